@@ -1,0 +1,8 @@
+#pragma once
+// 2D curve geometry: points, affine transforms, shapes, Bézier paths and colours.
+
+#include "platform/geom/affine.h"
+#include "platform/geom/color.h"
+#include "platform/geom/path.h"
+#include "platform/geom/point.h"
+#include "platform/geom/shapes.h"

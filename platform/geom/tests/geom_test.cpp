@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/geom/geom.h"
+
+using namespace platform::geom;
+
+TEST(Affine, ComposesRightToLeftAndInverts) {
+  Affine t = Affine::translate(10, 5) * Affine::scale(2);
+  EXPECT_EQ(t.apply({1, 1}), (Point{12, 7}));
+  Affine inv = t.inverse();
+  Point p = inv.apply(t.apply({3.5, -2}));
+  EXPECT_NEAR(p.x, 3.5, 1e-12);
+  EXPECT_NEAR(p.y, -2, 1e-12);
+  EXPECT_EQ(Affine::scale(0).inverse(), (Affine{0, 0, 0, 0, 0, 0}));
+  Point r = Affine::rotate(std::numbers::pi / 2).apply({1, 0});
+  EXPECT_NEAR(r.x, 0, 1e-12);
+  EXPECT_NEAR(r.y, 1, 1e-12);
+}
+
+TEST(RoundedRect, ClampsRadiiToHalfTheShorterSide) {
+  auto rr = RoundedRect::from_rect({10, 0, 0, 4}, 9);
+  EXPECT_EQ(rr.rect, (Rect{0, 0, 10, 4}));
+  EXPECT_EQ(rr.radii, RoundedRectRadii::uniform(2));
+  EXPECT_EQ(RoundedRect::from_rect({0, 0, 10, 10}, -3).radii, RoundedRectRadii::uniform(0));
+}
+
+TEST(Flatten, StaysWithinToleranceOfACircle) {
+  BezPath p = circle_path({{50, 50}, 40});
+  int lines = 0;
+  double worst = 0;
+  flatten(p, 0.1, [&](const PathEl& el) {
+    if (el.verb != PathVerb::LineTo) return;
+    ++lines;
+    worst = std::max(worst, std::abs(el.p[0].distance({50, 50}) - 40));
+  });
+  EXPECT_GT(lines, 16);
+  EXPECT_LT(worst, 0.1);
+}
+
+TEST(SvgPath, ParsesCommandsAndImplicitRepeats) {
+  struct Case { const char* d; std::string expect; };
+  const Case cases[] = {
+      {"M0 0L10 0", "M0,0 L10,0"},
+      {"m1 1 2 2 3 3z", "M1,1 L3,3 L6,6 Z"},
+      {"M0,0 H5 V5 h-5 v-5", "M0,0 L5,0 L5,5 L0,5 L0,0"},
+      {"M0 0Q5 5 10 0T20 0", "M0,0 Q5,5 10,0 Q15,-5 20,0"},
+      {"M0 0C0 5 5 5 5 0S10-5 10 0", "M0,0 C0,5 5,5 5,0 C5,-5 10,-5 10,0"},
+      {"M.5.5L1e1-1", "M0.5,0.5 L10,-1"},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_svg_path(c.d);
+    ASSERT_TRUE(p.has_value()) << c.d;
+    EXPECT_EQ(to_svg(*p), c.expect) << c.d;
+  }
+}
+
+TEST(SvgPath, ArcEndsAtItsEndpointAndRejectsGarbage) {
+  auto p = parse_svg_path("M0 0 A10 10 0 0 1 20 0");
+  ASSERT_TRUE(p.has_value());
+  auto els = p->elements();
+  EXPECT_EQ(els.back().verb, PathVerb::CurveTo);
+  EXPECT_EQ(els.back().p[2], (Point{20, 0}));
+  EXPECT_FALSE(parse_svg_path("L10 10").has_value());
+  EXPECT_FALSE(parse_svg_path("M0 0 X").has_value());
+  EXPECT_FALSE(parse_svg_path("M0").has_value());
+  EXPECT_TRUE(parse_svg_path("").has_value());
+}
+
+TEST(Dash, CutsALineIntoOnAndOffPieces) {
+  BezPath line;
+  line.move_to({0, 0});
+  line.line_to({10, 0});
+  const double pattern[] = {2, 3};
+  BezPath d = dash(line, 0, pattern, 0.1);
+  EXPECT_EQ(to_svg(d), "M0,0 L2,0 M5,0 L7,0");
+  EXPECT_EQ(to_svg(dash(line, 1, pattern, 0.1)), "M0,0 L1,0 M4,0 L6,0 M9,0 L10,0");
+}
