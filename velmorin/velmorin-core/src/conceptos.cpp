@@ -1,0 +1,20 @@
+#include "velmorin_core/conceptos.h"
+
+#include "velmorin_core/fatal.h"
+
+namespace velmorin_core {
+
+std::size_t Conceptos::add(Concepto concepto) {
+  items.push_back(std::move(concepto));
+  return items.size() - 1;
+}
+
+void Conceptos::clear() { items.clear(); }
+
+void Conceptos::remove(std::size_t i) {
+  if (i >= items.size()) fatal("Conceptos::remove: index out of range");
+  if (i + 1 != items.size()) items[i] = std::move(items.back());
+  items.pop_back();
+}
+
+} // namespace velmorin_core
