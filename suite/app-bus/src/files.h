@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file reads and name checks shared by discovery and the registry.
+
+#include <cerrno>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace app_bus::files {
+
+// The file's bytes, or the errno of the failed open or read (a folder gives EISDIR).
+[[nodiscard]] std::expected<std::string, int> read_all(const std::filesystem::path& path);
+
+// Whether the file name has exactly the extension `extension` (case-sensitive). A name that
+// is only the dot and the extension (".toml") has no extension.
+[[nodiscard]] bool has_extension(std::string_view file_name, std::string_view extension);
+
+}  // namespace app_bus::files

@@ -1,0 +1,37 @@
+#pragma once
+// UTF-8 helpers shared by the readers of this library.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app_bus::text {
+
+[[nodiscard]] bool valid_utf8(std::string_view s);
+
+// `s` with every invalid sequence replaced by U+FFFD.
+[[nodiscard]] std::string utf8_lossy(std::string_view s);
+
+// Trims Unicode white space from both ends (the text is assumed valid UTF-8).
+[[nodiscard]] std::string_view trim(std::string_view s);
+
+// Splits at runs of Unicode white space; no empty pieces.
+[[nodiscard]] std::vector<std::string> split_whitespace(std::string_view s);
+
+// Splits at `separator`, keeping empty pieces.
+[[nodiscard]] std::vector<std::string_view> split(std::string_view s, char separator);
+
+// Number of code points (the text is assumed valid UTF-8).
+[[nodiscard]] std::size_t char_count(std::string_view s);
+
+[[nodiscard]] bool equals_ascii_nocase(std::string_view a, std::string_view b);
+
+// The Unicode lower-case mapping of the whole text.
+[[nodiscard]] std::string to_lower(std::string_view s);
+
+// `s` in double quotes with backslash, quote and control characters escaped, and bytes
+// that are not UTF-8 written as \xNN: a path an attacker named cannot forge a message line.
+[[nodiscard]] std::string quoted(std::string_view s);
+
+}  // namespace app_bus::text
