@@ -1,0 +1,58 @@
+#pragma once
+// Replays a scene into a premultiplied ARGB image with Cairo.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/vector/scene.h"
+
+namespace platform::vector {
+
+struct RenderParams {
+  std::uint32_t width = 0;   // pixels
+  std::uint32_t height = 0;  // pixels
+  Color base_color{0, 0, 0, 0};  // fills the image where the scene draws nothing
+};
+
+// Pixels in Cairo's ARGB32 layout: one 32-bit word per pixel, alpha in the high byte,
+// premultiplied; on little-endian machines the bytes are B, G, R, A.
+struct RasterImage {
+  const std::uint8_t* pixels = nullptr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t stride = 0;  // bytes per row
+
+  // The pixel at (x, y) unpremultiplied to straight RGBA8, for tests and diagnostics.
+  [[nodiscard]] std::uint32_t rgba_at(std::uint32_t x, std::uint32_t y) const;
+};
+
+struct RasterError {
+  std::string message;
+};
+
+class CairoRasterizer {
+public:
+  CairoRasterizer();
+  ~CairoRasterizer();
+  CairoRasterizer(CairoRasterizer&&) noexcept;
+  CairoRasterizer& operator=(CairoRasterizer&&) noexcept;
+  CairoRasterizer(const CairoRasterizer&) = delete;
+  CairoRasterizer& operator=(const CairoRasterizer&) = delete;
+
+  // Draws the scene over the base colour. The image stays valid until the next render.
+  [[nodiscard]] std::expected<RasterImage, RasterError> render(const Scene& scene,
+                                                               const RenderParams& params);
+  // Drops the converted pixels kept for an image, so its data is read again.
+  void mark_image_dirty(std::uint64_t image_id);
+  // Images whose converted pixels are kept (those drawn by the last render).
+  [[nodiscard]] std::size_t cached_images() const;
+
+  struct State;  // Cairo objects; defined in the source
+
+private:
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace platform::vector
