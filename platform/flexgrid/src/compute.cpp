@@ -1,0 +1,72 @@
+// Dispatch of one node's layout through its cache, hidden subtrees, and the root's layout.
+
+#include <algorithm>
+
+#include "resolve.h"
+#include "storage.h"
+
+namespace platform::flexgrid::detail {
+
+LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
+  NodeData& n = ctx.node(node);
+  if (n.style.display == Display::None) {
+    if (in.run_mode == RunMode::PerformLayout) hide_subtree(ctx, node);
+    return {};
+  }
+  if (const LayoutOutput* hit = n.cache.get(in)) {
+    ++ctx.s.stats.cache_hits;
+    return *hit;
+  }
+  ++ctx.s.stats.node_layouts;
+  LayoutOutput out;
+  if (n.children.empty()) {
+    out = compute_leaf(ctx, node, in);
+  } else {
+    switch (n.style.display) {
+    case Display::Flex: out = compute_flexbox(ctx, node, in); break;
+    case Display::Grid: out = compute_grid(ctx, node, in); break;
+    case Display::Block: out = compute_block(ctx, node, in); break;
+    case Display::None: break;
+    }
+  }
+  ctx.node(node).cache.store(in, out);
+  return out;
+}
+
+void hide_subtree(Ctx& ctx, std::uint32_t node) {
+  NodeData& n = ctx.node(node);
+  n.unrounded = {};
+  n.cache.clear();
+  for (NodeId c : n.children) hide_subtree(ctx, c.slot());
+}
+
+}  // namespace platform::flexgrid::detail
+
+namespace platform::flexgrid {
+
+std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableSpace> available,
+                                                    MeasureRef measure) {
+  using namespace detail;
+  if (!contains(root)) {
+    return std::unexpected(TreeError{TreeError::Kind::UnknownNode, "layout root is not in the tree"});
+  }
+  Ctx ctx{*m_storage, measure};
+  const std::uint32_t slot = root.slot();
+  const Style& st = ctx.node(slot).style;
+  const Size<OptF> parent{available.width.as_option(), available.height.as_option()};
+  const BoxModel b = resolve_box(st, parent);
+  Size<OptF> known = own_known_size(b, {}, true, st.aspect_ratio);
+  if (!known.width && available.width.is_definite()) {
+    known.width = std::max(clamp_opt(available.width.value - horizontal(b.margin),
+                                     b.min_size.width, b.max_size.width),
+                           b.padding_border.width);
+    known = own_known_size(b, known, true, st.aspect_ratio);
+  }
+  const LayoutOutput out =
+      compute_node(ctx, slot, {RunMode::PerformLayout, SizingMode::InherentSize, known, parent,
+                               available});
+  place_child(ctx, slot, {b.margin.left, b.margin.top}, out, b.margin, b.padding, b.border);
+  return {};
+}
+
+}  // namespace platform::flexgrid

@@ -1,0 +1,71 @@
+#pragma once
+// The node table behind Tree, shared by the layout algorithms.
+
+#include <cstdint>
+#include <vector>
+
+#include "cache.h"
+#include "platform/flexgrid/tree.h"
+
+namespace platform::flexgrid::detail {
+
+inline constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
+
+struct NodeData {
+  Style style;
+  std::vector<NodeId> children;
+  std::uint32_t parent = kNoParent;  // slot of the parent
+  std::uint32_t generation = 0;
+  bool alive = false;
+  Cache cache;
+  Layout unrounded;
+  Layout rounded;
+};
+
+struct Storage {
+  std::vector<NodeData> nodes;
+  std::vector<std::uint32_t> free_slots;
+  std::size_t live = 0;
+  LayoutStats stats;
+};
+
+// One layout run: the table, the leaf measure function and the counters.
+struct Ctx {
+  Storage& s;
+  MeasureRef measure;
+
+  NodeData& node(std::uint32_t slot) { return s.nodes[slot]; }
+  NodeId id_of(std::uint32_t slot) const { return NodeId::make(slot, s.nodes[slot].generation); }
+};
+
+// Lays out or sizes one node through its cache, dispatching on its display.
+LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& in);
+// Zeroes the layout of a display:none subtree.
+void hide_subtree(Ctx& ctx, std::uint32_t node);
+
+LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in);
+LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in);
+LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in);
+LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in);
+
+// The size of a child under the given inputs (run as ComputeSize).
+inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
+                                Size<OptF> parent_size, Size<AvailableSpace> available,
+                                SizingMode mode) {
+  return compute_node(ctx, child, {RunMode::ComputeSize, mode, known, parent_size, available}).size;
+}
+
+// Records a child's box as placed by its parent.
+inline void place_child(Ctx& ctx, std::uint32_t child, Point<float> location,
+                        const LayoutOutput& out, const Edges<float>& margin,
+                        const Edges<float>& padding, const Edges<float>& border) {
+  Layout& l = ctx.node(child).unrounded;
+  l.location = location;
+  l.size = out.size;
+  l.content_size = out.content_size;
+  l.margin = margin;
+  l.padding = padding;
+  l.border = border;
+}
+
+}  // namespace platform::flexgrid::detail
