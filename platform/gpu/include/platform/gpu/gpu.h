@@ -252,11 +252,12 @@ class Queue {
   explicit operator bool() const { return m_device != nullptr; }
 
   // Both copy the data at once and apply it at the next submit, before its commands.
-  void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data);
+  void write_buffer(const Buffer& buffer, std::uint64_t offset,
+                    std::span<const std::byte> data) const;
   void write_texture(const TexelCopyTextureInfo& destination, std::span<const std::byte> data,
-                     const TexelCopyBufferLayout& layout, const Extent3d& size);
-  void submit(std::span<const CommandBuffer> command_buffers);
-  void submit(const CommandBuffer& command_buffer) { submit(std::span(&command_buffer, 1)); }
+                     const TexelCopyBufferLayout& layout, const Extent3d& size) const;
+  void submit(std::span<const CommandBuffer> command_buffers) const;
+  void submit(const CommandBuffer& command_buffer) const { submit(std::span(&command_buffer, 1)); }
 
   std::shared_ptr<detail::DeviceImpl> m_device;
 };

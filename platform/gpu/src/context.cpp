@@ -1,0 +1,171 @@
+// OpenGL 4.5 core contexts from SDL or EGL, and which one is current on this thread.
+#include "internal.h"
+
+#include <SDL.h>
+
+#include <map>
+
+namespace platform::gpu::detail {
+namespace {
+
+// What this thread has current, so that switching costs nothing when it is already so.
+struct Current {
+  const GlContext* context = nullptr;
+  const void* drawable = nullptr;
+};
+thread_local Current t_current;
+
+std::mutex g_display_mutex;
+
+// Fetched through eglGetProcAddress: epoxy's own entry point wants a display before one exists.
+PFNEGLGETPLATFORMDISPLAYEXTPROC get_platform_display() {
+  static const auto fn = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  return fn;
+}
+
+std::string egl_error_text(const char* what) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%s (EGL error 0x%x)", what, eglGetError());
+  return buffer;
+}
+
+std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Window* window) {
+  if (window == nullptr) return std::unexpected(std::string("no SDL window"));
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+    return std::unexpected(std::string("the window was not made for OpenGL"));
+  }
+  auto context = std::make_unique<GlContext>();
+  context->kind = GlContext::Kind::Sdl;
+  context->sdl_window = window;
+  // A robust context lets a GPU reset be noticed; fall back to a plain one where refused.
+  for (bool robust : {true, false}) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
+                        robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+    SDL_GLContext made = SDL_GL_CreateContext(window);
+    if (made != nullptr) {
+      context->sdl_context = made;
+      context->robust = robust;
+      t_current = {context.get(), window};
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+      return context;
+    }
+  }
+  return std::unexpected(std::string("SDL_GL_CreateContext: ") + SDL_GetError());
+}
+
+std::expected<std::unique_ptr<GlContext>, std::string> create_egl_context(void* x11_display) {
+  auto display = egl_display_for(x11_display);
+  if (!display) return std::unexpected(display.error());
+  auto context = std::make_unique<GlContext>();
+  context->kind = GlContext::Kind::Egl;
+  context->egl_display = *display;
+  if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+    return std::unexpected(egl_error_text("eglBindAPI"));
+  }
+  for (bool robust : {true, false}) {
+    std::vector<EGLint> attributes = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    if (robust) {
+      attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE,
+                                           EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY,
+                                           EGL_LOSE_CONTEXT_ON_RESET});
+    }
+    attributes.push_back(EGL_NONE);
+    // No config: the context then fits every surface the display can make.
+    EGLContext made =
+        eglCreateContext(*display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes.data());
+    if (made != EGL_NO_CONTEXT) {
+      context->egl_context = made;
+      context->robust = robust;
+      if (eglMakeCurrent(*display, EGL_NO_SURFACE, EGL_NO_SURFACE, made) != EGL_TRUE) {
+        return std::unexpected(egl_error_text("eglMakeCurrent"));
+      }
+      t_current = {context.get(), nullptr};
+      return context;
+    }
+  }
+  return std::unexpected(egl_error_text("eglCreateContext (OpenGL 4.5 core)"));
+}
+
+}  // namespace
+
+std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display) {
+  std::lock_guard lock(g_display_mutex);
+  static std::map<void*, EGLDisplay> displays;
+  if (auto found = displays.find(x11_display); found != displays.end()) return found->second;
+  auto get = get_platform_display();
+  if (get == nullptr) return std::unexpected(std::string("EGL has no eglGetPlatformDisplayEXT"));
+  EGLDisplay display = x11_display != nullptr
+                           ? get(EGL_PLATFORM_X11_KHR, x11_display, nullptr)
+                           : get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY) return std::unexpected(egl_error_text("eglGetPlatformDisplay"));
+  EGLint major = 0, minor = 0;
+  if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
+    return std::unexpected(egl_error_text("eglInitialize"));
+  }
+  displays.emplace(x11_display, display);
+  return display;
+}
+
+std::expected<std::unique_ptr<GlContext>, std::string> create_context(
+    const DisplayHandle& display) {
+  std::expected<std::unique_ptr<GlContext>, std::string> made = std::unexpected(std::string());
+  if (const auto* sdl = std::get_if<SdlWindowHandle>(&display)) {
+    made = create_sdl_context(sdl->window);
+  } else if (const auto* x11 = std::get_if<X11DisplayHandle>(&display)) {
+    made = create_egl_context(x11->display);
+  } else {
+    made = create_egl_context(nullptr);
+  }
+  if (!made) return made;
+  if (epoxy_gl_version() < 45 || epoxy_is_desktop_gl() == 0) {
+    return std::unexpected(std::string("OpenGL 4.5 core is not available"));
+  }
+  return made;
+}
+
+GlContext::~GlContext() {
+  if (t_current.context == this) t_current = {};
+  if (kind == Kind::Sdl && sdl_context != nullptr) {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdl_context));
+  } else if (egl_context != EGL_NO_CONTEXT) {
+    if (eglGetCurrentContext() == egl_context) {
+      eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglDestroyContext(egl_display, egl_context);
+  }
+}
+
+void GlContext::make_current() {
+  if (t_current.context == this) return;
+  if (kind == Kind::Sdl) {
+    SDL_GL_MakeCurrent(sdl_window, static_cast<SDL_GLContext>(sdl_context));
+    t_current = {this, sdl_window};
+  } else {
+    eglBindAPI(EGL_OPENGL_API);
+    eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context);
+    t_current = {this, nullptr};
+  }
+}
+
+void GlContext::make_current_on(SDL_Window* window) {
+  if (t_current.context == this && t_current.drawable == window) return;
+  SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(sdl_context));
+  t_current = {this, window};
+}
+
+void GlContext::make_current_on(EGLSurface surface) {
+  if (t_current.context == this && t_current.drawable == surface) return;
+  eglBindAPI(EGL_OPENGL_API);
+  eglMakeCurrent(egl_display, surface, surface, egl_context);
+  t_current = {this, surface};
+}
+
+}  // namespace platform::gpu::detail

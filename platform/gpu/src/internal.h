@@ -1,0 +1,247 @@
+// The objects behind the public handles, shared by the sources of the GPU layer.
+#pragma once
+
+#include <platform/gpu/gpu.h>
+#include <platform/gpu/readback.h>
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::gpu::detail {
+
+// One OpenGL context: made by SDL on an SDL window, or by EGL (surfaceless or on an X11
+// display). A device owns one; GL objects live in it.
+struct GlContext {
+  enum class Kind { Sdl, Egl };
+  Kind kind = Kind::Egl;
+  SDL_Window* sdl_window = nullptr;  // the window the SDL context was made on
+  void* sdl_context = nullptr;
+  EGLDisplay egl_display = EGL_NO_DISPLAY;
+  EGLContext egl_context = EGL_NO_CONTEXT;
+  bool robust = false;
+
+  GlContext() = default;
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+  ~GlContext();
+
+  // Current on this thread with any drawable (GL work into textures needs none).
+  void make_current();
+  // Current with the default framebuffer of an SDL window or an EGL surface.
+  void make_current_on(SDL_Window* window);
+  void make_current_on(EGLSurface surface);
+};
+
+// EGL display for an X11 connection, or the surfaceless platform when `x11_display` is null.
+// Displays are initialised once and kept for the process (EGL does not count references).
+[[nodiscard]] std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display);
+[[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string> create_context(
+    const DisplayHandle& display);
+
+struct InstanceImpl {
+  Backends backends;
+  DisplayHandle display;
+  std::mutex mutex;
+  int failing_surface_creations = 0;
+  std::string failing_surface_message;
+};
+
+struct AdapterImpl {
+  std::shared_ptr<InstanceImpl> instance;
+  AdapterInfo info;
+  Limits limits;
+  std::unique_ptr<GlContext> spare_context;  // the probe context, handed to the first device
+  std::mutex mutex;
+};
+
+struct ErrorScope {
+  ErrorFilter filter;
+  std::optional<Error> error;
+};
+
+struct DeviceImpl {
+  std::shared_ptr<InstanceImpl> instance;
+  std::unique_ptr<GlContext> context;
+  std::string label;
+  Limits limits;
+  MemoryHints memory_hints = MemoryHints::Performance;
+
+  std::atomic<bool> lost{false};
+  std::mutex callback_mutex;
+  DeviceLostCallback lost_callback;
+  UncapturedErrorCallback error_callback;
+  std::vector<ErrorScope> scopes;
+
+  // Queue writes waiting for the next submit.
+  std::vector<std::function<void()>> pending_writes;
+
+  unsigned default_sampler = 0;  // nearest, clamp to edge: for textures bound without one
+  unsigned empty_vao = 0;
+
+  ~DeviceImpl();
+  void make_current() { context->make_current(); }
+  void report(ErrorType type, std::string message);
+  void lose(DeviceLostReason reason, const std::string& message);
+  void flush_pending_writes();
+};
+
+// A resource records the device it belongs to; using it elsewhere is a validation error.
+bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what);
+
+struct GlFormat {
+  unsigned internal = 0;  // sized internal format
+  unsigned external = 0;  // pixel transfer format
+  unsigned type = 0;      // pixel transfer type
+  unsigned bytes = 0;     // bytes per texel in transfers
+};
+GlFormat gl_format(TextureFormat format);
+unsigned gl_compare(CompareFunction function);
+
+struct BufferImpl {
+  std::shared_ptr<DeviceImpl> device;
+  unsigned id = 0;
+  BufferDescriptor descriptor;
+  ~BufferImpl();
+};
+
+struct SurfaceImpl;
+
+struct TextureImpl {
+  std::shared_ptr<DeviceImpl> device;
+  unsigned id = 0;
+  unsigned target = 0;
+  TextureDescriptor descriptor;
+  // A swapchain texture: drawing into it draws into the surface's default framebuffer.
+  SurfaceImpl* surface = nullptr;
+  ~TextureImpl();
+};
+
+struct TextureViewImpl {
+  std::shared_ptr<TextureImpl> texture;
+  TextureFormat format = TextureFormat::Undefined;
+  TextureViewDimension dimension = TextureViewDimension::D2;
+  std::uint32_t base_mip = 0, mip_count = 1;
+  std::uint32_t base_layer = 0, layer_count = 1;
+  unsigned view_id = 0;  // a GL texture view when the view is not the whole texture
+  unsigned sample_id() const { return view_id != 0 ? view_id : texture->id; }
+  ~TextureViewImpl();
+};
+
+struct SamplerImpl {
+  std::shared_ptr<DeviceImpl> device;
+  unsigned id = 0;
+  SamplerDescriptor descriptor;
+  ~SamplerImpl();
+};
+
+struct BindGroupLayoutImpl {
+  std::shared_ptr<DeviceImpl> device;
+  BindGroupLayoutDescriptor descriptor;
+};
+
+struct BoundResource {
+  enum class Kind { UniformBuffer, StorageBuffer, SampledTexture, StorageTexture, Sampler };
+  Kind kind = Kind::UniformBuffer;
+  std::uint32_t binding = 0;
+  bool dynamic = false;
+  std::shared_ptr<BufferImpl> buffer;
+  std::uint64_t offset = 0, size = 0;
+  std::shared_ptr<TextureViewImpl> view;
+  std::shared_ptr<SamplerImpl> sampler;  // for a sampled texture: the one it is read with
+  StorageTextureAccess access = StorageTextureAccess::WriteOnly;
+};
+
+struct BindGroupImpl {
+  std::shared_ptr<DeviceImpl> device;
+  std::shared_ptr<BindGroupLayoutImpl> layout;
+  std::vector<BoundResource> resources;  // by binding
+  bool valid = true;
+};
+
+struct PipelineLayoutImpl {
+  std::shared_ptr<DeviceImpl> device;
+  std::vector<std::shared_ptr<BindGroupLayoutImpl>> groups;
+};
+
+struct ShaderModuleImpl {
+  std::shared_ptr<DeviceImpl> device;
+  std::string label;
+  std::string glsl;
+};
+
+struct RenderPipelineImpl {
+  std::shared_ptr<DeviceImpl> device;
+  RenderPipelineDescriptor descriptor;  // module/layout pointers cleared after creation
+  unsigned program = 0;
+  unsigned vao = 0;
+  std::vector<VertexBufferLayout> buffers;
+  std::vector<ColorTargetState> targets;
+  bool valid = false;
+  ~RenderPipelineImpl();
+};
+
+struct ComputePipelineImpl {
+  std::shared_ptr<DeviceImpl> device;
+  std::string label;
+  unsigned program = 0;
+  bool valid = false;
+  ~ComputePipelineImpl();
+};
+
+// Recorded commands run at submit, in order, with the device's context current.
+struct CommandList {
+  std::shared_ptr<DeviceImpl> device;
+  std::string label;
+  std::vector<std::function<void(DeviceImpl&)>> commands;
+  bool pass_open = false;
+  bool finished = false;
+  bool submitted = false;
+};
+
+// Compiles and links one program from stages of shader modules; the error is the info log.
+[[nodiscard]] std::expected<unsigned, std::string> link_program(
+    const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& stages,
+    const std::vector<std::string>& entries);
+
+// Binds the resources of a bind group at GL bindings of group `index`.
+void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
+                          std::span<const std::uint32_t> dynamic_offsets);
+bool group_has_storage(const BindGroupImpl& group);
+// Sets the fixed-function state of a render pipeline (blending, depth, culling, sampling).
+void apply_pipeline_state(const RenderPipelineImpl& pipeline);
+
+struct SurfaceImpl {
+  std::shared_ptr<InstanceImpl> instance;
+  WindowHandle window;
+  EGLSurface egl_surface = EGL_NO_SURFACE;  // raw X11 windows
+  std::shared_ptr<DeviceImpl> device;       // of the last configure
+  std::optional<SurfaceConfiguration> config;
+  std::shared_ptr<TextureImpl> texture;  // the swapchain texture of the configuration
+  int applied_interval = 1000;           // none applied yet
+  int effective_interval = 1000;         // what the window system took
+
+  // Test hooks.
+  std::vector<SurfaceStatus> queued_statuses;
+  int failing_configures = 0;
+  std::string failing_configure_message;
+  std::optional<SurfaceCapabilities> capabilities_override;
+  bool capture = false;
+  std::optional<Image> last_presented;
+  int presents = 0;
+
+  ~SurfaceImpl();
+  // The size of the drawable as the window system sees it now.
+  std::pair<std::uint32_t, std::uint32_t> drawable_size() const;
+  void make_current_on(GlContext& context) const;
+};
+
+}  // namespace platform::gpu::detail
