@@ -1,0 +1,35 @@
+# cmake -DDIR=<folder> -DLOCALES=es-PE,qu-PE,en-US -DOUTPUT=<file.cpp> -P embed_catalogs.cmake
+#
+# Writes the catalogs as one constant table. Every byte becomes a "\xNN" escape, so any text
+# (quotes, backslashes, emoji) survives unchanged and the table is a compile-time constant.
+string(REPLACE "," ";" locales "${LOCALES}")
+list(LENGTH locales count)
+set(out "// Generated from the .ftl catalogs by embed_catalogs.cmake; do not edit.\n")
+string(APPEND out "#include \"solvu_localize/catalogs.h\"\n\nnamespace solvu_localize {\n\n")
+string(APPEND out "constinit const std::array<Catalog, ${count}> CATALOGS = {{\n")
+foreach(locale ${locales})
+  file(READ ${DIR}/${locale}.ftl hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR bytes "${digits} / 2")
+  # 24 bytes per source line.
+  set(escaped "")
+  set(offset 0)
+  while(offset LESS digits)
+    string(SUBSTRING "${hex}" ${offset} 48 chunk)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" chunk "${chunk}")
+    if(offset GREATER 0)
+      string(APPEND escaped "\"\n         \"")
+    endif()
+    string(APPEND escaped "${chunk}")
+    math(EXPR offset "${offset} + 48")
+  endwhile()
+  string(APPEND out "    {\"${locale}\",\n     std::string_view(\"${escaped}\",\n                      ${bytes})},\n")
+endforeach()
+string(APPEND out "}};\n\n}  // namespace solvu_localize\n")
+# Rewrite only on change, so that an unchanged catalog recompiles nothing.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} previous)
+endif()
+if(NOT previous STREQUAL out)
+  file(WRITE ${OUTPUT} "${out}")
+endif()

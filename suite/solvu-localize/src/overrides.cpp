@@ -1,0 +1,164 @@
+// Locale choice, user overrides and lookups in a named locale.
+
+#include "report.h"
+#include "solvu_localize/catalogs.h"
+#include "solvu_localize/state.h"
+
+#include <platform/fluent/langid.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace solvu_localize {
+namespace {
+
+// Text up to the first "-" or "_".
+std::string_view primary_subtag(std::string_view id) {
+  return id.substr(0, id.find_first_of("-_"));
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return std::unexpected(ec ? ec.message() : std::string("not a regular file"));
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(std::string("cannot open the file"));
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::unexpected(std::string("read error"));
+  std::string text = std::move(content).str();
+  if (!valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> State::known_locales() const {
+  std::vector<std::string> ids;
+  for (const Catalog& catalog : CATALOGS) ids.emplace_back(catalog.locale);
+  for (const auto& [id, texts] : m_overrides) {
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<std::string> State::available_locales() const {
+  std::shared_lock read(m_lock);
+  return known_locales();
+}
+
+std::optional<std::string> State::best_match(std::string_view requested) const {
+  const std::vector<std::string> known = available_locales();
+  if (std::find(known.begin(), known.end(), requested) != known.end()) {
+    return std::string(requested);
+  }
+  const std::string_view primary = primary_subtag(requested);
+  for (const std::string& id : known) {
+    if (std::string_view(id).substr(0, id.find('-')) == primary) return id;
+  }
+  return std::nullopt;
+}
+
+std::expected<void, LocalizeError> State::register_override(std::string_view locale,
+                                                            std::string_view text) {
+  if (auto language = platform::fluent::LanguageIdentifier::parse(locale); !language) {
+    return std::unexpected(LocalizeError{LocalizeError::Kind::InvalidLocale, std::string(locale),
+                                         language.error().description});
+  }
+  // An override for a regional variant (es-AR) extends the catalogued locale of its language.
+  std::string storage(locale);
+  const bool catalogued = std::any_of(CATALOGS.begin(), CATALOGS.end(),
+                                      [&](const Catalog& c) { return c.locale == locale; });
+  if (!catalogued) {
+    for (const Catalog& catalog : CATALOGS) {
+      if (primary_subtag(catalog.locale) == primary_subtag(locale)) {
+        storage = std::string(catalog.locale);
+        break;
+      }
+    }
+  }
+  std::unique_lock write(m_lock);
+  m_overrides[storage].emplace_back(text);
+  m_bundles.clear();
+  return {};
+}
+
+std::size_t State::load_overrides_from_dir(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  std::size_t count = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".ftl") continue;
+    const std::string locale = path.stem().string();
+    if (!valid_utf8(locale)) continue;
+    auto text = read_text(path);
+    if (!text) {
+      detail::warn("no se pudo leer override '" + path.string() + "'", "e", text.error());
+      continue;
+    }
+    if (auto registered = register_override(locale, *text); registered) {
+      ++count;
+    } else {
+      detail::warn("override '" + path.string() + "' inválido", "e", registered.error().display());
+    }
+  }
+  return count;
+}
+
+std::string State::resolver_en(std::string_view locale, std::string_view key,
+                               const platform::fluent::Args* args) {
+  const std::string target = best_match(locale).value_or("es-PE");
+  bool built = false;
+  {
+    std::shared_lock read(m_lock);
+    built = m_bundles.contains(target);
+  }
+  if (!built) {
+    std::unique_lock write(m_lock);
+    if (!ensure_bundle(target)) return std::string(key);
+  }
+  std::shared_lock read(m_lock);
+  return lookup(target, key, args);
+}
+
+}  // namespace solvu_localize
