@@ -1,0 +1,26 @@
+#pragma once
+// Replacing a file whole: a uniquely named temporary file in the same folder, written,
+// flushed to disk, then renamed over the target. Two writers never share a temporary file,
+// and a reader sees either the old or the new content.
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace nurel_config::detail {
+
+enum class Acceso {
+  Privado,    // 0600: the file may hold secrets
+  Compartido  // 0666 less the process's umask
+};
+
+[[nodiscard]] std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
+                                                                    std::string_view text, Acceso acceso);
+
+// Renames an existing file to a new unique name beside it ("<name>.<tag>-XXXXXXXX") and makes
+// it readable by its owner only. Returns the new path.
+[[nodiscard]] std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& target,
+                                                                              std::string_view tag);
+
+}  // namespace nurel_config::detail

@@ -1,0 +1,62 @@
+#include "nurel_config/accent.h"
+#include "nurel_config/drift.h"
+#include "nurel_config/reloj.h"
+#include "nurel_config/watcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nurel_config {
+
+std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config, double velocidad_de_grabacion) {
+  if (sigue_al_gradiente(config)) {
+    const double s = std::max(reloj::velocidad_del_escritorio(config), velocidad_de_grabacion);
+    const double seconds = std::max(1.5 / std::max(s, 1.0), 0.25);
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+  }
+  const std::uint64_t hours = std::max<std::uint32_t>(config.theme_drift_hours, 1);
+  return std::chrono::seconds(hours * 5 / 2);
+}
+
+DebounceHooks DebounceHooks::live(const ConfigLocation& where) {
+  DebounceHooks hooks;
+  hooks.cargar = [where] { return NurelConfig::load(where); };
+  hooks.paso = [](const NurelConfig& c) { return paso_de_deriva_ahora(c); };
+  hooks.intervalo = [](const NurelConfig& c) {
+    double recording = 0.0;
+    if (sigue_al_gradiente(c)) {
+      const reloj::RelojDeGrabacion r = reloj::reloj_de_grabacion();
+      if (r.grabando) recording = r.velocidad;
+    }
+    return intervalo_de_despertar(c, recording);
+  };
+  return hooks;
+}
+
+void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, DebounceHooks hooks) {
+  using Wait = ChangeChannel::Wait;
+  NurelConfig current = hooks.cargar();
+  std::optional<std::uint32_t> last = hooks.paso(current);
+  for (;;) {
+    const Wait wait = current.theme_drift ? changes.recv_for(hooks.intervalo(current)) : changes.recv();
+    if (wait == Wait::Disconnected) return;
+    if (wait == Wait::Timeout) {
+      // A drift tick.
+      const auto step = hooks.paso(current);
+      if (step && (!last || *step != *last)) callback(current);
+      last = step;
+      continue;
+    }
+    // A change: let the burst settle, then reload.
+    for (;;) {
+      const Wait more = changes.recv_for(hooks.quiet);
+      if (more == Wait::Disconnected) return;
+      if (more == Wait::Timeout) break;
+    }
+    current = hooks.cargar();
+    last = hooks.paso(current);
+    callback(current);
+  }
+}
+
+}  // namespace nurel_config

@@ -1,0 +1,188 @@
+#include "nurel_config/json_form.h"
+#include "nurel_config/loading.h"
+
+#include "temp_dir.h"
+
+#include <platform/dirs/dirs.h>
+#include <platform/log/log.h>
+
+#include <gtest/gtest.h>
+
+namespace nurel_config {
+namespace {
+
+namespace json = platform::json;
+using testing::TempDir;
+
+class Loading : public ::testing::Test {
+protected:
+  TempDir dir;
+  ConfigLocation where = ConfigLocation::at(dir.path());
+  platform::log::Recorder recorder;
+
+  std::vector<std::string> warnings() const {
+    std::vector<std::string> out;
+    for (const auto& e : recorder.events_of("nurel_config")) out.push_back(e.message);
+    return out;
+  }
+};
+
+TEST_F(Loading, NoFilesGiveTheDefaultsSilently) {
+  EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
+  EXPECT_EQ(NurelConfig::load(ConfigLocation::at(dir / "missing")), NurelConfig{});
+  EXPECT_EQ(NurelConfig::load(ConfigLocation{}), NurelConfig{});
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(Loading, PathsFollowTheFolder) {
+  EXPECT_EQ(user_config_path(where), dir / "config.json");
+  EXPECT_EQ(context_config_path(where), dir / "context.json");
+  EXPECT_EQ(credentials_path(where), dir / "credenciales.json");
+  EXPECT_EQ(NurelConfig::path_for(Layer::User, where), dir / "config.json");
+  EXPECT_EQ(NurelConfig::path_for(Layer::Context, where), dir / "context.json");
+  EXPECT_EQ(NurelConfig::path_for(Layer::System, where), std::nullopt);
+  EXPECT_EQ(NurelConfig::load_layer(Layer::System, where), std::nullopt);
+  EXPECT_EQ(user_config_path(ConfigLocation{}), std::nullopt);
+
+  platform::dirs::Environment env;
+  env.home = "/home/u";
+  EXPECT_EQ(ConfigLocation::of(env).dir, std::filesystem::path("/home/u/.config/nurel"));
+  env.home.reset();
+  EXPECT_EQ(ConfigLocation::of(env).dir, std::nullopt);
+}
+
+TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
+  const struct {
+    const char* name;
+    const char* user;
+    const char* context;
+    std::function<void(const NurelConfig&)> check;
+  } cases[] = {
+      {"context accent wins", R"({"accent": "#111111"})", R"({"accent": "#222222"})",
+       [](const NurelConfig& c) { EXPECT_EQ(c.accent, "#222222"); }},
+      {"palettes merge", R"({"palette": {"bg_app": "#000"}})", R"({"palette": {"border": "#fff"}})",
+       [](const NurelConfig& c) {
+         EXPECT_EQ(c.palette, (std::map<std::string, std::string>{{"bg_app", "#000"}, {"border", "#fff"}}));
+       }},
+      {"empty object overrides nothing", R"({"palette": {"bg_app": "#000"}})", R"({"palette": {}})",
+       [](const NurelConfig& c) { EXPECT_EQ(c.palette.at("bg_app"), "#000"); }},
+      {"arrays replace whole", R"({"accents": ["#123"]})", R"({"accents": []})",
+       [](const NurelConfig& c) { EXPECT_TRUE(c.accents.empty()); }},
+      {"a wrong type anywhere discards every file", R"({"theme_drift": "on", "lang": "en-US"})",
+       R"({"accent": "#222222"})", [](const NurelConfig& c) { EXPECT_EQ(c, NurelConfig{}); }},
+      {"a top-level string makes the record unreadable", R"("hola")", nullptr,
+       [](const NurelConfig& c) { EXPECT_EQ(c, NurelConfig{}); }},
+      {"an object after a top-level string stands alone", R"("hola")", R"({"lang": "qu-PE"})",
+       [](const NurelConfig& c) {
+         EXPECT_EQ(c.lang, "qu-PE");
+         EXPECT_EQ(c.wallpaper_kind, "");  // absent value, not the record default
+         EXPECT_EQ(c.ai.llm.backend, "");
+       }},
+      {"untouched keys keep the record defaults", R"({"lang": "en-US"})", nullptr,
+       [](const NurelConfig& c) {
+         EXPECT_EQ(c.wallpaper_kind, "remoto");
+         EXPECT_EQ(c.ai.llm.backend, "deepseek");
+       }},
+      {"a null in the context replaces, it does not delete", R"({"agente": {"root": true}})",
+       R"({"agente": {"root": null}})", [](const NurelConfig& c) { EXPECT_EQ(c.agente.root, std::nullopt); }},
+      {"perfil null fails everything", R"({"lang": "en-US"})", R"({"agente": {"perfil": null}})",
+       [](const NurelConfig& c) { EXPECT_EQ(c, NurelConfig{}); }},
+      {"a repeated key in a file keeps the later value", R"({"ai": {"voz": {"stt": "a", "stt": "b"}}})", nullptr,
+       [](const NurelConfig& c) { EXPECT_EQ(c.ai.voz.stt, "b"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "config.json");
+    std::filesystem::remove(dir / "context.json");
+    if (c.user) dir.write("config.json", c.user);
+    if (c.context) dir.write("context.json", c.context);
+    c.check(NurelConfig::load(where));
+  }
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(Loading, BrokenFilesAreSkippedWithWarnings) {
+  dir.write("config.json", R"({"lang": "en-US"}x)");
+  dir.write("credenciales.json", R"({"ai": {"llm": {"api_key": "sk-1"}}})");
+  dir.write("context.json", R"({"accent": "tolvin"})");
+  NurelConfig c = NurelConfig::load(where);
+  EXPECT_EQ(c.lang, "es-PE");
+  EXPECT_EQ(c.ai.llm.api_key, "sk-1");
+  EXPECT_EQ(c.accent, "tolvin");
+  auto events = recorder.events_of("nurel_config");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].message, "nurel-config: parse failed");
+  EXPECT_EQ(events[0].field("path"), (dir / "config.json").string());
+  EXPECT_FALSE(events[0].field("error").empty());
+  EXPECT_EQ(events[0].level, platform::log::Level::Warning);
+
+  recorder.clear();
+  dir.write("config.json", "");
+  EXPECT_EQ(NurelConfig::load(where).accent, "tolvin");
+  EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: parse failed"});
+
+  recorder.clear();
+  std::filesystem::remove(dir / "config.json");
+  std::filesystem::create_directory(dir / "config.json");  // unreadable: a folder in its place
+  EXPECT_EQ(NurelConfig::load(where).accent, "tolvin");
+  EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: read failed"});
+}
+
+TEST_F(Loading, EffectiveTreeUpToALayer) {
+  dir.write("config.json", R"({"lang": "en-US"})");
+  dir.write("credenciales.json", R"({"ai": {"llm": {"api_key": "k"}}})");
+  dir.write("context.json", R"({"accent": "kesvra"})");
+  const json::Value defaults = to_json(NurelConfig{});
+  EXPECT_EQ(efectiva_hasta(Layer::System, where), defaults);
+  EXPECT_EQ(efectiva_hasta(Layer::User, where), defaults);
+  const json::Value below_context = efectiva_hasta(Layer::Context, where);
+  EXPECT_EQ(*below_context.find("lang")->as_string(), "en-US");
+  EXPECT_EQ(*below_context.find("ai")->find("llm")->find("api_key")->as_string(), "k");
+  EXPECT_EQ(*below_context.find("accent")->as_string(), "gradient");
+  EXPECT_EQ(*efectiva_hasta(std::nullopt, where).find("accent")->as_string(), "kesvra");
+}
+
+TEST_F(Loading, MergeJson) {
+  const struct {
+    const char* base;
+    const char* overlay;
+    const char* merged;
+  } cases[] = {
+      {R"({"a": 1, "b": {"c": 1, "d": 2}})", R"({"b": {"d": 3, "e": 4}, "f": 5})",
+       R"({"a": 1, "b": {"c": 1, "d": 3, "e": 4}, "f": 5})"},
+      {R"({"a": {"b": 1}})", R"({"a": null})", R"({"a": null})"},
+      {R"({"a": [1, 2]})", R"({"a": [3]})", R"({"a": [3]})"},
+      {R"({"a": 1})", R"([1])", R"([1])"},
+      {R"("x")", R"({"a": 1})", R"({"a": 1})"},
+      {R"({"a": 1})", R"({})", R"({"a": 1})"},
+  };
+  for (const auto& c : cases) {
+    json::Value base = *json::parse(c.base);
+    merge_json(base, *json::parse(c.overlay));
+    EXPECT_EQ(json::to_compact(base), json::to_compact(*json::parse(c.merged))) << c.base << " + " << c.overlay;
+  }
+}
+
+TEST_F(Loading, SingleLayerAndHomeReaders) {
+  dir.write("config.json", R"({"lang": "en-US"})");
+  auto layer = NurelConfig::load_layer(Layer::User, where);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->lang, "en-US");
+  EXPECT_EQ(layer->wallpaper_kind, "");  // read alone: absent values, nothing merged
+  EXPECT_EQ(NurelConfig::load_layer(Layer::Context, where), std::nullopt);
+
+  dir.write("context.json", R"({"lang": "a", "lang": "b"})");
+  EXPECT_EQ(NurelConfig::load_layer(Layer::Context, where), std::nullopt);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: parse failed"});
+
+  recorder.clear();
+  TempDir::write_file(dir / "home/.config/nurel/config.json", R"({"accent": "drimel"})");
+  EXPECT_EQ(NurelConfig::de_casa(dir / "home").accent, "drimel");
+  TempDir::write_file(dir / "home/.config/nurel/config.json", R"({"accent": 1})");
+  EXPECT_EQ(NurelConfig::de_casa(dir / "home"), NurelConfig{});
+  EXPECT_EQ(NurelConfig::de_casa(dir / "nobody"), NurelConfig{});
+  EXPECT_TRUE(warnings().empty());
+}
+
+}  // namespace
+}  // namespace nurel_config

@@ -1,0 +1,148 @@
+#include "nurel_config/record.h"
+#include "nurel_config/reloj.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace nurel_config::reloj {
+namespace {
+
+using testing::TempDir;
+
+RelojDeGrabacion sample() {
+  RelojDeGrabacion r;
+  r.grabando = true;
+  r.real_inicio = 1000.0;
+  r.hora_inicio = 5000.0;
+  r.gradiente_inicio = 50.0;
+  r.velocidad = 2.0;
+  r.arco = 90;
+  r.hora_pedida = "2024-03-05";
+  r.estacas = {Estaca{.n = 0, .hora = 1.5, .gradiente = 2.25, .desde = std::nullopt, .creada = 3.0, .archivo = ""},
+               Estaca{.n = 3, .hora = 0.1, .gradiente = 7.0, .desde = 0, .creada = 4.0, .archivo = "toma.mkv"}};
+  r.toma_desde = 3;
+  return r;
+}
+
+TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
+  const std::string text = a_texto(sample());
+  EXPECT_EQ(text.rfind("{\n  \"grabando\": true,\n  \"real_inicio\": 1000.0,\n  \"hora_inicio\": 5000.0,", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("\"estacas\": [\n    {\n      \"n\": 0,\n      \"hora\": 1.5,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"desde\": null,\n  \"toma_desde\": 3\n}"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"hora\": 0.1,"), std::string::npos);
+  EXPECT_NE(text.back(), '\n');
+  auto back = de_texto(text);
+  ASSERT_TRUE(back) << back.error().to_string();
+  EXPECT_EQ(*back, sample());
+  EXPECT_NE(a_texto(RelojDeGrabacion{}).find("\"estacas\": []"), std::string::npos);
+}
+
+TEST(Reloj, ReadingCases) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool reads;
+  } cases[] = {
+      {"empty object", "{}", true},
+      {"extra key", R"({"nota": "x", "grabando": true})", true},
+      {"key twice", R"({"arco": 1, "arco": 2})", false},
+      {"letter after the brace", "{}x", false},
+      {"line breaks after the brace", "{}\r\n\t ", true},
+      {"stake without hora", R"({"estacas": [{"n": 1, "gradiente": 2}]})", false},
+      {"stake with the three required", R"({"estacas": [{"n": 1, "hora": 2, "gradiente": 3}]})", true},
+      {"stake as a short array", R"({"estacas": [[1, 2]]})", false},
+      {"stake as an array of three", R"({"estacas": [[1, 2, 3]]})", true},
+      {"null double", R"({"hora_fin": null})", false},
+      {"null optional", R"({"desde": null})", true},
+      {"wrong type", R"({"grabando": 1})", false},
+      {"array of twelve", R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2])", true},
+      {"array of thirteen", R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2, 0])", false},
+      {"not UTF-8", "{\"hora_pedida\": \"\xff\"}", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(de_texto(c.text).has_value(), c.reads) << c.name;
+  auto twelve = de_texto(R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2])");
+  EXPECT_EQ(twelve->toma_desde, 2u);
+  EXPECT_EQ(twelve->hora_pedida, "h");
+  EXPECT_EQ(twelve->arco, 5u);
+}
+
+TEST(Reloj, LocationAndReadingAFile) {
+  TempDir home;
+  EXPECT_EQ(ruta_del_reloj(home.path()), home / ".local/state/nurel/reloj-de-grabacion.json");
+  EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
+  TempDir::write_file(*ruta_del_reloj(home.path()), a_texto(sample()));
+  EXPECT_EQ(reloj_de_grabacion_en(home.path()), sample());
+  TempDir::write_file(*ruta_del_reloj(home.path()), R"({"estacas": [{"n": 1}]})");
+  EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
+}
+
+TEST(Reloj, RecordMethods) {
+  RelojDeGrabacion r = sample();
+  EXPECT_EQ(r.proxima(), 4u);
+  EXPECT_EQ(RelojDeGrabacion{}.proxima(), 0u);
+  EXPECT_EQ(r.estaca(3)->archivo, "toma.mkv");
+  EXPECT_EQ(r.estaca(7), nullptr);
+  r.desde = 7;
+  r.toma_desde = 2;
+  EXPECT_EQ(r.partida(), 2u);
+  r.estacas.push_back(Estaca{.n = 7});
+  EXPECT_EQ(r.partida(), 7u);
+}
+
+TEST(Reloj, GradientTimeArcAndClock) {
+  NurelConfig c;
+  const RelojDeGrabacion idle;
+  EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1234.5), 1234.5);
+  c.accent_gradient_speed = 250;
+  EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1000.0), 2500.0);
+  c.accent_gradient_speed = 5000;
+  EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1000.0), 10000.0);
+  EXPECT_DOUBLE_EQ(velocidad_del_escritorio(c), 10.0);
+  EXPECT_EQ(arco_del_gradiente_con(idle, c), 180u);
+
+  RelojDeGrabacion rec;
+  rec.grabando = true;
+  rec.real_inicio = 1000.0;
+  rec.velocidad = 2.0;
+  rec.gradiente_inicio = 50.0;
+  rec.hora_inicio = 5000.0;
+  EXPECT_DOUBLE_EQ(gradiente_en(rec, c, 1010.0), 70.0);
+  EXPECT_DOUBLE_EQ(reloj_ahora_con(rec, 1010.0), 5010.0);
+  EXPECT_DOUBLE_EQ(reloj_ahora_con(idle, 1010.0), 1010.0);
+  EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
+  rec.arco = 90;
+  EXPECT_EQ(arco_del_gradiente_con(rec, c), 90u);
+  rec.grabando = false;
+  EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
+
+  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))), 1.5);
+  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::seconds(-3))), 0.0);
+}
+
+TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
+  RelojCache cache;
+  const auto t0 = RelojCache::Clock::time_point{} + std::chrono::hours(1);
+  std::atomic<int> reads{0};
+  const auto read = [&] {
+    ++reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return sample();
+  };
+  std::thread a([&] { EXPECT_EQ(cache.get(t0, read), sample()); });
+  std::thread b([&] { EXPECT_EQ(cache.get(t0, read), sample()); });
+  a.join();
+  b.join();
+  EXPECT_EQ(reads, 1);
+  (void)cache.get(t0 + std::chrono::nanoseconds(499'999'999), read);
+  EXPECT_EQ(reads, 1);
+  (void)cache.get(t0 + std::chrono::milliseconds(500), read);
+  EXPECT_EQ(reads, 2);
+}
+
+}  // namespace
+}  // namespace nurel_config::reloj
