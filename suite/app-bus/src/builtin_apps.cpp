@@ -4,6 +4,7 @@ namespace app_bus::builtin {
 
 // Seeded files put these texts between double quotes unescaped, so none may hold a quote,
 // a backslash or a control character (a test checks).
+// clang-format off
 const std::array<Row, 39> table{{
     {"ajustes", "Ajustes", "⚙", "ajustes", "kesvra", {}},
     {"tareas", "Monitor de tareas", "▤", "tareas", "kesvra", {}},
@@ -14,13 +15,11 @@ const std::array<Row, 39> table{{
     {"visor", "Visor de imágenes", "◇", "visor", "tolvin", {"image/", "application/pdf"}},
     {"lector", "Lector", "❏", "lector", "tolvin", {"text/plain", "text/markdown"}},
     {"editor", "Editor de texto", "✎", "editor", "tolvin", {"text/"}},
-    {"navegador", "Navegador", "◎", "navegador", "tolvin",
-     {"x-scheme-handler/https", "x-scheme-handler/http", "text/html"}},
+    {"navegador", "Navegador", "◎", "navegador", "tolvin", {"x-scheme-handler/https", "x-scheme-handler/http", "text/html"}},
     {"reproductor", "Reproductor", "▶", "reproductor", "tolvin", {"audio/", "video/"}},
     {"hojas", "Hojas de cálculo", "▥", "hojas", "tolvin", {"text/csv"}},
     {"correo", "Correo", "✉", "correo", "tolvin", {"x-scheme-handler/mailto"}},
-    {"comprimidos", "Comprimidos", "▣", "comprimidos", "tolvin",
-     {"application/zip", "application/x-tar", "application/gzip"}},
+    {"comprimidos", "Comprimidos", "▣", "comprimidos", "tolvin", {"application/zip", "application/x-tar", "application/gzip"}},
     {"fuentes", "Fuentes", "Aa", "fuentes", "tolvin", {"font/"}},
     {"notas", "Notas", "✐", "notas", "tolvin", {"text/x-notas"}},
     {"mapas", "Mapas", "⌖", "mapas", "tolvin", {"application/geo+json", "application/gpx+xml"}},
@@ -47,10 +46,11 @@ const std::array<Row, 39> table{{
     {"sudoku", "Sudoku", "⊞", "sudoku", "maruvel", {}},
     {"piano", "Piano", "♪", "piano", "maruvel", {}},
 }};
+// clang-format on
 
 const std::array<std::string_view, 11> seed_keys{
     "navegador", "editor",      "visor",    "lector",  "reproductor", "archivos",
     "terminal",  "calculadora", "velmorin", "ajustes", "correo",
 };
 
-}  // namespace app_bus::builtin
+} // namespace app_bus::builtin

@@ -11,11 +11,11 @@ struct Row {
   std::string_view label;
   std::string_view glyph;
   std::string_view command;
-  std::string_view category;  // kesvra, tolvin, drimel or maruvel
-  std::array<std::string_view, 4> handles;  // MIME types or prefixes; empty slots unused
+  std::string_view category;               // kesvra, tolvin, drimel or maruvel
+  std::array<std::string_view, 4> handles; // MIME types or prefixes; empty slots unused
 };
 
 extern const std::array<Row, 39> table;
 extern const std::array<std::string_view, 11> seed_keys;
 
-}  // namespace app_bus::builtin
+} // namespace app_bus::builtin

@@ -7,7 +7,7 @@ namespace app_bus {
 
 struct Bus::Subscribers {
   std::mutex mutex;
-  std::vector<Sender<BusEvent>> senders;  // in subscription order
+  std::vector<Sender<BusEvent>> senders; // in subscription order
 };
 
 Bus::Bus() : m_subscribers(std::make_shared<Subscribers>()) {}
@@ -25,12 +25,14 @@ std::size_t Bus::publish(BusEvent event) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < senders.size(); ++i) {
     // Every subscriber gets a copy, the last one too: the caller's event is never sent.
-    if (!senders[i].send(BusEvent(event)).has_value()) continue;
-    if (kept != i) senders[kept] = std::move(senders[i]);
+    if (!senders[i].send(BusEvent(event)).has_value())
+      continue;
+    if (kept != i)
+      senders[kept] = std::move(senders[i]);
     ++kept;
   }
   senders.erase(senders.begin() + static_cast<std::ptrdiff_t>(kept), senders.end());
   return senders.size();
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -27,7 +27,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> category
 std::vector<std::string> non_empty_pieces(std::string_view value, char separator) {
   std::vector<std::string> out;
   for (std::string_view piece : text::split(value, separator)) {
-    if (!piece.empty()) out.emplace_back(piece);
+    if (!piece.empty())
+      out.emplace_back(piece);
   }
   return out;
 }
@@ -37,7 +38,8 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
   std::size_t start = 0;
   while (true) {
     const std::size_t at = s.find(from, start);
-    if (at == std::string_view::npos) break;
+    if (at == std::string_view::npos)
+      break;
     out.append(s.substr(start, at - start)).append(to);
     start = at + from.size();
   }
@@ -51,7 +53,8 @@ std::vector<std::string> clean_exec(std::string_view exec) {
   std::vector<std::string> tokens;
   for (std::string& token : text::split_whitespace(exec)) {
     const bool field_code = token != "%%" && token.starts_with('%') && text::char_count(token) == 2;
-    if (!field_code) tokens.push_back(replace_all(token, "%%", "%"));
+    if (!field_code)
+      tokens.push_back(replace_all(token, "%%", "%"));
   }
   return tokens;
 }
@@ -71,20 +74,25 @@ MainGroup read_main_group(std::string_view content) {
   MainGroup group;
   bool in_main = false;
   for (std::string_view raw : text::split(content, '\n')) {
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    if (raw.ends_with('\r'))
+      raw.remove_suffix(1);
     const std::string_view line = text::trim(raw);
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     if (line.starts_with('[')) {
       in_main = line == "[Desktop Entry]";
       continue;
     }
-    if (!in_main || line.starts_with('#')) continue;
+    if (!in_main || line.starts_with('#'))
+      continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos)
+      continue;
     const std::string_view key = text::trim(line.substr(0, eq));
     const std::string value(text::trim(line.substr(eq + 1)));
     if (key == "Name") {
-      if (!group.name) group.name = value;
+      if (!group.name)
+        group.name = value;
     } else if (key == "Exec") {
       group.exec = value;
     } else if (key == "Type") {
@@ -104,14 +112,17 @@ MainGroup read_main_group(std::string_view content) {
   return group;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<AppEntry> parse_desktop_entry(std::string_view id, std::string_view content) {
   MainGroup group = read_main_group(content);
-  if (group.no_display || group.hidden) return std::nullopt;
-  if (group.type != "Application" || !group.name || !group.exec) return std::nullopt;
+  if (group.no_display || group.hidden)
+    return std::nullopt;
+  if (group.type != "Application" || !group.name || !group.exec)
+    return std::nullopt;
   std::vector<std::string> tokens = clean_exec(*group.exec);
-  if (tokens.empty() || group.name->empty()) return std::nullopt;
+  if (tokens.empty() || group.name->empty())
+    return std::nullopt;
   Exec launch{.exec = std::move(tokens.front())};
   launch.args.assign(std::make_move_iterator(tokens.begin() + 1),
                      std::make_move_iterator(tokens.end()));
@@ -129,7 +140,8 @@ std::string categoria_primaria(std::string_view categories) {
   const std::vector<std::string> pieces = non_empty_pieces(categories, ';');
   for (const auto& [freedesktop, suite] : category_table) {
     for (const std::string& piece : pieces) {
-      if (text::equals_ascii_nocase(piece, freedesktop)) return std::string(suite);
+      if (text::equals_ascii_nocase(piece, freedesktop))
+        return std::string(suite);
     }
   }
   return "Otros";
@@ -137,10 +149,12 @@ std::string categoria_primaria(std::string_view categories) {
 
 bool handles_mime(const AppEntry& entry, std::string_view mime) {
   for (const std::string& handle : entry.handles) {
-    if (handle == mime) return true;
-    if (!handle.empty() && handle.ends_with('/') && mime.starts_with(handle)) return true;
+    if (handle == mime)
+      return true;
+    if (!handle.empty() && handle.ends_with('/') && mime.starts_with(handle))
+      return true;
   }
   return false;
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -14,13 +14,15 @@ constexpr std::string_view default_data_dirs = "/usr/local/share:/usr/share";
 
 std::optional<std::string> env_bytes(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
+  if (value == nullptr)
+    return std::nullopt;
   return std::string(value);
 }
 
 std::optional<std::string> env_utf8(const char* name) {
   std::optional<std::string> value = env_bytes(name);
-  if (value && !text::valid_utf8(*value)) return std::nullopt;
+  if (value && !text::valid_utf8(*value))
+    return std::nullopt;
   return value;
 }
 
@@ -37,14 +39,16 @@ struct FolderId {
 
 std::optional<FolderId> folder_id(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return std::nullopt;
   return FolderId{info.st_dev, info.st_ino};
 }
 
 std::string desktop_file_id(const std::string& relative) {
   std::string id = text::utf8_lossy(relative);
   for (char& c : id) {
-    if (c == '/') c = '-';
+    if (c == '/')
+      c = '-';
   }
   return id;
 }
@@ -54,9 +58,11 @@ void collect(const std::filesystem::path& folder, const std::string& relative,
              std::set<FolderId>& ancestors) {
   std::error_code error;
   std::filesystem::directory_iterator listing(folder, error);
-  if (error) return;
+  if (error)
+    return;
   for (const std::filesystem::directory_iterator end; listing != end; listing.increment(error)) {
-    if (error) return;
+    if (error)
+      return;
     const std::filesystem::path path = listing->path();
     const std::string name = path.filename().string();
     const std::string child_relative = relative.empty() ? name : relative + "/" + name;
@@ -69,16 +75,20 @@ void collect(const std::filesystem::path& folder, const std::string& relative,
       }
       continue;
     }
-    if (!files::has_extension(name, "desktop")) continue;
+    if (!files::has_extension(name, "desktop"))
+      continue;
     std::string id = desktop_file_id(child_relative);
-    if (!seen.insert(id).second) continue;
+    if (!seen.insert(id).second)
+      continue;
     auto content = files::read_all(path);
-    if (!content || !text::valid_utf8(*content)) continue;
-    if (auto entry = parse_desktop_entry(id, *content)) found.push_back(std::move(*entry));
+    if (!content || !text::valid_utf8(*content))
+      continue;
+    if (auto entry = parse_desktop_entry(id, *content))
+      found.push_back(std::move(*entry));
   }
 }
 
-}  // namespace
+} // namespace
 
 DataEnvironment DataEnvironment::from_process() {
   return DataEnvironment{
@@ -101,7 +111,8 @@ std::vector<std::filesystem::path> application_folders(const DataEnvironment& en
                                     ? std::string_view(*env.xdg_data_dirs)
                                     : default_data_dirs;
   for (std::string_view piece : text::split(dirs, ':')) {
-    if (piece.empty() || !std::filesystem::path(piece).is_absolute()) continue;
+    if (piece.empty() || !std::filesystem::path(piece).is_absolute())
+      continue;
     folders.push_back(std::filesystem::path(piece) / "applications");
   }
   return folders;
@@ -124,11 +135,14 @@ void collect_desktop_dir(const std::filesystem::path& root, const std::filesyste
                          std::set<std::string>& seen, std::vector<AppEntry>& found) {
   std::set<FolderId> ancestors;
   for (std::filesystem::path up = folder;; up = up.parent_path()) {
-    if (auto id = folder_id(up)) ancestors.insert(*id);
-    if (up == root || up == up.parent_path() || up.empty()) break;
+    if (auto id = folder_id(up))
+      ancestors.insert(*id);
+    if (up == root || up == up.parent_path() || up.empty())
+      break;
   }
   std::string relative = folder.lexically_relative(root).string();
-  if (relative == ".") relative.clear();
+  if (relative == ".")
+    relative.clear();
   collect(folder, relative, seen, found, ancestors);
 }
 
@@ -137,7 +151,8 @@ void asegurar_xdg_data_dirs(Command& command) {
 }
 
 void asegurar_xdg_data_dirs(Command& command, const std::optional<std::string>& xdg_data_dirs) {
-  if (xdg_data_dirs && !text::trim(*xdg_data_dirs).empty()) return;
+  if (xdg_data_dirs && !text::trim(*xdg_data_dirs).empty())
+    return;
   for (auto& [name, value] : command.environment) {
     if (name == "XDG_DATA_DIRS") {
       value = default_data_dirs;
@@ -147,4 +162,4 @@ void asegurar_xdg_data_dirs(Command& command, const std::optional<std::string>& 
   command.environment.emplace_back("XDG_DATA_DIRS", default_data_dirs);
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -13,22 +13,27 @@ struct WrongType {};
 
 std::optional<std::string> string_at(const toml::table& table, std::string_view key) {
   const toml::node* node = table.get(key);
-  if (node == nullptr) return std::nullopt;
+  if (node == nullptr)
+    return std::nullopt;
   const auto* value = node->as_string();
-  if (value == nullptr) throw WrongType{};
+  if (value == nullptr)
+    throw WrongType{};
   return value->get();
 }
 
 std::vector<std::string> strings_at(const toml::table& table, std::string_view key) {
   const toml::node* node = table.get(key);
-  if (node == nullptr) return {};
+  if (node == nullptr)
+    return {};
   const toml::array* array = node->as_array();
-  if (array == nullptr) throw WrongType{};
+  if (array == nullptr)
+    throw WrongType{};
   std::vector<std::string> out;
   out.reserve(array->size());
   for (const toml::node& element : *array) {
     const auto* value = element.as_string();
-    if (value == nullptr) throw WrongType{};
+    if (value == nullptr)
+      throw WrongType{};
     out.push_back(value->get());
   }
   return out;
@@ -54,9 +59,12 @@ LaunchFile read_launch(const toml::table& table) {
 }
 
 std::optional<Launch> kind_of(LaunchFile file) {
-  if (file.exec) return Exec{.exec = std::move(*file.exec), .args = std::move(file.args)};
-  if (file.action) return Action{.action = std::move(*file.action)};
-  if (file.wasm) return Wasm{.hash = std::move(*file.wasm), .grant = std::move(file.grant)};
+  if (file.exec)
+    return Exec{.exec = std::move(*file.exec), .args = std::move(file.args)};
+  if (file.action)
+    return Action{.action = std::move(*file.action)};
+  if (file.wasm)
+    return Wasm{.hash = std::move(*file.wasm), .grant = std::move(file.grant)};
   return std::nullopt;
 }
 
@@ -67,10 +75,13 @@ std::optional<AppEntry> read_document(const toml::table& doc) {
   std::optional<std::string> category = string_at(doc, "category");
   std::vector<std::string> handles = strings_at(doc, "handles");
   const toml::node* launch_node = doc.get("launch");
-  if (launch_node != nullptr && !launch_node->is_table()) throw WrongType{};
-  if (!id || !label || launch_node == nullptr) return std::nullopt;
+  if (launch_node != nullptr && !launch_node->is_table())
+    throw WrongType{};
+  if (!id || !label || launch_node == nullptr)
+    return std::nullopt;
   std::optional<Launch> launch = kind_of(read_launch(*launch_node->as_table()));
-  if (!launch) return std::nullopt;
+  if (!launch)
+    return std::nullopt;
   return AppEntry{
       .id = std::move(*id),
       .label = std::move(*label),
@@ -93,7 +104,8 @@ std::string toml_string(const std::string& value) {
 std::string toml_strings(const std::vector<std::string>& values) {
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ", ";
+    if (i > 0)
+      out += ", ";
     out += toml_string(values[i]);
   }
   return out + "]";
@@ -103,7 +115,8 @@ bool all_utf8(const AppEntry& entry) {
   auto ok = [](const std::string& s) { return text::valid_utf8(s); };
   auto ok_all = [&](const std::vector<std::string>& v) {
     for (const auto& s : v) {
-      if (!ok(s)) return false;
+      if (!ok(s))
+        return false;
     }
     return true;
   };
@@ -111,16 +124,19 @@ bool all_utf8(const AppEntry& entry) {
   const bool launch_ok = std::visit(
       [&](const auto& kind) {
         using Kind = std::decay_t<decltype(kind)>;
-        if constexpr (std::is_same_v<Kind, Exec>) return ok(kind.exec) && ok_all(kind.args);
-        if constexpr (std::is_same_v<Kind, Action>) return ok(kind.action);
-        if constexpr (std::is_same_v<Kind, Wasm>) return ok(kind.hash) && ok_opt(kind.grant);
+        if constexpr (std::is_same_v<Kind, Exec>)
+          return ok(kind.exec) && ok_all(kind.args);
+        if constexpr (std::is_same_v<Kind, Action>)
+          return ok(kind.action);
+        if constexpr (std::is_same_v<Kind, Wasm>)
+          return ok(kind.hash) && ok_opt(kind.grant);
       },
       entry.launch);
   return ok(entry.id) && ok(entry.label) && ok_opt(entry.icon) && ok_opt(entry.category) &&
          ok_all(entry.handles) && launch_ok;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<AppEntry> parse_entry(std::string_view source) {
   try {
@@ -134,7 +150,8 @@ std::optional<AppEntry> parse_entry(std::string_view source) {
 }
 
 std::expected<std::string, TomlWriteError> entry_to_toml(const AppEntry& entry) {
-  if (!all_utf8(entry)) return std::unexpected(TomlWriteError{"text is not valid UTF-8"});
+  if (!all_utf8(entry))
+    return std::unexpected(TomlWriteError{"text is not valid UTF-8"});
   // toml++ writes table keys sorted; the file form has its own order, so lines are laid out
   // here and only the values go through the library.
   std::string out;
@@ -143,8 +160,10 @@ std::expected<std::string, TomlWriteError> entry_to_toml(const AppEntry& entry) 
   };
   line("id", toml_string(entry.id));
   line("label", toml_string(entry.label));
-  if (entry.icon) line("icon", toml_string(*entry.icon));
-  if (entry.category) line("category", toml_string(*entry.category));
+  if (entry.icon)
+    line("icon", toml_string(*entry.icon));
+  if (entry.category)
+    line("category", toml_string(*entry.category));
   line("handles", toml_strings(entry.handles));
   out += "\n[launch]\n";
   if (const auto* exec = std::get_if<Exec>(&entry.launch)) {
@@ -156,9 +175,10 @@ std::expected<std::string, TomlWriteError> entry_to_toml(const AppEntry& entry) 
   } else if (const auto* wasm = std::get_if<Wasm>(&entry.launch)) {
     line("args", toml_strings({}));
     line("wasm", toml_string(wasm->hash));
-    if (wasm->grant) line("grant", toml_string(*wasm->grant));
+    if (wasm->grant)
+      line("grant", toml_string(*wasm->grant));
   }
   return out;
 }
 
-}  // namespace app_bus
+} // namespace app_bus

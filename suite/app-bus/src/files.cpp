@@ -8,7 +8,8 @@ namespace app_bus::files {
 
 std::expected<std::string, int> read_all(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
+  if (fd < 0)
+    return std::unexpected(errno);
   std::string out;
   char buffer[8192];
   while (true) {
@@ -29,8 +30,9 @@ std::expected<std::string, int> read_all(const std::filesystem::path& path) {
 
 bool has_extension(std::string_view file_name, std::string_view extension) {
   const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
+  if (dot == std::string_view::npos || dot == 0)
+    return false;
   return file_name.substr(dot + 1) == extension;
 }
 
-}  // namespace app_bus::files
+} // namespace app_bus::files

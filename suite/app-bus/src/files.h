@@ -16,4 +16,4 @@ namespace app_bus::files {
 // is only the dot and the extension (".toml") has no extension.
 [[nodiscard]] bool has_extension(std::string_view file_name, std::string_view extension);
 
-}  // namespace app_bus::files
+} // namespace app_bus::files

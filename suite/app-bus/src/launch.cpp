@@ -11,7 +11,8 @@ namespace {
 constexpr const char* module_runner = "tavok-wasm-open";
 
 SpawnResult started(std::expected<Process, StartError> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result)
+    return std::unexpected(std::move(result.error()));
   return std::optional<Process>(std::move(*result));
 }
 
@@ -32,11 +33,12 @@ std::vector<std::string> browser_candidate(std::string_view piece, std::string_v
     }
     tokens.push_back(std::move(out));
   }
-  if (!placed) tokens.emplace_back(url);
+  if (!placed)
+    tokens.emplace_back(url);
   return tokens;
 }
 
-}  // namespace
+} // namespace
 
 SpawnResult spawn(const AppEntry& entry) {
   if (const auto* exec = std::get_if<Exec>(&entry.launch)) {
@@ -61,7 +63,8 @@ SpawnResult spawn(const AppEntry& entry) {
 
 SpawnResult open(const AppEntry& entry, std::string_view target) {
   const auto* exec = std::get_if<Exec>(&entry.launch);
-  if (exec == nullptr) return std::optional<Process>();
+  if (exec == nullptr)
+    return std::optional<Process>();
   const std::string safe_target =
       target.starts_with('-') ? "./" + std::string(target) : std::string(target);
   Command command{.program = exec->exec, .args = expand_target(exec->args, safe_target)};
@@ -87,25 +90,29 @@ std::vector<std::string> expand_target(const std::vector<std::string>& args,
     }
     out.push_back(std::move(expanded));
   }
-  if (!substituted) out.emplace_back(target);
+  if (!substituted)
+    out.emplace_back(target);
   return out;
 }
 
 std::expected<void, std::optional<std::string>> ProcessLauncher::launch(const AppEntry& entry) {
   SpawnResult result = spawn(entry);
-  if (!result) return std::unexpected(std::optional<std::string>(result.error().message));
-  if (!result->has_value()) return std::unexpected(std::optional<std::string>());
+  if (!result)
+    return std::unexpected(std::optional<std::string>(result.error().message));
+  if (!result->has_value())
+    return std::unexpected(std::optional<std::string>());
   (*result)->release();
   return {};
 }
 
-std::vector<std::vector<std::string>> resolve_open_command(
-    std::string_view url, const std::optional<std::string>& browser_list) {
+std::vector<std::vector<std::string>>
+resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list) {
   std::vector<std::vector<std::string>> candidates;
   if (browser_list) {
     for (std::string_view piece : text::split(*browser_list, ':')) {
       const std::string_view trimmed = text::trim(piece);
-      if (trimmed.empty()) continue;
+      if (trimmed.empty())
+        continue;
       candidates.push_back(browser_candidate(trimmed, url));
     }
   }
@@ -136,19 +143,22 @@ std::expected<Process, StartError> open_url(std::string_view url,
     Command command{.program = candidate.front(),
                     .args = std::vector<std::string>(candidate.begin() + 1, candidate.end())};
     auto process = start(command);
-    if (process) return process;
+    if (process)
+      return process;
     last = std::move(process.error());
   }
   return std::unexpected(std::move(last));
 }
 
 std::optional<std::string> default_browser() {
-  auto output =
-      run_for_output(Command{.program = "xdg-mime", .args = {"query", "default", "x-scheme-handler/https"}});
-  if (!output) return std::nullopt;
+  auto output = run_for_output(
+      Command{.program = "xdg-mime", .args = {"query", "default", "x-scheme-handler/https"}});
+  if (!output)
+    return std::nullopt;
   const std::string decoded = text::utf8_lossy(*output);
   const std::string_view trimmed = text::trim(decoded);
-  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.empty())
+    return std::nullopt;
   return std::string(trimmed);
 }
 
@@ -160,9 +170,10 @@ bool es_navegador(const AppEntry& entry) {
 std::vector<AppEntry> installed_browsers() {
   std::vector<AppEntry> browsers;
   for (AppEntry& entry : discover_desktop_entries()) {
-    if (es_navegador(entry)) browsers.push_back(std::move(entry));
+    if (es_navegador(entry))
+      browsers.push_back(std::move(entry));
   }
   return browsers;
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -22,14 +22,18 @@ Menu Menu::item(MenuItem entry) && {
   return std::move(*this);
 }
 
-Menu Menu::item(MenuItem entry) const& { return Menu(*this).item(std::move(entry)); }
+Menu Menu::item(MenuItem entry) const& {
+  return Menu(*this).item(std::move(entry));
+}
 
 AppMenu AppMenu::menu(Menu entry) && {
   menus.push_back(std::move(entry));
   return std::move(*this);
 }
 
-AppMenu AppMenu::menu(Menu entry) const& { return AppMenu(*this).menu(std::move(entry)); }
+AppMenu AppMenu::menu(Menu entry) const& {
+  return AppMenu(*this).menu(std::move(entry));
+}
 
 AppMenu AppMenu::standard() {
   auto separated = [](MenuItem item) {
@@ -42,17 +46,16 @@ AppMenu AppMenu::standard() {
           .item(MenuItem::make("Abrir\u2026", "file.open").with_shortcut("Ctrl+O"))
           .item(MenuItem::make("Guardar", "file.save").with_shortcut("Ctrl+S"))
           .item(separated(MenuItem::make("Cerrar", "file.close").with_shortcut("Ctrl+W")));
-  Menu editar =
-      Menu{.title = "Editar"}
-          .item(MenuItem::make("Deshacer", "edit.undo").with_shortcut("Ctrl+Z"))
-          .item(MenuItem::make("Rehacer", "edit.redo").with_shortcut("Ctrl+Y"))
-          .item(separated(MenuItem::make("Cortar", "edit.cut").with_shortcut("Ctrl+X")))
-          .item(MenuItem::make("Copiar", "edit.copy").with_shortcut("Ctrl+C"))
-          .item(MenuItem::make("Pegar", "edit.paste").with_shortcut("Ctrl+V"));
+  Menu editar = Menu{.title = "Editar"}
+                    .item(MenuItem::make("Deshacer", "edit.undo").with_shortcut("Ctrl+Z"))
+                    .item(MenuItem::make("Rehacer", "edit.redo").with_shortcut("Ctrl+Y"))
+                    .item(separated(MenuItem::make("Cortar", "edit.cut").with_shortcut("Ctrl+X")))
+                    .item(MenuItem::make("Copiar", "edit.copy").with_shortcut("Ctrl+C"))
+                    .item(MenuItem::make("Pegar", "edit.paste").with_shortcut("Ctrl+V"));
   Menu ayuda = Menu{.title = "Ayuda"}
                    .item(MenuItem::make("Atajos", "help.shortcuts").with_shortcut("F1"))
                    .item(MenuItem::make("Acerca de", "help.about"));
   return AppMenu{}.menu(std::move(archivo)).menu(std::move(editar)).menu(std::move(ayuda));
 }
 
-}  // namespace app_bus
+} // namespace app_bus

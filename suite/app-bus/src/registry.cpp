@@ -28,14 +28,18 @@ void sort_by_label(std::vector<AppEntry>& entries) {
 std::vector<AppEntry> read_app_files(const platform::dirs::Environment& env) {
   std::vector<AppEntry> entries;
   const std::optional<std::filesystem::path> dir = apps_dir(env);
-  if (!dir) return entries;
+  if (!dir)
+    return entries;
   std::error_code error;
   std::filesystem::directory_iterator listing(*dir, error);
-  if (error) return entries;
+  if (error)
+    return entries;
   for (const std::filesystem::directory_iterator end; listing != end; listing.increment(error)) {
-    if (error) break;
+    if (error)
+      break;
     const std::filesystem::path& path = listing->path();
-    if (!files::has_extension(path.filename().native(), "toml")) continue;
+    if (!files::has_extension(path.filename().native(), "toml"))
+      continue;
     const std::string shown = text::quoted(path.native());
     auto content = files::read_all(path);
     if (!content) {
@@ -60,9 +64,11 @@ std::vector<AppEntry> read_app_files(const platform::dirs::Environment& env) {
 // Appends the desktop entries whose lower-cased label no entry has yet, then sorts.
 AppRegistry add_desktop_entries(std::vector<AppEntry> entries, const DataEnvironment& data) {
   std::set<std::string> labels;
-  for (const AppEntry& entry : entries) labels.insert(text::to_lower(entry.label));
+  for (const AppEntry& entry : entries)
+    labels.insert(text::to_lower(entry.label));
   for (AppEntry& desktop : discover_desktop_entries(data)) {
-    if (labels.insert(text::to_lower(desktop.label)).second) entries.push_back(std::move(desktop));
+    if (labels.insert(text::to_lower(desktop.label)).second)
+      entries.push_back(std::move(desktop));
   }
   sort_by_label(entries);
   return AppRegistry{std::move(entries)};
@@ -78,11 +84,13 @@ void merge_into(AppEntry& known, AppEntry file) {
   }
   known.launch = std::move(file.launch);
   known.label = std::move(file.label);
-  if (file.icon) known.icon = std::move(file.icon);
-  if (file.category) known.category = std::move(file.category);
+  if (file.icon)
+    known.icon = std::move(file.icon);
+  if (file.category)
+    known.category = std::move(file.category);
 }
 
-}  // namespace
+} // namespace
 
 RegistryEnvironment RegistryEnvironment::from_process() {
   return RegistryEnvironment{.user = platform::dirs::Environment::from_process(),
@@ -95,7 +103,8 @@ std::optional<std::filesystem::path> apps_dir() {
 
 std::optional<std::filesystem::path> apps_dir(const platform::dirs::Environment& env) {
   const auto folders = platform::dirs::for_application("quennar", env);
-  if (!folders) return std::nullopt;
+  if (!folders)
+    return std::nullopt;
   return folders->config / "apps";
 }
 
@@ -111,7 +120,8 @@ std::vector<AppEntry> default_entries() {
         .launch = Exec{.exec = std::string(row.command)},
     };
     for (std::string_view handle : row.handles) {
-      if (!handle.empty()) entry.handles.emplace_back(handle);
+      if (!handle.empty())
+        entry.handles.emplace_back(handle);
     }
     entries.push_back(std::move(entry));
   }
@@ -123,7 +133,9 @@ AppRegistry AppRegistry::make(std::vector<AppEntry> entries) {
   return AppRegistry{std::move(entries)};
 }
 
-AppRegistry AppRegistry::discover() { return discover(RegistryEnvironment::from_process()); }
+AppRegistry AppRegistry::discover() {
+  return discover(RegistryEnvironment::from_process());
+}
 
 AppRegistry AppRegistry::discover(const RegistryEnvironment& env) {
   return AppRegistry{read_app_files(env.user)};
@@ -143,7 +155,8 @@ AppRegistry AppRegistry::with_defaults() {
 
 AppRegistry AppRegistry::with_defaults(const RegistryEnvironment& env) {
   std::map<std::string, AppEntry> keyed;
-  for (AppEntry& entry : default_entries()) keyed.emplace(entry.id, std::move(entry));
+  for (AppEntry& entry : default_entries())
+    keyed.emplace(entry.id, std::move(entry));
   for (AppEntry& file : read_app_files(env.user)) {
     auto known = keyed.find(file.id);
     if (known != keyed.end()) {
@@ -155,13 +168,15 @@ AppRegistry AppRegistry::with_defaults(const RegistryEnvironment& env) {
   }
   std::vector<AppEntry> entries;
   entries.reserve(keyed.size());
-  for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
+  for (auto& [key, entry] : keyed)
+    entries.push_back(std::move(entry));
   return add_desktop_entries(std::move(entries), env.data);
 }
 
 const AppEntry* AppRegistry::get(std::string_view key) const {
   for (const AppEntry& entry : entries) {
-    if (entry.id == key) return &entry;
+    if (entry.id == key)
+      return &entry;
   }
   return nullptr;
 }
@@ -169,7 +184,8 @@ const AppEntry* AppRegistry::get(std::string_view key) const {
 std::vector<const AppEntry*> AppRegistry::in_category(std::string_view category) const {
   std::vector<const AppEntry*> out;
   for (const AppEntry& entry : entries) {
-    if (entry.category && *entry.category == category) out.push_back(&entry);
+    if (entry.category && *entry.category == category)
+      out.push_back(&entry);
   }
   return out;
 }
@@ -177,18 +193,21 @@ std::vector<const AppEntry*> AppRegistry::in_category(std::string_view category)
 std::vector<const AppEntry*> AppRegistry::handlers_for(std::string_view mime) const {
   std::vector<const AppEntry*> out;
   for (const AppEntry& entry : entries) {
-    if (handles_mime(entry, mime)) out.push_back(&entry);
+    if (handles_mime(entry, mime))
+      out.push_back(&entry);
   }
   return out;
 }
 
-std::expected<std::optional<Opened>, StartError> AppRegistry::open_with(
-    std::string_view mime, std::string_view target) const {
+std::expected<std::optional<Opened>, StartError>
+AppRegistry::open_with(std::string_view mime, std::string_view target) const {
   const std::vector<const AppEntry*> handlers = handlers_for(mime);
-  if (handlers.empty()) return std::optional<Opened>();
+  if (handlers.empty())
+    return std::optional<Opened>();
   SpawnResult started = open(*handlers.front(), target);
-  if (!started) return std::unexpected(std::move(started.error()));
+  if (!started)
+    return std::unexpected(std::move(started.error()));
   return std::optional<Opened>(Opened{.handler = handlers.front(), .process = std::move(*started)});
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -10,8 +10,8 @@ namespace {
 
 struct Decoded {
   char32_t code_point = 0;
-  std::size_t length = 0;  // bytes taken; 0 when no valid sequence starts here
-  std::size_t bad = 0;     // when invalid: bytes of the longest prefix that could have been valid
+  std::size_t length = 0; // bytes taken; 0 when no valid sequence starts here
+  std::size_t bad = 0;    // when invalid: bytes of the longest prefix that could have been valid
 };
 
 bool continuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -22,7 +22,8 @@ bool continuation(unsigned char c, unsigned char low = 0x80, unsigned char high 
 Decoded decode(std::string_view s, std::size_t at) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1, 0};
+  if (lead < 0x80)
+    return {lead, 1, 0};
   std::size_t need = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
@@ -33,20 +34,25 @@ Decoded decode(std::string_view s, std::size_t at) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     need = 2;
     value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xE0)
+      low = 0xA0;
+    if (lead == 0xED)
+      high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     need = 3;
     value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
+    if (lead == 0xF0)
+      low = 0x90;
+    if (lead == 0xF4)
+      high = 0x8F;
   } else {
     return {0, 0, 1};
   }
   for (std::size_t k = 1; k <= need; ++k) {
-    const bool ok = at + k < s.size() &&
-                    (k == 1 ? continuation(byte(k), low, high) : continuation(byte(k)));
-    if (!ok) return {0, 0, k};
+    const bool ok =
+        at + k < s.size() && (k == 1 ? continuation(byte(k), low, high) : continuation(byte(k)));
+    if (!ok)
+      return {0, 0, k};
     value = (value << 6) | (byte(k) & 0x3F);
   }
   return {value, need + 1, 0};
@@ -54,8 +60,8 @@ Decoded decode(std::string_view s, std::size_t at) {
 
 bool is_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -79,12 +85,13 @@ void append_utf8(std::string& out, char32_t c) {
 constexpr const char* hex_digits = "0123456789abcdef";
 constexpr const char* upper_hex_digits = "0123456789ABCDEF";
 
-}  // namespace
+} // namespace
 
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = decode(s, i);
-    if (d.length == 0) return false;
+    if (d.length == 0)
+      return false;
     i += d.length;
   }
   return true;
@@ -110,14 +117,16 @@ std::string_view trim(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {
     const Decoded d = decode(s, begin);
-    if (d.length == 0 || !is_whitespace(d.code_point)) break;
+    if (d.length == 0 || !is_whitespace(d.code_point))
+      break;
     begin += d.length;
   }
   std::size_t end = begin;
   for (std::size_t i = begin; i < s.size();) {
     const Decoded d = decode(s, i);
     const std::size_t step = d.length == 0 ? d.bad : d.length;
-    if (d.length == 0 || !is_whitespace(d.code_point)) end = i + step;
+    if (d.length == 0 || !is_whitespace(d.code_point))
+      end = i + step;
     i += step;
   }
   return s.substr(begin, end - begin);
@@ -131,7 +140,8 @@ std::vector<std::string> split_whitespace(std::string_view s) {
     const Decoded d = decode(s, i);
     const std::size_t step = d.length == 0 ? d.bad : d.length;
     if (d.length != 0 && is_whitespace(d.code_point)) {
-      if (in_piece) pieces.push_back(std::move(current));
+      if (in_piece)
+        pieces.push_back(std::move(current));
       current.clear();
       in_piece = false;
     } else {
@@ -140,7 +150,8 @@ std::vector<std::string> split_whitespace(std::string_view s) {
     }
     i += step;
   }
-  if (in_piece) pieces.push_back(std::move(current));
+  if (in_piece)
+    pieces.push_back(std::move(current));
   return pieces;
 }
 
@@ -169,10 +180,12 @@ std::size_t char_count(std::string_view s) {
 }
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (lower(a[i]) != lower(b[i]))
+      return false;
   }
   return true;
 }
@@ -202,22 +215,35 @@ std::string quoted(std::string_view s) {
     }
     const char32_t c = d.code_point;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-          out += "\\u{";
-          std::string digits;
-          for (char32_t v = c; v != 0; v >>= 4) digits.insert(digits.begin(), hex_digits[v & 0xF]);
-          out += digits;
-          out += "}";
-        } else {
-          out.append(s.substr(i, d.length));
-        }
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\0':
+      out += "\\0";
+      break;
+    default:
+      if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+        out += "\\u{";
+        std::string digits;
+        for (char32_t v = c; v != 0; v >>= 4)
+          digits.insert(digits.begin(), hex_digits[v & 0xF]);
+        out += digits;
+        out += "}";
+      } else {
+        out.append(s.substr(i, d.length));
+      }
     }
     i += d.length;
   }
@@ -225,4 +251,4 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
-}  // namespace app_bus::text
+} // namespace app_bus::text

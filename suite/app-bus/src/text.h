@@ -34,4 +34,4 @@ namespace app_bus::text {
 // that are not UTF-8 written as \xNN: a path an attacker named cannot forge a message line.
 [[nodiscard]] std::string quoted(std::string_view s);
 
-}  // namespace app_bus::text
+} // namespace app_bus::text

@@ -7,7 +7,9 @@
 namespace app_bus {
 namespace {
 
-std::string text_of(const BusEvent& event) { return std::get<TextA>(event).text; }
+std::string text_of(const BusEvent& event) {
+  return std::get<TextA>(event).text;
+}
 
 TEST(Bus, PublishWithoutSubscribersReturnsZero) {
   Bus bus;
@@ -32,7 +34,8 @@ TEST(Bus, DropsSubscribersWhoseReceiverIsGone) {
 TEST(Bus, QueuesGrowWithoutLimitAndKeepOrder) {
   Bus bus;
   auto receiver = bus.subscribe();
-  for (int i = 0; i < 10000; ++i) ASSERT_EQ(bus.publish(TextB{std::to_string(i)}), 1u);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(bus.publish(TextB{std::to_string(i)}), 1u);
   for (int i = 0; i < 10000; ++i) {
     auto event = receiver.try_recv();
     ASSERT_TRUE(event.has_value());
@@ -72,13 +75,16 @@ TEST(Bus, ConcurrentPublishersReachEverySubscriberInOneOrder) {
     std::vector<std::jthread> publishers;
     for (int t = 0; t < 4; ++t) {
       publishers.emplace_back([&bus, t] {
-        for (int i = 0; i < 500; ++i) bus.publish(TextA{std::to_string(t * 1000 + i)});
+        for (int i = 0; i < 500; ++i)
+          bus.publish(TextA{std::to_string(t * 1000 + i)});
       });
     }
   }
   std::vector<std::string> seen_a, seen_b;
-  while (auto e = a.try_recv()) seen_a.push_back(text_of(*e));
-  while (auto e = b.try_recv()) seen_b.push_back(text_of(*e));
+  while (auto e = a.try_recv())
+    seen_a.push_back(text_of(*e));
+  while (auto e = b.try_recv())
+    seen_b.push_back(text_of(*e));
   EXPECT_EQ(seen_a.size(), 2000u);
   EXPECT_EQ(seen_a, seen_b);
 }
@@ -90,5 +96,5 @@ TEST(Bus, BlockingReceiveWakesOnPublish) {
   EXPECT_EQ(text_of(receiver.recv().value()), "tarde");
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

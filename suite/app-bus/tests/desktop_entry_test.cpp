@@ -5,11 +5,14 @@
 namespace app_bus {
 namespace {
 
-std::string desktop(const std::string& body) { return "[Desktop Entry]\nType=Application\n" + body; }
+std::string desktop(const std::string& body) {
+  return "[Desktop Entry]\nType=Application\n" + body;
+}
 
 std::optional<Exec> exec_of(const std::string& exec_line) {
   const auto entry = parse_desktop_entry("x.desktop", desktop("Name=X\nExec=" + exec_line + "\n"));
-  if (!entry) return std::nullopt;
+  if (!entry)
+    return std::nullopt;
   return std::get<Exec>(entry->launch);
 }
 
@@ -41,7 +44,8 @@ TEST(ParseDesktopEntry, CleansFieldCodesFromExec) {
       {"%U", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(exec_of(c.exec), c.expected) << c.exec;
+  for (const auto& c : cases)
+    EXPECT_EQ(exec_of(c.exec), c.expected) << c.exec;
 }
 
 TEST(ParseDesktopEntry, RejectsWhatIsNotAVisibleApplication) {
@@ -53,9 +57,10 @@ TEST(ParseDesktopEntry, RejectsWhatIsNotAVisibleApplication) {
       "[Desktop Entry]\nType=Application\nName=\nExec=x\n",
       "[Desktop Entry]\nType=Application\nName=X\nExec=x\nHidden=true\n",
       "[Desktop Entry]\nType=Application\nName=X\nExec=x\nNoDisplay=false\nNoDisplay=true\n",
-      "Type=Application\nName=X\nExec=x\n",  // outside any group
+      "Type=Application\nName=X\nExec=x\n", // outside any group
   };
-  for (const char* text : rejected) EXPECT_FALSE(parse_desktop_entry("a.desktop", text)) << text;
+  for (const char* text : rejected)
+    EXPECT_FALSE(parse_desktop_entry("a.desktop", text)) << text;
   EXPECT_TRUE(parse_desktop_entry(
       "a.desktop", "[Desktop Entry]\nType=Application\nName=X\nExec=x\nNoDisplay=True\n"));
   EXPECT_TRUE(parse_desktop_entry(
@@ -97,7 +102,8 @@ TEST(CategoriaPrimaria, TableOrderDecidesAndOnlyAsciiCaseIsIgnored) {
       {"Graphics", "Gráficos"},
       {"Network;Office;Science", "Internet"},
   };
-  for (const auto& c : cases) EXPECT_EQ(categoria_primaria(c.categories), c.expected) << c.categories;
+  for (const auto& c : cases)
+    EXPECT_EQ(categoria_primaria(c.categories), c.expected) << c.categories;
 }
 
 TEST(HandlesMime, ExactOrSlashEndedPrefix) {
@@ -132,5 +138,5 @@ TEST(AsegurarXdgDataDirs, SetsTheDefaultOnlyWhenNothingUsableIsInherited) {
   }
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

@@ -18,12 +18,13 @@ std::string app(const std::string& name, const std::string& extra = "") {
 
 std::vector<std::string> ids(const std::vector<AppEntry>& entries) {
   std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.id);
+  for (const auto& e : entries)
+    out.push_back(e.id);
   return out;
 }
 
 class Discovery : public ::testing::Test {
- protected:
+protected:
   fs::path home() const { return tmp.path() / "home"; }
   fs::path data_home() const { return tmp.path() / "data-home"; }
   fs::path sys(int n) const { return tmp.path() / ("sys" + std::to_string(n)); }
@@ -53,10 +54,12 @@ TEST_F(Discovery, SubfoldersGiveDashedIdsAndClaimThem) {
   write_file(sys(1) / "applications/UPPER.DESKTOP", app("Upper"));
   write_file(sys(1) / "applications/.desktop", app("Dot"));
   write_file(sys(1) / "applications/notes.txt", app("Text"));
-  write_file(sys(1) / "applications/bad.desktop", "[Desktop Entry]\nType=Application\nName=\xff\nExec=x\n");
+  write_file(sys(1) / "applications/bad.desktop",
+             "[Desktop Entry]\nType=Application\nName=\xff\nExec=x\n");
   auto found = ids(discover_desktop_entries(env()));
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"kde-deep-org.example.App.desktop", "kde-foo.desktop"}));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"kde-deep-org.example.App.desktop", "kde-foo.desktop"}));
 }
 
 TEST_F(Discovery, FollowsFolderLinksButCutsLoops) {
@@ -89,7 +92,8 @@ TEST_F(Discovery, FolderChoiceFollowsTheEnvironment) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> got;
-    for (const auto& p : application_folders(c.env)) got.push_back(p.string());
+    for (const auto& p : application_folders(c.env))
+      got.push_back(p.string());
     EXPECT_EQ(got, c.expected);
   }
 }
@@ -106,5 +110,5 @@ TEST_F(Discovery, CollectAddsToSeenAndFound) {
   EXPECT_EQ(found.size(), 1u);
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

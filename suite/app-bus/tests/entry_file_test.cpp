@@ -59,19 +59,21 @@ TEST(ParseEntry, KindRuleTakesExecThenActionThenWasm) {
 
 TEST(ParseEntry, StrictTypesAndRequiredKeys) {
   const char* const invalid[] = {
-      "label = \"L\"\n[launch]\nexec = \"a\"\n",                       // no id
-      "id = \"k\"\n[launch]\nexec = \"a\"\n",                          // no label
-      "id = \"k\"\nlabel = \"L\"\n",                                   // no launch
-      "id = \"k\"\nlabel = 3\n[launch]\nexec = \"a\"\n",               // label not a string
+      "label = \"L\"\n[launch]\nexec = \"a\"\n",         // no id
+      "id = \"k\"\n[launch]\nexec = \"a\"\n",            // no label
+      "id = \"k\"\nlabel = \"L\"\n",                     // no launch
+      "id = \"k\"\nlabel = 3\n[launch]\nexec = \"a\"\n", // label not a string
       "id = \"k\"\nlabel = \"L\"\nhandles = \"text/\"\n[launch]\nexec = \"a\"\n",
       "id = \"k\"\nlabel = \"L\"\nhandles = [\"a\", 1]\n[launch]\nexec = \"a\"\n",
       "id = \"k\"\nlabel = \"L\"\nlaunch = \"a\"\n",
       "id = \"k\"\nlabel = \"L\"\n[launch]\nexec = \"a\"\nargs = \"x\"\n",
-      "id = \"k\"\nlabel = \"L\"\n[launch]\nexec = \"a\"\ngrant = 1\n",  // dropped kind, still checked
-      "id = \"k\"\nid = \"j\"\nlabel = \"L\"\n[launch]\nexec = \"a\"\n",  // duplicate key
-      "id = \"k\nlabel = \"L\"\n",                                     // not TOML
+      "id = \"k\"\nlabel = \"L\"\n[launch]\nexec = \"a\"\ngrant = 1\n",  // dropped kind, still
+                                                                         // checked
+      "id = \"k\"\nid = \"j\"\nlabel = \"L\"\n[launch]\nexec = \"a\"\n", // duplicate key
+      "id = \"k\nlabel = \"L\"\n",                                       // not TOML
   };
-  for (const char* text : invalid) EXPECT_FALSE(parse_entry(text).has_value()) << text;
+  for (const char* text : invalid)
+    EXPECT_FALSE(parse_entry(text).has_value()) << text;
 }
 
 TEST(ParseEntry, IgnoresUnknownKeysAndAcceptsAnInlineLaunch) {
@@ -85,7 +87,8 @@ TEST(ParseEntry, IgnoresUnknownKeysAndAcceptsAnInlineLaunch) {
   const auto inline_form = parse_entry("id = \"k\"\nlabel = \"L\"\nlaunch = { exec = \"a\" }\n");
   ASSERT_TRUE(inline_form.has_value());
   EXPECT_EQ(*inline_form, *entry);
-  const auto empty_icon = parse_entry("id = \"k\"\nlabel = \"L\"\nicon = \"\"\nlaunch = { exec = \"a\" }\n");
+  const auto empty_icon =
+      parse_entry("id = \"k\"\nlabel = \"L\"\nicon = \"\"\nlaunch = { exec = \"a\" }\n");
   EXPECT_EQ(empty_icon->icon, "");
 }
 
@@ -104,7 +107,10 @@ TEST(EntryToToml, EveryKindRoundTrips) {
       {.id = "a", .label = "Acción", .launch = Action{"abrir.algo"}},
       {.id = "w", .label = "Módulo", .icon = "", .launch = Wasm{"abc123", "red"}},
       {.id = "w2", .label = "", .launch = Wasm{"abc123", std::nullopt}},
-      {.id = "q\"\\", .label = "línea\nnueva\t\x01", .category = "c", .handles = {"text/"},
+      {.id = "q\"\\",
+       .label = "línea\nnueva\t\x01",
+       .category = "c",
+       .handles = {"text/"},
        .launch = Exec{"prog", {"--x=%u", "a b", "'"}}},
   };
   for (const AppEntry& entry : entries) {
@@ -117,7 +123,8 @@ TEST(EntryToToml, EveryKindRoundTrips) {
     EXPECT_EQ(parse_entry(*written), entry) << *written;
   }
   const auto action = entry_to_toml(entries[0]);
-  EXPECT_EQ(*action, "id = \"a\"\nlabel = \"Acción\"\nhandles = []\n\n[launch]\nargs = []\naction = \"abrir.algo\"\n");
+  EXPECT_EQ(*action, "id = \"a\"\nlabel = \"Acción\"\nhandles = []\n\n[launch]\nargs = []\naction "
+                     "= \"abrir.algo\"\n");
   const auto wasm = entry_to_toml(entries[1]);
   EXPECT_NE(wasm->find("args = []\nwasm = \"abc123\"\ngrant = \"red\"\n"), std::string::npos);
 }
@@ -127,5 +134,5 @@ TEST(EntryToToml, RefusesTextThatIsNotUtf8) {
   EXPECT_FALSE(entry_to_toml(entry).has_value());
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

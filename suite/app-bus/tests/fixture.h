@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 
 // A fresh folder, removed with everything in it.
 class TempDir {
- public:
+public:
   TempDir() {
     std::string pattern = (fs::temp_directory_path() / "app-bus-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (mkdtemp(pattern.data()) == nullptr)
+      std::abort();
     m_path = pattern;
   }
   ~TempDir() {
@@ -35,7 +36,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const fs::path& path() const { return m_path; }
 
- private:
+private:
   fs::path m_path;
 };
 
@@ -54,9 +55,10 @@ inline std::string read_file(const fs::path& path) {
 
 // Sets (or unsets) one variable of this process for the scope.
 class ScopedEnv {
- public:
+public:
   ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
+    if (const char* old = std::getenv(name))
+      m_old = old;
     if (value) {
       setenv(name, value->c_str(), 1);
     } else {
@@ -73,7 +75,7 @@ class ScopedEnv {
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
+private:
   const char* m_name;
   std::optional<std::string> m_old;
 };
@@ -82,7 +84,7 @@ class ScopedEnv {
 // shell and its tools). Each fake records its arguments, one per line, and the value of
 // XDG_DATA_DIRS it saw, into "<name>.args" and "<name>.env" in the record folder.
 class FakePrograms {
- public:
+public:
   FakePrograms() : m_path("PATH", (m_dir.path() / "bin").string() + ":/usr/bin:/bin") {
     fs::create_directories(m_dir.path() / "bin");
     fs::create_directories(m_dir.path() / "records");
@@ -130,23 +132,26 @@ class FakePrograms {
     for (int i = 0; i < 500 && !fs::exists(file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!fs::exists(file)) return std::nullopt;
+    if (!fs::exists(file))
+      return std::nullopt;
     std::vector<std::string> lines;
     std::istringstream in(read_file(file));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
     return lines;
   }
 
   std::string seen_xdg_data_dirs(const std::string& name) const {
     (void)args(name);
     std::string text = read_file(m_dir.path() / "records" / (name + ".env"));
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\n')
+      text.pop_back();
     return text;
   }
 
- private:
+private:
   TempDir m_dir;
   ScopedEnv m_path;
 };
 
-}  // namespace app_bus::testing
+} // namespace app_bus::testing

@@ -31,7 +31,8 @@ TEST(ExpandTarget, PlacesOrAppendsTheTarget) {
       {{"%f"}, "/x/%u/%f", {"/x/%u/%f"}},
       {{"%%f"}, "t", {"%t"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(expand_target(c.args, c.target), c.expected) << c.target;
+  for (const auto& c : cases)
+    EXPECT_EQ(expand_target(c.args, c.target), c.expected) << c.target;
 }
 
 TEST(ResolveOpenCommand, BrowserPiecesThenTheFixedOpeners) {
@@ -50,7 +51,7 @@ TEST(ResolveOpenCommand, BrowserPiecesThenTheFixedOpeners) {
 }
 
 class Launching : public ::testing::Test {
- protected:
+protected:
   FakePrograms fakes;
 };
 
@@ -91,7 +92,8 @@ TEST_F(Launching, WasmGoesThroughTheModuleRunner) {
   auto started = spawn(AppEntry{.label = "Mód", .launch = Wasm{"h1", "net"}});
   ASSERT_TRUE(started.has_value());
   (void)(*started)->wait();
-  EXPECT_EQ(fakes.args("tavok-wasm-open"), (Args{"--hash", "h1", "--grant", "net", "--name", "Mód"}));
+  EXPECT_EQ(fakes.args("tavok-wasm-open"),
+            (Args{"--hash", "h1", "--grant", "net", "--name", "Mód"}));
   EXPECT_EQ(fakes.seen_xdg_data_dirs("tavok-wasm-open"),
             std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "<unset>");
 }
@@ -151,7 +153,8 @@ TEST_F(Launching, LaunchedChildrenAreReapedInTheBackground) {
   started->release();
   ASSERT_TRUE(fakes.args("bg").has_value());
   const fs::path proc = fs::path("/proc") / std::to_string(pid);
-  for (int i = 0; i < 500 && fs::exists(proc); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && fs::exists(proc); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(fs::exists(proc)) << "child left as a zombie";
 }
 
@@ -211,7 +214,7 @@ TEST_F(Launching, OpenUrlRefusesAUrlThatLooksLikeAnOption) {
 
 TEST_F(Launching, DefaultBrowserIsTheTrimmedOutputWhateverTheStatus) {
   fakes.isolate();
-  EXPECT_EQ(default_browser(), std::nullopt);  // no xdg-mime at all
+  EXPECT_EQ(default_browser(), std::nullopt); // no xdg-mime at all
   fakes.add_printer("xdg-mime", "  \n\t ", 0);
   EXPECT_EQ(default_browser(), std::nullopt);
   fakes.add_printer("xdg-mime", " firefox.desktop\nsecond line \n", 3);
@@ -231,8 +234,9 @@ TEST(InstalledBrowsers, ComeFromDiscovery) {
   testing::write_file(data.path() / "applications/web.desktop",
                       "[Desktop Entry]\nType=Application\nName=Web\nExec=web %u\n"
                       "MimeType=text/html;x-scheme-handler/https;\n");
-  testing::write_file(data.path() / "applications/edit.desktop",
-                      "[Desktop Entry]\nType=Application\nName=Edit\nExec=edit\nMimeType=text/plain;\n");
+  testing::write_file(
+      data.path() / "applications/edit.desktop",
+      "[Desktop Entry]\nType=Application\nName=Edit\nExec=edit\nMimeType=text/plain;\n");
   ScopedEnv home("XDG_DATA_HOME", data.path().string());
   ScopedEnv dirs("XDG_DATA_DIRS", (data.path() / "none").string());
   const auto browsers = installed_browsers();
@@ -240,5 +244,5 @@ TEST(InstalledBrowsers, ComeFromDiscovery) {
   EXPECT_EQ(browsers[0].id, "web.desktop");
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

@@ -16,7 +16,8 @@ TEST(MenuItem, MakeGivesAnEnabledPlainItem) {
 }
 
 TEST(MenuItem, SecondShortcutReplacesTheFirst) {
-  const MenuItem item = MenuItem::make("Deshacer", "edit.undo").with_shortcut("Ctrl+Z").with_shortcut("F2");
+  const MenuItem item =
+      MenuItem::make("Deshacer", "edit.undo").with_shortcut("Ctrl+Z").with_shortcut("F2");
   EXPECT_EQ(item.shortcut, "F2");
   const MenuItem base = MenuItem::make("a", "b");
   const MenuItem copy = base.with_shortcut("X");
@@ -40,7 +41,7 @@ struct StandardRow {
   const char* title;
   const char* label;
   const char* action;
-  const char* shortcut;  // nullptr: none
+  const char* shortcut; // nullptr: none
   bool separator_before;
 };
 
@@ -79,7 +80,7 @@ TEST(AppMenu, StandardIsExactlyTheSuiteBar) {
     EXPECT_TRUE(item.enabled);
     EXPECT_FALSE(item.icon.has_value());
   }
-  EXPECT_EQ(bar.menus[0].items[1].label.size(), 8u);  // "Abrir" and one U+2026
+  EXPECT_EQ(bar.menus[0].items[1].label.size(), 8u); // "Abrir" and one U+2026
 }
 
 TEST(MenuJson, ReadsNestedRecordsWithDefaults) {
@@ -115,5 +116,5 @@ TEST(MenuJson, WrongShapesNameTheExpectedRecord) {
   EXPECT_FALSE(menu_from_json("not json").has_value());
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

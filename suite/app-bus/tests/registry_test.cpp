@@ -16,7 +16,7 @@ using testing::TempDir;
 using testing::write_file;
 
 class Registry : public ::testing::Test {
- protected:
+protected:
   RegistryEnvironment env() const {
     return RegistryEnvironment{
         .user = {.home = (tmp.path() / "home").string(),
@@ -36,13 +36,15 @@ class Registry : public ::testing::Test {
 
 std::vector<std::string> labels(const AppRegistry& registry) {
   std::vector<std::string> out;
-  for (const auto& e : registry.entries) out.push_back(e.label);
+  for (const auto& e : registry.entries)
+    out.push_back(e.label);
   return out;
 }
 
 std::vector<std::string> ids(const std::vector<const AppEntry*>& entries) {
   std::vector<std::string> out;
-  for (const auto* e : entries) out.push_back(e->id);
+  for (const auto* e : entries)
+    out.push_back(e->id);
   return out;
 }
 
@@ -72,11 +74,13 @@ TEST(BuiltinTable, ShapeAndTextsSafeToWriteUnescaped) {
     EXPECT_TRUE(exec->args.empty());
     std::vector<std::string> texts{e.id, e.label, *e.icon, *e.category, exec->exec};
     texts.insert(texts.end(), e.handles.begin(), e.handles.end());
-    for (const auto& t : texts) EXPECT_TRUE(safe(t)) << e.id << ": " << t;
+    for (const auto& t : texts)
+      EXPECT_TRUE(safe(t)) << e.id << ": " << t;
   }
   EXPECT_EQ(keys.size(), 39u);
   EXPECT_EQ(names.size(), 39u);
-  EXPECT_EQ(categories, (std::map<std::string, int>{{"drimel", 5}, {"kesvra", 6}, {"maruvel", 5}, {"tolvin", 23}}));
+  EXPECT_EQ(categories, (std::map<std::string, int>{
+                            {"drimel", 5}, {"kesvra", 6}, {"maruvel", 5}, {"tolvin", 23}}));
   EXPECT_EQ(rows_with_handles, 15);
   EXPECT_EQ(handles, 23u);
 }
@@ -88,8 +92,11 @@ TEST(AppsDir, IsTheSuiteFolderInTheUserConfiguration) {
 }
 
 TEST(AppRegistryMake, SortsByLabelBytes) {
-  auto entry = [](const char* label) { return AppEntry{.id = label, .label = label, .launch = Exec{}}; };
-  const auto registry = AppRegistry::make({entry("b"), entry("ab"), entry("B"), entry("a"), entry("é"), entry("z")});
+  auto entry = [](const char* label) {
+    return AppEntry{.id = label, .label = label, .launch = Exec{}};
+  };
+  const auto registry =
+      AppRegistry::make({entry("b"), entry("ab"), entry("B"), entry("a"), entry("é"), entry("z")});
   EXPECT_EQ(labels(registry), (std::vector<std::string>{"B", "a", "ab", "b", "z", "é"}));
 }
 
@@ -147,21 +154,30 @@ TEST_F(Registry, BadFilesAreNamedQuotedOnStandardError) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(labels(registry), (std::vector<std::string>{"Bueno"}));
   const std::string dir = apps().string();
-  EXPECT_NE(err.find("app-bus: \"" + dir + "/nokind.toml\" no declara una app válida\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("app-bus: \"" + dir + "/we\\\"ird\\\\\\n.toml\" no declara una app válida\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + "/folder.toml\": Is a directory\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + "/latin1.toml\": "), std::string::npos) << err;
+  EXPECT_NE(err.find("app-bus: \"" + dir + "/nokind.toml\" no declara una app válida\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("app-bus: \"" + dir + "/we\\\"ird\\\\\\n.toml\" no declara una app válida\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + "/folder.toml\": Is a directory\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + "/latin1.toml\": "), std::string::npos)
+      << err;
   EXPECT_EQ(err.find("UPPER"), std::string::npos);
   EXPECT_EQ(err.find("other.txt"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4);
 }
 
 TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
-  write_file(apps() / "nav.toml", "id = \"navegador\"\nlabel = \"Web\"\n[launch]\naction = \"web.open\"\n");
-  write_file(apps() / "ed.toml",
-             "id = \"editor\"\nlabel = \"Editor de texto\"\nicon = \"E\"\nhandles = [\"text/csv\", \"text/\"]\n"
-             "[launch]\nexec = \"mi-editor\"\nargs = [\"%f\"]\n");
-  write_file(apps() / "new.toml", "id = \"nueva\"\nlabel = \"Nueva\"\n[launch]\nexec = \"nueva\"\n");
+  write_file(apps() / "nav.toml",
+             "id = \"navegador\"\nlabel = \"Web\"\n[launch]\naction = \"web.open\"\n");
+  write_file(apps() / "ed.toml", "id = \"editor\"\nlabel = \"Editor de texto\"\nicon = "
+                                 "\"E\"\nhandles = [\"text/csv\", \"text/\"]\n"
+                                 "[launch]\nexec = \"mi-editor\"\nargs = [\"%f\"]\n");
+  write_file(apps() / "new.toml",
+             "id = \"nueva\"\nlabel = \"Nueva\"\n[launch]\nexec = \"nueva\"\n");
   const auto registry = AppRegistry::with_defaults(env());
   EXPECT_EQ(registry.entries.size(), 40u);
   const AppEntry* nav = registry.get("navegador");
@@ -176,8 +192,9 @@ TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
   EXPECT_EQ(editor->icon, "E");
   EXPECT_EQ(editor->launch, Launch(Exec{"mi-editor", {"%f"}}));
   EXPECT_NE(registry.get("nueva"), nullptr);
-  EXPECT_TRUE(std::is_sorted(registry.entries.begin(), registry.entries.end(),
-                             [](const AppEntry& a, const AppEntry& b) { return a.label < b.label; }));
+  EXPECT_TRUE(
+      std::is_sorted(registry.entries.begin(), registry.entries.end(),
+                     [](const AppEntry& a, const AppEntry& b) { return a.label < b.label; }));
 }
 
 TEST_F(Registry, DesktopEntriesWithAKnownLabelAreDropped) {
@@ -189,9 +206,9 @@ TEST_F(Registry, DesktopEntriesWithAKnownLabelAreDropped) {
   const auto with_defaults = AppRegistry::with_defaults(env());
   EXPECT_EQ(with_defaults.get("upper.desktop"), nullptr);
   EXPECT_EQ(with_defaults.get("nav.desktop"), nullptr);
-  EXPECT_EQ(with_defaults.entries.size(), 41u);  // 39 built-ins, one file, one desktop entry
+  EXPECT_EQ(with_defaults.entries.size(), 41u); // 39 built-ins, one file, one desktop entry
   const auto merged = AppRegistry::discover_merged(env());
-  EXPECT_EQ(merged.entries.size(), 3u);  // the file, NAVEGADOR and one of the two Frescas
+  EXPECT_EQ(merged.entries.size(), 3u); // the file, NAVEGADOR and one of the two Frescas
   EXPECT_EQ(merged.get("upper.desktop"), nullptr);
   EXPECT_NE(merged.get("nav.desktop"), nullptr);
 }
@@ -199,8 +216,11 @@ TEST_F(Registry, DesktopEntriesWithAKnownLabelAreDropped) {
 TEST(RegistryLookups, CategoryMimeAndKey) {
   auto entry = [](std::string id, std::string label, std::optional<std::string> category,
                   std::vector<std::string> handles) {
-    return AppEntry{.id = std::move(id), .label = std::move(label), .category = std::move(category),
-                    .handles = std::move(handles), .launch = Exec{"x", {}}};
+    return AppEntry{.id = std::move(id),
+                    .label = std::move(label),
+                    .category = std::move(category),
+                    .handles = std::move(handles),
+                    .launch = Exec{"x", {}}};
   };
   const auto registry = AppRegistry::make({
       entry("png", "D", "", {"image/png"}),
@@ -222,9 +242,15 @@ TEST(RegistryOpenWith, FirstHandlerByLabelOpensTheTarget) {
   fakes.add("primero");
   const auto registry = AppRegistry::make({
       AppEntry{.id = "b", .label = "Beta", .handles = {"text/"}, .launch = Exec{"segundo", {}}},
-      AppEntry{.id = "a", .label = "Alfa", .handles = {"text/plain"}, .launch = Exec{"primero", {"--ver", "%f"}}},
+      AppEntry{.id = "a",
+               .label = "Alfa",
+               .handles = {"text/plain"},
+               .launch = Exec{"primero", {"--ver", "%f"}}},
       AppEntry{.id = "c", .label = "Action", .handles = {"image/"}, .launch = Action{"ver"}},
-      AppEntry{.id = "m", .label = "Missing", .handles = {"audio/"}, .launch = Exec{"no-such-program-here", {}}},
+      AppEntry{.id = "m",
+               .label = "Missing",
+               .handles = {"audio/"},
+               .launch = Exec{"no-such-program-here", {}}},
   });
   auto none = registry.open_with("video/mp4", "/v.mp4");
   ASSERT_TRUE(none.has_value());
@@ -249,5 +275,5 @@ TEST(RegistryOpenWith, FirstHandlerByLabelOpensTheTarget) {
   EXPECT_EQ(failed.error().os_error, ENOENT);
 }
 
-}  // namespace
-}  // namespace app_bus
+} // namespace
+} // namespace app_bus

@@ -17,7 +17,7 @@ struct TextA {
 };
 struct TextWithMenu {
   std::string text;
-  AppMenu menu;  // a whole menu bar, copied with the event
+  AppMenu menu; // a whole menu bar, copied with the event
 };
 struct TextB {
   std::string text;
@@ -31,7 +31,7 @@ struct TextPair {
 using BusEvent = std::variant<TextA, TextWithMenu, TextB, TextPair>;
 
 class Bus {
- public:
+public:
   // A bus with no subscribers. Copies share one subscriber list.
   Bus();
 
@@ -44,9 +44,9 @@ class Bus {
   // publishes are delivered one whole call at a time.
   std::size_t publish(BusEvent event);
 
- private:
+private:
   struct Subscribers;
   std::shared_ptr<Subscribers> m_subscribers;
 };
 
-}  // namespace app_bus
+} // namespace app_bus

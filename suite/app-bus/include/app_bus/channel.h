@@ -13,24 +13,22 @@
 namespace app_bus {
 
 enum class RecvError {
-  Empty,         // nothing queued yet, a sender still exists
-  Disconnected,  // nothing queued and the sending end is gone
+  Empty,        // nothing queued yet, a sender still exists
+  Disconnected, // nothing queued and the sending end is gone
 };
 
 namespace detail {
-template <class T>
-struct QueueState {
+template <class T> struct QueueState {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<T> items;
   bool sender_alive = true;
   bool receiver_alive = true;
 };
-}  // namespace detail
+} // namespace detail
 
-template <class T>
-class Sender {
- public:
+template <class T> class Sender {
+public:
   explicit Sender(std::shared_ptr<detail::QueueState<T>> state) : m_state(std::move(state)) {}
   Sender(Sender&&) noexcept = default;
   Sender& operator=(Sender&& other) noexcept {
@@ -48,16 +46,18 @@ class Sender {
   [[nodiscard]] std::expected<void, T> send(T value) {
     {
       std::lock_guard lock(m_state->mutex);
-      if (!m_state->receiver_alive) return std::unexpected(std::move(value));
+      if (!m_state->receiver_alive)
+        return std::unexpected(std::move(value));
       m_state->items.push_back(std::move(value));
     }
     m_state->ready.notify_one();
     return {};
   }
 
- private:
+private:
   void close() {
-    if (!m_state) return;
+    if (!m_state)
+      return;
     {
       std::lock_guard lock(m_state->mutex);
       m_state->sender_alive = false;
@@ -69,9 +69,8 @@ class Sender {
   std::shared_ptr<detail::QueueState<T>> m_state;
 };
 
-template <class T>
-class Receiver {
- public:
+template <class T> class Receiver {
+public:
   explicit Receiver(std::shared_ptr<detail::QueueState<T>> state) : m_state(std::move(state)) {}
   Receiver(Receiver&&) noexcept = default;
   Receiver& operator=(Receiver&& other) noexcept {
@@ -99,7 +98,7 @@ class Receiver {
     return pop_locked();
   }
 
- private:
+private:
   std::expected<T, RecvError> pop_locked() {
     if (m_state->items.empty()) {
       return std::unexpected(m_state->sender_alive ? RecvError::Empty : RecvError::Disconnected);
@@ -110,7 +109,8 @@ class Receiver {
   }
 
   void close() {
-    if (!m_state) return;
+    if (!m_state)
+      return;
     std::deque<T> dropped;
     {
       std::lock_guard lock(m_state->mutex);
@@ -123,10 +123,9 @@ class Receiver {
   std::shared_ptr<detail::QueueState<T>> m_state;
 };
 
-template <class T>
-[[nodiscard]] std::pair<Sender<T>, Receiver<T>> unbounded_queue() {
+template <class T> [[nodiscard]] std::pair<Sender<T>, Receiver<T>> unbounded_queue() {
   auto state = std::make_shared<detail::QueueState<T>>();
   return {Sender<T>(state), Receiver<T>(state)};
 }
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -17,7 +17,7 @@ namespace app_bus {
 struct DataEnvironment {
   std::optional<std::string> xdg_data_home;
   std::optional<std::string> home;
-  std::optional<std::string> xdg_data_dirs;  // none when unset or not valid UTF-8
+  std::optional<std::string> xdg_data_dirs; // none when unset or not valid UTF-8
 
   static DataEnvironment from_process();
 };
@@ -52,4 +52,4 @@ void collect_desktop_dir(const std::filesystem::path& root, const std::filesyste
 void asegurar_xdg_data_dirs(Command& command);
 void asegurar_xdg_data_dirs(Command& command, const std::optional<std::string>& xdg_data_dirs);
 
-}  // namespace app_bus
+} // namespace app_bus

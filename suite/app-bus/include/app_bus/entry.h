@@ -39,11 +39,11 @@ struct Wasm {
 using Launch = std::variant<Exec, Action, Wasm>;
 
 struct AppEntry {
-  std::string id;     // the key; compared byte for byte
-  std::string label;  // the name shown; registries sort by it
-  std::optional<std::string> icon;      // a glyph such as "○"; empty text is a present glyph
-  std::optional<std::string> category;  // a category word, compared exactly
-  std::vector<std::string> handles;     // MIME types; one ending in "/" covers the prefix
+  std::string id;                      // the key; compared byte for byte
+  std::string label;                   // the name shown; registries sort by it
+  std::optional<std::string> icon;     // a glyph such as "○"; empty text is a present glyph
+  std::optional<std::string> category; // a category word, compared exactly
+  std::vector<std::string> handles;    // MIME types; one ending in "/" covers the prefix
   Launch launch;
   friend bool operator==(const AppEntry&, const AppEntry&) = default;
 };
@@ -60,4 +60,4 @@ struct TomlWriteError {
 // Fails only for text that TOML cannot hold (not valid UTF-8).
 [[nodiscard]] std::expected<std::string, TomlWriteError> entry_to_toml(const AppEntry& entry);
 
-}  // namespace app_bus
+} // namespace app_bus

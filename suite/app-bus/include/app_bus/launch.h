@@ -30,29 +30,29 @@ using SpawnResult = std::expected<std::optional<Process>, StartError>;
 
 // Starts an entry and lets it run on its own.
 class Launcher {
- public:
+public:
   virtual ~Launcher() = default;
   // Failure carries the start error's text, or no text when the kind starts no process.
-  [[nodiscard]] virtual std::expected<void, std::optional<std::string>> launch(
-      const AppEntry& entry) = 0;
+  [[nodiscard]] virtual std::expected<void, std::optional<std::string>>
+  launch(const AppEntry& entry) = 0;
 };
 
 class ProcessLauncher final : public Launcher {
- public:
-  [[nodiscard]] std::expected<void, std::optional<std::string>> launch(
-      const AppEntry& entry) override;
+public:
+  [[nodiscard]] std::expected<void, std::optional<std::string>>
+  launch(const AppEntry& entry) override;
 };
 
 // The commands that may open `url`, in order: each piece of the BROWSER list (":"-separated,
 // "%s" standing for the URL, else the URL appended), then xdg-open, then gio open.
-[[nodiscard]] std::vector<std::vector<std::string>> resolve_open_command(
-    std::string_view url, const std::optional<std::string>& browser_list);
+[[nodiscard]] std::vector<std::vector<std::string>>
+resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list);
 
 // Starts the first candidate that can be started. A URL beginning with "-" is refused: no
 // candidate could tell it from an option.
 [[nodiscard]] std::expected<Process, StartError> open_url(std::string_view url);
-[[nodiscard]] std::expected<Process, StartError> open_url(
-    std::string_view url, const std::optional<std::string>& browser_list);
+[[nodiscard]] std::expected<Process, StartError>
+open_url(std::string_view url, const std::optional<std::string>& browser_list);
 
 // The desktop-file ID of the default https handler as xdg-mime reports it; none on failure.
 [[nodiscard]] std::optional<std::string> default_browser();
@@ -63,4 +63,4 @@ class ProcessLauncher final : public Launcher {
 // The discovered desktop entries that are browsers, in discovery order.
 [[nodiscard]] std::vector<AppEntry> installed_browsers();
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -13,11 +13,11 @@ namespace app_bus {
 // One row of a drop-down menu.
 struct MenuItem {
   std::string label;
-  std::string action;  // free text, by convention "area.command" ("edit.undo")
-  std::optional<std::string> shortcut;  // display text only ("Ctrl+Z"); binds no key
-  std::optional<std::string> icon;      // a glyph of one or a few characters
-  bool enabled = true;            // false: shown dimmed, skipped by keyboard navigation
-  bool separator_before = false;  // a separator line above this row (none above the first)
+  std::string action;                  // free text, by convention "area.command" ("edit.undo")
+  std::optional<std::string> shortcut; // display text only ("Ctrl+Z"); binds no key
+  std::optional<std::string> icon;     // a glyph of one or a few characters
+  bool enabled = true;                 // false: shown dimmed, skipped by keyboard navigation
+  bool separator_before = false;       // a separator line above this row (none above the first)
 
   // Enabled, with no shortcut, icon or separator. Texts are taken by value so that owned
   // strings move in without a copy.
@@ -32,7 +32,7 @@ struct MenuItem {
 // One top-level menu; built directly from its title and an empty item list.
 struct Menu {
   std::string title;
-  std::vector<MenuItem> items;  // top to bottom
+  std::vector<MenuItem> items; // top to bottom
 
   // Appends `entry` at the end; no de-duplication.
   [[nodiscard]] Menu item(MenuItem entry) &&;
@@ -41,7 +41,7 @@ struct Menu {
 
 // The menu bar.
 struct AppMenu {
-  std::vector<Menu> menus;  // left to right
+  std::vector<Menu> menus; // left to right
 
   [[nodiscard]] AppMenu menu(Menu entry) &&;
   [[nodiscard]] AppMenu menu(Menu entry) const&;
@@ -62,4 +62,4 @@ struct MenuReadError {
 [[nodiscard]] std::expected<Menu, MenuReadError> menu_from_json(std::string_view text);
 [[nodiscard]] std::expected<AppMenu, MenuReadError> app_menu_from_json(std::string_view text);
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -21,14 +21,14 @@ struct Command {
 };
 
 struct StartError {
-  int os_error = 0;     // errno of the failed start; 0 when the start was refused beforehand
-  std::string message;  // the display text: the system's message, or why it was refused
+  int os_error = 0;    // errno of the failed start; 0 when the start was refused beforehand
+  std::string message; // the display text: the system's message, or why it was refused
 };
 
 // A started child. Dropping it without `wait` releases it: it keeps running and is reaped
 // in the background when it ends, so no zombie is left behind.
 class Process {
- public:
+public:
   explicit Process(pid_t pid) : m_pid(pid) {}
   Process(Process&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
   Process& operator=(Process&& other) noexcept;
@@ -44,7 +44,7 @@ class Process {
   // Lets the child run on its own; it is reaped in the background.
   void release();
 
- private:
+private:
   pid_t m_pid = -1;
 };
 
@@ -54,4 +54,4 @@ class Process {
 // returns its standard output (exit status ignored).
 [[nodiscard]] std::expected<std::string, StartError> run_for_output(const Command& command);
 
-}  // namespace app_bus
+} // namespace app_bus

@@ -40,7 +40,7 @@ struct Opened {
 };
 
 struct AppRegistry {
-  std::vector<AppEntry> entries;  // ascending by label, compared as UTF-8 bytes
+  std::vector<AppEntry> entries; // ascending by label, compared as UTF-8 bytes
 
   // Exactly the given entries, sorted.
   [[nodiscard]] static AppRegistry make(std::vector<AppEntry> entries);
@@ -61,8 +61,8 @@ struct AppRegistry {
   [[nodiscard]] std::vector<const AppEntry*> handlers_for(std::string_view mime) const;
 
   // Opens `target` with the first handler of `mime`; none when nobody handles it (no error).
-  [[nodiscard]] std::expected<std::optional<Opened>, StartError> open_with(
-      std::string_view mime, std::string_view target) const;
+  [[nodiscard]] std::expected<std::optional<Opened>, StartError>
+  open_with(std::string_view mime, std::string_view target) const;
 };
 
 struct SeedError {
@@ -73,7 +73,7 @@ struct SeedError {
 // Writes the seed list's files into an apps folder that holds no application file yet;
 // returns how many were written (0 when the folder already has any).
 [[nodiscard]] std::expected<std::size_t, SeedError> seed_default_apps();
-[[nodiscard]] std::expected<std::size_t, SeedError> seed_default_apps(
-    const platform::dirs::Environment& env);
+[[nodiscard]] std::expected<std::size_t, SeedError>
+seed_default_apps(const platform::dirs::Environment& env);
 
-}  // namespace app_bus
+} // namespace app_bus
