@@ -29,7 +29,8 @@
 namespace platform::json {
 
 // A failure with the position (1-based line, 1-based column of the last character read;
-// column 0 at the start of a line) where it was detected.
+// column 0 at the start of a line) where it was detected. Columns count bytes, so a line
+// holding multi-byte UTF-8 text reports the byte column.
 struct Error {
   std::string message;  // without the position, e.g. "missing field `move_speed`"
   std::size_t line = 0;
@@ -42,8 +43,12 @@ struct Error {
 
 template <class T> using Result = std::expected<T, Error>;
 
+// Refuse: a key repeated in one object is the error "duplicate field `k`" (reported at the
+// repeated key). KeepLast: the last value wins and stays at the key's first position.
 enum class DuplicateKeys { Refuse, KeepLast };
 
+// Nesting budget: entering the container that would use up the budget is "recursion limit
+// exceeded", so the default accepts 127 nested levels and refuses the 128th.
 inline constexpr std::size_t kDefaultMaxDepth = 128;
 
 // ---------------------------------------------------------------------------------------
@@ -143,6 +148,16 @@ public:
   [[nodiscard]] Result<Number> read_number();
   [[nodiscard]] Result<std::string> read_string();
 
+  // Typed numbers with the standard expectation texts ("f32", "f64", "u64", "u32", "u8"):
+  // another kind of value is an invalid-type error; an integer field refuses any number
+  // written with a fraction or an exponent (invalid type) and a negative or too large
+  // integer (invalid value). Floats take the nearest single-precision value of the number.
+  [[nodiscard]] Result<float> read_f32();
+  [[nodiscard]] Result<double> read_f64();
+  [[nodiscard]] Result<std::uint64_t> read_u64();
+  [[nodiscard]] Result<std::uint32_t> read_u32();
+  [[nodiscard]] Result<std::uint8_t> read_u8();
+
   // Objects: begin_object, then next_key until it gives nullopt (the closing brace was
   // consumed); after each key the caller reads or skips exactly one value.
   [[nodiscard]] Result<void> begin_object();
@@ -151,24 +166,41 @@ public:
   // read after each true. "trailing comma" when a comma precedes the bracket.
   [[nodiscard]] Result<void> begin_array();
   [[nodiscard]] Result<bool> has_next();
+  // Closes the current array or object when the caller wants no more of its elements:
+  // the closing bracket or brace, else "trailing characters" at the surplus element
+  // ("trailing comma" when only a comma is left). Not needed after has_next gave false or
+  // next_key gave nullopt, which already consumed the closing character.
+  [[nodiscard]] Result<void> end_array();
+  [[nodiscard]] Result<void> end_object();
+  // Closes an object that names one enum variant ({"Variant": value}): anything but the
+  // closing brace after the value is "expected value".
+  [[nodiscard]] Result<void> end_variant_object();
 
   [[nodiscard]] Result<void> skip_value();
   [[nodiscard]] Result<Value> read_value(DuplicateKeys duplicates = DuplicateKeys::Refuse);
   // Succeeds when only whitespace remains, else "trailing characters".
   [[nodiscard]] Result<void> expect_end();
 
-  // An error with this message at the current position.
+  // An error with this message at the current position (the last character read).
   [[nodiscard]] Error error(std::string message) const;
+  // An error with this message at the next character (the one that is wrong).
+  [[nodiscard]] Error peek_error(std::string message) const;
+  // "invalid type: <the next value>, expected <expected>". A scalar is consumed first so
+  // the error points at its end; an array or object is left in place. A syntax error met
+  // while consuming is returned instead.
+  [[nodiscard]] Error invalid_type(std::string_view expected);
   [[nodiscard]] std::size_t offset() const { return m_pos; }
 
 private:
+  struct Open {
+    bool is_object;
+    bool first;  // no element read yet
+  };
   std::string_view m_text;
   std::size_t m_pos = 0;
-  std::size_t m_line = 1;
-  std::size_t m_column = 0;
-  std::size_t m_depth = 0;
   std::size_t m_max_depth;
-  std::vector<bool> m_first;  // per open container: no element read yet
+  std::vector<Open> m_open;
+  bool m_colon_pending = false;  // a key was read; its colon comes before the value
   friend struct ReaderAccess;
 };
 
@@ -185,6 +217,9 @@ std::string invalid_value(std::string_view what, std::string_view expected);
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants);
 // How a value of this number is described in invalid-type errors ("floating point `1.5`").
 std::string describe(const Number& n);
+// The same for a whole value: "null", "boolean `true`", "string \"x\"", "sequence", "map".
+std::string describe(const Value& v);
+std::string describe_string(std::string_view s);  // string "x", quotes and controls escaped
 }  // namespace messages
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,500 @@
+#include "cursor.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace platform::json {
+
+Error error_at(std::string_view text, std::size_t index, std::string message) {
+  index = std::min(index, text.size());
+  const std::string_view before = text.substr(0, index);
+  const std::size_t last_newline = before.rfind('\n');
+  const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < line_start; ++i) {
+    if (text[i] == '\n') ++line;
+  }
+  return Error{std::move(message), line, index - line_start};
+}
+
+int Cursor::skip_whitespace() {
+  for (;;) {
+    const int c = peek();
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      eat();
+    } else {
+      return c;
+    }
+  }
+}
+
+Error Cursor::error(std::string message) const { return error_at(text, pos, std::move(message)); }
+
+Error Cursor::peek_error(std::string message) const {
+  return error_at(text, pos + 1, std::move(message));
+}
+
+Result<void> Cursor::literal_rest(std::string_view rest) {
+  for (const char expected : rest) {
+    const int c = next();
+    if (c == kEnd) return std::unexpected(error(text::kEofValue));
+    if (c != static_cast<unsigned char>(expected)) {
+      return std::unexpected(error(text::kExpectedIdent));
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers. Integers stay exact while they fit 64 bits; anything else is a double built
+// from a decimal significand and a power of ten, refusing results beyond the double range.
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+bool overflows_u64(std::uint64_t value, std::uint64_t digit) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  return value >= kMax / 10 && (value > kMax / 10 || digit > kMax % 10);
+}
+
+bool overflows_i32(int value, int digit) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  return value >= kMax / 10 && (value > kMax / 10 || digit > kMax % 10);
+}
+
+// 1e0 .. 1e308, each the nearest double.
+const std::array<double, 309>& powers_of_ten() {
+  static const std::array<double, 309> table = [] {
+    std::array<double, 309> t{};
+    for (int i = 0; i <= 308; ++i) {
+      const std::string literal = "1e" + std::to_string(i);
+      std::from_chars(literal.data(), literal.data() + literal.size(), t[i]);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Result<Number> Cursor::number(bool positive) {
+  const int c = next();
+  if (c == kEnd) return std::unexpected(error(text::kEofValue));
+  if (c == '0') {
+    if (is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
+    return number_after_digits(positive, 0);
+  }
+  if (c < '1' || c > '9') return std::unexpected(error(text::kInvalidNumber));
+  std::uint64_t significand = static_cast<std::uint64_t>(c - '0');
+  for (;;) {
+    const int d = peek();
+    if (!is_digit(d)) return number_after_digits(positive, significand);
+    const auto digit = static_cast<std::uint64_t>(d - '0');
+    if (overflows_u64(significand, digit)) {
+      auto f = long_integer(positive, significand);
+      if (!f) return std::unexpected(f.error());
+      return Number::from_f64(*f);
+    }
+    eat();
+    significand = significand * 10 + digit;
+  }
+}
+
+Result<Number> Cursor::number_after_digits(bool positive, std::uint64_t significand) {
+  const int c = peek();
+  if (c == '.' || c == 'e' || c == 'E') {
+    auto f = c == '.' ? decimal(positive, significand, 0) : exponent(positive, significand, 0);
+    if (!f) return std::unexpected(f.error());
+    return Number::from_f64(*f);
+  }
+  if (positive) return Number::from_u64(significand);
+  // -0 and magnitudes beyond the signed range are floating point.
+  constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
+  if (significand == 0 || significand > kMinMagnitude) {
+    return Number::from_f64(-static_cast<double>(significand));
+  }
+  if (significand == kMinMagnitude) return Number::from_i64(std::numeric_limits<std::int64_t>::min());
+  return Number::from_i64(-static_cast<std::int64_t>(significand));
+}
+
+Result<double> Cursor::long_integer(bool positive, std::uint64_t significand) {
+  int exp = 0;
+  for (;;) {
+    const int c = peek();
+    if (is_digit(c)) {
+      eat();
+      ++exp;
+    } else if (c == '.') {
+      return decimal(positive, significand, exp);
+    } else if (c == 'e' || c == 'E') {
+      return exponent(positive, significand, exp);
+    } else {
+      return from_parts(positive, significand, exp);
+    }
+  }
+}
+
+Result<double> Cursor::decimal(bool positive, std::uint64_t significand,
+                               int exponent_before_point) {
+  eat();  // '.'
+  int exponent_after_point = 0;
+  while (is_digit(peek())) {
+    const auto digit = static_cast<std::uint64_t>(peek() - '0');
+    if (overflows_u64(significand, digit)) {
+      return decimal_overflow(positive, significand,
+                              exponent_before_point + exponent_after_point);
+    }
+    eat();
+    significand = significand * 10 + digit;
+    --exponent_after_point;
+  }
+  if (exponent_after_point == 0) {
+    return std::unexpected(peek_error(peek() == kEnd ? text::kEofValue : text::kInvalidNumber));
+  }
+  const int exp = exponent_before_point + exponent_after_point;
+  const int c = peek();
+  if (c == 'e' || c == 'E') return exponent(positive, significand, exp);
+  return from_parts(positive, significand, exp);
+}
+
+Result<double> Cursor::decimal_overflow(bool positive, std::uint64_t significand, int exp) {
+  // Digits past 64 bits of significand are dropped.
+  while (is_digit(peek())) eat();
+  const int c = peek();
+  if (c == 'e' || c == 'E') return exponent(positive, significand, exp);
+  return from_parts(positive, significand, exp);
+}
+
+Result<double> Cursor::exponent(bool positive, std::uint64_t significand, int starting_exponent) {
+  eat();  // 'e' or 'E'
+  bool positive_exp = true;
+  if (peek() == '+') {
+    eat();
+  } else if (peek() == '-') {
+    eat();
+    positive_exp = false;
+  }
+  const int first = next();
+  if (first == kEnd) return std::unexpected(error(text::kEofValue));
+  if (!is_digit(first)) return std::unexpected(error(text::kInvalidNumber));
+  int exp = first - '0';
+  while (is_digit(peek())) {
+    const int digit = next() - '0';
+    if (overflows_i32(exp, digit)) {
+      return exponent_overflow(positive, significand == 0, positive_exp);
+    }
+    exp = exp * 10 + digit;
+  }
+  const long long combined = positive_exp ? static_cast<long long>(starting_exponent) + exp
+                                          : static_cast<long long>(starting_exponent) - exp;
+  const int final_exp = static_cast<int>(std::clamp<long long>(combined, INT_MIN, INT_MAX));
+  return from_parts(positive, significand, final_exp);
+}
+
+Result<double> Cursor::exponent_overflow(bool positive, bool zero_significand,
+                                         bool positive_exp) {
+  if (!zero_significand && positive_exp) return std::unexpected(error(text::kNumberOutOfRange));
+  while (is_digit(peek())) eat();
+  return positive ? 0.0 : -0.0;
+}
+
+Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int exp) {
+  const auto& pow10 = powers_of_ten();
+  double f = static_cast<double>(significand);
+  for (;;) {
+    const long long magnitude = exp < 0 ? -static_cast<long long>(exp) : exp;
+    if (magnitude <= 308) {
+      if (exp >= 0) {
+        f *= pow10[static_cast<std::size_t>(magnitude)];
+        if (std::isinf(f)) return std::unexpected(error(text::kNumberOutOfRange));
+      } else {
+        f /= pow10[static_cast<std::size_t>(magnitude)];
+      }
+      break;
+    }
+    if (f == 0.0) break;
+    if (exp >= 0) return std::unexpected(error(text::kNumberOutOfRange));
+    f /= 1e308;
+    exp += 308;
+  }
+  return positive ? f : -f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Strings.
+
+namespace {
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::string> Cursor::string_body() {
+  std::string out;
+  for (;;) {
+    const std::size_t start = pos;
+    while (pos < text.size()) {
+      const auto c = static_cast<unsigned char>(text[pos]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++pos;
+    }
+    out.append(text.substr(start, pos - start));
+    if (pos == text.size()) return std::unexpected(error(text::kEofString));
+    const int c = next();
+    if (c == '"') {
+      if (!is_utf8(out)) return std::unexpected(error(text::kInvalidCodePoint));
+      return out;
+    }
+    if (c != '\\') return std::unexpected(error(text::kControlCharacter));
+    if (auto r = escape(out); !r) return std::unexpected(r.error());
+  }
+}
+
+Result<std::uint16_t> Cursor::hex_escape() {
+  if (pos + 4 > text.size()) {
+    pos = text.size();
+    return std::unexpected(error(text::kEofString));
+  }
+  std::uint16_t n = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int v = hex_value(next());
+    if (v < 0) return std::unexpected(error(text::kInvalidEscape));
+    n = static_cast<std::uint16_t>((n << 4) + v);
+  }
+  return n;
+}
+
+Result<void> Cursor::escape(std::string& out) {
+  const int c = next();
+  switch (c) {
+  case kEnd: return std::unexpected(error(text::kEofString));
+  case '"': out += '"'; return {};
+  case '\\': out += '\\'; return {};
+  case '/': out += '/'; return {};
+  case 'b': out += '\b'; return {};
+  case 'f': out += '\f'; return {};
+  case 'n': out += '\n'; return {};
+  case 'r': out += '\r'; return {};
+  case 't': out += '\t'; return {};
+  case 'u': break;
+  default: return std::unexpected(error(text::kInvalidEscape));
+  }
+  auto first = hex_escape();
+  if (!first) return std::unexpected(first.error());
+  const std::uint16_t n1 = *first;
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return std::unexpected(error(text::kLoneSurrogate));
+  if (n1 < 0xD800 || n1 > 0xDBFF) {
+    append_utf8(out, n1);
+    return {};
+  }
+  // A leading surrogate must be followed by an escaped trailing one.
+  for (const int expected : {'\\', 'u'}) {
+    const int got = peek();
+    if (got == kEnd) return std::unexpected(error(text::kEofString));
+    eat();
+    if (got != expected) return std::unexpected(error(text::kUnexpectedEndOfHexEscape));
+  }
+  auto second = hex_escape();
+  if (!second) return std::unexpected(second.error());
+  const std::uint16_t n2 = *second;
+  if (n2 < 0xDC00 || n2 > 0xDFFF) return std::unexpected(error(text::kLoneSurrogate));
+  append_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Skipping. Checks the syntax as loosely as the skipped value deserves: escapes and
+// numbers are checked for shape only, strings are not checked for UTF-8.
+
+Result<void> Cursor::ignore_string() {
+  for (;;) {
+    while (pos < text.size()) {
+      const auto c = static_cast<unsigned char>(text[pos]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++pos;
+    }
+    if (pos == text.size()) return std::unexpected(error(text::kEofString));
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c == '"') {
+      eat();
+      return {};
+    }
+    if (c != '\\') return std::unexpected(error(text::kControlCharacter));
+    eat();
+    const int e = next();
+    switch (e) {
+    case kEnd: return std::unexpected(error(text::kEofString));
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+    case 'u':
+      if (auto h = hex_escape(); !h) return std::unexpected(h.error());
+      break;
+    default: return std::unexpected(error(text::kInvalidEscape));
+    }
+  }
+}
+
+Result<void> Cursor::ignore_number() {
+  const int c = next();
+  if (c == '0') {
+    if (is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
+  } else if (c >= '1' && c <= '9') {
+    while (is_digit(peek())) eat();
+  } else {
+    return std::unexpected(error(text::kInvalidNumber));
+  }
+  if (peek() == '.') {
+    eat();
+    if (!is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
+    while (is_digit(peek())) eat();
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    eat();
+    if (peek() == '+' || peek() == '-') eat();
+    if (!is_digit(next())) return std::unexpected(error(text::kInvalidNumber));
+    while (is_digit(peek())) eat();
+  }
+  return {};
+}
+
+Result<void> Cursor::ignore_value() {
+  std::vector<char> open;  // containers entered and not yet closed, innermost last
+  for (;;) {
+    // One value, or the opening of a container.
+    bool opened = false;
+    switch (const int c = skip_whitespace()) {
+    case kEnd: return std::unexpected(peek_error(text::kEofValue));
+    case 'n':
+    case 't':
+    case 'f': {
+      eat();
+      const std::string_view rest = c == 'n' ? "ull" : c == 't' ? "rue" : "alse";
+      if (auto r = literal_rest(rest); !r) return r;
+      break;
+    }
+    case '-':
+      eat();
+      [[fallthrough]];
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+      if (auto r = ignore_number(); !r) return r;
+      break;
+    case '"':
+      eat();
+      if (auto r = ignore_string(); !r) return r;
+      break;
+    case '[':
+    case '{':
+      eat();
+      open.push_back(static_cast<char>(c));
+      opened = true;
+      break;
+    default: return std::unexpected(peek_error(text::kExpectedValue));
+    }
+    if (open.empty()) return {};
+
+    // Close every container that ends here; stop at the next element.
+    bool accept_comma = !opened;
+    for (;;) {
+      const int c = skip_whitespace();
+      const char frame = open.back();
+      if (c == ',' && accept_comma) {
+        eat();
+        break;
+      }
+      if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
+        eat();
+        open.pop_back();
+        if (open.empty()) return {};
+        accept_comma = true;
+        continue;
+      }
+      if (c == kEnd) {
+        return std::unexpected(peek_error(frame == '[' ? text::kEofList : text::kEofObject));
+      }
+      if (accept_comma) {
+        return std::unexpected(peek_error(frame == '[' ? text::kExpectedListCommaOrEnd
+                                                       : text::kExpectedObjectCommaOrEnd));
+      }
+      break;
+    }
+    if (open.back() == '{') {
+      const int c = skip_whitespace();
+      if (c == kEnd) return std::unexpected(peek_error(text::kEofObject));
+      if (c != '"') return std::unexpected(peek_error(text::kKeyMustBeString));
+      eat();
+      if (auto r = ignore_string(); !r) return r;
+      const int colon = skip_whitespace();
+      if (colon == kEnd) return std::unexpected(peek_error(text::kEofObject));
+      if (colon != ':') return std::unexpected(peek_error(text::kExpectedColon));
+      eat();
+    }
+  }
+}
+
+}  // namespace platform::json

@@ -1,0 +1,119 @@
+#include "platform/json/json.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace platform::json {
+
+std::string Error::to_string() const {
+  if (line == 0) return message;
+  return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+namespace messages {
+
+namespace {
+
+std::string backquoted(std::string_view s) {
+  std::string out = "`";
+  out += s;
+  out += '`';
+  return out;
+}
+
+// The shortest form that reads back, with the names of the non-finite values.
+std::string float_text(double v) {
+  if (v != v) return "NaN";
+  if (v == std::numeric_limits<double>::infinity()) return "inf";
+  if (v == -std::numeric_limits<double>::infinity()) return "-inf";
+  return format_f64(v);
+}
+
+}  // namespace
+
+std::string missing_field(std::string_view key) { return "missing field " + backquoted(key); }
+
+std::string duplicate_field(std::string_view key) { return "duplicate field " + backquoted(key); }
+
+std::string invalid_length(std::size_t got, std::string_view expected) {
+  return "invalid length " + std::to_string(got) + ", expected " + std::string(expected);
+}
+
+std::string invalid_type(std::string_view what, std::string_view expected) {
+  return "invalid type: " + std::string(what) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(std::string_view what, std::string_view expected) {
+  return "invalid value: " + std::string(what) + ", expected " + std::string(expected);
+}
+
+std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
+  std::string out = "unknown variant " + backquoted(name);
+  switch (variants.size()) {
+  case 0: return out + ", there are no variants";
+  case 1: return out + ", expected " + backquoted(variants[0]);
+  case 2: return out + ", expected " + backquoted(variants[0]) + " or " + backquoted(variants[1]);
+  default:
+    out += ", expected one of ";
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += backquoted(variants[i]);
+    }
+    return out;
+  }
+}
+
+std::string describe(const Number& n) {
+  switch (n.kind) {
+  case Number::Kind::PosInt: return "integer " + backquoted(std::to_string(n.u));
+  case Number::Kind::NegInt: return "integer " + backquoted(std::to_string(n.i));
+  case Number::Kind::Float: return "floating point " + backquoted(float_text(n.f));
+  }
+  return {};
+}
+
+std::string describe_string(std::string_view s) {
+  std::string out = "string \"";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+    case '\t': out += "\\t"; continue;
+    case '\r': out += "\\r"; continue;
+    case '\n': out += "\\n"; continue;
+    case '\\': out += "\\\\"; continue;
+    case '"': out += "\\\""; continue;
+    case '\0': out += "\\0"; continue;
+    default: break;
+    }
+    char buf[16];
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+      out += buf;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
+               static_cast<unsigned char>(s[i + 1]) >= 0x80) {
+      // C1 controls (U+0080..U+009F) are not printable either.
+      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned char>(s[i + 1]));
+      out += buf;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string describe(const Value& v) {
+  struct Describe {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }
+    std::string operator()(const Number& n) const { return describe(n); }
+    std::string operator()(const std::string& s) const { return describe_string(s); }
+    std::string operator()(const Array&) const { return "sequence"; }
+    std::string operator()(const Object&) const { return "map"; }
+  };
+  return std::visit(Describe{}, v.storage());
+}
+
+}  // namespace messages
+}  // namespace platform::json

@@ -1,0 +1,107 @@
+#include "platform/json/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace platform::json {
+
+namespace {
+
+// Lays out shortest digits the way JSON writers of single and double precision do:
+// positional while the decimal exponent stays within [min_exp, max_exp), exponent form
+// ("1e-7", "1.5e300") outside it, and ".0" on whole positional values.
+struct Shortest {
+  bool negative = false;
+  std::string digits;  // without leading or trailing zeros
+  int exponent = 0;    // where the decimal point goes: 10^(exponent-1) <= |v| < 10^exponent
+};
+
+template <class F> Shortest shortest(F v) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  Shortest out;
+  if (!s.empty() && s.front() == '-') {
+    out.negative = true;
+    s.remove_prefix(1);
+  }
+  const std::size_t e = s.find('e');
+  for (const char c : s.substr(0, e)) {
+    if (c != '.') out.digits += c;
+  }
+  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+  // to_chars gives d.ddde±X.
+  out.exponent = std::atoi(std::string(s.substr(e + 1)).c_str()) + 1;
+  return out;
+}
+
+template <class F> std::string layout(F v, int max_kk, int min_kk) {
+  if (!std::isfinite(v)) return "null";
+  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
+  const Shortest s = shortest(v);
+  const int length = static_cast<int>(s.digits.size());
+  const int kk = s.exponent;
+  const int k = kk - length;
+  std::string out = s.negative ? "-" : "";
+  if (k >= 0 && kk <= max_kk) {
+    out += s.digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= max_kk) {
+    out += s.digits.substr(0, static_cast<std::size_t>(kk));
+    out += '.';
+    out += s.digits.substr(static_cast<std::size_t>(kk));
+  } else if (kk > min_kk && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += s.digits;
+  } else {
+    out += s.digits.substr(0, 1);
+    if (length > 1) {
+      out += '.';
+      out += s.digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string format_f32(float v) { return layout(v, 13, -6); }
+
+std::string format_f64(double v) { return layout(v, 16, -5); }
+
+std::string quote(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    default:
+      if (c < 0x20) {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      } else {
+        out += ch;
+      }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace platform::json

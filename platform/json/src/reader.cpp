@@ -1,0 +1,362 @@
+#include "cursor.h"
+#include "reader_access.h"
+
+#include <limits>
+
+namespace platform::json {
+
+Cursor ReaderAccess::cursor(Reader& r) { return Cursor{r.m_text, r.m_pos}; }
+
+Result<void> ReaderAccess::settle_colon(Reader& r) {
+  if (!r.m_colon_pending) return {};
+  Cursor c = cursor(r);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
+  if (next != ':') return std::unexpected(c.peek_error(text::kExpectedColon));
+  c.eat();
+  r.m_colon_pending = false;
+  return {};
+}
+
+Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
+  Cursor c = cursor(r);
+  if (r.m_open.size() + 1 >= r.m_max_depth) {
+    return std::unexpected(c.peek_error(text::kRecursionLimit));
+  }
+  c.eat();
+  r.m_open.push_back(Reader::Open{is_object, true});
+  return {};
+}
+
+Result<bool> ReaderAccess::has_next_element(Reader& r) {
+  Cursor c = cursor(r);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofList));
+  if (next == ']') return false;
+  Reader::Open& open = r.m_open.back();
+  if (open.first) {
+    open.first = false;
+    return true;
+  }
+  if (next != ',') return std::unexpected(c.peek_error(text::kExpectedListCommaOrEnd));
+  c.eat();
+  const int after = c.skip_whitespace();
+  if (after == ']') return std::unexpected(c.peek_error(text::kTrailingComma));
+  if (after == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  return true;
+}
+
+Result<bool> ReaderAccess::has_next_key(Reader& r) {
+  Cursor c = cursor(r);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
+  if (next == '}') return false;
+  Reader::Open& open = r.m_open.back();
+  if (open.first) {
+    open.first = false;
+    if (next != '"') return std::unexpected(c.peek_error(text::kKeyMustBeString));
+    return true;
+  }
+  if (next != ',') return std::unexpected(c.peek_error(text::kExpectedObjectCommaOrEnd));
+  c.eat();
+  const int after = c.skip_whitespace();
+  if (after == '"') return true;
+  if (after == '}') return std::unexpected(c.peek_error(text::kTrailingComma));
+  if (after == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  return std::unexpected(c.peek_error(text::kKeyMustBeString));
+}
+
+void ReaderAccess::leave(Reader& r) {
+  cursor(r).eat();
+  r.m_open.pop_back();
+}
+
+Result<std::string> ReaderAccess::key(Reader& r) {
+  Cursor c = cursor(r);
+  c.eat();  // opening quote
+  auto k = c.string_body();
+  if (!k) return k;
+  // Whitespace before the colon belongs to the key, so an error about the key points
+  // past it, where the colon is expected.
+  c.skip_whitespace();
+  r.m_colon_pending = true;
+  return k;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Reader::Reader(std::string_view text, std::size_t max_depth) : m_text(text), m_max_depth(max_depth) {}
+
+Error Reader::error(std::string message) const {
+  return error_at(m_text, m_pos, std::move(message));
+}
+
+Error Reader::peek_error(std::string message) const {
+  return error_at(m_text, m_pos + 1, std::move(message));
+}
+
+Result<Kind> Reader::peek() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  Cursor c = ReaderAccess::cursor(*this);
+  switch (c.skip_whitespace()) {
+  case Cursor::kEnd: return std::unexpected(c.peek_error(text::kEofValue));
+  case 'n': return Kind::Null;
+  case 't':
+  case 'f': return Kind::Bool;
+  case '"': return Kind::String;
+  case '[': return Kind::Array;
+  case '{': return Kind::Object;
+  case '-':
+  case '0': case '1': case '2': case '3': case '4':
+  case '5': case '6': case '7': case '8': case '9': return Kind::Number;
+  default: return std::unexpected(c.peek_error(text::kExpectedValue));
+  }
+}
+
+bool Reader::peek_null() {
+  if (!ReaderAccess::settle_colon(*this)) return false;
+  return ReaderAccess::cursor(*this).skip_whitespace() == 'n';
+}
+
+Error Reader::invalid_type(std::string_view expected) {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return r.error();
+  Cursor c = ReaderAccess::cursor(*this);
+  std::string what;
+  const int next = c.skip_whitespace();
+  switch (next) {
+  case 'n':
+  case 't':
+  case 'f': {
+    c.eat();
+    const std::string_view rest = next == 'n' ? "ull" : next == 't' ? "rue" : "alse";
+    if (auto r = c.literal_rest(rest); !r) return r.error();
+    what = next == 'n' ? "null" : next == 't' ? "boolean `true`" : "boolean `false`";
+    break;
+  }
+  case '-':
+  case '0': case '1': case '2': case '3': case '4':
+  case '5': case '6': case '7': case '8': case '9': {
+    const bool positive = next != '-';
+    if (!positive) c.eat();
+    auto n = c.number(positive);
+    if (!n) return n.error();
+    what = messages::describe(*n);
+    break;
+  }
+  case '"': {
+    c.eat();
+    auto s = c.string_body();
+    if (!s) return s.error();
+    what = messages::describe_string(*s);
+    break;
+  }
+  case '[': what = "sequence"; break;
+  case '{': what = "map"; break;
+  default: return c.peek_error(text::kExpectedValue);
+  }
+  return error(messages::invalid_type(what, expected));
+}
+
+Result<void> Reader::read_null() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != 'n') return std::unexpected(invalid_type("unit"));
+  c.eat();
+  return c.literal_rest("ull");
+}
+
+Result<bool> Reader::read_bool() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != 't' && next != 'f') return std::unexpected(invalid_type("a boolean"));
+  c.eat();
+  if (auto r = c.literal_rest(next == 't' ? "rue" : "alse"); !r) return std::unexpected(r.error());
+  return next == 't';
+}
+
+Result<Number> Reader::read_number() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next == '-') {
+    c.eat();
+    return c.number(false);
+  }
+  if (next >= '0' && next <= '9') return c.number(true);
+  return std::unexpected(invalid_type("a number"));
+}
+
+Result<std::string> Reader::read_string() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '"') return std::unexpected(invalid_type("a string"));
+  c.eat();
+  return c.string_body();
+}
+
+namespace {
+
+// A number read for a typed field; a value of another kind is an invalid-type error
+// carrying the field's expectation text.
+Result<Number> typed_number(Reader& r, std::string_view expected) {
+  auto kind = r.peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Number) return std::unexpected(r.invalid_type(expected));
+  return r.read_number();
+}
+
+Result<std::uint64_t> read_unsigned(Reader& r, std::uint64_t max, std::string_view expected) {
+  auto n = typed_number(r, expected);
+  if (!n) return std::unexpected(n.error());
+  switch (n->kind) {
+  case Number::Kind::PosInt:
+    if (n->u > max) {
+      return std::unexpected(r.error(messages::invalid_value(messages::describe(*n), expected)));
+    }
+    return n->u;
+  case Number::Kind::NegInt:
+    return std::unexpected(r.error(messages::invalid_value(messages::describe(*n), expected)));
+  case Number::Kind::Float:
+    return std::unexpected(r.error(messages::invalid_type(messages::describe(*n), expected)));
+  }
+  return std::unexpected(r.error("unreachable number kind"));
+}
+
+}  // namespace
+
+Result<float> Reader::read_f32() {
+  auto n = typed_number(*this, "f32");
+  if (!n) return std::unexpected(n.error());
+  switch (n->kind) {
+  case Number::Kind::PosInt: return static_cast<float>(n->u);
+  case Number::Kind::NegInt: return static_cast<float>(n->i);
+  case Number::Kind::Float: return static_cast<float>(n->f);
+  }
+  return 0.0f;
+}
+
+Result<double> Reader::read_f64() {
+  auto n = typed_number(*this, "f64");
+  if (!n) return std::unexpected(n.error());
+  return n->as_f64();
+}
+
+Result<std::uint64_t> Reader::read_u64() {
+  return read_unsigned(*this, std::numeric_limits<std::uint64_t>::max(), "u64");
+}
+
+Result<std::uint32_t> Reader::read_u32() {
+  auto v = read_unsigned(*this, std::numeric_limits<std::uint32_t>::max(), "u32");
+  if (!v) return std::unexpected(v.error());
+  return static_cast<std::uint32_t>(*v);
+}
+
+Result<std::uint8_t> Reader::read_u8() {
+  auto v = read_unsigned(*this, std::numeric_limits<std::uint8_t>::max(), "u8");
+  if (!v) return std::unexpected(v.error());
+  return static_cast<std::uint8_t>(*v);
+}
+
+Result<void> Reader::begin_object() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '{') return std::unexpected(invalid_type("a map"));
+  return ReaderAccess::enter(*this, true);
+}
+
+Result<std::optional<std::string>> Reader::next_key() {
+  if (m_colon_pending) {
+    // The previous key's value was not read: skip it.
+    if (auto r = skip_value(); !r) return std::unexpected(r.error());
+  }
+  auto more = ReaderAccess::has_next_key(*this);
+  if (!more) return std::unexpected(more.error());
+  if (!*more) {
+    ReaderAccess::leave(*this);
+    return std::nullopt;
+  }
+  auto k = ReaderAccess::key(*this);
+  if (!k) return std::unexpected(k.error());
+  return std::move(*k);
+}
+
+Result<void> Reader::begin_array() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '[') return std::unexpected(invalid_type("a sequence"));
+  return ReaderAccess::enter(*this, false);
+}
+
+Result<bool> Reader::has_next() {
+  auto more = ReaderAccess::has_next_element(*this);
+  if (!more) return more;
+  if (!*more) ReaderAccess::leave(*this);
+  return more;
+}
+
+Result<void> Reader::end_array() {
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == ']') {
+    ReaderAccess::leave(*this);
+    return {};
+  }
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofList));
+  if (next == ',') {
+    c.eat();
+    if (c.skip_whitespace() == ']') return std::unexpected(c.peek_error(text::kTrailingComma));
+  }
+  return std::unexpected(c.peek_error(text::kTrailingCharacters));
+}
+
+Result<void> Reader::end_object() {
+  if (m_colon_pending) {
+    if (auto r = skip_value(); !r) return r;
+  }
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == '}') {
+    ReaderAccess::leave(*this);
+    return {};
+  }
+  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
+  if (next == ',') return std::unexpected(c.peek_error(text::kTrailingComma));
+  return std::unexpected(c.peek_error(text::kTrailingCharacters));
+}
+
+Result<void> Reader::end_variant_object() {
+  Cursor c = ReaderAccess::cursor(*this);
+  const int next = c.skip_whitespace();
+  if (next == '}') {
+    ReaderAccess::leave(*this);
+    return {};
+  }
+  if (next == Cursor::kEnd) return std::unexpected(c.error(text::kEofObject));
+  return std::unexpected(c.error(text::kExpectedValue));
+}
+
+Result<void> Reader::skip_value() {
+  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  return ReaderAccess::cursor(*this).ignore_value();
+}
+
+Result<void> Reader::expect_end() {
+  Cursor c = ReaderAccess::cursor(*this);
+  if (c.skip_whitespace() != Cursor::kEnd) {
+    return std::unexpected(c.peek_error(text::kTrailingCharacters));
+  }
+  return {};
+}
+
+}  // namespace platform::json

@@ -1,0 +1,23 @@
+#pragma once
+// The steps of `Reader` that the value-tree parser shares with it.
+
+#include "cursor.h"
+
+namespace platform::json {
+
+struct ReaderAccess {
+  static Cursor cursor(Reader& r);
+  // Consumes the colon after a key, if one is due.
+  static Result<void> settle_colon(Reader& r);
+  // At '[' or '{': checks the nesting budget, consumes it and opens a level.
+  static Result<void> enter(Reader& r, bool is_object);
+  // Whether another element or key follows; leaves the closing character unread.
+  static Result<bool> has_next_element(Reader& r);
+  static Result<bool> has_next_key(Reader& r);
+  // Consumes the closing character of the innermost level.
+  static void leave(Reader& r);
+  // At the opening quote of a key: the key, with the colon left due.
+  static Result<std::string> key(Reader& r);
+};
+
+}  // namespace platform::json
