@@ -178,6 +178,8 @@ TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
                                  "[launch]\nexec = \"mi-editor\"\nargs = [\"%f\"]\n");
   write_file(apps() / "new.toml",
              "id = \"nueva\"\nlabel = \"Nueva\"\n[launch]\nexec = \"nueva\"\n");
+  write_file(apps() / "later.toml",
+             "id = \"nueva\"\nlabel = \"Otra\"\nhandles = [\"a/b\"]\n[launch]\nexec = \"otra\"\n");
   const auto registry = AppRegistry::with_defaults(env());
   EXPECT_EQ(registry.entries.size(), 40u);
   const AppEntry* nav = registry.get("navegador");
@@ -191,7 +193,12 @@ TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
   EXPECT_EQ(editor->handles, (std::vector<std::string>{"text/", "text/csv"}));
   EXPECT_EQ(editor->icon, "E");
   EXPECT_EQ(editor->launch, Launch(Exec{"mi-editor", {"%f"}}));
-  EXPECT_NE(registry.get("nueva"), nullptr);
+  // Two files of one key: the one whose label sorts later has the last word.
+  const AppEntry* nueva = registry.get("nueva");
+  ASSERT_NE(nueva, nullptr);
+  EXPECT_EQ(nueva->label, "Otra");
+  EXPECT_EQ(nueva->launch, Launch(Exec{"otra", {}}));
+  EXPECT_EQ(nueva->handles, (std::vector<std::string>{"a/b"}));
   EXPECT_TRUE(
       std::is_sorted(registry.entries.begin(), registry.entries.end(),
                      [](const AppEntry& a, const AppEntry& b) { return a.label < b.label; }));
