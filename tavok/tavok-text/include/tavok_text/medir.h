@@ -1,0 +1,55 @@
+#pragma once
+// Measuring a text request of the scene-wire protocol.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavok_text/typesetter.h"
+
+namespace tavok_text::medir {
+
+// A styled range of a wire request.
+struct RangoWire {
+  std::optional<std::string> family;
+  std::optional<float> size;
+  std::optional<float> weight;
+  std::optional<bool> italic;
+  std::optional<bool> underline;
+  std::optional<bool> strikethrough;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
+struct PeticionTexto {
+  std::string features;
+  std::string variations;
+  std::vector<RangoWire> spans;
+  std::optional<std::string> family;
+  std::optional<std::uint32_t> max_lines;
+  float size = 14;
+  float line_height = 1.2f;
+  float weight = 400;
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  float width = 100;
+  bool italic = false;
+  bool ellipsis = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool break_anywhere = false;
+  std::uint8_t align = 0;
+};
+
+struct Medidas {
+  float width = 0;
+  float full_width = 0;
+  float height = 0;
+};
+
+[[nodiscard]] Medidas medir_peticion(Typesetter& ts, std::string_view text,
+                                     const PeticionTexto& request, std::optional<float> max_width);
+
+}  // namespace tavok_text::medir

@@ -1,0 +1,288 @@
+#include "tavok_text/typesetter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine.h"
+#include "font_setup.h"
+
+namespace tavok_text {
+namespace {
+
+constexpr std::string_view kLiberationMono = "Liberation Mono";
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+bool same_opt_f(const std::optional<float>& a, const std::optional<float>& b) {
+  return a.has_value() == b.has_value() && (!a || bits(*a) == bits(*b));
+}
+
+// Unicode White_Space characters at the end of a UTF-8 prefix are dropped.
+std::size_t trim_trailing_ws(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0) {
+    std::size_t p = end - 1;
+    while (p > 0 && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
+    gunichar c = g_utf8_get_char_validated(s.data() + p, gssize(end - p));
+    if (c == gunichar(-1) || c == gunichar(-2) || !g_unichar_isspace(c)) break;
+    end = p;
+  }
+  return end;
+}
+
+bool is_char_boundary(std::string_view s, std::size_t i) {
+  return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+// ---- keys ----------------------------------------------------------------------------
+
+ShapeKey ShapeKeyView::to_owned() const {
+  return {std::string(text), size, max_width, align, line_height, italic,
+          family ? std::optional<std::string>(std::string(*family)) : std::nullopt,
+          weight, underline, strikethrough, letter_spacing, word_spacing, break_anywhere,
+          std::string(features), std::string(variations), width};
+}
+
+ShapeKeyView view_of(const ShapeKey& k) {
+  return {k.text, k.size, k.max_width, k.align, k.line_height, k.italic,
+          k.family ? std::optional<std::string_view>(*k.family) : std::nullopt,
+          k.weight, k.underline, k.strikethrough, k.letter_spacing, k.word_spacing,
+          k.break_anywhere, k.features, k.variations, k.width};
+}
+
+bool same_key(const ShapeKeyView& a, const ShapeKeyView& b) {
+  return a.text == b.text && bits(a.size) == bits(b.size) && same_opt_f(a.max_width, b.max_width) &&
+         a.align == b.align && bits(a.line_height) == bits(b.line_height) && a.italic == b.italic &&
+         a.family == b.family && bits(a.weight) == bits(b.weight) && a.underline == b.underline &&
+         a.strikethrough == b.strikethrough && bits(a.letter_spacing) == bits(b.letter_spacing) &&
+         bits(a.word_spacing) == bits(b.word_spacing) && a.break_anywhere == b.break_anywhere &&
+         a.features == b.features && a.variations == b.variations && bits(a.width) == bits(b.width);
+}
+
+std::size_t ShapeKeyHash::operator()(const ShapeKeyView& k) const {
+  platform::vector::Hasher h(seed);
+  h.write_str(k.text);
+  h.write_f32(k.size);
+  h.write_bool(k.max_width.has_value());
+  if (k.max_width) h.write_f32(*k.max_width);
+  h.write_u8(k.align);
+  h.write_f32(k.line_height);
+  h.write_bool(k.italic);
+  h.write_bool(k.family.has_value());
+  if (k.family) h.write_str(*k.family);
+  h.write_f32(k.weight);
+  h.write_u8(std::uint8_t(k.underline | (k.strikethrough << 1) | (k.break_anywhere << 2)));
+  h.write_f32(k.letter_spacing);
+  h.write_f32(k.word_spacing);
+  h.write_str(k.features);
+  h.write_str(k.variations);
+  h.write_f32(k.width);
+  return std::size_t(h.finish());
+}
+
+// ---- the cache -----------------------------------------------------------------------
+
+ShapeCache::ShapeCache()
+    : hot(0, ShapeKeyHash{platform::vector::fresh_seed()}),
+      cold(0, ShapeKeyHash{platform::vector::fresh_seed()}) {}
+
+const Layout* ShapeCache::find(const ShapeKeyView& key) {
+  if (!hot.empty()) {
+    if (auto it = hot.find(key); it != hot.end()) {
+      ++hits;
+      return &it->second;
+    }
+  }
+  if (auto it = cold.find(key); it != cold.end()) {
+    // Used again in this generation: back into the hot map, whatever its size.
+    auto node = cold.extract(it);
+    auto res = hot.insert(std::move(node));
+    ++hits;
+    return &res.position->second;
+  }
+  return nullptr;
+}
+
+void ShapeCache::insert(const ShapeKeyView& key, const Layout& layout) {
+  if (hot.size() >= capacity) {
+    cold = std::move(hot);
+    hot = ShapeMap(0, ShapeKeyHash{platform::vector::fresh_seed()});
+  }
+  hot.emplace(key.to_owned(), layout);
+}
+
+void ShapeCache::clear() {
+  hot.clear();
+  cold.clear();
+}
+
+// ---- the monospace stack -------------------------------------------------------------
+
+std::string stack_monospace(std::span<const std::string> families) {
+  std::vector<std::string> nerd;
+  for (const auto& f : families)
+    if (f.find("Nerd Font") != std::string::npos) nerd.push_back(f);
+  auto cls = [](const std::string& n) {
+    auto ends = [&](std::string_view suf) {
+      return n.size() >= suf.size() && n.compare(n.size() - suf.size(), suf.size(), suf) == 0;
+    };
+    return ends("Nerd Font Mono") ? 0 : ends("Nerd Font") ? 1 : 2;
+  };
+  std::stable_sort(nerd.begin(), nerd.end(), [&](const std::string& a, const std::string& b) {
+    int ca = cls(a), cb = cls(b);
+    return ca != cb ? ca < cb : a < b;
+  });
+  if (nerd.empty()) return std::string(kLiberationMono);
+  return std::string(kLiberationMono) + ", " + nerd.front();
+}
+
+// ---- the typesetter ------------------------------------------------------------------
+
+Typesetter::Typesetter() : m_engine(std::make_unique<Engine>()) {
+  m_fonts.m_font_map = m_engine->font_map;
+  m_monospace = stack_monospace(familias_disponibles());
+}
+
+Typesetter::~Typesetter() = default;
+Typesetter::Typesetter(Typesetter&&) noexcept = default;
+Typesetter& Typesetter::operator=(Typesetter&&) noexcept = default;
+
+Layout Typesetter::layout(std::string_view text, float size, std::optional<float> max_width,
+                          std::uint8_t align, float line_height, bool italic,
+                          std::optional<std::string_view> family, float weight, bool underline,
+                          bool strikethrough, float letter_spacing, float word_spacing) {
+  return layout_inner(text, size, max_width, align, line_height, italic, family, weight,
+                      underline, strikethrough, letter_spacing, word_spacing, false, {}, {}, 100);
+}
+
+Layout Typesetter::layout_inner(std::string_view text, float size, std::optional<float> max_width,
+                                std::uint8_t align, float line_height, bool italic,
+                                std::optional<std::string_view> family, float weight,
+                                bool underline, bool strikethrough, float letter_spacing,
+                                float word_spacing, bool break_anywhere, std::string_view features,
+                                std::string_view variations, float width) {
+  return layout_key({text, size, max_width, align, line_height, italic, family, weight, underline,
+                     strikethrough, letter_spacing, word_spacing, break_anywhere, features,
+                     variations, width});
+}
+
+Layout Typesetter::layout_key(const ShapeKeyView& key) {
+  if (const Layout* hit = m_cache.find(key)) return *hit;
+  ++m_cache.misses;
+  std::optional<std::string_view> family = key.family;
+  if (family && *family == kLiberationMono) family = m_monospace;
+  Layout built = detail::build_plain(*m_engine, key, family);
+  m_cache.insert(key, built);
+  return built;
+}
+
+Layout Typesetter::layout_clamped(std::string_view text, float size, std::optional<float> max_width,
+                                  std::uint8_t align, float line_height, bool italic,
+                                  std::optional<std::string_view> family, float weight,
+                                  std::optional<std::size_t> max_lines, bool ellipsis,
+                                  bool underline, bool strikethrough, float letter_spacing,
+                                  float word_spacing, bool break_anywhere,
+                                  std::string_view features, std::string_view variations,
+                                  float width) {
+  ShapeKeyView key{text, size, max_width, align, line_height, italic, family, weight, underline,
+                   strikethrough, letter_spacing, word_spacing, break_anywhere, features,
+                   variations, width};
+  Layout full = layout_key(key);
+  if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines) return full;
+
+  std::size_t cut = std::min(text.size(), full.lines[*max_lines - 1].text_end);
+  while (cut > 0 && !is_char_boundary(text, cut)) --cut;
+  std::string prefix(text.substr(0, trim_trailing_ws(text.substr(0, cut))));
+  if (!ellipsis) {
+    key.text = prefix;
+    return layout_key(key);
+  }
+  std::string attempt;
+  for (;;) {
+    attempt = prefix + "\u2026";
+    key.text = attempt;
+    Layout l = layout_key(key);
+    if (prefix.empty() || l.lines.size() <= *max_lines) return l;
+    std::size_t p = prefix.size() - 1;
+    while (p > 0 && !is_char_boundary(prefix, p)) --p;
+    prefix.resize(p);
+    prefix.resize(trim_trailing_ws(prefix));
+  }
+}
+
+Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush color, float weight,
+                                float line_height, bool italic,
+                                std::optional<std::string_view> family, bool underline,
+                                bool strikethrough, std::span<const TextSpan> spans,
+                                std::optional<float> max_width, std::uint8_t align) {
+  if (family && *family == kLiberationMono) family = m_monospace;
+  detail::RichDefaults d{size, weight, line_height, italic, family, color, underline, strikethrough};
+  return detail::build_spans(*m_engine, text, d, spans, max_width, align);
+}
+
+Layout Typesetter::layout_runs(std::string_view text, float size, RunBrush color,
+                               std::span<const ColorRun> runs, std::uint8_t align,
+                               float line_height, float weight, bool underline,
+                               bool strikethrough, std::optional<std::string_view> family) {
+  if (family && *family == kLiberationMono) family = m_monospace;
+  detail::RichDefaults d{size, weight, line_height, false, family, color, underline, strikethrough};
+  return detail::build_runs(*m_engine, text, d, runs, align);
+}
+
+std::vector<std::string> Typesetter::familias_disponibles() {
+  PangoFontFamily** families = nullptr;
+  int n = 0;
+  pango_font_map_list_families(m_engine->font_map, &families, &n);
+  std::vector<std::string> out;
+  out.reserve(std::size_t(n));
+  for (int i = 0; i < n; ++i) out.emplace_back(pango_font_family_get_name(families[i]));
+  g_free(families);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool Typesetter::hay_familia(std::string_view name) {
+  auto lower = [](std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = char(g_ascii_tolower(c));
+    return o;
+  };
+  std::string want = lower(name);
+  for (const auto& f : familias_disponibles())
+    if (lower(f) == want) return true;
+  return false;
+}
+
+FontContext& Typesetter::font_context_mut() {
+  m_cache.clear();
+  return m_fonts;
+}
+
+bool Typesetter::hay_fuente_de_emoji() {
+  const auto& setup = detail::font_setup();
+  if (!setup.config) return false;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("emoji"));
+  FcConfigSubstitute(setup.config, pat, FcMatchPattern);
+  // The generic family lists the families the configuration prefers for emoji; one of
+  // them must be installed.
+  auto installed = familias_disponibles();
+  bool found = false;
+  FcChar8* fam = nullptr;
+  for (int i = 0; FcPatternGetString(pat, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+    std::string_view f(reinterpret_cast<const char*>(fam));
+    if (f == "emoji") continue;
+    if (std::binary_search(installed.begin(), installed.end(), std::string(f))) {
+      found = true;
+      break;
+    }
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+}  // namespace tavok_text
