@@ -15,9 +15,11 @@ namespace {
 std::vector<std::string> ids_of(std::string_view locale) {
   std::vector<std::string> ids;
   for (const auto& catalog : solvu_localize::CATALOGS) {
-    if (catalog.locale != locale) continue;
+    if (catalog.locale != locale)
+      continue;
     for (const auto& entry : platform::fluent::parse(catalog.text).resource.body) {
-      if (const auto* m = std::get_if<platform::fluent::Message>(&entry)) ids.push_back(m->id);
+      if (const auto* m = std::get_if<platform::fluent::Message>(&entry))
+        ids.push_back(m->id);
     }
   }
   return ids;
@@ -62,4 +64,4 @@ void BM_build_bundle(benchmark::State& st) {
 }
 BENCHMARK(BM_build_bundle);
 
-}  // namespace
+} // namespace

@@ -4,14 +4,22 @@ namespace platform::fluent {
 
 std::string ResolverError::display() const {
   switch (kind) {
-    case Kind::UnknownMessage: return "Unknown message: " + subject;
-    case Kind::UnknownTerm: return "Unknown term: " + subject;
-    case Kind::UnknownAttribute: return "Unknown attribute: " + subject;
-    case Kind::UnknownVariable: return "Unknown variable: " + subject;
-    case Kind::UnknownFunction: return "Unknown function: " + subject;
-    case Kind::NoValue: return "No value: " + subject;
-    case Kind::Cyclic: return "Cyclic reference";
-    case Kind::TooManyPlaceables: return "Too many placeables";
+  case Kind::UnknownMessage:
+    return "Unknown message: " + subject;
+  case Kind::UnknownTerm:
+    return "Unknown term: " + subject;
+  case Kind::UnknownAttribute:
+    return "Unknown attribute: " + subject;
+  case Kind::UnknownVariable:
+    return "Unknown variable: " + subject;
+  case Kind::UnknownFunction:
+    return "Unknown function: " + subject;
+  case Kind::NoValue:
+    return "No value: " + subject;
+  case Kind::Cyclic:
+    return "Cyclic reference";
+  case Kind::TooManyPlaceables:
+    return "Too many placeables";
   }
   return "Unknown error";
 }
@@ -61,4 +69,4 @@ const Term* Bundle::get_term(std::string_view id) const {
   return it == m_terms.end() ? nullptr : it->second;
 }
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -5,12 +5,24 @@
 namespace platform::fluent {
 namespace {
 
-bool all_of(std::string_view s, bool (*pred)(char)) { return std::all_of(s.begin(), s.end(), pred); }
-bool alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool alnum(char c) { return alpha(c) || digit(c); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool all_of(std::string_view s, bool (*pred)(char)) {
+  return std::all_of(s.begin(), s.end(), pred);
+}
+bool alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool alnum(char c) {
+  return alpha(c) || digit(c);
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string lowered(std::string_view s) {
   std::string out(s);
@@ -21,7 +33,9 @@ std::string lowered(std::string_view s) {
 bool is_language(std::string_view s) {
   return ((s.size() >= 2 && s.size() <= 3) || (s.size() >= 5 && s.size() <= 8)) && all_of(s, alpha);
 }
-bool is_script(std::string_view s) { return s.size() == 4 && all_of(s, alpha); }
+bool is_script(std::string_view s) {
+  return s.size() == 4 && all_of(s, alpha);
+}
 bool is_region(std::string_view s) {
   return (s.size() == 2 && all_of(s, alpha)) || (s.size() == 3 && all_of(s, digit));
 }
@@ -30,10 +44,10 @@ bool is_variant(std::string_view s) {
          (s.size() == 4 && digit(s[0]) && all_of(s, alnum));
 }
 
-}  // namespace
+} // namespace
 
-std::expected<LanguageIdentifier, LanguageIdentifierError> LanguageIdentifier::parse(
-    std::string_view tag) {
+std::expected<LanguageIdentifier, LanguageIdentifierError>
+LanguageIdentifier::parse(std::string_view tag) {
   std::vector<std::string_view> subtags;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= tag.size(); ++i) {
@@ -43,7 +57,8 @@ std::expected<LanguageIdentifier, LanguageIdentifierError> LanguageIdentifier::p
     }
   }
   for (std::string_view s : subtags) {
-    if (s.empty()) return std::unexpected(LanguageIdentifierError{"empty subtag"});
+    if (s.empty())
+      return std::unexpected(LanguageIdentifierError{"empty subtag"});
   }
   if (!is_language(subtags[0])) {
     return std::unexpected(
@@ -78,10 +93,13 @@ std::expected<LanguageIdentifier, LanguageIdentifierError> LanguageIdentifier::p
 
 std::string LanguageIdentifier::to_string() const {
   std::string out = language;
-  if (script) out += "-" + *script;
-  if (region) out += "-" + *region;
-  for (const std::string& v : variants) out += "-" + v;
+  if (script)
+    out += "-" + *script;
+  if (region)
+    out += "-" + *region;
+  for (const std::string& v : variants)
+    out += "-" + v;
   return out;
 }
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -26,15 +26,22 @@ struct Fault {
   std::size_t offset;
 };
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_id_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_id_char(int c) { return is_id_start(c) || is_digit(c) || c == '_' || c == '-'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_id_start(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_id_char(int c) {
+  return is_id_start(c) || is_digit(c) || c == '_' || c == '-';
+}
 bool is_hex(int c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    cp = 0xFFFD;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -63,7 +70,8 @@ struct RawElement {
 class Parser {
 public:
   explicit Parser(std::string_view source) : m_s(source) {
-    if (m_s.starts_with("\xEF\xBB\xBF")) m_pos = 3;
+    if (m_s.starts_with("\xEF\xBB\xBF"))
+      m_pos = 3;
   }
 
   ParseResult run() {
@@ -93,8 +101,10 @@ public:
       }
       result.resource.body.push_back(std::move(entry));
     }
-    if (pending_comment) result.resource.body.emplace_back(std::move(*pending_comment));
-    for (ParseError& e : result.errors) locate(e);
+    if (pending_comment)
+      result.resource.body.emplace_back(std::move(*pending_comment));
+    for (ParseError& e : result.errors)
+      locate(e);
     return result;
   }
 
@@ -104,15 +114,19 @@ private:
   // never special characters, so text is copied byte for byte).
 
   int char_at(std::size_t i) const {
-    if (i >= m_s.size()) return kEof;
+    if (i >= m_s.size())
+      return kEof;
     const auto c = static_cast<unsigned char>(m_s[i]);
-    if (c == '\r' && i + 1 < m_s.size() && m_s[i + 1] == '\n') return kEol;
+    if (c == '\r' && i + 1 < m_s.size() && m_s[i + 1] == '\n')
+      return kEol;
     return c;
   }
   int current() const { return char_at(m_pos); }
   std::size_t after(std::size_t i) const {
-    if (i >= m_s.size()) return i;
-    if (m_s[i] == '\r' && i + 1 < m_s.size() && m_s[i + 1] == '\n') return i + 2;
+    if (i >= m_s.size())
+      return i;
+    if (m_s[i] == '\r' && i + 1 < m_s.size() && m_s[i + 1] == '\n')
+      return i + 2;
     return i + 1;
   }
   void next() { m_pos = after(m_pos); }
@@ -130,7 +144,8 @@ private:
   }
 
   void expect_line_end() {
-    if (current() == kEof) return;
+    if (current() == kEof)
+      return;
     if (current() == kEol) {
       next();
       return;
@@ -140,12 +155,14 @@ private:
 
   std::size_t skip_blank_inline() {
     const std::size_t start = m_pos;
-    while (current() == ' ') next();
+    while (current() == ' ')
+      next();
     return m_pos - start;
   }
 
   void skip_blank() {
-    while (current() == ' ' || current() == kEol) next();
+    while (current() == ' ' || current() == kEol)
+      next();
   }
 
   // Skips whole blank lines; returns how many line ends were passed. Leaves the position at
@@ -160,7 +177,8 @@ private:
         ++lines;
         continue;
       }
-      if (current() == kEof) return lines;
+      if (current() == kEof)
+        return lines;
       m_pos = line_start;
       return lines;
     }
@@ -170,10 +188,13 @@ private:
   // with a character that opens something else, or it starts (after any indent) with "{".
   bool is_value_continuation(std::size_t at) const {
     std::size_t i = at;
-    while (char_at(i) == ' ') ++i;
+    while (char_at(i) == ' ')
+      ++i;
     const int c = char_at(i);
-    if (c == '{') return true;
-    if (i == at) return false;
+    if (c == '{')
+      return true;
+    if (i == at)
+      return false;
     return c != kEof && c != kEol && c != '}' && c != '.' && c != '[' && c != '*';
   }
 
@@ -190,7 +211,8 @@ private:
       std::size_t error_at = fault.offset;
       skip_to_next_entry_start(start);
       error_at = std::min(error_at, m_pos);
-      errors.push_back(ParseError{.code = fault.code, .message = fault.message, .offset = error_at});
+      errors.push_back(
+          ParseError{.code = fault.code, .message = fault.message, .offset = error_at});
       return Junk{std::string(m_s.substr(start, m_pos - start))};
     }
   }
@@ -200,7 +222,8 @@ private:
     // begins on that very line is not swallowed.
     const std::size_t probe = std::min(m_pos, m_s.empty() ? 0 : m_s.size() - 1);
     const std::size_t last_newline = m_s.empty() ? std::string_view::npos : m_s.rfind('\n', probe);
-    if (last_newline != std::string_view::npos && junk_start < last_newline) m_pos = last_newline;
+    if (last_newline != std::string_view::npos && junk_start < last_newline)
+      m_pos = last_newline;
     while (current() != kEof) {
       if (current() != kEol) {
         next();
@@ -208,29 +231,35 @@ private:
       }
       next();
       const int first = current();
-      if (is_id_start(first) || first == '-' || first == '#') break;
+      if (is_id_start(first) || first == '-' || first == '#')
+        break;
     }
   }
 
   Entry get_entry() {
-    if (current() == '#') return get_comment();
-    if (current() == '-') return get_term();
-    if (is_id_start(current())) return get_message();
+    if (current() == '#')
+      return get_comment();
+    if (current() == '-')
+      return get_term();
+    if (is_id_start(current()))
+      return get_message();
     fail("E0002", "Expected an entry start");
   }
 
   bool is_next_line_comment(int level) const {
-    if (current() != kEol) return false;
+    if (current() != kEol)
+      return false;
     std::size_t i = after(m_pos);
     for (int k = 0; k <= level; ++k, ++i) {
-      if (char_at(i) != '#') return false;
+      if (char_at(i) != '#')
+        return false;
     }
     const int c = char_at(i);
     return c == ' ' || c == kEol;
   }
 
   Comment get_comment() {
-    int level = -1;  // 0, 1, 2 for #, ##, ###
+    int level = -1; // 0, 1, 2 for #, ##, ###
     std::string content;
     while (true) {
       int i = -1;
@@ -238,7 +267,8 @@ private:
         next();
         ++i;
       }
-      if (level == -1) level = i;
+      if (level == -1)
+        level = i;
       if (current() != kEol && current() != kEof) {
         expect_char(' ');
         while (current() != kEol && current() != kEof) {
@@ -246,7 +276,8 @@ private:
           next();
         }
       }
-      if (!is_next_line_comment(level)) break;
+      if (!is_next_line_comment(level))
+        break;
       content += '\n';
       next();
     }
@@ -278,7 +309,8 @@ private:
     skip_blank_inline();
     expect_char('=');
     auto value = maybe_pattern();
-    if (!value) fail("E0006", "Expected term \"-" + term.id + "\" to have a value");
+    if (!value)
+      fail("E0006", "Expected term \"-" + term.id + "\" to have a value");
     term.value = std::move(*value);
     term.attributes = get_attributes();
     return term;
@@ -299,7 +331,8 @@ private:
       skip_blank_inline();
       expect_char('=');
       auto value = maybe_pattern();
-      if (!value) fail("E0012", "Expected value");
+      if (!value)
+        fail("E0012", "Expected value");
       attribute.value = std::move(*value);
       attributes.push_back(std::move(attribute));
     }
@@ -310,9 +343,11 @@ private:
   std::optional<Pattern> maybe_pattern() {
     const std::size_t save = m_pos;
     skip_blank_inline();
-    if (current() != kEol && current() != kEof) return get_pattern(false);
+    if (current() != kEol && current() != kEof)
+      return get_pattern(false);
     skip_blank_block();
-    if (is_value_continuation(m_pos)) return get_pattern(true);
+    if (is_value_continuation(m_pos))
+      return get_pattern(true);
     m_pos = save;
     return std::nullopt;
   }
@@ -327,7 +362,8 @@ private:
     }
     while (true) {
       const int c = current();
-      if (c == kEof) break;
+      if (c == kEof)
+        break;
       if (c == kEol) {
         const std::size_t save = m_pos;
         std::string blank_lines;
@@ -340,7 +376,8 @@ private:
             blank_lines += '\n';
             continue;
           }
-          if (current() != kEof) m_pos = line_start;
+          if (current() != kEof)
+            m_pos = line_start;
           break;
         }
         if (!is_value_continuation(m_pos)) {
@@ -356,9 +393,11 @@ private:
         raw.push_back({RawElement::Kind::Placeable, {}, get_placeable()});
         continue;
       }
-      if (c == '}') fail("E0027", "Unbalanced closing brace in TextElement.");
+      if (c == '}')
+        fail("E0027", "Unbalanced closing brace in TextElement.");
       const std::size_t start = m_pos;
-      while (current() != kEof && current() != kEol && current() != '{' && current() != '}') next();
+      while (current() != kEof && current() != kEol && current() != '{' && current() != '}')
+        next();
       raw.push_back({RawElement::Kind::Text, std::string(m_s.substr(start, m_pos - start)), {}});
     }
     return dedent(std::move(raw), common_indent);
@@ -375,7 +414,8 @@ private:
       }
       if (e.kind == RawElement::Kind::Indent) {
         e.text.resize(e.text.size() - std::min(common_indent, e.text.size()));
-        if (e.text.empty()) continue;
+        if (e.text.empty())
+          continue;
       }
       if (!pattern.elements.empty()) {
         if (auto* prev = std::get_if<TextElement>(&pattern.elements.back())) {
@@ -389,7 +429,8 @@ private:
       if (auto* last = std::get_if<TextElement>(&pattern.elements.back())) {
         const auto end = last->value.find_last_not_of(" \n\r");
         last->value.resize(end == std::string::npos ? 0 : end + 1);
-        if (last->value.empty()) pattern.elements.pop_back();
+        if (last->value.empty())
+          pattern.elements.pop_back();
       }
     }
     return pattern;
@@ -399,7 +440,8 @@ private:
 
   struct DepthGuard {
     explicit DepthGuard(Parser& p) : parser(p) {
-      if (++parser.m_depth > kMaxDepth) parser.fail("E0001", "Expressions are nested too deeply");
+      if (++parser.m_depth > kMaxDepth)
+        parser.fail("E0001", "Expressions are nested too deeply");
     }
     ~DepthGuard() { --parser.m_depth; }
     Parser& parser;
@@ -421,10 +463,12 @@ private:
     const auto* term = std::get_if<TermReference>(&selector.value);
     if (current() == '-' && char_at(m_pos + 1) == '>') {
       if (const auto* m = std::get_if<MessageReference>(&selector.value)) {
-        if (!m->attribute) fail("E0016", "Message references cannot be used as selectors");
+        if (!m->attribute)
+          fail("E0016", "Message references cannot be used as selectors");
         fail("E0018", "Attributes of messages cannot be used as selectors");
       }
-      if (term && !term->attribute) fail("E0017", "Terms cannot be used as selectors");
+      if (term && !term->attribute)
+        fail("E0017", "Terms cannot be used as selectors");
       if (std::holds_alternative<Placeable>(selector.value)) {
         fail("E0029", "Expected simple expression as selector");
       }
@@ -437,7 +481,8 @@ private:
       select.variants = get_variants();
       return Expression{std::move(select)};
     }
-    if (term && term->attribute) fail("E0019", "Attributes of terms cannot be used as placeables");
+    if (term && term->attribute)
+      fail("E0019", "Attributes of terms cannot be used as placeables");
     return selector;
   }
 
@@ -448,7 +493,8 @@ private:
     while (current() == '[' || (current() == '*' && char_at(m_pos + 1) == '[')) {
       Variant variant;
       if (current() == '*') {
-        if (has_default) fail("E0015", "Only one variant can be marked as default (*)");
+        if (has_default)
+          fail("E0015", "Only one variant can be marked as default (*)");
         next();
         variant.is_default = true;
         has_default = true;
@@ -459,30 +505,38 @@ private:
       skip_blank();
       expect_char(']');
       auto value = maybe_pattern();
-      if (!value) fail("E0012", "Expected value");
+      if (!value)
+        fail("E0012", "Expected value");
       variant.value = std::move(*value);
       variants.push_back(std::move(variant));
       expect_line_end();
       skip_blank();
     }
-    if (variants.empty()) fail("E0011", "Expected at least one variant after \"->\"");
-    if (!has_default) fail("E0010", "Expected one of the variants to be marked as default (*)");
+    if (variants.empty())
+      fail("E0011", "Expected at least one variant after \"->\"");
+    if (!has_default)
+      fail("E0010", "Expected one of the variants to be marked as default (*)");
     return variants;
   }
 
   VariantKey get_variant_key() {
     const int c = current();
-    if (c == kEof) fail("E0013", "Expected variant key");
-    if (is_digit(c) || c == '-') return {VariantKey::Kind::Number, get_number().raw};
+    if (c == kEof)
+      fail("E0013", "Expected variant key");
+    if (is_digit(c) || c == '-')
+      return {VariantKey::Kind::Number, get_number().raw};
     return {VariantKey::Kind::Identifier, get_identifier()};
   }
 
   Expression get_inline_expression() {
     DepthGuard guard(*this);
     const int c = current();
-    if (c == '{') return Expression{get_placeable()};
-    if (is_digit(c) || (c == '-' && is_digit(char_at(m_pos + 1)))) return Expression{get_number()};
-    if (c == '"') return Expression{get_string()};
+    if (c == '{')
+      return Expression{get_placeable()};
+    if (is_digit(c) || (c == '-' && is_digit(char_at(m_pos + 1))))
+      return Expression{get_number()};
+    if (c == '"')
+      return Expression{get_string()};
     if (c == '$') {
       next();
       return Expression{VariableReference{get_identifier()}};
@@ -512,7 +566,8 @@ private:
         const bool upper = std::all_of(id.begin(), id.end(), [](char ch) {
           return (ch >= 'A' && ch <= 'Z') || is_digit(ch) || ch == '_' || ch == '-';
         });
-        if (!upper) fail("E0008", "The callee has to be an upper-case identifier or a term");
+        if (!upper)
+          fail("E0008", "The callee has to be an upper-case identifier or a term");
         return Expression{FunctionReference{std::move(id), get_call_arguments()}};
       }
       m_pos = save;
@@ -549,7 +604,8 @@ private:
         } else {
           fail("E0014", "Expected literal");
         }
-        if (!names.insert(named.name).second) fail("E0022", "Named arguments must be unique");
+        if (!names.insert(named.name).second)
+          fail("E0022", "Named arguments must be unique");
         arguments.named.push_back(std::move(named));
       } else if (!names.empty()) {
         fail("E0021", "Positional arguments must not follow named arguments");
@@ -557,7 +613,8 @@ private:
         arguments.positional.push_back(std::move(argument));
       }
       skip_blank();
-      if (current() != ',') break;
+      if (current() != ',')
+        break;
       next();
       skip_blank();
     }
@@ -568,20 +625,25 @@ private:
   // ---- literals and identifiers ----------------------------------------------------------
 
   std::string get_identifier() {
-    if (!is_id_start(current())) fail("E0004", "Expected a character from range: \"a-zA-Z\"");
+    if (!is_id_start(current()))
+      fail("E0004", "Expected a character from range: \"a-zA-Z\"");
     const std::size_t start = m_pos;
-    while (is_id_char(current())) next();
+    while (is_id_char(current()))
+      next();
     return std::string(m_s.substr(start, m_pos - start));
   }
 
   void take_digits() {
-    if (!is_digit(current())) fail("E0004", "Expected a character from range: \"0-9\"");
-    while (is_digit(current())) next();
+    if (!is_digit(current()))
+      fail("E0004", "Expected a character from range: \"0-9\"");
+    while (is_digit(current()))
+      next();
   }
 
   NumberLiteral get_number() {
     const std::size_t start = m_pos;
-    if (current() == '-') next();
+    if (current() == '-')
+      next();
     take_digits();
     if (current() == '.') {
       next();
@@ -618,11 +680,13 @@ private:
         }
         append_utf8(value, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
       } else {
-        std::string shown = e == kEof || e == kEol ? std::string() : std::string(1, static_cast<char>(e));
+        std::string shown =
+            e == kEof || e == kEol ? std::string() : std::string(1, static_cast<char>(e));
         fail("E0025", "Unknown escape sequence: \\" + shown + ".");
       }
     }
-    if (current() != '"') fail("E0020", "Unterminated string expression");
+    if (current() != '"')
+      fail("E0020", "Unterminated string expression");
     next();
     return StringLiteral{std::move(value)};
   }
@@ -644,13 +708,15 @@ private:
   int m_depth = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::string ParseError::display() const {
   return code + ": " + message + " (line " + std::to_string(line) + ", column " +
          std::to_string(column) + ")";
 }
 
-ParseResult parse(std::string_view source) { return Parser(source).run(); }
+ParseResult parse(std::string_view source) {
+  return Parser(source).run();
+}
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -12,14 +12,14 @@ namespace {
 // growing, so a few lines of hostile Fluent cannot expand into gigabytes.
 constexpr int kMaxPlaceables = 100;
 
-constexpr std::string_view kFsi = "\xE2\x81\xA8";  // U+2068 FIRST STRONG ISOLATE
-constexpr std::string_view kPdi = "\xE2\x81\xA9";  // U+2069 POP DIRECTIONAL ISOLATE
+constexpr std::string_view kFsi = "\xE2\x81\xA8"; // U+2068 FIRST STRONG ISOLATE
+constexpr std::string_view kPdi = "\xE2\x81\xA9"; // U+2069 POP DIRECTIONAL ISOLATE
 
 // The value of an inline expression; `Error` carries the text written in its place.
 struct Resolved {
   enum class Kind { String, Number, Error };
   Kind kind = Kind::Error;
-  std::string text;  // the string, or the fallback of an error
+  std::string text; // the string, or the fallback of an error
   Number number;
 };
 
@@ -29,9 +29,9 @@ struct Scope {
   // Inside a term: its call's named arguments. Outer variables are not visible there.
   const Args* local_args = nullptr;
   std::vector<ResolverError>& errors;
-  std::vector<const Pattern*> travelled;  // patterns being expanded, to catch cycles
+  std::vector<const Pattern*> travelled; // patterns being expanded, to catch cycles
   int placeables = 0;
-  bool dirty = false;  // the placeable limit was hit; write nothing more
+  bool dirty = false; // the placeable limit was hit; write nothing more
 };
 
 std::string fallback_of(const Expression& expression) {
@@ -76,7 +76,8 @@ void track(std::string& out, const Pattern& pattern, const Expression& reference
 
 const Pattern* find_attribute(const std::vector<Attribute>& attributes, const std::string& id) {
   for (const Attribute& a : attributes) {
-    if (a.id == id) return &a.value;
+    if (a.id == id)
+      return &a.value;
   }
   return nullptr;
 }
@@ -85,10 +86,12 @@ Resolved resolve_variable(const VariableReference& v, const Expression& e, Scope
   const Args* args = scope.local_args ? scope.local_args : scope.args;
   const Value* value = args ? args->get(v.id) : nullptr;
   if (!value) {
-    if (!scope.local_args) scope.errors.push_back({ResolverError::Kind::UnknownVariable, "$" + v.id});
+    if (!scope.local_args)
+      scope.errors.push_back({ResolverError::Kind::UnknownVariable, "$" + v.id});
     return error_value(e);
   }
-  if (const auto* s = std::get_if<std::string>(value)) return {Resolved::Kind::String, *s, {}};
+  if (const auto* s = std::get_if<std::string>(value))
+    return {Resolved::Kind::String, *s, {}};
   return {Resolved::Kind::Number, {}, std::get<Number>(*value)};
 }
 
@@ -158,7 +161,8 @@ Resolved resolve_inline(const Expression& expression, Scope& scope) {
         if constexpr (std::is_same_v<T, StringLiteral>) {
           return {Resolved::Kind::String, e.value, {}};
         } else if constexpr (std::is_same_v<T, NumberLiteral>) {
-          if (auto n = Number::from_literal(e.raw)) return {Resolved::Kind::Number, {}, *n};
+          if (auto n = Number::from_literal(e.raw))
+            return {Resolved::Kind::Number, {}, *n};
           return error_value(expression);
         } else if constexpr (std::is_same_v<T, VariableReference>) {
           return resolve_variable(e, expression, scope);
@@ -186,11 +190,13 @@ Resolved resolve_inline(const Expression& expression, Scope& scope) {
 
 bool key_matches(const VariantKey& key, const Resolved& selector, const Scope& scope) {
   if (key.kind == VariantKey::Kind::Number) {
-    if (selector.kind != Resolved::Kind::Number) return false;
+    if (selector.kind != Resolved::Kind::Number)
+      return false;
     const auto n = Number::from_literal(key.text);
     return n && n->value == selector.number.value;
   }
-  if (selector.kind == Resolved::Kind::String) return key.text == selector.text;
+  if (selector.kind == Resolved::Kind::String)
+    return key.text == selector.text;
   if (selector.kind == Resolved::Kind::Number) {
     return category_name(plural_category(scope.bundle.language().language, selector.number)) ==
            key.text;
@@ -227,7 +233,8 @@ void write_expression(std::string& out, const Expression& expression, Scope& sco
 
 void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
   for (const PatternElement& element : pattern.elements) {
-    if (scope.dirty) return;
+    if (scope.dirty)
+      return;
     if (const auto* text = std::get_if<TextElement>(&element)) {
       out += text->value;
       continue;
@@ -244,18 +251,21 @@ void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
                          !std::holds_alternative<MessageReference>(expression.value) &&
                          !std::holds_alternative<TermReference>(expression.value) &&
                          !std::holds_alternative<StringLiteral>(expression.value);
-    if (isolate) out += kFsi;
+    if (isolate)
+      out += kFsi;
     write_expression(out, expression, scope);
-    if (isolate) out += kPdi;
+    if (isolate)
+      out += kPdi;
   }
 }
 
-}  // namespace
+} // namespace
 
 std::string Bundle::format_pattern(const Pattern& pattern, const Args* args,
                                    std::vector<ResolverError>& errors) const {
   if (pattern.elements.size() == 1) {
-    if (const auto* text = std::get_if<TextElement>(&pattern.elements[0])) return text->value;
+    if (const auto* text = std::get_if<TextElement>(&pattern.elements[0]))
+      return text->value;
   }
   Scope scope{.bundle = *this, .args = args, .errors = errors};
   std::string out;
@@ -264,4 +274,4 @@ std::string Bundle::format_pattern(const Pattern& pattern, const Args* args,
   return out;
 }
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

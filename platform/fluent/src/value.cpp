@@ -11,7 +11,8 @@ std::optional<Number> Number::from_literal(std::string_view text) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
   const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-  if (ec != std::errc() || end != last || text.empty()) return std::nullopt;
+  if (ec != std::errc() || end != last || text.empty())
+    return std::nullopt;
   Number number{.value = value};
   if (const auto dot = text.find('.'); dot != std::string_view::npos) {
     number.minimum_fraction_digits = static_cast<int>(text.size() - dot - 1);
@@ -20,18 +21,22 @@ std::optional<Number> Number::from_literal(std::string_view text) {
 }
 
 std::string Number::format() const {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-∞" : "∞");
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "NaN" : (value < 0 ? "-∞" : "∞");
   std::array<char, 400> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                 std::chars_format::fixed);
+  auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
-  if (text == "-0") text = "0";
+  if (text == "-0")
+    text = "0";
   if (minimum_fraction_digits && *minimum_fraction_digits > 0) {
     const auto dot = text.find('.');
     const std::size_t have = dot == std::string::npos ? 0 : text.size() - dot - 1;
-    if (dot == std::string::npos) text += '.';
+    if (dot == std::string::npos)
+      text += '.';
     const auto want = static_cast<std::size_t>(*minimum_fraction_digits);
-    if (have < want) text.append(want - have, '0');
+    if (have < want)
+      text.append(want - have, '0');
   }
   return text;
 }
@@ -48,9 +53,10 @@ void Args::set(std::string name, Value value) {
 
 const Value* Args::get(std::string_view name) const {
   for (const auto& [n, v] : m_items) {
-    if (n == name) return &v;
+    if (n == name)
+      return &v;
   }
   return nullptr;
 }
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

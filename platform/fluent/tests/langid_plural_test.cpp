@@ -8,7 +8,7 @@ namespace {
 
 TEST(LanguageIdentifier, ParsesAndCanonicalises) {
   const std::pair<const char*, const char*> cases[] = {
-      {"es-PE", "es-PE"},       {"en_us", "en-US"},         {"qu", "qu"},
+      {"es-PE", "es-PE"},           {"en_us", "en-US"},           {"qu", "qu"},
       {"sr-latn-rs", "sr-Latn-RS"}, {"de-CH-1996", "de-CH-1996"}, {"es-419", "es-419"},
   };
   for (const auto& [input, canonical] : cases) {
@@ -44,12 +44,12 @@ TEST(PluralRules, CardinalCategories) {
     const char* category;
   };
   const Case cases[] = {
-      {"es", {1}, "one"},          {"es", {1, 2}, "one"},        {"es", {-1}, "one"},
-      {"es", {0}, "other"},        {"es", {2}, "other"},         {"es", {1.5}, "other"},
-      {"es", {1000000}, "many"},   {"es", {3000000}, "many"},    {"es", {1000000, 1}, "other"},
-      {"es", {1000001}, "other"},  {"es", {1e21}, "many"},       {"en", {1}, "one"},
-      {"en", {1, 1}, "other"},     {"en", {0}, "other"},         {"en", {21}, "other"},
-      {"qu", {1}, "other"},        {"qu", {2}, "other"},         {"fr", {1}, "other"},
+      {"es", {1}, "one"},         {"es", {1, 2}, "one"},     {"es", {-1}, "one"},
+      {"es", {0}, "other"},       {"es", {2}, "other"},      {"es", {1.5}, "other"},
+      {"es", {1000000}, "many"},  {"es", {3000000}, "many"}, {"es", {1000000, 1}, "other"},
+      {"es", {1000001}, "other"}, {"es", {1e21}, "many"},    {"en", {1}, "one"},
+      {"en", {1, 1}, "other"},    {"en", {0}, "other"},      {"en", {21}, "other"},
+      {"qu", {1}, "other"},       {"qu", {2}, "other"},      {"fr", {1}, "other"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(category_name(plural_category(c.language, c.number)), c.category)
@@ -67,5 +67,5 @@ TEST(NumberFormat, ShortestFormPaddedToMinimumDigits) {
   EXPECT_FALSE(Number::from_literal("1e5"));
 }
 
-}  // namespace
-}  // namespace platform::fluent
+} // namespace
+} // namespace platform::fluent

@@ -14,8 +14,10 @@ std::string outline(const ParseResult& r) {
   for (const Entry& e : r.resource.body) {
     if (const auto* m = std::get_if<Message>(&e)) {
       out << "message " << m->id;
-      if (m->comment) out << " #" << *m->comment;
-      for (const Attribute& a : m->attributes) out << " ." << a.id;
+      if (m->comment)
+        out << " #" << *m->comment;
+      for (const Attribute& a : m->attributes)
+        out << " ." << a.id;
     } else if (const auto* t = std::get_if<Term>(&e)) {
       out << "term " << t->id;
     } else if (const auto* c = std::get_if<Comment>(&e)) {
@@ -25,7 +27,8 @@ std::string outline(const ParseResult& r) {
     }
     out << " | ";
   }
-  for (const ParseError& err : r.errors) out << err.code << " ";
+  for (const ParseError& err : r.errors)
+    out << err.code << " ";
   return out.str();
 }
 
@@ -50,8 +53,7 @@ const OutlineCase kOutlines[] = {
      "### res\n\n## group\n\n# about a\na = A\n\n# loose\n\nb = B\n",
      "comment2: res | comment1: group | message a #about a | comment0: loose | message b | "},
     {"multiline_comment", "# one\n# two\n#\na = A\n", "message a #one\ntwo\n | "},
-    {"comment_before_junk_stays_alone", "# c\n!bad\n",
-     "comment0: c | junk: !bad\n | E0002 "},
+    {"comment_before_junk_stays_alone", "# c\n!bad\n", "comment0: c | junk: !bad\n | E0002 "},
     {"junk_recovers_at_next_entry", "a = A\n!bad line\n  more junk\nb = B\n",
      "message a | junk: !bad line\n  more junk\n | message b | E0002 "},
     {"missing_equals", "key value\nok = 1\n", "junk: key value\n | message ok | E0003 "},
@@ -76,14 +78,16 @@ const OutlineCase kOutlines[] = {
     {"unknown_escape", "a = { \"\\q\" }\n", "junk: a = { \"\\q\" }\n | E0025 "},
     {"short_unicode_escape", "a = { \"\\u12\" }\n", "junk: a = { \"\\u12\" }\n | E0026 "},
     {"lower_case_callee", "a = { num(1) }\n", "junk: a = { num(1) }\n | E0008 "},
-    {"duplicate_named_argument", "a = { F(x: 1, x: 2) }\n", "junk: a = { F(x: 1, x: 2) }\n | E0022 "},
+    {"duplicate_named_argument", "a = { F(x: 1, x: 2) }\n",
+     "junk: a = { F(x: 1, x: 2) }\n | E0022 "},
     {"positional_after_named", "a = { F(x: 1, $y) }\n", "junk: a = { F(x: 1, $y) }\n | E0021 "},
     {"named_argument_needs_literal", "a = { F(x: $y) }\n", "junk: a = { F(x: $y) }\n | E0014 "},
     {"empty_placeable", "a = { }\n", "junk: a = { }\n | E0028 "},
     {"variant_without_value", "a = { $n ->\n *[x]\n}\n", "junk: a = { $n ->\n *[x]\n}\n | E0012 "},
     {"bad_variant_key", "a = { $n ->\n *[%] x\n}\n", "junk: a = { $n ->\n *[%] x\n}\n | E0004 "},
     {"indented_entry_is_junk", "  a = A\nb = B\n", "junk:   a = A\n | message b | E0002 "},
-    {"several_junks_each_reported", "!x\na = A\n?y\n", "junk: !x\n | message a | junk: ?y\n | E0002 E0002 "},
+    {"several_junks_each_reported", "!x\na = A\n?y\n",
+     "junk: !x\n | message a | junk: ?y\n | E0002 E0002 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseOutline, testing::ValuesIn(kOutlines),
@@ -107,7 +111,8 @@ TEST(Parse, DeepNestingIsJunkNotACrash) {
 }
 
 TEST(Parse, SelectExpressionTree) {
-  const ParseResult r = parse("a = { $n ->\n    [0] none\n    [one] one\n   *[other] { $n } many\n}\n");
+  const ParseResult r =
+      parse("a = { $n ->\n    [0] none\n    [one] one\n   *[other] { $n } many\n}\n");
   ASSERT_TRUE(r.errors.empty());
   const Message& m = std::get<Message>(r.resource.body.at(0));
   ASSERT_EQ(m.value->elements.size(), 1u);
@@ -123,26 +128,30 @@ TEST(Parse, SelectExpressionTree) {
 }
 
 TEST(Parse, FunctionAndTermArguments) {
-  const ParseResult r = parse("a = { NUMBER($n, style: \"percent\", digits: -2.5) } { -t(case: \"gen\") }\n");
+  const ParseResult r =
+      parse("a = { NUMBER($n, style: \"percent\", digits: -2.5) } { -t(case: \"gen\") }\n");
   ASSERT_TRUE(r.errors.empty()) << r.errors[0].display();
   const Message& m = std::get<Message>(r.resource.body.at(0));
-  const auto& f = std::get<FunctionReference>(std::get<Placeable>(m.value->elements[0]).expression->value);
+  const auto& f =
+      std::get<FunctionReference>(std::get<Placeable>(m.value->elements[0]).expression->value);
   EXPECT_EQ(f.id, "NUMBER");
   ASSERT_EQ(f.arguments.positional.size(), 1u);
   ASSERT_EQ(f.arguments.named.size(), 2u);
   EXPECT_EQ(std::get<StringLiteral>(f.arguments.named[0].value).value, "percent");
   EXPECT_EQ(std::get<NumberLiteral>(f.arguments.named[1].value).raw, "-2.5");
-  const auto& t = std::get<TermReference>(std::get<Placeable>(m.value->elements[2]).expression->value);
+  const auto& t =
+      std::get<TermReference>(std::get<Placeable>(m.value->elements[2]).expression->value);
   EXPECT_EQ(t.id, "t");
   ASSERT_TRUE(t.arguments);
   EXPECT_EQ(t.arguments->named.at(0).name, "case");
 }
 
 TEST(Parse, ByteOrderMarkIsSkipped) {
-  const ParseResult r = parse("\xEF\xBB\xBF" "a = A\n");
+  const ParseResult r = parse("\xEF\xBB\xBF"
+                              "a = A\n");
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(std::get<Message>(r.resource.body.at(0)).id, "a");
 }
 
-}  // namespace
-}  // namespace platform::fluent
+} // namespace
+} // namespace platform::fluent

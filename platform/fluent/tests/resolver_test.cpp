@@ -16,7 +16,8 @@ Bundle make_bundle(std::string_view source, std::string_view language = "es-PE")
   EXPECT_TRUE(parsed.errors.empty()) << parsed.errors[0].display();
   Bundle bundle(*LanguageIdentifier::parse(language));
   bundle.set_use_isolating(false);
-  EXPECT_TRUE(bundle.add_resource(std::make_shared<const Resource>(std::move(parsed.resource))).empty());
+  EXPECT_TRUE(
+      bundle.add_resource(std::make_shared<const Resource>(std::move(parsed.resource))).empty());
   return bundle;
 }
 
@@ -24,13 +25,17 @@ Formatted format(const Bundle& bundle, std::string_view id, const Args* args) {
   std::vector<ResolverError> errors;
   const Message* m = bundle.get_message(id);
   EXPECT_TRUE(m && m->value) << id;
-  if (!m || !m->value) return {};
+  if (!m || !m->value)
+    return {};
   Formatted f{bundle.format_pattern(*m->value, args, errors), {}};
-  for (const ResolverError& e : errors) f.errors.push_back(e.display());
+  for (const ResolverError& e : errors)
+    f.errors.push_back(e.display());
   return f;
 }
 
-Number num(double v, std::optional<int> digits = std::nullopt) { return Number{v, digits}; }
+Number num(double v, std::optional<int> digits = std::nullopt) {
+  return Number{v, digits};
+}
 
 constexpr std::string_view kSource = R"(
 plain = Hola
@@ -99,7 +104,8 @@ TEST_P(Resolve, Formats) {
   static const Bundle bundle = make_bundle(kSource);
   const ResolveCase& c = GetParam();
   Args args;
-  for (const auto& [name, value] : c.args) args.set(name, value);
+  for (const auto& [name, value] : c.args)
+    args.set(name, value);
   const Formatted f = format(bundle, c.id, &args);
   EXPECT_EQ(f.text, c.expected);
   EXPECT_EQ(f.errors, c.errors);
@@ -127,7 +133,10 @@ const ResolveCase kResolveCases[] = {
     {"plural_other_decimal", "count", {{"n", num(1.5)}}, "1.5 cosas", {}},
     {"string_never_selects_number", "count", {{"n", std::string("1")}}, "1 cosas", {}},
     {"string_matches_identifier_key", "count", {{"n", std::string("one")}}, "uno", {}},
-    {"missing_selector_takes_default", "count", {}, "{$n} cosas",
+    {"missing_selector_takes_default",
+     "count",
+     {},
+     "{$n} cosas",
      {"Unknown variable: $n", "Unknown variable: $n"}},
     {"nested_select", "nested", {{"a", std::string("x")}, {"b", std::string("y")}}, "xy", {}},
     {"nested_select_default", "nested", {{"a", std::string("x")}}, "xz", {"Unknown variable: $b"}},
@@ -171,7 +180,7 @@ TEST(ResolvePlural, EnglishAndQuechuaRules) {
   args.set("n", num(1));
   EXPECT_EQ(format(en, "a", &args).text, "one");
   EXPECT_EQ(format(qu, "a", &args).text, "other");
-  args.set("n", num(1, 1));  // "1.0" is not singular in English
+  args.set("n", num(1, 1)); // "1.0" is not singular in English
   EXPECT_EQ(format(en, "a", &args).text, "other");
   args.set("n", num(1000000));
   EXPECT_EQ(format(en, "a", &args).text, "other");
@@ -190,9 +199,10 @@ TEST(BundleResources, DuplicatesKeepTheFirstUnlessOverriding) {
   EXPECT_EQ(bundle.format_pattern(*bundle.get_message("a")->value, nullptr, resolve_errors), "uno");
   EXPECT_NE(bundle.get_term("t"), nullptr);
   bundle.add_resource_overriding(over);
-  EXPECT_EQ(bundle.format_pattern(*bundle.get_message("a")->value, nullptr, resolve_errors), "tres");
+  EXPECT_EQ(bundle.format_pattern(*bundle.get_message("a")->value, nullptr, resolve_errors),
+            "tres");
   EXPECT_EQ(bundle.format_pattern(*bundle.get_message("b")->value, nullptr, resolve_errors), "B");
 }
 
-}  // namespace
-}  // namespace platform::fluent
+} // namespace
+} // namespace platform::fluent

@@ -11,19 +11,23 @@ namespace {
 
 platform::fluent::Args string_args(std::span<const Arg> args) {
   platform::fluent::Args out;
-  for (const Arg& arg : args) out.set(std::string(arg.name), std::string(arg.value));
+  for (const Arg& arg : args)
+    out.set(std::string(arg.name), std::string(arg.value));
   return out;
 }
 
 std::optional<std::string> env_var(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
+  if (value == nullptr)
+    return std::nullopt;
   return std::string(value);
 }
 
-}  // namespace
+} // namespace
 
-std::string t(std::string_view key) { return state().resolve(key, nullptr); }
+std::string t(std::string_view key) {
+  return state().resolve(key, nullptr);
+}
 
 std::string t_args(std::string_view key, std::span<const Arg> args) {
   const platform::fluent::Args set = string_args(args);
@@ -42,7 +46,9 @@ std::expected<void, LocalizeError> set_locale(std::string_view locale) {
   return state().set_locale(locale);
 }
 
-std::string current_locale() { return state().current_locale(); }
+std::string current_locale() {
+  return state().current_locale();
+}
 
 std::string t_n(std::string_view key, std::string_view name, std::int64_t n) {
   platform::fluent::Args args;
@@ -77,19 +83,24 @@ std::string elegir(std::string_view requested) {
   return best_match(requested).value_or("es-PE");
 }
 
-std::vector<std::string> available_locales() { return state().available_locales(); }
+std::vector<std::string> available_locales() {
+  return state().available_locales();
+}
 
 LocaleEnvironment LocaleEnvironment::from_process() {
-  return {.lc_all = env_var("LC_ALL"), .lc_messages = env_var("LC_MESSAGES"), .lang = env_var("LANG")};
+  return {
+      .lc_all = env_var("LC_ALL"), .lc_messages = env_var("LC_MESSAGES"), .lang = env_var("LANG")};
 }
 
 std::optional<std::string> language_tag_from_posix(std::string_view value) {
   // language[_territory][.codeset][@modifier]
   std::string_view tag = value.substr(0, value.find_first_of(".@"));
-  if (tag.empty() || tag == "C" || tag == "POSIX") return std::nullopt;
+  if (tag.empty() || tag == "C" || tag == "POSIX")
+    return std::nullopt;
   std::string out(tag);
   for (char& c : out) {
-    if (c == '_') c = '-';
+    if (c == '_')
+      c = '-';
   }
   return out;
 }
@@ -98,18 +109,22 @@ std::optional<std::string> user_locale(const LocaleEnvironment& env) {
   // The first variable that is set decides, as for the C library: LC_ALL=C means no language
   // even when LANG names one.
   for (const auto* var : {&env.lc_all, &env.lc_messages, &env.lang}) {
-    if (*var && !(*var)->empty()) return language_tag_from_posix(**var);
+    if (*var && !(*var)->empty())
+      return language_tag_from_posix(**var);
   }
   return std::nullopt;
 }
 
 void init(const std::optional<std::filesystem::path>& overrides_dir, const LocaleEnvironment& env) {
-  if (overrides_dir) state().load_overrides_from_dir(*overrides_dir);
+  if (overrides_dir)
+    state().load_overrides_from_dir(*overrides_dir);
   const std::string requested = user_locale(env).value_or("es-PE");
   (void)state().set_locale(elegir(requested));
 }
 
-void init() { init(user_locales_dir(), LocaleEnvironment::from_process()); }
+void init() {
+  init(user_locales_dir(), LocaleEnvironment::from_process());
+}
 
 std::expected<void, LocalizeError> register_override(std::string_view locale,
                                                      std::string_view text) {
@@ -127,7 +142,8 @@ std::size_t load_system_overrides() {
 
 std::optional<std::filesystem::path> user_locales_dir(const platform::dirs::Environment& env) {
   const auto folders = platform::dirs::for_application("nurel", env);
-  if (!folders) return std::nullopt;
+  if (!folders)
+    return std::nullopt;
   return folders->config / "locales";
 }
 
@@ -135,4 +151,4 @@ std::optional<std::filesystem::path> user_locales_dir() {
   return user_locales_dir(platform::dirs::Environment::from_process());
 }
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

@@ -40,14 +40,17 @@ bool valid_utf8(std::string_view s) {
     } else {
       return false;
     }
-    if (i + extra >= s.size()) return false;
+    if (i + extra >= s.size())
+      return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
+      if ((cc & 0xC0) != 0x80)
+        return false;
       cp = (cp << 6) | (cc & 0x3F);
     }
     const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
     i += extra + 1;
   }
   return true;
@@ -59,22 +62,27 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
     return std::unexpected(ec ? ec.message() : std::string("not a regular file"));
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::string("cannot open the file"));
+  if (!in)
+    return std::unexpected(std::string("cannot open the file"));
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string("read error"));
+  if (in.bad())
+    return std::unexpected(std::string("read error"));
   std::string text = std::move(content).str();
-  if (!valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!valid_utf8(text))
+    return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> State::known_locales() const {
   std::vector<std::string> ids;
-  for (const Catalog& catalog : CATALOGS) ids.emplace_back(catalog.locale);
+  for (const Catalog& catalog : CATALOGS)
+    ids.emplace_back(catalog.locale);
   for (const auto& [id, texts] : m_overrides) {
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+      ids.push_back(id);
   }
   return ids;
 }
@@ -91,7 +99,8 @@ std::optional<std::string> State::best_match(std::string_view requested) const {
   }
   const std::string_view primary = primary_subtag(requested);
   for (const std::string& id : known) {
-    if (std::string_view(id).substr(0, id.find('-')) == primary) return id;
+    if (std::string_view(id).substr(0, id.find('-')) == primary)
+      return id;
   }
   return std::nullopt;
 }
@@ -123,14 +132,18 @@ std::expected<void, LocalizeError> State::register_override(std::string_view loc
 std::size_t State::load_overrides_from_dir(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return 0;
+  if (ec)
+    return 0;
   std::size_t count = 0;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
+    if (ec)
+      break;
     const std::filesystem::path& path = it->path();
-    if (path.extension() != ".ftl") continue;
+    if (path.extension() != ".ftl")
+      continue;
     const std::string locale = path.stem().string();
-    if (!valid_utf8(locale)) continue;
+    if (!valid_utf8(locale))
+      continue;
     auto text = read_text(path);
     if (!text) {
       detail::warn("no se pudo leer override '" + path.string() + "'", "e", text.error());
@@ -155,10 +168,11 @@ std::string State::resolver_en(std::string_view locale, std::string_view key,
   }
   if (!built) {
     std::unique_lock write(m_lock);
-    if (!ensure_bundle(target)) return std::string(key);
+    if (!ensure_bundle(target))
+      return std::string(key);
   }
   std::shared_lock read(m_lock);
   return lookup(target, key, args);
 }
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

@@ -12,11 +12,11 @@ namespace solvu_localize::detail {
 inline constexpr std::string_view kLogTarget = "solvu-localize";
 
 // The display texts of an error list, joined by "; ".
-template <typename Error>
-std::string join_errors(const std::vector<Error>& errors) {
+template <typename Error> std::string join_errors(const std::vector<Error>& errors) {
   std::string out;
   for (const Error& e : errors) {
-    if (!out.empty()) out += "; ";
+    if (!out.empty())
+      out += "; ";
     out += e.display();
   }
   return out;
@@ -26,4 +26,4 @@ inline void warn(const std::string& message, std::string field, std::string valu
   platform::log::warn(kLogTarget, message, {{std::move(field), std::move(value)}});
 }
 
-}  // namespace solvu_localize::detail
+} // namespace solvu_localize::detail

@@ -16,18 +16,22 @@ constexpr std::string_view kDefaultLocale = "es-PE";
 
 const Catalog* embedded_catalog(std::string_view locale) {
   for (const Catalog& catalog : CATALOGS) {
-    if (catalog.locale == locale) return &catalog;
+    if (catalog.locale == locale)
+      return &catalog;
   }
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::string LocalizeError::display() const {
   switch (kind) {
-    case Kind::NotCatalogued: return "locale '" + locale + "' no está catalogado";
-    case Kind::Parse: return "parseando catálogo de '" + locale + "': " + detail;
-    case Kind::InvalidLocale: return "identificador de locale inválido '" + locale + "': " + detail;
+  case Kind::NotCatalogued:
+    return "locale '" + locale + "' no está catalogado";
+  case Kind::Parse:
+    return "parseando catálogo de '" + locale + "': " + detail;
+  case Kind::InvalidLocale:
+    return "identificador de locale inválido '" + locale + "': " + detail;
   }
   return locale;
 }
@@ -39,12 +43,14 @@ State& state() {
 
 std::expected<void, LocalizeError> State::ensure_bundle(std::string_view locale) {
   namespace fluent = platform::fluent;
-  if (m_bundles.contains(locale)) return {};
+  if (m_bundles.contains(locale))
+    return {};
   const Catalog* catalog = embedded_catalog(locale);
   const auto overrides = m_overrides.find(locale);
   const bool has_overrides = overrides != m_overrides.end() && !overrides->second.empty();
   if (!catalog && !has_overrides) {
-    return std::unexpected(LocalizeError{LocalizeError::Kind::NotCatalogued, std::string(locale), {}});
+    return std::unexpected(
+        LocalizeError{LocalizeError::Kind::NotCatalogued, std::string(locale), {}});
   }
   auto language = fluent::LanguageIdentifier::parse(locale);
   if (!language) {
@@ -87,14 +93,16 @@ std::expected<void, LocalizeError> State::ensure_bundle(std::string_view locale)
 std::string State::lookup(std::string_view locale, std::string_view key,
                           const platform::fluent::Args* args) const {
   const auto it = m_bundles.find(locale);
-  if (it == m_bundles.end()) return std::string(key);
+  if (it == m_bundles.end())
+    return std::string(key);
   const platform::fluent::Message* message = it->second->get_message(key);
-  if (!message || !message->value) return std::string(key);
+  if (!message || !message->value)
+    return std::string(key);
   std::vector<platform::fluent::ResolverError> errors;
   std::string text = it->second->format_pattern(*message->value, args, errors);
   if (!errors.empty()) {
-    detail::warn("errores formateando '" + std::string(key) + "' en locale '" + std::string(locale) +
-                     "'",
+    detail::warn("errores formateando '" + std::string(key) + "' en locale '" +
+                     std::string(locale) + "'",
                  "errors", detail::join_errors(errors));
   }
   return text;
@@ -120,7 +128,8 @@ std::string State::resolve(std::string_view key, const platform::fluent::Args* a
 
 std::expected<void, LocalizeError> State::set_locale(std::string_view locale) {
   std::unique_lock write(m_lock);
-  if (auto built = ensure_bundle(locale); !built) return built;
+  if (auto built = ensure_bundle(locale); !built)
+    return built;
   m_locale = std::string(locale);
   return {};
 }
@@ -130,4 +139,4 @@ std::string State::current_locale() const {
   return m_locale;
 }
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

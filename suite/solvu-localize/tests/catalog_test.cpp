@@ -15,9 +15,9 @@ namespace {
 namespace fluent = platform::fluent;
 
 struct CatalogView {
-  std::vector<std::string> ids;               // in catalog order
-  std::map<std::string, std::string> source;  // id → value as written
-  std::vector<std::string> section_lines;     // "# === … ===" lines
+  std::vector<std::string> ids;              // in catalog order
+  std::map<std::string, std::string> source; // id → value as written
+  std::vector<std::string> section_lines;    // "# === … ===" lines
 };
 
 CatalogView view_of(std::string_view text) {
@@ -25,17 +25,20 @@ CatalogView view_of(std::string_view text) {
   const fluent::ParseResult parsed = fluent::parse(text);
   EXPECT_TRUE(parsed.errors.empty()) << parsed.errors[0].display();
   for (const fluent::Entry& entry : parsed.resource.body) {
-    if (const auto* m = std::get_if<fluent::Message>(&entry)) view.ids.push_back(m->id);
+    if (const auto* m = std::get_if<fluent::Message>(&entry))
+      view.ids.push_back(m->id);
   }
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end - start);
-    if (line.starts_with("# === ")) view.section_lines.emplace_back(line);
+    if (line.starts_with("# === "))
+      view.section_lines.emplace_back(line);
     if (const auto eq = line.find(" = "); eq != std::string_view::npos && !line.starts_with("#")) {
       view.source[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 3));
     }
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos)
+      break;
     start = end + 1;
   }
   return view;
@@ -43,17 +46,21 @@ CatalogView view_of(std::string_view text) {
 
 std::string_view text_of(std::string_view locale) {
   for (const Catalog& c : CATALOGS) {
-    if (c.locale == locale) return c.text;
+    if (c.locale == locale)
+      return c.text;
   }
   return {};
 }
 
-std::string first_line(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
+std::string first_line(std::string_view text) {
+  return std::string(text.substr(0, text.find('\n')));
+}
 
 // Arguments for every variable the catalogs use, so each message formats without error.
 fluent::Args all_args() {
   fluent::Args args;
-  for (const char* name : {"count", "name", "epoch", "tick"}) args.set(name, std::string("X"));
+  for (const char* name : {"count", "name", "epoch", "tick"})
+    args.set(name, std::string("X"));
   return args;
 }
 
@@ -70,8 +77,9 @@ TEST(Catalogs, TableOrderAndHeaders) {
 TEST(Catalogs, SameIdsAndSectionsInEveryLocale) {
   const CatalogView es = view_of(text_of("es-PE"));
   EXPECT_EQ(es.ids.size(), 126u);
-  const auto velmorin = std::count_if(es.ids.begin(), es.ids.end(),
-                                      [](const std::string& id) { return id.starts_with("velmorin-"); });
+  const auto velmorin = std::count_if(es.ids.begin(), es.ids.end(), [](const std::string& id) {
+    return id.starts_with("velmorin-");
+  });
   EXPECT_EQ(velmorin, 76);
   EXPECT_EQ(std::set<std::string>(es.ids.begin(), es.ids.end()).size(), es.ids.size());
   EXPECT_EQ(es.section_lines.back(), "# === velmorin (simulador de campo medio) ===");
@@ -80,7 +88,8 @@ TEST(Catalogs, SameIdsAndSectionsInEveryLocale) {
     EXPECT_EQ(other.ids, es.ids) << locale;
     EXPECT_EQ(other.section_lines.size(), es.section_lines.size()) << locale;
   }
-  EXPECT_EQ(view_of(text_of("en-US")).section_lines.back(), "# === velmorin (mean-field simulator) ===");
+  EXPECT_EQ(view_of(text_of("en-US")).section_lines.back(),
+            "# === velmorin (mean-field simulator) ===");
   EXPECT_EQ(view_of(text_of("qu-PE")).section_lines.back(),
             "# === velmorin (chawpi pachapi pukllachiq) ===");
 }
@@ -106,8 +115,7 @@ TEST(Catalogs, TellingRowsOfEnglishAndQuechua) {
     const char* qu;
   };
   const Row rows[] = {
-      {"velmorin-status-line",
-       "velmorin · mean field   ·   epoch { $epoch }   ·   tick { $tick }",
+      {"velmorin-status-line", "velmorin · mean field   ·   epoch { $epoch }   ·   tick { $tick }",
        "velmorin · chawpi pacha   ·   wiñay { $epoch }   ·   thaski { $tick }"},
       {"velmorin-active-count", "{ $count } active", "{ $count } kawsachkan"},
       {"velmorin-btn-load-named", "✓ Load «{ $name }»", "✓ «{ $name }» apamuy"},
@@ -132,9 +140,11 @@ TEST(Catalogs, TellingRowsOfEnglishAndQuechua) {
       EXPECT_EQ(qu.source.at(row.id), row.qu);
     }
   }
-  EXPECT_TRUE(std::regex_match(qu.source.at("velmorin-header-sim"), std::regex(R"(\[ [A-Z']+ \])")));
+  EXPECT_TRUE(
+      std::regex_match(qu.source.at("velmorin-header-sim"), std::regex(R"(\[ [A-Z']+ \])")));
   EXPECT_NE(qu.source.at("velmorin-header-sim"), "[ SIM ]");
-  EXPECT_TRUE(std::regex_match(qu.source.at("velmorin-layer-mean"), std::regex(R"([a-z']+:  \S.*)")));
+  EXPECT_TRUE(
+      std::regex_match(qu.source.at("velmorin-layer-mean"), std::regex(R"([a-z']+:  \S.*)")));
 }
 
 // What every translation keeps of the Spanish text: its leading symbol, its runs of spaces,
@@ -153,7 +163,8 @@ Shape shape_of(const std::string& text) {
   static const std::vector<std::string> symbols = {"▶", "‖", "↺", "✦", "✚", "✖", "✓", "○", "●", "→",
                                                    "−", "±", "σ", "ψ", "Δ", "💾", "📂", "+", "["};
   for (const std::string& s : symbols) {
-    if (text.starts_with(s)) shape.leading_symbol = s;
+    if (text.starts_with(s))
+      shape.leading_symbol = s;
   }
   std::size_t run = 0;
   for (char c : text + "x") {
@@ -161,15 +172,19 @@ Shape shape_of(const std::string& text) {
       ++run;
       continue;
     }
-    if (run >= 2) shape.space_runs.push_back(run);
+    if (run >= 2)
+      shape.space_runs.push_back(run);
     run = 0;
   }
   static const std::regex variable(R"(\$[a-z]+)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), variable); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), variable);
+       it != std::sregex_iterator(); ++it) {
     shape.variables.insert(it->str());
   }
-  for (std::size_t at = text.find("→"); at != std::string::npos; at = text.find("→", at + 1)) ++shape.arrows;
-  for (std::size_t at = text.find(" · "); at != std::string::npos; at = text.find(" · ", at + 1)) ++shape.dots;
+  for (std::size_t at = text.find("→"); at != std::string::npos; at = text.find("→", at + 1))
+    ++shape.arrows;
+  for (std::size_t at = text.find(" · "); at != std::string::npos; at = text.find(" · ", at + 1))
+    ++shape.dots;
   return shape;
 }
 
@@ -178,7 +193,8 @@ TEST(Catalogs, TranslationsKeepSymbolsSpacesAndVariables) {
   for (const char* locale : {"qu-PE", "en-US"}) {
     const CatalogView other = view_of(text_of(locale));
     for (const std::string& id : es.ids) {
-      EXPECT_TRUE(shape_of(es.source.at(id)) == shape_of(other.source.at(id))) << locale << " " << id;
+      EXPECT_TRUE(shape_of(es.source.at(id)) == shape_of(other.source.at(id)))
+          << locale << " " << id;
     }
   }
 }
@@ -198,5 +214,5 @@ TEST(Catalogs, FormattedTextsKeepSpacingAndHaveNoIsolationMarks) {
   EXPECT_EQ(state.resolve("welcome-user", &args), "Bienvenido, andes.");
 }
 
-}  // namespace
-}  // namespace solvu_localize
+} // namespace
+} // namespace solvu_localize

@@ -15,7 +15,8 @@ namespace fluent = platform::fluent;
 
 fluent::Args strings(std::initializer_list<std::pair<const char*, const char*>> pairs) {
   fluent::Args args;
-  for (const auto& [name, value] : pairs) args.set(name, std::string(value));
+  for (const auto& [name, value] : pairs)
+    args.set(name, std::string(value));
   return args;
 }
 
@@ -107,7 +108,8 @@ TEST(Lookup, ConcurrentLookupsWhileSwitching) {
     readers.emplace_back([&] {
       while (!stop) {
         const std::string text = state.resolve("velmorin-simulation", nullptr);
-        if (text != "Simulación" && text != "Simulation" && text != "Yachapay") ++bad;
+        if (text != "Simulación" && text != "Simulation" && text != "Yachapay")
+          ++bad;
       }
     });
   }
@@ -134,5 +136,5 @@ TEST(ProcessWide, FreeFunctionsReachTheOneState) {
   EXPECT_EQ(&state(), &state());
 }
 
-}  // namespace
-}  // namespace solvu_localize
+} // namespace
+} // namespace solvu_localize

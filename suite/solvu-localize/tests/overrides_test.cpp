@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 class OverrideFolder {
 public:
   OverrideFolder() {
-    m_path = fs::temp_directory_path() /
-             ("solvu-localize-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
+    m_path = fs::temp_directory_path() / ("solvu-localize-test-" + std::to_string(::getpid()) +
+                                          "-" + std::to_string(s_count++));
     fs::create_directories(m_path);
   }
   ~OverrideFolder() { fs::remove_all(m_path); }
@@ -35,8 +35,8 @@ private:
 TEST(BestMatch, ByExactIdThenPrimarySubtag) {
   State state;
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"es-PE", "es-PE"}, {"es", "es-PE"},      {"es-AR", "es-PE"},      {"es_MX", "es-PE"},
-      {"qu", "qu-PE"},    {"qu-BO", "qu-PE"},   {"en-GB", "en-US"},      {"ES-pe", std::nullopt},
+      {"es-PE", "es-PE"},      {"es", "es-PE"},    {"es-AR", "es-PE"}, {"es_MX", "es-PE"},
+      {"qu", "qu-PE"},         {"qu-BO", "qu-PE"}, {"en-GB", "en-US"}, {"ES-pe", std::nullopt},
       {"de-DE", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [requested, expected] : cases) {
@@ -49,7 +49,8 @@ TEST(BestMatch, ByExactIdThenPrimarySubtag) {
 TEST(Overrides, LocaleOfItsOwn) {
   State state;
   ASSERT_TRUE(state.register_override("fr-FR", "velmorin-simulation = Simulation (fr)\n"));
-  EXPECT_EQ(state.available_locales(), (std::vector<std::string>{"es-PE", "qu-PE", "en-US", "fr-FR"}));
+  EXPECT_EQ(state.available_locales(),
+            (std::vector<std::string>{"es-PE", "qu-PE", "en-US", "fr-FR"}));
   ASSERT_TRUE(state.set_locale("fr-FR"));
   EXPECT_EQ(state.resolve("velmorin-simulation", nullptr), "Simulation (fr)");
   EXPECT_EQ(state.resolve("velmorin-select-all", nullptr), "velmorin-select-all");
@@ -86,7 +87,7 @@ TEST(Overrides, FolderLoading) {
   fs::create_directory(folder.path() / "dir.ftl");
 
   State state;
-  EXPECT_EQ(state.load_overrides_from_dir(folder.path()), 2u);  // es and qu
+  EXPECT_EQ(state.load_overrides_from_dir(folder.path()), 2u); // es and qu
   EXPECT_EQ(state.resolve("velmorin-select-all", nullptr), "Todo, todito");
   EXPECT_EQ(state.resolve("velmorin-simulation", nullptr), "Simulación");
   // The broken Quechua override is skipped when the bundle is built; the catalog stays.
@@ -94,7 +95,8 @@ TEST(Overrides, FolderLoading) {
   EXPECT_EQ(state.resolve("velmorin-simulation", nullptr), "Yachapay");
 
   std::vector<std::string> messages;
-  for (const auto& e : recorder.events_of("solvu-localize")) messages.push_back(e.message);
+  for (const auto& e : recorder.events_of("solvu-localize"))
+    messages.push_back(e.message);
   const auto has = [&](const std::string& m) {
     return std::find(messages.begin(), messages.end(), m) != messages.end();
   };
@@ -124,8 +126,9 @@ TEST(NamedLocale, LooksUpWithoutChangingTheCurrentOne) {
 
 TEST(Plurals, NumbersSelectByCategoryOfTheCurrentLocale) {
   // Registered under ids no other test of the process uses.
-  ASSERT_TRUE(register_override("es-PE", "test-cosas = { $n ->\n    [0] ninguna\n    [one] una cosa\n"
-                                         "    [many] { $n } de cosas\n   *[other] { $n } cosas\n}\n"));
+  ASSERT_TRUE(register_override("es-PE",
+                                "test-cosas = { $n ->\n    [0] ninguna\n    [one] una cosa\n"
+                                "    [many] { $n } de cosas\n   *[other] { $n } cosas\n}\n"));
   ASSERT_TRUE(register_override("en-US", "test-cosas = { $n ->\n    [one] one thing\n"
                                          "   *[other] { $n } things\n}\n"));
   ASSERT_TRUE(set_locale("es-PE"));
@@ -133,7 +136,7 @@ TEST(Plurals, NumbersSelectByCategoryOfTheCurrentLocale) {
   EXPECT_EQ(t_n("test-cosas", "n", 1), "una cosa");
   EXPECT_EQ(t_n("test-cosas", "n", 5), "5 cosas");
   EXPECT_EQ(t_n("test-cosas", "n", 2000000), "2000000 de cosas");
-  EXPECT_EQ(t_args("test-cosas", {{"n", "1"}}), "1 cosas");  // strings never pick a plural
+  EXPECT_EQ(t_args("test-cosas", {{"n", "1"}}), "1 cosas"); // strings never pick a plural
   ASSERT_TRUE(set_locale("en-US"));
   EXPECT_EQ(t_n("test-cosas", "n", 1), "one thing");
   EXPECT_EQ(t_n("test-cosas", "n", -3), "-3 things");
@@ -142,15 +145,23 @@ TEST(Plurals, NumbersSelectByCategoryOfTheCurrentLocale) {
 
 TEST(UserLocale, PosixValuesBecomeLanguageTags) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"es_PE.UTF-8", "es-PE"}, {"en_US", "en-US"},      {"qu_PE@latin", "qu-PE"},
-      {"de_DE.ISO-8859-1@euro", "de-DE"}, {"fr", "fr"},  {"C", std::nullopt},
-      {"POSIX", std::nullopt},  {"C.UTF-8", std::nullopt}, {"", std::nullopt},
+      {"es_PE.UTF-8", "es-PE"},
+      {"en_US", "en-US"},
+      {"qu_PE@latin", "qu-PE"},
+      {"de_DE.ISO-8859-1@euro", "de-DE"},
+      {"fr", "fr"},
+      {"C", std::nullopt},
+      {"POSIX", std::nullopt},
+      {"C.UTF-8", std::nullopt},
+      {"", std::nullopt},
   };
-  for (const auto& [value, tag] : cases) EXPECT_EQ(language_tag_from_posix(value), tag) << value;
+  for (const auto& [value, tag] : cases)
+    EXPECT_EQ(language_tag_from_posix(value), tag) << value;
 }
 
 TEST(UserLocale, FirstSetVariableDecides) {
-  EXPECT_EQ(user_locale({.lc_all = "en_GB.UTF-8", .lc_messages = "qu_PE", .lang = "es_PE"}), "en-GB");
+  EXPECT_EQ(user_locale({.lc_all = "en_GB.UTF-8", .lc_messages = "qu_PE", .lang = "es_PE"}),
+            "en-GB");
   EXPECT_EQ(user_locale({.lc_all = "", .lc_messages = "qu_PE", .lang = "es_PE"}), "qu-PE");
   EXPECT_EQ(user_locale({.lang = "es_AR.UTF-8"}), "es-AR");
   EXPECT_EQ(user_locale({.lc_all = "C", .lang = "en_US.UTF-8"}), std::nullopt);
@@ -178,5 +189,5 @@ TEST(Init, LoadsOverridesThenChoosesTheUsersLocale) {
   ASSERT_TRUE(set_locale("es-PE"));
 }
 
-}  // namespace
-}  // namespace solvu_localize
+} // namespace
+} // namespace solvu_localize

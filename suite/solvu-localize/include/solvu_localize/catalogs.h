@@ -8,10 +8,10 @@
 namespace solvu_localize {
 
 struct Catalog {
-  std::string_view locale;  // exact id, "es-PE"
-  std::string_view text;    // the whole Fluent text, UTF-8
+  std::string_view locale; // exact id, "es-PE"
+  std::string_view text;   // the whole Fluent text, UTF-8
 };
 
 extern const std::array<Catalog, 3> CATALOGS;
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

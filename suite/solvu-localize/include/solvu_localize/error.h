@@ -7,9 +7,9 @@ namespace solvu_localize {
 // Why a locale's bundle could not be built, or a locale not made current.
 struct LocalizeError {
   enum class Kind {
-    NotCatalogued,  // "locale '{locale}' no está catalogado"
-    Parse,          // "parseando catálogo de '{locale}': {detail}"
-    InvalidLocale,  // "identificador de locale inválido '{locale}': {detail}"
+    NotCatalogued, // "locale '{locale}' no está catalogado"
+    Parse,         // "parseando catálogo de '{locale}': {detail}"
+    InvalidLocale, // "identificador de locale inválido '{locale}': {detail}"
   };
   Kind kind = Kind::NotCatalogued;
   std::string locale;
@@ -20,4 +20,4 @@ struct LocalizeError {
   [[nodiscard]] std::string display() const;
 };
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

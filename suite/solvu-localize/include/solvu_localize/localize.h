@@ -85,7 +85,7 @@ std::size_t load_overrides_from_dir(const std::filesystem::path& folder);
 std::size_t load_system_overrides();
 // "locales" in the suite's per-user configuration folder; not created.
 [[nodiscard]] std::optional<std::filesystem::path> user_locales_dir();
-[[nodiscard]] std::optional<std::filesystem::path> user_locales_dir(
-    const platform::dirs::Environment& env);
+[[nodiscard]] std::optional<std::filesystem::path>
+user_locales_dir(const platform::dirs::Environment& env);
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

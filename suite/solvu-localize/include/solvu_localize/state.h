@@ -74,4 +74,4 @@ private:
 // STATE: the process-wide instance, created on first use and kept until the process ends.
 [[nodiscard]] State& state();
 
-}  // namespace solvu_localize
+} // namespace solvu_localize

@@ -23,7 +23,7 @@ struct NumberLiteral {
 };
 
 struct VariableReference {
-  std::string id;  // without the dollar sign
+  std::string id; // without the dollar sign
 };
 
 struct NamedArgument {
@@ -42,7 +42,7 @@ struct MessageReference {
 };
 
 struct TermReference {
-  std::string id;  // without the leading hyphen
+  std::string id; // without the leading hyphen
   std::optional<std::string> attribute;
   std::optional<CallArguments> arguments;
 };
@@ -71,7 +71,7 @@ struct Pattern {
 struct VariantKey {
   enum class Kind { Identifier, Number };
   Kind kind = Kind::Identifier;
-  std::string text;  // the identifier, or the number as written
+  std::string text; // the identifier, or the number as written
 };
 
 struct Variant {
@@ -82,7 +82,7 @@ struct Variant {
 
 struct SelectExpression {
   std::unique_ptr<Expression> selector;
-  std::vector<Variant> variants;  // exactly one of them is the default
+  std::vector<Variant> variants; // exactly one of them is the default
 };
 
 struct Expression {
@@ -98,22 +98,22 @@ struct Attribute {
 
 struct Message {
   std::string id;
-  std::optional<Pattern> value;  // absent when the message has attributes only
+  std::optional<Pattern> value; // absent when the message has attributes only
   std::vector<Attribute> attributes;
-  std::optional<std::string> comment;  // the comment right above it, if any
+  std::optional<std::string> comment; // the comment right above it, if any
 };
 
 struct Term {
-  std::string id;  // without the leading hyphen
+  std::string id; // without the leading hyphen
   Pattern value;
   std::vector<Attribute> attributes;
   std::optional<std::string> comment;
 };
 
 struct Comment {
-  enum class Level { Comment, Group, Resource };  // #, ## and ###
+  enum class Level { Comment, Group, Resource }; // #, ## and ###
   Level level = Level::Comment;
-  std::string content;  // lines joined by "\n", without the markers
+  std::string content; // lines joined by "\n", without the markers
 };
 
 // Text that could not be parsed, kept verbatim up to the next entry start.
@@ -127,4 +127,4 @@ struct Resource {
   std::vector<Entry> body;
 };
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -21,17 +21,17 @@ namespace platform::fluent {
 
 struct ResolverError {
   enum class Kind {
-    UnknownMessage,    // "Unknown message: id"
-    UnknownTerm,       // "Unknown term: -id"
-    UnknownAttribute,  // "Unknown attribute: id.attr" / "-id.attr"
-    UnknownVariable,   // "Unknown variable: $id"
-    UnknownFunction,   // "Unknown function: ID()"
-    NoValue,           // "No value: id", a referenced message with attributes only
-    Cyclic,            // "Cyclic reference"
-    TooManyPlaceables  // "Too many placeables"
+    UnknownMessage,   // "Unknown message: id"
+    UnknownTerm,      // "Unknown term: -id"
+    UnknownAttribute, // "Unknown attribute: id.attr" / "-id.attr"
+    UnknownVariable,  // "Unknown variable: $id"
+    UnknownFunction,  // "Unknown function: ID()"
+    NoValue,          // "No value: id", a referenced message with attributes only
+    Cyclic,           // "Cyclic reference"
+    TooManyPlaceables // "Too many placeables"
   };
   Kind kind = Kind::UnknownMessage;
-  std::string subject;  // what was referenced, as written in the fallback ("$count", "-brand")
+  std::string subject; // what was referenced, as written in the fallback ("$count", "-brand")
 
   [[nodiscard]] std::string display() const;
 };
@@ -81,9 +81,9 @@ private:
 
   LanguageIdentifier m_language;
   bool m_use_isolating = true;
-  std::vector<std::shared_ptr<const Resource>> m_resources;  // keeps the entries alive
+  std::vector<std::shared_ptr<const Resource>> m_resources; // keeps the entries alive
   Map<Message> m_messages;
   Map<Term> m_terms;
 };
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -13,11 +13,11 @@
 namespace platform::fluent {
 
 struct ParseError {
-  std::string code;     // "E0003" and so on, as the Fluent reference tooling numbers them
-  std::string message;  // what was expected or what is wrong, in English
-  std::size_t offset = 0;  // byte offset of the fault in the source
-  std::size_t line = 1;    // 1-based
-  std::size_t column = 1;  // 1-based, counted in bytes
+  std::string code;       // "E0003" and so on, as the Fluent reference tooling numbers them
+  std::string message;    // what was expected or what is wrong, in English
+  std::size_t offset = 0; // byte offset of the fault in the source
+  std::size_t line = 1;   // 1-based
+  std::size_t column = 1; // 1-based, counted in bytes
 
   // "E0003: Expected token: \"=\" (line 2, column 7)"
   [[nodiscard]] std::string display() const;
@@ -25,10 +25,10 @@ struct ParseError {
 
 struct ParseResult {
   Resource resource;
-  std::vector<ParseError> errors;  // in source order, one per junk entry
+  std::vector<ParseError> errors; // in source order, one per junk entry
 };
 
 // Line ends may be "\n" or "\r\n"; a byte-order mark at the start is skipped.
 [[nodiscard]] ParseResult parse(std::string_view source);
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

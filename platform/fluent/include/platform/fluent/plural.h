@@ -17,4 +17,4 @@ enum class PluralCategory { Zero, One, Two, Few, Many, Other };
 // other language gets "other".
 [[nodiscard]] PluralCategory plural_category(std::string_view language, const Number& number);
 
-}  // namespace platform::fluent
+} // namespace platform::fluent

@@ -37,4 +37,4 @@ private:
   std::vector<std::pair<std::string, Value>> m_items;
 };
 
-}  // namespace platform::fluent
+} // namespace platform::fluent
