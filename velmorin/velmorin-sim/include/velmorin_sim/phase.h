@@ -1,0 +1,2 @@
+// Phase-diagram sweeps over the world parameters.
+#pragma once

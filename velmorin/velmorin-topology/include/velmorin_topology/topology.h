@@ -1,0 +1,2 @@
+// Topology of the psi point cloud: Betti numbers and merge scales.
+#pragma once
