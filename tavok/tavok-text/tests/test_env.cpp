@@ -1,12 +1,17 @@
-// Fonts are written to a per-user cache folder; tests use a fresh one of their own.
+// Fonts are written to a per-user cache folder; tests keep theirs beside the test binary.
+#include <unistd.h>
+
 #include <cstdlib>
-#include <string>
+#include <filesystem>
 
 namespace {
-struct PrivateCache {
-  PrivateCache() {
-    std::string templ = "/tmp/tavok-text-tests-XXXXXX";
-    if (::mkdtemp(templ.data())) ::setenv("XDG_CACHE_HOME", templ.c_str(), 1);
+struct TestCache {
+  TestCache() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    auto dir = exe.parent_path() / "tavok-text-cache";
+    ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
   }
-} g_private_cache;
+} g_test_cache;
 }  // namespace

@@ -57,3 +57,141 @@ TEST(Typesetter, SansSerifTextIsSetInTheEmbeddedInter) {
                           false, 0, 0);
   EXPECT_TRUE(uses_embedded(bold.runs[0], 3));
 }
+
+TEST(ShapeCache, SameArgumentsHitAndAnyChangeMisses) {
+  Typesetter ts;
+  auto misses = [&] { return ts.cache().misses; };
+  auto hits = [&] { return ts.cache().hits; };
+  (void)plain(ts, "label", 14);
+  (void)plain(ts, "label", 14);
+  EXPECT_EQ(misses(), 1u);
+  EXPECT_EQ(hits(), 1u);
+  (void)plain(ts, "label", 14.000001f);
+  EXPECT_EQ(misses(), 2u);
+  (void)ts.layout("label", 14, std::nullopt, 0, 1.3f, false, std::nullopt, 400, false, false, 0, 0);
+  EXPECT_EQ(misses(), 3u);
+  (void)ts.layout("label", -0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0);
+  (void)ts.layout("label", 0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0);
+  EXPECT_EQ(misses(), 5u);
+  // A hit is a copy the caller may change.
+  Layout a = plain(ts, "label", 14);
+  a.glyphs.clear();
+  EXPECT_FALSE(plain(ts, "label", 14).glyphs.empty());
+}
+
+TEST(ShapeCache, TwoGenerationsRotateAtCapacity) {
+  Typesetter ts;
+  auto text = [](int i) { return "t" + std::to_string(i); };
+  for (int i = 0; i < 512; ++i) (void)plain(ts, text(i), 10);
+  EXPECT_EQ(ts.cache().hot.size(), 512u);
+  EXPECT_TRUE(ts.cache().cold.empty());
+  (void)plain(ts, text(512), 10);  // the 513th miss retires the hot generation
+  EXPECT_EQ(ts.cache().hot.size(), 1u);
+  EXPECT_EQ(ts.cache().cold.size(), 512u);
+  auto misses = ts.cache().misses;
+  (void)plain(ts, text(0), 10);  // found in the cold map and moved back
+  EXPECT_EQ(ts.cache().misses, misses);
+  EXPECT_EQ(ts.cache().hot.size(), 2u);
+  EXPECT_EQ(ts.cache().cold.size(), 511u);
+  for (int i = 1000; i < 1510; ++i) (void)plain(ts, text(i), 10);
+  EXPECT_EQ(ts.cache().hot.size(), 512u);
+  (void)plain(ts, text(2000), 10);  // second rotation: text(1) is gone, text(0) survives
+  misses = ts.cache().misses;
+  (void)plain(ts, text(0), 10);
+  EXPECT_EQ(ts.cache().misses, misses);
+  (void)plain(ts, text(1), 10);
+  EXPECT_EQ(ts.cache().misses, misses + 1);
+}
+
+TEST(Typesetter, MonospaceStackPrefersNerdFontMono) {
+  struct Case { std::vector<std::string> families; std::string want; };
+  const Case cases[] = {
+      {{"A Nerd Font", "B Nerd Font Mono", "Nerd Font Middle X"}, "Liberation Mono, B Nerd Font Mono"},
+      {{"A Nerd Font", "Nerd Font Middle X"}, "Liberation Mono, A Nerd Font"},
+      {{"Nerd Font Middle X"}, "Liberation Mono, Nerd Font Middle X"},
+      {{"DejaVu Sans", "Inter"}, "Liberation Mono"},
+      {{"Z Nerd Font Mono", "Y Nerd Font Mono"}, "Liberation Mono, Y Nerd Font Mono"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stack_monospace(c.families), c.want);
+  Typesetter ts;
+  EXPECT_EQ(ts.monospace_stack().rfind("Liberation Mono", 0), 0u);
+}
+
+TEST(Typesetter, ClampedLayoutsCutAtLinesAndEndInAnEllipsis) {
+  Typesetter ts;
+  const std::string text = "one two three four five six seven eight nine ten eleven twelve";
+  auto clamped = [&](std::optional<std::size_t> max_lines, bool ellipsis, float max_width) {
+    return ts.layout_clamped(text, 16, max_width, 0, 1.2f, false, std::nullopt, 400, max_lines,
+                             ellipsis, false, false, 0, 0, false, {}, {}, 100);
+  };
+  Layout full = clamped(std::nullopt, false, 120);
+  ASSERT_GE(full.lines.size(), 4u);
+  EXPECT_EQ(clamped(0, true, 120).lines.size(), full.lines.size());
+  Layout two = clamped(2, true, 120);
+  EXPECT_LE(two.lines.size(), 2u);
+  // The last layout made is the result: its text ends in "…" with no space before it.
+  bool found = false;
+  for (const auto& [key, layout] : ts.cache().hot) {
+    if (layout.glyphs.size() == two.glyphs.size() && key.text.ends_with("\u2026") &&
+        layout.lines.size() == two.lines.size()) {
+      std::string before = key.text.substr(0, key.text.size() - 3);
+      EXPECT_FALSE(before.empty());
+      EXPECT_NE(before.back(), ' ');
+      EXPECT_EQ(text.rfind(before, 0), 0u);
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  Layout cut = clamped(2, false, 120);
+  EXPECT_EQ(cut.lines.size(), 2u);
+  // Not even one character fits before the ellipsis (breaking anywhere): the ellipsis alone.
+  Layout tiny = ts.layout_clamped("ab cd", 16, 0.5f, 0, 1.2f, false, std::nullopt, 400, 1, true,
+                                  false, false, 0, 0, true, {}, {}, 100);
+  Layout ell = ts.layout_inner("\u2026", 16, 0.5f, 0, 1.2f, false, std::nullopt, 400, false,
+                               false, 0, 0, true, {}, {}, 100);
+  EXPECT_EQ(tiny.glyphs.size(), ell.glyphs.size());
+}
+
+TEST(Typesetter, AlignmentWrappingAndJustify) {
+  Typesetter ts;
+  Layout left = plain(ts, "abc", 20, 200, 0);
+  Layout centre = plain(ts, "abc", 20, 200, 1);
+  Layout right = plain(ts, "abc", 20, 200, 2);
+  EXPECT_NEAR(left.lines[0].x, 0, 0.01);
+  EXPECT_NEAR(centre.lines[0].x, (200 - left.width) / 2, 1);
+  EXPECT_NEAR(right.lines[0].x, 200 - left.width, 1);
+  // Codes above 3 are taken modulo 4.
+  const std::string para = "aa bb cc dd ee ff gg hh ii jj kk ll mm nn";
+  Layout j3 = plain(ts, para, 16, 100, 3);
+  Layout j7 = plain(ts, para, 16, 100, 7);
+  Layout l0 = plain(ts, para, 16, 100, 0);
+  ASSERT_EQ(j3.glyphs.size(), j7.glyphs.size());
+  for (std::size_t i = 0; i < j3.glyphs.size(); ++i) EXPECT_EQ(j3.glyphs[i].x, j7.glyphs[i].x);
+  // Justified lines (all but the last) reach the container's edge.
+  ASSERT_GT(j3.lines.size(), 2u);
+  EXPECT_GT(j3.lines[0].width, l0.lines[0].width - 0.01f);
+  EXPECT_NEAR(j3.lines[0].width, 100, 2);
+  // A word wider than the container is not shifted left of 0.
+  Layout wide = plain(ts, "Supercalifragilistic", 20, 40, 1);
+  for (const auto& line : wide.lines) EXPECT_GE(line.x, 0);
+}
+
+TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
+  Typesetter ts;
+  const RunBrush red{{1, 0, 0, 1}}, blue{{0, 0, 1, 0.5f}};
+  std::vector<TextSpan> spans = {{.start = 0, .end = 3, .color = red},
+                                 {.start = 5, .end = 3, .color = blue},
+                                 {.start = 4, .end = 99, .color = blue}};
+  Layout l = ts.layout_spans("abc def", 16, RunBrush{{0, 0, 0, 1}}, 400, 1.2f, false, std::nullopt,
+                             false, false, spans, std::nullopt, 0);
+  ASSERT_EQ(l.runs.size(), 2u);  // invalid spans change nothing
+  EXPECT_EQ(l.runs[0].style.brush, red);
+  EXPECT_EQ(l.runs[1].style.brush.color, (platform::geom::Color{0, 0, 0, 1}));
+  std::vector<ColorRun> runs = {{4, 7, blue.color}};
+  std::string long_text(400, 'x');
+  long_text[200] = ' ';
+  Layout r = ts.layout_runs(long_text, 16, RunBrush{}, runs, 0, 1.2f, 400, false, false, std::nullopt);
+  EXPECT_EQ(r.lines.size(), 1u);  // never wraps
+  ASSERT_GE(r.runs.size(), 2u);
+  EXPECT_EQ(r.runs[1].style.brush, blue);
+}

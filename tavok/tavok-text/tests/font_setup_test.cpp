@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../src/font_setup.h"
+#include "tavok_text/fonts.h"
+
+using namespace tavok_text;
+
+TEST(FontSetup, EmbeddedFontsAreCompiledIn) {
+  auto fonts = embedded_fonts();
+  ASSERT_EQ(fonts.size(), 4u);
+  for (const auto& f : fonts) {
+    EXPECT_GT(f.bytes.size(), 100000u) << f.file_name;
+    // OpenType/TrueType signatures.
+    std::string sig(reinterpret_cast<const char*>(f.bytes.data()), 4);
+    EXPECT_TRUE(sig == "OTTO" || sig == std::string("\0\1\0\0", 4)) << f.file_name;
+  }
+}
+
+TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
+  const auto& setup = detail::font_setup();
+  ASSERT_FALSE(setup.folder.empty());
+  struct stat st {};
+  ASSERT_EQ(::lstat(setup.folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(setup.families[0], "Inter");
+  EXPECT_EQ(setup.families[1], "DejaVu Sans");
+
+  auto dir = std::filesystem::path(::testing::TempDir()) / "tavok-font-setup" / "a" / "b";
+  std::filesystem::remove_all(dir.parent_path().parent_path());
+  ASSERT_TRUE(detail::make_private_folder(dir));
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_TRUE(detail::make_private_folder(dir));  // narrowed again
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A symbolic link in its place is refused.
+  auto link = dir.parent_path() / "link";
+  std::filesystem::create_directory_symlink(dir, link);
+  EXPECT_FALSE(detail::make_private_folder(link));
+
+  auto file = dir / "f.bin";
+  ASSERT_TRUE(detail::write_if_changed(file, "abc", 3));
+  auto t0 = std::filesystem::last_write_time(file);
+  ASSERT_TRUE(detail::write_if_changed(file, "abc", 3));
+  EXPECT_EQ(std::filesystem::last_write_time(file), t0);
+  ASSERT_TRUE(detail::write_if_changed(file, "abcd", 4));
+  std::ifstream in(file);
+  std::string s((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(s, "abcd");
+}
