@@ -1,0 +1,134 @@
+// Grid layouts with the boxes a browser gives for the same styles, worked out by hand from
+// the placement and track sizing algorithms.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+using namespace fixture;
+using fg::AlignContent;
+using fg::AlignItems;
+using fg::GridPlacement;
+using fg::kAuto;
+using fg::pct;
+using fg::pt;
+using fg::TrackEntry;
+using fg::TrackSize;
+
+namespace {
+
+const auto grid = display(fg::Display::Grid);
+const GridPlacement L1 = GridPlacement::line(1);
+const GridPlacement L2 = GridPlacement::line(2);
+
+const Case kCases[] = {
+    {"fixed_and_fractional_columns",
+     box("root", {grid, w(400), h(100),
+                  columns({T(TrackSize::points(100)), T(TrackSize::fr(1)), T(TrackSize::fr(2))})},
+         {box("a", {}), box("b", {}), box("c", {})}),
+     800, 600, "root 0,0 400x100\n  a 0,0 100x100\n  b 100,0 100x100\n  c 200,0 200x100\n"},
+    {"auto_placement_wraps_rows_with_gaps",
+     box("root", {grid, w(300), gap(10, 20), columns({TrackEntry::repeat_count(3, {TrackSize::fr(1)})})},
+         {box("a", {h(30)}), box("b", {h(30)}), box("c", {h(30)}), box("d", {h(30)}), box("e", {h(30)})}),
+     800, 600,
+     "root 0,0 300x80\n  a 0,0 93x30\n  b 103,0 94x30\n  c 207,0 93x30\n  d 0,50 93x30\n"
+     "  e 103,50 94x30\n"},
+    {"line_placement_spans_and_implicit_tracks",
+     box("root", {grid, columns({T(TrackSize::points(100)), T(TrackSize::points(100))}),
+                  rows({T(TrackSize::points(50))})},
+         {box("a", {grid_col(L2, GridPlacement::span(2))}), box("b", {h(40), grid_row(L2), grid_col(L1)}),
+          box("c", {})}),
+     400, 600, "root 0,0 400x90\n  a 100,0 300x50\n  b 0,50 100x40\n  c 100,50 100x40\n"},
+    {"dense_packing_fills_earlier_holes",
+     box("root", {grid, flow(fg::GridAutoFlow::RowDense),
+                  columns({T(TrackSize::points(100)), T(TrackSize::points(100))}),
+                  rows({T(TrackSize::points(50))})},
+         {box("a", {grid_col(L2, GridPlacement::span(2))}), box("b", {h(40), grid_row(L2), grid_col(L1)}),
+          box("c", {})}),
+     400, 600, "root 0,0 400x90\n  a 100,0 300x50\n  b 0,50 100x40\n  c 0,0 100x50\n"},
+    {"negative_line_adds_implicit_track_before",
+     box("root", {grid, w(250), auto_columns({TrackSize::points(50)}),
+                  columns({T(TrackSize::points(100)), T(TrackSize::points(100))})},
+         {box("a", {h(20), grid_col(GridPlacement::line(-4))}), box("b", {h(20)})}),
+     800, 600, "root 0,0 250x20\n  a 0,0 50x20\n  b 50,0 100x20\n"},
+    {"max_content_auto_and_fr_columns",
+     box("root", {grid, w(400), columns({T(TrackSize::max_content()), T(TrackSize::auto_()), T(TrackSize::fr(1))})},
+         {text("a", "aaa bbb"), text("b", "cc dd"), box("c", {})}),
+     800, 600, "root 0,0 400x20\n  a 0,0 70x20\n  b 70,0 50x20\n  c 120,0 280x20\n"},
+    {"min_content_and_fit_content_columns",
+     box("root", {grid, w(400),
+                  columns({T(TrackSize::min_content()), T(TrackSize::fit_content(pt(60))),
+                           T(TrackSize::fit_content(pt(20)))})},
+         {text("a", "aaa bbb"), text("b", "aaaaa bbbbb"), text("c", "cc dd")}),
+     800, 600, "root 0,0 400x40\n  a 0,0 30x40\n  b 30,0 60x40\n  c 90,0 20x40\n"},
+    {"minmax_grows_to_its_maximum",
+     box("root", {grid, w(400), justify(AlignContent::Start),
+                  columns({T(TrackSize::minmax({fg::MinTrack::Kind::Fixed, pt(50)},
+                                               {fg::MaxTrack::Kind::Fixed, pt(120), 0})),
+                           T(TrackSize::minmax({fg::MinTrack::Kind::Fixed, pt(50)},
+                                               {fg::MaxTrack::Kind::MaxContent, {}, 0}))})},
+         {box("a", {h(10)}), text("b", "aaaaaaa")}),
+     800, 600, "root 0,0 400x20\n  a 0,0 120x10\n  b 120,0 70x20\n"},
+    {"percentage_columns",
+     box("root", {grid, w(400), columns({T(TrackSize::percent(25)), T(TrackSize::percent(50))})},
+         {box("a", {h(10)}), box("b", {h(10)})}),
+     800, 600, "root 0,0 400x10\n  a 0,0 100x10\n  b 100,0 200x10\n"},
+    {"repeat_auto_fill_counts_tracks",
+     box("root", {grid, w(350), gap(10, 0), columns({TrackEntry::auto_fill({TrackSize::points(100)})})},
+         {box("a", {h(10)}), box("b", {h(10)}), box("c", {h(10)}), box("d", {h(10)})}),
+     800, 600, "root 0,0 350x20\n  a 0,0 100x10\n  b 110,0 100x10\n  c 220,0 100x10\n  d 0,10 100x10\n"},
+    {"repeat_auto_fit_collapses_empty_tracks",
+     box("root", {grid, w(350), gap(10, 0), justify(AlignContent::Center),
+                  columns({TrackEntry::auto_fit({TrackSize::points(100)})})},
+         {box("a", {h(10)}), box("b", {h(10)})}),
+     800, 600, "root 0,0 350x10\n  a 70,0 100x10\n  b 180,0 100x10\n"},
+    {"spanning_item_spreads_over_auto_tracks",
+     box("root", {grid, w(400), justify(AlignContent::Start),
+                  columns({T(TrackSize::auto_()), T(TrackSize::auto_())})},
+         {text("a", "aaaaaaaaaaaaaaaaaaaa", {grid_col(L1, GridPlacement::span(2))}),
+          text("b", "bb"), text("c", "cccc")}),
+     800, 600, "root 0,0 400x40\n  a 0,0 200x20\n  b 0,20 90x20\n  c 90,20 110x20\n"},
+    {"self_alignment_and_auto_margins_in_the_area",
+     box("root", {grid, w(100), h(100), columns({T(TrackSize::points(100))}), rows({T(TrackSize::points(100))})},
+         {box("a", {w(40), h(20), grid_row(L1), grid_col(L1), justify_self(AlignItems::Center),
+                    align_self(AlignItems::End)}),
+          box("b", {w(20), h(20), grid_row(L1), grid_col(L1), margin(kAuto, kAuto, kAuto, kAuto)}),
+          box("c", {absolute(pt(10), kAuto, pt(10), kAuto), w(20), h(20)})}),
+     800, 600, "root 0,0 100x100\n  a 30,80 40x20\n  b 40,40 20x20\n  c 10,10 20x20\n"},
+    {"column_flow_fills_columns_first",
+     box("root", {grid, w(200), flow(fg::GridAutoFlow::Column),
+                  rows({T(TrackSize::points(20)), T(TrackSize::points(20))})},
+         {box("a", {}), box("b", {}), box("c", {})}),
+     800, 600, "root 0,0 200x40\n  a 0,0 100x20\n  b 0,20 100x20\n  c 100,0 100x20\n"},
+    {"flex_and_grid_nested_both_ways",
+     box("root", {w(300), h(100)},
+         {box("side", {grid, w(100), rows({T(TrackSize::fr(1)), T(TrackSize::points(30))})},
+              {box("s1", {}), box("s2", {})}),
+          box("main", {grid, grow(1), gap(10, 0), columns({T(TrackSize::fr(1)), T(TrackSize::fr(1))})},
+              {box("m1", {column(), justify(AlignContent::Center)}, {box("x", {h(20)}), box("y", {h(20)})}),
+               text("m2", "aaaa bbbb")})}),
+     800, 600,
+     "root 0,0 300x100\n  side 0,0 100x100\n    s1 0,0 100x70\n    s2 0,70 100x30\n"
+     "  main 100,0 200x100\n    m1 0,0 95x100\n      x 0,30 95x20\n      y 0,50 95x20\n"
+     "    m2 105,0 95x100\n"},
+    {"grid_sizes_itself_as_a_flex_item",
+     box("root", {w(400), h(50), align_items(AlignItems::FlexStart)},
+         {box("g", {grid, columns({T(TrackSize::max_content()), T(TrackSize::points(30))})},
+              {text("t", "aaa bb"), box("u", {h(10)})}),
+          box("rest", {grow(1), h(10)})}),
+     800, 600, "root 0,0 400x50\n  g 0,0 90x20\n    t 0,0 60x20\n    u 60,0 30x10\n  rest 90,0 310x10\n"},
+};
+
+class GridLayout : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GridLayout, MatchesBrowserBoxes) {
+  const Case& c = GetParam();
+  auto b = build(c.tree);
+  b->compute(c.width, c.height);
+  EXPECT_EQ(dump(*b), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridLayout, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
