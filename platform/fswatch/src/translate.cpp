@@ -10,16 +10,18 @@ Notification event(EventKind kind, std::vector<std::filesystem::path> paths) {
   return Event{kind, std::move(paths)};
 }
 
-}  // namespace
+} // namespace
 
 void Translator::flush(std::vector<Notification>& out) {
-  if (!m_moved_from) return;
+  if (!m_moved_from)
+    return;
   out.push_back(event(EventKind::Remove, {std::move(m_moved_from->path)}));
   m_moved_from.reset();
 }
 
 void Translator::feed(const RawEvent& raw, std::vector<Notification>& out) {
-  if (m_lost) return;
+  if (m_lost)
+    return;
   const std::filesystem::path path = raw.name.empty() ? m_folder : m_folder / raw.name;
 
   if ((raw.mask & IN_MOVED_TO) && m_moved_from && m_moved_from->cookie == raw.cookie) {
@@ -44,7 +46,7 @@ void Translator::feed(const RawEvent& raw, std::vector<Notification>& out) {
   if (raw.mask & IN_MOVED_FROM) {
     m_moved_from = MovedFrom{raw.cookie, path};
   } else if (raw.mask & IN_MOVED_TO) {
-    out.push_back(event(EventKind::Modify, {path}));  // renamed in from elsewhere
+    out.push_back(event(EventKind::Modify, {path})); // renamed in from elsewhere
   } else if (raw.mask & IN_CREATE) {
     out.push_back(event(EventKind::Create, {path}));
   } else if (raw.mask & IN_DELETE) {
@@ -54,4 +56,4 @@ void Translator::feed(const RawEvent& raw, std::vector<Notification>& out) {
   }
 }
 
-}  // namespace platform::fswatch::detail
+} // namespace platform::fswatch::detail

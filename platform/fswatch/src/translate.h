@@ -14,7 +14,7 @@ namespace platform::fswatch::detail {
 struct RawEvent {
   std::uint32_t mask = 0;
   std::uint32_t cookie = 0;
-  std::string name;  // empty for events about the watched folder itself
+  std::string name; // empty for events about the watched folder itself
 };
 
 using Notification = std::expected<Event, Error>;
@@ -41,4 +41,4 @@ private:
   bool m_lost = false;
 };
 
-}  // namespace platform::fswatch::detail
+} // namespace platform::fswatch::detail

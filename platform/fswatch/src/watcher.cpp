@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
-#include <poll.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -29,7 +29,7 @@ Error system_error(std::string what) {
   return Error{std::move(what) + ": " + std::strerror(code), code};
 }
 
-}  // namespace
+} // namespace
 
 struct Watcher::State {
   std::filesystem::path folder;
@@ -39,8 +39,10 @@ struct Watcher::State {
   std::thread thread;
 
   ~State() {
-    if (inotify_fd >= 0) ::close(inotify_fd);
-    if (wake_fd >= 0) ::close(wake_fd);
+    if (inotify_fd >= 0)
+      ::close(inotify_fd);
+    if (wake_fd >= 0)
+      ::close(wake_fd);
   }
 
   void deliver(std::vector<detail::Notification>& batch) {
@@ -64,12 +66,14 @@ struct Watcher::State {
       const int timeout = translator.has_pending_rename() ? kRenamePairMs : -1;
       const int ready = ::poll(fds, 2, timeout);
       if (ready < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+          continue;
         batch.push_back(std::unexpected(system_error("waiting for file events failed")));
         deliver(batch);
         return;
       }
-      if (fds[1].revents != 0) return;  // stop requested
+      if (fds[1].revents != 0)
+        return; // stop requested
       if (ready == 0) {
         translator.flush(batch);
         deliver(batch);
@@ -77,7 +81,8 @@ struct Watcher::State {
       }
       const ssize_t n = ::read(inotify_fd, buffer, sizeof buffer);
       if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR || errno == EAGAIN)
+          continue;
         batch.push_back(std::unexpected(system_error("reading file events failed")));
         deliver(batch);
         return;
@@ -85,7 +90,8 @@ struct Watcher::State {
       for (ssize_t offset = 0; offset < n;) {
         const auto* raw = reinterpret_cast<const inotify_event*>(buffer + offset);
         detail::RawEvent event{raw->mask, raw->cookie, {}};
-        if (raw->len > 0) event.name = std::string(raw->name, ::strnlen(raw->name, raw->len));
+        if (raw->len > 0)
+          event.name = std::string(raw->name, ::strnlen(raw->name, raw->len));
         translator.feed(event, batch);
         offset += static_cast<ssize_t>(sizeof(inotify_event) + raw->len);
       }
@@ -94,18 +100,19 @@ struct Watcher::State {
   }
 };
 
-std::expected<Watcher, Error> Watcher::start(const std::filesystem::path& folder,
-                                             Handler handler) {
+std::expected<Watcher, Error> Watcher::start(const std::filesystem::path& folder, Handler handler) {
   auto state = std::make_shared<State>();
   state->folder = folder;
   state->handler = std::move(handler);
   state->inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (state->inotify_fd < 0) return std::unexpected(system_error("cannot start the file notifier"));
+  if (state->inotify_fd < 0)
+    return std::unexpected(system_error("cannot start the file notifier"));
   if (::inotify_add_watch(state->inotify_fd, folder.c_str(), kMask) < 0) {
     return std::unexpected(system_error("cannot watch " + folder.string()));
   }
   state->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (state->wake_fd < 0) return std::unexpected(system_error("cannot start the file notifier"));
+  if (state->wake_fd < 0)
+    return std::unexpected(system_error("cannot start the file notifier"));
   try {
     // The thread shares the state so that dropping the watcher from its own handler
     // leaves the state alive until the thread is done with it.
@@ -129,21 +136,26 @@ Watcher& Watcher::operator=(Watcher&& other) noexcept {
   return *this;
 }
 
-Watcher::~Watcher() { stop(); }
+Watcher::~Watcher() {
+  stop();
+}
 
 void Watcher::stop() {
-  if (!m_state) return;
+  if (!m_state)
+    return;
   const std::uint64_t one = 1;
   // An eventfd write only fails when the counter would overflow, which one write cannot do.
   [[maybe_unused]] const ssize_t written = ::write(m_state->wake_fd, &one, sizeof one);
   if (m_state->thread.get_id() == std::this_thread::get_id()) {
-    m_state->thread.detach();  // dropped from its own handler: the thread ends on return
+    m_state->thread.detach(); // dropped from its own handler: the thread ends on return
   } else if (m_state->thread.joinable()) {
     m_state->thread.join();
   }
   m_state.reset();
 }
 
-const std::filesystem::path& Watcher::folder() const { return m_state->folder; }
+const std::filesystem::path& Watcher::folder() const {
+  return m_state->folder;
+}
 
-}  // namespace platform::fswatch
+} // namespace platform::fswatch

@@ -25,7 +25,8 @@ public:
   TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "fswatch-test-XXXXXX").string();
     const char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (made == nullptr)
+      throw std::runtime_error("mkdtemp failed");
     m_path = made;
   }
   ~TempFolder() {
@@ -74,9 +75,11 @@ public:
 
   std::optional<Event> wait_event(EventKind kind, const fs::path& path) {
     auto item = wait_for([&](const std::expected<Event, Error>& n) {
-      return n && n->kind == kind && std::find(n->paths.begin(), n->paths.end(), path) != n->paths.end();
+      return n && n->kind == kind &&
+             std::find(n->paths.begin(), n->paths.end(), path) != n->paths.end();
     });
-    if (!item) return std::nullopt;
+    if (!item)
+      return std::nullopt;
     return **item;
   }
 
@@ -98,7 +101,8 @@ private:
 
 bool mentions(const std::vector<std::expected<Event, Error>>& items, const fs::path& path) {
   for (const auto& n : items) {
-    if (n && std::find(n->paths.begin(), n->paths.end(), path) != n->paths.end()) return true;
+    if (n && std::find(n->paths.begin(), n->paths.end(), path) != n->paths.end())
+      return true;
   }
   return false;
 }
@@ -176,7 +180,7 @@ TEST(Watcher, LosingTheFolderIsAnError) {
   auto watcher = Watcher::start(dir->path(), inbox.handler());
   ASSERT_TRUE(watcher.has_value()) << watcher.error().message;
   const fs::path folder = dir->path();
-  dir.reset();  // removes the folder
+  dir.reset(); // removes the folder
   auto error = inbox.wait_for([](const auto& n) { return !n.has_value(); });
   ASSERT_TRUE(error);
   EXPECT_NE(error->error().message.find(folder.string()), std::string::npos);
@@ -204,7 +208,7 @@ TEST(Watcher, DroppingStopsTheThreadAndTheCalls) {
   {
     auto watcher = Watcher::start(dir.path(), inbox.handler());
     ASSERT_TRUE(watcher.has_value());
-    Watcher moved = std::move(*watcher);  // the moved-from watcher drops nothing
+    Watcher moved = std::move(*watcher); // the moved-from watcher drops nothing
     write_file(dir.path() / "a", "");
     ASSERT_TRUE(inbox.wait_event(EventKind::Create, dir.path() / "a"));
   }
@@ -278,5 +282,5 @@ TEST(Translator, RenameHalvesAndFolderEvents) {
   EXPECT_TRUE(t.watch_lost());
 }
 
-}  // namespace
-}  // namespace platform::fswatch
+} // namespace
+} // namespace platform::fswatch

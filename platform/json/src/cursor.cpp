@@ -18,7 +18,8 @@ Error error_at(std::string_view text, std::size_t index, std::string message) {
   const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
   std::size_t line = 1;
   for (std::size_t i = 0; i < line_start; ++i) {
-    if (text[i] == '\n') ++line;
+    if (text[i] == '\n')
+      ++line;
   }
   return Error{std::move(message), line, index - line_start};
 }
@@ -34,7 +35,9 @@ int Cursor::skip_whitespace() {
   }
 }
 
-Error Cursor::error(std::string message) const { return error_at(text, pos, std::move(message)); }
+Error Cursor::error(std::string message) const {
+  return error_at(text, pos, std::move(message));
+}
 
 Error Cursor::peek_error(std::string message) const {
   return error_at(text, pos + 1, std::move(message));
@@ -43,7 +46,8 @@ Error Cursor::peek_error(std::string message) const {
 Result<void> Cursor::literal_rest(std::string_view rest) {
   for (const char expected : rest) {
     const int c = next();
-    if (c == kEnd) return std::unexpected(error(text::kEofValue));
+    if (c == kEnd)
+      return std::unexpected(error(text::kEofValue));
     if (c != static_cast<unsigned char>(expected)) {
       return std::unexpected(error(text::kExpectedIdent));
     }
@@ -57,7 +61,9 @@ Result<void> Cursor::literal_rest(std::string_view rest) {
 
 namespace {
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 bool overflows_u64(std::uint64_t value, std::uint64_t digit) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -82,24 +88,29 @@ const std::array<double, 309>& powers_of_ten() {
   return table;
 }
 
-}  // namespace
+} // namespace
 
 Result<Number> Cursor::number(bool positive) {
   const int c = next();
-  if (c == kEnd) return std::unexpected(error(text::kEofValue));
+  if (c == kEnd)
+    return std::unexpected(error(text::kEofValue));
   if (c == '0') {
-    if (is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
+    if (is_digit(peek()))
+      return std::unexpected(peek_error(text::kInvalidNumber));
     return number_after_digits(positive, 0);
   }
-  if (c < '1' || c > '9') return std::unexpected(error(text::kInvalidNumber));
+  if (c < '1' || c > '9')
+    return std::unexpected(error(text::kInvalidNumber));
   std::uint64_t significand = static_cast<std::uint64_t>(c - '0');
   for (;;) {
     const int d = peek();
-    if (!is_digit(d)) return number_after_digits(positive, significand);
+    if (!is_digit(d))
+      return number_after_digits(positive, significand);
     const auto digit = static_cast<std::uint64_t>(d - '0');
     if (overflows_u64(significand, digit)) {
       auto f = long_integer(positive, significand);
-      if (!f) return std::unexpected(f.error());
+      if (!f)
+        return std::unexpected(f.error());
       return Number::from_f64(*f);
     }
     eat();
@@ -111,16 +122,19 @@ Result<Number> Cursor::number_after_digits(bool positive, std::uint64_t signific
   const int c = peek();
   if (c == '.' || c == 'e' || c == 'E') {
     auto f = c == '.' ? decimal(positive, significand, 0) : exponent(positive, significand, 0);
-    if (!f) return std::unexpected(f.error());
+    if (!f)
+      return std::unexpected(f.error());
     return Number::from_f64(*f);
   }
-  if (positive) return Number::from_u64(significand);
+  if (positive)
+    return Number::from_u64(significand);
   // -0 and magnitudes beyond the signed range are floating point.
   constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
   if (significand == 0 || significand > kMinMagnitude) {
     return Number::from_f64(-static_cast<double>(significand));
   }
-  if (significand == kMinMagnitude) return Number::from_i64(std::numeric_limits<std::int64_t>::min());
+  if (significand == kMinMagnitude)
+    return Number::from_i64(std::numeric_limits<std::int64_t>::min());
   return Number::from_i64(-static_cast<std::int64_t>(significand));
 }
 
@@ -143,13 +157,12 @@ Result<double> Cursor::long_integer(bool positive, std::uint64_t significand) {
 
 Result<double> Cursor::decimal(bool positive, std::uint64_t significand,
                                int exponent_before_point) {
-  eat();  // '.'
+  eat(); // '.'
   int exponent_after_point = 0;
   while (is_digit(peek())) {
     const auto digit = static_cast<std::uint64_t>(peek() - '0');
     if (overflows_u64(significand, digit)) {
-      return decimal_overflow(positive, significand,
-                              exponent_before_point + exponent_after_point);
+      return decimal_overflow(positive, significand, exponent_before_point + exponent_after_point);
     }
     eat();
     significand = significand * 10 + digit;
@@ -160,20 +173,23 @@ Result<double> Cursor::decimal(bool positive, std::uint64_t significand,
   }
   const int exp = exponent_before_point + exponent_after_point;
   const int c = peek();
-  if (c == 'e' || c == 'E') return exponent(positive, significand, exp);
+  if (c == 'e' || c == 'E')
+    return exponent(positive, significand, exp);
   return from_parts(positive, significand, exp);
 }
 
 Result<double> Cursor::decimal_overflow(bool positive, std::uint64_t significand, int exp) {
   // Digits past 64 bits of significand are dropped.
-  while (is_digit(peek())) eat();
+  while (is_digit(peek()))
+    eat();
   const int c = peek();
-  if (c == 'e' || c == 'E') return exponent(positive, significand, exp);
+  if (c == 'e' || c == 'E')
+    return exponent(positive, significand, exp);
   return from_parts(positive, significand, exp);
 }
 
 Result<double> Cursor::exponent(bool positive, std::uint64_t significand, int starting_exponent) {
-  eat();  // 'e' or 'E'
+  eat(); // 'e' or 'E'
   bool positive_exp = true;
   if (peek() == '+') {
     eat();
@@ -182,8 +198,10 @@ Result<double> Cursor::exponent(bool positive, std::uint64_t significand, int st
     positive_exp = false;
   }
   const int first = next();
-  if (first == kEnd) return std::unexpected(error(text::kEofValue));
-  if (!is_digit(first)) return std::unexpected(error(text::kInvalidNumber));
+  if (first == kEnd)
+    return std::unexpected(error(text::kEofValue));
+  if (!is_digit(first))
+    return std::unexpected(error(text::kInvalidNumber));
   int exp = first - '0';
   while (is_digit(peek())) {
     const int digit = next() - '0';
@@ -198,10 +216,11 @@ Result<double> Cursor::exponent(bool positive, std::uint64_t significand, int st
   return from_parts(positive, significand, final_exp);
 }
 
-Result<double> Cursor::exponent_overflow(bool positive, bool zero_significand,
-                                         bool positive_exp) {
-  if (!zero_significand && positive_exp) return std::unexpected(error(text::kNumberOutOfRange));
-  while (is_digit(peek())) eat();
+Result<double> Cursor::exponent_overflow(bool positive, bool zero_significand, bool positive_exp) {
+  if (!zero_significand && positive_exp)
+    return std::unexpected(error(text::kNumberOutOfRange));
+  while (is_digit(peek()))
+    eat();
   return positive ? 0.0 : -0.0;
 }
 
@@ -213,14 +232,17 @@ Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int 
     if (magnitude <= 308) {
       if (exp >= 0) {
         f *= pow10[static_cast<std::size_t>(magnitude)];
-        if (std::isinf(f)) return std::unexpected(error(text::kNumberOutOfRange));
+        if (std::isinf(f))
+          return std::unexpected(error(text::kNumberOutOfRange));
       } else {
         f /= pow10[static_cast<std::size_t>(magnitude)];
       }
       break;
     }
-    if (f == 0.0) break;
-    if (exp >= 0) return std::unexpected(error(text::kNumberOutOfRange));
+    if (f == 0.0)
+      break;
+    if (exp >= 0)
+      return std::unexpected(error(text::kNumberOutOfRange));
     f /= 1e308;
     exp += 308;
   }
@@ -233,9 +255,12 @@ Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int 
 namespace {
 
 int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -274,26 +299,33 @@ bool is_utf8(std::string_view s) {
       len = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
       len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
+      if (c == 0xE0)
+        lo = 0xA0;
+      if (c == 0xED)
+        hi = 0x9F;
     } else if (c >= 0xF0 && c <= 0xF4) {
       len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
+      if (c == 0xF0)
+        lo = 0x90;
+      if (c == 0xF4)
+        hi = 0x8F;
     } else {
       return false;
     }
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    if (i + len > n)
+      return false;
+    if (p[i + 1] < lo || p[i + 1] > hi)
+      return false;
     for (std::size_t k = 2; k < len; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+        return false;
     }
     i += len;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 Result<std::string> Cursor::string_body() {
   std::string out;
@@ -301,18 +333,23 @@ Result<std::string> Cursor::string_body() {
     const std::size_t start = pos;
     while (pos < text.size()) {
       const auto c = static_cast<unsigned char>(text[pos]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
+      if (c == '"' || c == '\\' || c < 0x20)
+        break;
       ++pos;
     }
     out.append(text.substr(start, pos - start));
-    if (pos == text.size()) return std::unexpected(error(text::kEofString));
+    if (pos == text.size())
+      return std::unexpected(error(text::kEofString));
     const int c = next();
     if (c == '"') {
-      if (!is_utf8(out)) return std::unexpected(error(text::kInvalidCodePoint));
+      if (!is_utf8(out))
+        return std::unexpected(error(text::kInvalidCodePoint));
       return out;
     }
-    if (c != '\\') return std::unexpected(error(text::kControlCharacter));
-    if (auto r = escape(out); !r) return std::unexpected(r.error());
+    if (c != '\\')
+      return std::unexpected(error(text::kControlCharacter));
+    if (auto r = escape(out); !r)
+      return std::unexpected(r.error());
   }
 }
 
@@ -324,7 +361,8 @@ Result<std::uint16_t> Cursor::hex_escape() {
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
     const int v = hex_value(next());
-    if (v < 0) return std::unexpected(error(text::kInvalidEscape));
+    if (v < 0)
+      return std::unexpected(error(text::kInvalidEscape));
     n = static_cast<std::uint16_t>((n << 4) + v);
   }
   return n;
@@ -333,22 +371,43 @@ Result<std::uint16_t> Cursor::hex_escape() {
 Result<void> Cursor::escape(std::string& out) {
   const int c = next();
   switch (c) {
-  case kEnd: return std::unexpected(error(text::kEofString));
-  case '"': out += '"'; return {};
-  case '\\': out += '\\'; return {};
-  case '/': out += '/'; return {};
-  case 'b': out += '\b'; return {};
-  case 'f': out += '\f'; return {};
-  case 'n': out += '\n'; return {};
-  case 'r': out += '\r'; return {};
-  case 't': out += '\t'; return {};
-  case 'u': break;
-  default: return std::unexpected(error(text::kInvalidEscape));
+  case kEnd:
+    return std::unexpected(error(text::kEofString));
+  case '"':
+    out += '"';
+    return {};
+  case '\\':
+    out += '\\';
+    return {};
+  case '/':
+    out += '/';
+    return {};
+  case 'b':
+    out += '\b';
+    return {};
+  case 'f':
+    out += '\f';
+    return {};
+  case 'n':
+    out += '\n';
+    return {};
+  case 'r':
+    out += '\r';
+    return {};
+  case 't':
+    out += '\t';
+    return {};
+  case 'u':
+    break;
+  default:
+    return std::unexpected(error(text::kInvalidEscape));
   }
   auto first = hex_escape();
-  if (!first) return std::unexpected(first.error());
+  if (!first)
+    return std::unexpected(first.error());
   const std::uint16_t n1 = *first;
-  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return std::unexpected(error(text::kLoneSurrogate));
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF)
+    return std::unexpected(error(text::kLoneSurrogate));
   if (n1 < 0xD800 || n1 > 0xDBFF) {
     append_utf8(out, n1);
     return {};
@@ -356,14 +415,18 @@ Result<void> Cursor::escape(std::string& out) {
   // A leading surrogate must be followed by an escaped trailing one.
   for (const int expected : {'\\', 'u'}) {
     const int got = peek();
-    if (got == kEnd) return std::unexpected(error(text::kEofString));
+    if (got == kEnd)
+      return std::unexpected(error(text::kEofString));
     eat();
-    if (got != expected) return std::unexpected(error(text::kUnexpectedEndOfHexEscape));
+    if (got != expected)
+      return std::unexpected(error(text::kUnexpectedEndOfHexEscape));
   }
   auto second = hex_escape();
-  if (!second) return std::unexpected(second.error());
+  if (!second)
+    return std::unexpected(second.error());
   const std::uint16_t n2 = *second;
-  if (n2 < 0xDC00 || n2 > 0xDFFF) return std::unexpected(error(text::kLoneSurrogate));
+  if (n2 < 0xDC00 || n2 > 0xDFFF)
+    return std::unexpected(error(text::kLoneSurrogate));
   append_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
   return {};
 }
@@ -376,25 +439,39 @@ Result<void> Cursor::ignore_string() {
   for (;;) {
     while (pos < text.size()) {
       const auto c = static_cast<unsigned char>(text[pos]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
+      if (c == '"' || c == '\\' || c < 0x20)
+        break;
       ++pos;
     }
-    if (pos == text.size()) return std::unexpected(error(text::kEofString));
+    if (pos == text.size())
+      return std::unexpected(error(text::kEofString));
     const auto c = static_cast<unsigned char>(text[pos]);
     if (c == '"') {
       eat();
       return {};
     }
-    if (c != '\\') return std::unexpected(error(text::kControlCharacter));
+    if (c != '\\')
+      return std::unexpected(error(text::kControlCharacter));
     eat();
     const int e = next();
     switch (e) {
-    case kEnd: return std::unexpected(error(text::kEofString));
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-    case 'u':
-      if (auto h = hex_escape(); !h) return std::unexpected(h.error());
+    case kEnd:
+      return std::unexpected(error(text::kEofString));
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
       break;
-    default: return std::unexpected(error(text::kInvalidEscape));
+    case 'u':
+      if (auto h = hex_escape(); !h)
+        return std::unexpected(h.error());
+      break;
+    default:
+      return std::unexpected(error(text::kInvalidEscape));
     }
   }
 }
@@ -402,51 +479,70 @@ Result<void> Cursor::ignore_string() {
 Result<void> Cursor::ignore_number() {
   const int c = next();
   if (c == '0') {
-    if (is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
+    if (is_digit(peek()))
+      return std::unexpected(peek_error(text::kInvalidNumber));
   } else if (c >= '1' && c <= '9') {
-    while (is_digit(peek())) eat();
+    while (is_digit(peek()))
+      eat();
   } else {
     return std::unexpected(error(text::kInvalidNumber));
   }
   if (peek() == '.') {
     eat();
-    if (!is_digit(peek())) return std::unexpected(peek_error(text::kInvalidNumber));
-    while (is_digit(peek())) eat();
+    if (!is_digit(peek()))
+      return std::unexpected(peek_error(text::kInvalidNumber));
+    while (is_digit(peek()))
+      eat();
   }
   if (peek() == 'e' || peek() == 'E') {
     eat();
-    if (peek() == '+' || peek() == '-') eat();
-    if (!is_digit(next())) return std::unexpected(error(text::kInvalidNumber));
-    while (is_digit(peek())) eat();
+    if (peek() == '+' || peek() == '-')
+      eat();
+    if (!is_digit(next()))
+      return std::unexpected(error(text::kInvalidNumber));
+    while (is_digit(peek()))
+      eat();
   }
   return {};
 }
 
 Result<void> Cursor::ignore_value() {
-  std::vector<char> open;  // containers entered and not yet closed, innermost last
+  std::vector<char> open; // containers entered and not yet closed, innermost last
   for (;;) {
     // One value, or the opening of a container.
     bool opened = false;
     switch (const int c = skip_whitespace()) {
-    case kEnd: return std::unexpected(peek_error(text::kEofValue));
+    case kEnd:
+      return std::unexpected(peek_error(text::kEofValue));
     case 'n':
     case 't':
     case 'f': {
       eat();
       const std::string_view rest = c == 'n' ? "ull" : c == 't' ? "rue" : "alse";
-      if (auto r = literal_rest(rest); !r) return r;
+      if (auto r = literal_rest(rest); !r)
+        return r;
       break;
     }
     case '-':
       eat();
       [[fallthrough]];
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-      if (auto r = ignore_number(); !r) return r;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      if (auto r = ignore_number(); !r)
+        return r;
       break;
     case '"':
       eat();
-      if (auto r = ignore_string(); !r) return r;
+      if (auto r = ignore_string(); !r)
+        return r;
       break;
     case '[':
     case '{':
@@ -454,9 +550,11 @@ Result<void> Cursor::ignore_value() {
       open.push_back(static_cast<char>(c));
       opened = true;
       break;
-    default: return std::unexpected(peek_error(text::kExpectedValue));
+    default:
+      return std::unexpected(peek_error(text::kExpectedValue));
     }
-    if (open.empty()) return {};
+    if (open.empty())
+      return {};
 
     // Close every container that ends here; stop at the next element.
     bool accept_comma = !opened;
@@ -470,7 +568,8 @@ Result<void> Cursor::ignore_value() {
       if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
         eat();
         open.pop_back();
-        if (open.empty()) return {};
+        if (open.empty())
+          return {};
         accept_comma = true;
         continue;
       }
@@ -485,16 +584,21 @@ Result<void> Cursor::ignore_value() {
     }
     if (open.back() == '{') {
       const int c = skip_whitespace();
-      if (c == kEnd) return std::unexpected(peek_error(text::kEofObject));
-      if (c != '"') return std::unexpected(peek_error(text::kKeyMustBeString));
+      if (c == kEnd)
+        return std::unexpected(peek_error(text::kEofObject));
+      if (c != '"')
+        return std::unexpected(peek_error(text::kKeyMustBeString));
       eat();
-      if (auto r = ignore_string(); !r) return r;
+      if (auto r = ignore_string(); !r)
+        return r;
       const int colon = skip_whitespace();
-      if (colon == kEnd) return std::unexpected(peek_error(text::kEofObject));
-      if (colon != ':') return std::unexpected(peek_error(text::kExpectedColon));
+      if (colon == kEnd)
+        return std::unexpected(peek_error(text::kEofObject));
+      if (colon != ':')
+        return std::unexpected(peek_error(text::kExpectedColon));
       eat();
     }
   }
 }
 
-}  // namespace platform::json
+} // namespace platform::json

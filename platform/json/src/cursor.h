@@ -32,7 +32,7 @@ inline constexpr const char* kTrailingComma = "trailing comma";
 inline constexpr const char* kTrailingCharacters = "trailing characters";
 inline constexpr const char* kUnexpectedEndOfHexEscape = "unexpected end of hex escape";
 inline constexpr const char* kRecursionLimit = "recursion limit exceeded";
-}  // namespace text
+} // namespace text
 
 // A view of a text and a read position owned by someone else (a `Reader`).
 struct Cursor {
@@ -80,4 +80,4 @@ private:
 // The line and column of a byte index: the column counts the bytes of the line before it.
 [[nodiscard]] Error error_at(std::string_view text, std::size_t index, std::string message);
 
-}  // namespace platform::json
+} // namespace platform::json

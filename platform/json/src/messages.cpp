@@ -6,7 +6,8 @@
 namespace platform::json {
 
 std::string Error::to_string() const {
-  if (line == 0) return message;
+  if (line == 0)
+    return message;
   return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
@@ -23,17 +24,24 @@ std::string backquoted(std::string_view s) {
 
 // The shortest form that reads back, with the names of the non-finite values.
 std::string float_text(double v) {
-  if (v != v) return "NaN";
-  if (v == std::numeric_limits<double>::infinity()) return "inf";
-  if (v == -std::numeric_limits<double>::infinity()) return "-inf";
+  if (v != v)
+    return "NaN";
+  if (v == std::numeric_limits<double>::infinity())
+    return "inf";
+  if (v == -std::numeric_limits<double>::infinity())
+    return "-inf";
   return format_f64(v);
 }
 
-}  // namespace
+} // namespace
 
-std::string missing_field(std::string_view key) { return "missing field " + backquoted(key); }
+std::string missing_field(std::string_view key) {
+  return "missing field " + backquoted(key);
+}
 
-std::string duplicate_field(std::string_view key) { return "duplicate field " + backquoted(key); }
+std::string duplicate_field(std::string_view key) {
+  return "duplicate field " + backquoted(key);
+}
 
 std::string invalid_length(std::size_t got, std::string_view expected) {
   return "invalid length " + std::to_string(got) + ", expected " + std::string(expected);
@@ -50,13 +58,17 @@ std::string invalid_value(std::string_view what, std::string_view expected) {
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
   std::string out = "unknown variant " + backquoted(name);
   switch (variants.size()) {
-  case 0: return out + ", there are no variants";
-  case 1: return out + ", expected " + backquoted(variants[0]);
-  case 2: return out + ", expected " + backquoted(variants[0]) + " or " + backquoted(variants[1]);
+  case 0:
+    return out + ", there are no variants";
+  case 1:
+    return out + ", expected " + backquoted(variants[0]);
+  case 2:
+    return out + ", expected " + backquoted(variants[0]) + " or " + backquoted(variants[1]);
   default:
     out += ", expected one of ";
     for (std::size_t i = 0; i < variants.size(); ++i) {
-      if (i > 0) out += ", ";
+      if (i > 0)
+        out += ", ";
       out += backquoted(variants[i]);
     }
     return out;
@@ -65,9 +77,12 @@ std::string unknown_variant(std::string_view name, std::span<const std::string_v
 
 std::string describe(const Number& n) {
   switch (n.kind) {
-  case Number::Kind::PosInt: return "integer " + backquoted(std::to_string(n.u));
-  case Number::Kind::NegInt: return "integer " + backquoted(std::to_string(n.i));
-  case Number::Kind::Float: return "floating point " + backquoted(float_text(n.f));
+  case Number::Kind::PosInt:
+    return "integer " + backquoted(std::to_string(n.u));
+  case Number::Kind::NegInt:
+    return "integer " + backquoted(std::to_string(n.i));
+  case Number::Kind::Float:
+    return "floating point " + backquoted(float_text(n.f));
   }
   return {};
 }
@@ -77,13 +92,26 @@ std::string describe_string(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     switch (c) {
-    case '\t': out += "\\t"; continue;
-    case '\r': out += "\\r"; continue;
-    case '\n': out += "\\n"; continue;
-    case '\\': out += "\\\\"; continue;
-    case '"': out += "\\\""; continue;
-    case '\0': out += "\\0"; continue;
-    default: break;
+    case '\t':
+      out += "\\t";
+      continue;
+    case '\r':
+      out += "\\r";
+      continue;
+    case '\n':
+      out += "\\n";
+      continue;
+    case '\\':
+      out += "\\\\";
+      continue;
+    case '"':
+      out += "\\\"";
+      continue;
+    case '\0':
+      out += "\\0";
+      continue;
+    default:
+      break;
     }
     char buf[16];
     if (c < 0x20 || c == 0x7F) {
@@ -115,5 +143,5 @@ std::string describe(const Value& v) {
   return std::visit(Describe{}, v.storage());
 }
 
-}  // namespace messages
-}  // namespace platform::json
+} // namespace messages
+} // namespace platform::json

@@ -14,8 +14,8 @@ namespace {
 // ("1e-7", "1.5e300") outside it, and ".0" on whole positional values.
 struct Shortest {
   bool negative = false;
-  std::string digits;  // without leading or trailing zeros
-  int exponent = 0;    // where the decimal point goes: 10^(exponent-1) <= |v| < 10^exponent
+  std::string digits; // without leading or trailing zeros
+  int exponent = 0;   // where the decimal point goes: 10^(exponent-1) <= |v| < 10^exponent
 };
 
 template <class F> Shortest shortest(F v) {
@@ -29,17 +29,21 @@ template <class F> Shortest shortest(F v) {
   }
   const std::size_t e = s.find('e');
   for (const char c : s.substr(0, e)) {
-    if (c != '.') out.digits += c;
+    if (c != '.')
+      out.digits += c;
   }
-  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+  while (out.digits.size() > 1 && out.digits.back() == '0')
+    out.digits.pop_back();
   // to_chars gives d.ddde±X.
   out.exponent = std::atoi(std::string(s.substr(e + 1)).c_str()) + 1;
   return out;
 }
 
 template <class F> std::string layout(F v, int max_kk, int min_kk) {
-  if (!std::isfinite(v)) return "null";
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
+  if (!std::isfinite(v))
+    return "null";
+  if (v == 0)
+    return std::signbit(v) ? "-0.0" : "0.0";
   const Shortest s = shortest(v);
   const int length = static_cast<int>(s.digits.size());
   const int kk = s.exponent;
@@ -69,11 +73,15 @@ template <class F> std::string layout(F v, int max_kk, int min_kk) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
-std::string format_f32(float v) { return layout(v, 13, -6); }
+std::string format_f32(float v) {
+  return layout(v, 13, -6);
+}
 
-std::string format_f64(double v) { return layout(v, 16, -5); }
+std::string format_f64(double v) {
+  return layout(v, 16, -5);
+}
 
 std::string quote(std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -83,13 +91,27 @@ std::string quote(std::string_view s) {
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
     default:
       if (c < 0x20) {
         out += "\\u00";
@@ -104,4 +126,4 @@ std::string quote(std::string_view s) {
   return out;
 }
 
-}  // namespace platform::json
+} // namespace platform::json

@@ -5,14 +5,19 @@
 
 namespace platform::json {
 
-Cursor ReaderAccess::cursor(Reader& r) { return Cursor{r.m_text, r.m_pos}; }
+Cursor ReaderAccess::cursor(Reader& r) {
+  return Cursor{r.m_text, r.m_pos};
+}
 
 Result<void> ReaderAccess::settle_colon(Reader& r) {
-  if (!r.m_colon_pending) return {};
+  if (!r.m_colon_pending)
+    return {};
   Cursor c = cursor(r);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
-  if (next != ':') return std::unexpected(c.peek_error(text::kExpectedColon));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofObject));
+  if (next != ':')
+    return std::unexpected(c.peek_error(text::kExpectedColon));
   c.eat();
   r.m_colon_pending = false;
   return {};
@@ -31,38 +36,50 @@ Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
 Result<bool> ReaderAccess::has_next_element(Reader& r) {
   Cursor c = cursor(r);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofList));
-  if (next == ']') return false;
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofList));
+  if (next == ']')
+    return false;
   Reader::Open& open = r.m_open.back();
   if (open.first) {
     open.first = false;
     return true;
   }
-  if (next != ',') return std::unexpected(c.peek_error(text::kExpectedListCommaOrEnd));
+  if (next != ',')
+    return std::unexpected(c.peek_error(text::kExpectedListCommaOrEnd));
   c.eat();
   const int after = c.skip_whitespace();
-  if (after == ']') return std::unexpected(c.peek_error(text::kTrailingComma));
-  if (after == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (after == ']')
+    return std::unexpected(c.peek_error(text::kTrailingComma));
+  if (after == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
   return true;
 }
 
 Result<bool> ReaderAccess::has_next_key(Reader& r) {
   Cursor c = cursor(r);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
-  if (next == '}') return false;
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofObject));
+  if (next == '}')
+    return false;
   Reader::Open& open = r.m_open.back();
   if (open.first) {
     open.first = false;
-    if (next != '"') return std::unexpected(c.peek_error(text::kKeyMustBeString));
+    if (next != '"')
+      return std::unexpected(c.peek_error(text::kKeyMustBeString));
     return true;
   }
-  if (next != ',') return std::unexpected(c.peek_error(text::kExpectedObjectCommaOrEnd));
+  if (next != ',')
+    return std::unexpected(c.peek_error(text::kExpectedObjectCommaOrEnd));
   c.eat();
   const int after = c.skip_whitespace();
-  if (after == '"') return true;
-  if (after == '}') return std::unexpected(c.peek_error(text::kTrailingComma));
-  if (after == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (after == '"')
+    return true;
+  if (after == '}')
+    return std::unexpected(c.peek_error(text::kTrailingComma));
+  if (after == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
   return std::unexpected(c.peek_error(text::kKeyMustBeString));
 }
 
@@ -73,9 +90,10 @@ void ReaderAccess::leave(Reader& r) {
 
 Result<std::string> ReaderAccess::key(Reader& r) {
   Cursor c = cursor(r);
-  c.eat();  // opening quote
+  c.eat(); // opening quote
   auto k = c.string_body();
-  if (!k) return k;
+  if (!k)
+    return k;
   // Whitespace before the colon belongs to the key, so an error about the key points
   // past it, where the colon is expected.
   c.skip_whitespace();
@@ -85,7 +103,8 @@ Result<std::string> ReaderAccess::key(Reader& r) {
 
 // ---------------------------------------------------------------------------------------
 
-Reader::Reader(std::string_view text, std::size_t max_depth) : m_text(text), m_max_depth(max_depth) {}
+Reader::Reader(std::string_view text, std::size_t max_depth)
+    : m_text(text), m_max_depth(max_depth) {}
 
 Error Reader::error(std::string message) const {
   return error_at(m_text, m_pos, std::move(message));
@@ -96,30 +115,49 @@ Error Reader::peek_error(std::string message) const {
 }
 
 Result<Kind> Reader::peek() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return std::unexpected(r.error());
   Cursor c = ReaderAccess::cursor(*this);
   switch (c.skip_whitespace()) {
-  case Cursor::kEnd: return std::unexpected(c.peek_error(text::kEofValue));
-  case 'n': return Kind::Null;
+  case Cursor::kEnd:
+    return std::unexpected(c.peek_error(text::kEofValue));
+  case 'n':
+    return Kind::Null;
   case 't':
-  case 'f': return Kind::Bool;
-  case '"': return Kind::String;
-  case '[': return Kind::Array;
-  case '{': return Kind::Object;
+  case 'f':
+    return Kind::Bool;
+  case '"':
+    return Kind::String;
+  case '[':
+    return Kind::Array;
+  case '{':
+    return Kind::Object;
   case '-':
-  case '0': case '1': case '2': case '3': case '4':
-  case '5': case '6': case '7': case '8': case '9': return Kind::Number;
-  default: return std::unexpected(c.peek_error(text::kExpectedValue));
+  case '0':
+  case '1':
+  case '2':
+  case '3':
+  case '4':
+  case '5':
+  case '6':
+  case '7':
+  case '8':
+  case '9':
+    return Kind::Number;
+  default:
+    return std::unexpected(c.peek_error(text::kExpectedValue));
   }
 }
 
 bool Reader::peek_null() {
-  if (!ReaderAccess::settle_colon(*this)) return false;
+  if (!ReaderAccess::settle_colon(*this))
+    return false;
   return ReaderAccess::cursor(*this).skip_whitespace() == 'n';
 }
 
 Error Reader::invalid_type(std::string_view expected) {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return r.error();
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return r.error();
   Cursor c = ReaderAccess::cursor(*this);
   std::string what;
   const int next = c.skip_whitespace();
@@ -129,74 +167,104 @@ Error Reader::invalid_type(std::string_view expected) {
   case 'f': {
     c.eat();
     const std::string_view rest = next == 'n' ? "ull" : next == 't' ? "rue" : "alse";
-    if (auto r = c.literal_rest(rest); !r) return r.error();
+    if (auto r = c.literal_rest(rest); !r)
+      return r.error();
     what = next == 'n' ? "null" : next == 't' ? "boolean `true`" : "boolean `false`";
     break;
   }
   case '-':
-  case '0': case '1': case '2': case '3': case '4':
-  case '5': case '6': case '7': case '8': case '9': {
+  case '0':
+  case '1':
+  case '2':
+  case '3':
+  case '4':
+  case '5':
+  case '6':
+  case '7':
+  case '8':
+  case '9': {
     const bool positive = next != '-';
-    if (!positive) c.eat();
+    if (!positive)
+      c.eat();
     auto n = c.number(positive);
-    if (!n) return n.error();
+    if (!n)
+      return n.error();
     what = messages::describe(*n);
     break;
   }
   case '"': {
     c.eat();
     auto s = c.string_body();
-    if (!s) return s.error();
+    if (!s)
+      return s.error();
     what = messages::describe_string(*s);
     break;
   }
-  case '[': what = "sequence"; break;
-  case '{': what = "map"; break;
-  default: return c.peek_error(text::kExpectedValue);
+  case '[':
+    what = "sequence";
+    break;
+  case '{':
+    what = "map";
+    break;
+  default:
+    return c.peek_error(text::kExpectedValue);
   }
   return error(messages::invalid_type(what, expected));
 }
 
 Result<void> Reader::read_null() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return r;
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
-  if (next != 'n') return std::unexpected(invalid_type("unit"));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != 'n')
+    return std::unexpected(invalid_type("unit"));
   c.eat();
   return c.literal_rest("ull");
 }
 
 Result<bool> Reader::read_bool() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return std::unexpected(r.error());
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
-  if (next != 't' && next != 'f') return std::unexpected(invalid_type("a boolean"));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != 't' && next != 'f')
+    return std::unexpected(invalid_type("a boolean"));
   c.eat();
-  if (auto r = c.literal_rest(next == 't' ? "rue" : "alse"); !r) return std::unexpected(r.error());
+  if (auto r = c.literal_rest(next == 't' ? "rue" : "alse"); !r)
+    return std::unexpected(r.error());
   return next == 't';
 }
 
 Result<Number> Reader::read_number() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return std::unexpected(r.error());
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
   if (next == '-') {
     c.eat();
     return c.number(false);
   }
-  if (next >= '0' && next <= '9') return c.number(true);
+  if (next >= '0' && next <= '9')
+    return c.number(true);
   return std::unexpected(invalid_type("a number"));
 }
 
 Result<std::string> Reader::read_string() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return std::unexpected(r.error());
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return std::unexpected(r.error());
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
-  if (next != '"') return std::unexpected(invalid_type("a string"));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '"')
+    return std::unexpected(invalid_type("a string"));
   c.eat();
   return c.string_body();
 }
@@ -207,14 +275,17 @@ namespace {
 // carrying the field's expectation text.
 Result<Number> typed_number(Reader& r, std::string_view expected) {
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Number) return std::unexpected(r.invalid_type(expected));
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != Kind::Number)
+    return std::unexpected(r.invalid_type(expected));
   return r.read_number();
 }
 
 Result<std::uint64_t> read_unsigned(Reader& r, std::uint64_t max, std::string_view expected) {
   auto n = typed_number(r, expected);
-  if (!n) return std::unexpected(n.error());
+  if (!n)
+    return std::unexpected(n.error());
   switch (n->kind) {
   case Number::Kind::PosInt:
     if (n->u > max) {
@@ -229,22 +300,27 @@ Result<std::uint64_t> read_unsigned(Reader& r, std::uint64_t max, std::string_vi
   return std::unexpected(r.error("unreachable number kind"));
 }
 
-}  // namespace
+} // namespace
 
 Result<float> Reader::read_f32() {
   auto n = typed_number(*this, "f32");
-  if (!n) return std::unexpected(n.error());
+  if (!n)
+    return std::unexpected(n.error());
   switch (n->kind) {
-  case Number::Kind::PosInt: return static_cast<float>(n->u);
-  case Number::Kind::NegInt: return static_cast<float>(n->i);
-  case Number::Kind::Float: return static_cast<float>(n->f);
+  case Number::Kind::PosInt:
+    return static_cast<float>(n->u);
+  case Number::Kind::NegInt:
+    return static_cast<float>(n->i);
+  case Number::Kind::Float:
+    return static_cast<float>(n->f);
   }
   return 0.0f;
 }
 
 Result<double> Reader::read_f64() {
   auto n = typed_number(*this, "f64");
-  if (!n) return std::unexpected(n.error());
+  if (!n)
+    return std::unexpected(n.error());
   return n->as_f64();
 }
 
@@ -254,54 +330,67 @@ Result<std::uint64_t> Reader::read_u64() {
 
 Result<std::uint32_t> Reader::read_u32() {
   auto v = read_unsigned(*this, std::numeric_limits<std::uint32_t>::max(), "u32");
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   return static_cast<std::uint32_t>(*v);
 }
 
 Result<std::uint8_t> Reader::read_u8() {
   auto v = read_unsigned(*this, std::numeric_limits<std::uint8_t>::max(), "u8");
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   return static_cast<std::uint8_t>(*v);
 }
 
 Result<void> Reader::begin_object() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return r;
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
-  if (next != '{') return std::unexpected(invalid_type("a map"));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '{')
+    return std::unexpected(invalid_type("a map"));
   return ReaderAccess::enter(*this, true);
 }
 
 Result<std::optional<std::string>> Reader::next_key() {
   if (m_colon_pending) {
     // The previous key's value was not read: skip it.
-    if (auto r = skip_value(); !r) return std::unexpected(r.error());
+    if (auto r = skip_value(); !r)
+      return std::unexpected(r.error());
   }
   auto more = ReaderAccess::has_next_key(*this);
-  if (!more) return std::unexpected(more.error());
+  if (!more)
+    return std::unexpected(more.error());
   if (!*more) {
     ReaderAccess::leave(*this);
     return std::nullopt;
   }
   auto k = ReaderAccess::key(*this);
-  if (!k) return std::unexpected(k.error());
+  if (!k)
+    return std::unexpected(k.error());
   return std::move(*k);
 }
 
 Result<void> Reader::begin_array() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return r;
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofValue));
-  if (next != '[') return std::unexpected(invalid_type("a sequence"));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofValue));
+  if (next != '[')
+    return std::unexpected(invalid_type("a sequence"));
   return ReaderAccess::enter(*this, false);
 }
 
 Result<bool> Reader::has_next() {
   auto more = ReaderAccess::has_next_element(*this);
-  if (!more) return more;
-  if (!*more) ReaderAccess::leave(*this);
+  if (!more)
+    return more;
+  if (!*more)
+    ReaderAccess::leave(*this);
   return more;
 }
 
@@ -312,17 +401,20 @@ Result<void> Reader::end_array() {
     ReaderAccess::leave(*this);
     return {};
   }
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofList));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofList));
   if (next == ',') {
     c.eat();
-    if (c.skip_whitespace() == ']') return std::unexpected(c.peek_error(text::kTrailingComma));
+    if (c.skip_whitespace() == ']')
+      return std::unexpected(c.peek_error(text::kTrailingComma));
   }
   return std::unexpected(c.peek_error(text::kTrailingCharacters));
 }
 
 Result<void> Reader::end_object() {
   if (m_colon_pending) {
-    if (auto r = skip_value(); !r) return r;
+    if (auto r = skip_value(); !r)
+      return r;
   }
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
@@ -330,8 +422,10 @@ Result<void> Reader::end_object() {
     ReaderAccess::leave(*this);
     return {};
   }
-  if (next == Cursor::kEnd) return std::unexpected(c.peek_error(text::kEofObject));
-  if (next == ',') return std::unexpected(c.peek_error(text::kTrailingComma));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.peek_error(text::kEofObject));
+  if (next == ',')
+    return std::unexpected(c.peek_error(text::kTrailingComma));
   return std::unexpected(c.peek_error(text::kTrailingCharacters));
 }
 
@@ -342,12 +436,14 @@ Result<void> Reader::end_variant_object() {
     ReaderAccess::leave(*this);
     return {};
   }
-  if (next == Cursor::kEnd) return std::unexpected(c.error(text::kEofObject));
+  if (next == Cursor::kEnd)
+    return std::unexpected(c.error(text::kEofObject));
   return std::unexpected(c.error(text::kExpectedValue));
 }
 
 Result<void> Reader::skip_value() {
-  if (auto r = ReaderAccess::settle_colon(*this); !r) return r;
+  if (auto r = ReaderAccess::settle_colon(*this); !r)
+    return r;
   return ReaderAccess::cursor(*this).ignore_value();
 }
 
@@ -359,4 +455,4 @@ Result<void> Reader::expect_end() {
   return {};
 }
 
-}  // namespace platform::json
+} // namespace platform::json

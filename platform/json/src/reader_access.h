@@ -20,4 +20,4 @@ struct ReaderAccess {
   static Result<std::string> key(Reader& r);
 };
 
-}  // namespace platform::json
+} // namespace platform::json

@@ -6,16 +6,19 @@ namespace platform::json {
 
 namespace {
 
-void indent(std::string& out, std::size_t levels) { out.append(levels * 2, ' '); }
+void indent(std::string& out, std::size_t levels) {
+  out.append(levels * 2, ' ');
+}
 
-}  // namespace
+} // namespace
 
 void PrettyWriter::before_value() {
   if (m_after_key) {
     m_after_key = false;
     return;
   }
-  if (m_levels.empty()) return;
+  if (m_levels.empty())
+    return;
   Level& level = m_levels.back();
   m_out += level.count == 0 ? "\n" : ",\n";
   indent(m_out, m_levels.size());
@@ -93,9 +96,15 @@ void PrettyWriter::i64(std::int64_t v) {
 
 void PrettyWriter::number(const Number& n) {
   switch (n.kind) {
-  case Number::Kind::PosInt: u64(n.u); return;
-  case Number::Kind::NegInt: i64(n.i); return;
-  case Number::Kind::Float: f64(n.f); return;
+  case Number::Kind::PosInt:
+    u64(n.u);
+    return;
+  case Number::Kind::NegInt:
+    i64(n.i);
+    return;
+  case Number::Kind::Float:
+    f64(n.f);
+    return;
   }
 }
 
@@ -114,7 +123,8 @@ void PrettyWriter::value(const Value& v, KeyOrder order) {
     void operator()(const std::string& s) const { w.string(s); }
     void operator()(const Array& a) const {
       w.begin_array();
-      for (const Value& element : a) w.value(element, order);
+      for (const Value& element : a)
+        w.value(element, order);
       w.end_array();
     }
     void operator()(const Object& o) const {
@@ -127,7 +137,8 @@ void PrettyWriter::value(const Value& v, KeyOrder order) {
       } else {
         std::vector<const Member*> sorted;
         sorted.reserve(o.size());
-        for (const Member& m : o) sorted.push_back(&m);
+        for (const Member& m : o)
+          sorted.push_back(&m);
         // std::string compares as unsigned bytes.
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const Member* a, const Member* b) { return a->first < b->first; });
@@ -157,16 +168,23 @@ void compact(const Value& v, std::string& out) {
     void operator()(bool b) const { out += b ? "true" : "false"; }
     void operator()(const Number& n) const {
       switch (n.kind) {
-      case Number::Kind::PosInt: out += std::to_string(n.u); break;
-      case Number::Kind::NegInt: out += std::to_string(n.i); break;
-      case Number::Kind::Float: out += format_f64(n.f); break;
+      case Number::Kind::PosInt:
+        out += std::to_string(n.u);
+        break;
+      case Number::Kind::NegInt:
+        out += std::to_string(n.i);
+        break;
+      case Number::Kind::Float:
+        out += format_f64(n.f);
+        break;
       }
     }
     void operator()(const std::string& s) const { out += quote(s); }
     void operator()(const Array& a) const {
       out += '[';
       for (std::size_t i = 0; i < a.size(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0)
+          out += ',';
         compact(a[i], out);
       }
       out += ']';
@@ -174,7 +192,8 @@ void compact(const Value& v, std::string& out) {
     void operator()(const Object& o) const {
       out += '{';
       for (std::size_t i = 0; i < o.size(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0)
+          out += ',';
         out += quote(o[i].first);
         out += ':';
         compact(o[i].second, out);
@@ -185,7 +204,7 @@ void compact(const Value& v, std::string& out) {
   std::visit(Write{out}, v.storage());
 }
 
-}  // namespace
+} // namespace
 
 std::string to_compact(const Value& v) {
   std::string out;
@@ -193,4 +212,4 @@ std::string to_compact(const Value& v) {
   return out;
 }
 
-}  // namespace platform::json
+} // namespace platform::json

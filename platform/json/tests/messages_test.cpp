@@ -51,5 +51,5 @@ TEST(Messages, ErrorText) {
   EXPECT_EQ((Error{"no position", 0, 0}).to_string(), "no position");
 }
 
-}  // namespace
-}  // namespace platform::json
+} // namespace
+} // namespace platform::json

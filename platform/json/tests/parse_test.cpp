@@ -11,10 +11,12 @@ namespace {
 
 struct ErrorCase {
   std::string text;
-  std::string expected;  // Error::to_string()
+  std::string expected; // Error::to_string()
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class ParseErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -124,7 +126,7 @@ TEST(Parse, DuplicateKeys) {
   ASSERT_TRUE(kept.has_value());
   const Object& o = *kept->as_object();
   ASSERT_EQ(o.size(), 2u);
-  EXPECT_EQ(o[0].first, "lang");  // first position, last value
+  EXPECT_EQ(o[0].first, "lang"); // first position, last value
   EXPECT_EQ(o[0].second, Value("b"));
   EXPECT_EQ(o[1].first, "x");
 
@@ -135,7 +137,8 @@ TEST(Parse, DuplicateKeys) {
 
 TEST(Parse, ManyKeysUseTheIndexForDuplicates) {
   std::string text = "{";
-  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  for (int i = 0; i < 40; ++i)
+    text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   text += "\"k3\":99}";
   auto kept = parse(text, {.duplicates = DuplicateKeys::KeepLast});
   ASSERT_TRUE(kept.has_value());
@@ -152,7 +155,8 @@ TEST(Parse, NestingBudget) {
   EXPECT_EQ(deep.error().to_string(), "recursion limit exceeded at line 1 column 128");
 
   std::string objects;
-  for (int i = 0; i < 128; ++i) objects += "{\"a\":";
+  for (int i = 0; i < 128; ++i)
+    objects += "{\"a\":";
   objects += "1" + std::string(128, '}');
   auto deep_objects = parse(objects);
   ASSERT_FALSE(deep_objects.has_value());
@@ -164,7 +168,7 @@ TEST(Parse, NestingBudget) {
 
 TEST(Parse, WhitespaceAroundTheValue) {
   EXPECT_TRUE(parse("\t[\r\n]\r\n").has_value());
-  EXPECT_FALSE(parse("{} \f").has_value());  // form feed is not JSON whitespace
+  EXPECT_FALSE(parse("{} \f").has_value()); // form feed is not JSON whitespace
 }
 
 TEST(Value, SetFindErase) {
@@ -181,5 +185,5 @@ TEST(Value, SetFindErase) {
   EXPECT_EQ(Value(5).find("a"), nullptr);
 }
 
-}  // namespace
-}  // namespace platform::json
+} // namespace
+} // namespace platform::json

@@ -21,31 +21,38 @@ struct Sample {
   std::string s;
 };
 
-#define TRY(expr)                                                                            \
-  if (auto r_ = (expr); !r_) return std::unexpected(r_.error())
+#define TRY(expr)                                                                                  \
+  if (auto r_ = (expr); !r_)                                                                       \
+  return std::unexpected(r_.error())
 
 Result<std::string> read_target(Reader& r) {
   static constexpr std::array<std::string_view, 2> kNames = {"Nearest", "Poorest"};
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind)
+    return std::unexpected(kind.error());
   auto pick = [&](const std::string& name) -> Result<std::string> {
     for (std::string_view v : kNames) {
-      if (v == name) return name;
+      if (v == name)
+        return name;
     }
     return std::unexpected(r.error(messages::unknown_variant(name, kNames)));
   };
   if (*kind == Kind::String) {
     auto s = r.read_string();
-    if (!s) return std::unexpected(s.error());
+    if (!s)
+      return std::unexpected(s.error());
     return pick(*s);
   }
   if (*kind == Kind::Object) {
     TRY(r.begin_object());
     auto key = r.next_key();
-    if (!key) return std::unexpected(key.error());
-    if (!*key) return std::unexpected(r.error("expected value"));
+    if (!key)
+      return std::unexpected(key.error());
+    if (!*key)
+      return std::unexpected(r.error("expected value"));
     auto name = pick(**key);
-    if (!name) return name;
+    if (!name)
+      return name;
     TRY(r.read_null());
     TRY(r.end_variant_object());
     return name;
@@ -54,25 +61,31 @@ Result<std::string> read_target(Reader& r) {
 }
 
 Result<std::string> read_trigger(Reader& r) {
-  static constexpr std::array<std::string_view, 3> kNames = {"Always", "EnergiaBajo",
-                                                             "EdadSobre"};
+  static constexpr std::array<std::string_view, 3> kNames = {"Always", "EnergiaBajo", "EdadSobre"};
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind)
+    return std::unexpected(kind.error());
   if (*kind == Kind::String) {
     auto s = r.read_string();
-    if (!s) return std::unexpected(s.error());
-    if (*s == "Always") return *s;
+    if (!s)
+      return std::unexpected(s.error());
+    if (*s == "Always")
+      return *s;
     return std::unexpected(r.error(messages::unknown_variant(*s, kNames)));
   }
-  if (*kind != Kind::Object) return std::unexpected(r.peek_error("expected value"));
+  if (*kind != Kind::Object)
+    return std::unexpected(r.peek_error("expected value"));
   TRY(r.begin_object());
   auto key = r.next_key();
-  if (!key) return std::unexpected(key.error());
-  if (!*key) return std::unexpected(r.error("expected value"));
+  if (!key)
+    return std::unexpected(key.error());
+  if (!*key)
+    return std::unexpected(r.error("expected value"));
   std::string out;
   if (**key == "EdadSobre") {
     auto u = r.read_u32();
-    if (!u) return std::unexpected(u.error());
+    if (!u)
+      return std::unexpected(u.error());
     out = "EdadSobre " + std::to_string(*u);
   } else if (**key == "Always") {
     TRY(r.read_null());
@@ -88,32 +101,38 @@ Result<void> read_field(Reader& r, int index, Sample& out) {
   switch (index) {
   case 0: {
     auto v = r.read_f32();
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.a = *v;
     return {};
   }
   case 1: {
     auto v = r.read_u32();
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.n = *v;
     return {};
   }
   case 2: {
     auto v = r.read_u8();
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.b = *v;
     return {};
   }
   case 3: {
-    if (r.peek_null()) return r.read_null();
+    if (r.peek_null())
+      return r.read_null();
     auto v = read_trigger(r);
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.trigger = *v;
     return {};
   }
   case 4: {
     auto v = read_target(r);
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.target = *v;
     return {};
   }
@@ -121,16 +140,20 @@ Result<void> read_field(Reader& r, int index, Sample& out) {
     TRY(r.begin_array());
     for (;;) {
       auto more = r.has_next();
-      if (!more) return std::unexpected(more.error());
-      if (!*more) return {};
+      if (!more)
+        return std::unexpected(more.error());
+      if (!*more)
+        return {};
       auto f = r.read_f32();
-      if (!f) return std::unexpected(f.error());
+      if (!f)
+        return std::unexpected(f.error());
       out.v.push_back(*f);
     }
   }
   case 6: {
     auto v = r.read_string();
-    if (!v) return std::unexpected(v.error());
+    if (!v)
+      return std::unexpected(v.error());
     out.s = *v;
     return {};
   }
@@ -144,28 +167,34 @@ constexpr std::array<bool, 7> kRequired = {true, false, true, false, false, fals
 Result<Sample> read_sample(Reader& r) {
   Sample out;
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind)
+    return std::unexpected(kind.error());
   if (*kind == Kind::Object) {
     TRY(r.begin_object());
     std::array<bool, 7> seen{};
     for (;;) {
       auto key = r.next_key();
-      if (!key) return std::unexpected(key.error());
-      if (!*key) break;
+      if (!key)
+        return std::unexpected(key.error());
+      if (!*key)
+        break;
       int index = -1;
       for (int i = 0; i < 7; ++i) {
-        if (kFields[i] == **key) index = i;
+        if (kFields[i] == **key)
+          index = i;
       }
       if (index < 0) {
         TRY(r.skip_value());
         continue;
       }
-      if (seen[index]) return std::unexpected(r.error(messages::duplicate_field(**key)));
+      if (seen[index])
+        return std::unexpected(r.error(messages::duplicate_field(**key)));
       seen[index] = true;
       TRY(read_field(r, index, out));
     }
     for (int i = 0; i < 7; ++i) {
-      if (kRequired[i] && !seen[i]) return std::unexpected(r.error(messages::missing_field(kFields[i])));
+      if (kRequired[i] && !seen[i])
+        return std::unexpected(r.error(messages::missing_field(kFields[i])));
     }
     return out;
   }
@@ -173,7 +202,8 @@ Result<Sample> read_sample(Reader& r) {
     TRY(r.begin_array());
     for (int i = 0; i < 7; ++i) {
       auto more = r.has_next();
-      if (!more) return std::unexpected(more.error());
+      if (!more)
+        return std::unexpected(more.error());
       if (!*more) {
         for (int j = i; j < 7; ++j) {
           if (kRequired[j]) {
@@ -194,7 +224,8 @@ Result<Sample> read_sample(Reader& r) {
 Result<Sample> read_whole(std::string_view text) {
   Reader r(text);
   auto s = read_sample(r);
-  if (!s) return s;
+  if (!s)
+    return s;
   TRY(r.expect_end());
   return s;
 }
@@ -204,7 +235,9 @@ struct ErrorCase {
   std::string expected;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class RecordErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -225,25 +258,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "duplicate field `t` at line 3 column 5"},
         ErrorCase{"{\"a\": 1, \"b\": 1, \"s\": \"x\", \"n\": 6000.0}",
                   "invalid type: floating point `6000.0`, expected u32 at line 1 column 38"},
-        ErrorCase{"{\"n\": 6e3}", "invalid type: floating point `6000.0`, expected u32 at line 1 column 9"},
+        ErrorCase{"{\"n\": 6e3}",
+                  "invalid type: floating point `6000.0`, expected u32 at line 1 column 9"},
         ErrorCase{"{ \"n\":4294967296}",
                   "invalid value: integer `4294967296`, expected u32 at line 1 column 16"},
         ErrorCase{"{\"n\": -1}", "invalid value: integer `-1`, expected u32 at line 1 column 8"},
         ErrorCase{"{\"b\" :300}", "invalid value: integer `300`, expected u8 at line 1 column 9"},
-        ErrorCase{"{\"b\" :false}", "invalid type: boolean `false`, expected u8 at line 1 column 11"},
-        ErrorCase{"{\"n\" : \"5\"}", "invalid type: string \"5\", expected u32 at line 1 column 10"},
+        ErrorCase{"{\"b\" :false}",
+                  "invalid type: boolean `false`, expected u8 at line 1 column 11"},
+        ErrorCase{"{\"n\" : \"5\"}",
+                  "invalid type: string \"5\", expected u32 at line 1 column 10"},
         ErrorCase{"{\"a\" : {}}", "invalid type: map, expected f32 at line 1 column 7"},
-        ErrorCase{"{\"a\" : 1.5,\"v\":[[1]]}", "invalid type: sequence, expected f32 at line 1 column 16"},
+        ErrorCase{"{\"a\" : 1.5,\"v\":[[1]]}",
+                  "invalid type: sequence, expected f32 at line 1 column 16"},
         ErrorCase{"{\"v\":null}", "invalid type: null, expected a sequence at line 1 column 9"},
         ErrorCase{"{\"s\":5}", "invalid type: integer `5`, expected a string at line 1 column 6"},
         ErrorCase{"{\"a\": 1e400}", "number out of range at line 1 column 11"},
         ErrorCase{"{\"e\":\"poorest\"}",
                   "unknown variant `poorest`, expected `Nearest` or `Poorest` at line 1 column 14"},
-        ErrorCase{"{\"e\": {\"Nearest\": 1}}", "invalid type: integer `1`, expected unit at line 1 column 19"},
+        ErrorCase{"{\"e\": {\"Nearest\": 1}}",
+                  "invalid type: integer `1`, expected unit at line 1 column 19"},
         ErrorCase{"{\"t\":{\"EdadSobre\": 500, \"x\": 1}}", "expected value at line 1 column 22"},
-        ErrorCase{"{\"t\":{\"Nunca\": 1}}",
-                  "unknown variant `Nunca`, expected one of `Always`, `EnergiaBajo`, `EdadSobre` at "
-                  "line 1 column 13"},
+        ErrorCase{
+            "{\"t\":{\"Nunca\": 1}}",
+            "unknown variant `Nunca`, expected one of `Always`, `EnergiaBajo`, `EdadSobre` at "
+            "line 1 column 13"},
         // Unknown keys are skipped whatever they hold, but skipping still checks the syntax.
         ErrorCase{"{\"zz\":[1,], \"a\": 1}", "expected value at line 1 column 10"},
         ErrorCase{"{\"zz\" :nul, \"a\": 1}", "expected ident at line 1 column 11"},
@@ -251,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{\"a\": 1,}", "trailing comma at line 1 column 9"},
         ErrorCase{"5", "invalid type: integer `5`, expected struct Sample at line 1 column 1"},
         ErrorCase{"", "EOF while parsing a value at line 1 column 0"},
-        ErrorCase{"[]", "invalid length 0, expected struct Sample with 7 elements at line 1 column 2"},
+        ErrorCase{"[]",
+                  "invalid length 0, expected struct Sample with 7 elements at line 1 column 2"},
         ErrorCase{"[1,\n6000,\n255]",
                   "invalid length 6, expected struct Sample with 7 elements at line 3 column 4"},
         ErrorCase{"[1,\n0,\n255,\nnull,\n\"Nearest\",\n[],\n\"x\",\n1.5,]",
@@ -280,7 +320,7 @@ TEST(RecordReading, ObjectAndArrayForms) {
 
   // Optional fields may be missing from the end of the array form.
   auto shorter = read_whole("[1.5, 7, 3]");
-  ASSERT_FALSE(shorter.has_value());  // "s" is required
+  ASSERT_FALSE(shorter.has_value()); // "s" is required
   auto null_trigger = read_whole("{\"a\":1,\"b\":1,\"s\":\"\",\"t\":null}");
   ASSERT_TRUE(null_trigger.has_value());
   EXPECT_EQ(null_trigger->trigger, "none");
@@ -299,7 +339,7 @@ TEST(Reader, UnreadValueAfterKeyIsSkipped) {
   ASSERT_TRUE(r.begin_object().has_value());
   auto a = r.next_key();
   ASSERT_TRUE(a && *a && **a == "a");
-  auto c = r.next_key();  // the value of "a" was never read
+  auto c = r.next_key(); // the value of "a" was never read
   ASSERT_TRUE(c && *c && **c == "c");
   auto three = r.read_u64();
   ASSERT_TRUE(three.has_value());
@@ -314,7 +354,7 @@ TEST(Reader, EndObjectAndEndArrayStopEarly) {
   Reader r(R"({"a": 1} [1, 2])");
   ASSERT_TRUE(r.begin_object().has_value());
   ASSERT_TRUE(r.next_key().has_value());
-  EXPECT_TRUE(r.end_object().has_value());  // skips the unread value of "a"
+  EXPECT_TRUE(r.end_object().has_value()); // skips the unread value of "a"
   ASSERT_TRUE(r.begin_array().has_value());
   ASSERT_TRUE(r.has_next().value());
   ASSERT_TRUE(r.read_number().has_value());
@@ -338,5 +378,5 @@ TEST(Reader, ReadValueAndPeek) {
   EXPECT_EQ(eof.error().message, "EOF while parsing a value");
 }
 
-}  // namespace
-}  // namespace platform::json
+} // namespace
+} // namespace platform::json

@@ -36,25 +36,21 @@ TEST(FormatF32, ShortestFormAndLayout) {
       {std::numeric_limits<float>::infinity(), "null"},
       {-std::numeric_limits<float>::infinity(), "null"},
   };
-  for (const auto& [v, text] : cases) EXPECT_EQ(format_f32(v), text) << text;
+  for (const auto& [v, text] : cases)
+    EXPECT_EQ(format_f32(v), text) << text;
 }
 
 TEST(FormatF64, ShortestFormAndLayout) {
   const std::pair<double, const char*> cases[] = {
-      {0.1, "0.1"},
-      {0.30000000000000004, "0.30000000000000004"},
-      {6000.0, "6000.0"},
-      {1e-5, "0.00001"},
-      {1e-6, "1e-6"},
-      {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},
-      {1.2345678901234567e31, "1.2345678901234567e31"},
-      {5e-324, "5e-324"},
-      {1.7976931348623157e308, "1.7976931348623157e308"},
-      {-0.0, "-0.0"},
-      {std::nan(""), "null"},
+      {0.1, "0.1"},       {0.30000000000000004, "0.30000000000000004"},
+      {6000.0, "6000.0"}, {1e-5, "0.00001"},
+      {1e-6, "1e-6"},     {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},     {1.2345678901234567e31, "1.2345678901234567e31"},
+      {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"},
+      {-0.0, "-0.0"},     {std::nan(""), "null"},
   };
-  for (const auto& [v, text] : cases) EXPECT_EQ(format_f64(v), text) << text;
+  for (const auto& [v, text] : cases)
+    EXPECT_EQ(format_f64(v), text) << text;
 }
 
 TEST(FormatF32, ReadsBackToTheSameFloat) {
@@ -63,7 +59,8 @@ TEST(FormatF32, ReadsBackToTheSameFloat) {
   for (int i = 0; i < 20000; ++i, bits = bits * 2654435761u + 12345u) {
     float v;
     std::memcpy(&v, &bits, sizeof v);
-    if (!std::isfinite(v)) continue;
+    if (!std::isfinite(v))
+      continue;
     const std::string text = format_f32(v);
     Reader r(text);
     auto back = r.read_f32();
@@ -193,5 +190,5 @@ TEST(PrettyWriter, TreeRoundTrip) {
   EXPECT_EQ(*again, *v);
 }
 
-}  // namespace
-}  // namespace platform::json
+} // namespace
+} // namespace platform::json

@@ -23,12 +23,12 @@ enum class EventKind { Create, Modify, Remove };
 
 struct Event {
   EventKind kind = EventKind::Modify;
-  std::vector<std::filesystem::path> paths;  // one, or two for a rename inside the folder
+  std::vector<std::filesystem::path> paths; // one, or two for a rename inside the folder
 };
 
 struct Error {
-  std::string message;  // what failed, with the system's reason where there is one
-  int code = 0;         // the errno value, 0 when the failure is not a system call's
+  std::string message; // what failed, with the system's reason where there is one
+  int code = 0;        // the errno value, 0 when the failure is not a system call's
 };
 
 // Runs on the watcher's thread, one call at a time. It should return promptly: the
@@ -58,4 +58,4 @@ private:
   std::shared_ptr<State> m_state;
 };
 
-}  // namespace platform::fswatch
+} // namespace platform::fswatch

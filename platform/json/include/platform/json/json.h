@@ -32,7 +32,7 @@ namespace platform::json {
 // column 0 at the start of a line) where it was detected. Columns count bytes, so a line
 // holding multi-byte UTF-8 text reports the byte column.
 struct Error {
-  std::string message;  // without the position, e.g. "missing field `move_speed`"
+  std::string message; // without the position, e.g. "missing field `move_speed`"
   std::size_t line = 0;
   std::size_t column = 0;
 
@@ -56,15 +56,15 @@ inline constexpr std::size_t kDefaultMaxDepth = 128;
 struct Number {
   enum class Kind { PosInt, NegInt, Float };
   Kind kind = Kind::PosInt;
-  std::uint64_t u = 0;  // PosInt
-  std::int64_t i = 0;   // NegInt (always < 0)
-  double f = 0;         // Float: written with a fraction or an exponent
+  std::uint64_t u = 0; // PosInt
+  std::int64_t i = 0;  // NegInt (always < 0)
+  double f = 0;        // Float: written with a fraction or an exponent
 
   static Number from_u64(std::uint64_t v);
-  static Number from_i64(std::int64_t v);  // non-negative values become PosInt
+  static Number from_i64(std::int64_t v); // non-negative values become PosInt
   static Number from_f64(double v);
   [[nodiscard]] double as_f64() const;
-  friend bool operator==(const Number&, const Number&) = default;  // kind-sensitive
+  friend bool operator==(const Number&, const Number&) = default; // kind-sensitive
 };
 
 // ---------------------------------------------------------------------------------------
@@ -72,7 +72,7 @@ struct Number {
 class Value;
 using Array = std::vector<Value>;
 using Member = std::pair<std::string, Value>;
-using Object = std::vector<Member>;  // text order; keys unique after parsing
+using Object = std::vector<Member>; // text order; keys unique after parsing
 
 class Value {
 public:
@@ -116,7 +116,7 @@ public:
   bool erase(std::string_view key);
 
   [[nodiscard]] const Storage& storage() const { return m_v; }
-  friend bool operator==(const Value&, const Value&) = default;  // members compared in order
+  friend bool operator==(const Value&, const Value&) = default; // members compared in order
 
 private:
   Storage m_v;
@@ -194,20 +194,20 @@ public:
 private:
   struct Open {
     bool is_object;
-    bool first;  // no element read yet
+    bool first; // no element read yet
   };
   std::string_view m_text;
   std::size_t m_pos = 0;
   std::size_t m_max_depth;
   std::vector<Open> m_open;
-  bool m_colon_pending = false;  // a key was read; its colon comes before the value
+  bool m_colon_pending = false; // a key was read; its colon comes before the value
   friend struct ReaderAccess;
 };
 
 // Standard messages of record readers, in the shared vocabulary.
 namespace messages {
-std::string missing_field(std::string_view key);    // missing field `key`
-std::string duplicate_field(std::string_view key);  // duplicate field `key`
+std::string missing_field(std::string_view key);   // missing field `key`
+std::string duplicate_field(std::string_view key); // duplicate field `key`
 // invalid length 12, expected struct SimParams with 37 elements
 std::string invalid_length(std::size_t got, std::string_view expected);
 // invalid type: string "x", expected f32   (what: a description such as `string "x"`)
@@ -219,8 +219,8 @@ std::string unknown_variant(std::string_view name, std::span<const std::string_v
 std::string describe(const Number& n);
 // The same for a whole value: "null", "boolean `true`", "string \"x\"", "sequence", "map".
 std::string describe(const Value& v);
-std::string describe_string(std::string_view s);  // string "x", quotes and controls escaped
-}  // namespace messages
+std::string describe_string(std::string_view s); // string "x", quotes and controls escaped
+} // namespace messages
 
 // ---------------------------------------------------------------------------------------
 // Pretty writer: 2-space indent, "key": value, one element per line, [] and {} when empty,
@@ -233,12 +233,12 @@ public:
   void end_object();
   void begin_array();
   void end_array();
-  void key(std::string_view k);  // the next value belongs to this key
+  void key(std::string_view k); // the next value belongs to this key
   void null();
   void boolean(bool b);
-  void f32(float v);             // shortest form that reads back to v; ".0" on whole values;
-                                 // null when not finite
-  void f64(double v);            // shortest form for a double, same rules
+  void f32(float v);  // shortest form that reads back to v; ".0" on whole values;
+                      // null when not finite
+  void f64(double v); // shortest form for a double, same rules
   void u64(std::uint64_t v);
   void i64(std::int64_t v);
   void number(const Number& n);
@@ -266,9 +266,9 @@ private:
 [[nodiscard]] std::string quote(std::string_view s);
 
 // Writes a tree in the pretty form with its object keys in the chosen order.
-[[nodiscard]] std::string to_pretty(const Value& v,
-                                    PrettyWriter::KeyOrder order = PrettyWriter::KeyOrder::AsStored);
+[[nodiscard]] std::string
+to_pretty(const Value& v, PrettyWriter::KeyOrder order = PrettyWriter::KeyOrder::AsStored);
 // Compact one-line form (no spaces), for hashing and diagnostics.
 [[nodiscard]] std::string to_compact(const Value& v);
 
-}  // namespace platform::json
+} // namespace platform::json
