@@ -1,0 +1,61 @@
+#include <tavok_hal/aviso.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <mutex>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace tavok_hal::aviso {
+namespace {
+
+std::atomic<bool> g_mudo{false};
+std::mutex g_salida;  // the standard-output lock of the notices
+
+// Writes all of `bytes` to standard output; returns errno of a failure, or 0.
+int escribir_todo(std::string_view bytes) {
+  // SIGPIPE is blocked for this thread during the write, and a pending one consumed after it,
+  // so that a broken pipe surfaces as EPIPE even where the process has not ignored it.
+  sigset_t pipe_set, previous;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &previous);
+  int error = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (error == EPIPE) {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&pipe_set, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+}  // namespace
+
+bool enmudecido() { return g_mudo.load(std::memory_order_relaxed); }
+
+void escribir_linea(std::string_view linea) {
+  if (enmudecido()) return;
+  std::string texto;
+  texto.reserve(linea.size() + 1);
+  texto.append(linea);
+  texto.push_back('\n');
+  std::lock_guard lock(g_salida);
+  if (escribir_todo(texto) == EPIPE) g_mudo.store(true, std::memory_order_relaxed);
+}
+
+void ignorar_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace tavok_hal::aviso

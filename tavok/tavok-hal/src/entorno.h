@@ -1,0 +1,18 @@
+// How the toolkit's environment switches are read: unset or not valid UTF-8 counts as unset;
+// a set value is trimmed of Unicode whitespace and compared in ASCII lower case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavok_hal::entorno {
+
+// The value as it stands, when set and valid UTF-8.
+std::optional<std::string> leer_crudo(const char* nombre);
+std::string recortar(std::string_view texto);
+std::string minusculas_ascii(std::string texto);
+// Trimmed and lower-cased; absent when unset.
+std::optional<std::string> leer(const char* nombre);
+
+}  // namespace tavok_hal::entorno

@@ -1,0 +1,162 @@
+// The window surface: creation, resize, acquisition with recovery, and present with the
+// hand-over of a device loss.
+#include <tavok_hal/aviso.h>
+#include <tavok_hal/surface.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace tavok_hal {
+namespace {
+
+std::pair<std::uint32_t, std::uint32_t> tamano_fisico(const Window& window) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window.get(), &w, &h);
+  return {static_cast<std::uint32_t>(std::max(w, 1)), static_cast<std::uint32_t>(std::max(h, 1))};
+}
+
+SurfaceError error_de(SurfaceError::Kind kind, std::string text = {}) {
+  return SurfaceError{kind, std::move(text)};
+}
+
+}  // namespace
+
+std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal, const Window& window) {
+  auto surface = hal.instance.create_surface(gpu::SdlWindowHandle{window.get()});
+  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+  return from_surface(hal, window, std::move(*surface));
+}
+
+std::expected<WindowSurface, HalError> WindowSurface::from_surface(const Hal& hal,
+                                                                   const Window& window,
+                                                                   gpu::Surface surface) {
+  const auto [width, height] = tamano_fisico(window);
+  const auto caps = surface.get_capabilities(hal.adapter);
+  if (caps.formats.empty()) {
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, sin_formatos(hal.adapter)});
+  }
+  WindowSurface ws;
+  ws.m_config.usage = gpu::TextureUsage::RenderAttachment;
+  ws.m_config.format = *formato_de_swapchain(caps.formats, "ventana");
+  ws.m_config.width = width;
+  ws.m_config.height = height;
+  ws.m_config.present_mode = choose_present_mode(caps.present_modes);
+  ws.m_config.desired_maximum_frame_latency = 2;
+  ws.m_config.alpha_mode =
+      caps.alpha_modes.empty() ? gpu::CompositeAlphaMode::Auto : caps.alpha_modes.front();
+  if (auto ok = configure_checked(hal.device, surface, ws.m_config); !ok) {
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, ok.error()});
+  }
+  ws.m_first = create_intermediate(hal.device, width, height);
+  ws.m_second = create_intermediate(hal.device, width, height);
+  ws.m_blitter = gpu::TextureBlitter(hal.device, ws.m_config.format);
+  ws.m_surface = std::move(surface);
+  ws.m_window = window;
+  ws.m_device = hal.device;
+  ws.m_instance = hal.instance;
+  return ws;
+}
+
+void WindowSurface::soltar_vk_surface() { m_surface.reset(); }
+
+void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
+  if (width == m_config.width && height == m_config.height) return;
+  auto first = create_intermediate_checked(m_device, width, height);
+  auto second = first ? create_intermediate_checked(m_device, width, height) : first;
+  if (!first || !second) {
+    aviso::escribir("tavok-hal: no se pudo crear la textura intermedia ", width, "x", height, " (",
+                    !first ? first.error() : second.error(), "); me quedo en ", m_config.width,
+                    "x", m_config.height);
+    return;
+  }
+  m_config.width = width;
+  m_config.height = height;
+  if (m_surface) {
+    if (auto ok = configure_checked(m_device, *m_surface, m_config); !ok) {
+      aviso::escribir("tavok-hal: configure en resize falló (surface perdida?): ", ok.error());
+    }
+  }
+  m_first = std::move(*first);
+  m_second = std::move(*second);
+}
+
+std::expected<Frame, SurfaceError> WindowSurface::frame_from(gpu::SurfaceTexture current) const {
+  using S = gpu::SurfaceStatus;
+  switch (current.status) {
+    case S::Good:
+    case S::Suboptimal: {
+      Frame frame;
+      frame.swapchain_view = current.texture.create_view();
+      frame.swapchain_texture = std::move(current.texture);
+      frame.target_view = m_first.view;
+      frame.overlay_view = m_second.view;
+      frame.width = m_config.width;
+      frame.height = m_config.height;
+      return frame;
+    }
+    case S::Timeout: return std::unexpected(error_de(SurfaceError::Kind::Timeout));
+    case S::Occluded: return std::unexpected(error_de(SurfaceError::Kind::Occluded));
+    case S::Validation:
+      return std::unexpected(error_de(SurfaceError::Kind::Other, gpu::to_string(current.status)));
+    case S::Outdated:
+    case S::Lost: break;
+  }
+  return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+}
+
+std::expected<Frame, SurfaceError> WindowSurface::acquire() {
+  // 1–2: a loss handed on by present, or a simulated one.
+  if (m_lost_pending) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+  if (simulate_device_loss_trip()) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+  // Released or lost for good: only a rebuild helps.
+  if (!m_surface) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+
+  // 3–5
+  auto current = m_surface->get_current_texture();
+  if (current.status != gpu::SurfaceStatus::Outdated && current.status != gpu::SurfaceStatus::Lost) {
+    return frame_from(std::move(current));
+  }
+
+  // 6: reconfigure, else recreate, else give up with DeviceLost.
+  const auto estado = gpu::to_string(current.status);
+  if (auto reconfigurada = configure_checked(m_device, *m_surface, m_config); !reconfigurada) {
+    const auto e1 = reconfigurada.error();
+    std::string e2;
+    m_surface.reset();
+    auto nueva = m_instance.create_surface(gpu::SdlWindowHandle{m_window.get()});
+    if (!nueva) {
+      e2 = "create_surface: " + nueva.error();
+    } else if (auto ok = configure_checked(m_device, *nueva, m_config); !ok) {
+      e2 = ok.error();
+    } else {
+      m_surface = std::move(*nueva);
+      aviso::escribir("tavok-hal: WindowSurface RECREADA tras ", estado, " (reconfigure falló: ", e1, ")");
+    }
+    if (!m_surface) {
+      aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", e1,
+                      "); recrear también falló (", e2, ") → DeviceLost");
+      return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+    }
+  }
+
+  // 7: one more try; still outdated or lost means the device must be rebuilt.
+  return frame_from(m_surface->get_current_texture());
+}
+
+void WindowSurface::present(Frame frame, const Hal& hal) {
+  if (!m_surface) return;
+  auto encoder = hal.device.create_command_encoder({"tavok-blit"});
+  m_blitter.copy(hal.device, encoder, frame.target_view, frame.swapchain_view);
+  hal.queue.submit(encoder.finish());
+  if (tomar_device_perdido()) {
+    m_lost_pending = true;
+    aviso::escribir("tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
+    return;
+  }
+  m_surface->present();
+}
+
+}  // namespace tavok_hal

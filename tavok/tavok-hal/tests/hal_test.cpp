@@ -1,0 +1,229 @@
+// Bring-up, overrides, limits, handlers and device loss of the GPU context, on real GL.
+#include <tavok_hal/aviso.h>
+#include <tavok_hal/hal.h>
+
+#include <platform/gpu/testing.h>
+
+#include "comun.h"
+
+namespace tavok_hal {
+namespace {
+
+using prueba::CapturaSalida;
+using prueba::Entorno;
+
+TEST(BackendOverride, SetsAndNotices) {
+  struct Caso {
+    const char* valor;
+    std::optional<gpu::Backends> esperado;
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {nullptr, std::nullopt, ""},
+      {" VULKAN ", gpu::Backends::vulkan(), "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
+      {"vk", gpu::Backends::vulkan(), "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
+      {"OpenGL", gpu::Backends::gl(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n"},
+      {"gles", gpu::Backends::gl(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n"},
+      {"\tprimary", gpu::Backends::primary(), "tavok-hal: backend PRIMARY pedido por TAVOK_GPU_BACKEND\n"},
+      {"ALL", gpu::Backends::all(), "tavok-hal: backend all pedido por TAVOK_GPU_BACKEND\n"},
+      {"", std::nullopt,
+       "tavok-hal: backend «» (TAVOK_GPU_BACKEND) no reconocido; uso el default (PRIMARY)\n"},
+      {" Metal ", std::nullopt,
+       "tavok-hal: backend « Metal » (TAVOK_GPU_BACKEND) no reconocido; uso el default (PRIMARY)\n"},
+      {"\xff", std::nullopt, ""},  // not UTF-8: unset
+  };
+  for (const auto& caso : casos) {
+    Entorno env("TAVOK_GPU_BACKEND", caso.valor);
+    CapturaSalida salida;
+    EXPECT_EQ(backend_override(), caso.esperado) << (caso.valor ? caso.valor : "(unset)");
+    EXPECT_EQ(salida.texto(), caso.aviso);
+  }
+}
+
+TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
+  struct Caso {
+    const char* valor;
+    gpu::PowerPreference esperado;
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {nullptr, gpu::PowerPreference::HighPerformance, ""},
+      {"  ", gpu::PowerPreference::HighPerformance, ""},
+      {"Integrada", gpu::PowerPreference::LowPower, ""},
+      {"ahorro", gpu::PowerPreference::LowPower, ""},
+      {"discreta", gpu::PowerPreference::HighPerformance, ""},
+      {" Turbo ", gpu::PowerPreference::HighPerformance,
+       "tavok-hal: TAVOK_GPU_POWER=«turbo» no reconocido; uso HighPerformance\n"},
+  };
+  for (const auto& caso : casos) {
+    Entorno env("TAVOK_GPU_POWER", caso.valor);
+    CapturaSalida salida;
+    EXPECT_EQ(power_preference_override(), caso.esperado);
+    EXPECT_EQ(salida.texto(), caso.aviso);
+  }
+
+  {
+    Entorno env("TAVOK_GPU_MEM", nullptr);
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::DiscreteGpu), gpu::MemoryHints::Performance);
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::IntegratedGpu), gpu::MemoryHints::Performance);
+  }
+  {
+    Entorno env("TAVOK_GPU_MEM", "Memoria");
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::DiscreteGpu), gpu::MemoryHints::MemoryUsage);
+  }
+  {
+    Entorno env("TAVOK_GPU_MEM", "velocidad ");
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::Performance);
+  }
+  {
+    Entorno env("TAVOK_GPU_MEM", "mucha");
+    CapturaSalida salida;
+    EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
+    EXPECT_EQ(salida.texto(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
+  }
+}
+
+TEST(Limits, TexturesFromTheAdapterTwoDimensionalRoundedDown) {
+  for (auto [reportado, esperado] : {std::pair{16384u, 16384u}, {12000u, 8192u}, {0u, 0u}, {1u, 1u}}) {
+    gpu::Limits adapter;
+    adapter.max_texture_dimension_2d = reportado;
+    adapter.max_texture_dimension_1d = 12000;
+    adapter.max_texture_dimension_3d = 999;
+    adapter.max_bind_groups = 8;
+    const auto limites = limites_desde(adapter);
+    EXPECT_EQ(limites.max_texture_dimension_2d, esperado);
+    EXPECT_EQ(limites.max_texture_dimension_1d, 12000u);
+    EXPECT_EQ(limites.max_texture_dimension_3d, 999u);
+    EXPECT_EQ(limites.max_bind_groups, gpu::Limits{}.max_bind_groups);
+  }
+}
+
+TEST(SimulatedLoss, PeriodParsing) {
+  EXPECT_EQ(periodo_de_perdida("+2"), 2u);
+  EXPECT_EQ(periodo_de_perdida("3"), 3u);
+  EXPECT_EQ(periodo_de_perdida("18446744073709551615"), UINT64_MAX);
+  for (const char* malo : {"0", "-1", "2x", "", "+", "++2", "18446744073709551616", "1.5"}) {
+    EXPECT_EQ(periodo_de_perdida(std::string(malo)), std::nullopt) << malo;
+  }
+  EXPECT_EQ(periodo_de_perdida(std::nullopt), std::nullopt);
+}
+
+TEST(SimulatedLossHijo, EverySecondTrip) {
+  if (!prueba::soy_hijo()) GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
+  std::string patron;
+  for (int i = 0; i < 6; ++i) patron += simulate_device_loss_trip() ? '1' : '0';
+  unsetenv("TAVOK_SIMULATE_DEVICE_LOSS");  // read once: a change no longer matters
+  for (int i = 0; i < 2; ++i) patron += simulate_device_loss_trip() ? '1' : '0';
+  std::_Exit(patron == "01010101" ? 0 : 1);
+}
+
+TEST(SimulatedLossHijo, Off) {
+  if (!prueba::soy_hijo()) GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
+  for (int i = 0; i < 5; ++i) {
+    if (simulate_device_loss_trip()) std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+TEST(SimulatedLoss, ReadOnceEveryNth) {
+  EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.EverySecondTrip",
+                                    {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}), 0);
+  for (const char* apagado : {"0", "-1", "2x", ""}) {
+    EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.Off",
+                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + apagado}), 0)
+        << apagado;
+  }
+}
+
+TEST(HalErrorText, DisplayAndDebug) {
+  const HalError no{HalError::Kind::NoAdapter, {}};
+  const HalError req{HalError::Kind::RequestDevice, "límites"};
+  const HalError sur{HalError::Kind::CreateSurface, "x"};
+  EXPECT_EQ(no.display(), "no GPU adapter available");
+  EXPECT_EQ(req.display(), "request_device failed: límites");
+  EXPECT_EQ(sur.display(), "create_surface failed: x");
+  EXPECT_EQ(no.debug(), "NoAdapter");
+  EXPECT_EQ(req.debug(), "RequestDevice(\"límites\")");
+  EXPECT_EQ(sur.debug(), "CreateSurface(\"x\")");
+}
+
+TEST(BringUp, WithoutOverrideRetriesWithEveryBackend) {
+  Entorno env("TAVOK_GPU_BACKEND", nullptr);
+  std::vector<gpu::Backends> pedidos;
+  auto hal = Hal::new_generico([&](gpu::Backends b) {
+    pedidos.push_back(b);
+    return instancia(b);
+  });
+  ASSERT_TRUE(hal) << hal.error().display();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0], gpu::Backends::primary());
+  EXPECT_EQ(pedidos[1], gpu::Backends::all());
+  EXPECT_EQ(hal->device.label(), "tavok-hal-device");
+  EXPECT_EQ(hal->device.limits().max_texture_dimension_2d,
+            std::bit_floor(hal->adapter.limits().max_texture_dimension_2d));
+  // llvmpipe is a software adapter: the automatic memory hint saves memory.
+  if (hal->adapter.get_info().device_type == gpu::DeviceType::Cpu) {
+    EXPECT_EQ(hal->device.memory_hints(), gpu::MemoryHints::MemoryUsage);
+  }
+}
+
+TEST(BringUp, OverrideIsTheOnlyTry) {
+  {
+    Entorno env("TAVOK_GPU_BACKEND", "gl");
+    int intentos = 0;
+    CapturaSalida salida;
+    auto hal = Hal::new_generico([&](gpu::Backends b) {
+      ++intentos;
+      return instancia(b);
+    });
+    EXPECT_TRUE(hal);
+    EXPECT_EQ(intentos, 1);
+    EXPECT_EQ(salida.texto(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n");
+  }
+  {
+    // Vulkan does not exist here: no adapter, and no second try.
+    Entorno env("TAVOK_GPU_BACKEND", "vulkan");
+    int intentos = 0;
+    CapturaSalida salida;
+    auto hal = Hal::new_generico([&](gpu::Backends b) {
+      ++intentos;
+      return instancia(b);
+    });
+    ASSERT_FALSE(hal);
+    EXPECT_EQ(hal.error().kind, HalError::Kind::NoAdapter);
+    EXPECT_EQ(intentos, 1);
+  }
+}
+
+TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
+  auto hal = prueba::hal_sin_ventana();
+  ASSERT_TRUE(hal);
+  CapturaSalida salida;
+  auto t = hal->device.create_texture({"mala", {0, 0, 1}, 1, 1, gpu::TextureDimension::D2,
+                                       gpu::TextureFormat::Rgba8Unorm, gpu::TextureUsage::TextureBinding});
+  auto buena = hal->device.create_texture({"buena", {2, 2, 1}, 1, 1, gpu::TextureDimension::D2,
+                                           gpu::TextureFormat::Rgba8Unorm,
+                                           gpu::TextureUsage::CopySrc});
+  const auto texto = salida.texto();
+  EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1);
+  EXPECT_TRUE(gpu::read_texture(hal->device, hal->queue, buena).has_value());
+}
+
+TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
+  auto hal = prueba::hal_sin_ventana();
+  ASSERT_TRUE(hal);
+  (void)tomar_device_perdido();
+  CapturaSalida salida;
+  gpu::testing::lose_device(hal->device, "reinicio de la GPU");
+  EXPECT_EQ(salida.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
+  EXPECT_TRUE(device_perdido());
+  EXPECT_TRUE(tomar_device_perdido());
+  EXPECT_FALSE(tomar_device_perdido());
+  // A robust context reports resets; after the loss the status check agrees.
+  EXPECT_TRUE(gpu::testing::check_reset_status(hal->device));
+}
+
+}  // namespace
+}  // namespace tavok_hal
