@@ -140,7 +140,8 @@ public:
 
   // The kind of the next value without consuming it; "EOF while parsing a value" at the end.
   [[nodiscard]] Result<Kind> peek();
-  // True when the next non-whitespace character is the literal null (not consumed).
+  // True when the next value starts as the literal null does ('n'); nothing is consumed,
+  // and read_null then reads it or reports the broken literal ("expected ident").
   [[nodiscard]] bool peek_null();
 
   [[nodiscard]] Result<void> read_null();
