@@ -9,6 +9,15 @@ Cursor ReaderAccess::cursor(Reader& r) {
   return Cursor{r.m_text, r.m_pos};
 }
 
+Result<void> ReaderAccess::expect_open(const Reader& r, bool is_object) {
+  // Asking for an element outside its container is the caller's mistake; it gets an error
+  // rather than undefined behaviour.
+  if (r.m_open.empty() || r.m_open.back().is_object != is_object) {
+    return std::unexpected(r.error(is_object ? "not inside an object" : "not inside an array"));
+  }
+  return {};
+}
+
 Result<void> ReaderAccess::settle_colon(Reader& r) {
   if (!r.m_colon_pending)
     return {};
@@ -34,6 +43,8 @@ Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
 }
 
 Result<bool> ReaderAccess::has_next_element(Reader& r) {
+  if (auto open = expect_open(r, false); !open)
+    return std::unexpected(open.error());
   Cursor c = cursor(r);
   const int next = c.skip_whitespace();
   if (next == Cursor::kEnd)
@@ -57,6 +68,8 @@ Result<bool> ReaderAccess::has_next_element(Reader& r) {
 }
 
 Result<bool> ReaderAccess::has_next_key(Reader& r) {
+  if (auto open = expect_open(r, true); !open)
+    return std::unexpected(open.error());
   Cursor c = cursor(r);
   const int next = c.skip_whitespace();
   if (next == Cursor::kEnd)
@@ -395,6 +408,8 @@ Result<bool> Reader::has_next() {
 }
 
 Result<void> Reader::end_array() {
+  if (auto open = ReaderAccess::expect_open(*this, false); !open)
+    return open;
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
   if (next == ']') {
@@ -412,6 +427,8 @@ Result<void> Reader::end_array() {
 }
 
 Result<void> Reader::end_object() {
+  if (auto open = ReaderAccess::expect_open(*this, true); !open)
+    return open;
   if (m_colon_pending) {
     if (auto r = skip_value(); !r)
       return r;
@@ -430,6 +447,8 @@ Result<void> Reader::end_object() {
 }
 
 Result<void> Reader::end_variant_object() {
+  if (auto open = ReaderAccess::expect_open(*this, true); !open)
+    return open;
   Cursor c = ReaderAccess::cursor(*this);
   const int next = c.skip_whitespace();
   if (next == '}') {

@@ -7,6 +7,8 @@ namespace platform::json {
 
 struct ReaderAccess {
   static Cursor cursor(Reader& r);
+  // An error unless the innermost open container is of this kind.
+  static Result<void> expect_open(const Reader& r, bool is_object);
   // Consumes the colon after a key, if one is due.
   static Result<void> settle_colon(Reader& r);
   // At '[' or '{': checks the nesting budget, consumes it and opens a level.

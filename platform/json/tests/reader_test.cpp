@@ -363,6 +363,15 @@ TEST(Reader, EndObjectAndEndArrayStopEarly) {
   EXPECT_EQ(surplus.error().to_string(), "trailing characters at line 1 column 14");
 }
 
+TEST(Reader, ElementsOutsideTheirContainerAreErrors) {
+  Reader r("[1]");
+  EXPECT_FALSE(r.has_next().has_value());
+  ASSERT_TRUE(r.begin_array().has_value());
+  EXPECT_FALSE(r.next_key().has_value());
+  EXPECT_FALSE(r.end_object().has_value());
+  EXPECT_TRUE(r.has_next().value());
+}
+
 TEST(Reader, ReadValueAndPeek) {
   Reader r(" {\"k\": [null, 2]} ");
   auto kind = r.peek();
