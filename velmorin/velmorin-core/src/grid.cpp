@@ -1,10 +1,6 @@
 #include "velmorin_core/grid.h"
 
-#include <cmath>
-#include <cstdint>
-
 #include "velmorin_core/fatal.h"
-#include "velmorin_core/saturate.h"
 
 namespace velmorin_core {
 
@@ -19,22 +15,6 @@ Grid Grid::make(std::size_t width, std::size_t height) {
       .width = width,
       .height = height,
   };
-}
-
-namespace {
-
-std::size_t clamp_axis(float v, std::size_t extent) {
-  const std::int64_t c = saturating_i64(std::floor(v));
-  if (c <= 0) return 0;
-  const auto last = extent - 1;
-  return static_cast<std::uint64_t>(c) > last ? last : static_cast<std::size_t>(c);
-}
-
-} // namespace
-
-std::pair<std::size_t, std::size_t> Grid::clamp_cell(float x, float y) const {
-  if (width == 0 || height == 0) fatal("clamp_cell: the grid has no cells");
-  return {clamp_axis(x, width), clamp_axis(y, height)};
 }
 
 std::vector<float>& Grid::layer(std::size_t index) {

@@ -48,6 +48,7 @@ void Lemmings::remove(std::size_t i) {
 
 std::optional<std::size_t> Lemmings::nearest(std::size_t i) const {
   const std::size_t n = x.size();
+  if (i >= n) return std::nullopt;
   const float xi = x[i];
   const float yi = y[i];
   std::optional<std::size_t> best;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "velmorin_core/fatal.h"
+#include "velmorin_core/saturate.h"
 
 namespace velmorin_core {
 
@@ -21,7 +26,10 @@ struct Grid {
 
   // The cell (column, row) of a position: floor, saturate to i64 (NaN is 0), clamp to the
   // grid. Aborts on a grid with no cells.
-  [[nodiscard]] std::pair<std::size_t, std::size_t> clamp_cell(float x, float y) const;
+  [[nodiscard]] std::pair<std::size_t, std::size_t> clamp_cell(float x, float y) const {
+    if (width == 0 || height == 0) fatal("clamp_cell: the grid has no cells");
+    return {clamp_axis(x, width), clamp_axis(y, height)};
+  }
 
   [[nodiscard]] std::size_t cell_count() const { return width * height; }
 
@@ -30,6 +38,13 @@ struct Grid {
   [[nodiscard]] const std::vector<float>& layer(std::size_t index) const;
 
   bool operator==(const Grid&) const = default;
+
+private:
+  static std::size_t clamp_axis(float v, std::size_t extent) {
+    const std::int64_t c = saturating_i64(std::floor(v));
+    if (c <= 0) return 0;
+    return static_cast<std::uint64_t>(c) > extent - 1 ? extent - 1 : static_cast<std::size_t>(c);
+  }
 };
 
 } // namespace velmorin_core

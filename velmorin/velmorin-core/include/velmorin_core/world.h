@@ -30,6 +30,20 @@ struct TickCtx {
   std::uint32_t bucket_cell = 0;             // bucket edge in cells; 0 means not in use
 
   bool operator==(const TickCtx&) const = default;
+
+  // Index of the density block of cell (cx, cy); density data must be present.
+  [[nodiscard]] std::size_t density_index(std::size_t cx, std::size_t cy) const {
+    return block_of(cx, density_block) + block_of(cy, density_block) * density_cols;
+  }
+  // Index of the bucket of cell (cx, cy); buckets must be in use.
+  [[nodiscard]] std::size_t bucket_index(std::size_t cx, std::size_t cy) const {
+    return block_of(cx, bucket_cell) + block_of(cy, bucket_cell) * bucket_cols;
+  }
+  // c / edge; a 32-bit division when the cell fits, which is several times quicker.
+  [[nodiscard]] static std::size_t block_of(std::size_t c, std::uint32_t edge) {
+    if (c <= 0xffffffffu) return static_cast<std::uint32_t>(c) / edge;
+    return c / edge;
+  }
 };
 
 // A world: grid, agents, placed concepts, tick counter and per-tick context. A plain value;

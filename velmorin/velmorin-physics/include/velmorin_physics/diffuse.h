@@ -22,6 +22,9 @@ void diffuse_with(velmorin_core::Grid& grid, float rate, float entropy);
 // The kernel with the parameters' unscaled rates, then regrowth of materia.
 void diffuse(velmorin_core::Grid& grid, const velmorin_core::SimParams& params);
 
+// Regrowth: every value v becomes v + max(capacity - v, 0) * rate (never lowered).
+void regrow(std::span<float> materia, float capacity, float rate);
+
 // Lowers every value of all five layers above `bound` to it; a bound <= 0 is off.
 void saturate_fields(velmorin_core::Grid& grid, float bound);
 

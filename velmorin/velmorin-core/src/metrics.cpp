@@ -1,0 +1,67 @@
+#include "velmorin_core/metrics.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmorin_core {
+
+float gini_of(std::span<const float> values) {
+  std::vector<float> sorted;
+  sorted.reserve(values.size());
+  for (const float v : values) sorted.push_back(v > 0.0f ? v : 0.0f); // NaN fails the test
+  std::sort(sorted.begin(), sorted.end());
+
+  double sum = 0;
+  double ranked = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    sum += sorted[i];
+    ranked += static_cast<double>(i + 1) * sorted[i];
+  }
+  if (sum <= 0) return 0.0f;
+  const double n = static_cast<double>(sorted.size());
+  const double g = (2 * ranked - (n + 1) * sum) / (n * sum);
+  return static_cast<float>(std::clamp(g, 0.0, 1.0));
+}
+
+WorldStats WorldStats::from_world(const World& world) {
+  const Lemmings& a = world.lemmings;
+  const std::size_t n = a.size();
+  WorldStats s;
+  s.population = n;
+
+  std::uint64_t age_sum = 0;
+  double energy_sum = 0;
+  std::array<double, kPsiTraits> psi_sum{};
+  std::array<double, kPsiTraits> psi_sumsq{};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a.action[i] < kActionCount) ++s.action_counts[a.action[i]];
+    age_sum += a.age[i];
+    energy_sum += a.energy[i];
+    for (std::size_t d = 0; d < kPsiTraits; ++d) {
+      const double v = a.psi[i][d];
+      psi_sum[d] += v;
+      psi_sumsq[d] += v * v;
+    }
+  }
+
+  if (n > 0) {
+    const double count = static_cast<double>(n);
+    for (std::size_t d = 0; d < kPsiTraits; ++d) {
+      const double mean = psi_sum[d] / count;
+      s.psi_var[d] = static_cast<float>(std::max(psi_sumsq[d] / count - mean * mean, 0.0));
+    }
+    s.mean_age = static_cast<float>(static_cast<double>(age_sum) / count);
+    s.total_energy = static_cast<float>(energy_sum);
+  }
+
+  s.gini = n >= 2 ? gini_of(a.energy) : 0.0f;
+
+  for (std::size_t l = 0; l < kLayerCount; ++l) {
+    double total = 0;
+    for (const float v : world.grid.layer(l)) total += v;
+    s.layer_totals[l] = static_cast<float>(total);
+  }
+  return s;
+}
+
+} // namespace velmorin_core

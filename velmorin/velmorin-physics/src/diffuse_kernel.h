@@ -1,0 +1,112 @@
+#pragma once
+
+// The diffusion kernel, with an optional pointwise step applied to every new value before
+// it is stored. Regrowth and saturation are pointwise, so running them inside the kernel's
+// write gives the same bits as separate passes, with one trip through memory instead of
+// three. The old values come from a per-thread scratch of two rows (the row above and the
+// current row, copied before they are overwritten); the row below is still unwritten.
+
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "lanes.h"
+#include "velmorin_core/detail/float_ops.h"
+
+namespace velmorin_physics::detail {
+
+// Identity post step.
+struct Keep {
+  float operator()(float v) const { return v; }
+  f32x4 operator()(f32x4 v) const { return v; }
+};
+
+// v + max(capacity - v, 0) * rate when kRegrow, then v > bound ? bound : v when kSaturate.
+template <bool kRegrow, bool kSaturate> struct RegrowSaturate {
+  float capacity = 0;
+  float rate = 0;
+  float bound = 0;
+
+  float operator()(float v) const {
+    if constexpr (kRegrow) {
+      const float gap = capacity - v;
+      v = v + (gap > 0.0f ? gap : 0.0f) * rate; // max(gap, 0); a NaN gap adds 0
+    }
+    if constexpr (kSaturate) v = v > bound ? bound : v;
+    return v;
+  }
+  f32x4 operator()(f32x4 v) const {
+    if constexpr (kRegrow) {
+      const f32x4 zero = splat4(0.0f);
+      const f32x4 gap = splat4(capacity) - v;
+      v = v + (gap > zero ? gap : zero) * splat4(rate);
+    }
+    if constexpr (kSaturate) v = cap4(v, splat4(bound));
+    return v;
+  }
+};
+
+std::vector<float>& diffuse_scratch();
+
+// One cell with neighbours left, right, up, down in that order, those that exist.
+inline float relax_cell(const float* up, const float* row, const float* down, std::size_t x,
+                        std::size_t w, float rate, float keep) {
+  float sum = 0.0f;
+  int count = 0;
+  if (x > 0) sum += row[x - 1], ++count;
+  if (x + 1 < w) sum += row[x + 1], ++count;
+  if (up != nullptr) sum += up[x], ++count;
+  if (down != nullptr) sum += down[x], ++count;
+  const float old = row[x];
+  const float mean = count == 0 ? old : sum / static_cast<float>(count);
+  return keep * (old + rate * (mean - old));
+}
+
+template <typename Post>
+void relax_row(const float* up, const float* row, const float* down, float* dst, std::size_t w,
+               float rate, float keep, const Post& post) {
+  if (up == nullptr || down == nullptr || w < 3) {
+    for (std::size_t x = 0; x < w; ++x) dst[x] = post(relax_cell(up, row, down, x, w, rate, keep));
+    return;
+  }
+  dst[0] = post(relax_cell(up, row, down, 0, w, rate, keep));
+  // Interior: the sum starts from 0 as on the border; dividing by 4 is exactly * 0.25.
+  std::size_t x = 1;
+  const f32x4 zero = splat4(0.0f);
+  const f32x4 quarter = splat4(0.25f);
+  const f32x4 r = splat4(rate);
+  const f32x4 k = splat4(keep);
+  for (; x + kLanes < w; x += kLanes) {
+    const f32x4 old = load4(row + x);
+    const f32x4 sum =
+        (((zero + load4(row + x - 1)) + load4(row + x + 1)) + load4(up + x)) + load4(down + x);
+    store4(dst + x, post(k * (old + r * (sum * quarter - old))));
+  }
+  for (; x + 1 < w; ++x) {
+    const float old = row[x];
+    const float sum = (((0.0f + row[x - 1]) + row[x + 1]) + up[x]) + down[x];
+    dst[x] = post(keep * (old + rate * (sum * 0.25f - old)));
+  }
+  dst[w - 1] = post(relax_cell(up, row, down, w - 1, w, rate, keep));
+}
+
+template <typename Post>
+void diffuse_layer_then(std::span<float> layer, std::size_t w, std::size_t h, float rate,
+                        float keep, const Post& post) {
+  if (w == 0 || h == 0) return;
+  std::vector<float>& scratch = diffuse_scratch();
+  if (scratch.size() < 2 * w) scratch.resize(2 * w);
+  float* above = scratch.data();   // old values of row y - 1
+  float* current = above + w;      // old values of row y
+  float* data = layer.data();
+  for (std::size_t y = 0; y < h; ++y) {
+    float* row = data + y * w;
+    std::copy(row, row + w, current);
+    const float* down = y + 1 < h ? row + w : nullptr;
+    relax_row(y > 0 ? above : nullptr, current, down, row, w, rate, keep, post);
+    std::swap(above, current);
+  }
+}
+
+} // namespace velmorin_physics::detail

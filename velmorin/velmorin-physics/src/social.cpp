@@ -1,0 +1,149 @@
+#include "velmorin_physics/social.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "velmorin_physics/spatial.h"
+
+namespace velmorin_physics::social {
+
+using velmorin_core::Psi;
+using velmorin_core::SimParams;
+using velmorin_core::World;
+
+namespace {
+
+// Per-thread storage so that a steady tick allocates nothing here.
+struct Scratch {
+  std::vector<Psi> psi;            // snapshot of psi
+  std::vector<float> psi5;         // snapshot of psi5 (five-trait mode)
+  std::vector<Psi> new_psi;
+  std::vector<float> new_psi5;
+  spatial::CellIndex index;
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> everyone; // 0 .. n-1, the plain scan's candidates
+};
+thread_local Scratch t_scratch;
+
+struct Rule {
+  float radius2;
+  double rate;
+  bool psi_filter;
+  float homophily2;
+  bool five;
+};
+
+// New psi of agent i from its candidates (ascending, i possibly among them). Both search
+// paths run exactly this, so equal candidate lists give equal bits.
+void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const World& world,
+           Scratch& s, const Rule& rule) {
+  const auto& xs = world.lemmings.x;
+  const auto& ys = world.lemmings.y;
+  const float xi = xs[i];
+  const float yi = ys[i];
+  const Psi& pi = s.psi[i];
+  const float p5i = rule.five ? s.psi5[i] : 0.0f;
+  double sum[4] = {0, 0, 0, 0};
+  double sum5 = 0;
+  std::size_t count = 0;
+  for (const std::uint32_t j : candidates) {
+    if (j == i) continue;
+    const float dx = xs[j] - xi;
+    const float dy = ys[j] - yi;
+    const float d2 = dx * dx + dy * dy;
+    if (d2 > rule.radius2) continue;
+    const Psi& pj = s.psi[j];
+    if (rule.psi_filter) {
+      float h = 0.0f;
+      for (std::size_t t = 0; t < 4; ++t) {
+        const float d = pj[t] - pi[t];
+        h += d * d;
+      }
+      if (rule.five) {
+        const float d = s.psi5[j] - p5i;
+        h += d * d;
+      }
+      if (h > rule.homophily2) continue;
+    }
+    for (std::size_t t = 0; t < 4; ++t) sum[t] += static_cast<double>(pj[t]);
+    if (rule.five) sum5 += static_cast<double>(s.psi5[j]);
+    ++count;
+  }
+  if (count == 0) return;
+  const double c = static_cast<double>(count);
+  Psi& out = s.new_psi[i];
+  for (std::size_t t = 0; t < 4; ++t) {
+    const double old = pi[t];
+    out[t] = static_cast<float>(old + rule.rate * (sum[t] / c - old));
+  }
+  if (rule.five) {
+    const double old = p5i;
+    s.new_psi5[i] = static_cast<float>(old + rule.rate * (sum5 / c - old));
+  }
+}
+
+} // namespace
+
+void apply_social_contagion(World& world, const SimParams& params) {
+  apply_social_contagion(world, params, NeighbourSearch::ByPopulation);
+}
+
+void apply_social_contagion(World& world, const SimParams& params, NeighbourSearch search) {
+  const float radius = params.social_radius;
+  const float rate = params.contagion_rate;
+  auto& agents = world.lemmings;
+  const std::size_t n = agents.size();
+  if (!(radius > 0.0f) || !(rate > 0.0f) || n <= 1) return;
+
+  const float h = params.homophily_threshold;
+  const Rule rule{
+      .radius2 = radius * radius,
+      .rate = static_cast<double>(rate),
+      .psi_filter = h > 0.0f,
+      .homophily2 = h * h,
+      .five = params.big_five && agents.psi5_complete(),
+  };
+
+  Scratch& s = t_scratch;
+  s.psi.assign(agents.psi.begin(), agents.psi.end());
+  s.new_psi.assign(agents.psi.begin(), agents.psi.end());
+  if (rule.five) {
+    s.psi5.assign(agents.psi5.begin(), agents.psi5.end());
+    s.new_psi5.assign(agents.psi5.begin(), agents.psi5.end());
+  }
+
+  const bool indexed = search == NeighbourSearch::CellIndex ||
+                       (search == NeighbourSearch::ByPopulation &&
+                        n >= velmorin_core::kIndexedPopulation);
+  if (!indexed) {
+    s.everyone.resize(n);
+    for (std::size_t j = 0; j < n; ++j) s.everyone[j] = static_cast<std::uint32_t>(j);
+    for (std::size_t i = 0; i < n; ++i) blend(i, s.everyone, world, s, rule);
+  } else {
+    // Cells are at least one cell of the grid wide: a radius far below that would make
+    // (width / radius)^2 cell lists. Wider cells still hold every neighbour within the
+    // radius in the 3 x 3 block, and the distance test keeps the same neighbours.
+    const float cell = radius > 1.0f ? radius : 1.0f;
+    const float far_x = static_cast<float>(world.grid.width) - 1.0f;
+    const float far_y = static_cast<float>(world.grid.height) - 1.0f;
+    s.index.rebuild(agents.x, agents.y, 0.0f, 0.0f, far_x > radius ? far_x : radius,
+                    far_y > radius ? far_y : radius, cell);
+    // Every agent of one index cell has the same candidates: gather them once per cell.
+    // The update reads only the snapshot, so visiting agents by cell changes nothing.
+    for (std::size_t gy = 0; gy < s.index.rows; ++gy) {
+      for (std::size_t gx = 0; gx < s.index.cols; ++gx) {
+        const auto& members = s.index.cells[gx + gy * s.index.cols];
+        if (members.empty()) continue;
+        const std::uint32_t first = members.front();
+        s.index.candidates_sorted(agents.x[first], agents.y[first], 0.0f, 0.0f, s.candidates);
+        for (const std::uint32_t i : members) blend(i, s.candidates, world, s, rule);
+      }
+    }
+  }
+
+  agents.psi.swap(s.new_psi);
+  if (rule.five) agents.psi5.swap(s.new_psi5);
+}
+
+} // namespace velmorin_physics::social
