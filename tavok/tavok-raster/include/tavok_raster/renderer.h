@@ -1,0 +1,84 @@
+#pragma once
+// The vector renderer for the toolkit: scenes are rasterised by Cairo into a premultiplied
+// image that is uploaded and drawn into a texture view of the frame.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/gpu.h"
+#include "platform/vector/cairo_rasterizer.h"
+#include "platform/vector/scene.h"
+#include "tavok_hal/hal.h"
+#include "tavok_hal/surface.h"
+
+namespace tavok_raster {
+
+namespace gpu = platform::gpu;
+using platform::vector::Scene;
+
+struct RasterError {
+  enum class Kind { Init, Render };
+  Kind kind = Kind::Render;
+  std::string text;
+
+  // "cairo init: …" or "cairo render: …"
+  [[nodiscard]] std::string display() const;
+  // Init("…") or Render("…")
+  [[nodiscard]] std::string debug() const;
+  friend bool operator==(const RasterError&, const RasterError&) = default;
+};
+
+// The label the notice and the errors name the renderer by.
+inline constexpr const char* kRendererLabel = "cairo (cpu, rgba upload)";
+
+class Renderer {
+public:
+  // Announces the adapter ("tavok-raster: … sobre … · … (…)") and makes the upload
+  // pipeline for the context's device.
+  [[nodiscard]] static std::expected<Renderer, RasterError> create(const tavok_hal::Hal& hal);
+
+  ~Renderer();
+  Renderer(Renderer&&) noexcept;
+  Renderer& operator=(Renderer&&) noexcept;
+
+  // Replaces the target's pixels with the scene over `base_color`.
+  [[nodiscard]] std::expected<void, RasterError> render_to_view(const tavok_hal::Hal& hal,
+                                                                const Scene& scene,
+                                                                const gpu::TextureView& target,
+                                                                std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                platform::geom::Color base_color);
+  // Into the frame's target view at the frame's size.
+  [[nodiscard]] std::expected<void, RasterError> render(const tavok_hal::Hal& hal,
+                                                        const Scene& scene,
+                                                        const tavok_hal::Frame& frame,
+                                                        platform::geom::Color base_color);
+
+  // Records and submits the upload of a rasterised image into the target view.
+  void upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
+              const gpu::TextureView& target);
+
+  // Image identities seen by earlier renders, whose pixels the rasterizer holds.
+  [[nodiscard]] const std::vector<std::uint64_t>& seen_images() const { return m_seen; }
+  // How many times an image was marked dirty.
+  [[nodiscard]] std::uint64_t images_marked_dirty() const { return m_marked; }
+  [[nodiscard]] platform::vector::CairoRasterizer& rasterizer() { return m_raster; }
+
+private:
+  Renderer() = default;
+  void mark_images(const Scene& scene);
+
+  gpu::Device m_device;
+  gpu::RenderPipeline m_pipeline;
+  gpu::BindGroupLayout m_layout;
+  gpu::Texture m_image;
+  gpu::BindGroup m_bind;
+  platform::vector::CairoRasterizer m_raster;
+  std::vector<std::uint64_t> m_seen;
+  std::uint64_t m_marked = 0;
+};
+
+}  // namespace tavok_raster
