@@ -29,8 +29,9 @@ bool known_matches(OptF asked, OptF cached_known, float cached_size) {
   return asked.has_value() && !cached_known.has_value() && *asked == cached_size;
 }
 
-bool matches(const CacheEntry& e, const LayoutInput& in) {
-  return e.valid && e.sizing_mode == in.sizing_mode && e.parent_size == in.parent_size &&
+bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters) {
+  return e.valid && e.sizing_mode == in.sizing_mode &&
+         (!parent_matters || e.parent_size == in.parent_size) &&
          known_matches(in.known.width, e.known.width, e.output.size.width) &&
          known_matches(in.known.height, e.known.height, e.output.size.height) &&
          (in.known.width.has_value() || roughly_equal(e.available.width, in.available.width)) &&
@@ -46,15 +47,15 @@ void Cache::clear() {
   empty = true;
 }
 
-const LayoutOutput* Cache::get(const LayoutInput& in) const {
+const LayoutOutput* Cache::get(const LayoutInput& in, bool parent_matters) const {
   if (empty) return nullptr;
   if (in.run_mode == RunMode::PerformLayout) {
-    return matches(final_layout, in) ? &final_layout.output : nullptr;
+    return matches(final_layout, in, parent_matters) ? &final_layout.output : nullptr;
   }
   const CacheEntry& e = measures[slot_of(in)];
-  if (matches(e, in)) return &e.output;
+  if (matches(e, in, parent_matters)) return &e.output;
   // A full layout answers a size query with the same inputs.
-  if (matches(final_layout, in)) return &final_layout.output;
+  if (matches(final_layout, in, parent_matters)) return &final_layout.output;
   return nullptr;
 }
 

@@ -24,7 +24,8 @@ struct Cache {
 
   void clear();
   // The cached output for these inputs, or null.
-  [[nodiscard]] const LayoutOutput* get(const LayoutInput& in) const;
+  // parent_matters: the node's style has percentages, so the parent's size is part of the key.
+  [[nodiscard]] const LayoutOutput* get(const LayoutInput& in, bool parent_matters) const;
   void store(const LayoutInput& in, const LayoutOutput& out);
 };
 

@@ -7,13 +7,20 @@
 
 namespace platform::flexgrid::detail {
 
-LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
+LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked) {
   NodeData& n = ctx.node(node);
   if (n.style.display == Display::None) {
-    if (in.run_mode == RunMode::PerformLayout) hide_subtree(ctx, node);
+    if (asked.run_mode == RunMode::PerformLayout) hide_subtree(ctx, node);
     return {};
   }
-  if (const LayoutOutput* hit = n.cache.get(in)) {
+  // Without sizes or an aspect ratio of its own a node sizes the same in both modes; one
+  // mode keeps its cache entries from displacing each other.
+  LayoutInput in = asked;
+  if (in.sizing_mode == SizingMode::ContentSize && n.style.size.width.is_auto() &&
+      n.style.size.height.is_auto() && !n.style.aspect_ratio) {
+    in.sizing_mode = SizingMode::InherentSize;
+  }
+  if (const LayoutOutput* hit = n.cache.get(in, n.percent_sensitive)) {
     ++ctx.s.stats.cache_hits;
     return *hit;
   }

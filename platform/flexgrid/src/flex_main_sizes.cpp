@@ -23,7 +23,7 @@ float line_outer_hypothetical(const FlexContainer& c, const std::vector<FlexItem
 float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
                              AvailableSpace::Kind kind) {
   float content;
-  if (it.basis_definite && it.grow == 0 && it.shrink == 0) {
+  if (it.grow == 0 && it.shrink == 0) {
     content = it.hypothetical_main;
   } else {
     const AvailableSpace cross = it.measure_cross

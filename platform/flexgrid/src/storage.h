@@ -17,6 +17,7 @@ struct NodeData {
   std::uint32_t parent = kNoParent;  // slot of the parent
   std::uint32_t generation = 0;
   bool alive = false;
+  bool percent_sensitive = false;  // the style resolves percentages against the parent
   Cache cache;
   Layout unrounded;
   Layout rounded;
@@ -28,6 +29,14 @@ struct Storage {
   std::size_t live = 0;
   LayoutStats stats;
 };
+
+inline bool has_percent(const Style& s) {
+  auto p = [](const Dimension& d) { return d.kind == Dimension::Kind::Percent; };
+  auto edges = [&](const Edges<Dimension>& e) { return p(e.left) || p(e.right) || p(e.top) || p(e.bottom); };
+  auto size = [&](const Size<Dimension>& z) { return p(z.width) || p(z.height); };
+  return size(s.size) || size(s.min_size) || size(s.max_size) || edges(s.margin) ||
+         edges(s.padding) || edges(s.border) || edges(s.inset) || p(s.flex_basis);
+}
 
 // One layout run: the table, the leaf measure function and the counters.
 struct Ctx {

@@ -79,6 +79,7 @@ std::uint32_t allocate(Storage& s, Style&& style) {
   }
   NodeData& n = s.nodes[slot];
   n.style = std::move(style);
+  n.percent_sensitive = detail::has_percent(n.style);
   n.children.clear();
   n.parent = kNoParent;
   n.alive = true;
@@ -125,6 +126,7 @@ std::expected<bool, TreeError> Tree::set_style(NodeId node, const Style& style) 
   NodeData& n = s.nodes[node.slot()];
   if (n.style == style) return false;
   n.style = style;
+  n.percent_sensitive = detail::has_percent(n.style);
   mark_dirty_up(s, node.slot());
   return true;
 }

@@ -143,6 +143,7 @@ struct Built {
   std::vector<std::pair<std::string, fg::NodeId>> names;  // pre-order
   std::map<std::uint64_t, std::string> texts;
   int measure_calls = 0;
+  std::vector<fg::NodeId> measured;
 
   fg::NodeId id(const std::string& name) const {
     for (const auto& [n, i] : names) {
@@ -154,6 +155,7 @@ struct Built {
   fg::Size<float> measure(fg::NodeId node, fg::Size<fg::OptF> known,
                           fg::Size<fg::AvailableSpace> avail) {
     ++measure_calls;
+    measured.push_back(node);
     const auto it = texts.find(node.value);
     if (it == texts.end()) return {0, 0};
     std::optional<float> max_width;
