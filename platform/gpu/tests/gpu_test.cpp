@@ -366,3 +366,21 @@ TEST(GpuLayer, DeviceLossRunsTheCallbackOnceAndStopsWork) {
 
 }  // namespace
 }  // namespace platform::gpu
+
+namespace platform::gpu {
+namespace {
+TEST(GpuLayer, ClearValueFillsTheAttachment) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  auto target = rgba_target(gpu.device, 8, 8);
+  auto view = target.create_view();
+  auto encoder = gpu.device.create_command_encoder();
+  { auto pass = encoder.begin_render_pass({"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 1, 1}}}}); }
+  gpu.queue.submit(encoder.finish());
+  auto image = read_texture(gpu.device, gpu.queue, target);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->at(3, 3)[2], 255);
+  EXPECT_EQ(image->at(3, 3)[3], 255);
+}
+}  // namespace
+}  // namespace platform::gpu

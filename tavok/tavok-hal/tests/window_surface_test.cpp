@@ -1,0 +1,327 @@
+// The window surface on SDL's offscreen driver: real GL, pixels read back from what was
+// presented.
+#include <tavok_hal/aviso.h>
+#include <tavok_hal/surface.h>
+
+#include <platform/gpu/readback.h>
+#include <platform/gpu/testing.h>
+
+#include <SDL.h>
+
+#include "comun.h"
+
+namespace tavok_hal {
+namespace {
+
+using prueba::CapturaSalida;
+using prueba::Entorno;
+using F = gpu::TextureFormat;
+namespace testing = gpu::testing;
+
+class VentanaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window = Window(SDL_CreateWindow("tavok", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+                    SDL_DestroyWindow);
+    ASSERT_TRUE(window) << SDL_GetError();
+    auto made = Hal::new_con_display(window);
+    ASSERT_TRUE(made) << made.error().display();
+    hal = *made;
+    (void)tomar_device_perdido();
+  }
+  void TearDown() override {
+    hal = {};
+    window.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Fills the frame's target from an 8 × 6 source whose top-left texel is red and the rest
+  // blue (so the red block is the target's top-left 8 × 8 pixels), and presents it.
+  void dibujar_y_presentar(WindowSurface& ws, Frame frame) {
+    auto fuente = hal.device.create_texture({"fuente", {8, 6, 1}, 1, 1, gpu::TextureDimension::D2,
+                                             F::Rgba8Unorm,
+                                             gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
+    std::vector<std::uint8_t> texeles(8 * 6 * 4);
+    for (std::size_t i = 0; i < texeles.size(); i += 4) {
+      texeles[i + (i == 0 ? 0 : 2)] = 255;
+      texeles[i + 3] = 255;
+    }
+    hal.queue.write_texture({&fuente}, std::as_bytes(std::span(texeles)), {0, 32, 6}, {8, 6, 1});
+    gpu::TextureBlitter copia(hal.device, F::Rgba8Unorm);
+    auto encoder = hal.device.create_command_encoder();
+    auto vista = fuente.create_view();
+    copia.copy(hal.device, encoder, vista, frame.target_view);
+    hal.queue.submit(encoder.finish());
+    ws.present(std::move(frame), hal);
+  }
+
+  Window window;
+  Hal hal;
+};
+
+TEST(ColorChain, FormatChoiceAndReports) {
+  const std::vector<F> ambos = {F::Bgra8Unorm, F::Rgba8Unorm};
+  {
+    Entorno env("TAVOK_COLOR", nullptr);
+    CapturaSalida salida;
+    EXPECT_EQ(formato_de_swapchain(ambos, "ventana"), F::Bgra8Unorm);
+    EXPECT_EQ(formato_de_swapchain({F::Rgba8UnormSrgb}, "ventana"), F::Rgba8UnormSrgb);
+    EXPECT_EQ(formato_de_swapchain({}, "ventana"), std::nullopt);
+    EXPECT_EQ(salida.texto(), "");
+  }
+  {
+    Entorno env("TAVOK_COLOR", "hdr");
+    CapturaSalida salida;
+    EXPECT_EQ(formato_de_swapchain(ambos, "ventana"), F::Bgra8Unorm);
+    EXPECT_EQ(salida.texto(),
+              "tavok-hal[ventana]: TAVOK_COLOR=float16 DEGRADADO a Bgra8Unorm: la surface no "
+              "ofrece ninguno de [Rgba16Float]; ofrece [Bgra8Unorm, Rgba8Unorm]\n");
+  }
+  {
+    Entorno env("TAVOK_COLOR", " 10 ");
+    CapturaSalida salida;
+    EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm, F::Rgb10a2Unorm}, "layer"), F::Rgb10a2Unorm);
+    EXPECT_EQ(formato_de_swapchain({}, "layer"), std::nullopt);
+    EXPECT_EQ(salida.texto(),
+              "tavok-hal[layer]: TAVOK_COLOR=rgb10 concedido: Rgb10a2Unorm\n"
+              "tavok-hal[layer]: TAVOK_COLOR=rgb10: la surface no ofrece ningún formato\n");
+  }
+  {
+    Entorno env("TAVOK_COLOR", "Doce");
+    CapturaSalida salida;
+    EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm}, "ventana"), F::Rgba8Unorm);
+    EXPECT_EQ(salida.texto(),
+              "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
+              "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
+  }
+  EXPECT_EQ(elegir_formato({F::Rgba16Float, F::Rgb10a2Unorm}, ColorTarget::Rgb10), F::Rgb10a2Unorm);
+  EXPECT_EQ(elegir_formato({F::Rgb10a2Unorm}, ColorTarget::Float16), F::Rgb10a2Unorm);
+  EXPECT_EQ(elegir_formato({F::Rgba16Float}, ColorTarget::Srgb8), std::nullopt);
+}
+
+TEST(PresentMode, FromTheEnvironmentWhenListed) {
+  using P = gpu::PresentMode;
+  struct Caso {
+    const char* valor;
+    std::vector<P> lista;
+    P esperado;
+  };
+  const Caso casos[] = {
+      {nullptr, {P::Fifo, P::Mailbox}, P::Mailbox},
+      {nullptr, {P::Fifo, P::Immediate}, P::Fifo},
+      {"immediate", {P::Fifo, P::Mailbox}, P::Mailbox},
+      {"immediate", {P::Fifo}, P::Fifo},
+      {" NoVsync", {P::Fifo, P::Immediate}, P::Immediate},
+      {"fifo_relaxed", {P::Fifo, P::FifoRelaxed}, P::FifoRelaxed},
+      {"vsync", {P::Mailbox, P::Fifo}, P::Fifo},
+      {"turbo", {P::Mailbox, P::Fifo}, P::Mailbox},
+  };
+  for (const auto& caso : casos) {
+    Entorno env("TAVOK_PRESENT_MODE", caso.valor);
+    EXPECT_EQ(choose_present_mode(caso.lista), caso.esperado) << (caso.valor ? caso.valor : "-");
+  }
+}
+
+TEST(SurfaceErrorText, DisplayAndDebug) {
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::Occluded, {}}).display(),
+            "ventana tapada (no es falla: saltear el cuadro)");
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::DeviceLost, {}}).display(),
+            "device lost (full GPU-stack rebuild required)");
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::Other, "Validation"}).display(),
+            "surface error: Validation");
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::Timeout, {}}).debug(), "Timeout");
+}
+
+TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws) << ws.error().display();
+  EXPECT_EQ(ws->configuration().width, 64u);
+  EXPECT_EQ(ws->configuration().height, 48u);
+  EXPECT_EQ(ws->configuration().format, F::Bgra8Unorm);
+  EXPECT_EQ(ws->target_texture().format(), F::Rgba8Unorm);
+  EXPECT_EQ(ws->overlay_texture().width(), 64u);
+  testing::capture_presents(*ws->platform_surface(), true);
+  auto frame = ws->acquire();
+  ASSERT_TRUE(frame) << frame.error().debug();
+  EXPECT_EQ(frame->width, 64u);
+  dibujar_y_presentar(*ws, std::move(*frame));
+  auto shown = testing::last_presented(*ws->platform_surface());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->at(0, 0)[0], 255);  // the red block, top-left
+  EXPECT_EQ(shown->at(7, 7)[0], 255);
+  EXPECT_EQ(shown->at(8, 7)[2], 255);  // blue beside and below it
+  EXPECT_EQ(shown->at(0, 8)[2], 255);
+  EXPECT_EQ(shown->at(63, 47)[2], 255);
+  EXPECT_EQ(shown->at(63, 47)[0], 0);
+}
+
+TEST_F(VentanaTest, PresentModeFromTheEnvironmentSetsTheSwapInterval) {
+  for (auto [valor, intervalo] : {std::pair{"immediate", 0}, {"fifo", 1}}) {
+    Entorno env("TAVOK_PRESENT_MODE", valor);
+    auto ws = WindowSurface::create(hal, window);
+    ASSERT_TRUE(ws);
+    auto frame = ws->acquire();
+    ASSERT_TRUE(frame);
+    ws->present(std::move(*frame), hal);
+    EXPECT_EQ(testing::swap_interval(*ws->platform_surface()), intervalo) << valor;
+  }
+}
+
+TEST_F(VentanaTest, ResizeRules) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  const auto antes = ws->target_texture();
+  ws->resize(64, 48);  // the same size: nothing at all
+  EXPECT_EQ(ws->target_texture().m_impl, antes.m_impl);
+
+  ws->resize(0, 0);
+  EXPECT_EQ(ws->configuration().width, 1u);
+  EXPECT_EQ(ws->configuration().height, 1u);
+  EXPECT_EQ(ws->target_texture().width(), 1u);
+  EXPECT_EQ(testing::current_configuration(*ws->platform_surface())->width, 1u);
+
+  ws->resize(100, 70);
+  EXPECT_EQ(ws->target_texture().width(), 100u);
+  EXPECT_EQ(ws->overlay_texture().height(), 70u);
+
+  // Beyond what textures can be: the old size stays, with a notice.
+  CapturaSalida salida;
+  ws->resize(1u << 20, 70);
+  const auto texto = salida.texto();
+  EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u) << texto;
+  EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
+  EXPECT_EQ(ws->configuration().width, 100u);
+  EXPECT_EQ(ws->target_texture().width(), 100u);
+}
+
+TEST_F(VentanaTest, OutdatedThenRepairedByReconfigureIsSilent) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Outdated});
+  CapturaSalida salida;
+  auto frame = ws->acquire();
+  EXPECT_TRUE(frame);
+  EXPECT_EQ(salida.texto(), "");
+}
+
+TEST_F(VentanaTest, OutdatedTwiceIsDeviceLost) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  testing::queue_surface_statuses(*ws->platform_surface(),
+                                  {gpu::SurfaceStatus::Outdated, gpu::SurfaceStatus::Outdated});
+  auto frame = ws->acquire();
+  ASSERT_FALSE(frame);
+  EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
+}
+
+TEST_F(VentanaTest, OtherStatusesMapToTheirErrors) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  testing::queue_surface_statuses(*ws->platform_surface(),
+                                  {gpu::SurfaceStatus::Timeout, gpu::SurfaceStatus::Occluded,
+                                   gpu::SurfaceStatus::Validation, gpu::SurfaceStatus::Suboptimal});
+  EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::Timeout);
+  EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::Occluded);
+  EXPECT_EQ(ws->acquire().error(), (SurfaceError{SurfaceError::Kind::Other, "Validation"}));
+  EXPECT_TRUE(ws->acquire().has_value());
+}
+
+TEST_F(VentanaTest, LostWithFailingReconfigureIsRecreated) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  const auto vieja = ws->platform_surface()->m_impl;
+  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Lost});
+  testing::fail_next_configures(*ws->platform_surface(), 1, "sin swapchain");
+  CapturaSalida salida;
+  auto frame = ws->acquire();
+  ASSERT_TRUE(frame) << frame.error().debug();
+  EXPECT_EQ(salida.texto(),
+            "tavok-hal: WindowSurface RECREADA tras Lost (reconfigure falló: surface configure: "
+            "sin swapchain)\n");
+  EXPECT_NE(ws->platform_surface()->m_impl, vieja);
+  ws->present(std::move(*frame), hal);
+}
+
+TEST_F(VentanaTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Outdated});
+  testing::fail_next_configures(*ws->platform_surface(), 1, "e1");
+  testing::fail_next_surface_creations(hal.instance, 1, "sin ventana");
+  CapturaSalida salida;
+  auto frame = ws->acquire();
+  ASSERT_FALSE(frame);
+  EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
+  EXPECT_EQ(salida.texto(),
+            "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
+            "falló (create_surface: sin ventana) → DeviceLost\n");
+  EXPECT_FALSE(ws->platform_surface().has_value());
+  // Without a platform surface it is only to be replaced; using it does no harm.
+  ws->resize(10, 10);
+  EXPECT_FALSE(ws->acquire().has_value());
+}
+
+TEST_F(VentanaTest, SurfaceWithoutFormatsIsRefused) {
+  auto surface = hal.instance.create_surface(gpu::SdlWindowHandle{window.get()});
+  ASSERT_TRUE(surface);
+  testing::override_capabilities(*surface, {});
+  auto ws = WindowSurface::from_surface(hal, window, *surface);
+  ASSERT_FALSE(ws);
+  EXPECT_EQ(ws.error().kind, HalError::Kind::CreateSurface);
+  EXPECT_EQ(ws.error().text.rfind("la superficie no expone formatos (adapter Gl/", 0), 0u) << ws.error().text;
+  EXPECT_NE(ws.error().text.find("): el compositor no la soporta por Gl WSI"), std::string::npos);
+}
+
+// The whole hand-over: the GPU layer reports a loss, one present is skipped, every later
+// acquisition fails until the runtime rebuilds context and surface, which then present.
+TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
+  auto ws = WindowSurface::create(hal, window);
+  ASSERT_TRUE(ws);
+  testing::capture_presents(*ws->platform_surface(), true);
+  auto frame = ws->acquire();
+  ASSERT_TRUE(frame);
+  {
+    CapturaSalida salida;
+    testing::lose_device(hal.device, "GPU reiniciada");
+    EXPECT_TRUE(testing::check_reset_status(hal.device));
+    ws->present(std::move(*frame), hal);
+    EXPECT_EQ(salida.texto(),
+              "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
+              "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
+  }
+  EXPECT_EQ(testing::present_count(*ws->platform_surface()), 0);
+  EXPECT_TRUE(ws->lost_pending());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::DeviceLost);
+
+  ws->soltar_vk_surface();
+  auto rebuilt = Hal::recreate_for_window(window);
+  ASSERT_TRUE(rebuilt) << rebuilt.error().debug();
+  auto& [nuevo_hal, nueva] = *rebuilt;
+  { auto soltada = std::move(*ws); }
+  hal = nuevo_hal;
+  EXPECT_FALSE(hal.device.is_lost());
+  testing::capture_presents(*nueva.platform_surface(), true);
+  auto otro = nueva.acquire();
+  ASSERT_TRUE(otro) << otro.error().debug();
+  dibujar_y_presentar(nueva, std::move(*otro));
+  EXPECT_EQ(testing::present_count(*nueva.platform_surface()), 1);
+  auto shown = testing::last_presented(*nueva.platform_surface());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->at(2, 2)[0], 255);
+  EXPECT_EQ(shown->at(40, 40)[2], 255);
+}
+
+TEST_F(VentanaTest, RebuildHonoursTheBackendOverride) {
+  Entorno env("TAVOK_GPU_BACKEND", "vulkan");
+  CapturaSalida salida;
+  auto rebuilt = Hal::recreate_for_window(window);
+  ASSERT_FALSE(rebuilt);
+  EXPECT_EQ(rebuilt.error().kind, HalError::Kind::NoAdapter);
+}
+
+}  // namespace
+}  // namespace tavok_hal
