@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,26 @@ struct DebounceHooks {
 // The debounce thread's body; returns when the channel disconnects.
 void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, DebounceHooks hooks);
 
+// One file-system notifier on the folder of one watched file.
+class LayerWatcher {
+public:
+  struct Impl;
+  explicit LayerWatcher(std::unique_ptr<Impl> impl);
+  LayerWatcher(LayerWatcher&&) noexcept;
+  LayerWatcher& operator=(LayerWatcher&&) noexcept;
+  ~LayerWatcher();  // stops the notifier, then lets go of its sending end
+
+private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Watches the folder of `file` (non-recursively) and sends one message for every creation,
+// modification or removal that names `file`; notifier errors become the warning
+// "nurel-config: watcher error". With `create_folder` the folder is created first.
+[[nodiscard]] std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path& file,
+                                                                           ChangeChannel::Sender sender,
+                                                                           bool create_folder);
+
 class ConfigWatcher {
 public:
   // Watches the user's configuration folder (created when missing).
@@ -60,18 +81,11 @@ public:
   ConfigWatcher& operator=(ConfigWatcher&&) noexcept;
   ~ConfigWatcher();
 
-  class LayerWatcher;  // one notifier on the folder of one watched file
-
 private:
   ConfigWatcher() = default;
   void release();
-  std::vector<std::unique_ptr<LayerWatcher>> m_watchers;  // user file, then context file
+  std::vector<LayerWatcher> m_watchers;  // user file, then context file
   std::thread m_debounce;
 };
-
-// Watches the folder of `file` (non-recursively) and sends one message for every creation,
-// modification or removal that names `file`. With `create_folder` the folder is created first.
-[[nodiscard]] std::expected<std::unique_ptr<ConfigWatcher::LayerWatcher>, ConfigError> spawn_layer_watcher(
-    const std::filesystem::path& file, ChangeChannel::Sender sender, bool create_folder);
 
 }  // namespace nurel_config
