@@ -652,11 +652,11 @@ CairoRasterizer::~CairoRasterizer() = default;
 CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
 CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = default;
 
-std::expected<RasterImage, RasterError> CairoRasterizer::render(const Scene& scene,
+std::expected<RasterImage, RasterizeError> CairoRasterizer::render(const Scene& scene,
                                                                 const RenderParams& params) {
   State& st = *m_state;
   if (params.width == 0 || params.height == 0 || params.width > 32767 || params.height > 32767)
-    return std::unexpected(RasterError{"image size " + std::to_string(params.width) + "x" +
+    return std::unexpected(RasterizeError{"image size " + std::to_string(params.width) + "x" +
                                        std::to_string(params.height) + " out of range"});
   if (!st.target || st.width != params.width || st.height != params.height) {
     if (st.target) cairo_surface_destroy(st.target);
@@ -665,7 +665,7 @@ std::expected<RasterImage, RasterError> CairoRasterizer::render(const Scene& sce
       std::string msg = cairo_status_to_string(cairo_surface_status(st.target));
       cairo_surface_destroy(st.target);
       st.target = nullptr;
-      return std::unexpected(RasterError{msg});
+      return std::unexpected(RasterizeError{msg});
     }
     st.width = params.width;
     st.height = params.height;
@@ -684,7 +684,7 @@ std::expected<RasterImage, RasterError> CairoRasterizer::render(const Scene& sce
   cairo_surface_flush(st.target);
   st.evict_unused();
   if (status != CAIRO_STATUS_SUCCESS)
-    return std::unexpected(RasterError{cairo_status_to_string(status)});
+    return std::unexpected(RasterizeError{cairo_status_to_string(status)});
   return RasterImage{cairo_image_surface_get_data(st.target), st.width, st.height,
                      std::uint32_t(cairo_image_surface_get_stride(st.target))};
 }

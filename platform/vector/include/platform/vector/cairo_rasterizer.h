@@ -28,7 +28,7 @@ struct RasterImage {
   [[nodiscard]] std::uint32_t rgba_at(std::uint32_t x, std::uint32_t y) const;
 };
 
-struct RasterError {
+struct RasterizeError {
   std::string message;
 };
 
@@ -42,7 +42,7 @@ public:
   CairoRasterizer& operator=(const CairoRasterizer&) = delete;
 
   // Draws the scene over the base colour. The image stays valid until the next render.
-  [[nodiscard]] std::expected<RasterImage, RasterError> render(const Scene& scene,
+  [[nodiscard]] std::expected<RasterImage, RasterizeError> render(const Scene& scene,
                                                                const RenderParams& params);
   // Drops the converted pixels kept for an image, so its data is read again.
   void mark_image_dirty(std::uint64_t image_id);

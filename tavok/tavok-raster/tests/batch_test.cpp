@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "gpu_fixture.h"
+#include "tavok_raster/gpu.h"
+#include "tavok_raster/gpu_atlas.h"
+
+using namespace raster_test;
+using namespace tavok_raster::gpu;
+using tavok_raster::gpu_atlas::AtlasTextura;
+
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
+
+struct BatchFixture : ::testing::Test {
+  tavok_hal::Hal hal = make_hal();
+  std::shared_ptr<const GpuPipelines> pipes;
+  void SetUp() override {
+    ASSERT_TRUE(hal.device);
+    pipes = pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+  }
+  // Flushes onto a target first cleared white and reads it back.
+  g::Image run(GpuBatch&& batch, std::uint32_t w = 100, std::uint32_t h = 100) {
+    auto target = make_target(hal.device, w, h);
+    auto view = target.create_view();
+    auto enc = hal.device.create_command_encoder();
+    {
+      auto pass = enc.begin_render_pass({"clear", {{&view, nullptr, g::LoadOp::Clear, g::StoreOp::Store, {1, 1, 1, 1}}}});
+      pass.end();
+    }
+    flush(std::move(batch), hal.device, hal.queue, enc, view, float(w), float(h), {});
+    hal.queue.submit(enc.finish());
+    auto img = g::read_texture(hal.device, hal.queue, target);
+    EXPECT_TRUE(img.has_value());
+    return img ? *img : g::Image{};
+  }
+};
+
+}  // namespace
+
+TEST(Chunking, RecordsPerChunkNeverSplitATriangle) {
+  EXPECT_EQ(units_per_chunk(24, 100, 3), 3u);
+  EXPECT_EQ(units_per_chunk(36, 100, 1), 2u);
+  EXPECT_EQ(units_per_chunk(48, 10, 1), 1u);   // at least one group
+  EXPECT_EQ(units_per_chunk(24, 10, 3), 3u);
+  EXPECT_EQ(units_per_chunk(0, 5, 0), 5u);
+  EXPECT_EQ(units_per_chunk(1, ~0ull, 1), 4294967295u);
+}
+
+TEST(ScratchRect, EvenCornerAndClipping) {
+  EXPECT_EQ(scratch_rect(100, 100, std::nullopt), (ScratchRect{0, 0, 100, 100}));
+  EXPECT_EQ(scratch_rect(100, 100, DirtyRect{5, 7, 10, 10}), (ScratchRect{4, 6, 11, 11}));
+  EXPECT_EQ(scratch_rect(100, 100, DirtyRect{120, 0, 10, 10}), std::nullopt);
+  EXPECT_EQ(scratch_rect(100, 100, DirtyRect{10, 10, 0, 5}), std::nullopt);
+  EXPECT_EQ(scratch_rect(100, 100, DirtyRect{95, 95, 50, 50}), (ScratchRect{94, 94, 6, 6}));
+  EXPECT_EQ(target_extent(0.4f), 1u);
+  EXPECT_EQ(target_extent(-5), 1u);
+  EXPECT_EQ(target_extent(99.6f), 100u);
+}
+
+TEST(BatchRecords, SizesAndHelpers) {
+  GpuBatch b(nullptr);
+  b.add_tri(0, 0, 1, 0, 0, 1, kRed, kRed, kRed);
+  b.line_width = 3;
+  b.add_line(0, 0, 1, 1, kRed);
+  Point2 one[] = {{0, 0}};
+  Point2 four[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  b.add_polyline(one, kRed);
+  b.add_polyline(four, kRed);
+  b.add_rect(0, 0, 1, 1, kRed);
+  b.add_disc(0, 0, 1, kRed);
+  b.add_ring(0, 0, 1, -2, kRed);
+  b.add_ring(0, 0, 1, std::nanf(""), kRed);
+  b.add_glyph(0, 0, 1, 1, 0, 0, 1, 1, kRed);
+  EXPECT_EQ(b.triangles.size(), 3 * 24u);
+  EXPECT_EQ(b.n_lines, 4u);
+  EXPECT_EQ(b.lines.size(), 4 * 36u);
+  float width;
+  std::memcpy(&width, b.lines.data() + 32, 4);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(b.rects.size(), 32u);
+  EXPECT_EQ(b.discs.size(), 3 * 32u);
+  float stroke;
+  std::memcpy(&stroke, b.discs.data() + 32 + 12, 4);
+  EXPECT_EQ(stroke, 0);
+  std::memcpy(&stroke, b.discs.data() + 64 + 12, 4);
+  EXPECT_EQ(stroke, 0);
+  EXPECT_EQ(b.quads.size(), 48u);
+  b.max_buffer_bytes(0);
+  EXPECT_EQ(b.max_buffer_bytes_cap, 1u);
+}
+
+TEST_F(BatchFixture, DrawsEveryKindInOrderOverTheTarget) {
+  GpuBatch b(pipes);
+  b.add_rect(10, 10, 30, 30, kRed);
+  b.add_tri(20, 20, 60, 20, 20, 60, kGreen, kGreen, kGreen);  // over the rectangle
+  b.add_disc(75, 75, 15, kBlue);
+  b.add_ring(75, 25, 15, 4, kBlue);
+  b.line_width = 4;
+  b.add_line(0, 90, 50, 90, Color{0, 0, 0, 1});
+  auto img = run(std::move(b));
+  EXPECT_TRUE(near(px(img, 12, 12), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 25, 25), {0, 255, 0, 255}));  // triangles after rectangles
+  EXPECT_TRUE(near(px(img, 75, 75), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 75, 25), {255, 255, 255, 255}));  // the ring's hole
+  EXPECT_TRUE(near(px(img, 75 + 13, 25), {0, 0, 255, 255}, 40));
+  EXPECT_TRUE(near(px(img, 25, 90), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 5, 5), {255, 255, 255, 255}));
+  // Anti-aliased disc edge: partly covered.
+  auto edge = px(img, 75, 60);
+  EXPECT_GT(edge.r, 10);
+  EXPECT_LT(edge.r, 245);
+}
+
+TEST_F(BatchFixture, SmallBuffersDrawTheSameAsOne) {
+  auto draw = [&](std::optional<std::uint64_t> cap) {
+    GpuBatch b(pipes);
+    if (cap) b.max_buffer_bytes(*cap);
+    for (int i = 0; i < 10; ++i) {
+      float x = float(i * 10);
+      b.add_tri(x, 0, x + 10, 0, x, 50, kRed, kGreen, kBlue);
+    }
+    return run(std::move(b));
+  };
+  auto one = draw(std::nullopt);
+  auto many = draw(100);
+  EXPECT_EQ(one.bytes, many.bytes);
+  auto chunks = chunked_buffers(hal.device, hal.queue, "t", std::vector<std::byte>(10 * 3 * 24), 24, 3, 100);
+  ASSERT_EQ(chunks.size(), 10u);
+  EXPECT_EQ(chunks[0].size, 72u);
+  EXPECT_EQ(chunks[0].records, 3u);
+  EXPECT_TRUE(chunked_buffers(hal.device, hal.queue, "t", {}, 24, 3, 100).empty());
+}
+
+TEST_F(BatchFixture, DirtyRectangleLimitsDrawingAndCompositing) {
+  GpuBatch b(pipes);
+  b.add_rect(0, 0, 100, 100, kRed);
+  b.dirty = DirtyRect{5, 7, 10, 10};
+  auto img = run(std::move(b));
+  EXPECT_TRUE(near(px(img, 4, 6), {255, 0, 0, 255}));    // the even corner
+  EXPECT_TRUE(near(px(img, 14, 16), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 15, 17), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 3, 6), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 50, 50), {255, 255, 255, 255}));
+
+  GpuBatch outside(pipes);
+  outside.add_rect(0, 0, 100, 100, kRed);
+  outside.dirty = DirtyRect{120, 0, 10, 10};
+  auto untouched = run(std::move(outside));
+  EXPECT_TRUE(near(px(untouched, 50, 50), {255, 255, 255, 255}));
+}
+
+TEST_F(BatchFixture, GlyphQuadsNeedAnAtlasAndTakeItsCoverage) {
+  GpuBatch without(pipes);
+  without.add_glyph(0, 0, 100, 100, 0, 0, 1, 1, kBlue);
+  auto img = run(std::move(without));
+  EXPECT_TRUE(near(px(img, 50, 50), {255, 255, 255, 255}));
+
+  auto atlas = AtlasTextura::create(hal.device, *pipes, 4);
+  // Left half full coverage, right half none.
+  std::vector<std::uint8_t> cov = {255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0};
+  EXPECT_TRUE(atlas.subir(hal.queue, cov, 0, 0, 4, 4));
+  EXPECT_FALSE(atlas.subir(hal.queue, std::span(cov).first(15), 0, 0, 4, 4));
+  EXPECT_TRUE(atlas.subir(hal.queue, cov, 9, 0, 4, 4));  // outside: nothing happens
+  GpuBatch with(pipes);
+  with.set_atlas(atlas);
+  with.add_glyph(0, 0, 100, 100, 0, 0, 1, 1, kBlue);
+  auto drawn = run(std::move(with));
+  EXPECT_TRUE(near(px(drawn, 20, 50), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(drawn, 80, 50), {255, 255, 255, 255}));
+}
+
+TEST_F(BatchFixture, PipelinesAreRebuiltForANewDevice) {
+  auto again = pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+  EXPECT_EQ(again.get(), pipes.get());
+  auto other = make_hal();
+  ASSERT_TRUE(other.device);
+  auto rebuilt = pipelines_for(other.device, g::TextureFormat::Rgba8Unorm);
+  EXPECT_NE(rebuilt.get(), pipes.get());
+  EXPECT_TRUE(rebuilt->belongs_to(other.device));
+  EXPECT_FALSE(rebuilt->belongs_to(hal.device));
+}
