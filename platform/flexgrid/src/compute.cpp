@@ -25,6 +25,7 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     return *hit;
   }
   ++ctx.s.stats.node_layouts;
+  ++ctx.s.epoch;
   LayoutOutput out;
   if (n.children.empty()) {
     out = compute_leaf(ctx, node, in);
@@ -72,7 +73,9 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
   const LayoutOutput out =
       compute_node(ctx, slot, {RunMode::PerformLayout, SizingMode::InherentSize, known, parent,
                                available});
+  const Layout before = ctx.node(slot).unrounded;
   place_child(ctx, slot, {b.margin.left, b.margin.top}, out, b.margin, b.padding, b.border);
+  if (!(ctx.node(slot).unrounded == before)) ++ctx.s.epoch;
   return {};
 }
 

@@ -37,7 +37,11 @@ std::expected<void, TreeError> Tree::round_layout(NodeId root) {
   if (!contains(root)) {
     return std::unexpected(TreeError{TreeError::Kind::UnknownNode, "layout root is not in the tree"});
   }
-  round_subtree(*m_storage, root.slot(), 0, 0, 0, 0);
+  detail::Storage& s = *m_storage;
+  if (s.rounded_epoch == s.epoch && s.rounded_root == root.value) return {};
+  round_subtree(s, root.slot(), 0, 0, 0, 0);
+  s.rounded_epoch = s.epoch;
+  s.rounded_root = root.value;
   return {};
 }
 

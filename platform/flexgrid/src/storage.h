@@ -28,6 +28,11 @@ struct Storage {
   std::vector<std::uint32_t> free_slots;
   std::size_t live = 0;
   LayoutStats stats;
+  // Bumped whenever any computed layout may have changed; rounding is skipped when the
+  // same root was rounded at the same epoch.
+  std::uint64_t epoch = 0;
+  std::uint64_t rounded_epoch = ~std::uint64_t{0};
+  std::uint64_t rounded_root = ~std::uint64_t{0};
 };
 
 inline bool has_percent(const Style& s) {

@@ -31,6 +31,7 @@ TreeError unknown(NodeId id) {
 }
 
 void mark_dirty_up(Storage& s, std::uint32_t slot) {
+  ++s.epoch;
   while (slot != kNoParent) {
     s.nodes[slot].cache.clear();
     slot = s.nodes[slot].parent;
@@ -77,6 +78,7 @@ std::uint32_t allocate(Storage& s, Style&& style) {
     slot = static_cast<std::uint32_t>(s.nodes.size());
     s.nodes.emplace_back();
   }
+  ++s.epoch;
   NodeData& n = s.nodes[slot];
   n.style = std::move(style);
   n.percent_sensitive = detail::has_percent(n.style);
@@ -162,6 +164,7 @@ std::expected<void, TreeError> Tree::add_child(NodeId parent, NodeId child) {
 std::expected<void, TreeError> Tree::remove(NodeId node) {
   Storage& s = *m_storage;
   if (!live(s, node)) return std::unexpected(unknown(node));
+  ++s.epoch;
   NodeData& n = s.nodes[node.slot()];
   if (n.parent != kNoParent) {
     auto& siblings = s.nodes[n.parent].children;
@@ -186,6 +189,7 @@ std::expected<void, TreeError> Tree::mark_dirty(NodeId node) {
 
 void Tree::clear() {
   Storage& s = *m_storage;
+  ++s.epoch;
   s.free_slots.clear();
   // Slots are re-used from the front so that a tree rebuilt after a clear keeps its order.
   for (std::size_t i = s.nodes.size(); i-- > 0;) {

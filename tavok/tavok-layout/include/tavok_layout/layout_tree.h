@@ -1,0 +1,81 @@
+#pragma once
+// LayoutTree: the layout engine's node tree plus the rounding flag. The mount fills it, one
+// call lays it out for a window size with the runtime's leaf measure function, and the
+// result is a ComputedLayout of absolute rectangles.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/flexgrid/flexgrid.h"
+#include "tavok_layout/computed_layout.h"
+
+namespace tavok_layout {
+
+using Style = platform::flexgrid::Style;
+using AvailableSpace = platform::flexgrid::AvailableSpace;
+// The known width and height of a leaf's content box, each present when fixed.
+using KnownSize = platform::flexgrid::Size<std::optional<float>>;
+// The space for a leaf's content: definite, min-content or max-content per axis.
+using AvailableSize = platform::flexgrid::Size<AvailableSpace>;
+using ContentSize = platform::flexgrid::Size<float>;
+
+struct LayoutError {
+  enum class Kind { Engine };
+  Kind kind = Kind::Engine;
+  std::string message;  // the engine's message
+
+  [[nodiscard]] std::string display() const { return "flexgrid: " + message; }
+  [[nodiscard]] std::string debug() const { return "Engine(" + message + ")"; }
+};
+
+class LayoutTree {
+public:
+  // An empty tree with room for 16 nodes, rounding on.
+  LayoutTree();
+
+  [[nodiscard]] std::expected<NodeId, LayoutError> leaf(Style style);
+  [[nodiscard]] std::expected<NodeId, LayoutError> node(Style style,
+                                                        std::span<const NodeId> children);
+  // Removes every node; ids handed out before name no node afterwards.
+  void clear();
+
+  // Replaces the style of a live node when it differs field by field, marking the node
+  // and its ancestors dirty; returns whether it changed. A dead id is a fatal error.
+  bool set_style(NodeId node, const Style& style);
+  // Invalidates the cached layouts of a live node and its ancestors. A dead id is fatal.
+  void mark_dirty(NodeId node);
+  [[nodiscard]] bool contains(NodeId node) const { return m_engine.contains(node); }
+  [[nodiscard]] const Style& style(NodeId node) const { return m_engine.style(node); }
+  [[nodiscard]] bool rounding() const { return m_rounding; }
+  [[nodiscard]] const platform::flexgrid::Tree& engine() const { return m_engine; }
+  [[nodiscard]] platform::flexgrid::Tree& engine() { return m_engine; }
+
+  // Lays the tree out at width x height with leaves sized by their style alone.
+  [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute(NodeId root, float width,
+                                                                   float height);
+
+  // Lays the tree out at width x height, sizing leaves with measure(node, known, available)
+  // -> content size; the result re-uses previous's storage when given.
+  template <class Measure>
+  [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute_with_measure_reciclando(
+      NodeId root, float width, float height, Measure&& measure,
+      std::optional<ComputedLayout> previous) {
+    auto call = [&measure](NodeId n, KnownSize k, AvailableSize a) -> ContentSize {
+      return measure(n, k, a);
+    };
+    return run(root, width, height, platform::flexgrid::MeasureRef(call), std::move(previous));
+  }
+
+private:
+  [[nodiscard]] std::expected<ComputedLayout, LayoutError> run(
+      NodeId root, float width, float height, platform::flexgrid::MeasureRef measure,
+      std::optional<ComputedLayout> previous);
+
+  platform::flexgrid::Tree m_engine;
+  bool m_rounding = true;
+};
+
+}  // namespace tavok_layout

@@ -1,0 +1,79 @@
+#include "tavok_layout/computed_layout.h"
+
+#include <bit>
+#include <chrono>
+
+namespace tavok_layout {
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+// Slots for n entries at a load of at most 7/8.
+std::size_t slots_for(std::size_t n) {
+  if (n == 0) return 0;
+  return std::bit_ceil(std::max<std::size_t>(8, (n * 8 + 6) / 7));
+}
+
+}  // namespace
+
+ComputedLayout::ComputedLayout()
+    : m_seed(mix(static_cast<std::uint64_t>(
+                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 reinterpret_cast<std::uintptr_t>(this))) {}
+
+std::size_t ComputedLayout::capacity() const { return m_slots.size() / 8 * 7; }
+
+std::size_t ComputedLayout::index_of(std::uint64_t key) const {
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t i = mix(key ^ m_seed) & mask;
+  while (m_slots[i].key != kEmpty && m_slots[i].key != key) i = (i + 1) & mask;
+  return i;
+}
+
+std::optional<Rect> ComputedLayout::get(NodeId node) const {
+  if (m_slots.empty() || node.value == kEmpty) return std::nullopt;
+  const Slot& s = m_slots[index_of(node.value)];
+  if (s.key != node.value) return std::nullopt;
+  return s.rect;
+}
+
+void ComputedLayout::rehash(std::size_t slots) {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(slots, Slot{kEmpty, {}});
+  m_slots.shrink_to_fit();
+  for (const Slot& s : old) {
+    if (s.key != kEmpty) m_slots[index_of(s.key)] = s;
+  }
+}
+
+void ComputedLayout::insert(NodeId node, Rect rect) {
+  if (m_count + 1 > capacity()) rehash(slots_for(std::max<std::size_t>(m_count + 1, m_count * 2)));
+  Slot& s = m_slots[index_of(node.value)];
+  if (s.key == kEmpty) ++m_count;
+  s = {node.value, rect};
+}
+
+void ComputedLayout::reserve(std::size_t n) {
+  if (n > capacity()) rehash(slots_for(n));
+}
+
+void ComputedLayout::limpiar() {
+  const std::size_t n = std::max<std::size_t>(m_count, 1);
+  if (capacity() > 4 * n) {
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_slots.assign(slots_for(2 * n), Slot{kEmpty, {}});
+  } else {
+    std::fill(m_slots.begin(), m_slots.end(), Slot{kEmpty, {}});
+  }
+  m_count = 0;
+}
+
+}  // namespace tavok_layout

@@ -1,0 +1,87 @@
+#include "tavok_layout/layout_tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavok_layout {
+namespace {
+
+namespace fg = platform::flexgrid;
+
+[[noreturn]] void fatal(const char* what) {
+  std::fprintf(stderr, "tavok-layout: %s\n", what);
+  std::abort();
+}
+
+LayoutError engine_error(const fg::TreeError& e) { return {LayoutError::Kind::Engine, e.message}; }
+
+// Adds the node and its subtree to the map, each at its parent's absolute position plus
+// its own location.
+std::expected<void, LayoutError> flatten(const fg::Tree& tree, bool rounded, NodeId node,
+                                         float parent_x, float parent_y, ComputedLayout& map) {
+  if (!tree.contains(node)) {
+    return std::unexpected(LayoutError{LayoutError::Kind::Engine, "node is not in the tree"});
+  }
+  const fg::Layout& l = rounded ? tree.layout(node) : tree.unrounded_layout(node);
+  const float x = parent_x + l.location.x;
+  const float y = parent_y + l.location.y;
+  map.insert(node, {x, y, l.size.width, l.size.height});
+  for (NodeId child : tree.children(node)) {
+    if (auto ok = flatten(tree, rounded, child, x, y, map); !ok) return ok;
+  }
+  return {};
+}
+
+}  // namespace
+
+LayoutTree::LayoutTree() : m_engine(16) {}
+
+std::expected<NodeId, LayoutError> LayoutTree::leaf(Style style) {
+  auto id = m_engine.new_leaf(std::move(style));
+  if (!id) return std::unexpected(engine_error(id.error()));
+  return *id;
+}
+
+std::expected<NodeId, LayoutError> LayoutTree::node(Style style, std::span<const NodeId> children) {
+  auto id = m_engine.new_node(std::move(style), children);
+  if (!id) return std::unexpected(engine_error(id.error()));
+  return *id;
+}
+
+void LayoutTree::clear() { m_engine.clear(); }
+
+bool LayoutTree::set_style(NodeId node, const Style& style) {
+  auto changed = m_engine.set_style(node, style);
+  if (!changed) fatal("set_style of a node that is not in the tree");
+  return *changed;
+}
+
+void LayoutTree::mark_dirty(NodeId node) {
+  if (!m_engine.mark_dirty(node)) fatal("mark_dirty of a node that is not in the tree");
+}
+
+std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, float width,
+                                                               float height) {
+  return run(root, width, height, {}, std::nullopt);
+}
+
+std::expected<ComputedLayout, LayoutError> LayoutTree::run(NodeId root, float width, float height,
+                                                           fg::MeasureRef measure,
+                                                           std::optional<ComputedLayout> previous) {
+  const fg::Size<fg::AvailableSpace> space{fg::AvailableSpace::definite(width),
+                                           fg::AvailableSpace::definite(height)};
+  if (auto ok = m_engine.compute_layout(root, space, measure); !ok) {
+    return std::unexpected(engine_error(ok.error()));
+  }
+  if (m_rounding) {
+    if (auto ok = m_engine.round_layout(root); !ok) return std::unexpected(engine_error(ok.error()));
+  }
+  ComputedLayout map = previous ? std::move(*previous) : ComputedLayout{};
+  map.limpiar();
+  if (auto ok = flatten(m_engine, m_rounding, root, 0, 0, map); !ok) {
+    return std::unexpected(ok.error());
+  }
+  return map;
+}
+
+}  // namespace tavok_layout
