@@ -7,7 +7,9 @@
 
 namespace nurel_config {
 
-bool LlmSettings::is_set() const { return !detail::trim_unicode(backend).empty(); }
+bool LlmSettings::is_set() const {
+  return !detail::trim_unicode(backend).empty();
+}
 
 AiConfig default_record_ai() {
   AiConfig a;
@@ -22,7 +24,8 @@ template <class Entries> auto find_entry(Entries& ias, std::string_view name) {
 }
 
 // Every binding whose value is `from` gets `to` (or is removed when `to` is none).
-void rebind(std::map<std::string, std::string>& bindings, std::string_view from, const std::string* to) {
+void rebind(std::map<std::string, std::string>& bindings, std::string_view from,
+            const std::string* to) {
   for (auto it = bindings.begin(); it != bindings.end();) {
     if (it->second != from) {
       ++it;
@@ -35,7 +38,7 @@ void rebind(std::map<std::string, std::string>& bindings, std::string_view from,
   }
 }
 
-}  // namespace
+} // namespace
 
 std::string AiConfig::principal_label() const {
   const std::string_view label = detail::trim_unicode(principal_nombre);
@@ -44,12 +47,14 @@ std::string AiConfig::principal_label() const {
 
 std::vector<std::string> AiConfig::nombres() const {
   std::vector<std::string> out{principal_label()};
-  for (const auto& n : ias) out.push_back(n.nombre);
+  for (const auto& n : ias)
+    out.push_back(n.nombre);
   return out;
 }
 
 const LlmSettings* AiConfig::por_nombre(std::string_view name) const {
-  if (name == principal_label()) return &llm;
+  if (name == principal_label())
+    return &llm;
   const auto it = find_entry(ias, name);
   return it == ias.end() ? nullptr : &it->settings;
 }
@@ -58,25 +63,33 @@ const LlmSettings& AiConfig::resolve(std::optional<std::string_view> role,
                                      std::optional<std::string_view> app) const {
   const std::string* target = nullptr;
   if (app) {
-    if (const auto it = por_app.find(std::string(*app)); it != por_app.end()) target = &it->second;
+    if (const auto it = por_app.find(std::string(*app)); it != por_app.end())
+      target = &it->second;
   }
   if (target == nullptr && role) {
-    if (const auto it = por_rol.find(std::string(*role)); it != por_rol.end()) target = &it->second;
+    if (const auto it = por_rol.find(std::string(*role)); it != por_rol.end())
+      target = &it->second;
   }
-  if (target == nullptr || *target == principal_label() || detail::trim_unicode(*target).empty()) return llm;
+  if (target == nullptr || *target == principal_label() || detail::trim_unicode(*target).empty())
+    return llm;
   const auto it = find_entry(ias, *target);
   return it == ias.end() ? llm : it->settings;
 }
 
 std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
   std::string base(detail::trim_unicode(base_name));
-  if (base.empty()) base = "IA";
+  if (base.empty())
+    base = "IA";
   const std::string label = principal_label();
-  const auto taken = [&](const std::string& name) { return name == label || find_entry(ias, name) != ias.end(); };
-  if (!taken(base)) return base;
+  const auto taken = [&](const std::string& name) {
+    return name == label || find_entry(ias, name) != ias.end();
+  };
+  if (!taken(base))
+    return base;
   for (std::uint64_t n = 2;; ++n) {
     std::string candidate = base + " " + std::to_string(n);
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate))
+      return candidate;
   }
 }
 
@@ -88,7 +101,8 @@ std::string AiConfig::agregar_ia() {
 
 std::optional<std::string> AiConfig::duplicar_ia(std::string_view name) {
   const LlmSettings* found = por_nombre(name);
-  if (found == nullptr) return std::nullopt;
+  if (found == nullptr)
+    return std::nullopt;
   LlmSettings copy = *found;
   std::string copy_name = nombre_ia_unico(std::string(name) + " copia");
   ias.push_back(NamedLlm{copy_name, std::move(copy)});
@@ -96,9 +110,11 @@ std::optional<std::string> AiConfig::duplicar_ia(std::string_view name) {
 }
 
 bool AiConfig::eliminar_ia(std::string_view name) {
-  if (name == principal_label()) return false;
+  if (name == principal_label())
+    return false;
   const auto it = find_entry(ias, name);
-  if (it == ias.end()) return false;
+  if (it == ias.end())
+    return false;
   const std::string removed = it->nombre;
   ias.erase(it);
   rebind(por_rol, removed, nullptr);
@@ -108,17 +124,20 @@ bool AiConfig::eliminar_ia(std::string_view name) {
 
 bool AiConfig::renombrar_ia(std::string_view old_name, std::string_view new_name) {
   const std::string renamed(detail::trim_unicode(new_name));
-  if (renamed.empty()) return false;
+  if (renamed.empty())
+    return false;
   const std::string label = principal_label();
   if (renamed != old_name) {
-    if (renamed == label || find_entry(ias, renamed) != ias.end()) return false;
+    if (renamed == label || find_entry(ias, renamed) != ias.end())
+      return false;
   }
-  const std::string old(old_name);  // may alias an entry's name that is about to change
+  const std::string old(old_name); // may alias an entry's name that is about to change
   if (old == label) {
     principal_nombre = renamed;
   } else {
     const auto it = find_entry(ias, old);
-    if (it == ias.end()) return false;
+    if (it == ias.end())
+      return false;
     it->nombre = renamed;
   }
   rebind(por_rol, old, &renamed);
@@ -133,21 +152,25 @@ bool AiConfig::set_ia_campo(std::string_view name, std::string_view field, std::
   } else if (const auto it = find_entry(ias, name); it != ias.end()) {
     target = &it->settings;
   }
-  if (target == nullptr) return false;
+  if (target == nullptr)
+    return false;
   std::string* slot = field == "backend"    ? &target->backend
                       : field == "model"    ? &target->model
                       : field == "api_key"  ? &target->api_key
                       : field == "endpoint" ? &target->endpoint
                                             : nullptr;
-  if (slot == nullptr) return false;
+  if (slot == nullptr)
+    return false;
   *slot = std::string(value);
   return true;
 }
 
 bool AiConfig::hacer_principal(std::string_view name) {
-  if (name == principal_label()) return false;
+  if (name == principal_label())
+    return false;
   const auto it = find_entry(ias, name);
-  if (it == ias.end()) return false;
+  if (it == ias.end())
+    return false;
   const auto position = it - ias.begin();
   NamedLlm promoted = std::move(*it);
   ias.erase(it);
@@ -158,4 +181,4 @@ bool AiConfig::hacer_principal(std::string_view name) {
   return true;
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -11,16 +11,16 @@
 namespace nurel_config::detail {
 
 enum class Acceso {
-  Privado,    // 0600: the file may hold secrets
-  Compartido  // 0666 less the process's umask
+  Privado,   // 0600: the file may hold secrets
+  Compartido // 0666 less the process's umask
 };
 
-[[nodiscard]] std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
-                                                                    std::string_view text, Acceso acceso);
+[[nodiscard]] std::expected<void, std::error_code>
+write_atomically(const std::filesystem::path& target, std::string_view text, Acceso acceso);
 
 // Renames an existing file to a new unique name beside it ("<name>.<tag>-XXXXXXXX") and makes
 // it readable by its owner only. Returns the new path.
-[[nodiscard]] std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& target,
-                                                                              std::string_view tag);
+[[nodiscard]] std::expected<std::filesystem::path, std::error_code>
+move_aside(const std::filesystem::path& target, std::string_view tag);
 
-}  // namespace nurel_config::detail
+} // namespace nurel_config::detail

@@ -30,10 +30,13 @@ ChangeChannel::Sender& ChangeChannel::Sender::operator=(Sender&& other) noexcept
   return *this;
 }
 
-ChangeChannel::Sender::~Sender() { release(); }
+ChangeChannel::Sender::~Sender() {
+  release();
+}
 
 void ChangeChannel::Sender::release() {
-  if (!m_shared) return;
+  if (!m_shared)
+    return;
   {
     std::lock_guard lock(m_shared->mutex);
     --m_shared->senders;
@@ -43,7 +46,8 @@ void ChangeChannel::Sender::release() {
 }
 
 void ChangeChannel::Sender::send() const {
-  if (!m_shared) return;
+  if (!m_shared)
+    return;
   {
     std::lock_guard lock(m_shared->mutex);
     ++m_shared->pending;
@@ -63,8 +67,10 @@ ChangeChannel::Wait ChangeChannel::Receiver::recv() {
 
 ChangeChannel::Wait ChangeChannel::Receiver::recv_for(std::chrono::nanoseconds limit) {
   std::unique_lock lock(m_shared->mutex);
-  const bool ready = m_shared->wake.wait_for(lock, limit, [&] { return m_shared->pending > 0 || m_shared->senders == 0; });
-  if (!ready) return Wait::Timeout;
+  const bool ready = m_shared->wake.wait_for(
+      lock, limit, [&] { return m_shared->pending > 0 || m_shared->senders == 0; });
+  if (!ready)
+    return Wait::Timeout;
   if (m_shared->pending > 0) {
     --m_shared->pending;
     return Wait::Message;
@@ -77,4 +83,4 @@ std::pair<ChangeChannel::Sender, ChangeChannel::Receiver> ChangeChannel::create(
   return {Sender(shared), Receiver(shared)};
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -8,7 +8,8 @@
 
 namespace nurel_config {
 
-std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config, double velocidad_de_grabacion) {
+std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
+                                                double velocidad_de_grabacion) {
   if (sigue_al_gradiente(config)) {
     const double s = std::max(reloj::velocidad_del_escritorio(config), velocidad_de_grabacion);
     const double seconds = std::max(1.5 / std::max(s, 1.0), 0.25);
@@ -26,7 +27,8 @@ DebounceHooks DebounceHooks::live(const ConfigLocation& where) {
     double recording = 0.0;
     if (sigue_al_gradiente(c)) {
       const reloj::RelojDeGrabacion r = reloj::reloj_de_grabacion();
-      if (r.grabando) recording = r.velocidad;
+      if (r.grabando)
+        recording = r.velocidad;
     }
     return intervalo_de_despertar(c, recording);
   };
@@ -38,20 +40,25 @@ void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, Deb
   NurelConfig current = hooks.cargar();
   std::optional<std::uint32_t> last = hooks.paso(current);
   for (;;) {
-    const Wait wait = current.theme_drift ? changes.recv_for(hooks.intervalo(current)) : changes.recv();
-    if (wait == Wait::Disconnected) return;
+    const Wait wait =
+        current.theme_drift ? changes.recv_for(hooks.intervalo(current)) : changes.recv();
+    if (wait == Wait::Disconnected)
+      return;
     if (wait == Wait::Timeout) {
       // A drift tick.
       const auto step = hooks.paso(current);
-      if (step && (!last || *step != *last)) callback(current);
+      if (step && (!last || *step != *last))
+        callback(current);
       last = step;
       continue;
     }
     // A change: let the burst settle, then reload.
     for (;;) {
       const Wait more = changes.recv_for(hooks.quiet);
-      if (more == Wait::Disconnected) return;
-      if (more == Wait::Timeout) break;
+      if (more == Wait::Disconnected)
+        return;
+      if (more == Wait::Timeout)
+        break;
     }
     current = hooks.cargar();
     last = hooks.paso(current);
@@ -59,4 +66,4 @@ void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, Deb
   }
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -5,69 +5,91 @@ namespace nurel_config::detail {
 namespace {
 
 Kind kind_of(const Value& v) {
-  if (v.is_null()) return Kind::Null;
-  if (v.is_bool()) return Kind::Bool;
-  if (v.is_number()) return Kind::Number;
-  if (v.is_string()) return Kind::String;
-  if (v.is_array()) return Kind::Array;
+  if (v.is_null())
+    return Kind::Null;
+  if (v.is_bool())
+    return Kind::Bool;
+  if (v.is_number())
+    return Kind::Number;
+  if (v.is_string())
+    return Kind::String;
+  if (v.is_array())
+    return Kind::Array;
   return Kind::Object;
 }
 
-}  // namespace
+} // namespace
 
 std::string describe(const Value& v) {
-  if (v.is_null()) return "null";
-  if (const bool* b = v.as_bool()) return *b ? "boolean `true`" : "boolean `false`";
-  if (const Number* n = v.as_number()) return json::messages::describe(*n);
-  if (const std::string* s = v.as_string()) return "string " + json::quote(*s);
-  if (v.is_array()) return "sequence";
+  if (v.is_null())
+    return "null";
+  if (const bool* b = v.as_bool())
+    return *b ? "boolean `true`" : "boolean `false`";
+  if (const Number* n = v.as_number())
+    return json::messages::describe(*n);
+  if (const std::string* s = v.as_string())
+    return "string " + json::quote(*s);
+  if (v.is_array())
+    return "sequence";
   return "map";
 }
 
 Result<const Value*> TreeSource::take() {
-  if (m_next == nullptr) return std::unexpected(error("EOF while parsing a value"));
+  if (m_next == nullptr)
+    return std::unexpected(error("EOF while parsing a value"));
   const Value* v = m_next;
   m_next = nullptr;
   return v;
 }
 
 Result<Kind> TreeSource::peek() const {
-  if (m_next == nullptr) return std::unexpected(error("EOF while parsing a value"));
+  if (m_next == nullptr)
+    return std::unexpected(error("EOF while parsing a value"));
   return kind_of(*m_next);
 }
 
 Result<void> TreeSource::read_null() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (!(*v)->is_null()) return std::unexpected(error(json::messages::invalid_type(describe(**v), "null")));
+  if (!v)
+    return std::unexpected(v.error());
+  if (!(*v)->is_null())
+    return std::unexpected(error(json::messages::invalid_type(describe(**v), "null")));
   return {};
 }
 
 Result<bool> TreeSource::read_bool() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (const bool* b = (*v)->as_bool()) return *b;
+  if (!v)
+    return std::unexpected(v.error());
+  if (const bool* b = (*v)->as_bool())
+    return *b;
   return std::unexpected(error(json::messages::invalid_type(describe(**v), "a boolean")));
 }
 
 Result<Number> TreeSource::read_number() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (const Number* n = (*v)->as_number()) return *n;
+  if (!v)
+    return std::unexpected(v.error());
+  if (const Number* n = (*v)->as_number())
+    return *n;
   return std::unexpected(error(json::messages::invalid_type(describe(**v), "a number")));
 }
 
 Result<std::string> TreeSource::read_string() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (const std::string* s = (*v)->as_string()) return *s;
+  if (!v)
+    return std::unexpected(v.error());
+  if (const std::string* s = (*v)->as_string())
+    return *s;
   return std::unexpected(error(json::messages::invalid_type(describe(**v), "a string")));
 }
 
 Result<void> TreeSource::begin_object() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (!(*v)->is_object()) return std::unexpected(error(json::messages::invalid_type(describe(**v), "a map")));
+  if (!v)
+    return std::unexpected(v.error());
+  if (!(*v)->is_object())
+    return std::unexpected(error(json::messages::invalid_type(describe(**v), "a map")));
   m_stack.push_back({*v, 0});
   return {};
 }
@@ -90,8 +112,10 @@ Result<std::optional<std::string>> TreeSource::next_key() {
 
 Result<void> TreeSource::begin_array() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
-  if (!(*v)->is_array()) return std::unexpected(error(json::messages::invalid_type(describe(**v), "a sequence")));
+  if (!v)
+    return std::unexpected(v.error());
+  if (!(*v)->is_array())
+    return std::unexpected(error(json::messages::invalid_type(describe(**v), "a sequence")));
   m_stack.push_back({*v, 0});
   return {};
 }
@@ -113,14 +137,16 @@ Result<bool> TreeSource::has_next() {
 
 Result<void> TreeSource::skip_value() {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   return {};
 }
 
 Result<Value> TreeSource::read_value(json::DuplicateKeys) {
   auto v = take();
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   return **v;
 }
 
-}  // namespace nurel_config::detail
+} // namespace nurel_config::detail

@@ -12,9 +12,9 @@ namespace nurel_config {
 namespace {
 
 struct Term {
-  double period;  // seconds of gradient time (a prime)
-  double amplitude;  // degrees
-  double phase;   // radians
+  double period;    // seconds of gradient time (a prime)
+  double amplitude; // degrees
+  double phase;     // radians
 };
 constexpr Term kTerms[3] = {{1091.0, 17.865819812991607, 0.0},
                             {1699.0, 10.918000996828203, 2.0},
@@ -27,9 +27,11 @@ float round_turn(double s) {
   return std::round(doubled) * 0.5f;
 }
 
-std::optional<std::uint32_t> hour_step(const NurelConfig& config, std::chrono::system_clock::time_point now) {
+std::optional<std::uint32_t> hour_step(const NurelConfig& config,
+                                       std::chrono::system_clock::time_point now) {
   const auto since = now.time_since_epoch();
-  if (since < std::chrono::system_clock::duration::zero()) return std::nullopt;
+  if (since < std::chrono::system_clock::duration::zero())
+    return std::nullopt;
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
   return paso_de_deriva(static_cast<std::uint64_t>(secs), config.theme_drift_hours);
 }
@@ -39,7 +41,7 @@ std::uint32_t gradient_step(float turn) {
                                     static_cast<std::int64_t>(turn * 2.0f));
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours) {
   const std::uint64_t h = static_cast<std::uint64_t>(std::max<std::uint32_t>(hours, 1)) * 3600;
@@ -47,8 +49,10 @@ std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours) {
 }
 
 std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const Instante& at) {
-  if (!config.theme_drift) return std::nullopt;
-  if (!at.en_corriente) return std::nullopt;
+  if (!config.theme_drift)
+    return std::nullopt;
+  if (!at.en_corriente)
+    return std::nullopt;
   if (sigue_al_gradiente(config)) {
     const double t = reloj::gradiente_en(at.reloj, config, reloj::segundos(at.ahora));
     return gradient_step(giro_del_gradiente(t));
@@ -58,17 +62,22 @@ std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const 
 
 std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config) {
   // The power check comes first, and the recording clock is read only in gradient mode.
-  if (!config.theme_drift) return std::nullopt;
-  if (!en_corriente()) return std::nullopt;
-  if (sigue_al_gradiente(config)) return gradient_step(giro_del_gradiente_con(config));
+  if (!config.theme_drift)
+    return std::nullopt;
+  if (!en_corriente())
+    return std::nullopt;
+  if (sigue_al_gradiente(config))
+    return gradient_step(giro_del_gradiente_con(config));
   return hour_step(config, std::chrono::system_clock::now());
 }
 
 bool deriva_paso_nuevo(const NurelConfig& config) {
   static std::atomic<std::int32_t> ultimo{-1};
   const auto step = paso_de_deriva_ahora(config);
-  if (!step) return false;
-  const std::int32_t previous = ultimo.exchange(static_cast<std::int32_t>(*step), std::memory_order_seq_cst);
+  if (!step)
+    return false;
+  const std::int32_t previous =
+      ultimo.exchange(static_cast<std::int32_t>(*step), std::memory_order_seq_cst);
   return previous != -1 && previous != static_cast<std::int32_t>(*step);
 }
 
@@ -80,17 +89,24 @@ double onda_del_gradiente(double t) {
     s[i] = std::sin(u);
   }
   // In this order; the library is built without fused multiply-adds, so every build agrees.
-  return ((s[0] * kTerms[0].amplitude + 0.0) + s[1] * kTerms[1].amplitude) + s[2] * kTerms[2].amplitude;
+  return ((s[0] * kTerms[0].amplitude + 0.0) + s[1] * kTerms[1].amplitude) +
+         s[2] * kTerms[2].amplitude;
 }
 
-float giro_del_gradiente(double t) { return round_turn(onda_del_gradiente(t)); }
+float giro_del_gradiente(double t) {
+  return round_turn(onda_del_gradiente(t));
+}
 
-float giro_del_gradiente_con(const NurelConfig& config) { return giro_del_gradiente(reloj::tiempo_del_gradiente(config)); }
+float giro_del_gradiente_con(const NurelConfig& config) {
+  return giro_del_gradiente(reloj::tiempo_del_gradiente(config));
+}
 
 float giro_continuo_con(const NurelConfig& config) {
   return static_cast<float>(onda_del_gradiente(reloj::tiempo_del_gradiente(config)));
 }
 
-float giro_del_gradiente_ahora() { return giro_del_gradiente_con(NurelConfig::load()); }
+float giro_del_gradiente_ahora() {
+  return giro_del_gradiente_con(NurelConfig::load());
+}
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -24,21 +24,28 @@ using json::Value;
 namespace {
 
 void sort_object(json::Object& o) {
-  std::sort(o.begin(), o.end(), [](const json::Member& a, const json::Member& b) { return a.first < b.first; });
+  std::sort(o.begin(), o.end(),
+            [](const json::Member& a, const json::Member& b) { return a.first < b.first; });
 }
 
-Value text(const std::string& s) { return Value(s); }
-Value unsigned_number(std::uint64_t v) { return Value(json::Number::from_u64(v)); }
+Value text(const std::string& s) {
+  return Value(s);
+}
+Value unsigned_number(std::uint64_t v) {
+  return Value(json::Number::from_u64(v));
+}
 
 template <class T> Value map_value(const std::map<std::string, T>& m) {
   json::Object o;
-  for (const auto& [k, v] : m) o.emplace_back(k, Value(v));
+  for (const auto& [k, v] : m)
+    o.emplace_back(k, Value(v));
   return Value(std::move(o));
 }
 
 Value string_list(const std::vector<std::string>& items) {
   json::Array a;
-  for (const auto& s : items) a.emplace_back(s);
+  for (const auto& s : items)
+    a.emplace_back(s);
   return Value(std::move(a));
 }
 
@@ -47,7 +54,7 @@ Value sorted(json::Object o) {
   return Value(std::move(o));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Writers
@@ -69,11 +76,13 @@ Value to_json(const VozSettings& v) {
 }
 
 Value to_json(const SemanticSettings& s) {
-  return sorted({{"enabled", Value(s.enabled)}, {"socket", text(s.socket)}, {"dim", unsigned_number(s.dim)}});
+  return sorted(
+      {{"enabled", Value(s.enabled)}, {"socket", text(s.socket)}, {"dim", unsigned_number(s.dim)}});
 }
 
 Value to_json(const CuotaSettings& c) {
-  return sorted({{"certificador_bin", text(c.certificador_bin)}, {"historias", unsigned_number(c.historias)}});
+  return sorted({{"certificador_bin", text(c.certificador_bin)},
+                 {"historias", unsigned_number(c.historias)}});
 }
 
 namespace {
@@ -86,7 +95,7 @@ void put_llm(json::Object& o, const LlmSettings& l) {
   o.emplace_back("alcance", text(l.alcance));
 }
 
-}  // namespace
+} // namespace
 
 Value to_json(const LlmSettings& l) {
   json::Object o;
@@ -107,11 +116,14 @@ Value to_json(const AiConfig& a) {
   o.emplace_back("principal_nombre", text(a.principal_nombre));
   if (!a.ias.empty()) {
     json::Array items;
-    for (const auto& n : a.ias) items.push_back(to_json(n));
+    for (const auto& n : a.ias)
+      items.push_back(to_json(n));
     o.emplace_back("ias", Value(std::move(items)));
   }
-  if (!a.por_rol.empty()) o.emplace_back("por_rol", map_value(a.por_rol));
-  if (!a.por_app.empty()) o.emplace_back("por_app", map_value(a.por_app));
+  if (!a.por_rol.empty())
+    o.emplace_back("por_rol", map_value(a.por_rol));
+  if (!a.por_app.empty())
+    o.emplace_back("por_app", map_value(a.por_app));
   o.emplace_back("semantic", to_json(a.semantic));
   o.emplace_back("voz", to_json(a.voz));
   return sorted(std::move(o));
@@ -120,13 +132,19 @@ Value to_json(const AiConfig& a) {
 Value to_json(const AgenteSettings& a) {
   json::Object o;
   o.emplace_back("perfil", text(a.perfil));
-  const std::pair<const char*, const Capacidad*> caps[] = {
-      {"turno", &a.turno},         {"observe", &a.observe},           {"compositor", &a.compositor},
-      {"control_plane", &a.control_plane}, {"deploy", &a.deploy},    {"unit_restart", &a.unit_restart},
-      {"identity_bus", &a.identity_bus},   {"network", &a.network},  {"document_write", &a.document_write},
-      {"root", &a.root}};
+  const std::pair<const char*, const Capacidad*> caps[] = {{"turno", &a.turno},
+                                                           {"observe", &a.observe},
+                                                           {"compositor", &a.compositor},
+                                                           {"control_plane", &a.control_plane},
+                                                           {"deploy", &a.deploy},
+                                                           {"unit_restart", &a.unit_restart},
+                                                           {"identity_bus", &a.identity_bus},
+                                                           {"network", &a.network},
+                                                           {"document_write", &a.document_write},
+                                                           {"root", &a.root}};
   for (const auto& [key, cap] : caps) {
-    if (cap->has_value()) o.emplace_back(key, Value(**cap));
+    if (cap->has_value())
+      o.emplace_back(key, Value(**cap));
   }
   o.emplace_back("vencimiento", text(a.vencimiento));
   o.emplace_back("sesion", text(a.sesion));
@@ -137,14 +155,19 @@ Value to_json(const AgenteSettings& a) {
   o.emplace_back("concesion_path", text(a.concesion_path));
   if (!a.escritorios.empty()) {
     json::Array items;
-    for (auto n : a.escritorios) items.push_back(unsigned_number(n));
+    for (auto n : a.escritorios)
+      items.push_back(unsigned_number(n));
     o.emplace_back("escritorios", Value(std::move(items)));
   }
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {
-      {"unidades", &a.unidades},   {"deploy_origenes", &a.deploy_origenes},
-      {"deploy_destinos", &a.deploy_destinos}, {"equipos", &a.equipos}, {"documentos", &a.documentos}};
+      {"unidades", &a.unidades},
+      {"deploy_origenes", &a.deploy_origenes},
+      {"deploy_destinos", &a.deploy_destinos},
+      {"equipos", &a.equipos},
+      {"documentos", &a.documentos}};
   for (const auto& [key, list] : lists) {
-    if (!list->empty()) o.emplace_back(key, string_list(*list));
+    if (!list->empty())
+      o.emplace_back(key, string_list(*list));
   }
   return sorted(std::move(o));
 }
@@ -184,8 +207,12 @@ Value to_json(const NurelConfig& c) {
   });
 }
 
-std::string to_text(const Value& tree) { return json::to_pretty(tree, json::PrettyWriter::KeyOrder::Ascending); }
-std::string to_text(const NurelConfig& c) { return to_text(to_json(c)); }
+std::string to_text(const Value& tree) {
+  return json::to_pretty(tree, json::PrettyWriter::KeyOrder::Ascending);
+}
+std::string to_text(const NurelConfig& c) {
+  return to_text(to_json(c));
+}
 
 // ---------------------------------------------------------------------------------------
 // Readers. Each starts from the record's absent values and overwrites what is present.
@@ -197,106 +224,154 @@ constexpr std::array<std::string_view, 2> kVintrelKeys{"reactiva", "titila_idle"
 constexpr std::array<std::string_view, 5> kVozKeys{"stt", "tts", "llamado", "wake", "manos_libres"};
 constexpr std::array<std::string_view, 3> kSemanticKeys{"enabled", "socket", "dim"};
 constexpr std::array<std::string_view, 2> kCuotaKeys{"certificador_bin", "historias"};
-constexpr std::array<std::string_view, 5> kLlmKeys{"backend", "model", "api_key", "endpoint", "alcance"};
-constexpr std::array<std::string_view, 6> kNamedKeys{"nombre", "backend", "model", "api_key", "endpoint", "alcance"};
-constexpr std::array<std::string_view, 7> kAiKeys{"llm", "principal_nombre", "ias", "por_rol",
-                                                  "por_app", "semantic", "voz"};
+constexpr std::array<std::string_view, 5> kLlmKeys{"backend", "model", "api_key", "endpoint",
+                                                   "alcance"};
+constexpr std::array<std::string_view, 6> kNamedKeys{"nombre",  "backend",  "model",
+                                                     "api_key", "endpoint", "alcance"};
+constexpr std::array<std::string_view, 7> kAiKeys{"llm",     "principal_nombre", "ias", "por_rol",
+                                                  "por_app", "semantic",         "voz"};
 constexpr std::array<std::string_view, 24> kAgenteKeys{
-    "perfil",        "turno",           "observe",         "compositor",   "control_plane",
-    "deploy",        "unit_restart",    "identity_bus",    "network",      "document_write",
-    "root",          "vencimiento",     "sesion",          "concedido_en", "revocado",
-    "exigir_firma",  "autoridades",     "concesion_path",  "escritorios",  "unidades",
-    "deploy_origenes", "deploy_destinos", "equipos",       "documentos"};
-constexpr std::array<std::string_view, 30> kRecordKeys{
-    "theme_variant",          "theme_drift",          "theme_drift_hours",
-    "accent_gradient_span",   "accent_gradient_intensity", "accent_gradient_speed",
-    "recording_fake_time",    "recording_gradient_span",   "recording_gradient_speed",
-    "accent",                 "palette",              "icon_palette",
-    "accents",                "lang",                 "timefmt_24h",
-    "confirmar_destructivas", "modules",              "dientes_outside",
-    "sidebar_docked",         "tevrin_opacidad",      "wallpaper_provider",
-    "wallpaper_interval_hours", "wallpaper_kind",     "wallpaper_anim_path",
-    "wallpaper_procedural",   "ai",                   "cuota",
-    "entrada",                "vintrel",              "agente"};
+    "perfil",          "turno",           "observe",      "compositor",
+    "control_plane",   "deploy",          "unit_restart", "identity_bus",
+    "network",         "document_write",  "root",         "vencimiento",
+    "sesion",          "concedido_en",    "revocado",     "exigir_firma",
+    "autoridades",     "concesion_path",  "escritorios",  "unidades",
+    "deploy_origenes", "deploy_destinos", "equipos",      "documentos"};
+constexpr std::array<std::string_view, 30> kRecordKeys{"theme_variant",
+                                                       "theme_drift",
+                                                       "theme_drift_hours",
+                                                       "accent_gradient_span",
+                                                       "accent_gradient_intensity",
+                                                       "accent_gradient_speed",
+                                                       "recording_fake_time",
+                                                       "recording_gradient_span",
+                                                       "recording_gradient_speed",
+                                                       "accent",
+                                                       "palette",
+                                                       "icon_palette",
+                                                       "accents",
+                                                       "lang",
+                                                       "timefmt_24h",
+                                                       "confirmar_destructivas",
+                                                       "modules",
+                                                       "dientes_outside",
+                                                       "sidebar_docked",
+                                                       "tevrin_opacidad",
+                                                       "wallpaper_provider",
+                                                       "wallpaper_interval_hours",
+                                                       "wallpaper_kind",
+                                                       "wallpaper_anim_path",
+                                                       "wallpaper_procedural",
+                                                       "ai",
+                                                       "cuota",
+                                                       "entrada",
+                                                       "vintrel",
+                                                       "agente"};
 
 Result<void> done(const Result<std::uint64_t>& r) {
-  if (!r) return std::unexpected(r.error());
+  if (!r)
+    return std::unexpected(r.error());
   return {};
 }
 
 template <class Src> Result<void> read(Src& s, EntradaConfig& out) {
-  return done(read_struct(s, Shape{"struct EntradaConfig", kEntradaKeys}, [&](Src& s, std::size_t i) {
-    return read_field(s, i == 0 ? out.rueda_raton : out.rueda_touchpad);
-  }));
+  return done(
+      read_struct(s, Shape{"struct EntradaConfig", kEntradaKeys}, [&](Src& s, std::size_t i) {
+        return read_field(s, i == 0 ? out.rueda_raton : out.rueda_touchpad);
+      }));
 }
 
 template <class Src> Result<void> read(Src& s, VintrelSettings& out) {
-  return done(read_struct(s, Shape{"struct VintrelSettings", kVintrelKeys}, [&](Src& s, std::size_t i) {
-    return read_field(s, i == 0 ? out.reactiva : out.titila_idle);
-  }));
+  return done(
+      read_struct(s, Shape{"struct VintrelSettings", kVintrelKeys}, [&](Src& s, std::size_t i) {
+        return read_field(s, i == 0 ? out.reactiva : out.titila_idle);
+      }));
 }
 
 template <class Src> Result<void> read(Src& s, VozSettings& out) {
-  return done(read_struct(s, Shape{"struct VozSettings", kVozKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.stt);
-    case 1: return read_field(s, out.tts);
-    case 2: return read_field(s, out.llamado);
-    case 3: return read_field(s, out.wake);
-    default: return read_field(s, out.manos_libres);
-    }
-  }));
+  return done(read_struct(s, Shape{"struct VozSettings", kVozKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.stt);
+                            case 1:
+                              return read_field(s, out.tts);
+                            case 2:
+                              return read_field(s, out.llamado);
+                            case 3:
+                              return read_field(s, out.wake);
+                            default:
+                              return read_field(s, out.manos_libres);
+                            }
+                          }));
 }
 
 template <class Src> Result<void> read(Src& s, SemanticSettings& out) {
-  return done(read_struct(s, Shape{"struct SemanticSettings", kSemanticKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.enabled);
-    case 1: return read_field(s, out.socket);
-    default: return read_field(s, out.dim);
-    }
-  }));
+  return done(read_struct(s, Shape{"struct SemanticSettings", kSemanticKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.enabled);
+                            case 1:
+                              return read_field(s, out.socket);
+                            default:
+                              return read_field(s, out.dim);
+                            }
+                          }));
 }
 
 template <class Src> Result<void> read(Src& s, CuotaSettings& out) {
-  return done(read_struct(s, Shape{"struct CuotaSettings", kCuotaKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    if (i == 0) return read_field(s, out.certificador_bin);
-    return read_field(s, out.historias);
-  }));
+  return done(read_struct(s, Shape{"struct CuotaSettings", kCuotaKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            if (i == 0)
+                              return read_field(s, out.certificador_bin);
+                            return read_field(s, out.historias);
+                          }));
 }
 
 std::string& llm_field(LlmSettings& l, std::size_t i) {
   switch (i) {
-  case 0: return l.backend;
-  case 1: return l.model;
-  case 2: return l.api_key;
-  case 3: return l.endpoint;
-  default: return l.alcance;
+  case 0:
+    return l.backend;
+  case 1:
+    return l.model;
+  case 2:
+    return l.api_key;
+  case 3:
+    return l.endpoint;
+  default:
+    return l.alcance;
   }
 }
 
 template <class Src> Result<void> read(Src& s, LlmSettings& out) {
   return done(read_struct(s, Shape{"struct LlmSettings", kLlmKeys},
-                               [&](Src& s, std::size_t i) { return read_field(s, llm_field(out, i)); }));
+                          [&](Src& s, std::size_t i) { return read_field(s, llm_field(out, i)); }));
 }
 
 // Only an object: the name and the settings stand side by side.
 template <class Src> Result<void> read(Src& s, NamedLlm& out) {
-  return done(read_struct(s, Shape{"struct NamedLlm", kNamedKeys, false}, [&](Src& s, std::size_t i) {
-    return read_field(s, i == 0 ? out.nombre : llm_field(out.settings, i - 1));
-  }));
+  return done(
+      read_struct(s, Shape{"struct NamedLlm", kNamedKeys, false}, [&](Src& s, std::size_t i) {
+        return read_field(s, i == 0 ? out.nombre : llm_field(out.settings, i - 1));
+      }));
 }
 
 template <class Src> Result<void> read_list(Src& s, std::vector<NamedLlm>& out) {
-  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r) return r;
-  if (auto r = s.begin_array(); !r) return r;
+  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r)
+    return r;
+  if (auto r = s.begin_array(); !r)
+    return r;
   std::vector<NamedLlm> items;
   for (;;) {
     auto more = s.has_next();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) break;
+    if (!more)
+      return std::unexpected(more.error());
+    if (!*more)
+      break;
     NamedLlm item;
-    if (auto r = read(s, item); !r) return r;
+    if (auto r = read(s, item); !r)
+      return r;
     items.push_back(std::move(item));
   }
   out = std::move(items);
@@ -304,90 +379,156 @@ template <class Src> Result<void> read_list(Src& s, std::vector<NamedLlm>& out) 
 }
 
 template <class Src> Result<void> read(Src& s, AiConfig& out) {
-  return done(read_struct(s, Shape{"struct AiConfig", kAiKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read(s, out.llm);
-    case 1: return read_field(s, out.principal_nombre);
-    case 2: return read_list(s, out.ias);
-    case 3: return read_field(s, out.por_rol);
-    case 4: return read_field(s, out.por_app);
-    case 5: return read(s, out.semantic);
-    default: return read(s, out.voz);
-    }
-  }));
+  return done(
+      read_struct(s, Shape{"struct AiConfig", kAiKeys}, [&](Src& s, std::size_t i) -> Result<void> {
+        switch (i) {
+        case 0:
+          return read(s, out.llm);
+        case 1:
+          return read_field(s, out.principal_nombre);
+        case 2:
+          return read_list(s, out.ias);
+        case 3:
+          return read_field(s, out.por_rol);
+        case 4:
+          return read_field(s, out.por_app);
+        case 5:
+          return read(s, out.semantic);
+        default:
+          return read(s, out.voz);
+        }
+      }));
 }
 
 template <class Src> Result<void> read(Src& s, AgenteSettings& out) {
-  return done(read_struct(s, Shape{"struct AgenteSettings", kAgenteKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.perfil);
-    case 1: return read_field(s, out.turno);
-    case 2: return read_field(s, out.observe);
-    case 3: return read_field(s, out.compositor);
-    case 4: return read_field(s, out.control_plane);
-    case 5: return read_field(s, out.deploy);
-    case 6: return read_field(s, out.unit_restart);
-    case 7: return read_field(s, out.identity_bus);
-    case 8: return read_field(s, out.network);
-    case 9: return read_field(s, out.document_write);
-    case 10: return read_field(s, out.root);
-    case 11: return read_field(s, out.vencimiento);
-    case 12: return read_field(s, out.sesion);
-    case 13: return read_field(s, out.concedido_en);
-    case 14: return read_field(s, out.revocado);
-    case 15: return read_field(s, out.exigir_firma);
-    case 16: return read_field(s, out.autoridades);
-    case 17: return read_field(s, out.concesion_path);
-    case 18: return read_field(s, out.escritorios);
-    case 19: return read_field(s, out.unidades);
-    case 20: return read_field(s, out.deploy_origenes);
-    case 21: return read_field(s, out.deploy_destinos);
-    case 22: return read_field(s, out.equipos);
-    default: return read_field(s, out.documentos);
-    }
-  }));
+  return done(read_struct(s, Shape{"struct AgenteSettings", kAgenteKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.perfil);
+                            case 1:
+                              return read_field(s, out.turno);
+                            case 2:
+                              return read_field(s, out.observe);
+                            case 3:
+                              return read_field(s, out.compositor);
+                            case 4:
+                              return read_field(s, out.control_plane);
+                            case 5:
+                              return read_field(s, out.deploy);
+                            case 6:
+                              return read_field(s, out.unit_restart);
+                            case 7:
+                              return read_field(s, out.identity_bus);
+                            case 8:
+                              return read_field(s, out.network);
+                            case 9:
+                              return read_field(s, out.document_write);
+                            case 10:
+                              return read_field(s, out.root);
+                            case 11:
+                              return read_field(s, out.vencimiento);
+                            case 12:
+                              return read_field(s, out.sesion);
+                            case 13:
+                              return read_field(s, out.concedido_en);
+                            case 14:
+                              return read_field(s, out.revocado);
+                            case 15:
+                              return read_field(s, out.exigir_firma);
+                            case 16:
+                              return read_field(s, out.autoridades);
+                            case 17:
+                              return read_field(s, out.concesion_path);
+                            case 18:
+                              return read_field(s, out.escritorios);
+                            case 19:
+                              return read_field(s, out.unidades);
+                            case 20:
+                              return read_field(s, out.deploy_origenes);
+                            case 21:
+                              return read_field(s, out.deploy_destinos);
+                            case 22:
+                              return read_field(s, out.equipos);
+                            default:
+                              return read_field(s, out.documentos);
+                            }
+                          }));
 }
 
 template <class Src> Result<void> read(Src& s, NurelConfig& out) {
-  return done(read_struct(s, Shape{"struct NurelConfig", kRecordKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.theme_variant);
-    case 1: return read_field(s, out.theme_drift);
-    case 2: return read_field(s, out.theme_drift_hours);
-    case 3: return read_field(s, out.accent_gradient_span);
-    case 4: return read_field(s, out.accent_gradient_intensity);
-    case 5: return read_field(s, out.accent_gradient_speed);
-    case 6: return read_field(s, out.recording_fake_time);
-    case 7: return read_field(s, out.recording_gradient_span);
-    case 8: return read_field(s, out.recording_gradient_speed);
-    case 9: return read_field(s, out.accent);
-    case 10: return read_field(s, out.palette);
-    case 11: return read_field(s, out.icon_palette);
-    case 12: return read_field(s, out.accents);
-    case 13: return read_field(s, out.lang);
-    case 14: return read_field(s, out.timefmt_24h);
-    case 15: return read_field(s, out.confirmar_destructivas);
-    case 16: return read_field(s, out.modules);
-    case 17: return read_field(s, out.dientes_outside);
-    case 18: return read_field(s, out.sidebar_docked);
-    case 19: return read_field(s, out.tevrin_opacidad);
-    case 20: return read_field(s, out.wallpaper_provider);
-    case 21: return read_field(s, out.wallpaper_interval_hours);
-    case 22: return read_field(s, out.wallpaper_kind);
-    case 23: return read_field(s, out.wallpaper_anim_path);
-    case 24: return read_field(s, out.wallpaper_procedural);
-    case 25: return read(s, out.ai);
-    case 26: return read(s, out.cuota);
-    case 27: return read(s, out.entrada);
-    case 28: return read(s, out.vintrel);
-    default: return read(s, out.agente);
-    }
-  }));
+  return done(read_struct(s, Shape{"struct NurelConfig", kRecordKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.theme_variant);
+                            case 1:
+                              return read_field(s, out.theme_drift);
+                            case 2:
+                              return read_field(s, out.theme_drift_hours);
+                            case 3:
+                              return read_field(s, out.accent_gradient_span);
+                            case 4:
+                              return read_field(s, out.accent_gradient_intensity);
+                            case 5:
+                              return read_field(s, out.accent_gradient_speed);
+                            case 6:
+                              return read_field(s, out.recording_fake_time);
+                            case 7:
+                              return read_field(s, out.recording_gradient_span);
+                            case 8:
+                              return read_field(s, out.recording_gradient_speed);
+                            case 9:
+                              return read_field(s, out.accent);
+                            case 10:
+                              return read_field(s, out.palette);
+                            case 11:
+                              return read_field(s, out.icon_palette);
+                            case 12:
+                              return read_field(s, out.accents);
+                            case 13:
+                              return read_field(s, out.lang);
+                            case 14:
+                              return read_field(s, out.timefmt_24h);
+                            case 15:
+                              return read_field(s, out.confirmar_destructivas);
+                            case 16:
+                              return read_field(s, out.modules);
+                            case 17:
+                              return read_field(s, out.dientes_outside);
+                            case 18:
+                              return read_field(s, out.sidebar_docked);
+                            case 19:
+                              return read_field(s, out.tevrin_opacidad);
+                            case 20:
+                              return read_field(s, out.wallpaper_provider);
+                            case 21:
+                              return read_field(s, out.wallpaper_interval_hours);
+                            case 22:
+                              return read_field(s, out.wallpaper_kind);
+                            case 23:
+                              return read_field(s, out.wallpaper_anim_path);
+                            case 24:
+                              return read_field(s, out.wallpaper_procedural);
+                            case 25:
+                              return read(s, out.ai);
+                            case 26:
+                              return read(s, out.cuota);
+                            case 27:
+                              return read(s, out.entrada);
+                            case 28:
+                              return read(s, out.vintrel);
+                            default:
+                              return read(s, out.agente);
+                            }
+                          }));
 }
 
 // What a read starts from: the record's absent values, which differ from the default record
 // in the wallpaper kind and style and in the AI section.
-template <class T> T absent() { return T{}; }
+template <class T> T absent() {
+  return T{};
+}
 template <> NurelConfig absent<NurelConfig>() {
   NurelConfig c;
   c.wallpaper_kind.clear();
@@ -399,15 +540,18 @@ template <> NurelConfig absent<NurelConfig>() {
 template <class T> Result<T> read_tree(const Value& v) {
   detail::TreeSource s(v);
   T out = absent<T>();
-  if (auto r = read(s, out); !r) return std::unexpected(r.error());
+  if (auto r = read(s, out); !r)
+    return std::unexpected(r.error());
   return out;
 }
 
 template <class T> Result<T> read_text(std::string_view text) {
   json::Reader s(text);
   T out = absent<T>();
-  if (auto r = read(s, out); !r) return std::unexpected(r.error());
-  if (auto r = s.expect_end(); !r) return std::unexpected(r.error());
+  if (auto r = read(s, out); !r)
+    return std::unexpected(r.error());
+  if (auto r = s.expect_end(); !r)
+    return std::unexpected(r.error());
   // Skipped values are not held to the nesting limit by the reader; the whole text is.
   if (auto whole = json::parse(text, {.duplicates = json::DuplicateKeys::KeepLast}); !whole) {
     return std::unexpected(whole.error());
@@ -415,11 +559,15 @@ template <class T> Result<T> read_text(std::string_view text) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
-#define NUREL_CONFIG_READER(T)                                                             \
-  template <> Result<T> from_json<T>(const Value& v) { return read_tree<T>(v); }          \
-  template <> Result<T> from_text<T>(std::string_view text) { return read_text<T>(text); }
+#define NUREL_CONFIG_READER(T)                                                                     \
+  template <> Result<T> from_json<T>(const Value& v) {                                             \
+    return read_tree<T>(v);                                                                        \
+  }                                                                                                \
+  template <> Result<T> from_text<T>(std::string_view text) {                                      \
+    return read_text<T>(text);                                                                     \
+  }
 NUREL_CONFIG_READER(NurelConfig)
 NUREL_CONFIG_READER(EntradaConfig)
 NUREL_CONFIG_READER(VintrelSettings)
@@ -432,4 +580,4 @@ NUREL_CONFIG_READER(SemanticSettings)
 NUREL_CONFIG_READER(CuotaSettings)
 #undef NUREL_CONFIG_READER
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -23,67 +23,100 @@ namespace {
 // Reads a whole file; a missing file is `no_such_file_or_directory`.
 std::expected<std::string, std::error_code> read_bytes(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::unexpected(std::error_code(errno, std::generic_category()));
+  if (f == nullptr)
+    return std::unexpected(std::error_code(errno, std::generic_category()));
   std::string out;
   char buffer[8192];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
     out.append(buffer, n);
-    if (n < sizeof buffer) break;
+    if (n < sizeof buffer)
+      break;
   }
   const bool failed = std::ferror(f) != 0;
   const int saved = errno;
   std::fclose(f);
-  if (failed) return std::unexpected(std::error_code(saved != 0 ? saved : EIO, std::generic_category()));
+  if (failed)
+    return std::unexpected(std::error_code(saved != 0 ? saved : EIO, std::generic_category()));
   return out;
 }
 
 void sort_keys(json::Value& v) {
   if (json::Object* o = v.as_object()) {
-    std::stable_sort(o->begin(), o->end(), [](const json::Member& a, const json::Member& b) { return a.first < b.first; });
-    for (auto& m : *o) sort_keys(m.second);
+    std::stable_sort(o->begin(), o->end(), [](const json::Member& a, const json::Member& b) {
+      return a.first < b.first;
+    });
+    for (auto& m : *o)
+      sort_keys(m.second);
   } else if (json::Array* a = v.as_array()) {
-    for (auto& item : *a) sort_keys(item);
+    for (auto& item : *a)
+      sort_keys(item);
   }
 }
 
 std::optional<std::filesystem::path> in_dir(const ConfigLocation& where, const char* name) {
-  if (!where.dir) return std::nullopt;
+  if (!where.dir)
+    return std::nullopt;
   return *where.dir / name;
 }
 
 void warn_read_failed(const std::filesystem::path& path, const std::string& error) {
-  platform::log::warn(kTarget, "nurel-config: read failed", {{"path", path.string()}, {"error", error}});
+  platform::log::warn(kTarget, "nurel-config: read failed",
+                      {{"path", path.string()}, {"error", error}});
 }
 void warn_parse_failed(const std::filesystem::path& path, const std::string& error) {
-  platform::log::warn(kTarget, "nurel-config: parse failed", {{"path", path.string()}, {"error", error}});
+  platform::log::warn(kTarget, "nurel-config: parse failed",
+                      {{"path", path.string()}, {"error", error}});
 }
 
-}  // namespace
+} // namespace
 
 ConfigLocation ConfigLocation::of(const platform::dirs::Environment& env) {
   const auto folders = platform::dirs::for_application("nurel", env);
-  if (!folders) return ConfigLocation{};
+  if (!folders)
+    return ConfigLocation{};
   return ConfigLocation{folders->config};
 }
 
-ConfigLocation ConfigLocation::of_user() { return of(platform::dirs::Environment::from_process()); }
+ConfigLocation ConfigLocation::of_user() {
+  return of(platform::dirs::Environment::from_process());
+}
 
-std::optional<std::filesystem::path> config_dir() { return ConfigLocation::of_user().dir; }
-std::optional<std::filesystem::path> user_config_path(const ConfigLocation& w) { return in_dir(w, "config.json"); }
-std::optional<std::filesystem::path> context_config_path(const ConfigLocation& w) { return in_dir(w, "context.json"); }
-std::optional<std::filesystem::path> credentials_path(const ConfigLocation& w) { return in_dir(w, "credenciales.json"); }
-std::optional<std::filesystem::path> user_config_path() { return user_config_path(ConfigLocation::of_user()); }
-std::optional<std::filesystem::path> context_config_path() { return context_config_path(ConfigLocation::of_user()); }
-std::optional<std::filesystem::path> credentials_path() { return credentials_path(ConfigLocation::of_user()); }
+std::optional<std::filesystem::path> config_dir() {
+  return ConfigLocation::of_user().dir;
+}
+std::optional<std::filesystem::path> user_config_path(const ConfigLocation& w) {
+  return in_dir(w, "config.json");
+}
+std::optional<std::filesystem::path> context_config_path(const ConfigLocation& w) {
+  return in_dir(w, "context.json");
+}
+std::optional<std::filesystem::path> credentials_path(const ConfigLocation& w) {
+  return in_dir(w, "credenciales.json");
+}
+std::optional<std::filesystem::path> user_config_path() {
+  return user_config_path(ConfigLocation::of_user());
+}
+std::optional<std::filesystem::path> context_config_path() {
+  return context_config_path(ConfigLocation::of_user());
+}
+std::optional<std::filesystem::path> credentials_path() {
+  return credentials_path(ConfigLocation::of_user());
+}
 
-std::optional<std::filesystem::path> NurelConfig::path() { return user_config_path(); }
+std::optional<std::filesystem::path> NurelConfig::path() {
+  return user_config_path();
+}
 
-std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer, const ConfigLocation& where) {
+std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer,
+                                                           const ConfigLocation& where) {
   switch (layer) {
-  case Layer::System: return std::nullopt;
-  case Layer::User: return user_config_path(where);
-  case Layer::Context: return context_config_path(where);
+  case Layer::System:
+    return std::nullopt;
+  case Layer::User:
+    return user_config_path(where);
+  case Layer::Context:
+    return context_config_path(where);
   }
   return std::nullopt;
 }
@@ -94,7 +127,8 @@ std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer) {
 std::optional<json::Value> leer_json(const std::filesystem::path& path) {
   auto bytes = read_bytes(path);
   if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (bytes.error() == std::errc::no_such_file_or_directory)
+      return std::nullopt;
     warn_read_failed(path, bytes.error().message());
     return std::nullopt;
   }
@@ -109,10 +143,13 @@ std::optional<json::Value> leer_json(const std::filesystem::path& path) {
 
 std::optional<json::Value> load_layer_value(Layer layer, const ConfigLocation& where) {
   const auto path = NurelConfig::path_for(layer, where);
-  if (!path) return std::nullopt;
+  if (!path)
+    return std::nullopt;
   return leer_json(*path);
 }
-std::optional<json::Value> load_layer_value(Layer layer) { return load_layer_value(layer, ConfigLocation::of_user()); }
+std::optional<json::Value> load_layer_value(Layer layer) {
+  return load_layer_value(layer, ConfigLocation::of_user());
+}
 
 void merge_json(json::Value& base, json::Value overlay) {
   json::Object* into = base.as_object();
@@ -122,8 +159,9 @@ void merge_json(json::Value& base, json::Value overlay) {
     return;
   }
   for (auto& [key, value] : *from) {
-    const auto at = std::lower_bound(into->begin(), into->end(), key,
-                                     [](const json::Member& m, const std::string& k) { return m.first < k; });
+    const auto at =
+        std::lower_bound(into->begin(), into->end(), key,
+                         [](const json::Member& m, const std::string& k) { return m.first < k; });
     if (at != into->end() && at->first == key) {
       merge_json(at->second, std::move(value));
     } else {
@@ -139,31 +177,42 @@ json::Value efectiva_hasta(std::optional<Layer> layer, const ConfigLocation& whe
     std::abort();
   }
   const auto merge = [&](std::optional<json::Value> source) {
-    if (source) merge_json(tree, std::move(*source));
+    if (source)
+      merge_json(tree, std::move(*source));
   };
   // System contributes nothing; the credentials have no layer and never stop the walk.
-  if (layer == Layer::System) return tree;
-  if (layer == Layer::User) return tree;
+  if (layer == Layer::System)
+    return tree;
+  if (layer == Layer::User)
+    return tree;
   merge(load_layer_value(Layer::User, where));
-  if (const auto credentials = credentials_path(where)) merge(leer_json(*credentials));
-  if (layer == Layer::Context) return tree;
+  if (const auto credentials = credentials_path(where))
+    merge(leer_json(*credentials));
+  if (layer == Layer::Context)
+    return tree;
   merge(load_layer_value(Layer::Context, where));
   return tree;
 }
-json::Value efectiva_hasta(std::optional<Layer> layer) { return efectiva_hasta(layer, ConfigLocation::of_user()); }
+json::Value efectiva_hasta(std::optional<Layer> layer) {
+  return efectiva_hasta(layer, ConfigLocation::of_user());
+}
 
 NurelConfig NurelConfig::load(const ConfigLocation& where) {
   auto record = from_json<NurelConfig>(efectiva_hasta(std::nullopt, where));
   return record ? std::move(*record) : NurelConfig{};
 }
-NurelConfig NurelConfig::load() { return load(ConfigLocation::of_user()); }
+NurelConfig NurelConfig::load() {
+  return load(ConfigLocation::of_user());
+}
 
 std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLocation& where) {
   const auto path = path_for(layer, where);
-  if (!path) return std::nullopt;
+  if (!path)
+    return std::nullopt;
   auto bytes = read_bytes(*path);
   if (!bytes) {
-    if (bytes.error() != std::errc::no_such_file_or_directory) warn_read_failed(*path, bytes.error().message());
+    if (bytes.error() != std::errc::no_such_file_or_directory)
+      warn_read_failed(*path, bytes.error().message());
     return std::nullopt;
   }
   auto record = from_text<NurelConfig>(*bytes);
@@ -173,13 +222,16 @@ std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLoca
   }
   return std::move(*record);
 }
-std::optional<NurelConfig> NurelConfig::load_layer(Layer layer) { return load_layer(layer, ConfigLocation::of_user()); }
+std::optional<NurelConfig> NurelConfig::load_layer(Layer layer) {
+  return load_layer(layer, ConfigLocation::of_user());
+}
 
 NurelConfig NurelConfig::de_casa(const std::filesystem::path& home) {
   auto bytes = read_bytes(home / ".config" / "nurel" / "config.json");
-  if (!bytes) return NurelConfig{};
+  if (!bytes)
+    return NurelConfig{};
   auto record = from_text<NurelConfig>(*bytes);
   return record ? std::move(*record) : NurelConfig{};
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

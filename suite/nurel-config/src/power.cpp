@@ -14,27 +14,33 @@ namespace {
 // The trimmed text of a small file; an unreadable one counts as empty.
 std::string read_trimmed(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
+  if (!in)
+    return {};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  if (in.bad())
+    return {};
   return std::string(detail::trim_unicode(text));
 }
 
-}  // namespace
+} // namespace
 
 bool en_corriente_en(const std::filesystem::path& root) {
   std::error_code ec;
   std::filesystem::directory_iterator it(root, ec);
-  if (ec) return true;
+  if (ec)
+    return true;
   bool battery = false;
   bool mains_online = false;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
+    if (ec)
+      break;
     const std::filesystem::path entry = it->path();
-    if (read_trimmed(entry / "scope") == "Device") continue;
+    if (read_trimmed(entry / "scope") == "Device")
+      continue;
     const std::string type = read_trimmed(entry / "type");
     if (type == "Mains") {
-      if (read_trimmed(entry / "online") == "1") mains_online = true;
+      if (read_trimmed(entry / "online") == "1")
+        mains_online = true;
     } else if (type == "Battery") {
       battery = true;
     }
@@ -42,12 +48,15 @@ bool en_corriente_en(const std::filesystem::path& root) {
   return !battery || mains_online;
 }
 
-bool en_corriente_ahora() { return en_corriente_en("/sys/class/power_supply"); }
+bool en_corriente_ahora() {
+  return en_corriente_en("/sys/class/power_supply");
+}
 
 bool PowerCache::get(Clock::time_point now, const std::function<bool()>& read) {
   {
     std::lock_guard lock(m_mutex);
-    if (m_entry && now - m_entry->first < kLifetime) return m_entry->second;
+    if (m_entry && now - m_entry->first < kLifetime)
+      return m_entry->second;
   }
   const bool result = read();
   std::lock_guard lock(m_mutex);
@@ -60,4 +69,4 @@ bool en_corriente() {
   return cache.get(PowerCache::Clock::now(), en_corriente_ahora);
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -5,15 +5,21 @@
 
 namespace nurel_config {
 
-std::string default_lang() { return "es-PE"; }
+std::string default_lang() {
+  return "es-PE";
+}
 
 std::map<std::string, bool> default_modules() {
   return {{"dientes", true}, {"drimel", true}, {"kesvra", true},
           {"tevrin", true},  {"tolvin", true}, {"vintrel", true}};
 }
 
-bool EntradaConfig::raton_natural() const { return detail::trim_unicode(rueda_raton) == "natural"; }
-bool EntradaConfig::touchpad_natural() const { return detail::trim_unicode(rueda_touchpad) == "natural"; }
+bool EntradaConfig::raton_natural() const {
+  return detail::trim_unicode(rueda_raton) == "natural";
+}
+bool EntradaConfig::touchpad_natural() const {
+  return detail::trim_unicode(rueda_touchpad) == "natural";
+}
 
 bool NurelConfig::module_enabled(std::string_view name) const {
   const auto it = modules.find(std::string(name));
@@ -22,7 +28,8 @@ bool NurelConfig::module_enabled(std::string_view name) const {
 
 void NurelConfig::toggle_module(std::string_view name) {
   const auto [it, inserted] = modules.try_emplace(std::string(name), false);
-  if (!inserted) it->second = !it->second;
+  if (!inserted)
+    it->second = !it->second;
 }
 
 std::string VozSettings::effective_llamado() const {
@@ -32,17 +39,22 @@ std::string VozSettings::effective_llamado() const {
 
 std::string ConfigError::to_string() const {
   switch (kind) {
-  case Kind::NoConfigDir: return "no hay carpetas de usuario en esta plataforma";
-  case Kind::Io: return "io: " + detail;
-  case Kind::Json: return "json: " + detail;
-  case Kind::Watch: return "watch: " + detail;
+  case Kind::NoConfigDir:
+    return "no hay carpetas de usuario en esta plataforma";
+  case Kind::Io:
+    return "io: " + detail;
+  case Kind::Json:
+    return "json: " + detail;
+  case Kind::Watch:
+    return "watch: " + detail;
   }
   return detail;
 }
 
 ConfigError ConfigError::from_io(std::error_code code, std::string text) {
-  if (text.empty()) text = code.message();
+  if (text.empty())
+    text = code.message();
   return {Kind::Io, code, std::move(text)};
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -21,19 +21,23 @@ using detail::Shape;
 using json::Result;
 
 const Estaca* RelojDeGrabacion::estaca(std::uint32_t n) const {
-  const auto it = std::find_if(estacas.begin(), estacas.end(), [&](const Estaca& e) { return e.n == n; });
+  const auto it =
+      std::find_if(estacas.begin(), estacas.end(), [&](const Estaca& e) { return e.n == n; });
   return it == estacas.end() ? nullptr : &*it;
 }
 
 std::optional<std::uint32_t> RelojDeGrabacion::partida() const {
-  if (desde && estaca(*desde) != nullptr) return desde;
+  if (desde && estaca(*desde) != nullptr)
+    return desde;
   return toma_desde;
 }
 
 std::uint32_t RelojDeGrabacion::proxima() const {
-  if (estacas.empty()) return 0;
+  if (estacas.empty())
+    return 0;
   std::uint32_t top = 0;
-  for (const auto& e : estacas) top = std::max(top, e.n);
+  for (const auto& e : estacas)
+    top = std::max(top, e.n);
   return top + 1;
 }
 
@@ -67,23 +71,32 @@ void write_estaca(json::PrettyWriter& w, const Estaca& e) {
   w.end_object();
 }
 
-constexpr std::array<std::string_view, 6> kEstacaKeys{"n", "hora", "gradiente", "desde", "creada", "archivo"};
+constexpr std::array<std::string_view, 6> kEstacaKeys{"n",     "hora",   "gradiente",
+                                                      "desde", "creada", "archivo"};
 constexpr std::array<std::string_view, 12> kRelojKeys{
-    "grabando", "real_inicio", "hora_inicio", "gradiente_inicio", "velocidad", "arco",
-    "hora_pedida", "hora_fin", "gradiente_fin", "estacas", "desde", "toma_desde"};
+    "grabando",    "real_inicio", "hora_inicio",   "gradiente_inicio", "velocidad", "arco",
+    "hora_pedida", "hora_fin",    "gradiente_fin", "estacas",          "desde",     "toma_desde"};
 
 template <class Src> Result<void> read(Src& s, Estaca& out) {
-  auto seen = read_struct(s, Shape{"struct Estaca", kEstacaKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.n);
-    case 1: return read_field(s, out.hora);
-    case 2: return read_field(s, out.gradiente);
-    case 3: return read_field(s, out.desde);
-    case 4: return read_field(s, out.creada);
-    default: return read_field(s, out.archivo);
-    }
-  });
-  if (!seen) return std::unexpected(seen.error());
+  auto seen = read_struct(s, Shape{"struct Estaca", kEstacaKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.n);
+                            case 1:
+                              return read_field(s, out.hora);
+                            case 2:
+                              return read_field(s, out.gradiente);
+                            case 3:
+                              return read_field(s, out.desde);
+                            case 4:
+                              return read_field(s, out.creada);
+                            default:
+                              return read_field(s, out.archivo);
+                            }
+                          });
+  if (!seen)
+    return std::unexpected(seen.error());
   for (std::size_t i = 0; i < 3; ++i) {
     if ((*seen & (std::uint64_t{1} << i)) == 0) {
       return std::unexpected(s.error(json::messages::missing_field(kEstacaKeys[i])));
@@ -93,15 +106,20 @@ template <class Src> Result<void> read(Src& s, Estaca& out) {
 }
 
 template <class Src> Result<void> read(Src& s, std::vector<Estaca>& out) {
-  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r) return r;
-  if (auto r = s.begin_array(); !r) return r;
+  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r)
+    return r;
+  if (auto r = s.begin_array(); !r)
+    return r;
   std::vector<Estaca> items;
   for (;;) {
     auto more = s.has_next();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) break;
+    if (!more)
+      return std::unexpected(more.error());
+    if (!*more)
+      break;
     Estaca e;
-    if (auto r = read(s, e); !r) return r;
+    if (auto r = read(s, e); !r)
+      return r;
     items.push_back(std::move(e));
   }
   out = std::move(items);
@@ -109,23 +127,37 @@ template <class Src> Result<void> read(Src& s, std::vector<Estaca>& out) {
 }
 
 template <class Src> Result<void> read(Src& s, RelojDeGrabacion& out) {
-  auto seen = read_struct(s, Shape{"struct RelojDeGrabacion", kRelojKeys}, [&](Src& s, std::size_t i) -> Result<void> {
-    switch (i) {
-    case 0: return read_field(s, out.grabando);
-    case 1: return read_field(s, out.real_inicio);
-    case 2: return read_field(s, out.hora_inicio);
-    case 3: return read_field(s, out.gradiente_inicio);
-    case 4: return read_field(s, out.velocidad);
-    case 5: return read_field(s, out.arco);
-    case 6: return read_field(s, out.hora_pedida);
-    case 7: return read_field(s, out.hora_fin);
-    case 8: return read_field(s, out.gradiente_fin);
-    case 9: return read(s, out.estacas);
-    case 10: return read_field(s, out.desde);
-    default: return read_field(s, out.toma_desde);
-    }
-  });
-  if (!seen) return std::unexpected(seen.error());
+  auto seen = read_struct(s, Shape{"struct RelojDeGrabacion", kRelojKeys},
+                          [&](Src& s, std::size_t i) -> Result<void> {
+                            switch (i) {
+                            case 0:
+                              return read_field(s, out.grabando);
+                            case 1:
+                              return read_field(s, out.real_inicio);
+                            case 2:
+                              return read_field(s, out.hora_inicio);
+                            case 3:
+                              return read_field(s, out.gradiente_inicio);
+                            case 4:
+                              return read_field(s, out.velocidad);
+                            case 5:
+                              return read_field(s, out.arco);
+                            case 6:
+                              return read_field(s, out.hora_pedida);
+                            case 7:
+                              return read_field(s, out.hora_fin);
+                            case 8:
+                              return read_field(s, out.gradiente_fin);
+                            case 9:
+                              return read(s, out.estacas);
+                            case 10:
+                              return read_field(s, out.desde);
+                            default:
+                              return read_field(s, out.toma_desde);
+                            }
+                          });
+  if (!seen)
+    return std::unexpected(seen.error());
   return {};
 }
 
@@ -150,20 +182,23 @@ bool valid_utf8(std::string_view s) {
     } else {
       return false;
     }
-    if (i + len > s.size()) return false;
+    if (i + len > s.size())
+      return false;
     for (std::size_t k = 1; k < len; ++k) {
       const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) return false;
+      if ((cb & 0xC0) != 0x80)
+        return false;
       c = (c << 6) | (cb & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      return false;
     i += len;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string a_texto(const RelojDeGrabacion& r) {
   json::PrettyWriter w;
@@ -188,7 +223,8 @@ std::string a_texto(const RelojDeGrabacion& r) {
   w.f64(r.gradiente_fin);
   w.key("estacas");
   w.begin_array();
-  for (const auto& e : r.estacas) write_estaca(w, e);
+  for (const auto& e : r.estacas)
+    write_estaca(w, e);
   w.end_array();
   w.key("desde");
   write_optional(w, r.desde);
@@ -199,39 +235,50 @@ std::string a_texto(const RelojDeGrabacion& r) {
 }
 
 Result<RelojDeGrabacion> de_texto(std::string_view text) {
-  if (!valid_utf8(text)) return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
+  if (!valid_utf8(text))
+    return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
   json::Reader s(text);
   RelojDeGrabacion out;
-  if (auto r = read(s, out); !r) return std::unexpected(r.error());
-  if (auto r = s.expect_end(); !r) return std::unexpected(r.error());
+  if (auto r = read(s, out); !r)
+    return std::unexpected(r.error());
+  if (auto r = s.expect_end(); !r)
+    return std::unexpected(r.error());
   return out;
 }
 
 // ---------------------------------------------------------------------------------------
 // Location and reading
 
-std::optional<std::filesystem::path> ruta_del_reloj(const std::optional<std::filesystem::path>& base) {
+std::optional<std::filesystem::path>
+ruta_del_reloj(const std::optional<std::filesystem::path>& base) {
   constexpr const char* kFile = "reloj-de-grabacion.json";
-  if (base) return *base / ".local/state" / "nurel" / kFile;
+  if (base)
+    return *base / ".local/state" / "nurel" / kFile;
   // Every XDG platform has a state folder; the local data folder stands in elsewhere.
   const auto folders = platform::dirs::for_application("nurel");
-  if (!folders) return std::nullopt;
-  if (!folders->state.empty()) return folders->state / kFile;
+  if (!folders)
+    return std::nullopt;
+  if (!folders->state.empty())
+    return folders->state / kFile;
   return folders->data / kFile;
 }
 
 RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path>& base) {
   const auto path = ruta_del_reloj(base);
-  if (!path) return {};
+  if (!path)
+    return {};
   std::ifstream in(*path, std::ios::binary);
-  if (!in) return {};
+  if (!in)
+    return {};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  if (in.bad())
+    return {};
   auto r = de_texto(text);
   return r ? std::move(*r) : RelojDeGrabacion{};
 }
 
-RelojDeGrabacion RelojCache::get(Clock::time_point moment, const std::function<RelojDeGrabacion()>& read) {
+RelojDeGrabacion RelojCache::get(Clock::time_point moment,
+                                 const std::function<RelojDeGrabacion()>& read) {
   std::lock_guard lock(m_mutex);
   if (m_entry && moment - m_entry->first < std::chrono::milliseconds(500)) {
     return m_entry->second;
@@ -251,7 +298,8 @@ RelojDeGrabacion reloj_de_grabacion() {
 
 double segundos(std::chrono::system_clock::time_point t) {
   const auto since = t.time_since_epoch();
-  if (since < std::chrono::system_clock::duration::zero()) return 0.0;
+  if (since < std::chrono::system_clock::duration::zero())
+    return 0.0;
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(since);
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole);
   return static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9;
@@ -261,15 +309,20 @@ double factor_de_velocidad(std::uint32_t percent) {
   return static_cast<double>(std::min<std::uint32_t>(percent, 1000)) / 100.0;
 }
 
-double velocidad_del_escritorio(const NurelConfig& config) { return factor_de_velocidad(config.accent_gradient_speed); }
+double velocidad_del_escritorio(const NurelConfig& config) {
+  return factor_de_velocidad(config.accent_gradient_speed);
+}
 
 double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double t) {
-  if (r.grabando) return (t - r.real_inicio) * r.velocidad + r.gradiente_inicio;
+  if (r.grabando)
+    return (t - r.real_inicio) * r.velocidad + r.gradiente_inicio;
   const double f = velocidad_del_escritorio(config);
   return t * f;
 }
 
-double reloj_real() { return segundos(std::chrono::system_clock::now()); }
+double reloj_real() {
+  return segundos(std::chrono::system_clock::now());
+}
 
 double tiempo_del_gradiente(const NurelConfig& config) {
   const RelojDeGrabacion r = reloj_de_grabacion();
@@ -277,7 +330,8 @@ double tiempo_del_gradiente(const NurelConfig& config) {
 }
 
 std::uint32_t arco_del_gradiente_con(const RelojDeGrabacion& r, const NurelConfig& config) {
-  if (r.grabando && r.arco != 0) return r.arco;
+  if (r.grabando && r.arco != 0)
+    return r.arco;
   return config.accent_gradient_span;
 }
 
@@ -294,4 +348,4 @@ double reloj_ahora() {
   return reloj_ahora_con(r, reloj_real());
 }
 
-}  // namespace nurel_config::reloj
+} // namespace nurel_config::reloj

@@ -24,16 +24,16 @@ namespace nurel_config::reloj {
 namespace {
 
 bool same_wall_time(const std::tm& a, const std::tm& b) {
-  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
-         a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+         a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
 }
 
 bool valid_fields(const std::tm& t) {
   using namespace std::chrono;
   const year_month_day date{year(t.tm_year + 1900), month(static_cast<unsigned>(t.tm_mon + 1)),
                             day(static_cast<unsigned>(t.tm_mday))};
-  return date.ok() && t.tm_hour >= 0 && t.tm_hour <= 23 && t.tm_min >= 0 && t.tm_min <= 59 && t.tm_sec >= 0 &&
-         t.tm_sec <= 59;
+  return date.ok() && t.tm_hour >= 0 && t.tm_hour <= 23 && t.tm_min >= 0 && t.tm_min <= 59 &&
+         t.tm_sec >= 0 && t.tm_sec <= 59;
 }
 
 // Every instant whose local wall-clock time is `wall`: one, two around a repeated hour, none
@@ -45,27 +45,33 @@ std::optional<std::int64_t> earliest_local_instant(const std::tm& wall) {
   for (const std::int64_t probe : {w - 86400, w, w + 86400}) {
     const std::time_t p = static_cast<std::time_t>(probe);
     std::tm local{};
-    if (::localtime_r(&p, &local) == nullptr) continue;
+    if (::localtime_r(&p, &local) == nullptr)
+      continue;
     const std::time_t candidate = static_cast<std::time_t>(w - local.tm_gmtoff);
     std::tm check{};
-    if (::localtime_r(&candidate, &check) != nullptr && same_wall_time(check, wall)) found.insert(candidate);
+    if (::localtime_r(&candidate, &check) != nullptr && same_wall_time(check, wall))
+      found.insert(candidate);
   }
-  if (found.empty()) return std::nullopt;
+  if (found.empty())
+    return std::nullopt;
   return *found.begin();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<double> leer_hora_falsa(std::string_view text) {
   const std::string s(detail::trim_unicode(text));
-  if (s.empty()) return std::nullopt;
+  if (s.empty())
+    return std::nullopt;
   ::tzset();
   for (const char* pattern : {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d"}) {
     std::tm wall{};
     const char* end = ::strptime(s.c_str(), pattern, &wall);
-    if (end == nullptr || *end != '\0' || !valid_fields(wall)) continue;
+    if (end == nullptr || *end != '\0' || !valid_fields(wall))
+      continue;
     const auto instant = earliest_local_instant(wall);
-    if (!instant) return std::nullopt;
+    if (!instant)
+      return std::nullopt;
     return static_cast<double>(*instant);
   }
   return std::nullopt;
@@ -76,7 +82,8 @@ std::optional<double> leer_hora_falsa(std::string_view text) {
 
 RelojDeGrabacion cierre(const RelojDeGrabacion& r, double now) {
   RelojDeGrabacion c = r;
-  if (!r.grabando) return c;
+  if (!r.grabando)
+    return c;
   c.grabando = false;
   const double e = now - r.real_inicio;
   c.hora_fin = r.hora_inicio + e;
@@ -123,34 +130,43 @@ RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config, 
 
   const bool continuing = p == r.hora_pedida && r.hora_fin > 0;
   const double h = fake ? (continuing ? r.hora_fin : *fake) : now;
-  const double g = r.gradiente_fin != 0.0 ? r.gradiente_fin : velocidad_del_escritorio(config) * now;
+  const double g =
+      r.gradiente_fin != 0.0 ? r.gradiente_fin : velocidad_del_escritorio(config) * now;
   c.hora_inicio = h;
   c.gradiente_inicio = g;
   if (r.estacas.empty() || (!p.empty() && !continuing)) {
     const std::uint32_t k = r.proxima();
-    c.estacas.push_back(Estaca{.n = k, .hora = h, .gradiente = g, .desde = std::nullopt, .creada = now, .archivo = {}});
+    c.estacas.push_back(Estaca{
+        .n = k, .hora = h, .gradiente = g, .desde = std::nullopt, .creada = now, .archivo = {}});
     c.toma_desde = k;
   }
   return c;
 }
 
-std::pair<RelojDeGrabacion, std::vector<std::string>> quitar_estacas(const RelojDeGrabacion& r,
-                                                                     const std::vector<std::uint32_t>& numeros) {
-  const auto listed = [&](std::uint32_t n) { return std::find(numeros.begin(), numeros.end(), n) != numeros.end(); };
+std::pair<RelojDeGrabacion, std::vector<std::string>>
+quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numeros) {
+  const auto listed = [&](std::uint32_t n) {
+    return std::find(numeros.begin(), numeros.end(), n) != numeros.end();
+  };
   std::vector<std::string> files;
   for (const auto& e : r.estacas) {
-    if (listed(e.n) && !e.archivo.empty()) files.push_back(e.archivo);
+    if (listed(e.n) && !e.archivo.empty())
+      files.push_back(e.archivo);
   }
   RelojDeGrabacion c = r;
   std::erase_if(c.estacas, [&](const Estaca& e) { return listed(e.n); });
-  if (c.estacas.empty()) return {RelojDeGrabacion{}, std::move(files)};
+  if (c.estacas.empty())
+    return {RelojDeGrabacion{}, std::move(files)};
 
-  std::optional<std::uint32_t> x = (r.desde && r.estaca(*r.desde) != nullptr) ? r.desde : r.toma_desde;
-  if (!x || !listed(*x)) return {std::move(c), std::move(files)};
+  std::optional<std::uint32_t> x =
+      (r.desde && r.estaca(*r.desde) != nullptr) ? r.desde : r.toma_desde;
+  if (!x || !listed(*x))
+    return {std::move(c), std::move(files)};
   // Walk up the takes to the nearest stake that stays; bounded, since a file may hold a cycle.
   std::optional<std::uint32_t> kept;
   for (std::size_t step = 0; step <= r.estacas.size(); ++step) {
-    if (!x) break;
+    if (!x)
+      break;
     if (!listed(*x)) {
       kept = x;
       break;
@@ -166,9 +182,11 @@ std::pair<RelojDeGrabacion, std::vector<std::string>> quitar_estacas(const Reloj
 // ---------------------------------------------------------------------------------------
 // File-level writers
 
-void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base, const Dueno&) {
+void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base,
+             const Dueno&) {
   const auto path = ruta_del_reloj(base);
-  if (!path) return;
+  if (!path)
+    return;
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
   (void)detail::write_atomically(*path, a_texto(r), detail::Acceso::Compartido);
@@ -180,16 +198,19 @@ namespace {
 // a warning first, so that writing over it loses nothing.
 RelojDeGrabacion leer_para_escribir(const std::optional<std::filesystem::path>& base) {
   const auto path = ruta_del_reloj(base);
-  if (!path) return {};
+  if (!path)
+    return {};
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) return {};
+  if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec)))
+    return {};
   std::string problem;
   std::ifstream in(*path, std::ios::binary);
   if (in) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.bad()) {
       auto r = de_texto(text);
-      if (r) return std::move(*r);
+      if (r)
+        return std::move(*r);
       problem = r.error().to_string();
     } else {
       problem = "read error";
@@ -206,28 +227,34 @@ RelojDeGrabacion leer_para_escribir(const std::optional<std::filesystem::path>& 
   return {};
 }
 
-template <class Change> void rewrite(const std::optional<std::filesystem::path>& base, const Dueno& dueno, Change change) {
+template <class Change>
+void rewrite(const std::optional<std::filesystem::path>& base, const Dueno& dueno, Change change) {
   const RelojDeGrabacion r = leer_para_escribir(base);
   const double now = reloj_real();
   guardar(change(r, now), base, dueno);
 }
 
-}  // namespace
+} // namespace
 
 void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
                           const NurelConfig& config) {
-  rewrite(base, dueno, [&](const RelojDeGrabacion& r, double now) { return arranque(r, config, now); });
+  rewrite(base, dueno,
+          [&](const RelojDeGrabacion& r, double now) { return arranque(r, config, now); });
 }
 
 void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno) {
   rewrite(base, dueno, [](const RelojDeGrabacion& r, double now) { return cierre(r, now); });
 }
 
-void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno, std::string archivo) {
-  rewrite(base, dueno, [&](const RelojDeGrabacion& r, double now) { return clavar(r, now, std::move(archivo)); });
+void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+                      std::string archivo) {
+  rewrite(base, dueno, [&](const RelojDeGrabacion& r, double now) {
+    return clavar(r, now, std::move(archivo));
+  });
 }
 
-void elegir_estaca_en(const std::optional<std::filesystem::path>& base, std::optional<std::uint32_t> n) {
+void elegir_estaca_en(const std::optional<std::filesystem::path>& base,
+                      std::optional<std::uint32_t> n) {
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
     RelojDeGrabacion c = r;
     c.desde = (n && r.estaca(*n) != nullptr) ? n : std::nullopt;
@@ -235,7 +262,9 @@ void elegir_estaca_en(const std::optional<std::filesystem::path>& base, std::opt
   });
 }
 
-void borrar_estacas_en(const std::optional<std::filesystem::path>& base) { guardar(RelojDeGrabacion{}, base, std::nullopt); }
+void borrar_estacas_en(const std::optional<std::filesystem::path>& base) {
+  guardar(RelojDeGrabacion{}, base, std::nullopt);
+}
 
 std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::path>& base,
                                          const std::vector<std::uint32_t>& numeros) {
@@ -248,10 +277,14 @@ std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::pa
   return files;
 }
 
-void elegir_estaca(std::optional<std::uint32_t> n) { elegir_estaca_en(std::nullopt, n); }
-void borrar_estacas() { borrar_estacas_en(std::nullopt); }
+void elegir_estaca(std::optional<std::uint32_t> n) {
+  elegir_estaca_en(std::nullopt, n);
+}
+void borrar_estacas() {
+  borrar_estacas_en(std::nullopt);
+}
 std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numeros) {
   return borrar_tomas_en(std::nullopt, numeros);
 }
 
-}  // namespace nurel_config::reloj
+} // namespace nurel_config::reloj

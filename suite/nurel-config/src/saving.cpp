@@ -16,17 +16,22 @@ namespace nurel_config {
 namespace json = platform::json;
 
 bool es_clave_secreta(std::string_view key) {
-  return key == "token" || key == "secret" || key == "api_key" || key == "password" || key == "passphrase";
+  return key == "token" || key == "secret" || key == "api_key" || key == "password" ||
+         key == "passphrase";
 }
 
 namespace {
 
 bool numbers_equal(const json::Number& a, const json::Number& b) {
-  if (a.kind != b.kind) return false;
+  if (a.kind != b.kind)
+    return false;
   switch (a.kind) {
-  case json::Number::Kind::PosInt: return a.u == b.u;
-  case json::Number::Kind::NegInt: return a.i == b.i;
-  case json::Number::Kind::Float: return a.f == b.f;  // NaN equals nothing
+  case json::Number::Kind::PosInt:
+    return a.u == b.u;
+  case json::Number::Kind::NegInt:
+    return a.i == b.i;
+  case json::Number::Kind::Float:
+    return a.f == b.f; // NaN equals nothing
   }
   return false;
 }
@@ -36,27 +41,35 @@ bool is_empty_object(const json::Value& v) {
   return o != nullptr && o->empty();
 }
 
-}  // namespace
+} // namespace
 
 bool json_equal(const json::Value& a, const json::Value& b) {
-  if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
-  if (const bool* x = a.as_bool()) return b.as_bool() != nullptr && *x == *b.as_bool();
-  if (const json::Number* x = a.as_number()) return b.as_number() != nullptr && numbers_equal(*x, *b.as_number());
-  if (const std::string* x = a.as_string()) return b.as_string() != nullptr && *x == *b.as_string();
+  if (a.is_null() || b.is_null())
+    return a.is_null() && b.is_null();
+  if (const bool* x = a.as_bool())
+    return b.as_bool() != nullptr && *x == *b.as_bool();
+  if (const json::Number* x = a.as_number())
+    return b.as_number() != nullptr && numbers_equal(*x, *b.as_number());
+  if (const std::string* x = a.as_string())
+    return b.as_string() != nullptr && *x == *b.as_string();
   if (const json::Array* x = a.as_array()) {
     const json::Array* y = b.as_array();
-    if (y == nullptr || x->size() != y->size()) return false;
+    if (y == nullptr || x->size() != y->size())
+      return false;
     for (std::size_t i = 0; i < x->size(); ++i) {
-      if (!json_equal((*x)[i], (*y)[i])) return false;
+      if (!json_equal((*x)[i], (*y)[i]))
+        return false;
     }
     return true;
   }
   const json::Object* x = a.as_object();
   const json::Object* y = b.as_object();
-  if (x == nullptr || y == nullptr || x->size() != y->size()) return false;
+  if (x == nullptr || y == nullptr || x->size() != y->size())
+    return false;
   for (const auto& [key, value] : *x) {
     const json::Value* other = b.find(key);
-    if (other == nullptr || !json_equal(value, *other)) return false;
+    if (other == nullptr || !json_equal(value, *other))
+      return false;
   }
   return true;
 }
@@ -73,18 +86,23 @@ json::Value diff_sparse(const json::Value& base, const json::Value& current) {
         continue;
       }
       json::Value d = diff_sparse(*below, value);
-      if (!is_empty_object(d)) out.emplace_back(key, std::move(d));
+      if (!is_empty_object(d))
+        out.emplace_back(key, std::move(d));
     }
-    std::stable_sort(out.begin(), out.end(), [](const json::Member& x, const json::Member& y) { return x.first < y.first; });
+    std::stable_sort(out.begin(), out.end(), [](const json::Member& x, const json::Member& y) {
+      return x.first < y.first;
+    });
     return json::Value(std::move(out));
   }
-  if (json_equal(base, current)) return json::Value(json::Object{});
+  if (json_equal(base, current))
+    return json::Value(json::Object{});
   return current;
 }
 
 json::Value extraer_secretos(json::Value& tree) {
   json::Object* members = tree.as_object();
-  if (members == nullptr) return json::Value(json::Object{});
+  if (members == nullptr)
+    return json::Value(json::Object{});
   json::Object secrets;
   std::vector<std::string> removed;
   for (auto& [key, value] : *members) {
@@ -94,10 +112,13 @@ json::Value extraer_secretos(json::Value& tree) {
       continue;
     }
     json::Value nested = extraer_secretos(value);
-    if (!is_empty_object(nested)) secrets.emplace_back(key, std::move(nested));
-    if (is_empty_object(value)) removed.push_back(key);
+    if (!is_empty_object(nested))
+      secrets.emplace_back(key, std::move(nested));
+    if (is_empty_object(value))
+      removed.push_back(key);
   }
-  for (const auto& key : removed) tree.erase(key);
+  for (const auto& key : removed)
+    tree.erase(key);
   return json::Value(std::move(secrets));
 }
 
@@ -109,16 +130,19 @@ ConfigError io_error(const std::error_code& code, const std::filesystem::path& p
 
 // The credentials file gets exactly the secrets found now; with none, a file that holds
 // older ones is moved aside rather than deleted, so no stored secret is ever lost.
-std::expected<void, ConfigError> store_credentials(const std::filesystem::path& path, const json::Value& secrets) {
+std::expected<void, ConfigError> store_credentials(const std::filesystem::path& path,
+                                                   const json::Value& secrets) {
   if (is_empty_object(secrets)) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      if (ec && ec != std::errc::no_such_file_or_directory) return std::unexpected(io_error(ec, path));
+      if (ec && ec != std::errc::no_such_file_or_directory)
+        return std::unexpected(io_error(ec, path));
       return {};
     }
     auto aside = detail::move_aside(path, "anterior");
     if (!aside) {
-      if (aside.error() == std::errc::no_such_file_or_directory) return {};
+      if (aside.error() == std::errc::no_such_file_or_directory)
+        return {};
       return std::unexpected(io_error(aside.error(), path));
     }
     platform::log::warn(kTarget, "nurel-config: credenciales apartadas",
@@ -127,22 +151,26 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
   }
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return std::unexpected(io_error(ec, path.parent_path()));
+  if (ec)
+    return std::unexpected(io_error(ec, path.parent_path()));
   if (auto w = detail::write_atomically(path, to_text(secrets), detail::Acceso::Privado); !w) {
     return std::unexpected(io_error(w.error(), path));
   }
   return {};
 }
 
-}  // namespace
+} // namespace
 
-std::expected<std::filesystem::path, ConfigError> NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
-  if (layer == Layer::System || !where.dir) return std::unexpected(ConfigError::no_config_dir());
+std::expected<std::filesystem::path, ConfigError>
+NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
+  if (layer == Layer::System || !where.dir)
+    return std::unexpected(ConfigError::no_config_dir());
   const std::filesystem::path target = *path_for(layer, where);
 
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) return std::unexpected(io_error(ec, target.parent_path()));
+  if (ec)
+    return std::unexpected(io_error(ec, target.parent_path()));
 
   const json::Value record = to_json(*this);
   json::Value written = diff_sparse(efectiva_hasta(layer, where), record);
@@ -150,7 +178,8 @@ std::expected<std::filesystem::path, ConfigError> NurelConfig::save_to(Layer lay
   if (layer == Layer::User) {
     const json::Value secrets = extraer_secretos(written);
     if (const auto credentials = credentials_path(where)) {
-      if (auto stored = store_credentials(*credentials, secrets); !stored) return std::unexpected(stored.error());
+      if (auto stored = store_credentials(*credentials, secrets); !stored)
+        return std::unexpected(stored.error());
     }
   }
 
@@ -164,6 +193,8 @@ std::expected<std::filesystem::path, ConfigError> NurelConfig::save_to(Layer lay
   return save_to(layer, ConfigLocation::of_user());
 }
 
-std::expected<std::filesystem::path, ConfigError> NurelConfig::save() const { return save_to(Layer::User); }
+std::expected<std::filesystem::path, ConfigError> NurelConfig::save() const {
+  return save_to(Layer::User);
+}
 
-}  // namespace nurel_config
+} // namespace nurel_config

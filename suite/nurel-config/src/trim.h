@@ -7,4 +7,4 @@ namespace nurel_config::detail {
 
 [[nodiscard]] std::string_view trim_unicode(std::string_view s);
 
-}  // namespace nurel_config::detail
+} // namespace nurel_config::detail

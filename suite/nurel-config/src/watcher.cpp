@@ -1,7 +1,7 @@
 // The configuration watcher: notifiers on the configuration folder feeding the debounce thread.
 
-#include "nurel_config/loading.h"
 #include "nurel_config/watcher.h"
+#include "nurel_config/loading.h"
 
 #include <platform/fswatch/fswatch.h>
 #include <platform/log/log.h>
@@ -22,7 +22,8 @@ struct SenderSlot {
   std::optional<ChangeChannel::Sender> sender;
   void send() {
     std::lock_guard lock(mutex);
-    if (sender) sender->send();
+    if (sender)
+      sender->send();
   }
   void clear() {
     std::lock_guard lock(mutex);
@@ -45,38 +46,48 @@ LayerWatcher& LayerWatcher::operator=(LayerWatcher&&) noexcept = default;
 LayerWatcher::~LayerWatcher() = default;
 
 std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path& file,
-                                                            ChangeChannel::Sender sender, bool create_folder) {
+                                                             ChangeChannel::Sender sender,
+                                                             bool create_folder) {
   if (!file.has_parent_path()) {
-    return std::unexpected(ConfigError::from_io(std::make_error_code(std::errc::io_error), "config path sin parent"));
+    return std::unexpected(
+        ConfigError::from_io(std::make_error_code(std::errc::io_error), "config path sin parent"));
   }
   const std::filesystem::path folder = file.parent_path();
   std::error_code ec;
   if (create_folder) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(ConfigError::from_io(ec, folder.string() + ": " + ec.message()));
+    if (ec)
+      return std::unexpected(ConfigError::from_io(ec, folder.string() + ": " + ec.message()));
   } else if (!std::filesystem::is_directory(folder, ec)) {
-    return std::unexpected(ConfigError::from_io(std::make_error_code(std::errc::no_such_file_or_directory),
-                                                "directorio de capa de sistema ausente"));
+    return std::unexpected(
+        ConfigError::from_io(std::make_error_code(std::errc::no_such_file_or_directory),
+                             "directorio de capa de sistema ausente"));
   }
 
   std::optional<std::filesystem::path> name;
-  if (file.has_filename()) name = file.filename();
+  if (file.has_filename())
+    name = file.filename();
   auto slot = std::make_shared<SenderSlot>();
   slot->sender.emplace(std::move(sender));
-  auto watcher = fswatch::Watcher::start(folder, [slot, name](std::expected<fswatch::Event, fswatch::Error> event) {
-    if (!event) {
-      platform::log::warn(kTarget, "nurel-config: watcher error", {{"error", event.error().message}});
-      return;
-    }
-    if (name) {
-      bool names_file = false;
-      for (const auto& p : event->paths) names_file = names_file || p.filename() == *name;
-      if (!names_file) return;
-    }
-    // Creation, modification and removal are the only kinds the notifier reports.
-    slot->send();
-  });
-  if (!watcher) return std::unexpected(ConfigError::watch(watcher.error().message));
+  auto watcher = fswatch::Watcher::start(
+      folder, [slot, name](std::expected<fswatch::Event, fswatch::Error> event) {
+        if (!event) {
+          platform::log::warn(kTarget, "nurel-config: watcher error",
+                              {{"error", event.error().message}});
+          return;
+        }
+        if (name) {
+          bool names_file = false;
+          for (const auto& p : event->paths)
+            names_file = names_file || p.filename() == *name;
+          if (!names_file)
+            return;
+        }
+        // Creation, modification and removal are the only kinds the notifier reports.
+        slot->send();
+      });
+  if (!watcher)
+    return std::unexpected(ConfigError::watch(watcher.error().message));
   auto impl = std::make_unique<LayerWatcher::Impl>();
   impl->watcher.emplace(std::move(*watcher));
   impl->slot = std::move(slot);
@@ -95,14 +106,17 @@ ConfigWatcher& ConfigWatcher::operator=(ConfigWatcher&& other) noexcept {
   return *this;
 }
 
-ConfigWatcher::~ConfigWatcher() { release(); }
+ConfigWatcher::~ConfigWatcher() {
+  release();
+}
 
 // The notifiers go first, which disconnects the channel; the thread then ends at its next
 // wait. It is let go rather than joined, so a callback that is still running never holds up
 // the owner. It touches only what it owns.
 void ConfigWatcher::release() {
   m_watchers.clear();
-  if (m_debounce.joinable()) m_debounce.detach();
+  if (m_debounce.joinable())
+    m_debounce.detach();
 }
 
 std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ConfigCallback callback) {
@@ -110,38 +124,44 @@ std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ConfigCallback ca
   return spawn(std::move(callback), where, DebounceHooks::live(where));
 }
 
-std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ConfigCallback callback, const ConfigLocation& where) {
+std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ConfigCallback callback,
+                                                               const ConfigLocation& where) {
   return spawn(std::move(callback), where, DebounceHooks::live(where));
 }
 
-std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ConfigCallback callback, const ConfigLocation& where,
-                                                               DebounceHooks hooks) {
+std::expected<ConfigWatcher, ConfigError>
+ConfigWatcher::spawn(ConfigCallback callback, const ConfigLocation& where, DebounceHooks hooks) {
   auto [sender, receiver] = ChangeChannel::create();
   const auto user = user_config_path(where);
-  if (!user) return std::unexpected(ConfigError::no_config_dir());
+  if (!user)
+    return std::unexpected(ConfigError::no_config_dir());
 
   ConfigWatcher watcher;
   auto first = spawn_layer_watcher(*user, sender, true);
-  if (!first) return std::unexpected(first.error());
+  if (!first)
+    return std::unexpected(first.error());
   watcher.m_watchers.push_back(std::move(*first));
   if (const auto context = context_config_path(where)) {
     auto second = spawn_layer_watcher(*context, sender, true);
-    if (!second) return std::unexpected(second.error());
+    if (!second)
+      return std::unexpected(second.error());
     watcher.m_watchers.push_back(std::move(*second));
   }
 
   try {
-    watcher.m_debounce = std::thread(
-        [receiver = std::move(receiver), callback = std::move(callback), hooks = std::move(hooks)]() mutable {
+    watcher.m_debounce =
+        std::thread([receiver = std::move(receiver), callback = std::move(callback),
+                     hooks = std::move(hooks)]() mutable {
           // Thread names hold 15 bytes on Linux: "nurel-config-debounce" is cut to fit.
           ::pthread_setname_np(::pthread_self(), "nurel-config-de");
           debounce_loop(std::move(receiver), std::move(callback), std::move(hooks));
         });
   } catch (const std::system_error& e) {
     // Without the thread nothing would ever be reloaded: say so rather than report success.
-    return std::unexpected(ConfigError::from_io(e.code(), std::string("nurel-config-debounce: ") + e.what()));
+    return std::unexpected(
+        ConfigError::from_io(e.code(), std::string("nurel-config-debounce: ") + e.what()));
   }
   return watcher;
 }
 
-}  // namespace nurel_config
+} // namespace nurel_config

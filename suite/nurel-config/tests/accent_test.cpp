@@ -27,7 +27,8 @@ TEST(Accent, ParseHexRgb) {
       {"", std::nullopt},
       {"#", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_hex_rgb(c.text), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_hex_rgb(c.text), c.expected) << c.text;
 }
 
 TEST(Accent, AccentRgbAndHex) {
@@ -52,7 +53,8 @@ TEST(Accent, ValidateAccent) {
   const auto blue = validate_accent("blue");
   ASSERT_FALSE(blue);
   EXPECT_EQ(blue.error(),
-            "accent inválido: blue (usar default|quennar|drimel|kesvra|tolvin|maruvel|gradient o un hex #RRGGBB)");
+            "accent inválido: blue (usar default|quennar|drimel|kesvra|tolvin|maruvel|gradient o "
+            "un hex #RRGGBB)");
   const auto bad = validate_accent("  #12345g  ");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().rfind("accent inválido: #12345g (usar ", 0), 0u) << bad.error();
@@ -84,19 +86,29 @@ TEST(Accent, CanonicalThemeName) {
     const char* text;
     std::optional<std::string_view> name;
   } cases[] = {
-      {"DARK", "Dark"},           {"Zozuda-Light", "Zozuda Light"}, {"zozuda", "Zozuda"},
-      {"aurora", "Aurora"},       {"SUNSET", "Sunset"},             {"orvel", "Orvel"},
-      {"light", "Light"},         {"zozuda light", std::nullopt},   {"zozuda_light", std::nullopt},
-      {" dark", std::nullopt},    {"", std::nullopt},               {"breeze", std::nullopt},
+      {"DARK", "Dark"},
+      {"Zozuda-Light", "Zozuda Light"},
+      {"zozuda", "Zozuda"},
+      {"aurora", "Aurora"},
+      {"SUNSET", "Sunset"},
+      {"orvel", "Orvel"},
+      {"light", "Light"},
+      {"zozuda light", std::nullopt},
+      {"zozuda_light", std::nullopt},
+      {" dark", std::nullopt},
+      {"", std::nullopt},
+      {"breeze", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(canonical_theme_name(c.text), c.name) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(canonical_theme_name(c.text), c.name) << c.text;
 }
 
 TEST(Accent, DefaultAccentsAreColoursInTableOrder) {
-  EXPECT_EQ(default_accents(), (std::vector<std::string>{"#6E8CDC", "#B9C9E8", "#E8C97A", "#E89B6E", "#8FB58C"}));
+  EXPECT_EQ(default_accents(),
+            (std::vector<std::string>{"#6E8CDC", "#B9C9E8", "#E8C97A", "#E89B6E", "#8FB58C"}));
   EXPECT_EQ(default_accent(), "gradient");
   EXPECT_EQ(default_theme_variant(), "zozuda");
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

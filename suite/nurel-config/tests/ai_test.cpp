@@ -85,7 +85,8 @@ TEST(Ai, Operations) {
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"rename to a taken entry refused", [](AiConfig& a) { return !a.renombrar_ia("X", "Y"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
-      {"rename to the principal label refused", [](AiConfig& a) { return !a.renombrar_ia("X", " principal "); },
+      {"rename to the principal label refused",
+       [](AiConfig& a) { return !a.renombrar_ia("X", " principal "); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"rename to blank refused", [](AiConfig& a) { return !a.renombrar_ia("X", " \t"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
@@ -117,11 +118,14 @@ TEST(Ai, Operations) {
          EXPECT_EQ(a.principal_nombre, "Jefe");
          EXPECT_EQ(a.por_app.at("a"), "Jefe");
        }},
-      {"set field alcance refused", [](AiConfig& a) { return !a.set_ia_campo("X", "alcance", "v"); },
+      {"set field alcance refused",
+       [](AiConfig& a) { return !a.set_ia_campo("X", "alcance", "v"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
-      {"set field key is case-sensitive", [](AiConfig& a) { return !a.set_ia_campo("X", "Model", "v"); },
+      {"set field key is case-sensitive",
+       [](AiConfig& a) { return !a.set_ia_campo("X", "Model", "v"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
-      {"set field of unknown model refused", [](AiConfig& a) { return !a.set_ia_campo("Q", "model", "v"); },
+      {"set field of unknown model refused",
+       [](AiConfig& a) { return !a.set_ia_campo("Q", "model", "v"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"set field keeps spaces, empties api_key",
        [](AiConfig& a) {
@@ -132,7 +136,8 @@ TEST(Ai, Operations) {
          EXPECT_EQ(a.ias[0].settings.model, " m ");
          EXPECT_EQ(a.ias[0].settings.api_key, "");
        }},
-      {"set field of the principal", [](AiConfig& a) { return a.set_ia_campo("principal", "endpoint", "u"); },
+      {"set field of the principal",
+       [](AiConfig& a) { return a.set_ia_campo("principal", "endpoint", "u"); },
        [](const AiConfig& a) { EXPECT_EQ(a.llm.endpoint, "u"); }},
       {"promote the principal refused", [](AiConfig& a) { return !a.hacer_principal("principal"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
@@ -149,7 +154,7 @@ TEST(Ai, Operations) {
 
 TEST(Ai, PromoteSwapsPlacesAndKeepsBindingsOnTheirSettings) {
   AiConfig a = three_models();
-  a.ias.insert(a.ias.begin(), NamedLlm{"W", settings("w-backend")});  // X now at position 1
+  a.ias.insert(a.ias.begin(), NamedLlm{"W", settings("w-backend")}); // X now at position 1
   a.por_rol = {{"rx", "X"}, {"rp", "principal"}, {"rn", "nadie"}};
   const LlmSettings x_before = a.ias[1].settings;
   const LlmSettings principal_before = a.llm;
@@ -173,7 +178,7 @@ TEST(Ai, ResolvePrefersTheApplicationBinding) {
   EXPECT_EQ(a.resolve("R", "B").backend, "y-backend");
   EXPECT_EQ(a.resolve("R", std::nullopt).backend, "y-backend");
   EXPECT_EQ(a.resolve(std::nullopt, "blank").backend, "deepseek");
-  EXPECT_EQ(a.resolve("r", std::nullopt).backend, "deepseek");  // keys are exact
+  EXPECT_EQ(a.resolve("r", std::nullopt).backend, "deepseek"); // keys are exact
 
   ASSERT_NE(a.por_nombre("X"), nullptr);
   EXPECT_EQ(a.por_nombre("X")->backend, "x-backend");
@@ -192,5 +197,5 @@ TEST(Ai, LookupTriesThePrincipalFirstThenTheFirstEntry) {
   EXPECT_EQ(a.por_nombre("D")->backend, "second");
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -42,7 +42,8 @@ struct Calls {
 DebounceHooks fixed(NurelConfig record, std::atomic<int>* loads = nullptr) {
   DebounceHooks h;
   h.cargar = [record, loads] {
-    if (loads) ++*loads;
+    if (loads)
+      ++*loads;
     return record;
   };
   h.paso = [](const NurelConfig&) { return std::optional<std::uint32_t>(7); };
@@ -75,7 +76,7 @@ TEST(Debounce, ABurstGivesOneReloadAboutTwoHundredMillisecondsAfterItsLastChange
   const auto delay = calls.at[0] - last;
   EXPECT_GE(delay, 190ms);
   EXPECT_LT(delay, 700ms);
-  EXPECT_EQ(loads, 2);  // at start and after the burst
+  EXPECT_EQ(loads, 2); // at start and after the burst
   { auto drop = std::move(tx); }
   loop.join();
 }
@@ -92,7 +93,8 @@ TEST(Debounce, DriftTicksCallBackOnlyWhenTheStepChanges) {
     return script[std::min(i, script.size() - 1)];
   };
   std::thread loop(debounce_loop, std::move(rx), calls.callback(), h);
-  while (index->load() < script.size() + 3) std::this_thread::sleep_for(5ms);
+  while (index->load() < script.size() + 3)
+    std::this_thread::sleep_for(5ms);
   { auto drop = std::move(tx); }
   loop.join();
   // 1 -> 2, none -> 2, 2 -> 3.
@@ -112,7 +114,7 @@ TEST(Debounce, NoDriftMeansNoWakeAndDisconnectingEndsTheThread) {
     debounce_loop(std::move(rx), calls.callback(), h);
   });
   std::this_thread::sleep_for(150ms);
-  EXPECT_EQ(steps, 1);  // computed at start only
+  EXPECT_EQ(steps, 1); // computed at start only
   { auto drop = std::move(tx); }
   EXPECT_EQ(done.wait_for(1s), std::future_status::ready);
   EXPECT_EQ(calls.count(), 0u);
@@ -143,5 +145,5 @@ TEST(Debounce, ChannelKeepsMessagesUntilTheLastSenderGoes) {
   EXPECT_EQ(rx.recv(), ChangeChannel::Wait::Disconnected);
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

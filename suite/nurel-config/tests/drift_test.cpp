@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 using std::chrono::system_clock;
 
 system_clock::time_point at_seconds(double s) {
-  return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(s)));
+  return system_clock::time_point(
+      std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(s)));
 }
 
 TEST(Drift, HourCycleSteps) {
@@ -26,7 +27,8 @@ TEST(Drift, HourCycleSteps) {
       {1700000000, 24, 666}, {1700000000, 0, 160}, {3599, 0, 719}, {3600, 1, 0},
       {86399, 24, 719},      {43200, 24, 360},     {119, 24, 0},   {120, 24, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(paso_de_deriva(c.seconds, c.hours), c.step) << c.seconds << "/" << c.hours;
+  for (const auto& c : cases)
+    EXPECT_EQ(paso_de_deriva(c.seconds, c.hours), c.step) << c.seconds << "/" << c.hours;
   EXPECT_LT(paso_de_deriva(18446744073709551615ull, 4294967295u), 720u);
 }
 
@@ -36,8 +38,10 @@ TEST(Drift, GradientWave) {
   const struct {
     double t;
     float turn;
-  } cases[] = {{0, 4.5f}, {100, 11.0f}, {1000, -14.0f}, {1091, -0.5f}, {3600, 22.0f}, {86400, 19.5f}};
-  for (const auto& c : cases) EXPECT_EQ(giro_del_gradiente(c.t), c.turn) << c.t;
+  } cases[] = {{0, 4.5f},     {100, 11.0f},  {1000, -14.0f},
+               {1091, -0.5f}, {3600, 22.0f}, {86400, 19.5f}};
+  for (const auto& c : cases)
+    EXPECT_EQ(giro_del_gradiente(c.t), c.turn) << c.t;
   EXPECT_NEAR(static_cast<float>(onda_del_gradiente(1.0)), 4.744682f, 1e-5f);
   EXPECT_EQ(giro_del_gradiente(1.0), 4.5f);
   for (double t = -50000; t < 50000; t += 37.3) {
@@ -50,32 +54,49 @@ TEST(Drift, GradientWave) {
 TEST(Drift, StepForAMoment) {
   NurelConfig c;
   // Gradient time 0 at the default speed: step 100009.
-  EXPECT_EQ(paso_de_deriva_en(c, Instante{.ahora = at_seconds(0), .en_corriente = true, .reloj = {}}), 100009u);
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(0), .en_corriente = true, .reloj = {}}),
+      100009u);
   // A recording drives the gradient time: (1010 - 1000) * 2 + 50 = 70.
-  reloj::RelojDeGrabacion r{.grabando = true, .real_inicio = 1000.0, .gradiente_inicio = 50.0, .velocidad = 2.0};
-  EXPECT_EQ(paso_de_deriva_en(c, Instante{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
-            static_cast<std::uint32_t>(100000 + 2 * giro_del_gradiente(70.0)));
+  reloj::RelojDeGrabacion r{
+      .grabando = true, .real_inicio = 1000.0, .gradiente_inicio = 50.0, .velocidad = 2.0};
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      static_cast<std::uint32_t>(100000 + 2 * giro_del_gradiente(70.0)));
   // The speed factor scales the gradient time: 50 s at 200 % is gradient time 100.
   c.accent_gradient_speed = 200;
-  EXPECT_EQ(paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}), 100022u);
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      100022u);
 
   // On battery or with drift off: none, in both modes.
-  EXPECT_EQ(paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = false, .reloj = {}}), std::nullopt);
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = false, .reloj = {}}),
+      std::nullopt);
   c.theme_drift = false;
-  EXPECT_EQ(paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}), std::nullopt);
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      std::nullopt);
 
   // A palette accent leaves gradient mode: the hour cycle.
   NurelConfig h;
   h.palette["accent"] = "#fff";
-  EXPECT_EQ(paso_de_deriva_en(h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}), 666u);
-  EXPECT_EQ(paso_de_deriva_en(h, Instante{.ahora = at_seconds(-5), .en_corriente = true, .reloj = {}}), std::nullopt);
+  EXPECT_EQ(paso_de_deriva_en(
+                h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+            666u);
+  EXPECT_EQ(
+      paso_de_deriva_en(h, Instante{.ahora = at_seconds(-5), .en_corriente = true, .reloj = {}}),
+      std::nullopt);
   h.theme_drift = false;
-  EXPECT_EQ(paso_de_deriva_en(h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+  EXPECT_EQ(paso_de_deriva_en(
+                h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             std::nullopt);
 }
 
 TEST(Drift, WakeIntervals) {
-  const auto secs = [](std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); };
+  const auto secs = [](std::chrono::nanoseconds d) {
+    return std::chrono::duration<double>(d).count();
+  };
   NurelConfig g;
   EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 0.0)), 1.5);
   g.accent_gradient_speed = 400;
@@ -90,7 +111,7 @@ TEST(Drift, WakeIntervals) {
   EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 3.0)), 0.5);
 
   NurelConfig h;
-  h.palette["accent"] = "#fff";  // hour cycle even though "accent" says gradient
+  h.palette["accent"] = "#fff"; // hour cycle even though "accent" says gradient
   EXPECT_EQ(intervalo_de_despertar(h, 3.0), 60s);
   h.theme_drift_hours = 0;
   EXPECT_EQ(intervalo_de_despertar(h, 0.0), 2s);
@@ -101,10 +122,11 @@ TEST(Drift, WakeIntervals) {
 }
 
 TEST(Drift, NewStepIsSeenOncePerChange) {
-  if (!en_corriente()) GTEST_SKIP() << "the machine runs on battery";
+  if (!en_corriente())
+    GTEST_SKIP() << "the machine runs on battery";
   NurelConfig off;
   off.theme_drift = false;
-  EXPECT_FALSE(deriva_paso_nuevo(off));  // no step: the cell is not touched
+  EXPECT_FALSE(deriva_paso_nuevo(off)); // no step: the cell is not touched
   NurelConfig hour;
   hour.palette["accent"] = "#fff";
   hour.theme_drift_hours = 4294967295u;  // a step that stays put for the length of the test
@@ -112,10 +134,10 @@ TEST(Drift, NewStepIsSeenOncePerChange) {
   EXPECT_FALSE(deriva_paso_nuevo(hour)); // the same step
   EXPECT_FALSE(deriva_paso_nuevo(off));
   NurelConfig grad;
-  grad.accent_gradient_speed = 0;         // gradient time 0: step 100009, unlike the hour step
+  grad.accent_gradient_speed = 0; // gradient time 0: step 100009, unlike the hour step
   EXPECT_TRUE(deriva_paso_nuevo(grad));
   EXPECT_FALSE(deriva_paso_nuevo(grad));
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -24,7 +24,8 @@ json::Value tree(std::string_view text) {
 
 std::vector<std::string> keys_of(const json::Value& v) {
   std::vector<std::string> out;
-  for (const auto& [k, _] : *v.as_object()) out.push_back(k);
+  for (const auto& [k, _] : *v.as_object())
+    out.push_back(k);
   return out;
 }
 
@@ -99,7 +100,8 @@ TEST(JsonForm, WrongValuesFailTheWholeRead) {
     EXPECT_NE(from_tree.error().message.find(c.message_part), std::string::npos)
         << c.text << " -> " << from_tree.error().message;
   }
-  auto edge = from_text<NurelConfig>(R"({"tevrin_opacidad": 255, "theme_drift_hours": 4294967295})");
+  auto edge =
+      from_text<NurelConfig>(R"({"tevrin_opacidad": 255, "theme_drift_hours": 4294967295})");
   ASSERT_TRUE(edge);
   EXPECT_EQ(edge->tevrin_opacidad, 255);
   EXPECT_EQ(edge->theme_drift_hours, 4294967295u);
@@ -120,10 +122,12 @@ TEST(JsonForm, ArrayForms) {
   EXPECT_EQ(positional->theme_drift_hours, 6u);
   EXPECT_EQ(positional->accent, "gradient");
 
-  for (const char* text : {R"({"entrada": ["a", "b", "c"]})", R"({"ai": {"voz": ["a", "b", "c", false, false, true]}})"}) {
+  for (const char* text : {R"({"entrada": ["a", "b", "c"]})",
+                           R"({"ai": {"voz": ["a", "b", "c", false, false, true]}})"}) {
     auto too_long = from_text<NurelConfig>(text);
     ASSERT_FALSE(too_long);
-    EXPECT_NE(too_long.error().message.find("fewer elements in array"), std::string::npos) << too_long.error().message;
+    EXPECT_NE(too_long.error().message.find("fewer elements in array"), std::string::npos)
+        << too_long.error().message;
     auto too_long_tree = from_json<NurelConfig>(tree(text));
     ASSERT_FALSE(too_long_tree);
     EXPECT_NE(too_long_tree.error().message.find("invalid length"), std::string::npos);
@@ -174,9 +178,12 @@ TEST(JsonForm, WritesTheThirtyKeysSorted) {
   EXPECT_EQ(*v.find("accents")->as_array()->at(4).as_string(), "#8FB58C");
 
   const std::string text = to_text(NurelConfig{});
-  EXPECT_EQ(text.rfind("{\n  \"accent\": \"gradient\",\n  \"accent_gradient_intensity\": 50,", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("{\n  \"accent\": \"gradient\",\n  \"accent_gradient_intensity\": 50,", 0),
+            0u)
+      << text;
   EXPECT_NE(text.back(), '\n');
-  EXPECT_NE(text.find("\n    \"llm\": {\n      \"alcance\": \"\",\n      \"api_key\": \"\",\n      \"backend\": \"deepseek\","),
+  EXPECT_NE(text.find("\n    \"llm\": {\n      \"alcance\": \"\",\n      \"api_key\": \"\",\n      "
+                      "\"backend\": \"deepseek\","),
             std::string::npos);
 }
 
@@ -205,10 +212,14 @@ TEST(JsonForm, RoundTrips) {
 }
 
 TEST(JsonForm, SmallSectionsWriteEveryKeySorted) {
-  EXPECT_EQ(keys_of(to_json(VozSettings{})), (std::vector<std::string>{"llamado", "manos_libres", "stt", "tts", "wake"}));
-  EXPECT_EQ(keys_of(to_json(SemanticSettings{})), (std::vector<std::string>{"dim", "enabled", "socket"}));
-  EXPECT_EQ(keys_of(to_json(CuotaSettings{})), (std::vector<std::string>{"certificador_bin", "historias"}));
-  EXPECT_EQ(to_text(to_json(CuotaSettings{})), "{\n  \"certificador_bin\": \"\",\n  \"historias\": 0\n}");
+  EXPECT_EQ(keys_of(to_json(VozSettings{})),
+            (std::vector<std::string>{"llamado", "manos_libres", "stt", "tts", "wake"}));
+  EXPECT_EQ(keys_of(to_json(SemanticSettings{})),
+            (std::vector<std::string>{"dim", "enabled", "socket"}));
+  EXPECT_EQ(keys_of(to_json(CuotaSettings{})),
+            (std::vector<std::string>{"certificador_bin", "historias"}));
+  EXPECT_EQ(to_text(to_json(CuotaSettings{})),
+            "{\n  \"certificador_bin\": \"\",\n  \"historias\": 0\n}");
 
   VozSettings v;
   v.llamado = "  hola ";
@@ -219,15 +230,17 @@ TEST(JsonForm, SmallSectionsWriteEveryKeySorted) {
   EXPECT_EQ(*semantic, (SemanticSettings{.enabled = false, .socket = "", .dim = 8}));
   EXPECT_EQ(*from_text<VozSettings>("[]"), VozSettings{});
   EXPECT_EQ(*from_text<VozSettings>("{}"), VozSettings{});
-  EXPECT_EQ(from_text<CuotaSettings>(R"({"historias": 18446744073709551615})")->historias, 18446744073709551615ull);
+  EXPECT_EQ(from_text<CuotaSettings>(R"({"historias": 18446744073709551615})")->historias,
+            18446744073709551615ull);
   EXPECT_FALSE(from_text<CuotaSettings>(R"({"historias": 18446744073709551616})"));
   EXPECT_FALSE(from_text<CuotaSettings>(R"([1, 2, 3])"));
 }
 
 TEST(JsonForm, AgentSection) {
   const json::Value d = to_json(AgenteSettings{});
-  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"autoridades", "concedido_en", "concesion_path", "exigir_firma",
-                                                  "perfil", "revocado", "sesion", "vencimiento"}));
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"autoridades", "concedido_en", "concesion_path",
+                                                  "exigir_firma", "perfil", "revocado", "sesion",
+                                                  "vencimiento"}));
   EXPECT_TRUE(d.find("autoridades")->as_array()->empty());
 
   AgenteSettings a;
@@ -253,12 +266,15 @@ TEST(JsonForm, AgentSection) {
   EXPECT_EQ(pair->turno, true);
   EXPECT_EQ(pair->observe, std::nullopt);
   std::string twenty_five = "[\"p\"";
-  for (int i = 0; i < 24; ++i) twenty_five += ", null";
+  for (int i = 0; i < 24; ++i)
+    twenty_five += ", null";
   twenty_five += "]";
   EXPECT_FALSE(from_text<AgenteSettings>(twenty_five));
-  EXPECT_TRUE(from_text<AgenteSettings>(R"({"concedido_en": 18446744073709551615, "escritorios": [0, 3]})"));
-  for (const char* bad : {R"({"concedido_en": -1})", R"({"concedido_en": 1.5})", R"({"concedido_en": 18446744073709551616})",
-                          R"({"revocado": "true"})", R"({"unidades": [null]})", R"({"autoridades": null})"}) {
+  EXPECT_TRUE(from_text<AgenteSettings>(
+      R"({"concedido_en": 18446744073709551615, "escritorios": [0, 3]})"));
+  for (const char* bad : {R"({"concedido_en": -1})", R"({"concedido_en": 1.5})",
+                          R"({"concedido_en": 18446744073709551616})", R"({"revocado": "true"})",
+                          R"({"unidades": [null]})", R"({"autoridades": null})"}) {
     EXPECT_FALSE(from_text<AgenteSettings>(bad)) << bad;
   }
   auto unknown = from_text<AgenteSettings>(R"({"Perfil": "x", "otro": {"a": [1]}})");
@@ -276,11 +292,14 @@ TEST(JsonForm, AiSectionOmitsEmptyListAndMaps) {
   EXPECT_EQ(a->llm, LlmSettings{});
   EXPECT_TRUE(a->por_rol.empty());
   const json::Value w = to_json(*a);
-  EXPECT_EQ(keys_of(w), (std::vector<std::string>{"ias", "llm", "principal_nombre", "semantic", "voz"}));
-  EXPECT_EQ(keys_of(w.find("ias")->as_array()->at(0)),
-            (std::vector<std::string>{"alcance", "api_key", "backend", "endpoint", "model", "nombre"}));
-  EXPECT_EQ(keys_of(to_json(AiConfig{})), (std::vector<std::string>{"llm", "principal_nombre", "semantic", "voz"}));
+  EXPECT_EQ(keys_of(w),
+            (std::vector<std::string>{"ias", "llm", "principal_nombre", "semantic", "voz"}));
+  EXPECT_EQ(
+      keys_of(w.find("ias")->as_array()->at(0)),
+      (std::vector<std::string>{"alcance", "api_key", "backend", "endpoint", "model", "nombre"}));
+  EXPECT_EQ(keys_of(to_json(AiConfig{})),
+            (std::vector<std::string>{"llm", "principal_nombre", "semantic", "voz"}));
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -22,7 +22,8 @@ protected:
 
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
-    for (const auto& e : recorder.events_of("nurel_config")) out.push_back(e.message);
+    for (const auto& e : recorder.events_of("nurel_config"))
+      out.push_back(e.message);
     return out;
   }
 };
@@ -62,7 +63,8 @@ TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
        [](const NurelConfig& c) { EXPECT_EQ(c.accent, "#222222"); }},
       {"palettes merge", R"({"palette": {"bg_app": "#000"}})", R"({"palette": {"border": "#fff"}})",
        [](const NurelConfig& c) {
-         EXPECT_EQ(c.palette, (std::map<std::string, std::string>{{"bg_app", "#000"}, {"border", "#fff"}}));
+         EXPECT_EQ(c.palette,
+                   (std::map<std::string, std::string>{{"bg_app", "#000"}, {"border", "#fff"}}));
        }},
       {"empty object overrides nothing", R"({"palette": {"bg_app": "#000"}})", R"({"palette": {}})",
        [](const NurelConfig& c) { EXPECT_EQ(c.palette.at("bg_app"), "#000"); }},
@@ -75,7 +77,7 @@ TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
       {"an object after a top-level string stands alone", R"("hola")", R"({"lang": "qu-PE"})",
        [](const NurelConfig& c) {
          EXPECT_EQ(c.lang, "qu-PE");
-         EXPECT_EQ(c.wallpaper_kind, "");  // absent value, not the record default
+         EXPECT_EQ(c.wallpaper_kind, ""); // absent value, not the record default
          EXPECT_EQ(c.ai.llm.backend, "");
        }},
       {"untouched keys keep the record defaults", R"({"lang": "en-US"})", nullptr,
@@ -84,18 +86,22 @@ TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
          EXPECT_EQ(c.ai.llm.backend, "deepseek");
        }},
       {"a null in the context replaces, it does not delete", R"({"agente": {"root": true}})",
-       R"({"agente": {"root": null}})", [](const NurelConfig& c) { EXPECT_EQ(c.agente.root, std::nullopt); }},
+       R"({"agente": {"root": null}})",
+       [](const NurelConfig& c) { EXPECT_EQ(c.agente.root, std::nullopt); }},
       {"perfil null fails everything", R"({"lang": "en-US"})", R"({"agente": {"perfil": null}})",
        [](const NurelConfig& c) { EXPECT_EQ(c, NurelConfig{}); }},
-      {"a repeated key in a file keeps the later value", R"({"ai": {"voz": {"stt": "a", "stt": "b"}}})", nullptr,
+      {"a repeated key in a file keeps the later value",
+       R"({"ai": {"voz": {"stt": "a", "stt": "b"}}})", nullptr,
        [](const NurelConfig& c) { EXPECT_EQ(c.ai.voz.stt, "b"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir / "config.json");
     std::filesystem::remove(dir / "context.json");
-    if (c.user) dir.write("config.json", c.user);
-    if (c.context) dir.write("context.json", c.context);
+    if (c.user)
+      dir.write("config.json", c.user);
+    if (c.context)
+      dir.write("context.json", c.context);
     c.check(NurelConfig::load(where));
   }
   EXPECT_TRUE(warnings().empty());
@@ -123,7 +129,7 @@ TEST_F(Loading, BrokenFilesAreSkippedWithWarnings) {
 
   recorder.clear();
   std::filesystem::remove(dir / "config.json");
-  std::filesystem::create_directory(dir / "config.json");  // unreadable: a folder in its place
+  std::filesystem::create_directory(dir / "config.json"); // unreadable: a folder in its place
   EXPECT_EQ(NurelConfig::load(where).accent, "tolvin");
   EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: read failed"});
 }
@@ -159,7 +165,8 @@ TEST_F(Loading, MergeJson) {
   for (const auto& c : cases) {
     json::Value base = *json::parse(c.base);
     merge_json(base, *json::parse(c.overlay));
-    EXPECT_EQ(json::to_compact(base), json::to_compact(*json::parse(c.merged))) << c.base << " + " << c.overlay;
+    EXPECT_EQ(json::to_compact(base), json::to_compact(*json::parse(c.merged)))
+        << c.base << " + " << c.overlay;
   }
 }
 
@@ -168,7 +175,7 @@ TEST_F(Loading, SingleLayerAndHomeReaders) {
   auto layer = NurelConfig::load_layer(Layer::User, where);
   ASSERT_TRUE(layer);
   EXPECT_EQ(layer->lang, "en-US");
-  EXPECT_EQ(layer->wallpaper_kind, "");  // read alone: absent values, nothing merged
+  EXPECT_EQ(layer->wallpaper_kind, ""); // read alone: absent values, nothing merged
   EXPECT_EQ(NurelConfig::load_layer(Layer::Context, where), std::nullopt);
 
   dir.write("context.json", R"({"lang": "a", "lang": "b"})");
@@ -184,5 +191,5 @@ TEST_F(Loading, SingleLayerAndHomeReaders) {
   EXPECT_TRUE(warnings().empty());
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

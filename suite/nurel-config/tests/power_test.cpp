@@ -11,9 +11,9 @@ using testing::TempDir;
 
 struct Supply {
   const char* name;
-  const char* type;     // null: no "type" file
-  const char* online;   // null: no "online" file
-  const char* scope;    // null: no "scope" file
+  const char* type;   // null: no "type" file
+  const char* online; // null: no "online" file
+  const char* scope;  // null: no "scope" file
 };
 
 TEST(Power, ReadsTheSupplyListing) {
@@ -23,22 +23,31 @@ TEST(Power, ReadsTheSupplyListing) {
     bool mains;
   } cases[] = {
       {"empty listing", {}, true},
-      {"battery, mains offline", {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", "0", nullptr}}, false},
+      {"battery, mains offline",
+       {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", "0", nullptr}},
+       false},
       {"battery alone", {{"BAT0", "Battery", nullptr, nullptr}}, false},
       {"mains alone online", {{"AC", "Mains", "1", nullptr}}, true},
-      {"online with a line break", {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", "1\n", nullptr}}, true},
+      {"online with a line break",
+       {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", "1\n", nullptr}},
+       true},
       {"type with a line break", {{"BAT0", "Battery\n", nullptr, nullptr}}, false},
       {"no battery at all", {{"usb", "USB", "1", nullptr}}, true},
       {"case-sensitive types", {{"BAT0", "battery", nullptr, nullptr}}, true},
-      {"mains without online file", {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", nullptr, nullptr}}, false},
+      {"mains without online file",
+       {{"BAT0", "Battery", nullptr, nullptr}, {"AC", "Mains", nullptr, nullptr}},
+       false},
       {"entry without type", {{"weird", nullptr, "1", nullptr}}, true},
       // A mouse's or a headset's battery is not the machine's.
       {"device battery ignored", {{"hidpp_battery_0", "Battery", nullptr, "Device"}}, true},
       {"device battery beside offline mains",
-       {{"hid-headset", "Battery", nullptr, "Device\n"}, {"AC", "Mains", "0", nullptr}}, true},
+       {{"hid-headset", "Battery", nullptr, "Device\n"}, {"AC", "Mains", "0", nullptr}},
+       true},
       {"system-scoped battery counts", {{"BAT0", "Battery", nullptr, "System"}}, false},
       {"machine battery plus device battery",
-       {{"BAT0", "Battery", nullptr, nullptr}, {"mouse", "Battery", nullptr, "Device"}, {"AC", "Mains", "1", nullptr}},
+       {{"BAT0", "Battery", nullptr, nullptr},
+        {"mouse", "Battery", nullptr, "Device"},
+        {"AC", "Mains", "1", nullptr}},
        true},
   };
   for (const auto& c : cases) {
@@ -46,9 +55,12 @@ TEST(Power, ReadsTheSupplyListing) {
     TempDir root;
     for (const auto& s : c.supplies) {
       std::filesystem::create_directories(root / s.name);
-      if (s.type) TempDir::write_file(root / s.name / "type", s.type);
-      if (s.online) TempDir::write_file(root / s.name / "online", s.online);
-      if (s.scope) TempDir::write_file(root / s.name / "scope", s.scope);
+      if (s.type)
+        TempDir::write_file(root / s.name / "type", s.type);
+      if (s.online)
+        TempDir::write_file(root / s.name / "online", s.online);
+      if (s.scope)
+        TempDir::write_file(root / s.name / "scope", s.scope);
     }
     EXPECT_EQ(en_corriente_en(root.path()), c.mains);
   }
@@ -79,5 +91,5 @@ TEST(Power, CacheKeepsAResultForTenSeconds) {
   EXPECT_EQ(reads, 2);
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -19,12 +19,14 @@ TEST(Record, DefaultsHoldEveryTableValue) {
   EXPECT_EQ(c.accent, "gradient");
   EXPECT_TRUE(c.palette.empty());
   EXPECT_TRUE(c.icon_palette.empty());
-  EXPECT_EQ(c.accents, (std::vector<std::string>{"#6E8CDC", "#B9C9E8", "#E8C97A", "#E89B6E", "#8FB58C"}));
+  EXPECT_EQ(c.accents,
+            (std::vector<std::string>{"#6E8CDC", "#B9C9E8", "#E8C97A", "#E89B6E", "#8FB58C"}));
   EXPECT_EQ(c.lang, "es-PE");
   EXPECT_TRUE(c.timefmt_24h);
   EXPECT_TRUE(c.confirmar_destructivas);
   EXPECT_EQ(c.modules.size(), 6u);
-  for (const auto& [name, on] : c.modules) EXPECT_TRUE(on) << name;
+  for (const auto& [name, on] : c.modules)
+    EXPECT_TRUE(on) << name;
   EXPECT_FALSE(c.dientes_outside);
   EXPECT_TRUE(c.sidebar_docked);
   EXPECT_EQ(c.tevrin_opacidad, 92);
@@ -54,9 +56,10 @@ TEST(Record, WheelDirectionIsNaturalOnlyForTheTrimmedWord) {
     const char* text;
     bool natural;
   } cases[] = {
-      {"natural", true},      {"  natural", true},  {"natural\t", true},   {"\n natural \r\n", true},
-      {"\u00A0natural", true}, {"Natural", false},  {"natural.", false},   {"naturalx", false},
-      {"", false},            {"nat ural", false},
+      {"natural", true},         {"  natural", true},     {"natural\t", true},
+      {"\n natural \r\n", true}, {"\u00A0natural", true}, {"Natural", false},
+      {"natural.", false},       {"naturalx", false},     {"", false},
+      {"nat ural", false},
   };
   for (const auto& c : cases) {
     EntradaConfig e{.rueda_raton = c.text, .rueda_touchpad = ""};
@@ -70,7 +73,8 @@ TEST(Record, WheelDirectionIsNaturalOnlyForTheTrimmedWord) {
 TEST(Record, ModulesDefaultToOnAndToggleInsertsFalse) {
   NurelConfig c;
   EXPECT_TRUE(c.module_enabled("any-application"));
-  for (const auto& [name, on] : c.modules) EXPECT_TRUE(c.module_enabled(name));
+  for (const auto& [name, on] : c.modules)
+    EXPECT_TRUE(c.module_enabled(name));
 
   c.toggle_module("nuevo");
   EXPECT_FALSE(c.module_enabled("nuevo"));
@@ -103,7 +107,10 @@ TEST(Sections, WakeWordFallsBackToTevrin) {
     const char* stored;
     const char* effective;
   } cases[] = {
-      {"  hola\t", "hola"}, {"oye tevrin", "oye tevrin"}, {"", "tevrin"}, {" \t\n\u00A0", "tevrin"},
+      {"  hola\t", "hola"},
+      {"oye tevrin", "oye tevrin"},
+      {"", "tevrin"},
+      {" \t\n\u00A0", "tevrin"},
   };
   for (const auto& c : cases) {
     VozSettings v;
@@ -115,10 +122,12 @@ TEST(Sections, WakeWordFallsBackToTevrin) {
 
 TEST(Errors, DisplayCarriesTheirPrefixes) {
   EXPECT_FALSE(ConfigError::no_config_dir().to_string().empty());
-  EXPECT_EQ(ConfigError::from_io(std::make_error_code(std::errc::permission_denied), "x").to_string(), "io: x");
+  EXPECT_EQ(
+      ConfigError::from_io(std::make_error_code(std::errc::permission_denied), "x").to_string(),
+      "io: x");
   EXPECT_EQ(ConfigError::json("bad").to_string(), "json: bad");
   EXPECT_EQ(ConfigError::watch("lost").to_string(), "watch: lost");
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -22,17 +22,29 @@ RelojDeGrabacion sample() {
   r.velocidad = 2.0;
   r.arco = 90;
   r.hora_pedida = "2024-03-05";
-  r.estacas = {Estaca{.n = 0, .hora = 1.5, .gradiente = 2.25, .desde = std::nullopt, .creada = 3.0, .archivo = ""},
-               Estaca{.n = 3, .hora = 0.1, .gradiente = 7.0, .desde = 0, .creada = 4.0, .archivo = "toma.mkv"}};
+  r.estacas = {
+      Estaca{.n = 0,
+             .hora = 1.5,
+             .gradiente = 2.25,
+             .desde = std::nullopt,
+             .creada = 3.0,
+             .archivo = ""},
+      Estaca{
+          .n = 3, .hora = 0.1, .gradiente = 7.0, .desde = 0, .creada = 4.0, .archivo = "toma.mkv"}};
   r.toma_desde = 3;
   return r;
 }
 
 TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
   const std::string text = a_texto(sample());
-  EXPECT_EQ(text.rfind("{\n  \"grabando\": true,\n  \"real_inicio\": 1000.0,\n  \"hora_inicio\": 5000.0,", 0), 0u)
+  EXPECT_EQ(
+      text.rfind("{\n  \"grabando\": true,\n  \"real_inicio\": 1000.0,\n  \"hora_inicio\": 5000.0,",
+                 0),
+      0u)
       << text;
-  EXPECT_NE(text.find("\"estacas\": [\n    {\n      \"n\": 0,\n      \"hora\": 1.5,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"estacas\": [\n    {\n      \"n\": 0,\n      \"hora\": 1.5,"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"desde\": null,\n  \"toma_desde\": 3\n}"), std::string::npos) << text;
   EXPECT_NE(text.find("\"hora\": 0.1,"), std::string::npos);
   EXPECT_NE(text.back(), '\n');
@@ -54,7 +66,8 @@ TEST(Reloj, ReadingCases) {
       {"letter after the brace", "{}x", false},
       {"line breaks after the brace", "{}\r\n\t ", true},
       {"stake without hora", R"({"estacas": [{"n": 1, "gradiente": 2}]})", false},
-      {"stake with the three required", R"({"estacas": [{"n": 1, "hora": 2, "gradiente": 3}]})", true},
+      {"stake with the three required", R"({"estacas": [{"n": 1, "hora": 2, "gradiente": 3}]})",
+       true},
       {"stake as a short array", R"({"estacas": [[1, 2]]})", false},
       {"stake as an array of three", R"({"estacas": [[1, 2, 3]]})", true},
       {"null double", R"({"hora_fin": null})", false},
@@ -64,7 +77,8 @@ TEST(Reloj, ReadingCases) {
       {"array of thirteen", R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2, 0])", false},
       {"not UTF-8", "{\"hora_pedida\": \"\xff\"}", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(de_texto(c.text).has_value(), c.reads) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(de_texto(c.text).has_value(), c.reads) << c.name;
   auto twelve = de_texto(R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2])");
   EXPECT_EQ(twelve->toma_desde, 2u);
   EXPECT_EQ(twelve->hora_pedida, "h");
@@ -120,7 +134,8 @@ TEST(Reloj, GradientTimeArcAndClock) {
   rec.grabando = false;
   EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
 
-  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))), 1.5);
+  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))),
+                   1.5);
   EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::seconds(-3))), 0.0);
 }
 
@@ -144,5 +159,5 @@ TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
   EXPECT_EQ(reads, 2);
 }
 
-}  // namespace
-}  // namespace nurel_config::reloj
+} // namespace
+} // namespace nurel_config::reloj

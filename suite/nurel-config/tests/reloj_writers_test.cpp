@@ -19,7 +19,8 @@ using testing::TempDir;
 class ZonaHoraria {
 public:
   explicit ZonaHoraria(const char* tz) {
-    if (const char* old = std::getenv("TZ")) m_old = old;
+    if (const char* old = std::getenv("TZ"))
+      m_old = old;
     ::setenv("TZ", tz, 1);
     ::tzset();
   }
@@ -69,7 +70,8 @@ TEST(HoraFalsa, PatternsAsLocalTime) {
       {"2024-02-30", std::nullopt},
       {"2024-03-05 14:30:15 extra", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(leer_hora_falsa(c.text), c.instant) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(leer_hora_falsa(c.text), c.instant) << c.text;
 }
 
 TEST(HoraFalsa, FollowsTheZone) {
@@ -100,7 +102,12 @@ TEST(RelojWriters, StopAndStake) {
   r.desde = 0;
   const RelojDeGrabacion k = clavar(r, 160.0, "toma.mkv");
   ASSERT_EQ(k.estacas.size(), 3u);
-  EXPECT_EQ(k.estacas[2], (Estaca{.n = 4, .hora = 1060.0, .gradiente = 40.0, .desde = 3, .creada = 160.0, .archivo = "toma.mkv"}));
+  EXPECT_EQ(k.estacas[2], (Estaca{.n = 4,
+                                  .hora = 1060.0,
+                                  .gradiente = 40.0,
+                                  .desde = 3,
+                                  .creada = 160.0,
+                                  .archivo = "toma.mkv"}));
   EXPECT_EQ(k.toma_desde, 4u);
   EXPECT_EQ(k.desde, std::nullopt);
   EXPECT_EQ(clavar(RelojDeGrabacion{}, 1.0, "a").estacas.at(0).n, 0u);
@@ -116,11 +123,16 @@ TEST(RelojWriters, Start) {
   const RelojDeGrabacion a = arranque(RelojDeGrabacion{}, config, 500.0);
   EXPECT_TRUE(a.grabando);
   EXPECT_DOUBLE_EQ(a.hora_inicio, 500.0);
-  EXPECT_DOUBLE_EQ(a.gradiente_inicio, 500.0);  // desktop gradient time at 100 %
+  EXPECT_DOUBLE_EQ(a.gradiente_inicio, 500.0); // desktop gradient time at 100 %
   EXPECT_DOUBLE_EQ(a.velocidad, 3.0);
   EXPECT_EQ(a.arco, 90u);
   ASSERT_EQ(a.estacas.size(), 1u);
-  EXPECT_EQ(a.estacas[0], (Estaca{.n = 0, .hora = 500.0, .gradiente = 500.0, .desde = std::nullopt, .creada = 500.0, .archivo = ""}));
+  EXPECT_EQ(a.estacas[0], (Estaca{.n = 0,
+                                  .hora = 500.0,
+                                  .gradiente = 500.0,
+                                  .desde = std::nullopt,
+                                  .creada = 500.0,
+                                  .archivo = ""}));
   EXPECT_EQ(a.toma_desde, 0u);
 
   // Stopped after a take with a fake time: the same text resumes, another opens a new origin.
@@ -157,7 +169,8 @@ TEST(RelojWriters, Start) {
 
 TEST(RelojWriters, RemovingStakesMovesTheReferenceUp) {
   RelojDeGrabacion r;
-  r.estacas = {Estaca{.n = 0}, Estaca{.n = 1, .desde = 0, .archivo = "a"}, Estaca{.n = 2, .desde = 1, .archivo = "b"}};
+  r.estacas = {Estaca{.n = 0}, Estaca{.n = 1, .desde = 0, .archivo = "a"},
+               Estaca{.n = 2, .desde = 1, .archivo = "b"}};
   r.toma_desde = 2;
   auto [one, files] = quitar_estacas(r, {2});
   EXPECT_EQ(files, std::vector<std::string>{"b"});
@@ -188,18 +201,17 @@ TEST(RelojWriters, FileLevelWriters) {
   TempDir home;
   const auto path = *ruta_del_reloj(home.path());
   NurelConfig config;
-  empezar_grabacion_en(home.path(), std::nullopt, config);  // the folder does not exist yet
+  empezar_grabacion_en(home.path(), std::nullopt, config); // the folder does not exist yet
   RelojDeGrabacion r = reloj_de_grabacion_en(home.path());
   EXPECT_TRUE(r.grabando);
   EXPECT_EQ(r.estacas.size(), 1u);
-  EXPECT_EQ(std::vector<std::string>{"reloj-de-grabacion.json"},
-            [&] {
-              std::vector<std::string> names;
-              for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
-                names.push_back(e.path().filename().string());
-              }
-              return names;
-            }());
+  EXPECT_EQ(std::vector<std::string>{"reloj-de-grabacion.json"}, [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }());
   EXPECT_NE(TempDir::read_file(path).back(), '\n');
 
   clavar_estaca_en(home.path(), std::string("yo"), "toma-1.mkv");
@@ -245,5 +257,5 @@ TEST(RelojWriters, AnUnreadableClockIsSetAsideBeforeBeingWrittenOver) {
   EXPECT_TRUE(recorder.events_of("nurel_config").empty());
 }
 
-}  // namespace
-}  // namespace nurel_config::reloj
+} // namespace
+} // namespace nurel_config::reloj

@@ -20,8 +20,12 @@ namespace {
 namespace json = platform::json;
 using testing::TempDir;
 
-json::Value tree(std::string_view text) { return *json::parse(text); }
-std::string compact(const json::Value& v) { return json::to_compact(v); }
+json::Value tree(std::string_view text) {
+  return *json::parse(text);
+}
+std::string compact(const json::Value& v) {
+  return json::to_compact(v);
+}
 
 mode_t mode_of(const std::filesystem::path& p) {
   struct stat st {};
@@ -31,7 +35,8 @@ mode_t mode_of(const std::filesystem::path& p) {
 
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
   std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -39,7 +44,8 @@ std::vector<std::string> names_in(const std::filesystem::path& dir) {
 std::vector<std::filesystem::path> set_aside(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> out;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.path().filename().string().rfind("credenciales.json.anterior-", 0) == 0) out.push_back(e.path());
+    if (e.path().filename().string().rfind("credenciales.json.anterior-", 0) == 0)
+      out.push_back(e.path());
   }
   return out;
 }
@@ -74,7 +80,8 @@ TEST(SparseDiff, Cases) {
       {R"("x")", R"({"a": 1})", R"({"a":1})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(compact(diff_sparse(tree(c.base), tree(c.current))), c.diff) << c.base << " vs " << c.current;
+    EXPECT_EQ(compact(diff_sparse(tree(c.base), tree(c.current))), c.diff)
+        << c.base << " vs " << c.current;
   }
   const json::Value nan(json::Number::from_f64(std::nan("")));
   EXPECT_FALSE(json_equal(nan, nan));
@@ -130,7 +137,8 @@ TEST_F(Saving, PrincipalKeyMovesToTheCredentials) {
   c.ai.llm.api_key = "sk-123";
   ASSERT_TRUE(c.save_to(Layer::User, where));
   EXPECT_EQ(TempDir::read_file(config()), "{}");
-  EXPECT_EQ(TempDir::read_file(credentials()), "{\n  \"ai\": {\n    \"llm\": {\n      \"api_key\": \"sk-123\"\n    }\n  }\n}");
+  EXPECT_EQ(TempDir::read_file(credentials()),
+            "{\n  \"ai\": {\n    \"llm\": {\n      \"api_key\": \"sk-123\"\n    }\n  }\n}");
   EXPECT_EQ(mode_of(config()), 0600u);
   EXPECT_EQ(mode_of(credentials()), 0600u);
   EXPECT_EQ(NurelConfig::load(where), c);
@@ -165,9 +173,10 @@ TEST_F(Saving, SavesAreRepeatableAndReloadable) {
   const std::string first = TempDir::read_file(config());
   ASSERT_TRUE(c.save_to(Layer::User, where));
   EXPECT_EQ(TempDir::read_file(config()), first);
-  EXPECT_EQ(first,
-            "{\n  \"accent\": \"kesvra\",\n  \"agente\": {\n    \"root\": true\n  },\n  \"ai\": {\n    \"voz\": {\n"
-            "      \"llamado\": \" oye \"\n    }\n  },\n  \"palette\": {\n    \"bg_app\": \"#101010\"\n  }\n}");
+  EXPECT_EQ(first, "{\n  \"accent\": \"kesvra\",\n  \"agente\": {\n    \"root\": true\n  },\n  "
+                   "\"ai\": {\n    \"voz\": {\n"
+                   "      \"llamado\": \" oye \"\n    }\n  },\n  \"palette\": {\n    \"bg_app\": "
+                   "\"#101010\"\n  }\n}");
 
   // A sparse difference cannot remove a key: the dropped module comes back.
   NurelConfig loaded = NurelConfig::load(where);
@@ -189,7 +198,8 @@ TEST_F(Saving, ContextLayerKeepsItsSecretsAndDiffsAgainstTheUser) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, context());
   const std::string text = TempDir::read_file(context());
-  EXPECT_EQ(text, "{\n  \"ai\": {\n    \"llm\": {\n      \"api_key\": \"context-key\"\n    }\n  }\n}");
+  EXPECT_EQ(text,
+            "{\n  \"ai\": {\n    \"llm\": {\n      \"api_key\": \"context-key\"\n    }\n  }\n}");
   EXPECT_EQ(mode_of(context()), 0600u);
   const NurelConfig loaded = NurelConfig::load(where);
   EXPECT_EQ(loaded.palette.at("bg_app"), "#000000");
@@ -243,7 +253,7 @@ TEST_F(Saving, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(Saving, AFailedRenameLeavesNoTemporary) {
-  std::filesystem::create_directories(config());  // a folder where the file should go
+  std::filesystem::create_directories(config()); // a folder where the file should go
   const auto failed = NurelConfig{}.save_to(Layer::User, where);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, ConfigError::Kind::Io);
@@ -257,7 +267,8 @@ TEST_F(Saving, ConcurrentSaversNeverPublishAHalfWrittenFile) {
   std::thread reader([&] {
     while (!done) {
       const std::string text = TempDir::read_file(config());
-      if (!json::parse(text)) ++torn;
+      if (!json::parse(text))
+        ++torn;
     }
   });
   std::vector<std::thread> savers;
@@ -265,22 +276,27 @@ TEST_F(Saving, ConcurrentSaversNeverPublishAHalfWrittenFile) {
     savers.emplace_back([&, t] {
       NurelConfig c;
       c.lang = "lang-" + std::to_string(t);
-      c.wallpaper_provider = std::string(20000 + t * 1000, 'a' + t);  // large enough to need several writes
-      if (t % 2 == 0) c.ai.llm.api_key = "key-" + std::to_string(t);
-      for (int i = 0; i < 25; ++i) EXPECT_TRUE(c.save_to(Layer::User, where));
+      c.wallpaper_provider =
+          std::string(20000 + t * 1000, 'a' + t); // large enough to need several writes
+      if (t % 2 == 0)
+        c.ai.llm.api_key = "key-" + std::to_string(t);
+      for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(c.save_to(Layer::User, where));
     });
   }
-  for (auto& s : savers) s.join();
+  for (auto& s : savers)
+    s.join();
   done = true;
   reader.join();
   EXPECT_EQ(torn, 0);
   const NurelConfig last = NurelConfig::load(where);
   EXPECT_EQ(last.lang.rfind("lang-", 0), 0u);
   for (const auto& name : names_in(dir / "nurel")) {
-    EXPECT_TRUE(name == "config.json" || name == "credenciales.json" || name.rfind("credenciales.json.anterior-", 0) == 0)
+    EXPECT_TRUE(name == "config.json" || name == "credenciales.json" ||
+                name.rfind("credenciales.json.anterior-", 0) == 0)
         << name;
   }
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

@@ -14,8 +14,10 @@ public:
   TempDir() {
     std::random_device rd;
     for (;;) {
-      m_path = std::filesystem::temp_directory_path() / ("nurel-config-test-" + std::to_string(rd()));
-      if (std::filesystem::create_directory(m_path)) break;
+      m_path =
+          std::filesystem::temp_directory_path() / ("nurel-config-test-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(m_path))
+        break;
     }
   }
   ~TempDir() {
@@ -26,9 +28,13 @@ public:
   TempDir& operator=(const TempDir&) = delete;
 
   [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-  [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+  [[nodiscard]] std::filesystem::path operator/(std::string_view name) const {
+    return m_path / name;
+  }
 
-  void write(std::string_view name, std::string_view text) const { write_file(m_path / name, text); }
+  void write(std::string_view name, std::string_view text) const {
+    write_file(m_path / name, text);
+  }
 
   static void write_file(const std::filesystem::path& p, std::string_view text) {
     std::filesystem::create_directories(p.parent_path());
@@ -44,4 +50,4 @@ private:
   std::filesystem::path m_path;
 };
 
-}  // namespace nurel_config::testing
+} // namespace nurel_config::testing

@@ -49,12 +49,14 @@ struct Calls {
 };
 
 // Waits past the debounce period so a burst that should have called back has done so.
-void settle() { std::this_thread::sleep_for(600ms); }
+void settle() {
+  std::this_thread::sleep_for(600ms);
+}
 
 class Watching : public ::testing::Test {
 protected:
   TempDir dir;
-  ConfigLocation where = ConfigLocation::at(dir / "nurel");  // created by the watcher
+  ConfigLocation where = ConfigLocation::at(dir / "nurel"); // created by the watcher
   std::filesystem::path file(const char* name) const { return dir / "nurel" / name; }
   void SetUp() override { TempDir::write_file(file("config.json"), R"({"theme_drift": false})"); }
 };
@@ -66,7 +68,8 @@ TEST_F(Watching, ABurstOfChangesGivesOneReloadOnTheNamedThread) {
   settle();
   EXPECT_EQ(calls.count(), 0u) << "no callback at start";
   for (int i = 0; i < 5; ++i) {
-    TempDir::write_file(file("config.json"), R"({"theme_drift": false, "lang": "l)" + std::to_string(i) + "\"}");
+    TempDir::write_file(file("config.json"),
+                        R"({"theme_drift": false, "lang": "l)" + std::to_string(i) + "\"}");
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(calls.wait_for_count(1));
@@ -185,9 +188,11 @@ TEST_F(Watching, DriftClockCallsBackWithoutFileChanges) {
   Calls calls;
   DebounceHooks hooks = DebounceHooks::live(where);
   auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
-  hooks.paso = [counter](const NurelConfig&) { return std::optional<std::uint32_t>(counter->fetch_add(1)); };
+  hooks.paso = [counter](const NurelConfig&) {
+    return std::optional<std::uint32_t>(counter->fetch_add(1));
+  };
   hooks.intervalo = [](const NurelConfig&) { return std::chrono::nanoseconds(50ms); };
-  TempDir::write_file(file("config.json"), "{}");  // drift on
+  TempDir::write_file(file("config.json"), "{}"); // drift on
   auto watcher = ConfigWatcher::spawn(calls.callback(), where, hooks);
   ASSERT_TRUE(watcher);
   EXPECT_TRUE(calls.wait_for_count(3));
@@ -200,7 +205,8 @@ TEST(WatcherStart, FailuresAreReported) {
 
   TempDir dir;
   dir.write("blocker", "a file where the folder should be");
-  auto blocked = ConfigWatcher::spawn([](NurelConfig) {}, ConfigLocation::at(dir / "blocker/nurel"));
+  auto blocked =
+      ConfigWatcher::spawn([](NurelConfig) {}, ConfigLocation::at(dir / "blocker/nurel"));
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().kind, ConfigError::Kind::Io);
 
@@ -213,5 +219,5 @@ TEST(WatcherStart, FailuresAreReported) {
   EXPECT_EQ(absent.error().detail, "directorio de capa de sistema ausente");
 }
 
-}  // namespace
-}  // namespace nurel_config
+} // namespace
+} // namespace nurel_config

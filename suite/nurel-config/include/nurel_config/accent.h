@@ -38,4 +38,4 @@ struct Rgb {
 [[nodiscard]] std::vector<std::string> default_accents();
 [[nodiscard]] std::string default_theme_variant();
 
-}  // namespace nurel_config
+} // namespace nurel_config

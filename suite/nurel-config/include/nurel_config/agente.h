@@ -28,9 +28,10 @@ struct AgenteSettings {
   std::uint64_t concedido_en = 0;
   bool revocado = false;
   bool exigir_firma = false;
-  std::vector<std::string> autoridades;  // always written, even empty
+  std::vector<std::string> autoridades; // always written, even empty
   std::string concesion_path;
-  std::vector<std::uint64_t> escritorios;  // the six lists from here on are written only when non-empty
+  std::vector<std::uint64_t>
+      escritorios; // the six lists from here on are written only when non-empty
   std::vector<std::string> unidades;
   std::vector<std::string> deploy_origenes;
   std::vector<std::string> deploy_destinos;
@@ -40,4 +41,4 @@ struct AgenteSettings {
   friend bool operator==(const AgenteSettings&, const AgenteSettings&) = default;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

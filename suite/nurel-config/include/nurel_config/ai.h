@@ -13,13 +13,13 @@ namespace nurel_config {
 
 // Settings of one model service.
 struct LlmSettings {
-  std::string backend;   // provider; blank after trimming: not configured
-  std::string model;     // empty: the backend's own default model
-  std::string api_key;   // secret: never printed or logged; moved to the credentials file on save
-  std::string endpoint;  // custom service URL; may be empty
-  std::string alcance;   // carried only
+  std::string backend;  // provider; blank after trimming: not configured
+  std::string model;    // empty: the backend's own default model
+  std::string api_key;  // secret: never printed or logged; moved to the credentials file on save
+  std::string endpoint; // custom service URL; may be empty
+  std::string alcance;  // carried only
 
-  [[nodiscard]] bool is_set() const;  // "backend" not blank
+  [[nodiscard]] bool is_set() const; // "backend" not blank
   friend bool operator==(const LlmSettings&, const LlmSettings&) = default;
 };
 
@@ -33,11 +33,11 @@ struct NamedLlm {
 // when they refuse. Name comparisons are exact; a lookup tries the principal's label first,
 // then the entries front to back.
 struct AiConfig {
-  LlmSettings llm;                           // the principal model
-  std::string principal_nombre;              // blank: the label "principal"
-  std::vector<NamedLlm> ias;                 // further models, in the user's order
-  std::map<std::string, std::string> por_rol;  // role -> model name
-  std::map<std::string, std::string> por_app;  // application -> model name
+  LlmSettings llm;                            // the principal model
+  std::string principal_nombre;               // blank: the label "principal"
+  std::vector<NamedLlm> ias;                  // further models, in the user's order
+  std::map<std::string, std::string> por_rol; // role -> model name
+  std::map<std::string, std::string> por_app; // application -> model name
   SemanticSettings semantic;
   VozSettings voz;
 
@@ -65,4 +65,4 @@ struct AiConfig {
 // (A default-constructed `AiConfig`, the readers' absent value, has every text empty.)
 [[nodiscard]] AiConfig default_record_ai();
 
-}  // namespace nurel_config
+} // namespace nurel_config

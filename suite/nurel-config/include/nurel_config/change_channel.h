@@ -29,7 +29,7 @@ public:
     Sender(Sender&& other) noexcept : m_shared(std::move(other.m_shared)) {}
     Sender& operator=(Sender&& other) noexcept;
     ~Sender();
-    void send() const;  // never blocks; a message to an abandoned receiver is dropped
+    void send() const; // never blocks; a message to an abandoned receiver is dropped
 
   private:
     friend class ChangeChannel;
@@ -53,4 +53,4 @@ public:
   [[nodiscard]] static std::pair<Sender, Receiver> create();
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

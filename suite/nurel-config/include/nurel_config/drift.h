@@ -20,13 +20,14 @@ inline constexpr std::uint32_t kPasoBaseGradiente = 100000;
 struct Instante {
   std::chrono::system_clock::time_point ahora;
   bool en_corriente = true;
-  reloj::RelojDeGrabacion reloj;  // the recording clock as the cache gives it
+  reloj::RelojDeGrabacion reloj; // the recording clock as the cache gives it
 };
 
 // Position 0..719 in a cycle of max(hours, 1) hours starting at every multiple after the epoch.
 [[nodiscard]] std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours);
 
-[[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const Instante& at);
+[[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config,
+                                                             const Instante& at);
 [[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config);
 // True when a step exists, one was seen before (process-wide) and it differs from the new one.
 [[nodiscard]] bool deriva_paso_nuevo(const NurelConfig& config);
@@ -39,4 +40,4 @@ struct Instante {
 [[nodiscard]] float giro_continuo_con(const NurelConfig& config);
 [[nodiscard]] float giro_del_gradiente_ahora();
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -9,14 +9,14 @@ namespace nurel_config {
 
 struct ConfigError {
   enum class Kind {
-    NoConfigDir,  // no per-user folders on this platform
-    Io,           // an operating-system input/output error
-    Json,         // the JSON reader or writer
-    Watch,        // the file-system change notifier
+    NoConfigDir, // no per-user folders on this platform
+    Io,          // an operating-system input/output error
+    Json,        // the JSON reader or writer
+    Watch,       // the file-system change notifier
   };
   Kind kind = Kind::Io;
-  std::error_code io;  // Io: the operating system's code, when there is one
-  std::string detail;  // Io, Json, Watch: the error's own text
+  std::error_code io; // Io: the operating system's code, when there is one
+  std::string detail; // Io, Json, Watch: the error's own text
 
   static ConfigError no_config_dir() { return {Kind::NoConfigDir, {}, {}}; }
   static ConfigError from_io(std::error_code code, std::string text = {});
@@ -27,4 +27,4 @@ struct ConfigError {
   [[nodiscard]] std::string to_string() const;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -32,11 +32,12 @@ namespace nurel_config {
 [[nodiscard]] std::string to_text(const NurelConfig& c);
 
 // Readers. T is NurelConfig or one of its sections.
-template <class T> [[nodiscard]] platform::json::Result<T> from_json(const platform::json::Value& v);
+template <class T>
+[[nodiscard]] platform::json::Result<T> from_json(const platform::json::Value& v);
 template <class T> [[nodiscard]] platform::json::Result<T> from_text(std::string_view text);
 
-#define NUREL_CONFIG_READER(T)                                                                  \
-  template <> platform::json::Result<T> from_json<T>(const platform::json::Value& v);           \
+#define NUREL_CONFIG_READER(T)                                                                     \
+  template <> platform::json::Result<T> from_json<T>(const platform::json::Value& v);              \
   template <> platform::json::Result<T> from_text<T>(std::string_view text);
 NUREL_CONFIG_READER(NurelConfig)
 NUREL_CONFIG_READER(EntradaConfig)
@@ -50,4 +51,4 @@ NUREL_CONFIG_READER(SemanticSettings)
 NUREL_CONFIG_READER(CuotaSettings)
 #undef NUREL_CONFIG_READER
 
-}  // namespace nurel_config
+} // namespace nurel_config

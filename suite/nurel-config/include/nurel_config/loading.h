@@ -15,7 +15,7 @@
 
 namespace nurel_config {
 
-inline constexpr const char* kTarget = "nurel_config";  // target of every warning event
+inline constexpr const char* kTarget = "nurel_config"; // target of every warning event
 
 [[nodiscard]] std::optional<std::filesystem::path> config_dir();
 [[nodiscard]] std::optional<std::filesystem::path> user_config_path();
@@ -30,7 +30,8 @@ inline constexpr const char* kTarget = "nurel_config";  // target of every warni
 // "nurel-config: read failed" or "nurel-config: parse failed" (fields `path`, `error`).
 [[nodiscard]] std::optional<platform::json::Value> leer_json(const std::filesystem::path& path);
 [[nodiscard]] std::optional<platform::json::Value> load_layer_value(Layer layer);
-[[nodiscard]] std::optional<platform::json::Value> load_layer_value(Layer layer, const ConfigLocation& where);
+[[nodiscard]] std::optional<platform::json::Value> load_layer_value(Layer layer,
+                                                                    const ConfigLocation& where);
 
 // Deep merge: objects key by key, any other pairing replaces the base whole. Not JSON
 // merge-patch: a null in the overlay is a value like any other.
@@ -38,6 +39,7 @@ void merge_json(platform::json::Value& base, platform::json::Value overlay);
 
 // The merged tree of every source before `layer` (every source when none is given).
 [[nodiscard]] platform::json::Value efectiva_hasta(std::optional<Layer> layer);
-[[nodiscard]] platform::json::Value efectiva_hasta(std::optional<Layer> layer, const ConfigLocation& where);
+[[nodiscard]] platform::json::Value efectiva_hasta(std::optional<Layer> layer,
+                                                   const ConfigLocation& where);
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -17,12 +17,14 @@ enum class Layer { System, User, Context };
 // The configuration folder that every path operation starts from. The program uses
 // `ConfigLocation::of_user()`; tests point one at a temporary folder.
 struct ConfigLocation {
-  std::optional<std::filesystem::path> dir;  // none: the platform gives no per-user folder
+  std::optional<std::filesystem::path> dir; // none: the platform gives no per-user folder
 
   // The per-user configuration folder of the application "nurel".
   [[nodiscard]] static ConfigLocation of_user();
   [[nodiscard]] static ConfigLocation of(const platform::dirs::Environment& env);
-  [[nodiscard]] static ConfigLocation at(std::filesystem::path folder) { return {std::move(folder)}; }
+  [[nodiscard]] static ConfigLocation at(std::filesystem::path folder) {
+    return {std::move(folder)};
+  }
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

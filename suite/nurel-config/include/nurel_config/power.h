@@ -33,4 +33,4 @@ private:
   std::optional<std::pair<Clock::time_point, bool>> m_entry;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

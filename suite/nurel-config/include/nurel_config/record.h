@@ -20,16 +20,16 @@
 
 namespace nurel_config {
 
-[[nodiscard]] std::string default_theme_variant();  // "zozuda"
-[[nodiscard]] std::string default_accent();         // "gradient"
-[[nodiscard]] std::vector<std::string> default_accents();  // the five accent colours
-[[nodiscard]] std::string default_lang();           // "es-PE"
-[[nodiscard]] std::map<std::string, bool> default_modules();  // six applications, all on
+[[nodiscard]] std::string default_theme_variant();           // "zozuda"
+[[nodiscard]] std::string default_accent();                  // "gradient"
+[[nodiscard]] std::vector<std::string> default_accents();    // the five accent colours
+[[nodiscard]] std::string default_lang();                    // "es-PE"
+[[nodiscard]] std::map<std::string, bool> default_modules(); // six applications, all on
 
 // Value of "entrada": wheel directions.
 struct EntradaConfig {
-  std::string rueda_raton;     // "natural" (trimmed) selects natural scrolling for mice
-  std::string rueda_touchpad;  // the same for touchpads
+  std::string rueda_raton;    // "natural" (trimmed) selects natural scrolling for mice
+  std::string rueda_touchpad; // the same for touchpads
 
   [[nodiscard]] bool raton_natural() const;
   [[nodiscard]] bool touchpad_natural() const;
@@ -46,15 +46,15 @@ struct VintrelSettings {
 struct NurelConfig {
   std::string theme_variant = default_theme_variant();
   bool theme_drift = true;
-  std::uint32_t theme_drift_hours = 24;           // one drift cycle, hours
-  std::uint32_t accent_gradient_span = 180;       // degrees of hue
-  std::uint32_t accent_gradient_intensity = 50;   // percent
-  std::uint32_t accent_gradient_speed = 100;      // percent of the normal speed
-  std::string recording_fake_time;                // fake start date and time of a recording
+  std::uint32_t theme_drift_hours = 24;         // one drift cycle, hours
+  std::uint32_t accent_gradient_span = 180;     // degrees of hue
+  std::uint32_t accent_gradient_intensity = 50; // percent
+  std::uint32_t accent_gradient_speed = 100;    // percent of the normal speed
+  std::string recording_fake_time;              // fake start date and time of a recording
   std::uint32_t recording_gradient_span = 180;
-  std::uint32_t recording_gradient_speed = 100;   // percent
-  std::string accent = default_accent();          // "gradient", "default", a name or "#RRGGBB"
-  std::map<std::string, std::string> palette;     // theme slot -> colour text
+  std::uint32_t recording_gradient_speed = 100; // percent
+  std::string accent = default_accent();        // "gradient", "default", a name or "#RRGGBB"
+  std::map<std::string, std::string> palette;   // theme slot -> colour text
   std::map<std::string, std::string> icon_palette;
   std::vector<std::string> accents = default_accents();
   std::string lang = default_lang();
@@ -87,7 +87,8 @@ struct NurelConfig {
   [[nodiscard]] static NurelConfig load(const ConfigLocation& where);
   // One layer file read alone as a complete record.
   [[nodiscard]] static std::optional<NurelConfig> load_layer(Layer layer);
-  [[nodiscard]] static std::optional<NurelConfig> load_layer(Layer layer, const ConfigLocation& where);
+  [[nodiscard]] static std::optional<NurelConfig> load_layer(Layer layer,
+                                                             const ConfigLocation& where);
   // <home>/.config/nurel/config.json read alone; the default record on any failure.
   [[nodiscard]] static NurelConfig de_casa(const std::filesystem::path& home);
 
@@ -99,10 +100,10 @@ struct NurelConfig {
   // Writes the user layer (secrets split into the credentials file); returns its path.
   [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save() const;
   [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save_to(Layer layer) const;
-  [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save_to(
-      Layer layer, const ConfigLocation& where) const;
+  [[nodiscard]] std::expected<std::filesystem::path, ConfigError>
+  save_to(Layer layer, const ConfigLocation& where) const;
 
   friend bool operator==(const NurelConfig&, const NurelConfig&) = default;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

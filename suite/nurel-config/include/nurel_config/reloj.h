@@ -26,29 +26,29 @@ namespace nurel_config::reloj {
 
 // A marked end point of a take.
 struct Estaca {
-  std::uint32_t n = 0;               // unique by construction
-  double hora = 0.0;                 // clock time at the stake
-  double gradiente = 0.0;            // gradient time at the stake
-  std::optional<std::uint32_t> desde;  // the stake the take ending here started from
-  double creada = 0.0;               // real time at which it was made
-  std::string archivo;               // the take's file; empty for an origin stake
+  std::uint32_t n = 0;                // unique by construction
+  double hora = 0.0;                  // clock time at the stake
+  double gradiente = 0.0;             // gradient time at the stake
+  std::optional<std::uint32_t> desde; // the stake the take ending here started from
+  double creada = 0.0;                // real time at which it was made
+  std::string archivo;                // the take's file; empty for an origin stake
 
   friend bool operator==(const Estaca&, const Estaca&) = default;
 };
 
 struct RelojDeGrabacion {
   bool grabando = false;
-  double real_inicio = 0.0;       // real time at which the running recording started
-  double hora_inicio = 0.0;       // clock time shown at that start
-  double gradiente_inicio = 0.0;  // gradient time at that start
-  double velocidad = 0.0;         // gradient seconds per real second while recording
-  std::uint32_t arco = 0;         // gradient arc while recording; 0: the configured arc
-  std::string hora_pedida;        // the fake time text the recording started with
-  double hora_fin = 0.0;          // clock time at the last stop
-  double gradiente_fin = 0.0;     // gradient time at the last stop
-  std::vector<Estaca> estacas;    // in the order they were made
-  std::optional<std::uint32_t> desde;       // stake chosen to start the next recording from
-  std::optional<std::uint32_t> toma_desde;  // stake the current take continues from
+  double real_inicio = 0.0;                // real time at which the running recording started
+  double hora_inicio = 0.0;                // clock time shown at that start
+  double gradiente_inicio = 0.0;           // gradient time at that start
+  double velocidad = 0.0;                  // gradient seconds per real second while recording
+  std::uint32_t arco = 0;                  // gradient arc while recording; 0: the configured arc
+  std::string hora_pedida;                 // the fake time text the recording started with
+  double hora_fin = 0.0;                   // clock time at the last stop
+  double gradiente_fin = 0.0;              // gradient time at the last stop
+  std::vector<Estaca> estacas;             // in the order they were made
+  std::optional<std::uint32_t> desde;      // stake chosen to start the next recording from
+  std::optional<std::uint32_t> toma_desde; // stake the current take continues from
 
   [[nodiscard]] const Estaca* estaca(std::uint32_t n) const;
   [[nodiscard]] std::optional<std::uint32_t> partida() const;
@@ -65,10 +65,11 @@ struct RelojDeGrabacion {
 
 // With a base folder b: b/.local/state/nurel/reloj-de-grabacion.json; without one, the
 // per-user state folder of "nurel". None when there is no such folder.
-[[nodiscard]] std::optional<std::filesystem::path> ruta_del_reloj(
-    const std::optional<std::filesystem::path>& base);
+[[nodiscard]] std::optional<std::filesystem::path>
+ruta_del_reloj(const std::optional<std::filesystem::path>& base);
 // The record at that location now; the default record when it cannot be read.
-[[nodiscard]] RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path>& base);
+[[nodiscard]] RelojDeGrabacion
+reloj_de_grabacion_en(const std::optional<std::filesystem::path>& base);
 // The record of the default location through the process-wide half-second cache.
 [[nodiscard]] RelojDeGrabacion reloj_de_grabacion();
 
@@ -96,10 +97,11 @@ private:
 [[nodiscard]] double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double t);
 [[nodiscard]] double tiempo_del_gradiente(const NurelConfig& config);
 // The recording's arc while one runs with a non-zero arc, else "accent_gradient_span".
-[[nodiscard]] std::uint32_t arco_del_gradiente_con(const RelojDeGrabacion& r, const NurelConfig& config);
+[[nodiscard]] std::uint32_t arco_del_gradiente_con(const RelojDeGrabacion& r,
+                                                   const NurelConfig& config);
 [[nodiscard]] std::uint32_t arco_del_gradiente(const NurelConfig& config);
 [[nodiscard]] double reloj_real();
 [[nodiscard]] double reloj_ahora_con(const RelojDeGrabacion& r, double now);
 [[nodiscard]] double reloj_ahora();
 
-}  // namespace nurel_config::reloj
+} // namespace nurel_config::reloj

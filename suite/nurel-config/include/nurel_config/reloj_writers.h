@@ -28,27 +28,32 @@ using Dueno = std::optional<std::string>;
 
 [[nodiscard]] RelojDeGrabacion cierre(const RelojDeGrabacion& r, double now);
 [[nodiscard]] RelojDeGrabacion clavar(const RelojDeGrabacion& r, double now, std::string archivo);
-[[nodiscard]] RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config, double now);
+[[nodiscard]] RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config,
+                                        double now);
 // The new record and the files of the removed takes, in stake order.
-[[nodiscard]] std::pair<RelojDeGrabacion, std::vector<std::string>> quitar_estacas(
-    const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numeros);
+[[nodiscard]] std::pair<RelojDeGrabacion, std::vector<std::string>>
+quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numeros);
 
 // Writes the record to the clock file at `base` (the default location when none), creating
 // its folder, through a unique temporary file and a rename; failures are ignored.
-void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base, const Dueno& dueno);
+void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base,
+             const Dueno& dueno);
 
 void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
                           const NurelConfig& config);
 void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno);
-void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno, std::string archivo);
+void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+                      std::string archivo);
 // At the default location.
 void elegir_estaca(std::optional<std::uint32_t> n);
 void borrar_estacas();
 [[nodiscard]] std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numeros);
 // The same at a given base folder.
-void elegir_estaca_en(const std::optional<std::filesystem::path>& base, std::optional<std::uint32_t> n);
+void elegir_estaca_en(const std::optional<std::filesystem::path>& base,
+                      std::optional<std::uint32_t> n);
 void borrar_estacas_en(const std::optional<std::filesystem::path>& base);
-[[nodiscard]] std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::path>& base,
-                                                       const std::vector<std::uint32_t>& numeros);
+[[nodiscard]] std::vector<std::string>
+borrar_tomas_en(const std::optional<std::filesystem::path>& base,
+                const std::vector<std::uint32_t>& numeros);
 
-}  // namespace nurel_config::reloj
+} // namespace nurel_config::reloj

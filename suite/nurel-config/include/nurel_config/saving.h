@@ -28,4 +28,4 @@ namespace nurel_config {
 // in an object that mirrors their nesting.
 [[nodiscard]] platform::json::Value extraer_secretos(platform::json::Value& tree);
 
-}  // namespace nurel_config
+} // namespace nurel_config

@@ -8,11 +8,11 @@ namespace nurel_config {
 
 // Value of "voz" inside the AI section.
 struct VozSettings {
-  std::string stt;          // speech-to-text engine
-  std::string tts;          // text-to-speech engine
-  std::string llamado;      // wake word, stored as given (surrounding blanks included)
-  bool wake = false;        // transcribe only after the wake word
-  bool manos_libres = false;  // microphone open from start-up
+  std::string stt;           // speech-to-text engine
+  std::string tts;           // text-to-speech engine
+  std::string llamado;       // wake word, stored as given (surrounding blanks included)
+  bool wake = false;         // transcribe only after the wake word
+  bool manos_libres = false; // microphone open from start-up
 
   // The wake word in effect: "llamado" trimmed of Unicode white space, or "tevrin" when blank.
   [[nodiscard]] std::string effective_llamado() const;
@@ -23,18 +23,18 @@ struct VozSettings {
 // Value of "semantic" inside the AI section.
 struct SemanticSettings {
   bool enabled = false;
-  std::string socket;      // embeddings service socket; empty: the service's default
-  std::uint64_t dim = 0;   // vector dimension
+  std::string socket;    // embeddings service socket; empty: the service's default
+  std::uint64_t dim = 0; // vector dimension
 
   friend bool operator==(const SemanticSettings&, const SemanticSettings&) = default;
 };
 
 // Value of the top-level "cuota".
 struct CuotaSettings {
-  std::string certificador_bin;  // certifier program; empty: looked up by its users
-  std::uint64_t historias = 0;   // adversarial stories per proposal; 0 stands for 1000
+  std::string certificador_bin; // certifier program; empty: looked up by its users
+  std::uint64_t historias = 0;  // adversarial stories per proposal; 0 stands for 1000
 
   friend bool operator==(const CuotaSettings&, const CuotaSettings&) = default;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config

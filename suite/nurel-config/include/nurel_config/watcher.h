@@ -29,10 +29,10 @@ using ConfigCallback = std::function<void(NurelConfig)>;
 
 // What the debounce thread computes, replaceable so its timing can be tested alone.
 struct DebounceHooks {
-  std::function<NurelConfig()> cargar;                                     // the effective record
-  std::function<std::optional<std::uint32_t>(const NurelConfig&)> paso;    // the drift step now
-  std::function<std::chrono::nanoseconds(const NurelConfig&)> intervalo;   // the drift wake interval
-  std::chrono::nanoseconds quiet = std::chrono::milliseconds(200);         // debounce period
+  std::function<NurelConfig()> cargar;                                   // the effective record
+  std::function<std::optional<std::uint32_t>(const NurelConfig&)> paso;  // the drift step now
+  std::function<std::chrono::nanoseconds(const NurelConfig&)> intervalo; // the drift wake interval
+  std::chrono::nanoseconds quiet = std::chrono::milliseconds(200);       // debounce period
 
   // The live computations for the configuration at `where`.
   [[nodiscard]] static DebounceHooks live(const ConfigLocation& where);
@@ -54,7 +54,7 @@ public:
   explicit LayerWatcher(std::unique_ptr<Impl> impl);
   LayerWatcher(LayerWatcher&&) noexcept;
   LayerWatcher& operator=(LayerWatcher&&) noexcept;
-  ~LayerWatcher();  // stops the notifier, then lets go of its sending end
+  ~LayerWatcher(); // stops the notifier, then lets go of its sending end
 
 private:
   std::unique_ptr<Impl> m_impl;
@@ -63,9 +63,9 @@ private:
 // Watches the folder of `file` (non-recursively) and sends one message for every creation,
 // modification or removal that names `file`; notifier errors become the warning
 // "nurel-config: watcher error". With `create_folder` the folder is created first.
-[[nodiscard]] std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path& file,
-                                                                           ChangeChannel::Sender sender,
-                                                                           bool create_folder);
+[[nodiscard]] std::expected<LayerWatcher, ConfigError>
+spawn_layer_watcher(const std::filesystem::path& file, ChangeChannel::Sender sender,
+                    bool create_folder);
 
 class ConfigWatcher {
 public:
@@ -73,9 +73,8 @@ public:
   [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn(ConfigCallback callback);
   [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn(ConfigCallback callback,
                                                                        const ConfigLocation& where);
-  [[nodiscard]] static std::expected<ConfigWatcher, ConfigError> spawn(ConfigCallback callback,
-                                                                       const ConfigLocation& where,
-                                                                       DebounceHooks hooks);
+  [[nodiscard]] static std::expected<ConfigWatcher, ConfigError>
+  spawn(ConfigCallback callback, const ConfigLocation& where, DebounceHooks hooks);
 
   ConfigWatcher(ConfigWatcher&&) noexcept;
   ConfigWatcher& operator=(ConfigWatcher&&) noexcept;
@@ -84,8 +83,8 @@ public:
 private:
   ConfigWatcher() = default;
   void release();
-  std::vector<LayerWatcher> m_watchers;  // user file, then context file
+  std::vector<LayerWatcher> m_watchers; // user file, then context file
   std::thread m_debounce;
 };
 
-}  // namespace nurel_config
+} // namespace nurel_config
