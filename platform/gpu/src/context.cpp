@@ -131,6 +131,19 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_context(
   return made;
 }
 
+void forget_drawable(const void* drawable) {
+  if (t_current.drawable == drawable) t_current = {};
+}
+
+EglWindowSurface::~EglWindowSurface() {
+  if (surface == EGL_NO_SURFACE) return;
+  if (eglGetCurrentSurface(EGL_DRAW) == surface) {
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
+  }
+  forget_drawable(surface);
+  eglDestroySurface(display, surface);
+}
+
 GlContext::~GlContext() {
   if (t_current.context == this) t_current = {};
   if (kind == Kind::Sdl && sdl_context != nullptr) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,10 +48,22 @@ struct GlContext {
 [[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string> create_context(
     const DisplayHandle& display);
 
+// An EGL window surface. EGL allows one per native window, so the surfaces an instance makes
+// for the same X11 window share it.
+struct EglWindowSurface {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLSurface surface = EGL_NO_SURFACE;
+  ~EglWindowSurface();
+};
+
+// Forgets that `drawable` is current on this thread (it is about to be destroyed).
+void forget_drawable(const void* drawable);
+
 struct InstanceImpl {
   Backends backends;
   DisplayHandle display;
   std::mutex mutex;
+  std::map<unsigned long, std::weak_ptr<EglWindowSurface>> egl_windows;
   int failing_surface_creations = 0;
   std::string failing_surface_message;
 };
@@ -222,7 +235,8 @@ void apply_pipeline_state(const RenderPipelineImpl& pipeline);
 struct SurfaceImpl {
   std::shared_ptr<InstanceImpl> instance;
   WindowHandle window;
-  EGLSurface egl_surface = EGL_NO_SURFACE;  // raw X11 windows
+  std::shared_ptr<EglWindowSurface> egl;  // raw X11 windows
+  EGLSurface egl_surface() const { return egl != nullptr ? egl->surface : EGL_NO_SURFACE; }
   std::shared_ptr<DeviceImpl> device;       // of the last configure
   std::optional<SurfaceConfiguration> config;
   std::shared_ptr<TextureImpl> texture;  // the swapchain texture of the configuration

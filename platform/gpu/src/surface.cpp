@@ -96,17 +96,7 @@ namespace detail {
 
 SurfaceImpl::~SurfaceImpl() {
   if (texture != nullptr) texture->surface = nullptr;
-  if (egl_surface != EGL_NO_SURFACE) {
-    if (device != nullptr) device->make_current();
-    const auto* x11 = std::get_if<X11DisplayHandle>(&instance->display);
-    if (auto display = egl_display_for(x11 != nullptr ? x11->display : nullptr)) {
-      if (eglGetCurrentSurface(EGL_DRAW) == egl_surface && device != nullptr) {
-        // Leave the context current without this surface before it goes.
-        eglMakeCurrent(*display, EGL_NO_SURFACE, EGL_NO_SURFACE, device->context->egl_context);
-      }
-      eglDestroySurface(*display, egl_surface);
-    }
-  }
+  if (egl != nullptr && device != nullptr) device->make_current();
 }
 
 std::pair<std::uint32_t, std::uint32_t> SurfaceImpl::drawable_size() const {
@@ -115,10 +105,10 @@ std::pair<std::uint32_t, std::uint32_t> SurfaceImpl::drawable_size() const {
     SDL_GL_GetDrawableSize(sdl->window, &w, &h);
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
-  if (egl_surface == EGL_NO_SURFACE || device == nullptr) return {0, 0};
+  if (egl == nullptr) return {0, 0};
   EGLint w = 0, h = 0;
-  eglQuerySurface(device->context->egl_display, egl_surface, EGL_WIDTH, &w);
-  eglQuerySurface(device->context->egl_display, egl_surface, EGL_HEIGHT, &h);
+  eglQuerySurface(egl->display, egl->surface, EGL_WIDTH, &w);
+  eglQuerySurface(egl->display, egl->surface, EGL_HEIGHT, &h);
   return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
 }
 
@@ -126,7 +116,7 @@ void SurfaceImpl::make_current_on(GlContext& context) const {
   if (const auto* sdl = std::get_if<SdlWindowHandle>(&window)) {
     context.make_current_on(sdl->window);
   } else {
-    context.make_current_on(egl_surface);
+    context.make_current_on(egl_surface());
   }
 }
 
@@ -158,6 +148,13 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
     }
     auto display = detail::egl_display_for(x11->display);
     if (!display) return std::unexpected(display.error());
+    std::lock_guard lock(m_impl->mutex);
+    if (auto shared = m_impl->egl_windows[x11_window.window].lock()) {
+      surface->egl = std::move(shared);
+      Surface result;
+      result.m_impl = std::move(surface);
+      return result;
+    }
     auto config = config_for_window(*display, static_cast<Display*>(x11->display),
                                     static_cast<Window>(x11_window.window));
     if (!config) return std::unexpected(config.error());
@@ -165,12 +162,16 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
         eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
     if (create == nullptr) return std::unexpected(std::string("EGL cannot make window surfaces"));
     Window native = static_cast<Window>(x11_window.window);
-    surface->egl_surface = create(*display, *config, &native, nullptr);
-    if (surface->egl_surface == EGL_NO_SURFACE) {
+    const EGLSurface made = create(*display, *config, &native, nullptr);
+    if (made == EGL_NO_SURFACE) {
       char text[80];
       std::snprintf(text, sizeof text, "eglCreatePlatformWindowSurface (EGL error 0x%x)", eglGetError());
       return std::unexpected(std::string(text));
     }
+    surface->egl = std::make_shared<detail::EglWindowSurface>();
+    surface->egl->display = *display;
+    surface->egl->surface = made;
+    m_impl->egl_windows[x11_window.window] = surface->egl;
   }
   Surface result;
   result.m_impl = std::move(surface);
@@ -202,7 +203,7 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
     return fail(impl.failing_configure_message);
   }
   if (d.instance != impl.instance) return fail("the device comes from another instance");
-  if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl_surface == EGL_NO_SURFACE)
+  if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl == nullptr)
     return fail("the surface has no window surface");
   SurfaceCapabilities capabilities;
   if (impl.capabilities_override) {
@@ -253,7 +254,7 @@ SurfaceTexture Surface::get_current_texture() const {
     if (status == SurfaceStatus::Good || status == SurfaceStatus::Suboptimal) return with_texture(status);
     return {{}, status};
   }
-  if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl_surface == EGL_NO_SURFACE)
+  if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl == nullptr)
     return {{}, SurfaceStatus::Lost};
   const auto [w, h] = impl.drawable_size();
   const bool matches = w == impl.config->width && h == impl.config->height;
@@ -302,7 +303,7 @@ void Surface::present() const {
   if (const auto* sdl = std::get_if<SdlWindowHandle>(&impl.window)) {
     SDL_GL_SwapWindow(sdl->window);
   } else {
-    eglSwapBuffers(device.context->egl_display, impl.egl_surface);
+    eglSwapBuffers(impl.egl->display, impl.egl->surface);
   }
   ++impl.presents;
 }
