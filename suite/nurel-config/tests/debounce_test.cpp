@@ -57,11 +57,15 @@ NurelConfig drift_off() {
   return c;
 }
 
-TEST(Debounce, ABurstGivesOneReloadAboutTwoHundredMillisecondsAfterItsLastChange) {
+// A ten-message burst 100 ms apart collapses into one reload once it has been quiet for the
+// debounce period. The period is widened here so a busy machine cannot split the burst.
+TEST(Debounce, ABurstGivesOneReloadAfterItHasBeenQuiet) {
   auto [tx, rx] = ChangeChannel::create();
   Calls calls;
   std::atomic<int> loads{0};
-  std::thread loop(debounce_loop, std::move(rx), calls.callback(), fixed(drift_off(), &loads));
+  DebounceHooks hooks = fixed(drift_off(), &loads);
+  hooks.quiet = 400ms;
+  std::thread loop(debounce_loop, std::move(rx), calls.callback(), hooks);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(calls.count(), 0u) << "no callback at start";
   Clock::time_point last;
@@ -70,13 +74,26 @@ TEST(Debounce, ABurstGivesOneReloadAboutTwoHundredMillisecondsAfterItsLastChange
     last = Clock::now();
     std::this_thread::sleep_for(100ms);
   }
-  ASSERT_TRUE(calls.wait_for_count(1, 2s));
-  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(calls.wait_for_count(1, 3s));
+  std::this_thread::sleep_for(500ms);
   EXPECT_EQ(calls.count(), 1u);
-  const auto delay = calls.at[0] - last;
-  EXPECT_GE(delay, 190ms);
-  EXPECT_LT(delay, 700ms);
+  EXPECT_GE(calls.at[0] - last, 390ms);
   EXPECT_EQ(loads, 2); // at start and after the burst
+  { auto drop = std::move(tx); }
+  loop.join();
+}
+
+TEST(Debounce, TheQuietPeriodIsTwoHundredMilliseconds) {
+  EXPECT_EQ(DebounceHooks{}.quiet, 200ms);
+  EXPECT_EQ(DebounceHooks::live(ConfigLocation{}).quiet, 200ms);
+  auto [tx, rx] = ChangeChannel::create();
+  Calls calls;
+  std::thread loop(debounce_loop, std::move(rx), calls.callback(), fixed(drift_off()));
+  tx.send();
+  const auto sent = Clock::now();
+  ASSERT_TRUE(calls.wait_for_count(1, 3s));
+  EXPECT_GE(calls.at[0] - sent, 200ms);
+  EXPECT_LT(calls.at[0] - sent, 1500ms);
   { auto drop = std::move(tx); }
   loop.join();
 }

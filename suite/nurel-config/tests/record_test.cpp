@@ -1,3 +1,4 @@
+#include "nurel_config/nurel_config.h"
 #include "nurel_config/record.h"
 
 #include <gtest/gtest.h>

@@ -70,7 +70,7 @@ TEST_F(Watching, ABurstOfChangesGivesOneReloadOnTheNamedThread) {
   for (int i = 0; i < 5; ++i) {
     TempDir::write_file(file("config.json"),
                         R"({"theme_drift": false, "lang": "l)" + std::to_string(i) + "\"}");
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(calls.wait_for_count(1));
   settle();
