@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace nurel_config::reloj {
@@ -52,6 +53,13 @@ TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
   ASSERT_TRUE(back) << back.error().to_string();
   EXPECT_EQ(*back, sample());
   EXPECT_NE(a_texto(RelojDeGrabacion{}).find("\"estacas\": []"), std::string::npos);
+
+  // A value that is not finite is written as null, and such a file reads as unreadable.
+  RelojDeGrabacion odd;
+  odd.velocidad = std::numeric_limits<double>::infinity();
+  const std::string odd_text = a_texto(odd);
+  EXPECT_NE(odd_text.find("\"velocidad\": null"), std::string::npos) << odd_text;
+  EXPECT_FALSE(de_texto(odd_text));
 }
 
 TEST(Reloj, ReadingCases) {

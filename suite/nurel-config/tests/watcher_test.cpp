@@ -3,6 +3,8 @@
 
 #include "temp_dir.h"
 
+#include <platform/log/log.h>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -196,6 +198,23 @@ TEST_F(Watching, DriftClockCallsBackWithoutFileChanges) {
   auto watcher = ConfigWatcher::spawn(calls.callback(), where, hooks);
   ASSERT_TRUE(watcher);
   EXPECT_TRUE(calls.wait_for_count(3));
+}
+
+TEST_F(Watching, LosingTheFolderIsReportedAsAWarning) {
+  platform::log::Recorder recorder;
+  Calls calls;
+  auto watcher = ConfigWatcher::spawn(calls.callback(), where);
+  ASSERT_TRUE(watcher);
+  std::filesystem::remove_all(dir / "nurel");
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  bool warned = false;
+  while (!warned && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& e : recorder.events_of("nurel_config")) {
+      warned = warned || (e.message == "nurel-config: watcher error" && !e.field("error").empty());
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(warned);
 }
 
 TEST(WatcherStart, FailuresAreReported) {
