@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "velmorin_topology/betti.h"
+#include "velmorin_topology/linkage.h"
 
 namespace velmorin_topology {
 namespace {
@@ -110,17 +111,20 @@ std::size_t reference_b1(const PointCloud& cloud, float eps, std::size_t b0) {
 }
 
 TEST(BettiAt, MatchesDenseEliminationOnRandomClouds) {
+  // From sparse to near-complete link graphs, where most vertices are dominated.
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> coord(0.0f, 1.0f);
   for (int trial = 0; trial < 60; ++trial) {
     const std::size_t n = 4 + trial % 20;
-    std::vector<std::vector<float>> points(n, std::vector<float>(2));
+    const std::size_t dim = 2 + trial % 2;
+    std::vector<std::vector<float>> points(n, std::vector<float>(dim));
     for (auto& p : points)
       for (float& c : p)
         c = coord(rng);
-    const PointCloud cloud = cloud_of(2, points);
-    for (float eps : {0.15f, 0.25f, 0.35f, 0.5f}) {
+    const PointCloud cloud = cloud_of(dim, points);
+    for (float eps : {0.15f, 0.25f, 0.35f, 0.5f, 0.8f, 1.1f, 1.3f}) {
       const Betti got = betti_at(cloud, eps);
+      EXPECT_EQ(got.b0, num_components_at(cloud, eps));
       EXPECT_EQ(got.b1, reference_b1(cloud, eps, got.b0)) << "trial " << trial << " eps " << eps;
     }
   }
