@@ -1,0 +1,102 @@
+// GPU foundation: presenting an empty frame, a full-frame blur and the overlay composite, at
+// the window's 1120 × 720. Each iteration waits for the GPU, so the times are of finished work.
+#include <tavok_hal/compositors.h>
+#include <tavok_hal/surface.h>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace tavok_hal;
+constexpr std::uint32_t kAncho = 1120, kAlto = 720;
+
+void sin_pantalla() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  }
+}
+
+Hal& hal_sin_ventana() {
+  static Hal hal = *Hal::new_generico([](gpu::Backends b) { return instancia(b); });
+  return hal;
+}
+
+gpu::Texture marco(const Hal& hal) {
+  auto t = hal.device.create_texture({"bench-frame", {kAncho, kAlto, 1}, 1, 1,
+                                      gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+                                      gpu::TextureUsage::TextureBinding |
+                                          gpu::TextureUsage::RenderAttachment |
+                                          gpu::TextureUsage::CopyDst});
+  std::vector<std::uint8_t> pixels(std::size_t{kAncho} * kAlto * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+  hal.queue.write_texture({&t}, std::as_bytes(std::span(pixels)), {0, kAncho * 4, kAlto},
+                          {kAncho, kAlto, 1});
+  return t;
+}
+
+void present_empty(benchmark::State& state) {
+  sin_pantalla();
+  setenv("TAVOK_PRESENT_MODE", "immediate", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    Window window(SDL_CreateWindow("bench", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+                  SDL_DestroyWindow);
+    auto hal = Hal::new_con_display(window);
+    auto surface = hal ? WindowSurface::create(*hal, window) : std::unexpected(hal.error());
+    if (!surface) {
+      state.SkipWithError(surface.error().display().c_str());
+      return;
+    }
+    for (auto _ : state) {
+      auto frame = surface->acquire();
+      if (!frame) {
+        state.SkipWithError(frame.error().display().c_str());
+        break;
+      }
+      surface->present(std::move(*frame), *hal);
+      hal->device.poll_wait();
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(present_empty)->Name("gpu/present_empty")->Unit(benchmark::kMillisecond);
+
+void blur_full_s20(benchmark::State& state) {
+  auto& hal = hal_sin_ventana();
+  auto blur = BlurCompositor::create(hal.device);
+  auto objetivo = marco(hal);
+  auto vista = objetivo.create_view();
+  hal.queue.submit(std::span<const gpu::CommandBuffer>{});
+  for (auto _ : state) {
+    auto encoder = hal.device.create_command_encoder();
+    blur.blur(hal.device, hal.queue, encoder, vista, kAncho, kAlto, 0, 0, kAncho, kAlto, 20.0f);
+    hal.queue.submit(encoder.finish());
+    hal.device.poll_wait();
+  }
+}
+BENCHMARK(blur_full_s20)->Name("gpu/blur_full_s20")->Unit(benchmark::kMillisecond);
+
+void overlay_composite(benchmark::State& state) {
+  auto& hal = hal_sin_ventana();
+  auto overlay = OverlayCompositor::create(hal.device);
+  auto objetivo = marco(hal);
+  auto capas = marco(hal);
+  auto vista = objetivo.create_view();
+  auto fuente = capas.create_view();
+  hal.queue.submit(std::span<const gpu::CommandBuffer>{});
+  for (auto _ : state) {
+    auto encoder = hal.device.create_command_encoder();
+    overlay.composite(hal.device, hal.queue, encoder, vista, fuente);
+    hal.queue.submit(encoder.finish());
+    hal.device.poll_wait();
+  }
+}
+BENCHMARK(overlay_composite)->Name("gpu/overlay_composite")->Unit(benchmark::kMillisecond);
+
+}  // namespace
