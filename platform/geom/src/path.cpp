@@ -15,23 +15,29 @@ void corner(BezPath& p, Point from, Point to, Point c1, Point c2) {
   p.curve_to(c1, c2, to);
 }
 
-}  // namespace
+} // namespace
 
 int PathEl::point_count() const {
   switch (verb) {
-    case PathVerb::MoveTo:
-    case PathVerb::LineTo: return 1;
-    case PathVerb::QuadTo: return 2;
-    case PathVerb::CurveTo: return 3;
-    case PathVerb::ClosePath: return 0;
+  case PathVerb::MoveTo:
+  case PathVerb::LineTo:
+    return 1;
+  case PathVerb::QuadTo:
+    return 2;
+  case PathVerb::CurveTo:
+    return 3;
+  case PathVerb::ClosePath:
+    return 0;
   }
   return 0;
 }
 
 bool operator==(const PathEl& l, const PathEl& r) {
-  if (l.verb != r.verb) return false;
+  if (l.verb != r.verb)
+    return false;
   for (int i = 0; i < l.point_count(); ++i)
-    if (!(l.p[i] == r.p[i])) return false;
+    if (!(l.p[i] == r.p[i]))
+      return false;
   return true;
 }
 
@@ -89,7 +95,8 @@ void BezPath::append_circle(const Circle& c) {
 
 void BezPath::apply_affine(const Affine& t) {
   for (auto& el : m_els)
-    for (int i = 0; i < el.point_count(); ++i) el.p[i] = t.apply(el.p[i]);
+    for (int i = 0; i < el.point_count(); ++i)
+      el.p[i] = t.apply(el.p[i]);
 }
 
 Rect BezPath::control_box() const {
@@ -104,10 +111,26 @@ Rect BezPath::control_box() const {
   return r;
 }
 
-BezPath rect_path(const Rect& r) { BezPath p; p.append_rect(r); return p; }
-BezPath rounded_rect_path(const RoundedRect& r) { BezPath p; p.append_rounded_rect(r); return p; }
-BezPath ellipse_path(const Ellipse& e) { BezPath p; p.append_ellipse(e); return p; }
-BezPath circle_path(const Circle& c) { BezPath p; p.append_circle(c); return p; }
+BezPath rect_path(const Rect& r) {
+  BezPath p;
+  p.append_rect(r);
+  return p;
+}
+BezPath rounded_rect_path(const RoundedRect& r) {
+  BezPath p;
+  p.append_rounded_rect(r);
+  return p;
+}
+BezPath ellipse_path(const Ellipse& e) {
+  BezPath p;
+  p.append_ellipse(e);
+  return p;
+}
+BezPath circle_path(const Circle& c) {
+  BezPath p;
+  p.append_circle(c);
+  return p;
+}
 
 void flatten(const BezPath& path, double tolerance,
              const std::function<void(const PathEl&)>& sink) {
@@ -116,45 +139,45 @@ void flatten(const BezPath& path, double tolerance,
   auto line = [&](Point p) { sink({PathVerb::LineTo, {p}}); };
   for (const auto& el : path.elements()) {
     switch (el.verb) {
-      case PathVerb::MoveTo:
-        sink(el);
-        cur = start = el.p[0];
-        break;
-      case PathVerb::LineTo:
-        line(el.p[0]);
-        cur = el.p[0];
-        break;
-      case PathVerb::QuadTo: {
-        // The distance of a quadratic from its chord is bounded by |p0 - 2p1 + p2| / 4 / n².
-        double dd = (cur - el.p[0] + (el.p[1] - el.p[0])).length();
-        int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd / (4 * tol)))), 1, 1000);
-        for (int i = 1; i <= n; ++i) {
-          double t = double(i) / n, u = 1 - t;
-          line({u * u * cur.x + 2 * u * t * el.p[0].x + t * t * el.p[1].x,
-                u * u * cur.y + 2 * u * t * el.p[0].y + t * t * el.p[1].y});
-        }
-        cur = el.p[1];
-        break;
+    case PathVerb::MoveTo:
+      sink(el);
+      cur = start = el.p[0];
+      break;
+    case PathVerb::LineTo:
+      line(el.p[0]);
+      cur = el.p[0];
+      break;
+    case PathVerb::QuadTo: {
+      // The distance of a quadratic from its chord is bounded by |p0 - 2p1 + p2| / 4 / n².
+      double dd = (cur - el.p[0] + (el.p[1] - el.p[0])).length();
+      int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd / (4 * tol)))), 1, 1000);
+      for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        line({u * u * cur.x + 2 * u * t * el.p[0].x + t * t * el.p[1].x,
+              u * u * cur.y + 2 * u * t * el.p[0].y + t * t * el.p[1].y});
       }
-      case PathVerb::CurveTo: {
-        Vec2 d1 = (cur - el.p[0]) + (el.p[1] - el.p[0]);
-        Vec2 d2 = (el.p[0] - el.p[1]) + (el.p[2] - el.p[1]);
-        double dd = std::max(d1.length(), d2.length());
-        int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / tol))), 1, 1000);
-        Point p0 = cur;
-        for (int i = 1; i <= n; ++i) {
-          double t = double(i) / n, u = 1 - t;
-          double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-          line({w0 * p0.x + w1 * el.p[0].x + w2 * el.p[1].x + w3 * el.p[2].x,
-                w0 * p0.y + w1 * el.p[0].y + w2 * el.p[1].y + w3 * el.p[2].y});
-        }
-        cur = el.p[2];
-        break;
+      cur = el.p[1];
+      break;
+    }
+    case PathVerb::CurveTo: {
+      Vec2 d1 = (cur - el.p[0]) + (el.p[1] - el.p[0]);
+      Vec2 d2 = (el.p[0] - el.p[1]) + (el.p[2] - el.p[1]);
+      double dd = std::max(d1.length(), d2.length());
+      int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / tol))), 1, 1000);
+      Point p0 = cur;
+      for (int i = 1; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+        line({w0 * p0.x + w1 * el.p[0].x + w2 * el.p[1].x + w3 * el.p[2].x,
+              w0 * p0.y + w1 * el.p[0].y + w2 * el.p[1].y + w3 * el.p[2].y});
       }
-      case PathVerb::ClosePath:
-        sink(el);
-        cur = start;
-        break;
+      cur = el.p[2];
+      break;
+    }
+    case PathVerb::ClosePath:
+      sink(el);
+      cur = start;
+      break;
     }
   }
 }
@@ -162,8 +185,10 @@ void flatten(const BezPath& path, double tolerance,
 BezPath dash(const BezPath& path, double offset, std::span<const double> pattern,
              double tolerance) {
   double total = 0;
-  for (double v : pattern) total += std::max(v, 0.0);
-  if (pattern.empty() || !(total > 0)) return path;
+  for (double v : pattern)
+    total += std::max(v, 0.0);
+  if (pattern.empty() || !(total > 0))
+    return path;
 
   BezPath out;
   // Dash state restarts at every subpath, as in SVG.
@@ -172,12 +197,16 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
   bool on = true;
   auto reset = [&] {
     double o = std::fmod(offset, total);
-    if (o < 0) o += total;
+    if (o < 0)
+      o += total;
     idx = 0;
     on = true;
     left = std::max(pattern[0], 0.0);
     while (o > 0) {
-      if (o < left) { left -= o; break; }
+      if (o < left) {
+        left -= o;
+        break;
+      }
       o -= left;
       idx = (idx + 1) % pattern.size();
       on = !on;
@@ -193,7 +222,10 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
       double step = std::min(left, len - pos);
       Point p0 = a.lerp(b, pos / len), p1 = a.lerp(b, (pos + step) / len);
       if (on) {
-        if (!pen_down) { out.move_to(p0); pen_down = true; }
+        if (!pen_down) {
+          out.move_to(p0);
+          pen_down = true;
+        }
         out.line_to(p1);
       }
       pos += step;
@@ -208,23 +240,24 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
   };
   flatten(path, tolerance, [&](const PathEl& el) {
     switch (el.verb) {
-      case PathVerb::MoveTo:
-        cur = start = el.p[0];
-        reset();
-        pen_down = false;
-        break;
-      case PathVerb::LineTo:
-        segment(cur, el.p[0]);
-        cur = el.p[0];
-        break;
-      case PathVerb::ClosePath:
-        segment(cur, start);
-        cur = start;
-        break;
-      default: break;
+    case PathVerb::MoveTo:
+      cur = start = el.p[0];
+      reset();
+      pen_down = false;
+      break;
+    case PathVerb::LineTo:
+      segment(cur, el.p[0]);
+      cur = el.p[0];
+      break;
+    case PathVerb::ClosePath:
+      segment(cur, start);
+      cur = start;
+      break;
+    default:
+      break;
     }
   });
   return out;
 }
 
-}  // namespace platform::geom
+} // namespace platform::geom

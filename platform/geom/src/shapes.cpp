@@ -13,13 +13,16 @@ Affine Affine::rotate(double radians) {
 
 Affine Affine::inverse() const {
   double det = determinant();
-  if (det == 0 || !std::isfinite(det)) return {0, 0, 0, 0, 0, 0};
+  if (det == 0 || !std::isfinite(det))
+    return {0, 0, 0, 0, 0, 0};
   double inv = 1.0 / det;
   double na = d * inv, nb = -b * inv, nc = -c * inv, nd = a * inv;
   return {na, nb, nc, nd, -(na * e + nc * f), -(nb * e + nd * f)};
 }
 
-double Affine::scale_factor() const { return std::sqrt(std::abs(determinant())); }
+double Affine::scale_factor() const {
+  return std::sqrt(std::abs(determinant()));
+}
 
 Rect Rect::abs() const {
   // std::min/max keep the first argument when a comparison with NaN is false.
@@ -40,17 +43,21 @@ Rect Rect::union_with(const Rect& o) const {
 RoundedRect RoundedRect::from_rect(const Rect& r, RoundedRectRadii radii) {
   Rect n = r.abs();
   double limit = std::min(n.width(), n.height()) * 0.5;
-  auto clamp = [&](double v) { return std::clamp(std::isnan(v) ? 0.0 : v, 0.0, std::max(limit, 0.0)); };
-  return {n, {clamp(radii.top_left), clamp(radii.top_right), clamp(radii.bottom_right),
-              clamp(radii.bottom_left)}};
+  auto clamp = [&](double v) {
+    return std::clamp(std::isnan(v) ? 0.0 : v, 0.0, std::max(limit, 0.0));
+  };
+  return {n,
+          {clamp(radii.top_left), clamp(radii.top_right), clamp(radii.bottom_right),
+           clamp(radii.bottom_left)}};
 }
 
 Rect transform_rect_bbox(const Affine& t, const Rect& r) {
   Point c[4] = {t.apply({r.x0, r.y0}), t.apply({r.x1, r.y0}), t.apply({r.x1, r.y1}),
                 t.apply({r.x0, r.y1})};
   Rect out{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (auto& p : c) out = out.union_with({p.x, p.y, p.x, p.y});
+  for (auto& p : c)
+    out = out.union_with({p.x, p.y, p.x, p.y});
   return out;
 }
 
-}  // namespace platform::geom
+} // namespace platform::geom

@@ -32,7 +32,8 @@ TEST(Flatten, StaysWithinToleranceOfACircle) {
   int lines = 0;
   double worst = 0;
   flatten(p, 0.1, [&](const PathEl& el) {
-    if (el.verb != PathVerb::LineTo) return;
+    if (el.verb != PathVerb::LineTo)
+      return;
     ++lines;
     worst = std::max(worst, std::abs(el.p[0].distance({50, 50}) - 40));
   });
@@ -41,7 +42,10 @@ TEST(Flatten, StaysWithinToleranceOfACircle) {
 }
 
 TEST(SvgPath, ParsesCommandsAndImplicitRepeats) {
-  struct Case { const char* d; std::string expect; };
+  struct Case {
+    const char* d;
+    std::string expect;
+  };
   const Case cases[] = {
       {"M0 0L10 0", "M0,0 L10,0"},
       {"m1 1 2 2 3 3z", "M1,1 L3,3 L6,6 Z"},

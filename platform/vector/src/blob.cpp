@@ -8,7 +8,7 @@ namespace platform::vector {
 namespace {
 std::atomic<std::uint64_t> g_next_blob_id{1};
 std::atomic<std::uint64_t> g_seed_counter{0};
-}  // namespace
+} // namespace
 
 Blob::Blob(std::vector<std::uint8_t> bytes) {
   auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
@@ -36,4 +36,4 @@ std::uint64_t fresh_seed() {
   return Hasher::mix(t ^ (n * 0x9e3779b97f4a7c15ULL) ^ reinterpret_cast<std::uintptr_t>(&n));
 }
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -15,4 +15,4 @@ void blur_a8(std::uint8_t* data, int width, int height, int stride, double sigma
 void luminance_to_a8(const std::uint8_t* argb, int argb_stride, std::uint8_t* a8, int a8_stride,
                      int width, int height, float alpha);
 
-}  // namespace platform::vector::detail
+} // namespace platform::vector::detail

@@ -23,9 +23,13 @@
 namespace platform::vector {
 namespace {
 
-float word_f(std::uint32_t w) { return std::bit_cast<float>(w); }
+float word_f(std::uint32_t w) {
+  return std::bit_cast<float>(w);
+}
 
-cairo_matrix_t to_cairo(const Affine& a) { return {a.a, a.b, a.c, a.d, a.e, a.f}; }
+cairo_matrix_t to_cairo(const Affine& a) {
+  return {a.a, a.b, a.c, a.d, a.e, a.f};
+}
 
 // ---- fonts -------------------------------------------------------------------------
 // FreeType faces live for the process: Cairo's own caches may hold font faces past any
@@ -33,7 +37,7 @@ cairo_matrix_t to_cairo(const Affine& a) { return {a.a, a.b, a.c, a.d, a.e, a.f}
 
 struct FaceOwner {
   FT_Face face = nullptr;
-  Blob blob;  // keeps the bytes FreeType reads from alive
+  Blob blob; // keeps the bytes FreeType reads from alive
 };
 
 std::mutex g_font_mutex;
@@ -44,8 +48,10 @@ const cairo_user_data_key_t kFaceKey{};
 cairo_font_face_t* font_face_for(const Font& font) {
   std::lock_guard lock(g_font_mutex);
   auto key = std::make_pair(font.data.id(), font.index);
-  if (auto it = g_faces.find(key); it != g_faces.end()) return it->second;
-  if (!g_ft && FT_Init_FreeType(&g_ft) != 0) return nullptr;
+  if (auto it = g_faces.find(key); it != g_faces.end())
+    return it->second;
+  if (!g_ft && FT_Init_FreeType(&g_ft) != 0)
+    return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(g_ft, font.data.data(), FT_Long(font.data.size()), FT_Long(font.index),
                          &face) != 0) {
@@ -74,8 +80,10 @@ std::uint32_t premul_argb(Color c) {
 }
 
 Color stop_color(const ColorStop* stops, std::size_t n, float t) {
-  if (n == 0) return {0, 0, 0, 0};
-  if (t <= stops[0].offset) return stops[0].color;
+  if (n == 0)
+    return {0, 0, 0, 0};
+  if (t <= stops[0].offset)
+    return stops[0].color;
   for (std::size_t i = 1; i < n; ++i) {
     if (t <= stops[i].offset) {
       float span = stops[i].offset - stops[i - 1].offset;
@@ -90,9 +98,12 @@ Color stop_color(const ColorStop* stops, std::size_t n, float t) {
 
 cairo_extend_t to_cairo(Extend e) {
   switch (e) {
-    case Extend::Pad: return CAIRO_EXTEND_PAD;
-    case Extend::Repeat: return CAIRO_EXTEND_REPEAT;
-    case Extend::Reflect: return CAIRO_EXTEND_REFLECT;
+  case Extend::Pad:
+    return CAIRO_EXTEND_PAD;
+  case Extend::Repeat:
+    return CAIRO_EXTEND_REPEAT;
+  case Extend::Reflect:
+    return CAIRO_EXTEND_REFLECT;
   }
   return CAIRO_EXTEND_PAD;
 }
@@ -101,39 +112,68 @@ cairo_operator_t to_operator(std::uint32_t blend_word) {
   auto mix = Mix((blend_word >> 8) & 0xff);
   auto compose = Compose(blend_word & 0xff);
   switch (mix) {
-    case Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case Mix::Screen: return CAIRO_OPERATOR_SCREEN;
-    case Mix::Overlay: return CAIRO_OPERATOR_OVERLAY;
-    case Mix::Darken: return CAIRO_OPERATOR_DARKEN;
-    case Mix::Lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case Mix::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case Mix::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case Mix::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case Mix::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case Mix::Difference: return CAIRO_OPERATOR_DIFFERENCE;
-    case Mix::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case Mix::Hue: return CAIRO_OPERATOR_HSL_HUE;
-    case Mix::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case Mix::Color: return CAIRO_OPERATOR_HSL_COLOR;
-    case Mix::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
-    case Mix::Normal:
-    case Mix::Clip: break;
+  case Mix::Multiply:
+    return CAIRO_OPERATOR_MULTIPLY;
+  case Mix::Screen:
+    return CAIRO_OPERATOR_SCREEN;
+  case Mix::Overlay:
+    return CAIRO_OPERATOR_OVERLAY;
+  case Mix::Darken:
+    return CAIRO_OPERATOR_DARKEN;
+  case Mix::Lighten:
+    return CAIRO_OPERATOR_LIGHTEN;
+  case Mix::ColorDodge:
+    return CAIRO_OPERATOR_COLOR_DODGE;
+  case Mix::ColorBurn:
+    return CAIRO_OPERATOR_COLOR_BURN;
+  case Mix::HardLight:
+    return CAIRO_OPERATOR_HARD_LIGHT;
+  case Mix::SoftLight:
+    return CAIRO_OPERATOR_SOFT_LIGHT;
+  case Mix::Difference:
+    return CAIRO_OPERATOR_DIFFERENCE;
+  case Mix::Exclusion:
+    return CAIRO_OPERATOR_EXCLUSION;
+  case Mix::Hue:
+    return CAIRO_OPERATOR_HSL_HUE;
+  case Mix::Saturation:
+    return CAIRO_OPERATOR_HSL_SATURATION;
+  case Mix::Color:
+    return CAIRO_OPERATOR_HSL_COLOR;
+  case Mix::Luminosity:
+    return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  case Mix::Normal:
+  case Mix::Clip:
+    break;
   }
   switch (compose) {
-    case Compose::Clear: return CAIRO_OPERATOR_CLEAR;
-    case Compose::Copy: return CAIRO_OPERATOR_SOURCE;
-    case Compose::Dest: return CAIRO_OPERATOR_DEST;
-    case Compose::SrcOver: return CAIRO_OPERATOR_OVER;
-    case Compose::DestOver: return CAIRO_OPERATOR_DEST_OVER;
-    case Compose::SrcIn: return CAIRO_OPERATOR_IN;
-    case Compose::DestIn: return CAIRO_OPERATOR_DEST_IN;
-    case Compose::SrcOut: return CAIRO_OPERATOR_OUT;
-    case Compose::DestOut: return CAIRO_OPERATOR_DEST_OUT;
-    case Compose::SrcAtop: return CAIRO_OPERATOR_ATOP;
-    case Compose::DestAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case Compose::Xor: return CAIRO_OPERATOR_XOR;
-    case Compose::Plus:
-    case Compose::PlusLighter: return CAIRO_OPERATOR_ADD;
+  case Compose::Clear:
+    return CAIRO_OPERATOR_CLEAR;
+  case Compose::Copy:
+    return CAIRO_OPERATOR_SOURCE;
+  case Compose::Dest:
+    return CAIRO_OPERATOR_DEST;
+  case Compose::SrcOver:
+    return CAIRO_OPERATOR_OVER;
+  case Compose::DestOver:
+    return CAIRO_OPERATOR_DEST_OVER;
+  case Compose::SrcIn:
+    return CAIRO_OPERATOR_IN;
+  case Compose::DestIn:
+    return CAIRO_OPERATOR_DEST_IN;
+  case Compose::SrcOut:
+    return CAIRO_OPERATOR_OUT;
+  case Compose::DestOut:
+    return CAIRO_OPERATOR_DEST_OUT;
+  case Compose::SrcAtop:
+    return CAIRO_OPERATOR_ATOP;
+  case Compose::DestAtop:
+    return CAIRO_OPERATOR_DEST_ATOP;
+  case Compose::Xor:
+    return CAIRO_OPERATOR_XOR;
+  case Compose::Plus:
+  case Compose::PlusLighter:
+    return CAIRO_OPERATOR_ADD;
   }
   return CAIRO_OPERATOR_OVER;
 }
@@ -150,7 +190,7 @@ struct CachedImage {
   std::uint64_t last_used = 0;
 };
 
-}  // namespace
+} // namespace
 
 struct CairoRasterizer::State {
   cairo_surface_t* target = nullptr;
@@ -167,8 +207,10 @@ struct CairoRasterizer::State {
     cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
   }
   ~State() {
-    for (auto& [id, img] : images) cairo_surface_destroy(img.surface);
-    if (target) cairo_surface_destroy(target);
+    for (auto& [id, img] : images)
+      cairo_surface_destroy(img.surface);
+    if (target)
+      cairo_surface_destroy(target);
     cairo_font_options_destroy(font_options);
   }
 
@@ -179,13 +221,17 @@ struct CairoRasterizer::State {
 // ---- images --------------------------------------------------------------------------
 
 cairo_surface_t* CairoRasterizer::State::image_surface(const Image& img) {
-  if (img.width == 0 || img.height == 0 || img.width > 32767 || img.height > 32767) return nullptr;
+  if (img.width == 0 || img.height == 0 || img.width > 32767 || img.height > 32767)
+    return nullptr;
   std::size_t need = std::size_t(img.width) * img.height * 4;
-  if (img.data.size() < need) return nullptr;
+  if (img.data.size() < need)
+    return nullptr;
   auto& slot = images[img.data.id()];
   slot.last_used = frame;
-  if (slot.surface) return slot.surface;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(img.width), int(img.height));
+  if (slot.surface)
+    return slot.surface;
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(img.width), int(img.height));
   cairo_surface_flush(s);
   std::uint8_t* dst = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -237,24 +283,37 @@ struct Replay {
     auto f = [&](std::size_t i) { return double(word_f(enc.path_data[i])); };
     for (std::size_t i = begin; i < end; ++i) {
       switch (PathTag(enc.path_tags[i])) {
-        case PathTag::MoveTo: cairo_move_to(cr, f(pd), f(pd + 1)); pd += 2; break;
-        case PathTag::LineTo: cairo_line_to(cr, f(pd), f(pd + 1)); pd += 2; break;
-        case PathTag::QuadTo: {
-          double x0, y0;
-          if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
-          else { x0 = f(pd); y0 = f(pd + 1); }
-          double cx = f(pd), cy = f(pd + 1), x = f(pd + 2), y = f(pd + 3);
-          cairo_curve_to(cr, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0),
-                         x + 2.0 / 3 * (cx - x), y + 2.0 / 3 * (cy - y), x, y);
-          pd += 4;
-          break;
+      case PathTag::MoveTo:
+        cairo_move_to(cr, f(pd), f(pd + 1));
+        pd += 2;
+        break;
+      case PathTag::LineTo:
+        cairo_line_to(cr, f(pd), f(pd + 1));
+        pd += 2;
+        break;
+      case PathTag::QuadTo: {
+        double x0, y0;
+        if (cairo_has_current_point(cr))
+          cairo_get_current_point(cr, &x0, &y0);
+        else {
+          x0 = f(pd);
+          y0 = f(pd + 1);
         }
-        case PathTag::CubicTo:
-          cairo_curve_to(cr, f(pd), f(pd + 1), f(pd + 2), f(pd + 3), f(pd + 4), f(pd + 5));
-          pd += 6;
-          break;
-        case PathTag::Close: cairo_close_path(cr); break;
-        default: break;
+        double cx = f(pd), cy = f(pd + 1), x = f(pd + 2), y = f(pd + 3);
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0),
+                       x + 2.0 / 3 * (cx - x), y + 2.0 / 3 * (cy - y), x, y);
+        pd += 4;
+        break;
+      }
+      case PathTag::CubicTo:
+        cairo_curve_to(cr, f(pd), f(pd + 1), f(pd + 2), f(pd + 3), f(pd + 4), f(pd + 5));
+        pd += 6;
+        break;
+      case PathTag::Close:
+        cairo_close_path(cr);
+        break;
+      default:
+        break;
       }
     }
   }
@@ -262,26 +321,38 @@ struct Replay {
   void apply_style(const Style& s) {
     cairo_set_fill_rule(cr, s.fill_rule() == Fill::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                            : CAIRO_FILL_RULE_WINDING);
-    if (!s.is_stroke()) return;
+    if (!s.is_stroke())
+      return;
     cairo_set_line_width(cr, word_f(s.line_width));
     switch (Join((s.flags >> 2) & 3)) {
-      case Join::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
-      case Join::Miter: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
-      case Join::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+    case Join::Bevel:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+      break;
+    case Join::Miter:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+      break;
+    case Join::Round:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      break;
     }
     switch (Cap((s.flags >> 4) & 3)) {
-      case Cap::Butt: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
-      case Cap::Square: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
-      case Cap::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
+    case Cap::Butt:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      break;
+    case Cap::Square:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+      break;
+    case Cap::Round:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      break;
     }
     cairo_set_miter_limit(cr, (s.flags >> 16) / 64.0);
   }
 
   const Patch* patch_at(std::size_t& next_patch, std::uint32_t dd_offset) {
     auto& patches = enc.resources.patches;
-    while (next_patch < patches.size() &&
-           (patches[next_patch].kind == PatchKind::GlyphRun ||
-            patches[next_patch].draw_data_offset < dd_offset))
+    while (next_patch < patches.size() && (patches[next_patch].kind == PatchKind::GlyphRun ||
+                                           patches[next_patch].draw_data_offset < dd_offset))
       ++next_patch;
     if (next_patch < patches.size() && patches[next_patch].draw_data_offset == dd_offset)
       return &patches[next_patch];
@@ -297,17 +368,20 @@ struct Replay {
       return 1;
     }
     const Patch* patch = patch_at(next_patch, dd_offset);
-    if (!patch) return -1;
+    if (!patch)
+      return -1;
     std::uint32_t bt = *brush_transform_offset(tag);
     Affine brush{word_f(dd[bt]),     word_f(dd[bt + 1]), word_f(dd[bt + 2]),
                  word_f(dd[bt + 3]), word_f(dd[bt + 4]), word_f(dd[bt + 5])};
-    if (brush.determinant() == 0) return -1;
+    if (brush.determinant() == 0)
+      return -1;
     // Pattern matrices map user space to pattern space.
     cairo_matrix_t pm = to_cairo(brush.inverse() * ctm);
     cairo_pattern_t* pat = nullptr;
     if (tag == DrawTag::Image) {
       cairo_surface_t* s = st->image_surface(patch->image);
-      if (!s) return -1;
+      if (!s)
+        return -1;
       pat = cairo_pattern_create_for_surface(s);
       auto q = ImageQuality(dd[1] & 0xff);
       cairo_pattern_set_filter(pat, q == ImageQuality::Low      ? CAIRO_FILTER_NEAREST
@@ -321,12 +395,14 @@ struct Replay {
     }
     const ColorStop* stops = enc.resources.color_stops.data() + patch->stops_start;
     std::size_t n = patch->stops_end - patch->stops_start;
-    if (tag == DrawTag::SweepGradient) return set_sweep(dd, brush, ctm, stops, n, patch->extend, device_box);
+    if (tag == DrawTag::SweepGradient)
+      return set_sweep(dd, brush, ctm, stops, n, patch->extend, device_box);
     if (tag == DrawTag::LinearGradient)
       pat = cairo_pattern_create_linear(word_f(dd[2]), word_f(dd[3]), word_f(dd[4]), word_f(dd[5]));
     else
-      pat = cairo_pattern_create_radial(word_f(dd[2]), word_f(dd[3]), std::max(0.0f, word_f(dd[4])),
-                                        word_f(dd[5]), word_f(dd[6]), std::max(0.0f, word_f(dd[7])));
+      pat =
+          cairo_pattern_create_radial(word_f(dd[2]), word_f(dd[3]), std::max(0.0f, word_f(dd[4])),
+                                      word_f(dd[5]), word_f(dd[6]), std::max(0.0f, word_f(dd[7])));
     for (std::size_t i = 0; i < n; ++i)
       cairo_pattern_add_color_stop_rgba(pat, stops[i].offset, stops[i].color.r, stops[i].color.g,
                                         stops[i].color.b, stops[i].color.a);
@@ -341,10 +417,13 @@ struct Replay {
   double set_sweep(const std::uint32_t* dd, const Affine& brush, const Affine& ctm,
                    const ColorStop* stops, std::size_t n, Extend extend, const geom::Rect& box) {
     int x0 = std::max(0, int(std::floor(box.x0))), y0 = std::max(0, int(std::floor(box.y0)));
-    int x1 = std::min(int(width), int(std::ceil(box.x1))), y1 = std::min(int(height), int(std::ceil(box.y1)));
-    if (x1 <= x0 || y1 <= y0) return -1;
+    int x1 = std::min(int(width), int(std::ceil(box.x1))),
+        y1 = std::min(int(height), int(std::ceil(box.y1)));
+    if (x1 <= x0 || y1 <= y0)
+      return -1;
     std::uint32_t lut[256];
-    for (int i = 0; i < 256; ++i) lut[i] = premul_argb(stop_color(stops, n, i / 255.0f));
+    for (int i = 0; i < 256; ++i)
+      lut[i] = premul_argb(stop_color(stops, n, i / 255.0f));
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
     cairo_surface_flush(img);
     auto* data = cairo_image_surface_get_data(img);
@@ -358,16 +437,22 @@ struct Replay {
       for (int x = x0; x < x1; ++x) {
         geom::Point p = inv.apply({x + 0.5, y + 0.5});
         double ang = std::atan2(p.y - cy, p.x - cx) * 180.0 / std::numbers::pi;
-        if (ang < 0) ang += 360;
+        if (ang < 0)
+          ang += 360;
         double t = span != 0 ? (ang - a0) / span : 0;
         switch (extend) {
-          case Extend::Pad: t = std::clamp(t, 0.0, 1.0); break;
-          case Extend::Repeat: t -= std::floor(t); break;
-          case Extend::Reflect: {
-            t = std::fmod(std::abs(t), 2.0);
-            if (t > 1) t = 2 - t;
-            break;
-          }
+        case Extend::Pad:
+          t = std::clamp(t, 0.0, 1.0);
+          break;
+        case Extend::Repeat:
+          t -= std::floor(t);
+          break;
+        case Extend::Reflect: {
+          t = std::fmod(std::abs(t), 2.0);
+          if (t > 1)
+            t = 2 - t;
+          break;
+        }
         }
         row[x - x0] = lut[std::clamp(int(t * 255 + 0.5), 0, 255)];
       }
@@ -401,7 +486,8 @@ struct Replay {
   }
 
   void end_clip() {
-    if (st->layers.empty()) return;
+    if (st->layers.empty())
+      return;
     OpenLayer layer = st->layers.back();
     st->layers.pop_back();
     if (layer.kind == LayerKind::Group) {
@@ -427,8 +513,8 @@ struct Replay {
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_surface_flush(mask);
     detail::luminance_to_a8(cairo_image_surface_get_data(img), cairo_image_surface_get_stride(img),
-                            cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask),
-                            w, h, alpha);
+                            cairo_image_surface_get_data(mask),
+                            cairo_image_surface_get_stride(mask), w, h, alpha);
     cairo_surface_mark_dirty(mask);
     cairo_surface_unmap_image(gs, img);
     double dx = 0, dy = 0;
@@ -453,12 +539,14 @@ struct Replay {
     geom::Rect r{word_f(dd[4]), word_f(dd[5]), word_f(dd[6]), word_f(dd[7])};
     double radius = word_f(dd[8]), sd = word_f(dd[9]);
     double s = t.scale_factor();
-    if (!(s > 0) || r.is_empty() || color.a <= 0) return;
+    if (!(s > 0) || r.is_empty() || color.a <= 0)
+      return;
     geom::Rect bounds = r.inflate(3 * sd + 1, 3 * sd + 1);
     // The mask is made at device resolution, within limits.
     s = std::min({s, 4096.0 / bounds.width(), 4096.0 / bounds.height()});
     geom::Rect dev = geom::transform_rect_bbox(t, bounds);
-    if (dev.x1 < 0 || dev.y1 < 0 || dev.x0 > width || dev.y0 > height) return;
+    if (dev.x1 < 0 || dev.y1 < 0 || dev.x0 > width || dev.y0 > height)
+      return;
     int w = std::max(1, int(std::ceil(bounds.width() * s)));
     int h = std::max(1, int(std::ceil(bounds.height() * s)));
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
@@ -471,13 +559,20 @@ struct Replay {
       p.append_rounded_rect(rr);
       for (const auto& el : p.elements()) {
         switch (el.verb) {
-          case geom::PathVerb::MoveTo: cairo_move_to(mc, el.p[0].x, el.p[0].y); break;
-          case geom::PathVerb::LineTo: cairo_line_to(mc, el.p[0].x, el.p[0].y); break;
-          case geom::PathVerb::CurveTo:
-            cairo_curve_to(mc, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
-            break;
-          case geom::PathVerb::ClosePath: cairo_close_path(mc); break;
-          default: break;
+        case geom::PathVerb::MoveTo:
+          cairo_move_to(mc, el.p[0].x, el.p[0].y);
+          break;
+        case geom::PathVerb::LineTo:
+          cairo_line_to(mc, el.p[0].x, el.p[0].y);
+          break;
+        case geom::PathVerb::CurveTo:
+          cairo_curve_to(mc, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
+          break;
+        case geom::PathVerb::ClosePath:
+          cairo_close_path(mc);
+          break;
+        default:
+          break;
         }
       }
       cairo_set_source_rgba(mc, 0, 0, 0, 1);
@@ -501,13 +596,16 @@ struct Replay {
 
   void glyph_run(const GlyphRun& run, DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset,
                  const Affine& t, std::size_t& next_patch) {
-    if (run.glyphs_end <= run.glyphs_start) return;
+    if (run.glyphs_end <= run.glyphs_start)
+      return;
     cairo_font_face_t* face = font_face_for(run.font);
-    if (!face) return;
+    if (!face)
+      return;
     cairo_set_font_face(cr, face);
     cairo_set_font_options(cr, st->font_options);
     Affine fm = Affine::scale(run.font_size);
-    if (run.glyph_transform) fm = fm * run.glyph_transform->to_affine();
+    if (run.glyph_transform)
+      fm = fm * run.glyph_transform->to_affine();
     cairo_matrix_t cfm = to_cairo(fm);
     cairo_set_font_matrix(cr, &cfm);
     std::size_t n = run.glyphs_end - run.glyphs_start;
@@ -528,11 +626,21 @@ struct Replay {
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
     geom::Rect box = geom::transform_rect_bbox(t, {x0, y0, x1, y1});
     double alpha = set_brush(tag, dd, dd_offset, t, next_patch, box);
-    if (alpha < 0) { cairo_new_path(cr); return; }
+    if (alpha < 0) {
+      cairo_new_path(cr);
+      return;
+    }
     apply_style(run.style);
-    if (run.style.is_stroke()) cairo_stroke(cr);
-    else if (alpha >= 1) cairo_fill(cr);
-    else { cairo_save(cr); cairo_clip(cr); cairo_paint_with_alpha(cr, alpha); cairo_restore(cr); }
+    if (run.style.is_stroke())
+      cairo_stroke(cr);
+    else if (alpha >= 1)
+      cairo_fill(cr);
+    else {
+      cairo_save(cr);
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, alpha);
+      cairo_restore(cr);
+    }
   }
 
   // ---- the replay loop ---------------------------------------------------------------
@@ -545,34 +653,47 @@ struct Replay {
     bool glyphs = false;
     for (std::size_t i = 0; i < enc.path_tags.size(); ++i) {
       switch (PathTag(enc.path_tags[i])) {
-        case PathTag::Transform:
-          if (ti < enc.transforms.size()) t = enc.transforms[ti++].to_affine();
-          break;
-        case PathTag::Style:
-          if (si < enc.styles.size()) style = enc.styles[si++];
-          break;
-        case PathTag::MoveTo:
-        case PathTag::LineTo: pd += 2; break;
-        case PathTag::QuadTo: pd += 4; break;
-        case PathTag::CubicTo: pd += 6; break;
-        case PathTag::Close: break;
-        case PathTag::Glyphs: glyphs = true; break;
-        case PathTag::Path: {
-          if (di >= enc.draw_tags.size()) return;
-          auto tag = DrawTag(enc.draw_tags[di]);
-          const std::uint32_t* data = enc.draw_data.data() + dd;
-          draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
-               next_patch);
-          dd += draw_data_size(tag);
-          ++di;
-          path_begin = i + 1;
-          pd_begin = pd;
-          glyphs = false;
-          break;
-        }
+      case PathTag::Transform:
+        if (ti < enc.transforms.size())
+          t = enc.transforms[ti++].to_affine();
+        break;
+      case PathTag::Style:
+        if (si < enc.styles.size())
+          style = enc.styles[si++];
+        break;
+      case PathTag::MoveTo:
+      case PathTag::LineTo:
+        pd += 2;
+        break;
+      case PathTag::QuadTo:
+        pd += 4;
+        break;
+      case PathTag::CubicTo:
+        pd += 6;
+        break;
+      case PathTag::Close:
+        break;
+      case PathTag::Glyphs:
+        glyphs = true;
+        break;
+      case PathTag::Path: {
+        if (di >= enc.draw_tags.size())
+          return;
+        auto tag = DrawTag(enc.draw_tags[di]);
+        const std::uint32_t* data = enc.draw_data.data() + dd;
+        draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
+             next_patch);
+        dd += draw_data_size(tag);
+        ++di;
+        path_begin = i + 1;
+        pd_begin = pd;
+        glyphs = false;
+        break;
+      }
       }
     }
-    while (!st->layers.empty()) end_clip();
+    while (!st->layers.empty())
+      end_clip();
   }
 
   void draw(DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset, const Affine& t,
@@ -612,14 +733,17 @@ struct Replay {
     geom::Rect box{0, 0, double(width), double(height)};
     if (tag == DrawTag::SweepGradient) {
       double x0, y0, x1, y1;
-      if (style.is_stroke()) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-      else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+      if (style.is_stroke())
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+      else
+        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
       box = geom::transform_rect_bbox(t, {x0, y0, x1, y1});
     }
     double alpha = set_brush(tag, dd, dd_offset, t, next_patch, box);
     if (alpha >= 0) {
       if (style.is_stroke()) {
-        if (alpha >= 1) cairo_stroke(cr);
+        if (alpha >= 1)
+          cairo_stroke(cr);
         else {
           cairo_push_group(cr);
           cairo_stroke(cr);
@@ -638,7 +762,7 @@ struct Replay {
   }
 };
 
-}  // namespace
+} // namespace
 
 std::uint32_t RasterImage::rgba_at(std::uint32_t x, std::uint32_t y) const {
   std::uint32_t p = reinterpret_cast<const std::uint32_t*>(pixels + std::size_t(y) * stride)[x];
@@ -653,14 +777,16 @@ CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
 CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = default;
 
 std::expected<RasterImage, RasterizeError> CairoRasterizer::render(const Scene& scene,
-                                                                const RenderParams& params) {
+                                                                   const RenderParams& params) {
   State& st = *m_state;
   if (params.width == 0 || params.height == 0 || params.width > 32767 || params.height > 32767)
     return std::unexpected(RasterizeError{"image size " + std::to_string(params.width) + "x" +
-                                       std::to_string(params.height) + " out of range"});
+                                          std::to_string(params.height) + " out of range"});
   if (!st.target || st.width != params.width || st.height != params.height) {
-    if (st.target) cairo_surface_destroy(st.target);
-    st.target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(params.width), int(params.height));
+    if (st.target)
+      cairo_surface_destroy(st.target);
+    st.target =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(params.width), int(params.height));
     if (cairo_surface_status(st.target) != CAIRO_STATUS_SUCCESS) {
       std::string msg = cairo_status_to_string(cairo_surface_status(st.target));
       cairo_surface_destroy(st.target);
@@ -691,11 +817,14 @@ std::expected<RasterImage, RasterizeError> CairoRasterizer::render(const Scene& 
 
 void CairoRasterizer::mark_image_dirty(std::uint64_t image_id) {
   auto it = m_state->images.find(image_id);
-  if (it == m_state->images.end()) return;
+  if (it == m_state->images.end())
+    return;
   cairo_surface_destroy(it->second.surface);
   m_state->images.erase(it);
 }
 
-std::size_t CairoRasterizer::cached_images() const { return m_state->images.size(); }
+std::size_t CairoRasterizer::cached_images() const {
+  return m_state->images.size();
+}
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -7,10 +7,13 @@
 namespace platform::vector {
 namespace {
 
-std::uint32_t f32(double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); }
+std::uint32_t f32(double v) {
+  return std::bit_cast<std::uint32_t>(static_cast<float>(v));
+}
 
 void push_affine(std::vector<std::uint32_t>& out, const Affine& a) {
-  for (double c : a.coeffs()) out.push_back(f32(c));
+  for (double c : a.coeffs())
+    out.push_back(f32(c));
 }
 
 Affine read_affine(const std::uint32_t* w) {
@@ -18,16 +21,19 @@ Affine read_affine(const std::uint32_t* w) {
   return {f(0), f(1), f(2), f(3), f(4), f(5)};
 }
 
-}  // namespace
+} // namespace
 
 Transform32 Transform32::from(const Affine& a) {
   Transform32 t;
   auto c = a.coeffs();
-  for (int i = 0; i < 6; ++i) t.m[i] = static_cast<float>(c[i]);
+  for (int i = 0; i < 6; ++i)
+    t.m[i] = static_cast<float>(c[i]);
   return t;
 }
 
-Style Style::fill(Fill rule) { return {rule == Fill::EvenOdd ? 1u : 0u, 0}; }
+Style Style::fill(Fill rule) {
+  return {rule == Fill::EvenOdd ? 1u : 0u, 0};
+}
 
 Style Style::stroke(const Stroke& s) {
   double ml = std::clamp(std::isnan(s.miter_limit) ? 4.0 : s.miter_limit, 0.0, 1023.0);
@@ -59,14 +65,16 @@ void Scene::reset() {
 
 void Scene::encode_transform(const Affine& t) {
   Transform32 t32 = Transform32::from(t);
-  if (m_last_transform && *m_last_transform == t32) return;
+  if (m_last_transform && *m_last_transform == t32)
+    return;
   m_enc.path_tags.push_back(std::uint8_t(PathTag::Transform));
   m_enc.transforms.push_back(t32);
   m_last_transform = t32;
 }
 
 void Scene::encode_style(const Style& s) {
-  if (m_last_style && *m_last_style == s) return;
+  if (m_last_style && *m_last_style == s)
+    return;
   m_enc.path_tags.push_back(std::uint8_t(PathTag::Style));
   m_enc.styles.push_back(s);
   m_last_style = s;
@@ -77,17 +85,28 @@ void Scene::encode_path(const BezPath& path) {
   auto& data = m_enc.path_data;
   for (const auto& el : path.elements()) {
     switch (el.verb) {
-      case geom::PathVerb::MoveTo: tags.push_back(std::uint8_t(PathTag::MoveTo)); break;
-      case geom::PathVerb::LineTo: tags.push_back(std::uint8_t(PathTag::LineTo)); break;
-      case geom::PathVerb::QuadTo: tags.push_back(std::uint8_t(PathTag::QuadTo)); break;
-      case geom::PathVerb::CurveTo: tags.push_back(std::uint8_t(PathTag::CubicTo)); break;
-      case geom::PathVerb::ClosePath: tags.push_back(std::uint8_t(PathTag::Close)); break;
+    case geom::PathVerb::MoveTo:
+      tags.push_back(std::uint8_t(PathTag::MoveTo));
+      break;
+    case geom::PathVerb::LineTo:
+      tags.push_back(std::uint8_t(PathTag::LineTo));
+      break;
+    case geom::PathVerb::QuadTo:
+      tags.push_back(std::uint8_t(PathTag::QuadTo));
+      break;
+    case geom::PathVerb::CurveTo:
+      tags.push_back(std::uint8_t(PathTag::CubicTo));
+      break;
+    case geom::PathVerb::ClosePath:
+      tags.push_back(std::uint8_t(PathTag::Close));
+      break;
     }
     for (int i = 0; i < el.point_count(); ++i) {
       data.push_back(f32(el.p[i].x));
       data.push_back(f32(el.p[i].y));
     }
-    if (el.verb != geom::PathVerb::MoveTo) ++m_enc.n_path_segments;
+    if (el.verb != geom::PathVerb::MoveTo)
+      ++m_enc.n_path_segments;
   }
 }
 
@@ -96,10 +115,14 @@ void Scene::encode_shape(const PrimitiveShape& shape) {
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, geom::Rect>) m_scratch.append_rect(s);
-        else if constexpr (std::is_same_v<T, geom::RoundedRect>) m_scratch.append_rounded_rect(s);
-        else if constexpr (std::is_same_v<T, geom::Ellipse>) m_scratch.append_ellipse(s);
-        else m_scratch.append_circle(s);
+        if constexpr (std::is_same_v<T, geom::Rect>)
+          m_scratch.append_rect(s);
+        else if constexpr (std::is_same_v<T, geom::RoundedRect>)
+          m_scratch.append_rounded_rect(s);
+        else if constexpr (std::is_same_v<T, geom::Ellipse>)
+          m_scratch.append_ellipse(s);
+        else
+          m_scratch.append_circle(s);
       },
       shape);
   encode_path(m_scratch);
@@ -115,32 +138,37 @@ void Scene::encode_brush(const Brush& brush, const Affine& brush_transform, floa
   auto& res = m_enc.resources;
   if (const Color* c = std::get_if<Color>(&brush)) {
     m_enc.draw_tags.push_back(std::uint32_t(DrawTag::Color));
-    for (float v : {c->r, c->g, c->b, c->a * alpha}) dd.push_back(std::bit_cast<std::uint32_t>(v));
+    for (float v : {c->r, c->g, c->b, c->a * alpha})
+      dd.push_back(std::bit_cast<std::uint32_t>(v));
   } else if (const Gradient* g = std::get_if<Gradient>(&brush)) {
     DrawTag tag = g->kind == GradientKind::Linear   ? DrawTag::LinearGradient
                   : g->kind == GradientKind::Radial ? DrawTag::RadialGradient
                                                     : DrawTag::SweepGradient;
     m_enc.draw_tags.push_back(std::uint32_t(tag));
-    Patch p{.kind = PatchKind::Ramp, .draw_data_offset = std::uint32_t(dd.size()),
-            .stops_start = std::uint32_t(res.color_stops.size()), .extend = g->extend};
-    for (const auto& s : g->stops) res.color_stops.push_back({s.offset, s.color.multiply_alpha(alpha)});
+    Patch p{.kind = PatchKind::Ramp,
+            .draw_data_offset = std::uint32_t(dd.size()),
+            .stops_start = std::uint32_t(res.color_stops.size()),
+            .extend = g->extend};
+    for (const auto& s : g->stops)
+      res.color_stops.push_back({s.offset, s.color.multiply_alpha(alpha)});
     p.stops_end = std::uint32_t(res.color_stops.size());
     res.patches.push_back(std::move(p));
     dd.push_back(0);
     dd.push_back(std::uint32_t(g->extend));
     switch (g->kind) {
-      case GradientKind::Linear:
-        for (double v : {g->start.x, g->start.y, g->end.x, g->end.y}) dd.push_back(f32(v));
-        break;
-      case GradientKind::Radial:
-        for (double v : {g->start.x, g->start.y, double(g->start_radius), g->end.x, g->end.y,
-                         double(g->end_radius)})
-          dd.push_back(f32(v));
-        break;
-      case GradientKind::Sweep:
-        for (double v : {g->start.x, g->start.y, double(g->start_angle), double(g->end_angle)})
-          dd.push_back(f32(v));
-        break;
+    case GradientKind::Linear:
+      for (double v : {g->start.x, g->start.y, g->end.x, g->end.y})
+        dd.push_back(f32(v));
+      break;
+    case GradientKind::Radial:
+      for (double v : {g->start.x, g->start.y, double(g->start_radius), g->end.x, g->end.y,
+                       double(g->end_radius)})
+        dd.push_back(f32(v));
+      break;
+    case GradientKind::Sweep:
+      for (double v : {g->start.x, g->start.y, double(g->start_angle), double(g->end_angle)})
+        dd.push_back(f32(v));
+      break;
     }
     push_affine(dd, brush_transform);
   } else {
@@ -178,8 +206,8 @@ void Scene::stroke(const Stroke& style, const Affine& transform, const Brush& br
                    const std::optional<Affine>& brush_transform, const BezPath& shape) {
   encode_transform(transform);
   if (!style.dash_pattern.empty()) {
-    BezPath dashed = geom::dash(shape, style.dash_offset, style.dash_pattern,
-                                geom::kFlattenTolerance);
+    BezPath dashed =
+        geom::dash(shape, style.dash_offset, style.dash_pattern, geom::kFlattenTolerance);
     Stroke plain = style;
     plain.dash_pattern.clear();
     encode_style(Style::stroke(plain));
@@ -198,10 +226,14 @@ void Scene::stroke(const Stroke& style, const Affine& transform, const Brush& br
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, geom::Rect>) path.append_rect(s);
-        else if constexpr (std::is_same_v<T, geom::RoundedRect>) path.append_rounded_rect(s);
-        else if constexpr (std::is_same_v<T, geom::Ellipse>) path.append_ellipse(s);
-        else path.append_circle(s);
+        if constexpr (std::is_same_v<T, geom::Rect>)
+          path.append_rect(s);
+        else if constexpr (std::is_same_v<T, geom::RoundedRect>)
+          path.append_rounded_rect(s);
+        else if constexpr (std::is_same_v<T, geom::Ellipse>)
+          path.append_ellipse(s);
+        else
+          path.append_circle(s);
       },
       shape);
   stroke(style, transform, brush, brush_transform, path);
@@ -251,7 +283,8 @@ void Scene::push_luminance_mask_layer(float alpha, const Affine& transform,
 }
 
 void Scene::pop_layer() {
-  if (m_enc.n_open_clips == 0) return;
+  if (m_enc.n_open_clips == 0)
+    return;
   // The end tag repeats the blend and alpha of the layer it closes.
   std::uint32_t blend = 0, alpha_bits = std::bit_cast<std::uint32_t>(1.0f);
   if (!m_open_layers.empty()) {
@@ -282,7 +315,8 @@ void Scene::draw_blurred_rounded_rect(const Affine& transform, const Rect& rect,
   m_enc.draw_tags.push_back(std::uint32_t(DrawTag::BlurredRoundedRect));
   for (float v : {color.r, color.g, color.b, color.a})
     m_enc.draw_data.push_back(std::bit_cast<std::uint32_t>(v));
-  for (double v : {r.x0, r.y0, r.x1, r.y1, radius, sd}) m_enc.draw_data.push_back(f32(v));
+  for (double v : {r.x0, r.y0, r.x1, r.y1, radius, sd})
+    m_enc.draw_data.push_back(f32(v));
   m_enc.flags |= kFlagBlur;
 }
 
@@ -306,7 +340,8 @@ void GlyphRunBuilder::draw_styled(const Style& style, const Stroke* stroke,
   GlyphRun run;
   run.font = m_font;
   run.transform = Transform32::from(m_transform);
-  if (m_glyph_transform) run.glyph_transform = Transform32::from(*m_glyph_transform);
+  if (m_glyph_transform)
+    run.glyph_transform = Transform32::from(*m_glyph_transform);
   run.font_size = m_size;
   run.hint = m_hint;
   run.glyphs_start = std::uint32_t(res.glyphs.size());
@@ -320,7 +355,8 @@ void GlyphRunBuilder::draw_styled(const Style& style, const Stroke* stroke,
     run.dash_pattern = stroke->dash_pattern;
     run.dash_offset = stroke->dash_offset;
   }
-  res.patches.push_back({.kind = PatchKind::GlyphRun, .glyph_run = std::uint32_t(res.glyph_runs.size())});
+  res.patches.push_back(
+      {.kind = PatchKind::GlyphRun, .glyph_run = std::uint32_t(res.glyph_runs.size())});
   res.glyph_runs.push_back(std::move(run));
 
   s.encode_transform(m_transform);
@@ -332,7 +368,8 @@ void GlyphRunBuilder::draw_styled(const Style& style, const Stroke* stroke,
 
 void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
   const Encoding& o = other.m_enc;
-  if (o.draw_tags.empty()) return;
+  if (o.draw_tags.empty())
+    return;
   auto& e = m_enc;
   auto dd_base = std::uint32_t(e.draw_data.size());
   auto stops_base = std::uint32_t(e.resources.color_stops.size());
@@ -346,13 +383,15 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
   e.draw_data.insert(e.draw_data.end(), o.draw_data.begin(), o.draw_data.end());
   e.styles.insert(e.styles.end(), o.styles.begin(), o.styles.end());
   if (transform) {
-    for (const auto& t : o.transforms) e.transforms.push_back(Transform32::from(*transform * t.to_affine()));
+    for (const auto& t : o.transforms)
+      e.transforms.push_back(Transform32::from(*transform * t.to_affine()));
     std::uint32_t off = dd_base;
     for (std::uint32_t tag : o.draw_tags) {
       if (auto bt = brush_transform_offset(DrawTag(tag))) {
         std::uint32_t* w = &e.draw_data[off + *bt];
         Affine a = *transform * read_affine(w);
-        for (int i = 0; i < 6; ++i) w[i] = f32(a.coeffs()[i]);
+        for (int i = 0; i < 6; ++i)
+          w[i] = f32(a.coeffs()[i]);
       }
       off += draw_data_size(DrawTag(tag));
     }
@@ -378,7 +417,8 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
     r.glyphs_end += glyphs_base;
     r.coords_start += coords_base;
     r.coords_end += coords_base;
-    if (transform) r.transform = Transform32::from(*transform * r.transform.to_affine());
+    if (transform)
+      r.transform = Transform32::from(*transform * r.transform.to_affine());
     e.resources.glyph_runs.push_back(std::move(r));
   }
   e.n_paths += o.n_paths;
@@ -386,9 +426,10 @@ void Scene::append(const Scene& other, const std::optional<Affine>& transform) {
   e.n_clips += o.n_clips;
   e.n_open_clips += o.n_open_clips;
   e.flags |= o.flags;
-  for (std::uint32_t off : other.m_open_layers) m_open_layers.push_back(off + dd_base);
+  for (std::uint32_t off : other.m_open_layers)
+    m_open_layers.push_back(off + dd_base);
   m_last_transform.reset();
   m_last_style.reset();
 }
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -35,9 +35,9 @@ Rgba at(const RasterImage& img, int x, int y) {
   if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
       std::abs(got.b - want.b) <= tol && std::abs(got.a - want.a) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ","
-                                       << got.a << ") want (" << want.r << "," << want.g << ","
-                                       << want.b << "," << want.a << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want (" << want.r
+         << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
 struct Probe {
@@ -47,7 +47,8 @@ struct Probe {
 };
 
 void expect_probes(const RasterImage& img, std::initializer_list<Probe> probes) {
-  for (const auto& p : probes) EXPECT_TRUE(near(at(img, p.x, p.y), p.want, p.tol)) << "at " << p.x << "," << p.y;
+  for (const auto& p : probes)
+    EXPECT_TRUE(near(at(img, p.x, p.y), p.want, p.tol)) << "at " << p.x << "," << p.y;
 }
 
 RasterImage render(CairoRasterizer& r, const Scene& s, Color base = kWhite, std::uint32_t w = 100,
@@ -59,7 +60,7 @@ RasterImage render(CairoRasterizer& r, const Scene& s, Color base = kWhite, std:
 
 const Affine kId;
 
-}  // namespace
+} // namespace
 
 TEST(CairoRaster, FillRulesDecideHoles) {
   BezPath nested;
@@ -68,8 +69,9 @@ TEST(CairoRaster, FillRulesDecideHoles) {
   CairoRasterizer r;
   Scene s;
   s.fill(Fill::EvenOdd, kId, kRed, std::nullopt, nested);
-  expect_probes(render(r, s), {{20, 20, {255, 0, 0, 255}}, {50, 50, {255, 255, 255, 255}},
-                               {5, 5, {255, 255, 255, 255}}});
+  expect_probes(
+      render(r, s),
+      {{20, 20, {255, 0, 0, 255}}, {50, 50, {255, 255, 255, 255}}, {5, 5, {255, 255, 255, 255}}});
   s.reset();
   s.fill(Fill::NonZero, kId, kRed, std::nullopt, nested);
   expect_probes(render(r, s), {{50, 50, {255, 0, 0, 255}}});
@@ -110,8 +112,9 @@ TEST(CairoRaster, DashedStrokeLeavesGaps) {
   Scene s;
   s.stroke({.width = 6, .start_cap = Cap::Butt, .end_cap = Cap::Butt, .dash_pattern = {10, 10}},
            kId, kBlack, std::nullopt, line);
-  expect_probes(render(r, s), {{5, 50, {0, 0, 0, 255}}, {15, 50, {255, 255, 255, 255}},
-                               {25, 50, {0, 0, 0, 255}}});
+  expect_probes(
+      render(r, s),
+      {{5, 50, {0, 0, 0, 255}}, {15, 50, {255, 255, 255, 255}}, {25, 50, {0, 0, 0, 255}}});
 }
 
 TEST(CairoRaster, Gradients) {
@@ -119,7 +122,8 @@ TEST(CairoRaster, Gradients) {
   Scene s;
   auto lin = Gradient::linear({0, 0}, {100, 0}).with_stops({{0, kRed}, {1, kBlue}});
   s.fill(Fill::NonZero, kId, lin, std::nullopt, Rect{0, 0, 100, 100});
-  expect_probes(render(r, s), {{0, 50, {253, 0, 2, 255}, 6}, {99, 50, {2, 0, 253, 255}, 6},
+  expect_probes(render(r, s), {{0, 50, {253, 0, 2, 255}, 6},
+                               {99, 50, {2, 0, 253, 255}, 6},
                                {50, 50, {127, 0, 128, 255}, 6}});
 
   s.reset();
@@ -131,7 +135,8 @@ TEST(CairoRaster, Gradients) {
   s.reset();
   auto sw = Gradient::sweep({50, 50}, 0, 360).with_stops({{0, kBlack}, {1, kWhite}});
   s.fill(Fill::NonZero, kId, sw, std::nullopt, Rect{0, 0, 100, 100});
-  expect_probes(render(r, s), {{50, 90, {64, 64, 64, 255}, 6}, {10, 50, {128, 128, 128, 255}, 6},
+  expect_probes(render(r, s), {{50, 90, {64, 64, 64, 255}, 6},
+                               {10, 50, {128, 128, 128, 255}, 6},
                                {50, 10, {191, 191, 191, 255}, 6}});
 
   // Brush transform: the unit-square gradient is stretched over the node.
@@ -142,9 +147,8 @@ TEST(CairoRaster, Gradients) {
 }
 
 TEST(CairoRaster, ImagesAreScaledAndCachedUntilMarkedDirty) {
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
-      255, 0, 0, 255,   0, 255, 0, 255,
-      0, 0, 255, 255,   255, 255, 255, 0});
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(
+      std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
   Image img;
   img.data = Blob(bytes->data(), bytes->size(), bytes);
   img.width = 2;
@@ -153,10 +157,12 @@ TEST(CairoRaster, ImagesAreScaledAndCachedUntilMarkedDirty) {
   CairoRasterizer r;
   Scene s;
   s.draw_image(img, Affine::scale(50));
-  expect_probes(render(r, s, kBlack), {{25, 25, {255, 0, 0, 255}}, {75, 25, {0, 255, 0, 255}},
-                                       {25, 75, {0, 0, 255, 255}}, {75, 75, {0, 0, 0, 255}}});
+  expect_probes(render(r, s, kBlack), {{25, 25, {255, 0, 0, 255}},
+                                       {75, 25, {0, 255, 0, 255}},
+                                       {25, 75, {0, 0, 255, 255}},
+                                       {75, 75, {0, 0, 0, 255}}});
   EXPECT_EQ(r.cached_images(), 1u);
-  (*bytes)[0] = 0;  // red becomes black, unseen until the image is marked dirty
+  (*bytes)[0] = 0; // red becomes black, unseen until the image is marked dirty
   expect_probes(render(r, s, kBlack), {{25, 25, {255, 0, 0, 255}}});
   r.mark_image_dirty(img.data.id());
   expect_probes(render(r, s, kBlack), {{25, 25, {0, 0, 0, 255}}});
@@ -171,8 +177,9 @@ TEST(CairoRaster, LayersClipBlendAndFade) {
   s.push_layer({Mix::Clip, Compose::SrcOver}, 1, kId, Rect{20, 20, 60, 60});
   s.fill(Fill::NonZero, kId, kRed, std::nullopt, Rect{0, 0, 100, 100});
   s.pop_layer();
-  expect_probes(render(r, s), {{40, 40, {255, 0, 0, 255}}, {10, 10, {255, 255, 255, 255}},
-                               {70, 70, {255, 255, 255, 255}}});
+  expect_probes(
+      render(r, s),
+      {{40, 40, {255, 0, 0, 255}}, {10, 10, {255, 255, 255, 255}}, {70, 70, {255, 255, 255, 255}}});
 
   s.reset();
   s.push_layer({}, 0.5f, kId, Rect{0, 0, 100, 100});
@@ -210,7 +217,8 @@ TEST(CairoRaster, LuminanceMaskKeepsWhiteAndHidesBlack) {
   EXPECT_TRUE(s.encoding().flags & kFlagLuminanceMask);
   // Over a transparent base: kept red, hidden, half-kept (luminance of sRGB 0.5 gray).
   auto img = render(r, s, {0, 0, 0, 0});
-  expect_probes(img, {{25, 50, {255, 0, 0, 255}}, {75, 25, {0, 0, 0, 0}}, {75, 75, {255, 0, 0, 128}, 4}});
+  expect_probes(
+      img, {{25, 50, {255, 0, 0, 255}}, {75, 25, {0, 0, 0, 0}}, {75, 75, {255, 0, 0, 128}, 4}});
 }
 
 TEST(CairoRaster, BlurredRoundedRectFadesAcrossItsEdge) {
@@ -218,7 +226,8 @@ TEST(CairoRaster, BlurredRoundedRectFadesAcrossItsEdge) {
   Scene s;
   s.draw_blurred_rounded_rect(kId, {30, 30, 70, 70}, kBlack, 4, 4);
   auto img = render(r, s);
-  expect_probes(img, {{50, 50, {0, 0, 0, 255}, 2}, {50, 2, {255, 255, 255, 255}, 2},
+  expect_probes(img, {{50, 50, {0, 0, 0, 255}, 2},
+                      {50, 2, {255, 255, 255, 255}, 2},
                       {30, 50, {128, 128, 128, 255}, 20}});
   // Monotone fade outwards.
   EXPECT_LT(at(img, 26, 50).r, at(img, 22, 50).r);
@@ -239,14 +248,18 @@ TEST(CairoRaster, AppendUnderTransformMovesContentAndBrushes) {
   s.append(child, Affine::translate(40, 40));
   s.fill(Fill::NonZero, kId, Color{0, 1, 0, 1}, std::nullopt, Rect{90, 90, 100, 100});
   CairoRasterizer r;
-  expect_probes(render(r, s), {{5, 5, {0, 255, 0, 255}}, {41, 50, {242, 0, 13, 255}, 10},
-                               {59, 50, {13, 0, 242, 255}, 10}, {70, 50, {0, 0, 0, 255}},
-                               {30, 50, {255, 255, 255, 255}}, {95, 95, {0, 255, 0, 255}}});
+  expect_probes(render(r, s), {{5, 5, {0, 255, 0, 255}},
+                               {41, 50, {242, 0, 13, 255}, 10},
+                               {59, 50, {13, 0, 242, 255}, 10},
+                               {70, 50, {0, 0, 0, 255}},
+                               {30, 50, {255, 255, 255, 255}},
+                               {95, 95, {0, 255, 0, 255}}});
 }
 
 TEST(CairoRaster, GlyphRunsDrawOutlines) {
   std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!f) GTEST_SKIP() << "DejaVu Sans not installed";
+  if (!f)
+    GTEST_SKIP() << "DejaVu Sans not installed";
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
   Font font{Blob(std::move(bytes)), 0};
   FT_Library lib;
@@ -261,13 +274,16 @@ TEST(CairoRaster, GlyphRunsDrawOutlines) {
   Scene s;
   Glyph glyphs[] = {{gid, 10, 80}};
   s.draw_glyphs(font).font_size(80).brush(kBlack).draw(Fill::NonZero, glyphs);
-  s.draw_glyphs(font).font_size(80).transform(Affine::translate(100, 0))
+  s.draw_glyphs(font)
+      .font_size(80)
+      .transform(Affine::translate(100, 0))
       .brush(Gradient::linear({0, 0}, {100, 0}).with_stops({{0, kRed}, {1, kRed}}))
       .draw(Fill::NonZero, glyphs);
   CairoRasterizer r;
   auto img = render(r, s, kWhite, 200, 100);
   // The left stem of the H; the gap between the stems; the second H's stem in red.
-  expect_probes(img, {{21, 35, {0, 0, 0, 255}, 10}, {40, 35, {255, 255, 255, 255}},
+  expect_probes(img, {{21, 35, {0, 0, 0, 255}, 10},
+                      {40, 35, {255, 255, 255, 255}},
                       {121, 35, {255, 0, 0, 255}, 10}});
 }
 

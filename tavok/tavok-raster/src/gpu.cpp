@@ -12,8 +12,7 @@
 namespace tavok_raster::gpu {
 namespace {
 
-template <typename... F>
-void put(std::vector<std::byte>& out, F... values) {
+template <typename... F> void put(std::vector<std::byte>& out, F... values) {
   float v[] = {values...};
   auto old = out.size();
   out.resize(old + sizeof v);
@@ -26,7 +25,7 @@ g::VertexAttribute attr(g::VertexFormat f, std::uint64_t offset, std::uint32_t l
 
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-}  // namespace
+} // namespace
 
 // ---- pipelines -----------------------------------------------------------------------
 
@@ -47,8 +46,10 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
         {1, g::ShaderStage::Fragment, g::SamplerBindingLayout{g::SamplerBindingType::Filtering}},
         {2, g::ShaderStage::Vertex, g::BufferBindingLayout{}}}});
   auto pl = device.create_pipeline_layout({"tavok-raster-gpu-pl", {&p.batch_bgl}});
-  auto quads_pl = device.create_pipeline_layout({"tavok-raster-gpu-quads-pl", {&p.batch_bgl, &p.atlas_bgl}});
-  auto composite_pl = device.create_pipeline_layout({"tavok-raster-gpu-composite-pl", {&p.composite_bgl}});
+  auto quads_pl =
+      device.create_pipeline_layout({"tavok-raster-gpu-quads-pl", {&p.batch_bgl, &p.atlas_bgl}});
+  auto composite_pl =
+      device.create_pipeline_layout({"tavok-raster-gpu-composite-pl", {&p.composite_bgl}});
   g::SamplerDescriptor nearest{.address_mode_u = g::AddressMode::ClampToEdge,
                                .address_mode_v = g::AddressMode::ClampToEdge,
                                .address_mode_w = g::AddressMode::ClampToEdge,
@@ -71,37 +72,55 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
     d.vertex = {&module, vs, {std::move(buffer)}};
     d.primitive = {g::PrimitiveTopology::TriangleList, g::FrontFace::Ccw, g::CullMode::None};
     d.multisample = {4, ~0u, false};
-    d.fragment = g::FragmentState{&module, fs, {{format, g::BlendState::alpha_blending(), g::ColorWrites::All}}};
+    d.fragment = g::FragmentState{
+        &module, fs, {{format, g::BlendState::alpha_blending(), g::ColorWrites::All}}};
     return device.create_render_pipeline(d);
   };
   using VF = g::VertexFormat;
   p.tris = make("tavok-raster-gpu-tris", pl, "vs_tris",
-                {kTriVertexBytes, g::VertexStepMode::Vertex,
-                 {attr(VF::Float32x2, 0, 0), attr(VF::Float32x4, 8, 1)}}, "fs");
-  p.rects = make("tavok-raster-gpu-rects", pl, "vs_rects",
-                 {kRectBytes, g::VertexStepMode::Instance,
-                  {attr(VF::Float32x2, 0, 0), attr(VF::Float32x2, 8, 1), attr(VF::Float32x4, 16, 2)}}, "fs");
-  p.lines = make("tavok-raster-gpu-lines", pl, "vs_lines",
-                 {kLineBytes, g::VertexStepMode::Instance,
-                  {attr(VF::Float32x4, 0, 0), attr(VF::Float32x4, 16, 1), attr(VF::Float32, 32, 2)}}, "fs");
-  p.discs = make("tavok-raster-gpu-discs", pl, "vs_discs",
-                 {kDiscBytes, g::VertexStepMode::Instance,
-                  {attr(VF::Float32x2, 0, 0), attr(VF::Float32x2, 8, 1), attr(VF::Float32x4, 16, 2)}}, "fs_disc");
-  p.quads = make("tavok-raster-gpu-quads", quads_pl, "vs_quads",
-                 {kQuadBytes, g::VertexStepMode::Instance,
-                  {attr(VF::Float32x4, 0, 0), attr(VF::Float32x4, 16, 1), attr(VF::Float32x4, 32, 2)}}, "fs_quad");
+                {kTriVertexBytes,
+                 g::VertexStepMode::Vertex,
+                 {attr(VF::Float32x2, 0, 0), attr(VF::Float32x4, 8, 1)}},
+                "fs");
+  p.rects =
+      make("tavok-raster-gpu-rects", pl, "vs_rects",
+           {kRectBytes,
+            g::VertexStepMode::Instance,
+            {attr(VF::Float32x2, 0, 0), attr(VF::Float32x2, 8, 1), attr(VF::Float32x4, 16, 2)}},
+           "fs");
+  p.lines =
+      make("tavok-raster-gpu-lines", pl, "vs_lines",
+           {kLineBytes,
+            g::VertexStepMode::Instance,
+            {attr(VF::Float32x4, 0, 0), attr(VF::Float32x4, 16, 1), attr(VF::Float32, 32, 2)}},
+           "fs");
+  p.discs =
+      make("tavok-raster-gpu-discs", pl, "vs_discs",
+           {kDiscBytes,
+            g::VertexStepMode::Instance,
+            {attr(VF::Float32x2, 0, 0), attr(VF::Float32x2, 8, 1), attr(VF::Float32x4, 16, 2)}},
+           "fs_disc");
+  p.quads =
+      make("tavok-raster-gpu-quads", quads_pl, "vs_quads",
+           {kQuadBytes,
+            g::VertexStepMode::Instance,
+            {attr(VF::Float32x4, 0, 0), attr(VF::Float32x4, 16, 1), attr(VF::Float32x4, 32, 2)}},
+           "fs_quad");
   g::RenderPipelineDescriptor c;
   c.label = "tavok-raster-gpu-composite";
   c.layout = &composite_pl;
   c.vertex = {&module, "vs_composite", {}};
   c.multisample = {1, ~0u, false};
-  c.fragment = g::FragmentState{&module, "fs_composite",
-                                {{format, g::BlendState::premultiplied_alpha_blending(), g::ColorWrites::All}}};
+  c.fragment = g::FragmentState{
+      &module,
+      "fs_composite",
+      {{format, g::BlendState::premultiplied_alpha_blending(), g::ColorWrites::All}}};
   p.composite = device.create_render_pipeline(c);
   return p;
 }
 
-std::shared_ptr<const GpuPipelines> pipelines_for(const g::Device& device, g::TextureFormat format) {
+std::shared_ptr<const GpuPipelines> pipelines_for(const g::Device& device,
+                                                  g::TextureFormat format) {
   static std::mutex mutex;
   static std::shared_ptr<const GpuPipelines> cell;
   std::lock_guard lock(mutex);
@@ -125,7 +144,8 @@ void GpuBatch::add_tri(float x0, float y0, float x1, float y1, float x2, float y
 }
 
 void GpuBatch::add_tri_list(std::span<const Point2> points, Color c) {
-  for (const auto& p : points) push_tri_vert(p.x, p.y, c);
+  for (const auto& p : points)
+    push_tri_vert(p.x, p.y, c);
 }
 
 void GpuBatch::add_line(float x0, float y0, float x1, float y1, Color c) {
@@ -134,7 +154,8 @@ void GpuBatch::add_line(float x0, float y0, float x1, float y1, Color c) {
 }
 
 void GpuBatch::add_polyline(std::span<const Point2> points, Color c) {
-  if (points.size() < 2) return;
+  if (points.size() < 2)
+    return;
   for (std::size_t i = 1; i < points.size(); ++i)
     add_line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, c);
 }
@@ -149,7 +170,9 @@ void GpuBatch::push_disc(float cx, float cy, float radius, float stroke, Color c
   ++n_discs;
 }
 
-void GpuBatch::add_disc(float cx, float cy, float radius, Color c) { push_disc(cx, cy, radius, 0, c); }
+void GpuBatch::add_disc(float cx, float cy, float radius, Color c) {
+  push_disc(cx, cy, radius, 0, c);
+}
 
 void GpuBatch::add_ring(float cx, float cy, float radius, float stroke, Color c) {
   push_disc(cx, cy, radius, stroke > 0 ? stroke : 0.0f, c);
@@ -161,7 +184,9 @@ void GpuBatch::add_glyph(float x, float y, float w, float h, float u0, float v0,
   ++n_quads;
 }
 
-void GpuBatch::set_atlas(const gpu_atlas::AtlasTextura& a) { atlas = a.bind_group; }
+void GpuBatch::set_atlas(const gpu_atlas::AtlasTextura& a) {
+  atlas = a.bind_group;
+}
 
 // ---- chunking ------------------------------------------------------------------------
 
@@ -175,16 +200,19 @@ std::uint64_t units_per_chunk(std::uint64_t record_size, std::uint64_t cap, std:
 
 std::vector<Chunk> chunked_buffers(const g::Device& device, const g::Queue& queue,
                                    const std::string& label, std::span<const std::byte> bytes,
-                                   std::uint64_t record_size, std::uint64_t group, std::uint64_t cap) {
+                                   std::uint64_t record_size, std::uint64_t group,
+                                   std::uint64_t cap) {
   std::vector<Chunk> out;
-  if (bytes.empty()) return out;
+  if (bytes.empty())
+    return out;
   record_size = std::max<std::uint64_t>(record_size, 1);
   std::uint64_t per = units_per_chunk(record_size, cap, group);
   std::uint64_t chunk_bytes = per * record_size;
   for (std::uint64_t off = 0; off < bytes.size(); off += chunk_bytes) {
     std::uint64_t size = std::min<std::uint64_t>(chunk_bytes, bytes.size() - off);
     Chunk c;
-    c.buffer = device.create_buffer({label, size, g::BufferUsage::Vertex | g::BufferUsage::CopyDst});
+    c.buffer =
+        device.create_buffer({label, size, g::BufferUsage::Vertex | g::BufferUsage::CopyDst});
     queue.write_buffer(c.buffer, 0, bytes.subspan(off, size));
     c.size = size;
     c.records = std::uint32_t(size / record_size);
@@ -202,11 +230,14 @@ std::uint32_t target_extent(float v) {
   return n == 0 ? 1 : n;
 }
 
-std::optional<ScratchRect> scratch_rect(std::uint32_t w, std::uint32_t h, std::optional<DirtyRect> dirty) {
-  if (!dirty) return ScratchRect{0, 0, w, h};
+std::optional<ScratchRect> scratch_rect(std::uint32_t w, std::uint32_t h,
+                                        std::optional<DirtyRect> dirty) {
+  if (!dirty)
+    return ScratchRect{0, 0, w, h};
   std::uint32_t cx = std::min(dirty->x, w), cy = std::min(dirty->y, h);
   std::uint32_t cw = std::min(dirty->width, w - cx), ch = std::min(dirty->height, h - cy);
-  if (cw == 0 || ch == 0) return std::nullopt;
+  if (cw == 0 || ch == 0)
+    return std::nullopt;
   std::uint32_t ox = cx & ~1u, oy = cy & ~1u;
   std::uint32_t ow = std::min<std::uint64_t>(w - ox, std::uint64_t(cw) + (cx & 1u));
   std::uint32_t oh = std::min<std::uint64_t>(h - oy, std::uint64_t(ch) + (cy & 1u));
@@ -220,30 +251,51 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
   const bool quads = batch.atlas.has_value();
   std::uint64_t total = std::uint64_t(batch.n_lines) + batch.n_tri_verts + batch.n_rects +
                         batch.n_discs + (quads ? batch.n_quads : 0);
-  if (total == 0 || !batch.pipelines) return;
+  if (total == 0 || !batch.pipelines)
+    return;
   const GpuPipelines& p = *batch.pipelines;
   const std::uint32_t W = target_extent(width), H = target_extent(height);
   auto scratch = scratch_rect(W, H, batch.dirty);
-  if (!scratch) return;
+  if (!scratch)
+    return;
   const auto [ox, oy, ow, oh] = *scratch;
 
   float batch_u[8] = {float(ow), float(oh), float(ox), float(oy), 0, 0, 0, 0};
-  auto ubuf = device.create_buffer({"tavok-raster-gpu-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
+  auto ubuf = device.create_buffer(
+      {"tavok-raster-gpu-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
   queue.write_buffer(ubuf, 0, std::as_bytes(std::span(batch_u)));
-  auto ubg = device.create_bind_group({"tavok-raster-gpu-bg", &p.batch_bgl, {{0, g::BufferBinding{&ubuf}}}});
+  auto ubg = device.create_bind_group(
+      {"tavok-raster-gpu-bg", &p.batch_bgl, {{0, g::BufferBinding{&ubuf}}}});
 
   std::uint64_t cap = batch.max_buffer_bytes_cap.value_or(device.limits().max_buffer_size);
-  auto line_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-lines-buf", batch.lines, kLineBytes, 1, cap);
-  auto tri_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-tris-buf", batch.triangles, kTriVertexBytes, 3, cap);
-  auto rect_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-rects-buf", batch.rects, kRectBytes, 1, cap);
-  auto disc_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-discs-buf", batch.discs, kDiscBytes, 1, cap);
+  auto line_chunks =
+      chunked_buffers(device, queue, "tavok-raster-gpu-lines-buf", batch.lines, kLineBytes, 1, cap);
+  auto tri_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-tris-buf", batch.triangles,
+                                    kTriVertexBytes, 3, cap);
+  auto rect_chunks =
+      chunked_buffers(device, queue, "tavok-raster-gpu-rects-buf", batch.rects, kRectBytes, 1, cap);
+  auto disc_chunks =
+      chunked_buffers(device, queue, "tavok-raster-gpu-discs-buf", batch.discs, kDiscBytes, 1, cap);
   std::vector<Chunk> quad_chunks;
-  if (quads) quad_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-quads-buf", batch.quads, kQuadBytes, 1, cap);
+  if (quads)
+    quad_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-quads-buf", batch.quads,
+                                  kQuadBytes, 1, cap);
 
-  auto msaa = device.create_texture({"tavok-raster-gpu-msaa", {ow, oh, 1}, 1, 4, g::TextureDimension::D2,
-                                     p.format, g::TextureUsage::RenderAttachment});
-  auto resolve = device.create_texture({"tavok-raster-gpu-resolve", {ow, oh, 1}, 1, 1, g::TextureDimension::D2,
-                                        p.format, g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  auto msaa = device.create_texture({"tavok-raster-gpu-msaa",
+                                     {ow, oh, 1},
+                                     1,
+                                     4,
+                                     g::TextureDimension::D2,
+                                     p.format,
+                                     g::TextureUsage::RenderAttachment});
+  auto resolve =
+      device.create_texture({"tavok-raster-gpu-resolve",
+                             {ow, oh, 1},
+                             1,
+                             1,
+                             g::TextureDimension::D2,
+                             p.format,
+                             g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
   auto msaa_view = msaa.create_view();
   auto resolve_view = resolve.create_view();
   {
@@ -252,7 +304,8 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
          {{&msaa_view, &resolve_view, g::LoadOp::Clear, g::StoreOp::Store, {0, 0, 0, 0}}}});
     pass.set_bind_group(0, ubg);
     auto instanced = [&](const g::RenderPipeline& pipe, const std::vector<Chunk>& chunks) {
-      if (chunks.empty()) return;
+      if (chunks.empty())
+        return;
       pass.set_pipeline(pipe);
       for (const auto& c : chunks) {
         pass.set_vertex_buffer(0, c.buffer);
@@ -277,20 +330,25 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
   }
 
   float comp_u[8] = {float(ox), float(oy), float(ow), float(oh), float(W), float(H), 0, 0};
-  auto cbuf = device.create_buffer({"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
+  auto cbuf = device.create_buffer(
+      {"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
   queue.write_buffer(cbuf, 0, std::as_bytes(std::span(comp_u)));
-  auto cbg = device.create_bind_group({"tavok-raster-gpu-composite-bg", &p.composite_bgl,
-                                       {{0, &resolve_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&cbuf}}}});
+  auto cbg = device.create_bind_group(
+      {"tavok-raster-gpu-composite-bg",
+       &p.composite_bgl,
+       {{0, &resolve_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&cbuf}}}});
   {
-    g::RenderPassColorAttachment att{&target, nullptr, load.clear ? g::LoadOp::Clear : g::LoadOp::Load,
+    g::RenderPassColorAttachment att{&target, nullptr,
+                                     load.clear ? g::LoadOp::Clear : g::LoadOp::Load,
                                      g::StoreOp::Store, load.clear.value_or(g::Color{})};
     auto pass = encoder.begin_render_pass({"tavok-raster-gpu-composite-pass", {att}});
     pass.set_pipeline(p.composite);
     pass.set_bind_group(0, cbg);
-    if (batch.dirty) pass.set_scissor_rect(ox, oy, ow, oh);
+    if (batch.dirty)
+      pass.set_scissor_rect(ox, oy, ow, oh);
     pass.draw(6);
     pass.end();
   }
 }
 
-}  // namespace tavok_raster::gpu
+} // namespace tavok_raster::gpu

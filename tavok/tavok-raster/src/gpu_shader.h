@@ -139,4 +139,4 @@ void fs_composite() { o_color = texture(scratch, v_uv); }
 #endif
 )";
 
-}  // namespace tavok_raster::gpu::detail
+} // namespace tavok_raster::gpu::detail

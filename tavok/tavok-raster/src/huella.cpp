@@ -8,8 +8,7 @@ namespace {
 
 using namespace platform::vector;
 
-template <typename T>
-void feed_list(Hasher& h, const std::vector<T>& v) {
+template <typename T> void feed_list(Hasher& h, const std::vector<T>& v) {
   h.write_u64(v.size());
   h.write_bytes(v.data(), v.size() * sizeof(T));
 }
@@ -26,10 +25,11 @@ void hash_color(const Color& c, Hasher& h) {
   h.write_f32(c.a);
 }
 
-}  // namespace
+} // namespace
 
 void hash_transform(const Transform32& t, Hasher& h) {
-  for (float v : t.m) h.write_f32(v);
+  for (float v : t.m)
+    h.write_f32(v);
 }
 
 void hash_resources(const Resources& r, Hasher& h) {
@@ -37,23 +37,23 @@ void hash_resources(const Resources& r, Hasher& h) {
   for (const Patch& p : r.patches) {
     h.write_u8(std::uint8_t(p.kind));
     switch (p.kind) {
-      case PatchKind::Ramp:
-        h.write_u32(p.draw_data_offset);
-        h.write_u32(p.stops_start);
-        h.write_u32(p.stops_end);
-        h.write_u8(std::uint8_t(p.extend));
-        break;
-      case PatchKind::GlyphRun:
-        h.write_u32(p.glyph_run);
-        break;
-      case PatchKind::Image:
-        h.write_u32(p.draw_data_offset);
-        h.write_u64(p.image.data.id());
-        h.write_u32(p.image.width);
-        h.write_u32(p.image.height);
-        h.write_u8(std::uint8_t(p.image.format));
-        h.write_u8(std::uint8_t(p.image.alpha_type));
-        break;
+    case PatchKind::Ramp:
+      h.write_u32(p.draw_data_offset);
+      h.write_u32(p.stops_start);
+      h.write_u32(p.stops_end);
+      h.write_u8(std::uint8_t(p.extend));
+      break;
+    case PatchKind::GlyphRun:
+      h.write_u32(p.glyph_run);
+      break;
+    case PatchKind::Image:
+      h.write_u32(p.draw_data_offset);
+      h.write_u64(p.image.data.id());
+      h.write_u32(p.image.width);
+      h.write_u32(p.image.height);
+      h.write_u8(std::uint8_t(p.image.format));
+      h.write_u8(std::uint8_t(p.image.alpha_type));
+      break;
     }
   }
   h.write_u64(r.color_stops.size());
@@ -73,7 +73,8 @@ void hash_resources(const Resources& r, Hasher& h) {
     h.write_u32(run.font.index);
     hash_transform(run.transform, h);
     h.write_bool(run.glyph_transform.has_value());
-    if (run.glyph_transform) hash_transform(*run.glyph_transform, h);
+    if (run.glyph_transform)
+      hash_transform(*run.glyph_transform, h);
     h.write_f32(run.font_size);
     h.write_bool(run.hint);
     h.write_u32(run.glyphs_start);
@@ -82,7 +83,8 @@ void hash_resources(const Resources& r, Hasher& h) {
     h.write_u32(run.coords_end);
     hash_style(run.style, h);
     h.write_u64(run.dash_pattern.size());
-    for (double d : run.dash_pattern) h.write_f64(d);
+    for (double d : run.dash_pattern)
+      h.write_f64(d);
     h.write_f64(run.dash_offset);
   }
   feed_list(h, r.normalized_coords);
@@ -96,9 +98,11 @@ std::optional<std::uint64_t> huella_escena(const Scene& scene) {
   feed_list(h, e.draw_tags);
   feed_list(h, e.draw_data);
   h.write_u64(e.transforms.size());
-  for (const auto& t : e.transforms) hash_transform(t, h);
+  for (const auto& t : e.transforms)
+    hash_transform(t, h);
   h.write_u64(e.styles.size());
-  for (const auto& s : e.styles) hash_style(s, h);
+  for (const auto& s : e.styles)
+    hash_style(s, h);
   hash_resources(e.resources, h);
   h.write_u32(e.n_paths);
   h.write_u32(e.n_path_segments);
@@ -116,11 +120,18 @@ std::array<std::pair<std::string_view, std::uint64_t>, 6> huella_por_tramo(const
     return h.finish();
   };
   return {{
-      {"path_tags", section([&](Hasher& h) { h.write_bytes(e.path_tags.data(), e.path_tags.size()); })},
-      {"path_data", section([&](Hasher& h) { h.write_bytes(e.path_data.data(), e.path_data.size() * 4); })},
-      {"draw_tags", section([&](Hasher& h) { h.write_bytes(e.draw_tags.data(), e.draw_tags.size() * 4); })},
-      {"draw_data", section([&](Hasher& h) { h.write_bytes(e.draw_data.data(), e.draw_data.size() * 4); })},
-      {"transforms", section([&](Hasher& h) { for (const auto& t : e.transforms) hash_transform(t, h); })},
+      {"path_tags",
+       section([&](Hasher& h) { h.write_bytes(e.path_tags.data(), e.path_tags.size()); })},
+      {"path_data",
+       section([&](Hasher& h) { h.write_bytes(e.path_data.data(), e.path_data.size() * 4); })},
+      {"draw_tags",
+       section([&](Hasher& h) { h.write_bytes(e.draw_tags.data(), e.draw_tags.size() * 4); })},
+      {"draw_data",
+       section([&](Hasher& h) { h.write_bytes(e.draw_data.data(), e.draw_data.size() * 4); })},
+      {"transforms", section([&](Hasher& h) {
+         for (const auto& t : e.transforms)
+           hash_transform(t, h);
+       })},
       {"resources", section([&](Hasher& h) { hash_resources(e.resources, h); })},
   }};
 }
@@ -128,8 +139,9 @@ std::array<std::pair<std::string_view, std::uint64_t>, 6> huella_por_tramo(const
 std::vector<float> coords_de_paths(const Scene& scene) {
   const auto& data = scene.encoding().path_data;
   std::vector<float> out(data.size());
-  if (!data.empty()) std::memcpy(out.data(), data.data(), data.size() * 4);
+  if (!data.empty())
+    std::memcpy(out.data(), data.data(), data.size() * 4);
   return out;
 }
 
-}  // namespace tavok_raster::huella
+} // namespace tavok_raster::huella

@@ -29,7 +29,7 @@ void fs_image() {
 #endif
 )";
 
-}  // namespace
+} // namespace
 
 std::string RasterError::display() const {
   return std::string("cairo ") + (kind == Kind::Init ? "init: " : "render: ") + text;
@@ -44,26 +44,29 @@ Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
 std::expected<Renderer, RasterError> Renderer::create(const tavok_hal::Hal& hal) {
-  auto info = hal.adapter ? hal.adapter.get_info() : gpu::AdapterInfo{};
-  tavok_hal::aviso::escribir("tavok-raster: ", kRendererLabel, " sobre ", gpu::to_string(info.backend),
-                             " · ", info.name, " (", gpu::to_string(info.device_type), ")");
-  if (!hal.device) return std::unexpected(RasterError{RasterError::Kind::Init, "no device"});
-  if (hal.device.is_lost()) return std::unexpected(RasterError{RasterError::Kind::Init, "device lost"});
+  auto info = hal.adapter ? hal.adapter.get_info() : pg::AdapterInfo{};
+  tavok_hal::aviso::escribir("tavok-raster: ", kRendererLabel, " sobre ",
+                             pg::to_string(info.backend), " · ", info.name, " (",
+                             pg::to_string(info.device_type), ")");
+  if (!hal.device)
+    return std::unexpected(RasterError{RasterError::Kind::Init, "no device"});
+  if (hal.device.is_lost())
+    return std::unexpected(RasterError{RasterError::Kind::Init, "device lost"});
   Renderer r;
   r.m_device = hal.device;
-  const gpu::Device& d = hal.device;
-  d.push_error_scope(gpu::ErrorFilter::Validation);
+  const pg::Device& d = hal.device;
+  d.push_error_scope(pg::ErrorFilter::Validation);
   r.m_layout = d.create_bind_group_layout(
       {"tavok-raster-image-bgl",
-       {{0, gpu::ShaderStage::Fragment,
-         gpu::TextureBindingLayout{gpu::TextureSampleType::UnfilterableFloat}}}});
+       {{0, pg::ShaderStage::Fragment,
+         pg::TextureBindingLayout{pg::TextureSampleType::UnfilterableFloat}}}});
   auto pl = d.create_pipeline_layout({"tavok-raster-image-pl", {&r.m_layout}});
   auto module = d.create_shader_module({"tavok-raster-image-shader", kUploadShader});
-  gpu::RenderPipelineDescriptor desc;
+  pg::RenderPipelineDescriptor desc;
   desc.label = "tavok-raster-image";
   desc.layout = &pl;
   desc.vertex = {&module, "vs_image", {}};
-  desc.fragment = gpu::FragmentState{&module, "fs_image", {{gpu::TextureFormat::Rgba8Unorm}}};
+  desc.fragment = pg::FragmentState{&module, "fs_image", {{pg::TextureFormat::Rgba8Unorm}}};
   r.m_pipeline = d.create_render_pipeline(desc);
   if (auto err = d.pop_error_scope())
     return std::unexpected(RasterError{RasterError::Kind::Init, err->message});
@@ -80,9 +83,11 @@ void Renderer::mark_images(const Scene& scene) {
   // scene without patches, and a list that only grew would hold every image ever shown.
   std::vector<std::uint64_t> now;
   for (const auto& p : patches) {
-    if (p.kind != platform::vector::PatchKind::Image) continue;
+    if (p.kind != platform::vector::PatchKind::Image)
+      continue;
     std::uint64_t id = p.image.data.id();
-    if (std::find(now.begin(), now.end(), id) != now.end()) continue;
+    if (std::find(now.begin(), now.end(), id) != now.end())
+      continue;
     if (std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end()) {
       m_raster.mark_image_dirty(id);
       ++m_marked;
@@ -93,22 +98,26 @@ void Renderer::mark_images(const Scene& scene) {
 }
 
 void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
-                      const gpu::TextureView& target) {
-  const gpu::Device& d = hal.device;
+                      const pg::TextureView& target) {
+  const pg::Device& d = hal.device;
   if (!m_image || m_image.width() != image.width || m_image.height() != image.height) {
-    m_image = d.create_texture({"tavok-raster-image", {image.width, image.height, 1}, 1, 1,
-                                gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
-                                gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+    m_image = d.create_texture({"tavok-raster-image",
+                                {image.width, image.height, 1},
+                                1,
+                                1,
+                                pg::TextureDimension::D2,
+                                pg::TextureFormat::Rgba8Unorm,
+                                pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
     auto view = m_image.create_view();
     m_bind = d.create_bind_group({"tavok-raster-image-bg", &m_layout, {{0, &view}}});
   }
-  hal.queue.write_texture({&m_image},
-                          std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
-                          {0, image.stride, image.height}, {image.width, image.height, 1});
+  hal.queue.write_texture(
+      {&m_image}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
+      {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
   {
     auto pass = encoder.begin_render_pass(
-        {"tavok-raster-pass", {{&target, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}}});
+        {"tavok-raster-pass", {{&target, nullptr, pg::LoadOp::Clear, pg::StoreOp::Store, {}}}});
     pass.set_pipeline(m_pipeline);
     pass.set_bind_group(0, m_bind);
     pass.draw(3);
@@ -119,12 +128,13 @@ void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterI
 
 std::expected<void, RasterError> Renderer::render_to_view(const tavok_hal::Hal& hal,
                                                           const Scene& scene,
-                                                          const gpu::TextureView& target,
+                                                          const pg::TextureView& target,
                                                           std::uint32_t width, std::uint32_t height,
                                                           platform::geom::Color base_color) {
   mark_images(scene);
   auto image = m_raster.render(scene, {width, height, base_color});
-  if (!image) return std::unexpected(RasterError{RasterError::Kind::Render, image.error().message});
+  if (!image)
+    return std::unexpected(RasterError{RasterError::Kind::Render, image.error().message});
   upload(hal, *image, target);
   return {};
 }
@@ -135,4 +145,4 @@ std::expected<void, RasterError> Renderer::render(const tavok_hal::Hal& hal, con
   return render_to_view(hal, scene, frame.target_view, frame.width, frame.height, base_color);
 }
 
-}  // namespace tavok_raster
+} // namespace tavok_raster

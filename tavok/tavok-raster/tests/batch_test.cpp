@@ -28,7 +28,8 @@ struct BatchFixture : ::testing::Test {
     auto view = target.create_view();
     auto enc = hal.device.create_command_encoder();
     {
-      auto pass = enc.begin_render_pass({"clear", {{&view, nullptr, g::LoadOp::Clear, g::StoreOp::Store, {1, 1, 1, 1}}}});
+      auto pass = enc.begin_render_pass(
+          {"clear", {{&view, nullptr, g::LoadOp::Clear, g::StoreOp::Store, {1, 1, 1, 1}}}});
       pass.end();
     }
     flush(std::move(batch), hal.device, hal.queue, enc, view, float(w), float(h), {});
@@ -39,12 +40,12 @@ struct BatchFixture : ::testing::Test {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Chunking, RecordsPerChunkNeverSplitATriangle) {
   EXPECT_EQ(units_per_chunk(24, 100, 3), 3u);
   EXPECT_EQ(units_per_chunk(36, 100, 1), 2u);
-  EXPECT_EQ(units_per_chunk(48, 10, 1), 1u);   // at least one group
+  EXPECT_EQ(units_per_chunk(48, 10, 1), 1u); // at least one group
   EXPECT_EQ(units_per_chunk(24, 10, 3), 3u);
   EXPECT_EQ(units_per_chunk(0, 5, 0), 5u);
   EXPECT_EQ(units_per_chunk(1, ~0ull, 1), 4294967295u);
@@ -96,16 +97,16 @@ TEST(BatchRecords, SizesAndHelpers) {
 TEST_F(BatchFixture, DrawsEveryKindInOrderOverTheTarget) {
   GpuBatch b(pipes);
   b.add_rect(10, 10, 30, 30, kRed);
-  b.add_tri(20, 20, 60, 20, 20, 60, kGreen, kGreen, kGreen);  // over the rectangle
+  b.add_tri(20, 20, 60, 20, 20, 60, kGreen, kGreen, kGreen); // over the rectangle
   b.add_disc(75, 75, 15, kBlue);
   b.add_ring(75, 25, 15, 4, kBlue);
   b.line_width = 4;
   b.add_line(0, 90, 50, 90, Color{0, 0, 0, 1});
   auto img = run(std::move(b));
   EXPECT_TRUE(near(px(img, 12, 12), {255, 0, 0, 255}));
-  EXPECT_TRUE(near(px(img, 25, 25), {0, 255, 0, 255}));  // triangles after rectangles
+  EXPECT_TRUE(near(px(img, 25, 25), {0, 255, 0, 255})); // triangles after rectangles
   EXPECT_TRUE(near(px(img, 75, 75), {0, 0, 255, 255}));
-  EXPECT_TRUE(near(px(img, 75, 25), {255, 255, 255, 255}));  // the ring's hole
+  EXPECT_TRUE(near(px(img, 75, 25), {255, 255, 255, 255})); // the ring's hole
   EXPECT_TRUE(near(px(img, 75 + 13, 25), {0, 0, 255, 255}, 40));
   EXPECT_TRUE(near(px(img, 25, 90), {0, 0, 0, 255}));
   EXPECT_TRUE(near(px(img, 5, 5), {255, 255, 255, 255}));
@@ -118,7 +119,8 @@ TEST_F(BatchFixture, DrawsEveryKindInOrderOverTheTarget) {
 TEST_F(BatchFixture, SmallBuffersDrawTheSameAsOne) {
   auto draw = [&](std::optional<std::uint64_t> cap) {
     GpuBatch b(pipes);
-    if (cap) b.max_buffer_bytes(*cap);
+    if (cap)
+      b.max_buffer_bytes(*cap);
     for (int i = 0; i < 10; ++i) {
       float x = float(i * 10);
       b.add_tri(x, 0, x + 10, 0, x, 50, kRed, kGreen, kBlue);
@@ -128,7 +130,8 @@ TEST_F(BatchFixture, SmallBuffersDrawTheSameAsOne) {
   auto one = draw(std::nullopt);
   auto many = draw(100);
   EXPECT_EQ(one.bytes, many.bytes);
-  auto chunks = chunked_buffers(hal.device, hal.queue, "t", std::vector<std::byte>(10 * 3 * 24), 24, 3, 100);
+  auto chunks =
+      chunked_buffers(hal.device, hal.queue, "t", std::vector<std::byte>(10 * 3 * 24), 24, 3, 100);
   ASSERT_EQ(chunks.size(), 10u);
   EXPECT_EQ(chunks[0].size, 72u);
   EXPECT_EQ(chunks[0].records, 3u);
@@ -140,7 +143,7 @@ TEST_F(BatchFixture, DirtyRectangleLimitsDrawingAndCompositing) {
   b.add_rect(0, 0, 100, 100, kRed);
   b.dirty = DirtyRect{5, 7, 10, 10};
   auto img = run(std::move(b));
-  EXPECT_TRUE(near(px(img, 4, 6), {255, 0, 0, 255}));    // the even corner
+  EXPECT_TRUE(near(px(img, 4, 6), {255, 0, 0, 255})); // the even corner
   EXPECT_TRUE(near(px(img, 14, 16), {255, 0, 0, 255}));
   EXPECT_TRUE(near(px(img, 15, 17), {255, 255, 255, 255}));
   EXPECT_TRUE(near(px(img, 3, 6), {255, 255, 255, 255}));
@@ -164,7 +167,7 @@ TEST_F(BatchFixture, GlyphQuadsNeedAnAtlasAndTakeItsCoverage) {
   std::vector<std::uint8_t> cov = {255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0};
   EXPECT_TRUE(atlas.subir(hal.queue, cov, 0, 0, 4, 4));
   EXPECT_FALSE(atlas.subir(hal.queue, std::span(cov).first(15), 0, 0, 4, 4));
-  EXPECT_TRUE(atlas.subir(hal.queue, cov, 9, 0, 4, 4));  // outside: nothing happens
+  EXPECT_TRUE(atlas.subir(hal.queue, cov, 9, 0, 4, 4)); // outside: nothing happens
   GpuBatch with(pipes);
   with.set_atlas(atlas);
   with.add_glyph(0, 0, 100, 100, 0, 0, 1, 1, kBlue);

@@ -20,7 +20,11 @@ inline tavok_hal::Hal make_hal() {
 }
 
 inline g::Texture make_target(const g::Device& d, std::uint32_t w, std::uint32_t h) {
-  return d.create_texture({"test-target", {w, h, 1}, 1, 1, g::TextureDimension::D2,
+  return d.create_texture({"test-target",
+                           {w, h, 1},
+                           1,
+                           1,
+                           g::TextureDimension::D2,
                            g::TextureFormat::Rgba8Unorm,
                            g::TextureUsage::RenderAttachment | g::TextureUsage::CopySrc |
                                g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
@@ -39,9 +43,9 @@ inline ::testing::AssertionResult near(Px got, Px want, int tol = 3) {
   if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
       std::abs(got.b - want.b) <= tol && std::abs(got.a - want.a) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ","
-                                       << got.a << ") want (" << want.r << "," << want.g << ","
-                                       << want.b << "," << want.a << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want (" << want.r
+         << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
-}  // namespace raster_test
+} // namespace raster_test

@@ -14,20 +14,23 @@ TEST(Renderer, AnnouncesTheAdapterAndRendersIntoTheView) {
   auto renderer = Renderer::create(hal);
   std::string notice = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(renderer.has_value()) << renderer.error().display();
-  EXPECT_EQ(notice.rfind(std::string("tavok-raster: ") + kRendererLabel + " sobre Gl · ", 0), 0u) << notice;
+  EXPECT_EQ(notice.rfind(std::string("tavok-raster: ") + kRendererLabel + " sobre Gl · ", 0), 0u)
+      << notice;
   EXPECT_NE(notice.find(" (Cpu)\n"), std::string::npos) << notice;
 
   auto target = make_target(hal.device, 64, 48);
   Scene s;
-  s.fill(Fill::NonZero, Affine{}, Color{1, 0, 0, 1}, std::nullopt, platform::geom::Rect{0, 0, 32, 48});
-  s.fill(Fill::NonZero, Affine{}, Color{0, 0, 1, 0.5f}, std::nullopt, platform::geom::Rect{32, 0, 64, 24});
+  s.fill(Fill::NonZero, Affine{}, Color{1, 0, 0, 1}, std::nullopt,
+         platform::geom::Rect{0, 0, 32, 48});
+  s.fill(Fill::NonZero, Affine{}, Color{0, 0, 1, 0.5f}, std::nullopt,
+         platform::geom::Rect{32, 0, 64, 24});
   auto view = target.create_view();
   ASSERT_TRUE(renderer->render_to_view(hal, s, view, 64, 48, {0, 1, 0, 1}).has_value());
   auto img = g::read_texture(hal.device, hal.queue, target);
   ASSERT_TRUE(img.has_value()) << img.error();
   EXPECT_TRUE(near(px(*img, 5, 5), {255, 0, 0, 255}));
-  EXPECT_TRUE(near(px(*img, 40, 40), {0, 255, 0, 255}));    // base colour
-  EXPECT_TRUE(near(px(*img, 40, 10), {0, 128, 127, 255}));  // blue at half over green
+  EXPECT_TRUE(near(px(*img, 40, 40), {0, 255, 0, 255}));   // base colour
+  EXPECT_TRUE(near(px(*img, 40, 10), {0, 128, 127, 255})); // blue at half over green
   EXPECT_TRUE(near(px(*img, 63, 47), {0, 255, 0, 255}));
 }
 
@@ -64,11 +67,13 @@ TEST(Renderer, ImagesAreMarkedDirtyOncePerAppearance) {
   Image img = Image::rgba8(std::vector<std::uint8_t>(16, 200), 2, 2);
   Scene with_image;
   with_image.draw_image(img, Affine{});
-  auto draw = [&](const Scene& s) { ASSERT_TRUE(renderer->render_to_view(hal, s, view, 8, 8, {}).has_value()); };
+  auto draw = [&](const Scene& s) {
+    ASSERT_TRUE(renderer->render_to_view(hal, s, view, 8, 8, {}).has_value());
+  };
   draw(with_image);
   draw(with_image);
   EXPECT_EQ(renderer->images_marked_dirty(), 1u);
-  draw(Scene{});  // no patches at all: the list is emptied
+  draw(Scene{}); // no patches at all: the list is emptied
   EXPECT_TRUE(renderer->seen_images().empty());
   draw(with_image);
   EXPECT_EQ(renderer->images_marked_dirty(), 2u);
@@ -85,7 +90,7 @@ TEST(Renderer, SeenImagesStayBoundedWhileTextIsOnScreen) {
   Glyph glyph[] = {{1, 0, 4}};
   for (int frame = 0; frame < 50; ++frame) {
     Scene s;
-    s.draw_glyphs(font).draw(Fill::NonZero, glyph);  // a glyph-run patch in every frame
+    s.draw_glyphs(font).draw(Fill::NonZero, glyph); // a glyph-run patch in every frame
     s.draw_image(Image::rgba8(std::vector<std::uint8_t>(16, 9), 2, 2), Affine{});
     ASSERT_TRUE(renderer->render_to_view(hal, s, view, 8, 8, {}).has_value());
     EXPECT_LE(renderer->seen_images().size(), 1u);

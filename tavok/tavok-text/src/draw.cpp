@@ -13,17 +13,22 @@ void draw_runs(Scene& scene, const Layout& layout, const Affine& transform,
     for (std::uint32_t r = line.run_start; r < line.run_end; ++r) {
       const GlyphRunInfo& run = layout.runs[r];
       Brush own;
-      if (!fixed_brush) own = run.style.brush.color;
+      if (!fixed_brush)
+        own = run.style.brush.color;
       const Brush& brush = fixed_brush ? *fixed_brush : own;
       std::span<const platform::vector::Glyph> glyphs(layout.glyphs.data() + run.glyph_start,
                                                       run.glyph_end - run.glyph_start);
       if (!glyphs.empty())
-        scene.draw_glyphs(run.font).font_size(run.font_size).transform(transform).brush(brush)
+        scene.draw_glyphs(run.font)
+            .font_size(run.font_size)
+            .transform(transform)
+            .brush(brush)
             .draw(Fill::NonZero, glyphs);
       auto bar = [&](float offset, float size) {
         double top = double(run.baseline) - offset;
-        scene.fill(Fill::NonZero, transform, brush, std::nullopt,
-                   platform::geom::Rect{run.offset, top, double(run.offset) + run.advance, top + size});
+        scene.fill(
+            Fill::NonZero, transform, brush, std::nullopt,
+            platform::geom::Rect{run.offset, top, double(run.offset) + run.advance, top + size});
       };
       if (run.style.underline)
         bar(run.style.underline_offset.value_or(run.metrics.underline_offset),
@@ -37,7 +42,7 @@ void draw_runs(Scene& scene, const Layout& layout, const Affine& transform,
 
 thread_local std::unique_ptr<Typesetter> t_measure_ts;
 
-}  // namespace
+} // namespace
 
 void draw_layout_brush_xf(Scene& scene, const Layout& layout, const Brush& brush,
                           const Affine& transform) {
@@ -62,9 +67,10 @@ void draw_layout_runs(Scene& scene, const Layout& layout, double x, double y) {
 
 Layout layout_block(Typesetter& ts, const TextBlock& b) {
   std::optional<std::string_view> family;
-  if (b.family) family = *b.family;
-  return ts.layout_inner(b.text, b.size, b.max_width, b.align, b.line_height, b.italic, family,
-                         400, false, false, 0, 0, false, {}, {}, 100);
+  if (b.family)
+    family = *b.family;
+  return ts.layout_inner(b.text, b.size, b.max_width, b.align, b.line_height, b.italic, family, 400,
+                         false, false, 0, 0, false, {}, {}, 100);
 }
 
 void draw_block(Scene& scene, Typesetter& ts, const TextBlock& block) {
@@ -78,22 +84,28 @@ std::pair<float, float> measure(Typesetter& ts, const TextBlock& block) {
 }
 
 Typesetter& measure_ts() {
-  if (!t_measure_ts) t_measure_ts = std::make_unique<Typesetter>();
+  if (!t_measure_ts)
+    t_measure_ts = std::make_unique<Typesetter>();
   return *t_measure_ts;
 }
 
-bool measure_ts_exists() { return t_measure_ts != nullptr; }
+bool measure_ts_exists() {
+  return t_measure_ts != nullptr;
+}
 
 float text_width_with(Typesetter& ts, std::string_view text, float size) {
-  if (text.empty()) return 0;
-  return ts.layout_inner(text, size, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false,
-                         false, 0, 0, false, {}, {}, 100)
+  if (text.empty())
+    return 0;
+  return ts
+      .layout_inner(text, size, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0,
+                    false, {}, {}, 100)
       .width;
 }
 
 float text_width(std::string_view text, float size) {
-  if (text.empty()) return 0;
+  if (text.empty())
+    return 0;
   return text_width_with(measure_ts(), text, size);
 }
 
-}  // namespace tavok_text
+} // namespace tavok_text

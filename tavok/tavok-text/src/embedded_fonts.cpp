@@ -2,15 +2,15 @@
 
 #include "tavok_text/fonts.h"
 
-#define TAVOK_INCBIN(sym, path)                                 \
-  __asm__(".section .rodata\n"                                  \
-          ".global " #sym "\n"                                  \
-          ".balign 16\n" #sym ":\n"                             \
-          ".incbin \"" path "\"\n"                              \
-          ".global " #sym "_end\n" #sym "_end:\n"               \
-          ".byte 0\n"                                           \
-          ".previous\n");                                       \
-  extern "C" const std::uint8_t sym[];                          \
+#define TAVOK_INCBIN(sym, path)                                                                    \
+  __asm__(".section .rodata\n"                                                                     \
+          ".global " #sym "\n"                                                                     \
+          ".balign 16\n" #sym ":\n"                                                                \
+          ".incbin \"" path "\"\n"                                                                 \
+          ".global " #sym "_end\n" #sym "_end:\n"                                                  \
+          ".byte 0\n"                                                                              \
+          ".previous\n");                                                                          \
+  extern "C" const std::uint8_t sym[];                                                             \
   extern "C" const std::uint8_t sym##_end[];
 
 TAVOK_INCBIN(tavok_font_inter, TAVOK_FONT_INTER)
@@ -25,7 +25,7 @@ std::span<const std::uint8_t> bytes(const std::uint8_t* b, const std::uint8_t* e
   return {b, static_cast<std::size_t>(e - b)};
 }
 
-}  // namespace
+} // namespace
 
 std::span<const EmbeddedFont> embedded_fonts() {
   static const std::array<EmbeddedFont, 4> fonts{{
@@ -39,4 +39,4 @@ std::span<const EmbeddedFont> embedded_fonts() {
   return fonts;
 }
 
-}  // namespace tavok_text
+} // namespace tavok_text

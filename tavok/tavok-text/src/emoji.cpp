@@ -44,10 +44,14 @@ ClaseEmoji clase_de(std::string_view text, std::size_t start, std::size_t end) {
   while (i < std::int32_t(end)) {
     UChar32 c;
     U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, std::int32_t(end), c);
-    if (c < 0) continue;
-    if (c == 0xFE0E) return ClaseEmoji::Texto;
-    if (c == 0xFE0F) return ClaseEmoji::Emoji;
-    if (u_hasBinaryProperty(c, UCHAR_EMOJI)) any_emoji = true;
+    if (c < 0)
+      continue;
+    if (c == 0xFE0E)
+      return ClaseEmoji::Texto;
+    if (c == 0xFE0F)
+      return ClaseEmoji::Emoji;
+    if (u_hasBinaryProperty(c, UCHAR_EMOJI))
+      any_emoji = true;
   }
   return any_emoji ? ClaseEmoji::Defecto : ClaseEmoji::Ninguna;
 }
@@ -62,35 +66,42 @@ bool cluster_in_table(std::string_view text, std::size_t start, std::size_t end)
   while (i < std::int32_t(end)) {
     UChar32 c;
     U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, std::int32_t(end), c);
-    if (c >= 0 && presentacion_emoji(char32_t(c))) return true;
+    if (c >= 0 && presentacion_emoji(char32_t(c)))
+      return true;
   }
   return false;
 }
 
-}  // namespace
+} // namespace
 
-std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion() { return kTabla; }
+std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion() {
+  return kTabla;
+}
 
 bool presentacion_emoji(char32_t c) {
   auto it = std::upper_bound(kTabla.begin(), kTabla.end(), std::uint32_t(c),
                              [](std::uint32_t v, const auto& r) { return v < r.first; });
-  if (it == kTabla.begin()) return false;
+  if (it == kTabla.begin())
+    return false;
   --it;
   return std::uint32_t(c) <= it->second;
 }
 
-}  // namespace emoji
+} // namespace emoji
 
 std::vector<EmojiRange> rangos_emoji(std::string_view text) {
   std::vector<EmojiRange> out;
-  if (text.empty()) return out;
+  if (text.empty())
+    return out;
   // ASCII text has no emoji clusters worth segmenting (digits, # and * only become emoji
   // with a selector or keycap, which are not ASCII).
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return out;
   UErrorCode status = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), std::int64_t(text.size()), &status);
-  if (U_FAILURE(status)) return out;
+  if (U_FAILURE(status))
+    return out;
   UBreakIterator* bi = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
   if (U_FAILURE(status)) {
     utext_close(ut);
@@ -98,20 +109,27 @@ std::vector<EmojiRange> rangos_emoji(std::string_view text) {
   }
   ubrk_setUText(bi, ut, &status);
   auto add = [&](std::size_t s, std::size_t e) {
-    if (!out.empty() && out.back().end == s) out.back().end = e;
-    else out.push_back({s, e});
+    if (!out.empty() && out.back().end == s)
+      out.back().end = e;
+    else
+      out.push_back({s, e});
   };
   std::int32_t start = ubrk_first(bi);
   for (std::int32_t end = ubrk_next(bi); end != UBRK_DONE; start = end, end = ubrk_next(bi)) {
     auto s = std::size_t(start), e = std::size_t(end);
     switch (emoji::clase_de(text, s, e)) {
-      case emoji::ClaseEmoji::Ninguna:
-      case emoji::ClaseEmoji::Texto: break;
-      case emoji::ClaseEmoji::Emoji: add(s, e); break;
-      case emoji::ClaseEmoji::Defecto:
-        if (s > e || !emoji::is_boundary(text, s) || !emoji::is_boundary(text, e)) break;
-        if (emoji::cluster_in_table(text, s, e)) add(s, e);
+    case emoji::ClaseEmoji::Ninguna:
+    case emoji::ClaseEmoji::Texto:
+      break;
+    case emoji::ClaseEmoji::Emoji:
+      add(s, e);
+      break;
+    case emoji::ClaseEmoji::Defecto:
+      if (s > e || !emoji::is_boundary(text, s) || !emoji::is_boundary(text, e))
         break;
+      if (emoji::cluster_in_table(text, s, e))
+        add(s, e);
+      break;
     }
   }
   ubrk_close(bi);
@@ -119,4 +137,4 @@ std::vector<EmojiRange> rangos_emoji(std::string_view text) {
   return out;
 }
 
-}  // namespace tavok_text
+} // namespace tavok_text

@@ -20,8 +20,8 @@ struct FontEntry {
 
 struct Typesetter::Engine {
   PangoFontMap* font_map = nullptr;
-  PangoContext* plain = nullptr;  // runs carry no brush
-  PangoContext* rich = nullptr;   // runs carry a RunBrush
+  PangoContext* plain = nullptr; // runs carry no brush
+  PangoContext* rich = nullptr;  // runs carry a RunBrush
   std::unordered_map<PangoFont*, FontEntry> fonts;
 
   Engine();
@@ -46,7 +46,7 @@ struct RichDefaults {
   float weight = 400;
   float line_height = 1.2f;
   bool italic = false;
-  std::optional<std::string_view> family;  // after the monospace rule
+  std::optional<std::string_view> family; // after the monospace rule
   RunBrush brush;
   bool underline = false;
   bool strikethrough = false;
@@ -59,5 +59,5 @@ struct RichDefaults {
                                 const RichDefaults& defaults, std::span<const ColorRun> runs,
                                 std::uint8_t align);
 
-}  // namespace detail
-}  // namespace tavok_text
+} // namespace detail
+} // namespace tavok_text

@@ -24,11 +24,20 @@ std::string xml_escape(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -36,11 +45,14 @@ std::string xml_escape(std::string_view s) {
 
 std::string family_of(const std::filesystem::path& file) {
   int count = 0;
-  FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
-  if (!pat) return {};
+  FcPattern* pat =
+      FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+  if (!pat)
+    return {};
   FcChar8* family = nullptr;
   std::string out;
-  if (FcPatternGetString(pat, FC_FAMILY, 0, &family) == FcResultMatch) out = reinterpret_cast<char*>(family);
+  if (FcPatternGetString(pat, FC_FAMILY, 0, &family) == FcResultMatch)
+    out = reinterpret_cast<char*>(family);
   FcPatternDestroy(pat);
   return out;
 }
@@ -48,14 +60,16 @@ std::string family_of(const std::filesystem::path& file) {
 std::filesystem::path choose_folder() {
   if (auto folders = platform::dirs::for_application("velmorin")) {
     auto folder = folders->cache / "fonts";
-    if (make_private_folder(folder)) return folder;
+    if (make_private_folder(folder))
+      return folder;
     platform::log::warn(kLogTarget, "font folder is not private; using a temporary one",
                         {{"path", folder.string()}});
   }
   // No usable home: a fresh private folder that no other user can have planted.
   const char* tmp = std::getenv("TMPDIR");
   std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmorin-fonts-XXXXXX";
-  if (::mkdtemp(templ.data())) return templ;
+  if (::mkdtemp(templ.data()))
+    return templ;
   return {};
 }
 
@@ -66,7 +80,8 @@ FontSetup build() {
   for (const auto& f : embedded_fonts()) {
     std::filesystem::path file = setup.folder / std::string(f.file_name);
     if (setup.folder.empty() || !write_if_changed(file, f.bytes.data(), f.bytes.size())) {
-      platform::log::warn(kLogTarget, "could not write an embedded font", {{"path", file.string()}});
+      platform::log::warn(kLogTarget, "could not write an embedded font",
+                          {{"path", file.string()}});
       files.emplace_back();
       setup.families.emplace_back();
       continue;
@@ -85,38 +100,47 @@ FontSetup build() {
            xml_escape(setup.families[0]) + "</family></prefer></alias>\n";
   FcChar8* system = FcConfigFilename(nullptr);
   if (system) {
-    xml += "<include ignore_missing=\"yes\">" + xml_escape(reinterpret_cast<char*>(system)) + "</include>\n";
+    xml += "<include ignore_missing=\"yes\">" + xml_escape(reinterpret_cast<char*>(system)) +
+           "</include>\n";
     FcStrFree(system);
   }
   if (!setup.families[1].empty())
     xml += "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\" binding=\"weak\">"
-           "<string>" + xml_escape(setup.families[1]) + "</string></edit></match>\n";
+           "<string>" +
+           xml_escape(setup.families[1]) + "</string></edit></match>\n";
   xml += "</fontconfig>\n";
 
   setup.config = FcConfigCreate();
-  if (!FcConfigParseAndLoadFromMemory(setup.config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue))
+  if (!FcConfigParseAndLoadFromMemory(setup.config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                      FcTrue))
     platform::log::warn(kLogTarget, "font configuration was not fully read");
   FcConfigBuildFonts(setup.config);
   for (const auto& file : files) {
-    if (file.empty()) continue;
+    if (file.empty())
+      continue;
     if (!FcConfigAppFontAddFile(setup.config, reinterpret_cast<const FcChar8*>(file.c_str())))
-      platform::log::warn(kLogTarget, "could not register an embedded font", {{"path", file.string()}});
+      platform::log::warn(kLogTarget, "could not register an embedded font",
+                          {{"path", file.string()}});
   }
   return setup;
 }
 
-}  // namespace
+} // namespace
 
 bool make_private_folder(const std::filesystem::path& folder) {
   std::filesystem::path partial;
   for (const auto& part : folder) {
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
   }
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
+  if (::lstat(folder.c_str(), &st) != 0)
+    return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    return false;
   return true;
 }
 
@@ -125,18 +149,21 @@ bool write_if_changed(const std::filesystem::path& path, const void* bytes, std:
     std::ifstream in(path, std::ios::binary);
     if (in) {
       std::string existing((std::istreambuf_iterator<char>(in)), {});
-      if (existing.size() == size && std::memcmp(existing.data(), bytes, size) == 0) return true;
+      if (existing.size() == size && std::memcmp(existing.data(), bytes, size) == 0)
+        return true;
     }
   }
   std::string tmp = path.string() + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   const char* p = static_cast<const char*>(bytes);
   std::size_t left = size;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       ::close(fd);
       ::unlink(tmp.c_str());
       return false;
@@ -159,4 +186,4 @@ const FontSetup& font_setup() {
   return setup;
 }
 
-}  // namespace tavok_text::detail
+} // namespace tavok_text::detail

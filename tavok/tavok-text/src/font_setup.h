@@ -11,7 +11,7 @@
 namespace tavok_text::detail {
 
 struct FontSetup {
-  FcConfig* config = nullptr;  // lives for the process
+  FcConfig* config = nullptr; // lives for the process
   std::filesystem::path folder;
   // Family each embedded font yielded, in embedded_fonts() order; empty when it yielded none.
   std::vector<std::string> families;
@@ -30,4 +30,4 @@ struct FontSetup {
 [[nodiscard]] bool write_if_changed(const std::filesystem::path& path, const void* bytes,
                                     std::size_t size);
 
-}  // namespace tavok_text::detail
+} // namespace tavok_text::detail

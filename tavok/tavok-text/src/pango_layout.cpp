@@ -32,14 +32,17 @@ struct BrushAttr {
 };
 
 PangoAttribute* brush_copy(const PangoAttribute* a);
-void brush_destroy(PangoAttribute* a) { delete reinterpret_cast<BrushAttr*>(a); }
+void brush_destroy(PangoAttribute* a) {
+  delete reinterpret_cast<BrushAttr*>(a);
+}
 gboolean brush_equal(const PangoAttribute* a, const PangoAttribute* b) {
-  return reinterpret_cast<const BrushAttr*>(a)->brush == reinterpret_cast<const BrushAttr*>(b)->brush;
+  return reinterpret_cast<const BrushAttr*>(a)->brush ==
+         reinterpret_cast<const BrushAttr*>(b)->brush;
 }
 
 const PangoAttrClass& brush_class() {
-  static const PangoAttrClass klass = {
-      pango_attr_type_register("tavok-run-brush"), brush_copy, brush_destroy, brush_equal};
+  static const PangoAttrClass klass = {pango_attr_type_register("tavok-run-brush"), brush_copy,
+                                       brush_destroy, brush_equal};
   return klass;
 }
 
@@ -63,7 +66,8 @@ std::map<std::string, platform::vector::Blob> g_files;
 
 platform::vector::Blob file_blob(const std::string& path) {
   std::lock_guard lock(g_files_mutex);
-  if (auto it = g_files.find(path); it != g_files.end()) return it->second;
+  if (auto it = g_files.find(path); it != g_files.end())
+    return it->second;
   platform::vector::Blob blob;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -72,7 +76,8 @@ platform::vector::Blob file_blob(const std::string& path) {
       std::size_t size = std::size_t(st.st_size);
       void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
-        std::shared_ptr<const void> owner(p, [size](const void* q) { ::munmap(const_cast<void*>(q), size); });
+        std::shared_ptr<const void> owner(
+            p, [size](const void* q) { ::munmap(const_cast<void*>(q), size); });
         blob = platform::vector::Blob(static_cast<const std::uint8_t*>(p), size, std::move(owner));
       }
     }
@@ -82,14 +87,15 @@ platform::vector::Blob file_blob(const std::string& path) {
   return blob;
 }
 
-}  // namespace
+} // namespace
 
 // ---- the engine ----------------------------------------------------------------------
 
 Typesetter::Engine::Engine() {
   const auto& setup = detail::font_setup();
   font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (setup.config) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), setup.config);
+  if (setup.config)
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), setup.config);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -104,14 +110,16 @@ Typesetter::Engine::Engine() {
 }
 
 Typesetter::Engine::~Engine() {
-  for (auto& [font, entry] : fonts) g_object_unref(font);
+  for (auto& [font, entry] : fonts)
+    g_object_unref(font);
   g_object_unref(plain);
   g_object_unref(rich);
   g_object_unref(font_map);
 }
 
 const FontEntry& Typesetter::Engine::font_entry(PangoFont* font) {
-  if (auto it = fonts.find(font); it != fonts.end()) return it->second;
+  if (auto it = fonts.find(font); it != fonts.end())
+    return it->second;
   FontEntry e;
   if (PANGO_IS_FC_FONT(font)) {
     FcPattern* pat = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
@@ -128,8 +136,10 @@ const FontEntry& Typesetter::Engine::font_entry(PangoFont* font) {
   PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
   e.metrics.underline_offset = float(pango_font_metrics_get_underline_position(m)) / PANGO_SCALE;
   e.metrics.underline_size = float(pango_font_metrics_get_underline_thickness(m)) / PANGO_SCALE;
-  e.metrics.strikethrough_offset = float(pango_font_metrics_get_strikethrough_position(m)) / PANGO_SCALE;
-  e.metrics.strikethrough_size = float(pango_font_metrics_get_strikethrough_thickness(m)) / PANGO_SCALE;
+  e.metrics.strikethrough_offset =
+      float(pango_font_metrics_get_strikethrough_position(m)) / PANGO_SCALE;
+  e.metrics.strikethrough_size =
+      float(pango_font_metrics_get_strikethrough_thickness(m)) / PANGO_SCALE;
   pango_font_metrics_unref(m);
   g_object_ref(font);
   return fonts.emplace(font, std::move(e)).first->second;
@@ -148,12 +158,16 @@ void insert(PangoAttrList* list, PangoAttribute* a, std::size_t start = 0,
 }
 
 PangoWeight to_weight(float w) {
-  if (!std::isfinite(w)) return PANGO_WEIGHT_NORMAL;
+  if (!std::isfinite(w))
+    return PANGO_WEIGHT_NORMAL;
   return PangoWeight(std::clamp(int(std::lround(w)), 100, 1000));
 }
 
 PangoStretch to_stretch(float ratio) {
-  struct S { float r; PangoStretch s; };
+  struct S {
+    float r;
+    PangoStretch s;
+  };
   static constexpr S table[] = {
       {0.5f, PANGO_STRETCH_ULTRA_CONDENSED}, {0.625f, PANGO_STRETCH_EXTRA_CONDENSED},
       {0.75f, PANGO_STRETCH_CONDENSED},      {0.875f, PANGO_STRETCH_SEMI_CONDENSED},
@@ -163,7 +177,10 @@ PangoStretch to_stretch(float ratio) {
   PangoStretch best = PANGO_STRETCH_NORMAL;
   float err = 1e9f;
   for (const auto& s : table)
-    if (std::abs(s.r - ratio) < err) { err = std::abs(s.r - ratio); best = s.s; }
+    if (std::abs(s.r - ratio) < err) {
+      err = std::abs(s.r - ratio);
+      best = s.s;
+    }
   return best;
 }
 
@@ -174,19 +191,27 @@ std::string css_variations(std::string_view css) {
   auto flush = [&] {
     std::string tag, value;
     std::size_t i = 0;
-    while (i < item.size() && (item[i] == ' ' || item[i] == '"' || item[i] == '\'')) ++i;
-    while (i < item.size() && item[i] != '"' && item[i] != '\'' && item[i] != ' ' && item[i] != '=') tag += item[i++];
-    while (i < item.size() && (item[i] == ' ' || item[i] == '"' || item[i] == '\'' || item[i] == '=')) ++i;
-    while (i < item.size() && item[i] != ' ') value += item[i++];
+    while (i < item.size() && (item[i] == ' ' || item[i] == '"' || item[i] == '\''))
+      ++i;
+    while (i < item.size() && item[i] != '"' && item[i] != '\'' && item[i] != ' ' && item[i] != '=')
+      tag += item[i++];
+    while (i < item.size() &&
+           (item[i] == ' ' || item[i] == '"' || item[i] == '\'' || item[i] == '='))
+      ++i;
+    while (i < item.size() && item[i] != ' ')
+      value += item[i++];
     if (!tag.empty() && !value.empty()) {
-      if (!out.empty()) out += ',';
+      if (!out.empty())
+        out += ',';
       out += tag + "=" + value;
     }
     item.clear();
   };
   for (char c : css) {
-    if (c == ',') flush();
-    else item += c;
+    if (c == ',')
+      flush();
+    else
+      item += c;
   }
   flush();
   return out;
@@ -200,7 +225,8 @@ PangoFontDescription* base_description(float size, float weight, bool italic,
   double px = std::isfinite(size) && size > 0 ? size : 1.0;
   pango_font_description_set_absolute_size(d, px * PANGO_SCALE);
   pango_font_description_set_weight(d, to_weight(weight));
-  if (italic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
+  if (italic)
+    pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
   return d;
 }
 
@@ -211,13 +237,19 @@ int line_height_units(float factor, float size) {
 
 void apply_alignment(PangoLayout* layout, std::uint8_t align) {
   switch (align % 4) {
-    case 0: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
-    case 1: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-    case 3:
-      pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-      pango_layout_set_justify(layout, TRUE);
-      break;
+  case 0:
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    break;
+  case 1:
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    break;
+  case 2:
+    pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+    break;
+  case 3:
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, TRUE);
+    break;
   }
 }
 
@@ -234,7 +266,8 @@ void apply_width(PangoLayout* layout, std::optional<float> max_width, bool break
 
 bool is_space_at(std::string_view text, std::size_t i, std::size_t* len) {
   gunichar c = g_utf8_get_char_validated(text.data() + i, gssize(text.size() - i));
-  if (c == gunichar(-1) || c == gunichar(-2)) return false;
+  if (c == gunichar(-1) || c == gunichar(-2))
+    return false;
   *len = std::size_t(g_utf8_next_char(text.data() + i) - (text.data() + i));
   return g_unichar_isspace(c);
 }
@@ -244,9 +277,11 @@ std::size_t trim_end(std::string_view text, std::size_t start, std::size_t end) 
   std::size_t cut = end;
   while (cut > start) {
     std::size_t p = cut - 1;
-    while (p > start && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
+    while (p > start && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80)
+      --p;
     std::size_t len = 0;
-    if (!is_space_at(text, p, &len)) break;
+    if (!is_space_at(text, p, &len))
+      break;
     cut = p;
   }
   return cut;
@@ -275,7 +310,8 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
     li.run_start = std::uint32_t(out.runs.size());
     float content = li.width;
     std::size_t cut = trim_end(text, li.text_start, std::min(li.text_end, text.size()));
-    if (cut < li.text_end && pango_layout_line_get_resolved_direction(line) != PANGO_DIRECTION_RTL) {
+    if (cut < li.text_end &&
+        pango_layout_line_get_resolved_direction(line) != PANGO_DIRECTION_RTL) {
       int x = 0;
       pango_layout_line_index_to_x(line, int(cut), FALSE, &x);
       content = std::max(0.0f, x / S);
@@ -303,8 +339,8 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
         const PangoGlyphInfo& gi = gs->glyphs[g];
         if (gi.glyph != PANGO_GLYPH_EMPTY) {
           std::uint32_t id = (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ? 0 : gi.glyph;
-          out.glyphs.push_back({id, pen + (pos + gi.geometry.x_offset) / S,
-                                li.baseline + gi.geometry.y_offset / S});
+          out.glyphs.push_back(
+              {id, pen + (pos + gi.geometry.x_offset) / S, li.baseline + gi.geometry.y_offset / S});
         }
         pos += gi.geometry.width;
       }
@@ -329,10 +365,11 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
   return out;
 }
 
-}  // namespace
+} // namespace
 
 void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
-  for (const auto& r : rangos_emoji(text)) insert(attrs, pango_attr_family_new("emoji"), r.start, r.end);
+  for (const auto& r : rangos_emoji(text))
+    insert(attrs, pango_attr_family_new("emoji"), r.start, r.end);
 }
 
 // ---- the three builders --------------------------------------------------------------
@@ -342,7 +379,8 @@ Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
   PangoLayout* pl = pango_layout_new(engine.plain);
   pango_layout_set_text(pl, k.text.data(), int(k.text.size()));
   PangoFontDescription* d = base_description(k.size, k.weight, k.italic, family);
-  if (std::abs(k.width - 100.0f) > 0.01f) pango_font_description_set_stretch(d, to_stretch(k.width / 100.0f));
+  if (std::abs(k.width - 100.0f) > 0.01f)
+    pango_font_description_set_stretch(d, to_stretch(k.width / 100.0f));
   std::string variations;
   if (!k.variations.empty()) {
     variations = css_variations(k.variations);
@@ -353,15 +391,18 @@ Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
 
   PangoAttrList* attrs = pango_attr_list_new();
   insert(attrs, pango_attr_line_height_new_absolute(line_height_units(k.line_height, k.size)));
-  if (k.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (k.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (k.underline)
+    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (k.strikethrough)
+    insert(attrs, pango_attr_strikethrough_new(TRUE));
   if (k.letter_spacing != 0.0f)
     insert(attrs, pango_attr_letter_spacing_new(int(std::lround(k.letter_spacing * PANGO_SCALE))));
   if (k.word_spacing != 0.0f) {
     // Pango has no word spacing: spaces get it as extra letter spacing.
     int extra = int(std::lround((k.letter_spacing + k.word_spacing) * PANGO_SCALE));
     for (std::size_t i = 0; i < k.text.size(); ++i)
-      if (k.text[i] == ' ') insert(attrs, pango_attr_letter_spacing_new(extra), i, i + 1);
+      if (k.text[i] == ' ')
+        insert(attrs, pango_attr_letter_spacing_new(extra), i, i + 1);
   }
   if (!k.features.empty()) {
     std::string f(k.features);
@@ -388,24 +429,35 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
   PangoAttrList* attrs = pango_attr_list_new();
   insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, def.size)));
   insert(attrs, brush_new(def.brush));
-  if (def.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (def.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (def.underline)
+    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (def.strikethrough)
+    insert(attrs, pango_attr_strikethrough_new(TRUE));
   for (const auto& s : spans) {
-    if (!(s.start < s.end && s.end <= text.size())) continue;
+    if (!(s.start < s.end && s.end <= text.size()))
+      continue;
     if (s.size && std::isfinite(*s.size) && *s.size > 0) {
-      insert(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * PANGO_SCALE))), s.start, s.end);
-      insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, *s.size)),
+      insert(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * PANGO_SCALE))), s.start,
+             s.end);
+      insert(attrs,
+             pango_attr_line_height_new_absolute(line_height_units(def.line_height, *s.size)),
              s.start, s.end);
     }
-    if (s.weight) insert(attrs, pango_attr_weight_new(to_weight(*s.weight)), s.start, s.end);
+    if (s.weight)
+      insert(attrs, pango_attr_weight_new(to_weight(*s.weight)), s.start, s.end);
     if (s.italic)
-      insert(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), s.start, s.end);
-    if (s.family) insert(attrs, pango_attr_family_new(s.family->c_str()), s.start, s.end);
-    if (s.color) insert(attrs, brush_new(*s.color), s.start, s.end);
-    if (s.underline)
-      insert(attrs, pango_attr_underline_new(*s.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
+      insert(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL),
              s.start, s.end);
-    if (s.strikethrough) insert(attrs, pango_attr_strikethrough_new(*s.strikethrough), s.start, s.end);
+    if (s.family)
+      insert(attrs, pango_attr_family_new(s.family->c_str()), s.start, s.end);
+    if (s.color)
+      insert(attrs, brush_new(*s.color), s.start, s.end);
+    if (s.underline)
+      insert(attrs,
+             pango_attr_underline_new(*s.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
+             s.start, s.end);
+    if (s.strikethrough)
+      insert(attrs, pango_attr_strikethrough_new(*s.strikethrough), s.start, s.end);
   }
   empujar_familia_emoji(attrs, text);
   pango_layout_set_attributes(pl, attrs);
@@ -427,10 +479,13 @@ Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichD
   PangoAttrList* attrs = pango_attr_list_new();
   insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, def.size)));
   insert(attrs, brush_new(def.brush));
-  if (def.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (def.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (def.underline)
+    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (def.strikethrough)
+    insert(attrs, pango_attr_strikethrough_new(TRUE));
   for (const auto& r : runs)
-    if (r.start < r.end && r.end <= text.size()) insert(attrs, brush_new({r.color}), r.start, r.end);
+    if (r.start < r.end && r.end <= text.size())
+      insert(attrs, brush_new({r.color}), r.start, r.end);
   empujar_familia_emoji(attrs, text);
   pango_layout_set_attributes(pl, attrs);
   pango_attr_list_unref(attrs);
@@ -441,5 +496,5 @@ Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichD
   return out;
 }
 
-}  // namespace detail
-}  // namespace tavok_text
+} // namespace detail
+} // namespace tavok_text

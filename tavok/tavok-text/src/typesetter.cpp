@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kLiberationMono = "Liberation Mono";
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+  return std::bit_cast<std::uint32_t>(f);
+}
 
 bool same_opt_f(const std::optional<float>& a, const std::optional<float>& b) {
   return a.has_value() == b.has_value() && (!a || bits(*a) == bits(*b));
@@ -23,9 +25,11 @@ std::size_t trim_trailing_ws(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
     std::size_t p = end - 1;
-    while (p > 0 && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
+    while (p > 0 && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80)
+      --p;
     gunichar c = g_utf8_get_char_validated(s.data() + p, gssize(end - p));
-    if (c == gunichar(-1) || c == gunichar(-2) || !g_unichar_isspace(c)) break;
+    if (c == gunichar(-1) || c == gunichar(-2) || !g_unichar_isspace(c))
+      break;
     end = p;
   }
   return end;
@@ -35,22 +39,46 @@ bool is_char_boundary(std::string_view s, std::size_t i) {
   return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
 }
 
-}  // namespace
+} // namespace
 
 // ---- keys ----------------------------------------------------------------------------
 
 ShapeKey ShapeKeyView::to_owned() const {
-  return {std::string(text), size, max_width, align, line_height, italic,
+  return {std::string(text),
+          size,
+          max_width,
+          align,
+          line_height,
+          italic,
           family ? std::optional<std::string>(std::string(*family)) : std::nullopt,
-          weight, underline, strikethrough, letter_spacing, word_spacing, break_anywhere,
-          std::string(features), std::string(variations), width};
+          weight,
+          underline,
+          strikethrough,
+          letter_spacing,
+          word_spacing,
+          break_anywhere,
+          std::string(features),
+          std::string(variations),
+          width};
 }
 
 ShapeKeyView view_of(const ShapeKey& k) {
-  return {k.text, k.size, k.max_width, k.align, k.line_height, k.italic,
+  return {k.text,
+          k.size,
+          k.max_width,
+          k.align,
+          k.line_height,
+          k.italic,
           k.family ? std::optional<std::string_view>(*k.family) : std::nullopt,
-          k.weight, k.underline, k.strikethrough, k.letter_spacing, k.word_spacing,
-          k.break_anywhere, k.features, k.variations, k.width};
+          k.weight,
+          k.underline,
+          k.strikethrough,
+          k.letter_spacing,
+          k.word_spacing,
+          k.break_anywhere,
+          k.features,
+          k.variations,
+          k.width};
 }
 
 bool same_key(const ShapeKeyView& a, const ShapeKeyView& b) {
@@ -67,12 +95,14 @@ std::size_t ShapeKeyHash::operator()(const ShapeKeyView& k) const {
   h.write_str(k.text);
   h.write_f32(k.size);
   h.write_bool(k.max_width.has_value());
-  if (k.max_width) h.write_f32(*k.max_width);
+  if (k.max_width)
+    h.write_f32(*k.max_width);
   h.write_u8(k.align);
   h.write_f32(k.line_height);
   h.write_bool(k.italic);
   h.write_bool(k.family.has_value());
-  if (k.family) h.write_str(*k.family);
+  if (k.family)
+    h.write_str(*k.family);
   h.write_f32(k.weight);
   h.write_u8(std::uint8_t(k.underline | (k.strikethrough << 1) | (k.break_anywhere << 2)));
   h.write_f32(k.letter_spacing);
@@ -124,7 +154,8 @@ void ShapeCache::clear() {
 std::string stack_monospace(std::span<const std::string> families) {
   std::vector<std::string> nerd;
   for (const auto& f : families)
-    if (f.find("Nerd Font") != std::string::npos) nerd.push_back(f);
+    if (f.find("Nerd Font") != std::string::npos)
+      nerd.push_back(f);
   auto cls = [](const std::string& n) {
     auto ends = [&](std::string_view suf) {
       return n.size() >= suf.size() && n.compare(n.size() - suf.size(), suf.size(), suf) == 0;
@@ -135,7 +166,8 @@ std::string stack_monospace(std::span<const std::string> families) {
     int ca = cls(a), cb = cls(b);
     return ca != cb ? ca < cb : a < b;
   });
-  if (nerd.empty()) return std::string(kLiberationMono);
+  if (nerd.empty())
+    return std::string(kLiberationMono);
   return std::string(kLiberationMono) + ", " + nerd.front();
 }
 
@@ -154,8 +186,8 @@ Layout Typesetter::layout(std::string_view text, float size, std::optional<float
                           std::uint8_t align, float line_height, bool italic,
                           std::optional<std::string_view> family, float weight, bool underline,
                           bool strikethrough, float letter_spacing, float word_spacing) {
-  return layout_inner(text, size, max_width, align, line_height, italic, family, weight,
-                      underline, strikethrough, letter_spacing, word_spacing, false, {}, {}, 100);
+  return layout_inner(text, size, max_width, align, line_height, italic, family, weight, underline,
+                      strikethrough, letter_spacing, word_spacing, false, {}, {}, 100);
 }
 
 Layout Typesetter::layout_inner(std::string_view text, float size, std::optional<float> max_width,
@@ -170,10 +202,12 @@ Layout Typesetter::layout_inner(std::string_view text, float size, std::optional
 }
 
 Layout Typesetter::layout_key(const ShapeKeyView& key) {
-  if (const Layout* hit = m_cache.find(key)) return *hit;
+  if (const Layout* hit = m_cache.find(key))
+    return *hit;
   ++m_cache.misses;
   std::optional<std::string_view> family = key.family;
-  if (family && *family == kLiberationMono) family = m_monospace;
+  if (family && *family == kLiberationMono)
+    family = m_monospace;
   Layout built = detail::build_plain(*m_engine, key, family);
   m_cache.insert(key, built);
   return built;
@@ -187,14 +221,17 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
                                   float word_spacing, bool break_anywhere,
                                   std::string_view features, std::string_view variations,
                                   float width) {
-  ShapeKeyView key{text, size, max_width, align, line_height, italic, family, weight, underline,
-                   strikethrough, letter_spacing, word_spacing, break_anywhere, features,
-                   variations, width};
+  ShapeKeyView key{text,           size,          max_width,      align,
+                   line_height,    italic,        family,         weight,
+                   underline,      strikethrough, letter_spacing, word_spacing,
+                   break_anywhere, features,      variations,     width};
   Layout full = layout_key(key);
-  if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines) return full;
+  if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines)
+    return full;
 
   std::size_t cut = std::min(text.size(), full.lines[*max_lines - 1].text_end);
-  while (cut > 0 && !is_char_boundary(text, cut)) --cut;
+  while (cut > 0 && !is_char_boundary(text, cut))
+    --cut;
   std::string prefix(text.substr(0, trim_trailing_ws(text.substr(0, cut))));
   if (!ellipsis) {
     key.text = prefix;
@@ -205,9 +242,11 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
     attempt = prefix + "\u2026";
     key.text = attempt;
     Layout l = layout_key(key);
-    if (prefix.empty() || l.lines.size() <= *max_lines) return l;
+    if (prefix.empty() || l.lines.size() <= *max_lines)
+      return l;
     std::size_t p = prefix.size() - 1;
-    while (p > 0 && !is_char_boundary(prefix, p)) --p;
+    while (p > 0 && !is_char_boundary(prefix, p))
+      --p;
     prefix.resize(p);
     prefix.resize(trim_trailing_ws(prefix));
   }
@@ -218,16 +257,19 @@ Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush colo
                                 std::optional<std::string_view> family, bool underline,
                                 bool strikethrough, std::span<const TextSpan> spans,
                                 std::optional<float> max_width, std::uint8_t align) {
-  if (family && *family == kLiberationMono) family = m_monospace;
-  detail::RichDefaults d{size, weight, line_height, italic, family, color, underline, strikethrough};
+  if (family && *family == kLiberationMono)
+    family = m_monospace;
+  detail::RichDefaults d{size,   weight, line_height, italic,
+                         family, color,  underline,   strikethrough};
   return detail::build_spans(*m_engine, text, d, spans, max_width, align);
 }
 
 Layout Typesetter::layout_runs(std::string_view text, float size, RunBrush color,
                                std::span<const ColorRun> runs, std::uint8_t align,
-                               float line_height, float weight, bool underline,
-                               bool strikethrough, std::optional<std::string_view> family) {
-  if (family && *family == kLiberationMono) family = m_monospace;
+                               float line_height, float weight, bool underline, bool strikethrough,
+                               std::optional<std::string_view> family) {
+  if (family && *family == kLiberationMono)
+    family = m_monospace;
   detail::RichDefaults d{size, weight, line_height, false, family, color, underline, strikethrough};
   return detail::build_runs(*m_engine, text, d, runs, align);
 }
@@ -238,7 +280,8 @@ std::vector<std::string> Typesetter::familias_disponibles() {
   pango_font_map_list_families(m_engine->font_map, &families, &n);
   std::vector<std::string> out;
   out.reserve(std::size_t(n));
-  for (int i = 0; i < n; ++i) out.emplace_back(pango_font_family_get_name(families[i]));
+  for (int i = 0; i < n; ++i)
+    out.emplace_back(pango_font_family_get_name(families[i]));
   g_free(families);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -248,12 +291,14 @@ std::vector<std::string> Typesetter::familias_disponibles() {
 bool Typesetter::hay_familia(std::string_view name) {
   auto lower = [](std::string_view s) {
     std::string o(s);
-    for (char& c : o) c = char(g_ascii_tolower(c));
+    for (char& c : o)
+      c = char(g_ascii_tolower(c));
     return o;
   };
   std::string want = lower(name);
   for (const auto& f : familias_disponibles())
-    if (lower(f) == want) return true;
+    if (lower(f) == want)
+      return true;
   return false;
 }
 
@@ -264,7 +309,8 @@ FontContext& Typesetter::font_context_mut() {
 
 bool Typesetter::hay_fuente_de_emoji() {
   const auto& setup = detail::font_setup();
-  if (!setup.config) return false;
+  if (!setup.config)
+    return false;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("emoji"));
   FcConfigSubstitute(setup.config, pat, FcMatchPattern);
@@ -275,7 +321,8 @@ bool Typesetter::hay_fuente_de_emoji() {
   FcChar8* fam = nullptr;
   for (int i = 0; FcPatternGetString(pat, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
     std::string_view f(reinterpret_cast<const char*>(fam));
-    if (f == "emoji") continue;
+    if (f == "emoji")
+      continue;
     if (std::binary_search(installed.begin(), installed.end(), std::string(f))) {
       found = true;
       break;
@@ -285,4 +332,4 @@ bool Typesetter::hay_fuente_de_emoji() {
   return found;
 }
 
-}  // namespace tavok_text
+} // namespace tavok_text

@@ -27,24 +27,33 @@ std::vector<DrawObject> objects(const Scene& s) {
   std::size_t pd = 0, di = 0;
   for (auto t : e.path_tags) {
     switch (PathTag(t)) {
-      case PathTag::MoveTo: case PathTag::LineTo:
-        for (int i = 0; i < 2; ++i) cur.coords.push_back(std::bit_cast<float>(e.path_data[pd++]));
-        break;
-      case PathTag::QuadTo: pd += 4; break;
-      case PathTag::CubicTo: pd += 6; break;
-      case PathTag::Glyphs: cur.glyphs = true; break;
-      case PathTag::Path:
-        cur.tag = DrawTag(e.draw_tags[di++]);
-        out.push_back(cur);
-        cur = {};
-        break;
-      default: break;
+    case PathTag::MoveTo:
+    case PathTag::LineTo:
+      for (int i = 0; i < 2; ++i)
+        cur.coords.push_back(std::bit_cast<float>(e.path_data[pd++]));
+      break;
+    case PathTag::QuadTo:
+      pd += 4;
+      break;
+    case PathTag::CubicTo:
+      pd += 6;
+      break;
+    case PathTag::Glyphs:
+      cur.glyphs = true;
+      break;
+    case PathTag::Path:
+      cur.tag = DrawTag(e.draw_tags[di++]);
+      out.push_back(cur);
+      cur = {};
+      break;
+    default:
+      break;
     }
   }
   return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DrawLayout, GlyphRunsThenUnderlineThenStrikethrough) {
   Typesetter ts;
@@ -79,8 +88,9 @@ TEST(DrawLayout, TextRastersWhereItsGlyphsAre) {
   Scene scene;
   draw_block(scene, ts, {.text = "IIII", .x = 10, .y = 10, .size = 40, .color = {0, 0, 1, 1}});
   draw_layout_runs(scene,
-                   ts.layout_runs("IIII", 40, RunBrush{{0, 0, 0, 1}}, std::vector<ColorRun>{{0, 4, {1, 0, 0, 1}}},
-                                  0, 1.2f, 400, false, false, std::nullopt),
+                   ts.layout_runs("IIII", 40, RunBrush{{0, 0, 0, 1}},
+                                  std::vector<ColorRun>{{0, 4, {1, 0, 0, 1}}}, 0, 1.2f, 400, false,
+                                  false, std::nullopt),
                    10, 60);
   platform::vector::CairoRasterizer r;
   auto img = r.render(scene, {120, 110, {1, 1, 1, 1}});
@@ -89,11 +99,12 @@ TEST(DrawLayout, TextRastersWhereItsGlyphsAre) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (std::uint32_t x = 0; x < img->width; ++x)
-        if ((img->rgba_at(x, std::uint32_t(y)) & 0xffffff00u) == want) ++n;
+        if ((img->rgba_at(x, std::uint32_t(y)) & 0xffffff00u) == want)
+          ++n;
     return n;
   };
   EXPECT_GT(count(0x0000ff00u, 10, 58), 100);  // blue stems in the block
-  EXPECT_GT(count(0xff000000u, 60, 108), 100);  // red stems in the coloured run
+  EXPECT_GT(count(0xff000000u, 60, 108), 100); // red stems in the coloured run
   EXPECT_EQ(count(0xff000000u, 10, 58), 0);
 }
 

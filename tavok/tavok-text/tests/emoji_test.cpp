@@ -13,12 +13,16 @@ TEST(EmojiTable, HasTheEightyOneSortedRangesWithoutHairComponents) {
       EXPECT_LT(t[i - 1].second + 1, t[i].first) << "ranges must be merged and sorted";
     }
   }
-  struct Case { char32_t c; bool in; };
-  const Case cases[] = {{U'\U0001F600', true}, {U'\u231A', true}, {U'\u231B', true},
-                        {U'\u231C', false},    {U'\u2764', false}, {U'\U0001F9B0', false},
+  struct Case {
+    char32_t c;
+    bool in;
+  };
+  const Case cases[] = {{U'\U0001F600', true},  {U'\u231A', true},     {U'\u231B', true},
+                        {U'\u231C', false},     {U'\u2764', false},    {U'\U0001F9B0', false},
                         {U'\U0001F9B3', false}, {U'\U0001F9B4', true}, {U'\U0001FAF8', true},
-                        {U'\U0001FAF9', false}, {U'a', false},     {U'\U0001F1E6', true}};
-  for (const auto& c : cases) EXPECT_EQ(emoji::presentacion_emoji(c.c), c.in) << std::hex << unsigned(c.c);
+                        {U'\U0001FAF9', false}, {U'a', false},         {U'\U0001F1E6', true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(emoji::presentacion_emoji(c.c), c.in) << std::hex << unsigned(c.c);
 }
 
 TEST(EmojiRanges, FollowClustersTableAndSelectors) {
@@ -41,5 +45,6 @@ TEST(EmojiRanges, FollowClustersTableAndSelectors) {
       {"keycap", "1\uFE0F\u20E3", {{0, 7}}},
       {"flag", "\U0001F1F5\U0001F1EA", {{0, 8}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(rangos_emoji(c.text), c.want) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(rangos_emoji(c.text), c.want) << c.name;
 }

@@ -36,7 +36,7 @@ TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
   ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ::chmod(dir.c_str(), 0755);
-  ASSERT_TRUE(detail::make_private_folder(dir));  // narrowed again
+  ASSERT_TRUE(detail::make_private_folder(dir)); // narrowed again
   ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // A symbolic link in its place is refused.

@@ -9,9 +9,10 @@ struct TestCache {
   TestCache() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
+    if (ec)
+      return;
     auto dir = exe.parent_path() / "tavok-text-cache";
     ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
   }
 } g_test_cache;
-}  // namespace
+} // namespace

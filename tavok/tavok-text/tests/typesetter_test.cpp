@@ -14,7 +14,8 @@ namespace {
 
 Layout plain(Typesetter& ts, std::string_view text, float size = 20,
              std::optional<float> max_width = std::nullopt, std::uint8_t align = 0) {
-  return ts.layout(text, size, max_width, align, 1.2f, false, std::nullopt, 400, false, false, 0, 0);
+  return ts.layout(text, size, max_width, align, 1.2f, false, std::nullopt, 400, false, false, 0,
+                   0);
 }
 
 bool uses_embedded(const GlyphRunInfo& run, std::size_t font) {
@@ -23,7 +24,7 @@ bool uses_embedded(const GlyphRunInfo& run, std::size_t font) {
          std::memcmp(run.font.data.data(), bytes.data(), bytes.size()) == 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Typesetter, RegistersTheEmbeddedFonts) {
   Typesetter ts;
@@ -46,7 +47,7 @@ TEST(Typesetter, SansSerifTextIsSetInTheEmbeddedInter) {
   EXPECT_EQ(l.glyphs.size(), 11u);
   EXPECT_GT(l.width, 80);
   EXPECT_LT(l.width, 140);
-  EXPECT_NEAR(l.height, 24, 0.5);  // line height 1.2 × 20
+  EXPECT_NEAR(l.height, 24, 0.5); // line height 1.2 × 20
   Layout mono = ts.layout("abc", 20, std::nullopt, 0, 1.2f, false, "Liberation Mono", 400, false,
                           false, 0, 0);
   ASSERT_FALSE(mono.runs.empty());
@@ -70,8 +71,10 @@ TEST(ShapeCache, SameArgumentsHitAndAnyChangeMisses) {
   EXPECT_EQ(misses(), 2u);
   (void)ts.layout("label", 14, std::nullopt, 0, 1.3f, false, std::nullopt, 400, false, false, 0, 0);
   EXPECT_EQ(misses(), 3u);
-  (void)ts.layout("label", -0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0);
-  (void)ts.layout("label", 0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0);
+  (void)ts.layout("label", -0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0,
+                  0);
+  (void)ts.layout("label", 0.0f, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0,
+                  0);
   EXPECT_EQ(misses(), 5u);
   // A hit is a copy the caller may change.
   Layout a = plain(ts, "label", 14);
@@ -82,20 +85,22 @@ TEST(ShapeCache, SameArgumentsHitAndAnyChangeMisses) {
 TEST(ShapeCache, TwoGenerationsRotateAtCapacity) {
   Typesetter ts;
   auto text = [](int i) { return "t" + std::to_string(i); };
-  for (int i = 0; i < 512; ++i) (void)plain(ts, text(i), 10);
+  for (int i = 0; i < 512; ++i)
+    (void)plain(ts, text(i), 10);
   EXPECT_EQ(ts.cache().hot.size(), 512u);
   EXPECT_TRUE(ts.cache().cold.empty());
-  (void)plain(ts, text(512), 10);  // the 513th miss retires the hot generation
+  (void)plain(ts, text(512), 10); // the 513th miss retires the hot generation
   EXPECT_EQ(ts.cache().hot.size(), 1u);
   EXPECT_EQ(ts.cache().cold.size(), 512u);
   auto misses = ts.cache().misses;
-  (void)plain(ts, text(0), 10);  // found in the cold map and moved back
+  (void)plain(ts, text(0), 10); // found in the cold map and moved back
   EXPECT_EQ(ts.cache().misses, misses);
   EXPECT_EQ(ts.cache().hot.size(), 2u);
   EXPECT_EQ(ts.cache().cold.size(), 511u);
-  for (int i = 1000; i < 1510; ++i) (void)plain(ts, text(i), 10);
+  for (int i = 1000; i < 1510; ++i)
+    (void)plain(ts, text(i), 10);
   EXPECT_EQ(ts.cache().hot.size(), 512u);
-  (void)plain(ts, text(2000), 10);  // second rotation: text(1) is gone, text(0) survives
+  (void)plain(ts, text(2000), 10); // second rotation: text(1) is gone, text(0) survives
   misses = ts.cache().misses;
   (void)plain(ts, text(0), 10);
   EXPECT_EQ(ts.cache().misses, misses);
@@ -104,15 +109,20 @@ TEST(ShapeCache, TwoGenerationsRotateAtCapacity) {
 }
 
 TEST(Typesetter, MonospaceStackPrefersNerdFontMono) {
-  struct Case { std::vector<std::string> families; std::string want; };
+  struct Case {
+    std::vector<std::string> families;
+    std::string want;
+  };
   const Case cases[] = {
-      {{"A Nerd Font", "B Nerd Font Mono", "Nerd Font Middle X"}, "Liberation Mono, B Nerd Font Mono"},
+      {{"A Nerd Font", "B Nerd Font Mono", "Nerd Font Middle X"},
+       "Liberation Mono, B Nerd Font Mono"},
       {{"A Nerd Font", "Nerd Font Middle X"}, "Liberation Mono, A Nerd Font"},
       {{"Nerd Font Middle X"}, "Liberation Mono, Nerd Font Middle X"},
       {{"DejaVu Sans", "Inter"}, "Liberation Mono"},
       {{"Z Nerd Font Mono", "Y Nerd Font Mono"}, "Liberation Mono, Y Nerd Font Mono"},
   };
-  for (const auto& c : cases) EXPECT_EQ(stack_monospace(c.families), c.want);
+  for (const auto& c : cases)
+    EXPECT_EQ(stack_monospace(c.families), c.want);
   Typesetter ts;
   EXPECT_EQ(ts.monospace_stack().rfind("Liberation Mono", 0), 0u);
 }
@@ -147,8 +157,8 @@ TEST(Typesetter, ClampedLayoutsCutAtLinesAndEndInAnEllipsis) {
   // Not even one character fits before the ellipsis (breaking anywhere): the ellipsis alone.
   Layout tiny = ts.layout_clamped("ab cd", 16, 0.5f, 0, 1.2f, false, std::nullopt, 400, 1, true,
                                   false, false, 0, 0, true, {}, {}, 100);
-  Layout ell = ts.layout_inner("\u2026", 16, 0.5f, 0, 1.2f, false, std::nullopt, 400, false,
-                               false, 0, 0, true, {}, {}, 100);
+  Layout ell = ts.layout_inner("\u2026", 16, 0.5f, 0, 1.2f, false, std::nullopt, 400, false, false,
+                               0, 0, true, {}, {}, 100);
   EXPECT_EQ(tiny.glyphs.size(), ell.glyphs.size());
 }
 
@@ -166,14 +176,16 @@ TEST(Typesetter, AlignmentWrappingAndJustify) {
   Layout j7 = plain(ts, para, 16, 100, 7);
   Layout l0 = plain(ts, para, 16, 100, 0);
   ASSERT_EQ(j3.glyphs.size(), j7.glyphs.size());
-  for (std::size_t i = 0; i < j3.glyphs.size(); ++i) EXPECT_EQ(j3.glyphs[i].x, j7.glyphs[i].x);
+  for (std::size_t i = 0; i < j3.glyphs.size(); ++i)
+    EXPECT_EQ(j3.glyphs[i].x, j7.glyphs[i].x);
   // Justified lines (all but the last) reach the container's edge.
   ASSERT_GT(j3.lines.size(), 2u);
   EXPECT_GT(j3.lines[0].width, l0.lines[0].width - 0.01f);
   EXPECT_NEAR(j3.lines[0].width, 100, 2);
   // A word wider than the container is not shifted left of 0.
   Layout wide = plain(ts, "Supercalifragilistic", 20, 40, 1);
-  for (const auto& line : wide.lines) EXPECT_GE(line.x, 0);
+  for (const auto& line : wide.lines)
+    EXPECT_GE(line.x, 0);
 }
 
 TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
@@ -184,14 +196,15 @@ TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
                                  {.start = 4, .end = 99, .color = blue}};
   Layout l = ts.layout_spans("abc def", 16, RunBrush{{0, 0, 0, 1}}, 400, 1.2f, false, std::nullopt,
                              false, false, spans, std::nullopt, 0);
-  ASSERT_EQ(l.runs.size(), 2u);  // invalid spans change nothing
+  ASSERT_EQ(l.runs.size(), 2u); // invalid spans change nothing
   EXPECT_EQ(l.runs[0].style.brush, red);
   EXPECT_EQ(l.runs[1].style.brush.color, (platform::geom::Color{0, 0, 0, 1}));
   std::vector<ColorRun> runs = {{4, 7, blue.color}};
   std::string long_text(400, 'x');
   long_text[200] = ' ';
-  Layout r = ts.layout_runs(long_text, 16, RunBrush{}, runs, 0, 1.2f, 400, false, false, std::nullopt);
-  EXPECT_EQ(r.lines.size(), 1u);  // never wraps
+  Layout r =
+      ts.layout_runs(long_text, 16, RunBrush{}, runs, 0, 1.2f, 400, false, false, std::nullopt);
+  EXPECT_EQ(r.lines.size(), 1u); // never wraps
   ASSERT_GE(r.runs.size(), 2u);
   EXPECT_EQ(r.runs[1].style.brush, blue);
 }

@@ -32,7 +32,7 @@ inline constexpr std::uint64_t kQuadBytes = 48;
 
 // Pipelines of the batch for one device and target format; immutable once made.
 struct GpuPipelines {
-  g::Device device;  // the device they were built on
+  g::Device device; // the device they were built on
   g::TextureFormat format = g::TextureFormat::Rgba8Unorm;
   g::RenderPipeline lines, tris, rects, discs, quads, composite;
   g::BindGroupLayout batch_bgl, atlas_bgl, composite_bgl;
@@ -70,10 +70,10 @@ struct ScratchRect {
                                                       std::optional<DirtyRect> dirty);
 
 struct GpuBatch {
-  std::optional<std::uint64_t> max_buffer_bytes_cap;  // absent: the device's maximum
+  std::optional<std::uint64_t> max_buffer_bytes_cap; // absent: the device's maximum
   std::vector<std::byte> lines, triangles, rects, discs, quads;
   std::shared_ptr<const GpuPipelines> pipelines;
-  std::optional<g::BindGroup> atlas;  // glyph quads are drawn only with one
+  std::optional<g::BindGroup> atlas; // glyph quads are drawn only with one
   std::optional<DirtyRect> dirty;
   float line_width = 1.0f;
   std::uint32_t n_lines = 0, n_tri_verts = 0, n_rects = 0, n_discs = 0, n_quads = 0;
@@ -91,7 +91,8 @@ struct GpuBatch {
   // A stroke that is not above 0 (NaN too) draws a filled disc.
   void add_ring(float cx, float cy, float radius, float stroke, Color c);
   void push_disc(float cx, float cy, float radius, float stroke, Color c);
-  void add_glyph(float x, float y, float w, float h, float u0, float v0, float u1, float v1, Color c);
+  void add_glyph(float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                 Color c);
   // 0 is taken as 1.
   void max_buffer_bytes(std::uint64_t n) { max_buffer_bytes_cap = n == 0 ? 1 : n; }
   void set_atlas(const gpu_atlas::AtlasTextura& atlas);
@@ -99,7 +100,7 @@ struct GpuBatch {
 
 // What the composite pass does with the target first.
 struct TargetLoad {
-  std::optional<g::Color> clear;  // absent: keep the target's contents
+  std::optional<g::Color> clear; // absent: keep the target's contents
 };
 
 // Consumes the batch and records its drawing into the encoder.
@@ -109,7 +110,7 @@ void flush(GpuBatch&& batch, const g::Device& device, const g::Queue& queue,
 
 struct Chunk {
   g::Buffer buffer;
-  std::uint64_t size = 0;     // bytes
+  std::uint64_t size = 0; // bytes
   std::uint32_t records = 0;
 };
 
@@ -124,4 +125,4 @@ struct Chunk {
                                                  std::uint64_t record_size, std::uint64_t group,
                                                  std::uint64_t cap);
 
-}  // namespace tavok_raster::gpu
+} // namespace tavok_raster::gpu

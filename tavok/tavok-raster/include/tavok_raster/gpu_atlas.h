@@ -26,4 +26,4 @@ struct AtlasTextura {
              std::uint32_t y, std::uint32_t width, std::uint32_t height) const;
 };
 
-}  // namespace tavok_raster::gpu_atlas
+} // namespace tavok_raster::gpu_atlas

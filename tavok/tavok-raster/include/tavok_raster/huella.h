@@ -22,8 +22,8 @@ using platform::vector::Scene;
 
 // Fingerprints of "path_tags", "path_data", "draw_tags", "draw_data", "transforms" and
 // "resources", in that order, each with a fresh hasher.
-[[nodiscard]] std::array<std::pair<std::string_view, std::uint64_t>, 6> huella_por_tramo(
-    const Scene& scene);
+[[nodiscard]] std::array<std::pair<std::string_view, std::uint64_t>, 6>
+huella_por_tramo(const Scene& scene);
 
 // The path-data words read as floats, in order (a copy, for diagnostics).
 [[nodiscard]] std::vector<float> coords_de_paths(const Scene& scene);
@@ -31,4 +31,4 @@ using platform::vector::Scene;
 void hash_resources(const platform::vector::Resources& resources, Hasher& hasher);
 void hash_transform(const platform::vector::Transform32& transform, Hasher& hasher);
 
-}  // namespace tavok_raster::huella
+} // namespace tavok_raster::huella

@@ -16,7 +16,7 @@
 
 namespace tavok_raster {
 
-namespace gpu = platform::gpu;
+namespace pg = platform::gpu;
 using platform::vector::Scene;
 
 struct RasterError {
@@ -45,12 +45,9 @@ public:
   Renderer& operator=(Renderer&&) noexcept;
 
   // Replaces the target's pixels with the scene over `base_color`.
-  [[nodiscard]] std::expected<void, RasterError> render_to_view(const tavok_hal::Hal& hal,
-                                                                const Scene& scene,
-                                                                const gpu::TextureView& target,
-                                                                std::uint32_t width,
-                                                                std::uint32_t height,
-                                                                platform::geom::Color base_color);
+  [[nodiscard]] std::expected<void, RasterError>
+  render_to_view(const tavok_hal::Hal& hal, const Scene& scene, const pg::TextureView& target,
+                 std::uint32_t width, std::uint32_t height, platform::geom::Color base_color);
   // Into the frame's target view at the frame's size.
   [[nodiscard]] std::expected<void, RasterError> render(const tavok_hal::Hal& hal,
                                                         const Scene& scene,
@@ -59,7 +56,7 @@ public:
 
   // Records and submits the upload of a rasterised image into the target view.
   void upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
-              const gpu::TextureView& target);
+              const pg::TextureView& target);
 
   // Image identities seen by earlier renders, whose pixels the rasterizer holds.
   [[nodiscard]] const std::vector<std::uint64_t>& seen_images() const { return m_seen; }
@@ -71,14 +68,14 @@ private:
   Renderer() = default;
   void mark_images(const Scene& scene);
 
-  gpu::Device m_device;
-  gpu::RenderPipeline m_pipeline;
-  gpu::BindGroupLayout m_layout;
-  gpu::Texture m_image;
-  gpu::BindGroup m_bind;
+  pg::Device m_device;
+  pg::RenderPipeline m_pipeline;
+  pg::BindGroupLayout m_layout;
+  pg::Texture m_image;
+  pg::BindGroup m_bind;
   platform::vector::CairoRasterizer m_raster;
   std::vector<std::uint64_t> m_seen;
   std::uint64_t m_marked = 0;
 };
 
-}  // namespace tavok_raster
+} // namespace tavok_raster

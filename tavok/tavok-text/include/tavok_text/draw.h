@@ -30,7 +30,7 @@ void draw_layout_runs(Scene& scene, const Layout& layout, double x, double y);
 // A one-style text at a position.
 struct TextBlock {
   std::string_view text;
-  double x = 0, y = 0;  // top-left corner of the layout box
+  double x = 0, y = 0; // top-left corner of the layout box
   float size = 14;
   Color color{0, 0, 0, 1};
   std::optional<float> max_width;
@@ -55,4 +55,4 @@ void draw_block(Scene& scene, Typesetter& ts, const TextBlock& block);
 // Whether this thread has made its measuring typesetter yet.
 [[nodiscard]] bool measure_ts_exists();
 
-}  // namespace tavok_text
+} // namespace tavok_text

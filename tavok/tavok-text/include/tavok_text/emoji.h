@@ -33,5 +33,5 @@ namespace emoji {
 // The emoji class of a grapheme cluster.
 enum class ClaseEmoji : std::uint8_t { Ninguna, Defecto, Texto, Emoji };
 
-}  // namespace emoji
-}  // namespace tavok_text
+} // namespace emoji
+} // namespace tavok_text

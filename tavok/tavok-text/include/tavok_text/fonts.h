@@ -8,12 +8,12 @@
 namespace tavok_text {
 
 struct EmbeddedFont {
-  std::string_view file_name;  // name it is written under in the private font folder
-  std::string_view family;     // its family name
+  std::string_view file_name; // name it is written under in the private font folder
+  std::string_view family;    // its family name
   std::span<const std::uint8_t> bytes;
 };
 
 // Inter Regular, DejaVu Sans Book, Liberation Mono Regular, Liberation Mono Bold.
 [[nodiscard]] std::span<const EmbeddedFont> embedded_fonts();
 
-}  // namespace tavok_text
+} // namespace tavok_text

@@ -42,26 +42,26 @@ struct RunStyle {
 struct GlyphRunInfo {
   platform::vector::Font font;
   float font_size = 0;
-  std::uint32_t glyph_start = 0, glyph_end = 0;  // into Layout::glyphs
-  std::size_t text_start = 0, text_end = 0;      // bytes of the text it shows
-  float offset = 0;    // x of the run's start in layout coordinates
-  float advance = 0;   // sum of the glyph advances
-  float baseline = 0;  // y of the line's baseline
+  std::uint32_t glyph_start = 0, glyph_end = 0; // into Layout::glyphs
+  std::size_t text_start = 0, text_end = 0;     // bytes of the text it shows
+  float offset = 0;                             // x of the run's start in layout coordinates
+  float advance = 0;                            // sum of the glyph advances
+  float baseline = 0;                           // y of the line's baseline
   FontDecorationMetrics metrics;
   RunStyle style;
 };
 
 struct LineInfo {
-  std::size_t text_start = 0, text_end = 0;  // bytes of the text on the line
-  float x = 0, y = 0;          // top-left of the line box (x after alignment)
-  float width = 0, height = 0; // logical size of the line
-  float baseline = 0;          // y of the baseline
-  std::uint32_t run_start = 0, run_end = 0;  // into Layout::runs
+  std::size_t text_start = 0, text_end = 0; // bytes of the text on the line
+  float x = 0, y = 0;                       // top-left of the line box (x after alignment)
+  float width = 0, height = 0;              // logical size of the line
+  float baseline = 0;                       // y of the baseline
+  std::uint32_t run_start = 0, run_end = 0; // into Layout::runs
 };
 
 struct Layout {
-  float width = 0;       // widest line, trailing whitespace excluded
-  float full_width = 0;  // widest line, trailing whitespace included
+  float width = 0;      // widest line, trailing whitespace excluded
+  float full_width = 0; // widest line, trailing whitespace included
   float height = 0;
   std::vector<LineInfo> lines;
   std::vector<GlyphRunInfo> runs;
@@ -69,4 +69,4 @@ struct Layout {
   std::vector<platform::vector::Glyph> glyphs;
 };
 
-}  // namespace tavok_text
+} // namespace tavok_text

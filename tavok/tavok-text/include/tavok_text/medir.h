@@ -52,4 +52,4 @@ struct Medidas {
 [[nodiscard]] Medidas medir_peticion(Typesetter& ts, std::string_view text,
                                      const PeticionTexto& request, std::optional<float> max_width);
 
-}  // namespace tavok_text::medir
+} // namespace tavok_text::medir

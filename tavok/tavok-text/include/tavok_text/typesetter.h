@@ -21,11 +21,11 @@ namespace tavok_text {
 
 // One styled byte range of rich text; absent fields leave the whole text's default.
 struct TextSpan {
-  std::size_t start = 0;  // applied only if start < end and end <= the text's length
+  std::size_t start = 0; // applied only if start < end and end <= the text's length
   std::size_t end = 0;
   std::optional<float> size;
   std::optional<float> weight;
-  std::optional<bool> italic;  // false sets the normal style
+  std::optional<bool> italic; // false sets the normal style
   std::optional<std::string> family;
   std::optional<RunBrush> color;
   std::optional<bool> underline;
@@ -94,9 +94,15 @@ struct ShapeKeyHash {
 
 struct ShapeKeyEq {
   using is_transparent = void;
-  bool operator()(const ShapeKey& a, const ShapeKey& b) const { return same_key(view_of(a), view_of(b)); }
-  bool operator()(const ShapeKeyView& a, const ShapeKey& b) const { return same_key(a, view_of(b)); }
-  bool operator()(const ShapeKey& a, const ShapeKeyView& b) const { return same_key(view_of(a), b); }
+  bool operator()(const ShapeKey& a, const ShapeKey& b) const {
+    return same_key(view_of(a), view_of(b));
+  }
+  bool operator()(const ShapeKeyView& a, const ShapeKey& b) const {
+    return same_key(a, view_of(b));
+  }
+  bool operator()(const ShapeKey& a, const ShapeKeyView& b) const {
+    return same_key(view_of(a), b);
+  }
 };
 
 using ShapeMap = std::unordered_map<ShapeKey, Layout, ShapeKeyHash, ShapeKeyEq>;
@@ -148,30 +154,26 @@ public:
                               bool strikethrough, float letter_spacing, float word_spacing);
 
   // The cached plain layout.
-  [[nodiscard]] Layout layout_inner(std::string_view text, float size,
-                                    std::optional<float> max_width, std::uint8_t align,
-                                    float line_height, bool italic,
-                                    std::optional<std::string_view> family, float weight,
-                                    bool underline, bool strikethrough, float letter_spacing,
-                                    float word_spacing, bool break_anywhere,
-                                    std::string_view features, std::string_view variations,
-                                    float width);
+  [[nodiscard]] Layout
+  layout_inner(std::string_view text, float size, std::optional<float> max_width,
+               std::uint8_t align, float line_height, bool italic,
+               std::optional<std::string_view> family, float weight, bool underline,
+               bool strikethrough, float letter_spacing, float word_spacing, bool break_anywhere,
+               std::string_view features, std::string_view variations, float width);
   [[nodiscard]] Layout layout_key(const ShapeKeyView& key);
 
   // At most max_lines lines (absent or 0: no limit), optionally ending in "…".
-  [[nodiscard]] Layout layout_clamped(std::string_view text, float size,
-                                      std::optional<float> max_width, std::uint8_t align,
-                                      float line_height, bool italic,
-                                      std::optional<std::string_view> family, float weight,
-                                      std::optional<std::size_t> max_lines, bool ellipsis,
-                                      bool underline, bool strikethrough, float letter_spacing,
-                                      float word_spacing, bool break_anywhere,
-                                      std::string_view features, std::string_view variations,
-                                      float width);
+  [[nodiscard]] Layout
+  layout_clamped(std::string_view text, float size, std::optional<float> max_width,
+                 std::uint8_t align, float line_height, bool italic,
+                 std::optional<std::string_view> family, float weight,
+                 std::optional<std::size_t> max_lines, bool ellipsis, bool underline,
+                 bool strikethrough, float letter_spacing, float word_spacing, bool break_anywhere,
+                 std::string_view features, std::string_view variations, float width);
 
   // Rich text; not cached.
-  [[nodiscard]] Layout layout_spans(std::string_view text, float size, RunBrush color,
-                                    float weight, float line_height, bool italic,
+  [[nodiscard]] Layout layout_spans(std::string_view text, float size, RunBrush color, float weight,
+                                    float line_height, bool italic,
                                     std::optional<std::string_view> family, bool underline,
                                     bool strikethrough, std::span<const TextSpan> spans,
                                     std::optional<float> max_width, std::uint8_t align);
@@ -191,7 +193,7 @@ public:
   [[nodiscard]] const ShapeCache& cache() const { return m_cache; }
   [[nodiscard]] const std::string& monospace_stack() const { return m_monospace; }
 
-  struct Engine;  // Pango objects; defined in the source
+  struct Engine; // Pango objects; defined in the source
 
 private:
   std::unique_ptr<Engine> m_engine;
@@ -200,4 +202,4 @@ private:
   ShapeCache m_cache;
 };
 
-}  // namespace tavok_text
+} // namespace tavok_text

@@ -18,7 +18,9 @@ struct Affine {
   static Affine rotate(double radians);
 
   [[nodiscard]] std::array<double, 6> coeffs() const { return {a, b, c, d, e, f}; }
-  [[nodiscard]] Point apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
+  [[nodiscard]] Point apply(Point p) const {
+    return {a * p.x + c * p.y + e, b * p.x + d * p.y + f};
+  }
   [[nodiscard]] Vec2 apply_linear(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   [[nodiscard]] double determinant() const { return a * d - b * c; }
   // The inverse; a singular transform gives all zeros, which maps everything to the origin.
@@ -28,11 +30,10 @@ struct Affine {
 
   // (this * o) applies o first, then this.
   friend Affine operator*(const Affine& l, const Affine& r) {
-    return {l.a * r.a + l.c * r.b,       l.b * r.a + l.d * r.b,
-            l.a * r.c + l.c * r.d,       l.b * r.c + l.d * r.d,
-            l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
+    return {l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,       l.a * r.c + l.c * r.d,
+            l.b * r.c + l.d * r.d, l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
   }
   friend bool operator==(const Affine&, const Affine&) = default;
 };
 
-}  // namespace platform::geom
+} // namespace platform::geom

@@ -19,4 +19,4 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-}  // namespace platform::geom
+} // namespace platform::geom

@@ -72,7 +72,7 @@ private:
 void flatten(const BezPath& path, double tolerance, const std::function<void(const PathEl&)>& sink);
 
 struct SvgPathError {
-  std::size_t offset = 0;  // byte offset in the data where parsing stopped
+  std::size_t offset = 0; // byte offset in the data where parsing stopped
   std::string message;
 };
 
@@ -88,4 +88,4 @@ struct SvgPathError {
 [[nodiscard]] BezPath dash(const BezPath& path, double offset, std::span<const double> pattern,
                            double tolerance);
 
-}  // namespace platform::geom
+} // namespace platform::geom

@@ -39,4 +39,4 @@ struct Point {
   friend bool operator==(Point, Point) = default;
 };
 
-}  // namespace platform::geom
+} // namespace platform::geom

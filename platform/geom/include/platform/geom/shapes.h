@@ -22,10 +22,14 @@ struct Rect {
   [[nodiscard]] bool is_empty() const { return !(x1 > x0 && y1 > y0); }
   // Orders the corners so that the first is the minimum; a NaN keeps the first value.
   [[nodiscard]] Rect abs() const;
-  [[nodiscard]] Rect inflate(double dx, double dy) const { return {x0 - dx, y0 - dy, x1 + dx, y1 + dy}; }
+  [[nodiscard]] Rect inflate(double dx, double dy) const {
+    return {x0 - dx, y0 - dy, x1 + dx, y1 + dy};
+  }
   [[nodiscard]] Rect intersect(const Rect& o) const;
   [[nodiscard]] Rect union_with(const Rect& o) const;
-  [[nodiscard]] bool contains(Point p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
+  [[nodiscard]] bool contains(Point p) const {
+    return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -52,7 +56,7 @@ struct RoundedRect {
 struct Ellipse {
   Point center;
   Vec2 radii;
-  double rotation = 0;  // radians
+  double rotation = 0; // radians
 
   static Ellipse from_rect(const Rect& r) {
     return {r.center(), {r.width() * 0.5, r.height() * 0.5}, 0};
@@ -69,4 +73,4 @@ struct Circle {
 // The bounding box of `r` after `t`.
 [[nodiscard]] Rect transform_rect_bbox(const Affine& t, const Rect& r);
 
-}  // namespace platform::geom
+} // namespace platform::geom

@@ -68,14 +68,23 @@ struct Gradient {
     return {.kind = GradientKind::Radial, .start = center, .end = center, .end_radius = radius};
   }
   static Gradient two_point_radial(Point c0, float r0, Point c1, float r1) {
-    return {.kind = GradientKind::Radial, .start = c0, .end = c1, .start_radius = r0, .end_radius = r1};
+    return {
+        .kind = GradientKind::Radial, .start = c0, .end = c1, .start_radius = r0, .end_radius = r1};
   }
   static Gradient sweep(Point center, float start_angle, float end_angle) {
-    return {.kind = GradientKind::Sweep, .start = center, .start_angle = start_angle,
+    return {.kind = GradientKind::Sweep,
+            .start = center,
+            .start_angle = start_angle,
             .end_angle = end_angle};
   }
-  Gradient&& with_stops(std::vector<ColorStop> s) && { stops = std::move(s); return std::move(*this); }
-  Gradient&& with_extend(Extend e) && { extend = e; return std::move(*this); }
+  Gradient&& with_stops(std::vector<ColorStop> s) && {
+    stops = std::move(s);
+    return std::move(*this);
+  }
+  Gradient&& with_extend(Extend e) && {
+    extend = e;
+    return std::move(*this);
+  }
   friend bool operator==(const Gradient&, const Gradient&) = default;
 };
 
@@ -111,13 +120,40 @@ struct Font {
 
 // Porter-Duff composition of a layer onto what is beneath it.
 enum class Compose : std::uint8_t {
-  Clear, Copy, Dest, SrcOver, DestOver, SrcIn, DestIn, SrcOut, DestOut, SrcAtop, DestAtop,
-  Xor, Plus, PlusLighter
+  Clear,
+  Copy,
+  Dest,
+  SrcOver,
+  DestOver,
+  SrcIn,
+  DestIn,
+  SrcOut,
+  DestOut,
+  SrcAtop,
+  DestAtop,
+  Xor,
+  Plus,
+  PlusLighter
 };
 // Colour mixing of a layer; Clip is Normal for a layer that only clips.
 enum class Mix : std::uint8_t {
-  Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, HardLight,
-  SoftLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity, Clip = 128
+  Normal,
+  Multiply,
+  Screen,
+  Overlay,
+  Darken,
+  Lighten,
+  ColorDodge,
+  ColorBurn,
+  HardLight,
+  SoftLight,
+  Difference,
+  Exclusion,
+  Hue,
+  Saturation,
+  Color,
+  Luminosity,
+  Clip = 128
 };
 
 struct BlendMode {
@@ -143,4 +179,4 @@ struct Stroke {
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -11,9 +11,9 @@
 namespace platform::vector {
 
 struct RenderParams {
-  std::uint32_t width = 0;   // pixels
-  std::uint32_t height = 0;  // pixels
-  Color base_color{0, 0, 0, 0};  // fills the image where the scene draws nothing
+  std::uint32_t width = 0;      // pixels
+  std::uint32_t height = 0;     // pixels
+  Color base_color{0, 0, 0, 0}; // fills the image where the scene draws nothing
 };
 
 // Pixels in Cairo's ARGB32 layout: one 32-bit word per pixel, alpha in the high byte,
@@ -22,7 +22,7 @@ struct RasterImage {
   const std::uint8_t* pixels = nullptr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t stride = 0;  // bytes per row
+  std::uint32_t stride = 0; // bytes per row
 
   // The pixel at (x, y) unpremultiplied to straight RGBA8, for tests and diagnostics.
   [[nodiscard]] std::uint32_t rgba_at(std::uint32_t x, std::uint32_t y) const;
@@ -43,16 +43,16 @@ public:
 
   // Draws the scene over the base colour. The image stays valid until the next render.
   [[nodiscard]] std::expected<RasterImage, RasterizeError> render(const Scene& scene,
-                                                               const RenderParams& params);
+                                                                  const RenderParams& params);
   // Drops the converted pixels kept for an image, so its data is read again.
   void mark_image_dirty(std::uint64_t image_id);
   // Images whose converted pixels are kept (those drawn by the last render).
   [[nodiscard]] std::size_t cached_images() const;
 
-  struct State;  // Cairo objects; defined in the source
+  struct State; // Cairo objects; defined in the source
 
 private:
   std::unique_ptr<State> m_state;
 };
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -29,14 +29,14 @@ enum class PathTag : std::uint8_t {
 };
 
 enum class DrawTag : std::uint32_t {
-  Color = 1,            // r, g, b, a (straight alpha)
-  LinearGradient = 2,   // ramp slot, extend, x0, y0, x1, y1, brush transform (6)
-  RadialGradient = 3,   // ramp slot, extend, x0, y0, r0, x1, y1, r1, brush transform (6)
-  SweepGradient = 4,    // ramp slot, extend, cx, cy, start angle, end angle, brush transform (6)
-  Image = 5,            // image slot, quality | x extend << 8 | y extend << 16, alpha, brush transform (6)
-  BlurredRoundedRect = 6,  // r, g, b, a, x0, y0, x1, y1, radius, standard deviation
-  BeginClip = 7,        // blend word, alpha
-  EndClip = 8,          // blend word, alpha
+  Color = 1,          // r, g, b, a (straight alpha)
+  LinearGradient = 2, // ramp slot, extend, x0, y0, x1, y1, brush transform (6)
+  RadialGradient = 3, // ramp slot, extend, x0, y0, r0, x1, y1, r1, brush transform (6)
+  SweepGradient = 4,  // ramp slot, extend, cx, cy, start angle, end angle, brush transform (6)
+  Image = 5, // image slot, quality | x extend << 8 | y extend << 16, alpha, brush transform (6)
+  BlurredRoundedRect = 6, // r, g, b, a, x0, y0, x1, y1, radius, standard deviation
+  BeginClip = 7,          // blend word, alpha
+  EndClip = 8,            // blend word, alpha
 };
 
 // Blend word of a luminance-mask layer (no blend mode has it).
@@ -69,11 +69,11 @@ enum class PatchKind : std::uint8_t { Ramp, GlyphRun, Image };
 
 struct Patch {
   PatchKind kind = PatchKind::Ramp;
-  std::uint32_t draw_data_offset = 0;  // Ramp, Image: the slot word in the draw data
-  std::uint32_t stops_start = 0, stops_end = 0;  // Ramp
-  Extend extend = Extend::Pad;                   // Ramp
-  std::uint32_t glyph_run = 0;                   // GlyphRun: index into glyph_runs
-  Image image;                                   // Image: identity, size and format hashed
+  std::uint32_t draw_data_offset = 0;           // Ramp, Image: the slot word in the draw data
+  std::uint32_t stops_start = 0, stops_end = 0; // Ramp
+  Extend extend = Extend::Pad;                  // Ramp
+  std::uint32_t glyph_run = 0;                  // GlyphRun: index into glyph_runs
+  Image image;                                  // Image: identity, size and format hashed
 };
 
 struct Glyph {
@@ -92,7 +92,7 @@ struct GlyphRun {
   std::uint32_t glyphs_start = 0, glyphs_end = 0;
   std::uint32_t coords_start = 0, coords_end = 0;
   Style style;
-  std::vector<double> dash_pattern;  // strokes only
+  std::vector<double> dash_pattern; // strokes only
   double dash_offset = 0;
 };
 
@@ -116,27 +116,35 @@ struct Encoding {
   std::uint32_t n_path_segments = 0;
   std::uint32_t n_clips = 0;
   std::uint32_t n_open_clips = 0;
-  std::uint32_t flags = 0;  // kFlagLuminanceMask, kFlagBlur: features the scene uses
+  std::uint32_t flags = 0; // kFlagLuminanceMask, kFlagBlur: features the scene uses
 };
 
 inline constexpr std::uint32_t kFlagLuminanceMask = 1;
 inline constexpr std::uint32_t kFlagBlur = 2;
 
-}  // namespace platform::vector
+} // namespace platform::vector
 
 namespace platform::vector {
 
 // Number of draw-data words that follow a draw tag.
 [[nodiscard]] constexpr std::uint32_t draw_data_size(DrawTag tag) {
   switch (tag) {
-    case DrawTag::Color: return 4;
-    case DrawTag::LinearGradient: return 12;
-    case DrawTag::RadialGradient: return 14;
-    case DrawTag::SweepGradient: return 12;
-    case DrawTag::Image: return 9;
-    case DrawTag::BlurredRoundedRect: return 10;
-    case DrawTag::BeginClip: return 2;
-    case DrawTag::EndClip: return 2;
+  case DrawTag::Color:
+    return 4;
+  case DrawTag::LinearGradient:
+    return 12;
+  case DrawTag::RadialGradient:
+    return 14;
+  case DrawTag::SweepGradient:
+    return 12;
+  case DrawTag::Image:
+    return 9;
+  case DrawTag::BlurredRoundedRect:
+    return 10;
+  case DrawTag::BeginClip:
+    return 2;
+  case DrawTag::EndClip:
+    return 2;
   }
   return 0;
 }
@@ -144,12 +152,17 @@ namespace platform::vector {
 // Offset of the brush transform within a brush's draw data, or none for tags without one.
 [[nodiscard]] constexpr std::optional<std::uint32_t> brush_transform_offset(DrawTag tag) {
   switch (tag) {
-    case DrawTag::LinearGradient: return 6;
-    case DrawTag::RadialGradient: return 8;
-    case DrawTag::SweepGradient: return 6;
-    case DrawTag::Image: return 3;
-    default: return std::nullopt;
+  case DrawTag::LinearGradient:
+    return 6;
+  case DrawTag::RadialGradient:
+    return 8;
+  case DrawTag::SweepGradient:
+    return 6;
+  case DrawTag::Image:
+    return 3;
+  default:
+    return std::nullopt;
   }
 }
 
-}  // namespace platform::vector
+} // namespace platform::vector

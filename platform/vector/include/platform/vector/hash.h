@@ -17,7 +17,9 @@ class Hasher {
 public:
   explicit Hasher(std::uint64_t seed = kFixedHashSeed) : m_state(seed ^ 0x9e3779b97f4a7c15ULL) {}
 
-  void write_u64(std::uint64_t v) { m_state = mix(m_state ^ v) * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL; }
+  void write_u64(std::uint64_t v) {
+    m_state = mix(m_state ^ v) * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL;
+  }
   void write_u32(std::uint32_t v) { write_u64(v); }
   void write_u8(std::uint8_t v) { write_u64(v); }
   void write_bool(bool v) { write_u64(v ? 1 : 0); }
@@ -62,4 +64,4 @@ private:
 // A seed for a new map, different for every call (address and counter mixed).
 [[nodiscard]] std::uint64_t fresh_seed();
 
-}  // namespace platform::vector
+} // namespace platform::vector

@@ -23,13 +23,34 @@ class Scene;
 class GlyphRunBuilder {
 public:
   GlyphRunBuilder(Scene& scene, Font font) : m_scene(&scene), m_font(std::move(font)) {}
-  GlyphRunBuilder& font_size(float size) { m_size = size; return *this; }
-  GlyphRunBuilder& transform(const Affine& t) { m_transform = t; return *this; }
-  GlyphRunBuilder& glyph_transform(std::optional<Affine> t) { m_glyph_transform = t; return *this; }
-  GlyphRunBuilder& hint(bool h) { m_hint = h; return *this; }
-  GlyphRunBuilder& normalized_coords(std::span<const std::int16_t> c) { m_coords = c; return *this; }
-  GlyphRunBuilder& brush(const Brush& b) { m_brush = b; return *this; }
-  GlyphRunBuilder& brush_alpha(float a) { m_alpha = a; return *this; }
+  GlyphRunBuilder& font_size(float size) {
+    m_size = size;
+    return *this;
+  }
+  GlyphRunBuilder& transform(const Affine& t) {
+    m_transform = t;
+    return *this;
+  }
+  GlyphRunBuilder& glyph_transform(std::optional<Affine> t) {
+    m_glyph_transform = t;
+    return *this;
+  }
+  GlyphRunBuilder& hint(bool h) {
+    m_hint = h;
+    return *this;
+  }
+  GlyphRunBuilder& normalized_coords(std::span<const std::int16_t> c) {
+    m_coords = c;
+    return *this;
+  }
+  GlyphRunBuilder& brush(const Brush& b) {
+    m_brush = b;
+    return *this;
+  }
+  GlyphRunBuilder& brush_alpha(float a) {
+    m_alpha = a;
+    return *this;
+  }
   // Glyph positions are in the run's coordinates (before `transform`), y at the baseline.
   void draw(Fill rule, std::span<const Glyph> glyphs);
   void draw(const Stroke& stroke, std::span<const Glyph> glyphs);
@@ -68,8 +89,8 @@ public:
   // composited with `blend` and `alpha` when it closes.
   void push_layer(BlendMode blend, float alpha, const Affine& transform, const BezPath& clip,
                   Fill rule = Fill::NonZero);
-  void push_layer(BlendMode blend, float alpha, const Affine& transform,
-                  const PrimitiveShape& clip, Fill rule = Fill::NonZero);
+  void push_layer(BlendMode blend, float alpha, const Affine& transform, const PrimitiveShape& clip,
+                  Fill rule = Fill::NonZero);
   // A layer whose content, when it closes, multiplies what is beneath it (inside the
   // clip) by its luminance times its alpha, times `alpha`.
   void push_luminance_mask_layer(float alpha, const Affine& transform, const PrimitiveShape& clip);
@@ -100,10 +121,10 @@ private:
   void encode_brush(const Brush& brush, const Affine& brush_transform, float alpha);
 
   Encoding m_enc;
-  std::optional<Transform32> m_last_transform;  // none: the next path must emit one
+  std::optional<Transform32> m_last_transform; // none: the next path must emit one
   std::optional<Style> m_last_style;
-  std::vector<std::uint32_t> m_open_layers;  // draw-data offsets of open BeginClip tags
+  std::vector<std::uint32_t> m_open_layers; // draw-data offsets of open BeginClip tags
   BezPath m_scratch;
 };
 
-}  // namespace platform::vector
+} // namespace platform::vector
