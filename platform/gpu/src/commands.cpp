@@ -393,6 +393,9 @@ void RenderPass::end() {
       exec.flip = true;
       exec.fb_height = surface->drawable_size().second;
       glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+      // The surface formats are plain unorm: a window system that picked an sRGB-capable
+      // framebuffer must not encode what is written.
+      glDisable(GL_FRAMEBUFFER_SRGB);
     } else {
       glCreateFramebuffers(1, &fbo);
       std::vector<GLenum> buffers;
@@ -463,7 +466,10 @@ void RenderPass::end() {
       glDeleteFramebuffers(1, &resolve_fbo);
     }
     if (exec.storage_used) glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    if (exec.flip) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    if (exec.flip) {
+      glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+      glEnable(GL_FRAMEBUFFER_SRGB);
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (fbo != 0) glDeleteFramebuffers(1, &fbo);
   });

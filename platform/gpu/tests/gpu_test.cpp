@@ -384,3 +384,117 @@ TEST(GpuLayer, ClearValueFillsTheAttachment) {
 }
 }  // namespace
 }  // namespace platform::gpu
+
+namespace platform::gpu {
+namespace {
+
+// Instanced rectangles from a vertex buffer stepped per instance, an indexed triangle with
+// per-vertex colours, and a depth test deciding which of two overlapping quads shows.
+TEST(GpuLayer, VertexLayoutsInstancingIndicesAndDepth) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  auto module = gpu.device.create_shader_module({"geo", R"(
+layout(std140, binding = 0) uniform U { vec2 size; vec2 pad; };
+#ifdef GPU_STAGE_VERTEX
+#ifdef GPU_ENTRY_vs_rects
+layout(location = 0) in vec4 rect;   // x, y, w, h in pixels
+layout(location = 1) in vec4 color;
+layout(location = 2) in float depth;
+#endif
+#ifdef GPU_ENTRY_vs_tris
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+#endif
+layout(location = 0) out vec4 v_color;
+vec4 clip(vec2 p, float z) { return vec4(p.x / size.x * 2.0 - 1.0, 1.0 - p.y / size.y * 2.0, z, 1.0); }
+#ifdef GPU_ENTRY_vs_rects
+void vs_rects() {
+  const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+  gl_Position = clip(rect.xy + corners[gl_VertexID] * rect.zw, depth);
+  v_color = color;
+}
+#endif
+#ifdef GPU_ENTRY_vs_tris
+void vs_tris() { gl_Position = clip(position, 0.5); v_color = color; }
+#endif
+#endif
+#ifdef GPU_STAGE_FRAGMENT
+layout(location = 0) in vec4 v_color;
+layout(location = 0) out vec4 o;
+void fs() { o = v_color; }
+#endif
+)"});
+  auto layout = gpu.device.create_bind_group_layout(
+      {"l", {{0, ShaderStage::Vertex, BufferBindingLayout{BufferBindingType::Uniform, true}}}});
+  auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
+  const DepthStencilState depth{TextureFormat::Depth32Float, true, CompareFunction::Less};
+  RenderPipelineDescriptor rects;
+  rects.layout = &pipeline_layout;
+  rects.vertex = {&module, "vs_rects",
+                  {{36, VertexStepMode::Instance,
+                    {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32, 32, 2}}}}};
+  rects.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
+  rects.depth_stencil = depth;
+  RenderPipelineDescriptor tris = rects;
+  tris.vertex = {&module, "vs_tris",
+                 {{24, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}}}};
+  auto rect_pipeline = gpu.device.create_render_pipeline(rects);
+  auto tri_pipeline = gpu.device.create_render_pipeline(tris);
+  ASSERT_TRUE(gpu.uncaptured.empty()) << gpu.uncaptured[0].message;
+
+  // Red quad in front (depth 0.2) drawn after a green one behind it (0.8), overlapping.
+  const std::array<float, 18> instances = {0, 0, 20, 20, 0, 1, 0, 1, 0.8f,
+                                           10, 10, 20, 20, 1, 0, 0, 1, 0.2f};
+  const std::array<float, 18> vertices = {32, 0, 0, 0, 1, 1, 40, 0, 0, 0, 1, 1, 32, 8, 0, 0, 1, 1};
+  const std::array<std::uint16_t, 4> indices = {0, 1, 2, 0};
+  // The uniform block at a dynamic offset of 256.
+  std::array<float, 68> uniforms{};
+  uniforms[64] = 40;
+  uniforms[65] = 40;
+  auto make = [&](auto& data, std::uint32_t usage) {
+    auto b = gpu.device.create_buffer({"b", sizeof(data), usage | BufferUsage::CopyDst});
+    gpu.queue.write_buffer(b, 0, std::as_bytes(std::span(data)));
+    return b;
+  };
+  auto instance_buffer = make(instances, BufferUsage::Vertex);
+  auto vertex_buffer = make(vertices, BufferUsage::Vertex);
+  auto index_buffer = make(indices, BufferUsage::Index);
+  auto uniform_buffer = make(uniforms, BufferUsage::Uniform);
+  auto group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform_buffer, 0, 16}}}});
+  auto color = rgba_target(gpu.device, 40, 40);
+  auto depth_texture = gpu.device.create_texture({"d", {40, 40, 1}, 1, 1, TextureDimension::D2,
+                                                  TextureFormat::Depth32Float, TextureUsage::RenderAttachment});
+  auto color_view = color.create_view();
+  auto depth_view = depth_texture.create_view();
+  auto encoder = gpu.device.create_command_encoder();
+  {
+    RenderPassDescriptor d{"p", {{&color_view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}},
+                           RenderPassDepthStencilAttachment{&depth_view}};
+    auto pass = encoder.begin_render_pass(d);
+    const std::array<std::uint32_t, 1> offset = {256};
+    pass.set_bind_group(0, group, offset);
+    pass.set_pipeline(rect_pipeline);
+    pass.set_vertex_buffer(0, instance_buffer);
+    pass.draw(6, 2);
+    pass.set_pipeline(tri_pipeline);
+    pass.set_vertex_buffer(0, vertex_buffer);
+    pass.set_index_buffer(index_buffer, IndexFormat::Uint16);
+    pass.draw_indexed(3);
+  }
+  gpu.queue.submit(encoder.finish());
+  auto image = read_texture(gpu.device, gpu.queue, color);
+  ASSERT_TRUE(image);
+  auto rgb = [&](std::uint32_t x, std::uint32_t y) {
+    const auto* p = image->at(x, y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb(5, 5), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(rgb(15, 15), (std::array<int, 3>{255, 0, 0}));   // the nearer quad wins
+  EXPECT_EQ(rgb(25, 25), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(33, 1), (std::array<int, 3>{0, 0, 255}));    // the indexed triangle
+  EXPECT_EQ(rgb(39, 39), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_TRUE(gpu.uncaptured.empty());
+}
+
+}  // namespace
+}  // namespace platform::gpu

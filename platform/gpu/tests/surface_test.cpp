@@ -71,6 +71,7 @@ TEST(GpuSurface, PresentsTheFrameTopRowFirst) {
     for (int x = 0; x < 40; ++x) {
       auto* p = &pixels[(y * 40 + x) * 4];
       p[0] = y < 15 ? 255 : 0;
+      p[1] = y < 15 ? 0 : 100;  // a mid-tone that must arrive unencoded
       p[2] = y < 15 ? 0 : 255;
       p[3] = 255;
     }
@@ -93,6 +94,7 @@ TEST(GpuSurface, PresentsTheFrameTopRowFirst) {
   EXPECT_EQ(shown->at(5, 2)[2], 0);
   EXPECT_EQ(shown->at(5, 27)[0], 0);
   EXPECT_EQ(shown->at(5, 27)[2], 255);
+  EXPECT_EQ(shown->at(5, 27)[1], 100);
   EXPECT_EQ(testing::present_count(gpu.surface), 1);
   ASSERT_TRUE(testing::swap_interval(gpu.surface).has_value());
 }

@@ -24,6 +24,16 @@ TEST(RawAlpha, PremultipliedPreferred) {
   EXPECT_EQ(alpha_para_raw({}), A::Auto);
 }
 
+// An X server resets when its last client leaves and refuses connections meanwhile; tests in
+// other processes come and go, so a refused connection is tried again for a while.
+Display* abrir(const char* pantalla) {
+  for (int intento = 0; intento < 40; ++intento) {
+    if (Display* d = XOpenDisplay(pantalla)) return d;
+    usleep(50000);
+  }
+  return nullptr;
+}
+
 class RawTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,7 +44,7 @@ class RawTest : public ::testing::Test {
     }
     setenv("DISPLAY", pantalla, 1);
     // One connection for the process, as a program has: EGL keeps its display for good.
-    static Display* const conexion = XOpenDisplay(pantalla);
+    static Display* const conexion = abrir(pantalla);
     display = conexion;
     ASSERT_NE(display, nullptr) << "cannot open X display " << pantalla;
     const int screen = DefaultScreen(display);
