@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -75,10 +76,11 @@ void reduce_cell(std::span<const float> values, float& mean, float& deviation) {
   deviation = static_cast<float>(std::sqrt(std::max(sum_sq / n - m * m, 0.0)));
 }
 
-// Runs every item on `workers` threads, claiming items in grid order. The calling thread
-// waits for each row in turn, reduces it and reports it, so progress stays in row order and
-// is never reported concurrently. `values` gets one slot per item.
-void run_parallel(const Sweep& sweep, std::size_t workers, std::vector<float>& values,
+// Runs every item on up to `workers` threads, claiming items in grid order. The calling
+// thread waits for each row in turn, reduces it and reports it, so progress stays in row
+// order and is never reported concurrently. False, with nothing run, when no thread could be
+// started.
+bool run_parallel(const Sweep& sweep, std::size_t workers, std::vector<float>& values,
                   const std::function<void(std::size_t row)>& row_done) {
   const std::size_t rows = sweep.spec.y_steps;
   const std::size_t per_row = sweep.cells_per_row() * sweep.reps;
@@ -87,12 +89,14 @@ void run_parallel(const Sweep& sweep, std::size_t workers, std::vector<float>& v
   std::condition_variable row_finished;
   std::vector<std::size_t> finished(rows, 0); // items done per row, under `mutex`
 
-  {
-    std::vector<std::jthread> pool;
-    pool.reserve(workers);
-    for (std::size_t w = 0; w < workers; ++w) {
-      pool.emplace_back([&] {
-        for (;;) {
+  // Declared last, so leaving the scope (also through a throwing callback) first asks the
+  // workers to stop after their current item and joins them.
+  std::vector<std::jthread> pool;
+  pool.reserve(workers);
+  for (std::size_t w = 0; w < workers; ++w) {
+    try {
+      pool.emplace_back([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
           const std::size_t item = next.fetch_add(1, std::memory_order_relaxed);
           if (item >= values.size())
             return;
@@ -103,21 +107,27 @@ void run_parallel(const Sweep& sweep, std::size_t workers, std::vector<float>& v
             row_finished.notify_all();
         }
       });
+    } catch (const std::system_error&) {
+      break; // the threads already started share the work
     }
-    for (std::size_t row = 0; row < rows; ++row) {
-      {
-        std::unique_lock lock(mutex);
-        row_finished.wait(lock, [&] { return finished[row] == per_row; });
-      }
-      row_done(row);
+  }
+  if (pool.empty())
+    return false;
+
+  for (std::size_t row = 0; row < rows; ++row) {
+    {
+      std::unique_lock lock(mutex);
+      row_finished.wait(lock, [&] { return finished[row] == per_row; });
     }
-  } // the workers have run out of items; joining them here
+    row_done(row);
+  }
+  return true;
 }
 
 } // namespace
 
-float simulate_order(World world, const SimParams& params, std::uint32_t ticks, OrderParam order) {
-  for (std::uint32_t t = 0; t < ticks; ++t) {
+float simulate_order(World world, const SimParams& params, std::uint64_t ticks, OrderParam order) {
+  for (std::uint64_t t = 0; t < ticks; ++t) {
     velmorin_physics::tick::tick(world, params);
     if (world.lemmings.empty())
       break;
@@ -183,14 +193,12 @@ std::expected<PhaseMatrix, std::string> compute_phase(const PhaseSpec& spec, con
 
   std::size_t workers = threads.value_or(std::thread::hardware_concurrency());
   workers = std::clamp<std::size_t>(workers, 1, values.size());
-  if (workers == 1) {
+  if (workers == 1 || !run_parallel(sweep, workers, values, row_done)) {
     for (std::size_t item = 0; item < values.size(); ++item) {
       values[item] = sweep.run_item(item);
       if ((item + 1) % (spec.x_steps * sweep.reps) == 0)
         row_done(item / (spec.x_steps * sweep.reps));
     }
-  } else {
-    run_parallel(sweep, workers, values, row_done);
   }
 
   // 5. The range.

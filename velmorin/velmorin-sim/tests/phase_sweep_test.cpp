@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -188,6 +189,20 @@ TEST(ComputePhase, BitIdenticalOnAnyThreadCountWithOrderedProgress) {
   const auto again = compute_phase(spec, params, std::nullopt, nullptr);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(bits_of(*again), bits_of(*serial));
+}
+
+TEST(ComputePhase, ThrowingProgressStopsTheWorkers) {
+  PhaseSpec spec = small_spec();
+  spec.y_steps = 40;
+  int calls = 0;
+  const PhaseProgress throwing = [&calls](std::size_t, std::size_t) {
+    ++calls;
+    throw std::runtime_error("caller gave up");
+  };
+  EXPECT_THROW(
+      (void)compute_phase(spec, velmorin_fixture::startup_params(), std::nullopt, throwing, 4),
+      std::runtime_error);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(SimulateOrder, StopsAtExtinctionAndMeasuresZero) {

@@ -50,7 +50,7 @@ struct PhaseSpec {
   std::uint32_t x_steps = 2; // grid points along x, both ends included; at least 2
   std::uint32_t y_steps = 2;
   std::uint32_t reps = 1;  // replica worlds per cell; 0 counts as 1
-  std::uint32_t ticks = 0; // ticks per replica; 0 measures the fresh world
+  std::uint64_t ticks = 0; // ticks per replica; 0 measures the fresh world
   std::uint64_t base_seed = 0;
   float x_min = 0;
   float x_max = 1;
@@ -126,7 +126,7 @@ apply_param_override(velmorin_core::SimParams& params, std::string_view name, fl
 
 // Runs up to `ticks` ticks (stopping once no agent is left) and measures the world.
 [[nodiscard]] float simulate_order(velmorin_core::World world,
-                                   const velmorin_core::SimParams& params, std::uint32_t ticks,
+                                   const velmorin_core::SimParams& params, std::uint64_t ticks,
                                    OrderParam order);
 
 // Sweeps the grid of the spec: per cell, `reps` fresh 40 x 40 worlds of 120 agents (with
