@@ -51,7 +51,7 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     const std::uint32_t child = ctx.node(node).children[i].slot();
     const Style& st = ctx.node(child).style;
     if (st.position != Position::Absolute || st.display == Display::None) continue;
-    const BoxModel b = resolve_box(st, cb_opt);
+    const BoxModel b = box_of(ctx.node(child), cb_opt);
     const Edges<OptF> in = resolve_insets(st.inset, cb_opt);
 
     Size<OptF> known = own_known_size(b, {}, true, st.aspect_ratio);

@@ -10,7 +10,7 @@ namespace platform::flexgrid::detail {
 
 LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
-  const BoxModel box = resolve_box(st, in.parent_size);
+  const BoxModel box = box_of(ctx.node(node), in.parent_size);
   Size<OptF> outer =
       own_known_size(box, in.known, in.sizing_mode == SizingMode::InherentSize, st.aspect_ratio);
   if (in.run_mode == RunMode::ComputeSize && outer.width && outer.height) {
@@ -39,7 +39,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
   for (NodeId id : ids) {
     const Style& cs = ctx.node(id.slot()).style;
     if (cs.display == Display::None || cs.position == Position::Absolute) continue;
-    const BoxModel cb = resolve_box(cs, inner);
+    const BoxModel cb = box_of(ctx.node(id.slot()), inner);
     const Size<OptF> own = own_known_size(cb, {}, true, cs.aspect_ratio);
     float w;
     if (own.width) {

@@ -1,9 +1,19 @@
 #include "cache.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform::flexgrid::detail {
 namespace {
+
+constexpr float kAbsent = std::numeric_limits<float>::quiet_NaN();
+
+float pack(OptF v) { return v ? *v : kAbsent; }
+OptF unpack(float v) { return std::isnan(v) ? std::nullopt : OptF{v}; }
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // Nine query shapes: which sizes are known, and whether the unknown ones are asked under
 // the min-content constraint. Definite and max-content queries share a slot.
@@ -18,24 +28,30 @@ std::size_t slot_of(const LayoutInput& in) {
   return 5 + (min_w ? 2 : 0) + (min_h ? 1 : 0);
 }
 
-bool roughly_equal(const AvailableSpace& a, const AvailableSpace& b) {
-  if (a.kind != b.kind) return false;
-  return a.kind != AvailableSpace::Kind::Definite || std::abs(a.value - b.value) < 1e-4f;
+bool space_matches(AvailableSpace::Kind kind, float value, const AvailableSpace& a) {
+  return kind == a.kind && (kind != AvailableSpace::Kind::Definite || std::abs(value - a.value) < 1e-4f);
 }
 
 // A known size matches the entry's known size, or the size the entry computed for itself.
-bool known_matches(OptF asked, OptF cached_known, float cached_size) {
-  if (asked == cached_known) return true;
-  return asked.has_value() && !cached_known.has_value() && *asked == cached_size;
+bool known_matches(OptF asked, float cached_known, float cached_size) {
+  if (!asked) return std::isnan(cached_known);
+  return *asked == cached_known || (std::isnan(cached_known) && *asked == cached_size);
 }
 
 bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters) {
   return e.valid && e.sizing_mode == in.sizing_mode &&
-         (!parent_matters || e.parent_size == in.parent_size) &&
-         known_matches(in.known.width, e.known.width, e.output.size.width) &&
-         known_matches(in.known.height, e.known.height, e.output.size.height) &&
-         (in.known.width.has_value() || roughly_equal(e.available.width, in.available.width)) &&
-         (in.known.height.has_value() || roughly_equal(e.available.height, in.available.height));
+         (!parent_matters || (same(e.parent_w, pack(in.parent_size.width)) &&
+                              same(e.parent_h, pack(in.parent_size.height)))) &&
+         known_matches(in.known.width, e.known_w, e.size.width) &&
+         known_matches(in.known.height, e.known_h, e.size.height) &&
+         (in.known.width.has_value() || space_matches(e.kind_w, e.avail_w, in.available.width)) &&
+         (in.known.height.has_value() || space_matches(e.kind_h, e.avail_h, in.available.height));
+}
+
+void read(const CacheEntry& e, LayoutOutput& out) {
+  out.size = e.size;
+  out.content_size = e.content_size;
+  out.first_baseline = unpack(e.baseline);
 }
 
 }  // namespace
@@ -47,21 +63,41 @@ void Cache::clear() {
   empty = true;
 }
 
-const LayoutOutput* Cache::get(const LayoutInput& in, bool parent_matters) const {
-  if (empty) return nullptr;
+bool Cache::get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) const {
+  if (empty) return false;
   if (in.run_mode == RunMode::PerformLayout) {
-    return matches(final_layout, in, parent_matters) ? &final_layout.output : nullptr;
+    if (!matches(final_layout, in, parent_matters)) return false;
+    read(final_layout, out);
+    return true;
   }
   const CacheEntry& e = measures[slot_of(in)];
-  if (matches(e, in, parent_matters)) return &e.output;
+  if (matches(e, in, parent_matters)) {
+    read(e, out);
+    return true;
+  }
   // A full layout answers a size query with the same inputs.
-  if (matches(final_layout, in, parent_matters)) return &final_layout.output;
-  return nullptr;
+  if (matches(final_layout, in, parent_matters)) {
+    read(final_layout, out);
+    return true;
+  }
+  return false;
 }
 
 void Cache::store(const LayoutInput& in, const LayoutOutput& out) {
   CacheEntry& e = in.run_mode == RunMode::PerformLayout ? final_layout : measures[slot_of(in)];
-  e = {in.known, in.available, in.parent_size, in.sizing_mode, out, true};
+  e.known_w = pack(in.known.width);
+  e.known_h = pack(in.known.height);
+  e.avail_w = in.available.width.value;
+  e.avail_h = in.available.height.value;
+  e.kind_w = in.available.width.kind;
+  e.kind_h = in.available.height.kind;
+  e.parent_w = pack(in.parent_size.width);
+  e.parent_h = pack(in.parent_size.height);
+  e.sizing_mode = in.sizing_mode;
+  e.valid = true;
+  e.size = out.size;
+  e.content_size = out.content_size;
+  e.baseline = pack(out.first_baseline);
   empty = false;
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 // Per-node layout cache: one entry for the last full layout and nine for size queries,
-// keyed by the inputs that decide a node's size.
+// keyed by the inputs that decide a node's size. Entries are packed (absent sizes as NaN)
+// so that a node's cache stays within a few cache lines.
 
 #include <array>
+#include <cstdint>
 
 #include "layout_io.h"
 
 namespace platform::flexgrid::detail {
 
 struct CacheEntry {
-  Size<OptF> known;
-  Size<AvailableSpace> available;
-  Size<OptF> parent_size;
-  SizingMode sizing_mode = SizingMode::InherentSize;
-  LayoutOutput output;
+  float known_w, known_h;    // NaN: absent
+  float avail_w, avail_h;    // values of definite available space
+  float parent_w, parent_h;  // NaN: absent
+  AvailableSpace::Kind kind_w, kind_h;
+  SizingMode sizing_mode;
   bool valid = false;
+  Size<float> size;
+  Size<float> content_size;
+  float baseline;  // NaN: absent
 };
 
 struct Cache {
@@ -23,9 +28,9 @@ struct Cache {
   bool empty = true;
 
   void clear();
-  // The cached output for these inputs, or null.
-  // parent_matters: the node's style has percentages, so the parent's size is part of the key.
-  [[nodiscard]] const LayoutOutput* get(const LayoutInput& in, bool parent_matters) const;
+  // The cached output for these inputs, or false. parent_matters: the node's style has
+  // percentages, so the parent's size is part of the key.
+  [[nodiscard]] bool get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) const;
   void store(const LayoutInput& in, const LayoutOutput& out);
 };
 

@@ -20,9 +20,12 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
       n.style.size.height.is_auto() && !n.style.aspect_ratio) {
     in.sizing_mode = SizingMode::InherentSize;
   }
-  if (const LayoutOutput* hit = n.cache.get(in, n.percent_sensitive)) {
-    ++ctx.s.stats.cache_hits;
-    return *hit;
+  {
+    LayoutOutput hit;
+    if (ctx.cache(node).get(in, n.percent_sensitive, hit)) {
+      ++ctx.s.stats.cache_hits;
+      return hit;
+    }
   }
   ++ctx.s.stats.node_layouts;
   ++ctx.s.epoch;
@@ -37,14 +40,14 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     case Display::None: break;
     }
   }
-  ctx.node(node).cache.store(in, out);
+  ctx.cache(node).store(in, out);
   return out;
 }
 
 void hide_subtree(Ctx& ctx, std::uint32_t node) {
   NodeData& n = ctx.node(node);
-  n.unrounded = {};
-  n.cache.clear();
+  ctx.layout(node) = {};
+  ctx.cache(node).clear();
   for (NodeId c : n.children) hide_subtree(ctx, c.slot());
 }
 
@@ -62,7 +65,7 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
   const std::uint32_t slot = root.slot();
   const Style& st = ctx.node(slot).style;
   const Size<OptF> parent{available.width.as_option(), available.height.as_option()};
-  const BoxModel b = resolve_box(st, parent);
+  const BoxModel b = box_of(ctx.node(slot), parent);
   Size<OptF> known = own_known_size(b, {}, true, st.aspect_ratio);
   if (!known.width && available.width.is_definite()) {
     known.width = std::max(clamp_opt(available.width.value - horizontal(b.margin),
@@ -73,9 +76,9 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
   const LayoutOutput out =
       compute_node(ctx, slot, {RunMode::PerformLayout, SizingMode::InherentSize, known, parent,
                                available});
-  const Layout before = ctx.node(slot).unrounded;
+  const Layout before = ctx.layout(slot);
   place_child(ctx, slot, {b.margin.left, b.margin.top}, out, b.margin, b.padding, b.border);
-  if (!(ctx.node(slot).unrounded == before)) ++ctx.s.epoch;
+  if (!(ctx.layout(slot) == before)) ++ctx.s.epoch;
   return {};
 }
 

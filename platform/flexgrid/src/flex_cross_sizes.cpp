@@ -10,7 +10,15 @@ namespace platform::flexgrid::detail {
 
 void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
                                         std::vector<FlexItem>& items) {
+  const bool definite_single_line = !c.wrap && cross_of(c.inner_size, c.row).has_value();
   for (FlexItem& it : items) {
+    // A stretched item of a single line of definite size takes the line's size whatever its
+    // content says, so its content need not be asked.
+    if (definite_single_line && it.stretches(c) && it.align_self != AlignItems::Baseline) {
+      it.hypothetical_cross = *it.measure_cross;
+      it.baseline = it.hypothetical_cross;
+      continue;
+    }
     OptF cross = cross_of(it.size, c.row);
     if (!cross && it.aspect_ratio && *it.aspect_ratio > 0) {
       cross = c.row ? it.target_main / *it.aspect_ratio : it.target_main * *it.aspect_ratio;

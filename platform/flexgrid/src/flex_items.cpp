@@ -7,8 +7,9 @@
 
 namespace platform::flexgrid::detail {
 
-std::vector<FlexItem> generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c) {
-  std::vector<FlexItem> items;
+void generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
+                         std::vector<FlexItem>& items) {
+  items.clear();
   const auto& children = ctx.node(node).children;
   items.reserve(children.size());
   for (NodeId child : children) {
@@ -16,7 +17,7 @@ std::vector<FlexItem> generate_flex_items(Ctx& ctx, std::uint32_t node, const Fl
     if (st.display == Display::None || st.position == Position::Absolute) continue;
     FlexItem it;
     it.node = child.slot();
-    it.box = resolve_box(st, c.inner_size);
+    it.box = box_of(ctx.node(child.slot()), c.inner_size);
     it.size = it.box.size;
     it.min_size = it.box.min_size;
     it.max_size = it.box.max_size;
@@ -51,7 +52,6 @@ std::vector<FlexItem> generate_flex_items(Ctx& ctx, std::uint32_t node, const Fl
     }
     items.push_back(it);
   }
-  return items;
 }
 
 namespace {

@@ -4,17 +4,17 @@
 
 namespace platform::flexgrid::detail {
 
-std::vector<FlexLine> collect_flex_lines(const FlexContainer& c,
-                                         const std::vector<FlexItem>& items) {
-  std::vector<FlexLine> lines;
+void collect_flex_lines(const FlexContainer& c, const std::vector<FlexItem>& items,
+                        std::vector<FlexLine>& lines) {
+  lines.clear();
   if (items.empty()) {
     lines.push_back({0, 0});
-    return lines;
+    return;
   }
   const AvailableSpace space = main_of(c.available, c.row);
   if (!c.wrap || space.kind == AvailableSpace::Kind::MaxContent) {
     lines.push_back({0, items.size()});
-    return lines;
+    return;
   }
   // Under a min-content constraint every item is a soft wrap opportunity taken.
   const bool every_item = space.kind == AvailableSpace::Kind::MinContent;
@@ -33,7 +33,6 @@ std::vector<FlexLine> collect_flex_lines(const FlexContainer& c,
     }
   }
   lines.push_back({begin, items.size()});
-  return lines;
 }
 
 }  // namespace platform::flexgrid::detail

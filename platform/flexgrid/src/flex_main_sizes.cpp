@@ -38,7 +38,9 @@ float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
     const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.size, c.row), it.measure_cross);
     content = main_of(measure_size(ctx, it.node, known, c.inner_size, avail,
                                    SizingMode::InherentSize), c.row);
-    content = clamp_opt(content, OptF{min_main_size(ctx, c, it)}, main_of(it.max_size, c.row));
+    // The automatic minimum never exceeds the min-content size, so only a specified
+    // minimum can raise the contribution.
+    content = clamp_opt(content, main_of(it.min_size, c.row), main_of(it.max_size, c.row));
     if (it.grow == 0) content = std::min(content, it.hypothetical_main);
     if (it.shrink == 0) content = std::max(content, it.hypothetical_main);
   }
@@ -94,8 +96,13 @@ void resolve_flexible_lengths(Ctx& ctx, const FlexContainer& c, std::vector<Flex
   const std::size_t n = line.end - line.begin;
   if (n == 0) return;
   const float gaps = c.main_gap * static_cast<float>(n - 1);
-  // 1. The used flex factor.
-  const bool growing = line_outer_hypothetical(c, items, line) < c.inner_main;
+  // 1. The used flex factor. A line that fits exactly keeps its hypothetical sizes.
+  const float hypothetical_sum = line_outer_hypothetical(c, items, line);
+  if (hypothetical_sum == c.inner_main) {
+    for (std::size_t i = line.begin; i < line.end; ++i) items[i].target_main = items[i].hypothetical_main;
+    return;
+  }
+  const bool growing = hypothetical_sum < c.inner_main;
   // 2. Size inflexible items.
   for (std::size_t i = line.begin; i < line.end; ++i) {
     FlexItem& it = items[i];
@@ -153,9 +160,11 @@ void resolve_flexible_lengths(Ctx& ctx, const FlexContainer& c, std::vector<Flex
       FlexItem& it = items[i];
       if (it.frozen) continue;
       const OptF max = main_of(it.max_size, c.row);
-      // A growing item whose minimum was never needed has a base size at or above it.
-      const OptF min = !growing || it.min_main.has_value() ? OptF{min_main_size(ctx, c, it)}
-                                                           : std::nullopt;
+      // The hypothetical size is at or above the minimum, so the minimum is only asked for
+      // when the item goes below it.
+      const OptF min = it.target_main < it.hypothetical_main || it.min_main.has_value()
+                           ? OptF{min_main_size(ctx, c, it)}
+                           : std::nullopt;
       const float clamped = std::max(clamp_opt(it.target_main, min, max),
                                      main_of(it.box.padding_border, c.row));
       it.violation = clamped - it.target_main;

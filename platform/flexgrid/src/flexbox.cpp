@@ -8,14 +8,15 @@
 namespace platform::flexgrid::detail {
 namespace {
 
-FlexContainer make_container(const Style& st, const LayoutInput& in, Size<OptF> outer) {
+FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutInput& in,
+                             Size<OptF> outer) {
   FlexContainer c;
   c.row = st.flex_direction == FlexDirection::Row || st.flex_direction == FlexDirection::RowReverse;
   c.main_reverse = st.flex_direction == FlexDirection::RowReverse ||
                    st.flex_direction == FlexDirection::ColumnReverse;
   c.wrap = st.flex_wrap != FlexWrap::NoWrap;
   c.wrap_reverse = st.flex_wrap == FlexWrap::WrapReverse;
-  c.box = resolve_box(st, in.parent_size);
+  c.box = box;
   c.align_items = st.align_items.value_or(AlignItems::Stretch);
   c.align_content = st.align_content.value_or(AlignContent::Stretch);
   c.justify_content = st.justify_content.value_or(AlignContent::FlexStart);
@@ -96,24 +97,47 @@ Size<float> place_items(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>&
   return extent;
 }
 
+// The scratch lists of this nesting depth, handed back when the layout returns.
+class FlexScratch {
+public:
+  explicit FlexScratch(Storage& s) : m_s(s) {
+    if (s.flex_items.size() <= s.flex_depth) {
+      s.flex_items.emplace_back();
+      s.flex_lines.emplace_back();
+    }
+    ++s.flex_depth;
+  }
+  ~FlexScratch() { --m_s.flex_depth; }
+  FlexScratch(const FlexScratch&) = delete;
+  FlexScratch& operator=(const FlexScratch&) = delete;
+  std::vector<FlexItem>& items() { return m_s.flex_items[m_s.flex_depth - 1]; }
+  std::vector<FlexLine>& lines() { return m_s.flex_lines[m_s.flex_depth - 1]; }
+
+private:
+  Storage& m_s;
+};
+
 }  // namespace
 
 LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
-  const BoxModel own = resolve_box(st, in.parent_size);
+  const BoxModel own = box_of(ctx.node(node), in.parent_size);
   const Size<OptF> outer =
       own_known_size(own, in.known, in.sizing_mode == SizingMode::InherentSize, st.aspect_ratio);
   if (in.run_mode == RunMode::ComputeSize && outer.width && outer.height) {
     return {{*outer.width, *outer.height}, {}, {}};
   }
-  FlexContainer c = make_container(st, in, outer);
+  FlexContainer c = make_container(st, own, in, outer);
 
+  FlexScratch scratch(ctx.s);
+  std::vector<FlexItem>& items = scratch.items();
+  std::vector<FlexLine>& lines = scratch.lines();
   // 1. Generate the flex items.
-  std::vector<FlexItem> items = generate_flex_items(ctx, node, c);
+  generate_flex_items(ctx, node, c, items);
   // 3. Flex base sizes and hypothetical main sizes.
   determine_flex_base_sizes(ctx, c, items);
   // 5. Collect the items into lines.
-  std::vector<FlexLine> lines = collect_flex_lines(c, items);
+  collect_flex_lines(c, items, lines);
   // 4. The container's main size.
   determine_container_main_size(ctx, c, items, lines);
   // 6. Resolve flexible lengths.

@@ -65,7 +65,7 @@ bool stretches(AlignItems self, const Dimension& size, bool auto_start, bool aut
 
 LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
-  const BoxModel box = resolve_box(st, in.parent_size);
+  const BoxModel box = box_of(ctx.node(node), in.parent_size);
   Size<OptF> outer =
       own_known_size(box, in.known, in.sizing_mode == SizingMode::InherentSize, st.aspect_ratio);
   if (in.run_mode == RunMode::ComputeSize && outer.width && outer.height) {
@@ -131,7 +131,7 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
     const Style& cs = ctx.node(it.node).style;
     const float area_w = area_size(axes[kColumns], it.span[kColumns]);
     const Size<OptF> area{area_w, std::nullopt};
-    const BoxModel b = resolve_box(cs, area);
+    const BoxModel b = box_of(ctx.node(it.node), area);
     const Size<OptF> own = own_known_size(b, {}, true, cs.aspect_ratio);
     if (own.width) {
       it.known_width = *own.width;
@@ -169,7 +169,7 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
     const Size<float> area{area_size(axes[kColumns], it.span[kColumns]),
                            area_size(axes[kRows], it.span[kRows])};
     const Size<OptF> area_opt{area.width, area.height};
-    const BoxModel b = resolve_box(cs, area_opt);
+    const BoxModel b = box_of(ctx.node(it.node), area_opt);
     const Size<OptF> own = own_known_size(b, {*it.known_width, std::nullopt}, true, cs.aspect_ratio);
     float height;
     if (own.height) {

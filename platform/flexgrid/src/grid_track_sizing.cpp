@@ -42,11 +42,10 @@ float content_contribution(Ctx& ctx, const TrackSizingInput& in, GridItem& it,
   OptF& slot = kind == AvailableSpace::Kind::MinContent ? it.min_content[in.axis]
                                                         : it.max_content[in.axis];
   if (slot) return *slot;
-  const Style& st = ctx.node(it.node).style;
   const AvailableSpace constraint =
       kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
                                                : AvailableSpace::max_content();
-  const BoxModel b = resolve_box(st, {in.container_inner.width, std::nullopt});
+  const BoxModel b = box_of(ctx.node(it.node), {in.container_inner.width, std::nullopt});
   float v;
   if (in.axis == kColumns) {
     v = measure_size(ctx, it.node, {}, {}, {constraint, AvailableSpace::max_content()},
@@ -73,7 +72,7 @@ float minimum_contribution(Ctx& ctx, const TrackSizingInput& in, const GridAxis&
   if (it.minimum[in.axis]) return *it.minimum[in.axis];
   const Style& st = ctx.node(it.node).style;
   const Size<OptF> parent{in.container_inner.width, std::nullopt};
-  const BoxModel b = resolve_box(st, parent);
+  const BoxModel b = box_of(ctx.node(it.node), parent);
   const float margins = in.axis == kColumns ? horizontal(b.margin) : vertical(b.margin);
   const Dimension& min = in.axis == kColumns ? st.min_size.width : st.min_size.height;
   const Overflow overflow = in.axis == kColumns ? st.overflow.x : st.overflow.y;

@@ -13,13 +13,13 @@ float snap(float v) { return std::floor(v + 0.5f); }
 
 // ax, ay: the node's parent's unrounded absolute position; rx, ry: its rounded one.
 void round_subtree(detail::Storage& s, std::uint32_t node, float ax, float ay, float rx, float ry) {
-  detail::NodeData& n = s.nodes[node];
-  const Layout& u = n.unrounded;
+  const detail::NodeData& n = s.nodes[node];
+  const Layout& u = s.layouts[node].unrounded;
   const float x = ax + u.location.x;
   const float y = ay + u.location.y;
   const float left = snap(x);
   const float top = snap(y);
-  Layout& r = n.rounded;
+  Layout& r = s.layouts[node].rounded;
   r = u;
   r.location = {left - rx, top - ry};
   r.size = {snap(x + u.size.width) - left, snap(y + u.size.height) - top};

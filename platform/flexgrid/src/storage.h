@@ -2,10 +2,13 @@
 // The node table behind Tree, shared by the layout algorithms.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "cache.h"
+#include "flex_types.h"
 #include "platform/flexgrid/tree.h"
+#include "resolve.h"
 
 namespace platform::flexgrid::detail {
 
@@ -18,13 +21,24 @@ struct NodeData {
   std::uint32_t generation = 0;
   bool alive = false;
   bool percent_sensitive = false;  // the style resolves percentages against the parent
-  Cache cache;
+  BoxModel box;                    // the resolved box, when it does not depend on the parent
+};
+
+// A node's results, apart from its inputs.
+struct NodeLayouts {
   Layout unrounded;
   Layout rounded;
 };
 
 struct Storage {
   std::vector<NodeData> nodes;
+  std::vector<NodeLayouts> layouts;  // by slot, beside nodes
+  std::vector<Cache> caches;         // by slot, beside nodes
+  // Scratch lists of the flex algorithm, one pair per nesting depth, kept between layouts.
+  // (A deque: nested layouts add depths without moving the lists in use.)
+  std::deque<std::vector<FlexItem>> flex_items;
+  std::deque<std::vector<FlexLine>> flex_lines;
+  std::size_t flex_depth = 0;
   std::vector<std::uint32_t> free_slots;
   std::size_t live = 0;
   LayoutStats stats;
@@ -43,12 +57,26 @@ inline bool has_percent(const Style& s) {
          edges(s.padding) || edges(s.border) || edges(s.inset) || p(s.flex_basis);
 }
 
+// The node's resolved box against the parent's size; without percentages it was resolved
+// once when the style was set.
+inline BoxModel box_of(const NodeData& n, Size<OptF> parent) {
+  return n.percent_sensitive ? resolve_box(n.style, parent) : n.box;
+}
+
+// Called whenever a node's style is set.
+inline void style_changed(NodeData& n) {
+  n.percent_sensitive = has_percent(n.style);
+  if (!n.percent_sensitive) n.box = resolve_box(n.style, {});
+}
+
 // One layout run: the table, the leaf measure function and the counters.
 struct Ctx {
   Storage& s;
   MeasureRef measure;
 
   NodeData& node(std::uint32_t slot) { return s.nodes[slot]; }
+  Layout& layout(std::uint32_t slot) { return s.layouts[slot].unrounded; }
+  Cache& cache(std::uint32_t slot) { return s.caches[slot]; }
   NodeId id_of(std::uint32_t slot) const { return NodeId::make(slot, s.nodes[slot].generation); }
 };
 
@@ -73,7 +101,7 @@ inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
 inline void place_child(Ctx& ctx, std::uint32_t child, Point<float> location,
                         const LayoutOutput& out, const Edges<float>& margin,
                         const Edges<float>& padding, const Edges<float>& border) {
-  Layout& l = ctx.node(child).unrounded;
+  Layout& l = ctx.layout(child);
   l.location = location;
   l.size = out.size;
   l.content_size = out.content_size;

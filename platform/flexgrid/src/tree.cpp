@@ -33,7 +33,7 @@ TreeError unknown(NodeId id) {
 void mark_dirty_up(Storage& s, std::uint32_t slot) {
   ++s.epoch;
   while (slot != kNoParent) {
-    s.nodes[slot].cache.clear();
+    s.caches[slot].clear();
     slot = s.nodes[slot].parent;
   }
 }
@@ -81,13 +81,14 @@ std::uint32_t allocate(Storage& s, Style&& style) {
   ++s.epoch;
   NodeData& n = s.nodes[slot];
   n.style = std::move(style);
-  n.percent_sensitive = detail::has_percent(n.style);
+  detail::style_changed(n);
   n.children.clear();
   n.parent = kNoParent;
   n.alive = true;
-  n.cache.clear();
-  n.unrounded = {};
-  n.rounded = {};
+  if (s.layouts.size() < s.nodes.size()) s.layouts.resize(s.nodes.size());
+  if (s.caches.size() < s.nodes.size()) s.caches.resize(s.nodes.size());
+  s.caches[slot].clear();
+  s.layouts[slot] = {};
   ++s.live;
   return slot;
 }
@@ -96,6 +97,8 @@ std::uint32_t allocate(Storage& s, Style&& style) {
 
 Tree::Tree(std::size_t capacity) : m_storage(std::make_unique<Storage>()) {
   m_storage->nodes.reserve(capacity);
+  m_storage->layouts.reserve(capacity);
+  m_storage->caches.reserve(capacity);
 }
 Tree::~Tree() = default;
 Tree::Tree(Tree&&) noexcept = default;
@@ -128,7 +131,7 @@ std::expected<bool, TreeError> Tree::set_style(NodeId node, const Style& style) 
   NodeData& n = s.nodes[node.slot()];
   if (n.style == style) return false;
   n.style = style;
-  n.percent_sensitive = detail::has_percent(n.style);
+  detail::style_changed(n);
   mark_dirty_up(s, node.slot());
   return true;
 }
@@ -198,7 +201,7 @@ void Tree::clear() {
     n.alive = false;
     n.children.clear();
     n.parent = kNoParent;
-    n.cache.clear();
+    s.caches[i].clear();
     s.free_slots.push_back(static_cast<std::uint32_t>(i));
   }
   s.live = 0;
@@ -210,7 +213,7 @@ std::size_t Tree::capacity() const { return m_storage->nodes.capacity(); }
 
 bool Tree::is_dirty(NodeId node) const {
   if (!live(*m_storage, node)) fatal("is_dirty of a node that is not in the tree");
-  return m_storage->nodes[node.slot()].cache.empty;
+  return m_storage->caches[node.slot()].empty;
 }
 
 const Style& Tree::style(NodeId node) const {
@@ -223,11 +226,11 @@ std::span<const NodeId> Tree::children(NodeId node) const {
 }
 const Layout& Tree::layout(NodeId node) const {
   if (!live(*m_storage, node)) fatal("layout of a node that is not in the tree");
-  return m_storage->nodes[node.slot()].rounded;
+  return m_storage->layouts[node.slot()].rounded;
 }
 const Layout& Tree::unrounded_layout(NodeId node) const {
   if (!live(*m_storage, node)) fatal("layout of a node that is not in the tree");
-  return m_storage->nodes[node.slot()].unrounded;
+  return m_storage->layouts[node.slot()].unrounded;
 }
 
 const LayoutStats& Tree::stats() const { return m_storage->stats; }
