@@ -56,10 +56,23 @@ WorldStats WorldStats::from_world(const World& world) {
 
   s.gini = n >= 2 ? gini_of(a.energy) : 0.0f;
 
+  // Each layer is summed in index order; the five sums run side by side so that their
+  // additions overlap instead of waiting on one another.
+  const Grid& g = world.grid;
+  std::array<double, kLayerCount> totals{};
+  const std::size_t cells = std::min({g.materia.size(), g.psique.size(), g.poder.size(),
+                                      g.oro.size(), g.degradacion.size()});
+  for (std::size_t i = 0; i < cells; ++i) {
+    totals[0] += g.materia[i];
+    totals[1] += g.psique[i];
+    totals[2] += g.poder[i];
+    totals[3] += g.oro[i];
+    totals[4] += g.degradacion[i];
+  }
   for (std::size_t l = 0; l < kLayerCount; ++l) {
-    double total = 0;
-    for (const float v : world.grid.layer(l)) total += v;
-    s.layer_totals[l] = static_cast<float>(total);
+    const std::vector<float>& layer = g.layer(l);
+    for (std::size_t i = cells; i < layer.size(); ++i) totals[l] += layer[i];
+    s.layer_totals[l] = static_cast<float>(totals[l]);
   }
   return s;
 }

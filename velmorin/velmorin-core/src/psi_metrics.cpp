@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "psi_metrics_pairs.h"
+
 namespace velmorin_core {
 
 namespace {
@@ -41,34 +43,18 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
   }
   if (active.empty()) return;
 
-  const float r2 = radius * radius;
+  // Neighbour pairs in (i ascending, j ascending) order: every column adds its terms in
+  // the order of a scan over all ordered pairs.
+  const detail::NeighbourPairs index(xs, ys, radius);
   std::vector<double> num(c_count, 0.0);
   std::uint64_t pairs = 0;
-
-  // Neighbours are sparse: distances are tested a block at a time (vectorised), and only a
-  // block holding a neighbour is walked in order to add its terms.
-  constexpr std::size_t kBlock = 64;
-  float d2[kBlock];
+  std::vector<std::uint32_t> near;
   for (std::size_t i = 0; i < n; ++i) {
-    const float xi = xs[i];
-    const float yi = ys[i];
-    for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
-      const std::size_t m = std::min(kBlock, n - j0);
-      int hits = 0;
-      for (std::size_t k = 0; k < m; ++k) {
-        const float dx = xs[j0 + k] - xi;
-        const float dy = ys[j0 + k] - yi;
-        d2[k] = dx * dx + dy * dy;
-        hits += d2[k] <= r2 ? 1 : 0;
-      }
-      if (hits == 0) continue;
-      for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t j = j0 + k;
-        if (j == i || !(d2[k] <= r2)) continue;
-        for (const std::size_t c : active) num[c] += dev[c][j] * dev[c][i];
-        ++pairs;
-      }
+    index.neighbours_of(i, near);
+    for (const std::uint32_t j : near) {
+      for (const std::size_t c : active) num[c] += dev[c][j] * dev[c][i];
     }
+    pairs += near.size();
   }
   if (pairs == 0) return;
   const double w = static_cast<double>(pairs);

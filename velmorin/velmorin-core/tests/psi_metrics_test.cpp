@@ -47,6 +47,74 @@ TEST(MoransI, NeighbourPairsOnly) {
             0.0f);
 }
 
+// Moran's I exactly as defined: every ordered pair, i outer, j inner.
+float reference_moran(const std::vector<float>& v, const std::vector<float>& xs,
+                      const std::vector<float>& ys, float r) {
+  const std::size_t n = v.size();
+  if (n < 2 || !(r > 0)) return 0;
+  double sum = 0;
+  for (const float x : v) sum += x;
+  const double m = sum / static_cast<double>(n);
+  double s2 = 0;
+  for (const float x : v) s2 += (x - m) * (x - m);
+  if (s2 < 1e-12) return 0;
+  double num = 0;
+  double w = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const float dx = xs[j] - xs[i];
+      const float dy = ys[j] - ys[i];
+      if (dx * dx + dy * dy <= r * r) {
+        num += (v[j] - m) * (v[i] - m);
+        w += 1;
+      }
+    }
+  }
+  if (w < 1e-12) return 0;
+  return static_cast<float>((static_cast<double>(n) / w) * (num / s2));
+}
+
+TEST(MoransI, BitIdenticalToTheFullPairScan) {
+  std::uint64_t state = 12345;
+  const auto draw = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(state >> 40) * 0x1p-24f;
+  };
+  struct Cloud {
+    float extent;
+    float radius;
+    std::size_t n;
+    bool on_lattice; // integer positions: many pairs exactly at the radius
+  };
+  const Cloud clouds[] = {{240, 6, 800, false}, {240, 6, 600, true},   {10, 3, 300, true},
+                          {2, 50, 200, false},  {1e6f, 0.5f, 300, false}, {240, 0.001f, 300, true},
+                          {0, 1, 50, false}};
+  for (const Cloud& c : clouds) {
+    std::vector<float> xs, ys, v;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      float x = draw() * c.extent;
+      float y = draw() * c.extent;
+      if (c.on_lattice) {
+        x = std::floor(x);
+        y = std::floor(y);
+      }
+      xs.push_back(x);
+      ys.push_back(y);
+      v.push_back(draw() + x * 0.01f);
+    }
+    EXPECT_EQ(morans_i_for(v, xs, ys, c.radius), reference_moran(v, xs, ys, c.radius))
+        << c.extent << " " << c.radius;
+  }
+  // Positions that are not finite take the full scan.
+  std::vector<float> xs = {0, 1, std::numeric_limits<float>::infinity(), 2, 3};
+  std::vector<float> ys = {0, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0};
+  std::vector<float> v = {1, 2, 3, 4, 5};
+  EXPECT_EQ(morans_i_for(v, xs, ys, 2.0f), reference_moran(v, xs, ys, 2.0f));
+  EXPECT_EQ(morans_i_for(v, xs, ys, std::numeric_limits<float>::infinity()),
+            reference_moran(v, xs, ys, std::numeric_limits<float>::infinity()));
+}
+
 TEST(MoransI, SamePositionCountsAsNeighbour) {
   const std::vector<float> xs = {3, 3, 3};
   const std::vector<float> ys = {4, 4, 4};

@@ -36,8 +36,9 @@ struct PsiMetrics {
 
 // Moran's I of the values over all ordered pairs of agents within `radius` of each other
 // (agents at the same position are neighbours); 0 when nothing is defined: fewer than 2
-// values, no positive radius, no spread of values, or no pair within reach. Costs
-// n * (n - 1) distance tests.
+// values, no positive radius, no spread of values, or no pair within reach. The terms are
+// summed over i, then j, ascending; candidates come from a bucket grid, so the cost grows
+// with the number of neighbours rather than with n * (n - 1).
 [[nodiscard]] float morans_i_for(std::span<const float> values, std::span<const float> xs,
                                  std::span<const float> ys, float radius);
 
