@@ -36,51 +36,68 @@ struct Rule {
 
 // New psi of agent i from its candidates (ascending, i possibly among them). Both search
 // paths run exactly this, so equal candidate lists give equal bits.
+//
+// The loop is branch-free: a candidate that does not count adds +0.0, which leaves a sum
+// unchanged bit for bit (a sum that starts at +0.0 never becomes -0.0 under rounding to
+// nearest), and the count grows by the test's outcome.
+template <bool kFilter, bool kFive>
 void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const World& world,
            Scratch& s, const Rule& rule) {
-  const auto& xs = world.lemmings.x;
-  const auto& ys = world.lemmings.y;
+  const float* xs = world.lemmings.x.data();
+  const float* ys = world.lemmings.y.data();
+  const Psi* psi = s.psi.data();
+  const float* psi5 = s.psi5.data();
   const float xi = xs[i];
   const float yi = ys[i];
-  const Psi& pi = s.psi[i];
-  const float p5i = rule.five ? s.psi5[i] : 0.0f;
-  double sum[4] = {0, 0, 0, 0};
-  double sum5 = 0;
+  const Psi pi = psi[i];
+  const float p5i = kFive ? psi5[i] : 0.0f;
+  double sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0, sum5 = 0;
   std::size_t count = 0;
   for (const std::uint32_t j : candidates) {
-    if (j == i) continue;
     const float dx = xs[j] - xi;
     const float dy = ys[j] - yi;
     const float d2 = dx * dx + dy * dy;
-    if (d2 > rule.radius2) continue;
-    const Psi& pj = s.psi[j];
-    if (rule.psi_filter) {
+    const Psi& pj = psi[j];
+    bool counts = (j != i) & !(d2 > rule.radius2);
+    if constexpr (kFilter) {
       float h = 0.0f;
       for (std::size_t t = 0; t < 4; ++t) {
         const float d = pj[t] - pi[t];
         h += d * d;
       }
-      if (rule.five) {
-        const float d = s.psi5[j] - p5i;
+      if constexpr (kFive) {
+        const float d = psi5[j] - p5i;
         h += d * d;
       }
-      if (h > rule.homophily2) continue;
+      counts &= !(h > rule.homophily2);
     }
-    for (std::size_t t = 0; t < 4; ++t) sum[t] += static_cast<double>(pj[t]);
-    if (rule.five) sum5 += static_cast<double>(s.psi5[j]);
-    ++count;
+    sum0 += counts ? static_cast<double>(pj[0]) : 0.0;
+    sum1 += counts ? static_cast<double>(pj[1]) : 0.0;
+    sum2 += counts ? static_cast<double>(pj[2]) : 0.0;
+    sum3 += counts ? static_cast<double>(pj[3]) : 0.0;
+    if constexpr (kFive) sum5 += counts ? static_cast<double>(psi5[j]) : 0.0;
+    count += counts;
   }
   if (count == 0) return;
   const double c = static_cast<double>(count);
+  const double sum[4] = {sum0, sum1, sum2, sum3};
   Psi& out = s.new_psi[i];
   for (std::size_t t = 0; t < 4; ++t) {
     const double old = pi[t];
     out[t] = static_cast<float>(old + rule.rate * (sum[t] / c - old));
   }
-  if (rule.five) {
+  if constexpr (kFive) {
     const double old = p5i;
     s.new_psi5[i] = static_cast<float>(old + rule.rate * (sum5 / c - old));
   }
+}
+
+using BlendFn = void (*)(std::size_t, const std::vector<std::uint32_t>&, const World&, Scratch&,
+                         const Rule&);
+
+BlendFn blend_for(const Rule& rule) {
+  if (rule.psi_filter) return rule.five ? blend<true, true> : blend<true, false>;
+  return rule.five ? blend<false, true> : blend<false, false>;
 }
 
 } // namespace
@@ -116,6 +133,7 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
   const bool indexed = search == NeighbourSearch::CellIndex ||
                        (search == NeighbourSearch::ByPopulation &&
                         n >= velmorin_core::kIndexedPopulation);
+  const BlendFn blend = blend_for(rule);
   if (!indexed) {
     s.everyone.resize(n);
     for (std::size_t j = 0; j < n; ++j) s.everyone[j] = static_cast<std::uint32_t>(j);

@@ -15,6 +15,8 @@ using velmorin_fixture::world_checksum;
 
 constexpr std::uint64_t kFreshChecksum = 0x74d5bccaf254159cull;
 constexpr std::uint64_t kAfter500Checksum = 0x102dcd655bbd9170ull;
+// With contagion (five traits, homophily), seasons, re-choice and density limits, 60 ticks.
+constexpr std::uint64_t kEverythingOnChecksum = 0x14d74e6e5ce57f44ull;
 
 TEST(Determinism, StartupWorldChecksum) {
   velmorin_core::World world = startup_world();
@@ -25,7 +27,7 @@ TEST(Determinism, StartupWorldChecksum) {
   EXPECT_EQ(world_checksum(world), kAfter500Checksum);
 }
 
-TEST(Determinism, ContagionAndSeasonsRepeatExactly) {
+TEST(Determinism, EveryStepSwitchedOnChecksum) {
   velmorin_core::SimParams p = startup_params();
   p.social_radius = 6.0f;
   p.contagion_rate = 0.05f;
@@ -36,12 +38,10 @@ TEST(Determinism, ContagionAndSeasonsRepeatExactly) {
   p.policy_reeval_period = 7;
   p.density_block = 12;
   p.density_cap = 30;
-  velmorin_core::World a = startup_world();
-  velmorin_core::World b = startup_world();
-  velmorin_physics::tick::run(a, p, 60);
-  velmorin_physics::tick::run(b, p, 60);
-  EXPECT_EQ(world_checksum(a), world_checksum(b));
-  EXPECT_EQ(a, b);
+  p.big_five = true;
+  velmorin_core::World world = startup_world();
+  velmorin_physics::tick::run(world, p, 60);
+  EXPECT_EQ(world_checksum(world), kEverythingOnChecksum);
 }
 
 } // namespace
