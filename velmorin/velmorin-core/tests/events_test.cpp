@@ -116,3 +116,70 @@ TEST(Kill, DiscInclusiveAndSwapOrder) {
 }
 
 } // namespace
+
+#include "velmorin_core/events_json.h"
+
+namespace {
+
+using namespace velmorin_core::events;
+namespace json = platform::json;
+
+json::Result<Event> read_event_text(std::string_view text) {
+  json::Reader r(text);
+  auto e = read_event(r);
+  if (!e) return e;
+  if (auto end = r.expect_end(); !end) return std::unexpected(end.error());
+  return e;
+}
+
+TEST(EventJson, EveryKind) {
+  const auto shock = read_event_text(
+      R"({"kind": {"Shock": {"layer": "Oro", "x": 1, "y": 2, "radius": 3, "amount": -4}}})");
+  ASSERT_TRUE(shock) << shock.error().to_string();
+  EXPECT_EQ(shock->kind, EventKind(Shock{.layer = LayerId::Oro, .x = 1, .y = 2, .radius = 3,
+                                         .amount = -4}));
+  const auto nudge = read_event_text(R"({"kind": {"PsiNudge": [5, 6, 7, [0.1, 0, 0, -0.1]]}})");
+  ASSERT_TRUE(nudge) << nudge.error().to_string();
+  EXPECT_EQ(nudge->kind, EventKind(PsiNudge{.x = 5, .y = 6, .radius = 7,
+                                            .delta = {0.1f, 0, 0, -0.1f}}));
+  const auto spawn = read_event_text(R"({"kind": {"Spawn": {"x": 1, "y": 1, "count": 10,
+    "spread": 2, "energy": 40, "psi": [0.5, 0.5, 0.5, 0.5], "action": 4}}, "note": "x"})");
+  ASSERT_TRUE(spawn) << spawn.error().to_string();
+  EXPECT_EQ(std::get<Spawn>(spawn->kind).count, 10u);
+  EXPECT_EQ(std::get<Spawn>(spawn->kind).action, 4);
+  const auto kill = read_event_text(R"([{"Kill": {"x": 1, "y": 2, "radius": 3}}])");
+  ASSERT_TRUE(kill) << kill.error().to_string();
+  EXPECT_EQ(kill->kind, EventKind(Kill{.x = 1, .y = 2, .radius = 3}));
+}
+
+TEST(EventJson, Rejections) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"kind": "Kill"})", "invalid type: unit variant, expected struct variant at line 1 "
+                              "column 15"},
+      {R"({"kind": {"Flood": {}}})", "unknown variant `Flood`, expected one of `Shock`, "
+                                     "`PsiNudge`, `Spawn`, `Kill` at line 1 column 17"},
+      {R"({"kind": {"Kill": [1, 2]}})", "invalid length 2, expected struct variant "
+                                        "EventKind::Kill with 3 elements at line 1 column 24"},
+      {R"({"kind": {"Kill": 5}})", "invalid type: integer `5`, expected struct variant "
+                                   "EventKind::Kill at line 1 column 19"},
+      {R"({"kind": {"Shock": ["Lava", 1, 2, 3, 4]}})",
+       "unknown variant `Lava`, expected one of `Materia`, `Psique`, `Poder`, `Oro`, "
+       "`Degradacion` at line 1 column 26"},
+      {R"({"kind": {"Shock": [1, 1, 2, 3, 4]}})",
+       "invalid type: integer `1`, expected enum LayerId at line 1 column 21"},
+      {R"({"kind": 3})", "invalid type: integer `3`, expected enum EventKind at line 1 column 10"},
+      {R"({})", "missing field `kind` at line 1 column 2"},
+      {R"(true)", "invalid type: boolean `true`, expected struct Event at line 1 column 4"},
+  };
+  for (const Case& c : cases) {
+    auto e = read_event_text(c.text);
+    ASSERT_FALSE(e) << c.text;
+    EXPECT_EQ(e.error().to_string(), c.error) << c.text;
+  }
+}
+
+} // namespace
