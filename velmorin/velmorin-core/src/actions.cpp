@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "velmorin_core/detail/float_ops.h"
+#include "velmorin_core/fatal.h"
 #include "velmorin_core/world.h"
 
 namespace velmorin_core {
@@ -51,6 +52,7 @@ std::uint8_t select_action_argmax5(const Psi& psi, float psi5, const SimParams& 
 }
 
 void World::step_lemming(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("step_lemming: agent index out of range");
   if (params.abundance_threshold > 0.0f && lemmings.hack_timer[i] == 0 &&
       lemmings.energy[i] > params.abundance_threshold) {
     act_replicar(i, params);
@@ -67,6 +69,7 @@ void World::step_lemming(std::size_t i, const SimParams& params) {
 }
 
 void World::act_mover(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_mover: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t w = grid.width;
   const float here = relieve_at(cx + cy * w, params);
@@ -107,6 +110,7 @@ void World::act_mover(std::size_t i, const SimParams& params) {
 }
 
 void World::act_extraer(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_extraer: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t k = cx + cy * grid.width;
   const float o = fmax(lemmings.psi[i][3] * params.psi_effect_modulation + 1.0f, 0.0f);
@@ -117,6 +121,7 @@ void World::act_extraer(std::size_t i, const SimParams& params) {
 }
 
 void World::act_sincronizar(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_sincronizar: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t k = cx + cy * grid.width;
   const float target[4] = {grid.materia[k], grid.poder[k], grid.psique[k], grid.oro[k]};
@@ -125,6 +130,7 @@ void World::act_sincronizar(std::size_t i, const SimParams& params) {
 }
 
 void World::act_intercambiar(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_intercambiar: agent index out of range");
   std::optional<std::size_t> partner;
   switch (params.trade_target) {
   case TradeTarget::Poorest:
@@ -150,6 +156,7 @@ void World::act_intercambiar(std::size_t i, const SimParams& params) {
 }
 
 void World::act_replicar(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_replicar: agent index out of range");
   const std::size_t n = lemmings.size();
   if (params.max_population > 0 && n >= params.max_population) return;
 
@@ -201,6 +208,7 @@ void World::act_replicar(std::size_t i, const SimParams& params) {
 }
 
 void World::act_degradar(std::size_t i, const SimParams& params) {
+  if (i >= lemmings.size()) fatal("act_degradar: agent index out of range");
   const auto partner = nearest_indexed(i);
   if (!partner) return;
   const Psi& psi = lemmings.psi[i];

@@ -84,6 +84,7 @@ void World::rebuild_tick_ctx(const SimParams& params) {
 }
 
 std::optional<std::size_t> World::nearest_indexed(std::size_t i) const {
+  if (i >= lemmings.size()) return std::nullopt;
   if (ctx.bucket_cell == 0 || ctx.buckets.empty()) return lemmings.nearest(i);
 
   const std::uint32_t g = ctx.bucket_cell;

@@ -1,5 +1,6 @@
 #include "velmorin_physics/social.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -160,8 +161,9 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
     }
   }
 
-  agents.psi.swap(s.new_psi);
-  if (rule.five) agents.psi5.swap(s.new_psi5);
+  // Copied back rather than swapped, so the agent lists keep their own (grown) storage.
+  std::copy(s.new_psi.begin(), s.new_psi.end(), agents.psi.begin());
+  if (rule.five) std::copy(s.new_psi5.begin(), s.new_psi5.end(), agents.psi5.begin());
 }
 
 } // namespace velmorin_physics::social
