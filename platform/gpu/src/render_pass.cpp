@@ -164,7 +164,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
                                              attachment.clear_value};
     if (attachment.resolve_target != nullptr && *attachment.resolve_target) {
       color.resolve = attachment.resolve_target->m_impl;
-      if (view->texture->descriptor.sample_count == 1 ||
+      if (view->texture->descriptor.sample_count == 1 || color.resolve->texture->id == 0 ||
           color.resolve->texture->descriptor.sample_count != 1 ||
           view_size(*color.resolve) != view_size(*view)) {
         state->invalid("resolve target must be single-sampled, the size of a multisampled view");
@@ -183,6 +183,12 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     }
   }
   if (!sized) state->invalid("no attachments");
+  const bool to_window = std::ranges::any_of(state->colors, [](const auto& c) {
+    return c.view->texture->surface != nullptr;
+  });
+  if (to_window && (state->colors.size() != 1 || state->depth != nullptr)) {
+    state->invalid("a surface texture is drawn into as the only attachment");
+  }
   (void)device;
   return RenderPass(std::move(state));
 }
