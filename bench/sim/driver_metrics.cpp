@@ -29,15 +29,15 @@ World world_with(std::size_t agents) {
 
 velmorin_sim::Sim startup_sim() {
   velmorin_sim::Sim sim(velmorin_fixture::startup_world(), velmorin_fixture::startup_params(),
-                        velmorin_fixture::kStartupSeed, 200, 24, 30, true,
-                        [](std::uint64_t seed) {
+                        velmorin_fixture::kStartupSeed, 200, 24, 30, true, [](std::uint64_t seed) {
                           return velmorin_core::worldgen::seed(
                               seed, velmorin_fixture::kStartupSize,
                               velmorin_fixture::kStartupAgents,
                               velmorin_fixture::default_conceptos());
                         });
   // Fill the rings so that the measured calls are the steady state.
-  for (std::size_t i = 0; i < sim.history.capacity(); ++i) sim.advance(false);
+  for (std::size_t i = 0; i < sim.history.capacity(); ++i)
+    sim.advance(false);
   return sim;
 }
 
@@ -51,8 +51,12 @@ void advance(benchmark::State& state, bool clusters) {
   state.counters["epoch"] = static_cast<double>(sim.epoch);
 }
 
-void BM_advance_startup(benchmark::State& state) { advance(state, false); }
-void BM_advance_clusters(benchmark::State& state) { advance(state, true); }
+void BM_advance_startup(benchmark::State& state) {
+  advance(state, false);
+}
+void BM_advance_clusters(benchmark::State& state) {
+  advance(state, true);
+}
 
 void BM_stats(benchmark::State& state) {
   const World world = velmorin_fixture::startup_world();
@@ -71,8 +75,12 @@ void psi_metrics(benchmark::State& state, std::size_t agents) {
   state.counters["agents"] = static_cast<double>(world.lemmings.size());
 }
 
-void BM_psi_metrics_2500(benchmark::State& state) { psi_metrics(state, 2500); }
-void BM_psi_metrics_6000(benchmark::State& state) { psi_metrics(state, 6000); }
+void BM_psi_metrics_2500(benchmark::State& state) {
+  psi_metrics(state, 2500);
+}
+void BM_psi_metrics_6000(benchmark::State& state) {
+  psi_metrics(state, 6000);
+}
 
 void BM_kmeans(benchmark::State& state) {
   const World world = velmorin_fixture::startup_world();

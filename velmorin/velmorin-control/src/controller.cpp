@@ -8,16 +8,21 @@ namespace {
 
 float& field_of(velmorin_core::SimParams& params, ControlledParam param) {
   switch (param) {
-  case ControlledParam::RegrowthRate: return params.regrowth_rate;
-  case ControlledParam::CarryingCapacity: return params.carrying_capacity;
-  case ControlledParam::MetabolicCost: return params.metabolic_cost;
+  case ControlledParam::RegrowthRate:
+    return params.regrowth_rate;
+  case ControlledParam::CarryingCapacity:
+    return params.carrying_capacity;
+  case ControlledParam::MetabolicCost:
+    return params.metabolic_cost;
   }
   return params.regrowth_rate;
 }
 
 float clamp01(float v) {
-  if (v < 0.0f) return 0.0f;
-  if (v > 1.0f) return 1.0f;
+  if (v < 0.0f)
+    return 0.0f;
+  if (v > 1.0f)
+    return 1.0f;
   return v;
 }
 
@@ -35,17 +40,21 @@ bool StabilityController::observe(const velmorin_core::World& world,
     return false;
   }
   const std::uint64_t elapsed = tick > last_tick ? tick - last_tick : 0;
-  if (elapsed < period) return false;
+  if (elapsed < period)
+    return false;
   last_tick = tick;
 
   const float n = static_cast<float>(world.lemmings.size());
   const float e = (target - n) / std::max(target, 1.0f);
   float p = 0;
   float d = 0;
-  if (steps >= 1) p = e - e1;
-  if (steps >= 2) d = (e - 2.0f * e1) + e2;
+  if (steps >= 1)
+    p = e - e1;
+  if (steps >= 2)
+    d = (e - 2.0f * e1) + e2;
   float du = d * kd + (p * kp + e * ki);
-  if (param == ControlledParam::MetabolicCost) du = -du;
+  if (param == ControlledParam::MetabolicCost)
+    du = -du;
   u = clamp01(u + du);
   field = (max - min) * u + min;
   e2 = e1;

@@ -10,7 +10,8 @@ using velmorin_core::World;
 
 World world_of(std::size_t agents) {
   World w = World::make(4, 4);
-  for (std::size_t i = 0; i < agents; ++i) w.lemmings.spawn(0, 0, 10, {0, 0, 0, 0});
+  for (std::size_t i = 0; i < agents; ++i)
+    w.lemmings.spawn(0, 0, 10, {0, 0, 0, 0});
   return w;
 }
 
@@ -47,7 +48,8 @@ TEST(StabilityController, ActsOncePerPeriod) {
   ASSERT_FALSE(c.observe(w, p, 0));
   std::vector<std::uint64_t> acted;
   for (std::uint64_t t = 1; t <= 100; ++t) {
-    if (c.observe(w, p, t)) acted.push_back(t);
+    if (c.observe(w, p, t))
+      acted.push_back(t);
   }
   EXPECT_EQ(acted, (std::vector<std::uint64_t>{20, 40, 60, 80, 100}));
   EXPECT_EQ(c.steps, 5u);
@@ -118,7 +120,8 @@ TEST(StabilityController, LevelStaysInRange) {
     c.observe(world_of(t % 7 == 0 ? 9000 : 0), p, t);
     EXPECT_GE(c.u, 0.0f);
     EXPECT_LE(c.u, 1.0f);
-    if (c.steps == 0) continue; // the field is first written by the first action
+    if (c.steps == 0)
+      continue; // the field is first written by the first action
     EXPECT_GE(p.carrying_capacity, 10.0f);
     EXPECT_LE(p.carrying_capacity, 80.0f);
   }

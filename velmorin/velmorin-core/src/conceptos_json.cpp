@@ -28,22 +28,29 @@ constexpr std::array<Field, 1> kConceptosFields = {{{"items"}}};
 
 template <class T, class Read> json::Result<void> into(T& field, Read&& read) {
   auto v = read();
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   field = std::move(*v);
   return {};
 }
 
 json::Result<void> read_items(json::Reader& r, std::vector<Concepto>& items) {
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != json::Kind::Array) return std::unexpected(r.invalid_type("a sequence"));
-  if (auto ok = r.begin_array(); !ok) return ok;
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != json::Kind::Array)
+    return std::unexpected(r.invalid_type("a sequence"));
+  if (auto ok = r.begin_array(); !ok)
+    return ok;
   while (true) {
     auto more = r.has_next();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return {};
+    if (!more)
+      return std::unexpected(more.error());
+    if (!*more)
+      return {};
     auto c = read_concepto(r);
-    if (!c) return std::unexpected(c.error());
+    if (!c)
+      return std::unexpected(c.error());
     items.push_back(std::move(*c));
   }
 }
@@ -51,11 +58,13 @@ json::Result<void> read_items(json::Reader& r, std::vector<Concepto>& items) {
 template <class T, class Read>
 json::Result<std::optional<T>> read_optional(json::Reader& r, Read&& read) {
   if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.read_null(); !ok)
+      return std::unexpected(ok.error());
     return std::optional<T>();
   }
   auto v = read(r);
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   return std::optional<T>(std::move(*v));
 }
 
@@ -120,7 +129,8 @@ void write_concepto(json::PrettyWriter& w, const Concepto& c) {
     w.begin_object();
     w.key("target_psi");
     w.begin_array();
-    for (const float v : c.persuasion->target_psi) w.f32(v);
+    for (const float v : c.persuasion->target_psi)
+      w.f32(v);
     w.end_array();
     w.key("rate");
     w.f32(c.persuasion->rate);
@@ -145,12 +155,15 @@ json::Result<LayerMods> read_layer_mods(json::Reader& r) {
 
 json::Result<Trigger> read_trigger(json::Reader& r) {
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind)
+    return std::unexpected(kind.error());
   if (*kind == json::Kind::String) {
     auto name = r.read_string();
-    if (!name) return std::unexpected(name.error());
+    if (!name)
+      return std::unexpected(name.error());
     auto index = json_record::variant_index(r, *name, kTriggers);
-    if (!index) return std::unexpected(index.error());
+    if (!index)
+      return std::unexpected(index.error());
     if (*index != 0) {
       return std::unexpected(
           r.error(json::messages::invalid_type("unit variant", "newtype variant")));
@@ -158,31 +171,39 @@ json::Result<Trigger> read_trigger(json::Reader& r) {
     return trigger::Always{};
   }
   if (*kind == json::Kind::Object) {
-    if (auto ok = r.begin_object(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.begin_object(); !ok)
+      return std::unexpected(ok.error());
     auto key = r.next_key();
-    if (!key) return std::unexpected(key.error());
-    if (!*key) return std::unexpected(r.error("expected value"));
+    if (!key)
+      return std::unexpected(key.error());
+    if (!*key)
+      return std::unexpected(r.error("expected value"));
     auto index = json_record::variant_index(r, **key, kTriggers);
-    if (!index) return std::unexpected(index.error());
+    if (!index)
+      return std::unexpected(index.error());
     Trigger t = trigger::Always{};
     switch (*index) {
     case 0:
-      if (auto ok = r.read_null(); !ok) return std::unexpected(ok.error());
+      if (auto ok = r.read_null(); !ok)
+        return std::unexpected(ok.error());
       break;
     case 1: {
       auto v = json_record::read_finite_f32(r, kTriggers[1]);
-      if (!v) return std::unexpected(v.error());
+      if (!v)
+        return std::unexpected(v.error());
       t = trigger::EnergiaBajo{*v};
       break;
     }
     default: {
       auto v = r.read_u32();
-      if (!v) return std::unexpected(v.error());
+      if (!v)
+        return std::unexpected(v.error());
       t = trigger::EdadSobre{*v};
       break;
     }
     }
-    if (auto ok = r.end_variant_object(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.end_variant_object(); !ok)
+      return std::unexpected(ok.error());
     return t;
   }
   return std::unexpected(r.invalid_type("enum Trigger"));
@@ -190,21 +211,25 @@ json::Result<Trigger> read_trigger(json::Reader& r) {
 
 json::Result<BehaviorHack> read_behavior_hack(json::Reader& r) {
   return json_record::read_record(
-      r, "struct BehaviorHack", "struct BehaviorHack with 3 elements", kHackFields,
-      BehaviorHack{}, [](json::Reader& rd, BehaviorHack& h, std::size_t i) -> json::Result<void> {
+      r, "struct BehaviorHack", "struct BehaviorHack with 3 elements", kHackFields, BehaviorHack{},
+      [](json::Reader& rd, BehaviorHack& h, std::size_t i) -> json::Result<void> {
         switch (i) {
-        case 0: return into(h.trigger, [&] { return read_trigger(rd); });
-        case 1: return into(h.forced_action, [&] { return rd.read_u8(); });
-        default: return into(h.duration, [&] { return rd.read_u32(); });
+        case 0:
+          return into(h.trigger, [&] { return read_trigger(rd); });
+        case 1:
+          return into(h.forced_action, [&] { return rd.read_u8(); });
+        default:
+          return into(h.duration, [&] { return rd.read_u32(); });
         }
       });
 }
 
 json::Result<Persuasion> read_persuasion(json::Reader& r) {
   return json_record::read_record(
-      r, "struct Persuasion", "struct Persuasion with 2 elements", kPersuasionFields,
-      Persuasion{}, [](json::Reader& rd, Persuasion& p, std::size_t i) -> json::Result<void> {
-        if (i == 0) return json_record::read_f32_array(rd, "target_psi", p.target_psi);
+      r, "struct Persuasion", "struct Persuasion with 2 elements", kPersuasionFields, Persuasion{},
+      [](json::Reader& rd, Persuasion& p, std::size_t i) -> json::Result<void> {
+        if (i == 0)
+          return json_record::read_f32_array(rd, "target_psi", p.target_psi);
         return into(p.rate, [&] { return json_record::read_finite_f32(rd, "rate"); });
       });
 }
@@ -223,14 +248,22 @@ json::Result<Concepto> read_concepto(json::Reader& r) {
       [](json::Reader& rd, Concepto& c, std::size_t i) -> json::Result<void> {
         const std::string_view key = kConceptoFields[i].key;
         switch (i) {
-        case 0: return into(c.id, [&] { return rd.read_string(); });
-        case 1: return into(c.sprite_id, [&] { return rd.read_u32(); });
-        case 2: return into(c.pos_x, [&] { return json_record::read_finite_f32(rd, key); });
-        case 3: return into(c.pos_y, [&] { return json_record::read_finite_f32(rd, key); });
-        case 4: return into(c.radius, [&] { return json_record::read_finite_f32(rd, key); });
-        case 5: return into(c.mods, [&] { return read_layer_mods(rd); });
-        case 6: return into(c.hack, [&] { return read_optional_behavior_hack(rd); });
-        default: return into(c.persuasion, [&] { return read_optional_persuasion(rd); });
+        case 0:
+          return into(c.id, [&] { return rd.read_string(); });
+        case 1:
+          return into(c.sprite_id, [&] { return rd.read_u32(); });
+        case 2:
+          return into(c.pos_x, [&] { return json_record::read_finite_f32(rd, key); });
+        case 3:
+          return into(c.pos_y, [&] { return json_record::read_finite_f32(rd, key); });
+        case 4:
+          return into(c.radius, [&] { return json_record::read_finite_f32(rd, key); });
+        case 5:
+          return into(c.mods, [&] { return read_layer_mods(rd); });
+        case 6:
+          return into(c.hack, [&] { return read_optional_behavior_hack(rd); });
+        default:
+          return into(c.persuasion, [&] { return read_optional_persuasion(rd); });
         }
       });
 }
@@ -244,8 +277,10 @@ json::Result<Conceptos> read_conceptos(json::Reader& r) {
 json::Result<Conceptos> parse_conceptos(std::string_view text) {
   json::Reader r(text);
   auto pack = read_conceptos(r);
-  if (!pack) return pack;
-  if (auto ok = r.expect_end(); !ok) return std::unexpected(ok.error());
+  if (!pack)
+    return pack;
+  if (auto ok = r.expect_end(); !ok)
+    return std::unexpected(ok.error());
   return pack;
 }
 
@@ -253,7 +288,8 @@ void write_conceptos(json::PrettyWriter& w, const Conceptos& pack) {
   w.begin_object();
   w.key("items");
   w.begin_array();
-  for (const Concepto& c : pack.items) write_concepto(w, c);
+  for (const Concepto& c : pack.items)
+    write_concepto(w, c);
   w.end_array();
   w.end_object();
 }

@@ -3,25 +3,36 @@
 namespace velmorin_core::epoch {
 
 Epoch classify(const WorldStats& stats) {
-  if (stats.population < 5) return Epoch::Colapso;
+  if (stats.population < 5)
+    return Epoch::Colapso;
   const float n = static_cast<float>(stats.population);
   const float energy = stats.total_energy / n;
   const float materia = stats.layer_totals[0] / n;
-  if (energy < 8.0f && materia < 30.0f) return Epoch::Hambruna;
-  if (stats.gini > 0.55f) return Epoch::Imperio;
-  if (energy > 25.0f && materia > 60.0f && stats.gini < 0.35f) return Epoch::EdadDeOro;
-  if (materia > 80.0f) return Epoch::Auge;
+  if (energy < 8.0f && materia < 30.0f)
+    return Epoch::Hambruna;
+  if (stats.gini > 0.55f)
+    return Epoch::Imperio;
+  if (energy > 25.0f && materia > 60.0f && stats.gini < 0.35f)
+    return Epoch::EdadDeOro;
+  if (materia > 80.0f)
+    return Epoch::Auge;
   return Epoch::Equilibrio;
 }
 
 std::string_view label(Epoch epoch) {
   switch (epoch) {
-  case Epoch::Colapso: return "colapso";
-  case Epoch::Hambruna: return "hambruna";
-  case Epoch::Imperio: return "imperio";
-  case Epoch::EdadDeOro: return "edad-de-oro";
-  case Epoch::Auge: return "auge";
-  case Epoch::Equilibrio: return "equilibrio";
+  case Epoch::Colapso:
+    return "colapso";
+  case Epoch::Hambruna:
+    return "hambruna";
+  case Epoch::Imperio:
+    return "imperio";
+  case Epoch::EdadDeOro:
+    return "edad-de-oro";
+  case Epoch::Auge:
+    return "auge";
+  case Epoch::Equilibrio:
+    return "equilibrio";
   }
   return "equilibrio";
 }

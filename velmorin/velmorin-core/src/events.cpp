@@ -14,9 +14,11 @@ namespace {
 constexpr float kGoldenAngle = 2.3999631f;
 
 void apply(World& world, const Shock& e) {
-  if (!(e.radius > 0.0f)) return;
+  if (!(e.radius > 0.0f))
+    return;
   Grid& g = world.grid;
-  if (g.width == 0 || g.height == 0) return;
+  if (g.width == 0 || g.height == 0)
+    return;
   const std::int64_t w = static_cast<std::int64_t>(g.width);
   const std::int64_t h = static_cast<std::int64_t>(g.height);
   const std::int64_t x0 = std::max<std::int64_t>(saturating_i64(std::floor(e.x - e.radius)), 0);
@@ -30,7 +32,8 @@ void apply(World& world, const Shock& e) {
       const float dx = static_cast<float>(cx) - e.x;
       const float dy = static_cast<float>(cy) - e.y;
       const float d2 = dx * dx + dy * dy;
-      if (!(d2 <= r2)) continue;
+      if (!(d2 <= r2))
+        continue;
       layer[static_cast<std::size_t>(cy * w + cx)] += (1.0f - std::sqrt(d2 / r2)) * e.amount;
     }
   }
@@ -38,20 +41,24 @@ void apply(World& world, const Shock& e) {
 
 void apply(World& world, const PsiNudge& e) {
   Lemmings& a = world.lemmings;
-  if (!(e.radius > 0.0f) || a.empty()) return;
+  if (!(e.radius > 0.0f) || a.empty())
+    return;
   const float r2 = e.radius * e.radius;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const float dx = a.x[i] - e.x;
     const float dy = a.y[i] - e.y;
     const float d2 = dx * dx + dy * dy;
-    if (!(d2 <= r2)) continue;
+    if (!(d2 <= r2))
+      continue;
     const float weight = 1.0f - std::sqrt(d2 / r2);
-    for (std::size_t t = 0; t < 4; ++t) a.psi[i][t] += weight * e.delta[t];
+    for (std::size_t t = 0; t < 4; ++t)
+      a.psi[i][t] += weight * e.delta[t];
   }
 }
 
 void apply(World& world, const Spawn& e) {
-  if (e.count == 0) return;
+  if (e.count == 0)
+    return;
   const float max_x = static_cast<float>(world.grid.width) - 1.0f;
   const float max_y = static_cast<float>(world.grid.height) - 1.0f;
   const float spread = e.spread > 0.0f ? e.spread : 0.0f;
@@ -76,16 +83,19 @@ void apply(World& world, const Spawn& e) {
 
 void apply(World& world, const Kill& e) {
   Lemmings& a = world.lemmings;
-  if (!(e.radius > 0.0f)) return;
+  if (!(e.radius > 0.0f))
+    return;
   const float r2 = e.radius * e.radius;
   std::vector<std::size_t> doomed;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const float dx = a.x[i] - e.x;
     const float dy = a.y[i] - e.y;
-    if (dx * dx + dy * dy <= r2) doomed.push_back(i);
+    if (dx * dx + dy * dy <= r2)
+      doomed.push_back(i);
   }
   // From the top, so the swap-removals never move an agent that is still to be removed.
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) a.remove(*it);
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    a.remove(*it);
 }
 
 } // namespace

@@ -23,11 +23,13 @@ Centroids means_of(const Lemmings& a, const std::vector<std::uint8_t>& labels,
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const std::uint8_t c = labels[i];
     ++counts[c];
-    for (std::size_t t = 0; t < kPsiTraits; ++t) sums[c][t] += a.psi[i][t];
+    for (std::size_t t = 0; t < kPsiTraits; ++t)
+      sums[c][t] += a.psi[i][t];
   }
   Centroids out = previous;
   for (std::size_t c = 0; c < kClusters; ++c) {
-    if (counts[c] == 0) continue;
+    if (counts[c] == 0)
+      continue;
     for (std::size_t t = 0; t < kPsiTraits; ++t) {
       out[c][t] = static_cast<float>(sums[c][t] / static_cast<double>(counts[c]));
     }
@@ -48,11 +50,13 @@ float distance2(const Psi& psi, const std::array<float, kPsiTraits>& centroid) {
 std::optional<PsiKMeans> kmeans_psi(const World& world) {
   const Lemmings& a = world.lemmings;
   const std::size_t n = a.size();
-  if (n < kClusters) return std::nullopt;
+  if (n < kClusters)
+    return std::nullopt;
 
   PsiKMeans result;
   result.labels.resize(n);
-  for (std::size_t i = 0; i < n; ++i) result.labels[i] = static_cast<std::uint8_t>(i % kClusters);
+  for (std::size_t i = 0; i < n; ++i)
+    result.labels[i] = static_cast<std::uint8_t>(i % kClusters);
   Centroids centroids = means_of(a, result.labels, Centroids{});
 
   double prev = std::numeric_limits<double>::infinity();
@@ -62,25 +66,30 @@ std::optional<PsiKMeans> kmeans_psi(const World& world) {
     ++passes;
     inertia = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const float dist0 = detail::fmin(distance2(a.psi[i], centroids[0]),
-                                       std::numeric_limits<float>::max());
+      const float dist0 =
+          detail::fmin(distance2(a.psi[i], centroids[0]), std::numeric_limits<float>::max());
       const float dist1 = distance2(a.psi[i], centroids[1]);
       const float dist2 = distance2(a.psi[i], centroids[2]);
       const float best01 = detail::fmin(dist0, dist1);
       std::uint8_t label = 0;
-      if (best01 > dist2) label = 2;
-      else if (dist0 > dist1) label = 1;
+      if (best01 > dist2)
+        label = 2;
+      else if (dist0 > dist1)
+        label = 1;
       result.labels[i] = label;
       inertia += detail::fmin(best01, dist2);
     }
-    if (std::fabs(prev - inertia) < kTolerance) break;
+    if (std::fabs(prev - inertia) < kTolerance)
+      break;
     centroids = means_of(a, result.labels, centroids);
-    if (passes == kMaxPasses) break;
+    if (passes == kMaxPasses)
+      break;
     prev = inertia;
   }
 
   result.centroids = centroids;
-  for (const std::uint8_t label : result.labels) ++result.counts[label];
+  for (const std::uint8_t label : result.labels)
+    ++result.counts[label];
   result.inertia = static_cast<float>(inertia);
   result.iterations = passes;
   return result;

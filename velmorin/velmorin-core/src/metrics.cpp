@@ -8,7 +8,8 @@ namespace velmorin_core {
 float gini_of(std::span<const float> values) {
   std::vector<float> sorted;
   sorted.reserve(values.size());
-  for (const float v : values) sorted.push_back(v > 0.0f ? v : 0.0f); // NaN fails the test
+  for (const float v : values)
+    sorted.push_back(v > 0.0f ? v : 0.0f); // NaN fails the test
   std::sort(sorted.begin(), sorted.end());
 
   double sum = 0;
@@ -17,7 +18,8 @@ float gini_of(std::span<const float> values) {
     sum += sorted[i];
     ranked += static_cast<double>(i + 1) * sorted[i];
   }
-  if (sum <= 0) return 0.0f;
+  if (sum <= 0)
+    return 0.0f;
   const double n = static_cast<double>(sorted.size());
   const double g = (2 * ranked - (n + 1) * sum) / (n * sum);
   return static_cast<float>(std::clamp(g, 0.0, 1.0));
@@ -34,7 +36,8 @@ WorldStats WorldStats::from_world(const World& world) {
   std::array<double, kPsiTraits> psi_sum{};
   std::array<double, kPsiTraits> psi_sumsq{};
   for (std::size_t i = 0; i < n; ++i) {
-    if (a.action[i] < kActionCount) ++s.action_counts[a.action[i]];
+    if (a.action[i] < kActionCount)
+      ++s.action_counts[a.action[i]];
     age_sum += a.age[i];
     energy_sum += a.energy[i];
     for (std::size_t d = 0; d < kPsiTraits; ++d) {
@@ -60,8 +63,8 @@ WorldStats WorldStats::from_world(const World& world) {
   // additions overlap instead of waiting on one another.
   const Grid& g = world.grid;
   std::array<double, kLayerCount> totals{};
-  const std::size_t cells = std::min({g.materia.size(), g.psique.size(), g.poder.size(),
-                                      g.oro.size(), g.degradacion.size()});
+  const std::size_t cells = std::min(
+      {g.materia.size(), g.psique.size(), g.poder.size(), g.oro.size(), g.degradacion.size()});
   for (std::size_t i = 0; i < cells; ++i) {
     totals[0] += g.materia[i];
     totals[1] += g.psique[i];
@@ -71,7 +74,8 @@ WorldStats WorldStats::from_world(const World& world) {
   }
   for (std::size_t l = 0; l < kLayerCount; ++l) {
     const std::vector<float>& layer = g.layer(l);
-    for (std::size_t i = cells; i < layer.size(); ++i) totals[l] += layer[i];
+    for (std::size_t i = cells; i < layer.size(); ++i)
+      totals[l] += layer[i];
     s.layer_totals[l] = static_cast<float>(totals[l]);
   }
   return s;

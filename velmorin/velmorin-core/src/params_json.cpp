@@ -53,10 +53,10 @@ constexpr std::array<Field, 37> kFields = {{
 }};
 
 // Assigns the read value, or passes the error on.
-template <class T, class Read>
-json::Result<void> into(T& field, Read&& read) {
+template <class T, class Read> json::Result<void> into(T& field, Read&& read) {
   auto v = read();
-  if (!v) return std::unexpected(v.error());
+  if (!v)
+    return std::unexpected(v.error());
   field = *v;
   return {};
 }
@@ -64,13 +64,18 @@ json::Result<void> into(T& field, Read&& read) {
 json::Result<void> read_action_weights(json::Reader& r, SimParams& p) {
   constexpr std::string_view kExpected = "an array of length 6";
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != json::Kind::Array) return std::unexpected(r.invalid_type(kExpected));
-  if (auto ok = r.begin_array(); !ok) return ok;
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != json::Kind::Array)
+    return std::unexpected(r.invalid_type(kExpected));
+  if (auto ok = r.begin_array(); !ok)
+    return ok;
   for (std::size_t row = 0; row < kActionCount; ++row) {
     auto more = r.has_next();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return std::unexpected(r.error(json::messages::invalid_length(row, kExpected)));
+    if (!more)
+      return std::unexpected(more.error());
+    if (!*more)
+      return std::unexpected(r.error(json::messages::invalid_length(row, kExpected)));
     if (auto ok = json_record::read_f32_array(r, "action_weights", p.action_weights[row]); !ok) {
       return ok;
     }
@@ -85,66 +90,109 @@ json::Result<void> read_field(json::Reader& r, SimParams& p, std::size_t index) 
   };
   const auto u32 = [&](std::uint32_t& field) { return into(field, [&] { return r.read_u32(); }); };
   switch (index) {
-  case 0: return f32(p.move_speed);
-  case 1: return f32(p.move_cost);
-  case 2: return f32(p.extract_rate);
-  case 3: return f32(p.degr_per_extract);
-  case 4: return f32(p.sync_rate);
-  case 5: return f32(p.trade_amount);
-  case 6: return f32(p.replicate_threshold);
-  case 7: return f32(p.child_energy_frac);
-  case 8: return f32(p.fight_damage);
-  case 9: return f32(p.absorb_frac);
-  case 10: return f32(p.desperation_threshold);
-  case 11: return f32(p.abundance_threshold);
-  case 12: return into(p.trade_target, [&] { return read_trade_target(r); });
-  case 13: return u32(p.max_edad);
-  case 14: return f32(p.metabolic_cost);
-  case 15: return f32(p.diffusion_rate);
-  case 16: return f32(p.entropy_rate);
-  case 17: return json_record::read_f32_array(r, key, p.relieve);
-  case 18: return f32(p.climb_cost);
-  case 19: return u32(p.season_period);
-  case 20: return f32(p.season_amplitude);
-  case 21: return f32(p.regrowth_rate);
-  case 22: return f32(p.carrying_capacity);
-  case 23: return f32(p.psi_effect_modulation);
-  case 24: return into(p.action_policy, [&] { return read_action_policy(r); });
-  case 25: return read_action_weights(r, p);
-  case 26: return u32(p.policy_reeval_period);
-  case 27: return f32(p.social_radius);
-  case 28: return f32(p.contagion_rate);
-  case 29: return f32(p.homophily_threshold);
-  case 30: return into(p.big_five, [&] { return r.read_bool(); });
-  case 31: return json_record::read_f32_array(r, key, p.action_weights_ext);
-  case 32: return u32(p.max_population);
-  case 33: return u32(p.density_block);
-  case 34: return u32(p.density_cap);
-  case 35: return f32(p.field_saturation);
-  case 36: return f32(p.max_energy);
-  default: return std::unexpected(r.error("unknown field index"));
+  case 0:
+    return f32(p.move_speed);
+  case 1:
+    return f32(p.move_cost);
+  case 2:
+    return f32(p.extract_rate);
+  case 3:
+    return f32(p.degr_per_extract);
+  case 4:
+    return f32(p.sync_rate);
+  case 5:
+    return f32(p.trade_amount);
+  case 6:
+    return f32(p.replicate_threshold);
+  case 7:
+    return f32(p.child_energy_frac);
+  case 8:
+    return f32(p.fight_damage);
+  case 9:
+    return f32(p.absorb_frac);
+  case 10:
+    return f32(p.desperation_threshold);
+  case 11:
+    return f32(p.abundance_threshold);
+  case 12:
+    return into(p.trade_target, [&] { return read_trade_target(r); });
+  case 13:
+    return u32(p.max_edad);
+  case 14:
+    return f32(p.metabolic_cost);
+  case 15:
+    return f32(p.diffusion_rate);
+  case 16:
+    return f32(p.entropy_rate);
+  case 17:
+    return json_record::read_f32_array(r, key, p.relieve);
+  case 18:
+    return f32(p.climb_cost);
+  case 19:
+    return u32(p.season_period);
+  case 20:
+    return f32(p.season_amplitude);
+  case 21:
+    return f32(p.regrowth_rate);
+  case 22:
+    return f32(p.carrying_capacity);
+  case 23:
+    return f32(p.psi_effect_modulation);
+  case 24:
+    return into(p.action_policy, [&] { return read_action_policy(r); });
+  case 25:
+    return read_action_weights(r, p);
+  case 26:
+    return u32(p.policy_reeval_period);
+  case 27:
+    return f32(p.social_radius);
+  case 28:
+    return f32(p.contagion_rate);
+  case 29:
+    return f32(p.homophily_threshold);
+  case 30:
+    return into(p.big_five, [&] { return r.read_bool(); });
+  case 31:
+    return json_record::read_f32_array(r, key, p.action_weights_ext);
+  case 32:
+    return u32(p.max_population);
+  case 33:
+    return u32(p.density_block);
+  case 34:
+    return u32(p.density_cap);
+  case 35:
+    return f32(p.field_saturation);
+  case 36:
+    return f32(p.max_energy);
+  default:
+    return std::unexpected(r.error("unknown field index"));
   }
 }
 
 std::string_view name_of(TradeTarget t) {
   switch (t) {
-  case TradeTarget::Nearest: return kTradeTargets[0];
-  case TradeTarget::Poorest: return kTradeTargets[1];
+  case TradeTarget::Nearest:
+    return kTradeTargets[0];
+  case TradeTarget::Poorest:
+    return kTradeTargets[1];
   }
   return kTradeTargets[1];
 }
 
 std::string_view name_of(ActionPolicy p) {
   switch (p) {
-  case ActionPolicy::Fixed: return kActionPolicies[0];
-  case ActionPolicy::PsiArgmax: return kActionPolicies[1];
+  case ActionPolicy::Fixed:
+    return kActionPolicies[0];
+  case ActionPolicy::PsiArgmax:
+    return kActionPolicies[1];
   }
   return kActionPolicies[0];
 }
 
 void write_f32s(json::PrettyWriter& w, std::span<const float> values) {
   w.begin_array();
-  for (const float v : values) w.f32(v);
+  for (const float v : values)
+    w.f32(v);
   w.end_array();
 }
 
@@ -166,13 +214,15 @@ SimParams sim_params_absent_values() {
 
 json::Result<TradeTarget> read_trade_target(json::Reader& r) {
   auto index = json_record::read_unit_enum(r, "enum TradeTarget", kTradeTargets);
-  if (!index) return std::unexpected(index.error());
+  if (!index)
+    return std::unexpected(index.error());
   return *index == 0 ? TradeTarget::Nearest : TradeTarget::Poorest;
 }
 
 json::Result<ActionPolicy> read_action_policy(json::Reader& r) {
   auto index = json_record::read_unit_enum(r, "enum ActionPolicy", kActionPolicies);
-  if (!index) return std::unexpected(index.error());
+  if (!index)
+    return std::unexpected(index.error());
   return *index == 0 ? ActionPolicy::Fixed : ActionPolicy::PsiArgmax;
 }
 
@@ -183,11 +233,13 @@ json::Result<SimParams> read_sim_params(json::Reader& r) {
 
 json::Result<std::optional<SimParams>> read_optional_sim_params(json::Reader& r) {
   if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.read_null(); !ok)
+      return std::unexpected(ok.error());
     return std::nullopt;
   }
   auto p = read_sim_params(r);
-  if (!p) return std::unexpected(p.error());
+  if (!p)
+    return std::unexpected(p.error());
   return std::optional<SimParams>(std::move(*p));
 }
 
@@ -231,7 +283,8 @@ void write_sim_params(json::PrettyWriter& w, const SimParams& p) {
   w.string(name_of(p.action_policy));
   w.key("action_weights");
   w.begin_array();
-  for (const auto& row : p.action_weights) write_f32s(w, row);
+  for (const auto& row : p.action_weights)
+    write_f32s(w, row);
   w.end_array();
   u32("policy_reeval_period", p.policy_reeval_period);
   num("social_radius", p.social_radius);

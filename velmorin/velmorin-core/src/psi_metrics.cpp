@@ -20,7 +20,8 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
                       std::span<const float> ys, float radius, std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   const std::size_t n = xs.size();
-  if (n < 2 || !(radius > 0.0f)) return;
+  if (n < 2 || !(radius > 0.0f))
+    return;
   const std::size_t c_count = columns.size();
 
   // Deviations from the mean, column-major; columns without spread are left out.
@@ -29,7 +30,8 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
   std::vector<std::size_t> active;
   for (std::size_t c = 0; c < c_count; ++c) {
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += columns[c][i];
+    for (std::size_t i = 0; i < n; ++i)
+      sum += columns[c][i];
     const double mean = sum / static_cast<double>(n);
     dev[c].resize(n);
     double ss = 0;
@@ -39,9 +41,11 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
       ss += d * d;
     }
     s2[c] = ss;
-    if (!(ss < 1e-12)) active.push_back(c);
+    if (!(ss < 1e-12))
+      active.push_back(c);
   }
-  if (active.empty()) return;
+  if (active.empty())
+    return;
 
   // Neighbour pairs in (i ascending, j ascending) order: every column adds its terms in
   // the order of a scan over all ordered pairs.
@@ -52,11 +56,13 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
   for (std::size_t i = 0; i < n; ++i) {
     index.neighbours_of(i, near);
     for (const std::uint32_t j : near) {
-      for (const std::size_t c : active) num[c] += dev[c][j] * dev[c][i];
+      for (const std::size_t c : active)
+        num[c] += dev[c][j] * dev[c][i];
     }
     pairs += near.size();
   }
-  if (pairs == 0) return;
+  if (pairs == 0)
+    return;
   const double w = static_cast<double>(pairs);
   for (const std::size_t c : active) {
     out[c] = static_cast<float>((static_cast<double>(n) / w) * (num[c] / s2[c]));
@@ -75,22 +81,28 @@ float morans_i_for(std::span<const float> values, std::span<const float> xs,
 
 float polarization_esteban_ray(std::span<const float> values) {
   const std::size_t n = values.size();
-  if (n < 2) return 0.0f;
+  if (n < 2)
+    return 0.0f;
   float lo = std::numeric_limits<float>::infinity();
   float hi = -std::numeric_limits<float>::infinity();
   for (const float v : values) {
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
+    if (v < lo)
+      lo = v;
+    if (v > hi)
+      hi = v;
   }
   const float range = hi - lo;
-  if (!(range >= 1e-9f)) return 0.0f;
+  if (!(range >= 1e-9f))
+    return 0.0f;
 
   std::array<std::uint64_t, 8> counts{};
   for (const float v : values) {
     const float t = (v - lo) / range * 8.0f;
     std::size_t bin = 0;
-    if (t >= 7.0f) bin = 7;
-    else if (t >= 1.0f) bin = static_cast<std::size_t>(t); // NaN and below 1 stay in bin 0
+    if (t >= 7.0f)
+      bin = 7;
+    else if (t >= 1.0f)
+      bin = static_cast<std::size_t>(t); // NaN and below 1 stay in bin 0
     ++counts[bin];
   }
 
@@ -103,9 +115,11 @@ float polarization_esteban_ray(std::span<const float> values) {
   }
   double p = 0;
   for (std::size_t j = 0; j < 8; ++j) {
-    if (counts[j] == 0) continue;
+    if (counts[j] == 0)
+      continue;
     for (std::size_t k = 0; k < 8; ++k) {
-      if (counts[k] == 0) continue;
+      if (counts[k] == 0)
+        continue;
       p += share[j] * share[j] * share[k] * std::fabs(centre[j] - centre[k]);
     }
   }
@@ -115,16 +129,19 @@ float polarization_esteban_ray(std::span<const float> values) {
 PsiMetrics PsiMetrics::from_lemmings(const Lemmings& a, float moran_radius) {
   PsiMetrics m;
   const std::size_t n = a.size();
-  if (n < 2) return m;
+  if (n < 2)
+    return m;
 
   const bool with_fifth = a.psi5.size() == n;
   std::vector<std::vector<float>> traits(kPsiTraits, std::vector<float>(n));
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t d = 0; d < kPsiTraits; ++d) traits[d][i] = a.psi[i][d];
+    for (std::size_t d = 0; d < kPsiTraits; ++d)
+      traits[d][i] = a.psi[i][d];
   }
 
   std::vector<std::span<const float>> columns(traits.begin(), traits.end());
-  if (with_fifth) columns.emplace_back(a.psi5);
+  if (with_fifth)
+    columns.emplace_back(a.psi5);
   std::array<float, kPsiTraits + 1> moran{};
   morans_i_columns(columns, a.x, a.y, moran_radius, std::span(moran).first(columns.size()));
 
@@ -144,10 +161,12 @@ PsiMetrics PsiMetrics::from_lemmings(const Lemmings& a, float moran_radius) {
   std::array<double, kPsiTraits> mean{};
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t act = a.action[i];
-    if (act < kActionCount) ++k[act];
+    if (act < kActionCount)
+      ++k[act];
     for (std::size_t d = 0; d < kPsiTraits; ++d) {
       mean[d] += a.psi[i][d];
-      if (act < kActionCount) s[d][act] += a.psi[i][d];
+      if (act < kActionCount)
+        s[d][act] += a.psi[i][d];
     }
   }
   for (std::size_t d = 0; d < kPsiTraits; ++d) {
@@ -158,10 +177,12 @@ PsiMetrics PsiMetrics::from_lemmings(const Lemmings& a, float moran_radius) {
       var += dv * dv;
     }
     var /= count;
-    if (var < 1e-12) continue;
+    if (var < 1e-12)
+      continue;
     for (std::size_t act = 0; act < kActionCount; ++act) {
       const double p = static_cast<double>(k[act]) / count;
-      if (p > 0.999999999 || p < 1e-9) continue;
+      if (p > 0.999999999 || p < 1e-9)
+        continue;
       const double group_mean = s[d][act] / static_cast<double>(k[act]);
       m.corr[d][act] =
           static_cast<float>(std::sqrt(p / (1 - p)) * (group_mean - mean[d]) / std::sqrt(var));

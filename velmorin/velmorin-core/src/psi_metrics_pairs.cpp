@@ -14,22 +14,23 @@ constexpr double kMaxBucketsPerAxis = 1024;
 constexpr double kBucketMargin = 1.0 + 1e-5;
 } // namespace
 
-NeighbourPairs::NeighbourPairs(std::span<const float> xs, std::span<const float> ys,
-                               float radius)
+NeighbourPairs::NeighbourPairs(std::span<const float> xs, std::span<const float> ys, float radius)
     : m_xs(xs), m_ys(ys), m_r2(radius * radius) {
   const std::size_t n = xs.size();
-  if (!std::isfinite(radius) || !std::isfinite(m_r2) || n == 0) return;
+  if (!std::isfinite(radius) || !std::isfinite(m_r2) || n == 0)
+    return;
   double min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
   for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return; // scan every pair instead
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+      return; // scan every pair instead
     min_x = std::min<double>(min_x, xs[i]);
     max_x = std::max<double>(max_x, xs[i]);
     min_y = std::min<double>(min_y, ys[i]);
     max_y = std::max<double>(max_y, ys[i]);
   }
   double size = static_cast<double>(radius) * kBucketMargin;
-  size = std::max({size, (max_x - min_x) / kMaxBucketsPerAxis,
-                   (max_y - min_y) / kMaxBucketsPerAxis, 1e-30});
+  size = std::max(
+      {size, (max_x - min_x) / kMaxBucketsPerAxis, (max_y - min_y) / kMaxBucketsPerAxis, 1e-30});
   m_min_x = min_x;
   m_min_y = min_y;
   m_size = size;
@@ -44,16 +45,19 @@ NeighbourPairs::NeighbourPairs(std::span<const float> xs, std::span<const float>
     m_bucket[i] = static_cast<std::uint32_t>(cy * m_cols + cx);
     ++m_start[m_bucket[i] + 1];
   }
-  for (std::size_t b = 0; b + 1 < m_start.size(); ++b) m_start[b + 1] += m_start[b];
+  for (std::size_t b = 0; b + 1 < m_start.size(); ++b)
+    m_start[b + 1] += m_start[b];
   m_items.resize(n);
   std::vector<std::uint32_t> fill(m_start.begin(), m_start.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) m_items[fill[m_bucket[i]]++] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i < n; ++i)
+    m_items[fill[m_bucket[i]]++] = static_cast<std::uint32_t>(i);
 }
 
 void NeighbourPairs::scan_all(std::size_t i, std::vector<std::uint32_t>& out) const {
   const std::size_t n = m_xs.size();
   for (std::size_t j = 0; j < n; ++j) {
-    if (j != i && within(i, j)) out.push_back(static_cast<std::uint32_t>(j));
+    if (j != i && within(i, j))
+      out.push_back(static_cast<std::uint32_t>(j));
   }
 }
 
@@ -77,13 +81,16 @@ void NeighbourPairs::neighbours_of(std::size_t i, std::vector<std::uint32_t>& ou
       const std::size_t before = out.size();
       for (std::size_t k = m_start[bucket]; k < m_start[bucket + 1]; ++k) {
         const std::uint32_t j = m_items[k];
-        if (j != i && within(i, j)) out.push_back(j);
+        if (j != i && within(i, j))
+          out.push_back(j);
       }
-      if (out.size() > before) ++runs;
+      if (out.size() > before)
+        ++runs;
     }
   }
   // Each bucket's run is ascending; only runs from several buckets need ordering.
-  if (runs > 1) std::sort(out.begin(), out.end());
+  if (runs > 1)
+    std::sort(out.begin(), out.end());
 }
 
 } // namespace velmorin_core::detail

@@ -36,8 +36,8 @@ private:
   double m_size = 0;
   std::size_t m_cols = 0;
   std::size_t m_rows = 0;
-  std::vector<std::uint32_t> m_start; // bucket b holds m_items[m_start[b] .. m_start[b + 1])
-  std::vector<std::uint32_t> m_items; // agent indices, ascending within each bucket
+  std::vector<std::uint32_t> m_start;  // bucket b holds m_items[m_start[b] .. m_start[b + 1])
+  std::vector<std::uint32_t> m_items;  // agent indices, ascending within each bucket
   std::vector<std::uint32_t> m_bucket; // bucket of each agent
 };
 

@@ -18,8 +18,10 @@ std::string write(const Conceptos& pack) {
 json::Result<Concepto> concepto(std::string_view text) {
   json::Reader r(text);
   auto c = read_concepto(r);
-  if (!c) return c;
-  if (auto end = r.expect_end(); !end) return std::unexpected(end.error());
+  if (!c)
+    return c;
+  if (auto end = r.expect_end(); !end)
+    return std::unexpected(end.error());
   return c;
 }
 
@@ -30,16 +32,16 @@ json::Result<Trigger> trigger_of(std::string_view text) {
 
 Conceptos sample_pack() {
   Conceptos pack;
-  pack.add(Concepto{.id = "iglesia \"mayor\"\n",
-                    .sprite_id = 1,
-                    .pos_x = 16,
-                    .pos_y = 16.5f,
-                    .radius = 10,
-                    .mods = {-0.05f, 0.4f, 0.1f, 0},
-                    .hack = BehaviorHack{.trigger = trigger::EnergiaBajo{18.0f},
-                                         .forced_action = 2,
-                                         .duration = 40},
-                    .persuasion = std::nullopt});
+  pack.add(Concepto{
+      .id = "iglesia \"mayor\"\n",
+      .sprite_id = 1,
+      .pos_x = 16,
+      .pos_y = 16.5f,
+      .radius = 10,
+      .mods = {-0.05f, 0.4f, 0.1f, 0},
+      .hack =
+          BehaviorHack{.trigger = trigger::EnergiaBajo{18.0f}, .forced_action = 2, .duration = 40},
+      .persuasion = std::nullopt});
   pack.add(Concepto{.id = "banco",
                     .pos_x = 64,
                     .pos_y = 18,
@@ -189,8 +191,9 @@ TEST(ConceptosJson, Rejections) {
       {"missing items", "{}", "missing field `items` at line 1 column 2"},
       {"items not a list", R"({"items": {}})",
        "invalid type: map, expected a sequence at line 1 column 10"},
-      {"pack not an object", "[]", "invalid length 0, expected struct Conceptos with 1 element at "
-                                   "line 1 column 2"},
+      {"pack not an object", "[]",
+       "invalid length 0, expected struct Conceptos with 1 element at "
+       "line 1 column 2"},
       {"concept not a record", R"({"items": [7]})",
        "invalid type: integer `7`, expected struct Concepto at line 1 column 12"},
       {"empty mods", R"({"items": [{"id": "a", "pos_x": 1, "pos_y": 1, "mods": {}}]})",
@@ -226,19 +229,22 @@ TEST(ConceptosJson, Rejections) {
 
 TEST(ConceptosJson, WholeTextAllowsOnlyTrailingWhitespace) {
   EXPECT_TRUE(parse_conceptos("{\"items\": []} \t\r\n"));
-  EXPECT_TRUE(parse_conceptos(
-      R"({"comment": {"nested": [1, 2, {"deep": null}]}, "items": [], "x": "y"})"));
+  EXPECT_TRUE(
+      parse_conceptos(R"({"comment": {"nested": [1, 2, {"deep": null}]}, "items": [], "x": "y"})"));
 }
 
 TEST(ConceptosJson, NestingBeyondTheLimitIsAnErrorNotACrash) {
   std::string deep = "{\"items\": ";
-  for (int i = 0; i < 100000; ++i) deep += "[";
+  for (int i = 0; i < 100000; ++i)
+    deep += "[";
   auto pack = parse_conceptos(deep);
   ASSERT_FALSE(pack);
 
   std::string skipped = "{\"comment\": ";
-  for (int i = 0; i < 100000; ++i) skipped += "[";
-  for (int i = 0; i < 100000; ++i) skipped += "]";
+  for (int i = 0; i < 100000; ++i)
+    skipped += "[";
+  for (int i = 0; i < 100000; ++i)
+    skipped += "]";
   skipped += ", \"items\": []}";
   EXPECT_TRUE(parse_conceptos(skipped));
 }

@@ -23,7 +23,8 @@ TEST(Shock, ConeAroundACell) {
   EXPECT_FLOAT_EQ(at(12, 12), 10.0f * (1.0f - std::sqrt(8.0f / 9.0f))); // distance 2.83
   EXPECT_EQ(at(13, 11), 0.0f);
   float total = 0;
-  for (const float v : w.grid.materia) total += std::fabs(v);
+  for (const float v : w.grid.materia)
+    total += std::fabs(v);
   EXPECT_EQ(total, 0.0f); // only the chosen layer
 }
 
@@ -43,9 +44,9 @@ TEST(Shock, ClippedByTheGridAndNotClamped) {
 
 TEST(PsiNudge, LinearFalloffAndBoundary) {
   World w = World::make(10, 10);
-  w.lemmings.spawn(5, 5, 1, {0, 0, 0, 0});   // centre: full delta
-  w.lemmings.spawn(7, 5, 1, {0, 0, 0, 0});   // half way
-  w.lemmings.spawn(9, 5, 1, {0, 0, 0, 0});   // on the edge: weight 0
+  w.lemmings.spawn(5, 5, 1, {0, 0, 0, 0});    // centre: full delta
+  w.lemmings.spawn(7, 5, 1, {0, 0, 0, 0});    // half way
+  w.lemmings.spawn(9, 5, 1, {0, 0, 0, 0});    // on the edge: weight 0
   w.lemmings.spawn(9.5f, 5, 1, {0, 0, 0, 0}); // outside
   apply_event(w, PsiNudge{.x = 5, .y = 5, .radius = 4, .delta = {1, -2, 0.5f, 4}});
   EXPECT_EQ(w.lemmings.psi[0], (Psi{1, -2, 0.5f, 4}));
@@ -56,8 +57,13 @@ TEST(PsiNudge, LinearFalloffAndBoundary) {
 
 TEST(Spawn, OneAgentAtTheCentre) {
   World w = World::make(20, 20);
-  apply_event(w, Spawn{.x = 4, .y = 6, .count = 1, .spread = 5, .energy = 30,
-                       .psi = {0.1f, 0.2f, 0.3f, 0.4f}, .action = 9});
+  apply_event(w, Spawn{.x = 4,
+                       .y = 6,
+                       .count = 1,
+                       .spread = 5,
+                       .energy = 30,
+                       .psi = {0.1f, 0.2f, 0.3f, 0.4f},
+                       .action = 9});
   ASSERT_EQ(w.lemmings.size(), 1u);
   EXPECT_EQ(w.lemmings.x[0], 4.0f);
   EXPECT_EQ(w.lemmings.y[0], 6.0f);
@@ -127,8 +133,10 @@ namespace json = platform::json;
 json::Result<Event> read_event_text(std::string_view text) {
   json::Reader r(text);
   auto e = read_event(r);
-  if (!e) return e;
-  if (auto end = r.expect_end(); !end) return std::unexpected(end.error());
+  if (!e)
+    return e;
+  if (auto end = r.expect_end(); !end)
+    return std::unexpected(end.error());
   return e;
 }
 
@@ -136,12 +144,12 @@ TEST(EventJson, EveryKind) {
   const auto shock = read_event_text(
       R"({"kind": {"Shock": {"layer": "Oro", "x": 1, "y": 2, "radius": 3, "amount": -4}}})");
   ASSERT_TRUE(shock) << shock.error().to_string();
-  EXPECT_EQ(shock->kind, EventKind(Shock{.layer = LayerId::Oro, .x = 1, .y = 2, .radius = 3,
-                                         .amount = -4}));
+  EXPECT_EQ(shock->kind,
+            EventKind(Shock{.layer = LayerId::Oro, .x = 1, .y = 2, .radius = 3, .amount = -4}));
   const auto nudge = read_event_text(R"({"kind": {"PsiNudge": [5, 6, 7, [0.1, 0, 0, -0.1]]}})");
   ASSERT_TRUE(nudge) << nudge.error().to_string();
-  EXPECT_EQ(nudge->kind, EventKind(PsiNudge{.x = 5, .y = 6, .radius = 7,
-                                            .delta = {0.1f, 0, 0, -0.1f}}));
+  EXPECT_EQ(nudge->kind,
+            EventKind(PsiNudge{.x = 5, .y = 6, .radius = 7, .delta = {0.1f, 0, 0, -0.1f}}));
   const auto spawn = read_event_text(R"({"kind": {"Spawn": {"x": 1, "y": 1, "count": 10,
     "spread": 2, "energy": 40, "psi": [0.5, 0.5, 0.5, 0.5], "action": 4}}, "note": "x"})");
   ASSERT_TRUE(spawn) << spawn.error().to_string();

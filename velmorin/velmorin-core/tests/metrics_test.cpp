@@ -15,7 +15,8 @@ using namespace velmorin_core;
 World world_with_energies(std::initializer_list<float> energies) {
   World w = World::make(4, 4);
   float x = 0;
-  for (const float e : energies) w.lemmings.spawn(x, 0, e, {0.5f, 0.5f, 0.5f, 0.5f});
+  for (const float e : energies)
+    w.lemmings.spawn(x, 0, e, {0.5f, 0.5f, 0.5f, 0.5f});
   return w;
 }
 
@@ -26,12 +27,13 @@ TEST(Gini, WorkedValues) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {{3, 1}, 0.25f},          {{1, 3}, 0.25f},       {{5, 5, 5}, 0.0f},
-      {{0, 0, 0}, 0.0f},        {{-1, -4}, 0.0f},      {{}, 0.0f},
-      {{0, 0, 0, 4}, 0.75f},    {{nan, 3, 1}, 0.5f}, // NaN counts as 0: (0, 1, 3)
+      {{3, 1}, 0.25f},       {{1, 3}, 0.25f},     {{5, 5, 5}, 0.0f},
+      {{0, 0, 0}, 0.0f},     {{-1, -4}, 0.0f},    {{}, 0.0f},
+      {{0, 0, 0, 4}, 0.75f}, {{nan, 3, 1}, 0.5f}, // NaN counts as 0: (0, 1, 3)
       {{-2, 3, 1}, 0.5f},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(gini_of(c.values), c.gini) << c.values.size();
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(gini_of(c.values), c.gini) << c.values.size();
 }
 
 TEST(WorldStats, EmptyWorld) {
@@ -88,17 +90,13 @@ TEST(Epoch, RulesInOrder) {
     Epoch expected;
   };
   const Case cases[] = {
-      {0, 100, 100, 0, Epoch::Colapso},
-      {4, 100, 100, 0, Epoch::Colapso},
+      {0, 100, 100, 0, Epoch::Colapso},    {4, 100, 100, 0, Epoch::Colapso},
       {5, 1, 1, 0.9f, Epoch::Hambruna},   // hunger is tested before inequality
       {5, 8, 1, 0.1f, Epoch::Equilibrio}, // E = 8 is not below 8
-      {5, 7, 30, 0.1f, Epoch::Equilibrio},
-      {5, 30, 100, 0.56f, Epoch::Imperio},
+      {5, 7, 30, 0.1f, Epoch::Equilibrio}, {5, 30, 100, 0.56f, Epoch::Imperio},
       {5, 30, 100, 0.55f, Epoch::Auge}, // 0.55 is not above 0.55, nor below 0.35
-      {5, 30, 70, 0.2f, Epoch::EdadDeOro},
-      {5, 25, 70, 0.2f, Epoch::Equilibrio},
-      {5, 20, 90, 0.2f, Epoch::Auge},
-      {5, 20, 80, 0.2f, Epoch::Equilibrio},
+      {5, 30, 70, 0.2f, Epoch::EdadDeOro}, {5, 25, 70, 0.2f, Epoch::Equilibrio},
+      {5, 20, 90, 0.2f, Epoch::Auge},      {5, 20, 80, 0.2f, Epoch::Equilibrio},
   };
   for (const Case& c : cases) {
     WorldStats s;

@@ -15,8 +15,10 @@ namespace json = platform::json;
 json::Result<SimParams> read(std::string_view text) {
   json::Reader r(text);
   auto p = read_sim_params(r);
-  if (!p) return p;
-  if (auto end = r.expect_end(); !end) return std::unexpected(end.error());
+  if (!p)
+    return p;
+  if (auto end = r.expect_end(); !end)
+    return std::unexpected(end.error());
   return p;
 }
 
@@ -98,23 +100,25 @@ TEST(SimParamsJson, PrettyFormInDeclarationOrder) {
   ASSERT_TRUE(p);
   const std::string text = write(*p);
   EXPECT_TRUE(text.starts_with("{\n"
-                                 "  \"move_speed\": 1.0,\n"
-                                 "  \"move_cost\": 0.06,\n"
-                                 "  \"extract_rate\": 2.5,\n"
-                                 "  \"degr_per_extract\": 0.02,\n"
-                                 "  \"sync_rate\": 0.1,\n"
-                                 "  \"trade_amount"));
+                               "  \"move_speed\": 1.0,\n"
+                               "  \"move_cost\": 0.06,\n"
+                               "  \"extract_rate\": 2.5,\n"
+                               "  \"degr_per_extract\": 0.02,\n"
+                               "  \"sync_rate\": 0.1,\n"
+                               "  \"trade_amount"));
   EXPECT_NE(text.find("  \"trade_target\": \"Nearest\",\n  \"max_edad\": 6000,\n"),
             std::string::npos);
   EXPECT_NE(text.find("  \"relieve\": [\n    1.0,\n    0.0,\n    0.0,\n    0.0,\n    0.5\n  ],\n"),
             std::string::npos);
-  EXPECT_NE(text.find("  \"action_weights\": [\n    [\n      1.0,\n      2.0,\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"action_weights\": [\n    [\n      1.0,\n      2.0,\n"),
+            std::string::npos);
   EXPECT_NE(text.find("  \"big_five\": true,\n"), std::string::npos);
   EXPECT_TRUE(text.ends_with("  \"field_saturation\": 150.0,\n  \"max_energy\": 1e-7\n}"));
   // Every key once, in declaration order.
-  const char* keys[] = {"move_speed", "climb_cost", "season_period", "action_policy",
-                        "action_weights", "policy_reeval_period", "big_five",
-                        "action_weights_ext", "max_population", "max_energy"};
+  const char* keys[] = {"move_speed",    "climb_cost",         "season_period",
+                        "action_policy", "action_weights",     "policy_reeval_period",
+                        "big_five",      "action_weights_ext", "max_population",
+                        "max_energy"};
   std::size_t at = 0;
   for (const char* k : keys) {
     const std::size_t found = text.find("\"" + std::string(k) + "\"", at);
@@ -132,7 +136,8 @@ TEST(SimParamsJson, NonFiniteIsWrittenAsNullAndRefusedOnReading) {
   ASSERT_FALSE(back);
   EXPECT_EQ(back.error().message, "invalid type: null, expected f32");
   const std::string_view head = std::string_view(text).substr(0, text.find("\"max_energy\""));
-  EXPECT_EQ(back.error().line, static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) + 1);
+  EXPECT_EQ(back.error().line,
+            static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) + 1);
 
   // A number that overflows single precision would become an infinity.
   auto big = read(all_keys().replace(all_keys().find("1e-7"), 4, "-1e39"));
@@ -167,11 +172,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // The 37 values as an array, cut after `count` elements.
 std::string array_form(std::size_t count) {
-  const char* values[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                          "\"Nearest\"", "13", "0", "14", "15", "[1,2,3,4,5]", "16"};
+  const char* values[] = {"1", "2",  "3",  "4",           "5",  "6",           "7",
+                          "8", "9",  "10", "11",          "12", "\"Nearest\"", "13",
+                          "0", "14", "15", "[1,2,3,4,5]", "16"};
   std::string out = "[";
   for (std::size_t i = 0; i < count && i < std::size(values); ++i) {
-    if (i > 0) out += ", ";
+    if (i > 0)
+      out += ", ";
     out += values[i];
   }
   return out + "]";
@@ -180,48 +187,58 @@ std::string array_form(std::size_t count) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SimParamsRejection,
     ::testing::Values(
-        Rejection{"missing first of two", without(without(kRequiredOnly, R"("move_speed": 1, )"),
-                                                   R"(, "climb_cost": 15)"),
+        Rejection{"missing first of two",
+                  without(without(kRequiredOnly, R"("move_speed": 1, )"), R"(, "climb_cost": 15)"),
                   "missing field `move_speed` at line 4 column 71"},
         Rejection{"duplicate", all_keys(R"(, "move_cost": 1)"),
                   "duplicate field `move_cost` at line 12 column 33"},
-        Rejection{"u32 with fraction", replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 6000.5"),
+        Rejection{"u32 with fraction",
+                  replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 6000.5"),
                   "invalid type: floating point `6000.5`, expected u32 at line 3 column 87"},
-        Rejection{"u32 whole float", replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 6000.0"),
+        Rejection{"u32 whole float",
+                  replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 6000.0"),
                   "invalid type: floating point `6000.0`, expected u32 at line 3 column 87"},
         Rejection{"u32 exponent", replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 6e3"),
                   "invalid type: floating point `6000.0`, expected u32 at line 3 column 84"},
         Rejection{"u32 negative", replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": -1"),
                   "invalid value: integer `-1`, expected u32 at line 3 column 83"},
-        Rejection{"u32 too large", replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 4294967296"),
+        Rejection{"u32 too large",
+                  replaced(kRequiredOnly, "\"max_edad\": 12", "\"max_edad\": 4294967296"),
                   "invalid value: integer `4294967296`, expected u32 at line 3 column 91"},
-        Rejection{"lower-case variant", all_keys().replace(all_keys().find("\"Nearest\""), 9, "\"poorest\""),
+        Rejection{"lower-case variant",
+                  all_keys().replace(all_keys().find("\"Nearest\""), 9, "\"poorest\""),
                   "unknown variant `poorest`, expected `Nearest` or `Poorest` at line 4 column 27"},
-        Rejection{"policy variant", all_keys().replace(all_keys().find("\"PsiArgmax\""), 11, "\"Argmax\""),
+        Rejection{"policy variant",
+                  all_keys().replace(all_keys().find("\"PsiArgmax\""), 11, "\"Argmax\""),
                   "unknown variant `Argmax`, expected `Fixed` or `PsiArgmax` at line 7 column 57"},
         Rejection{"enum of wrong type", replaced(all_keys(), "\"Nearest\"", "1"),
                   "invalid type: integer `1`, expected enum TradeTarget at line 4 column 19"},
-        Rejection{"null for optional key", replaced(all_keys(), "\"big_five\": true", "\"big_five\": null"),
+        Rejection{"null for optional key",
+                  replaced(all_keys(), "\"big_five\": true", "\"big_five\": null"),
                   "invalid type: null, expected a boolean at line 10 column 46"},
         Rejection{"relieve too short", replaced(kRequiredOnly, "[1, 2, 3, 4, 5]", "[1, 2, 3, 4]"),
                   "invalid length 4, expected an array of length 5 at line 4 column 67"},
-        Rejection{"relieve too long", replaced(kRequiredOnly, "[1, 2, 3, 4, 5]", "[1, 2, 3, 4, 5, 6]"),
+        Rejection{"relieve too long",
+                  replaced(kRequiredOnly, "[1, 2, 3, 4, 5]", "[1, 2, 3, 4, 5, 6]"),
                   "trailing characters at line 4 column 72"},
         Rejection{"weights row too short", replaced(all_keys(), "[21,22,23,24]", "[21,22,23]"),
                   "invalid length 3, expected an array of length 4 at line 8 column 92"},
         Rejection{"not an object", "\"params\"",
                   "invalid type: string \"params\", expected struct SimParams at line 1 column 8"},
-        Rejection{"array of 12", array_form(12),
-                  "invalid length 13, expected struct SimParams with 37 elements at line 1 column 39"},
+        Rejection{
+            "array of 12", array_form(12),
+            "invalid length 13, expected struct SimParams with 37 elements at line 1 column 39"},
         Rejection{"array trailing comma", "[1, 2,]", "trailing comma at line 1 column 7"},
         Rejection{"object trailing comma", replaced(kRequiredOnly, "15}", "15,}"),
                   "trailing comma at line 4 column 90"},
-        Rejection{"broken text", "{\"move_speed\": 1,", "EOF while parsing a value at line 1 column 17"},
+        Rejection{"broken text", "{\"move_speed\": 1,",
+                  "EOF while parsing a value at line 1 column 17"},
         Rejection{"empty text", "", "EOF while parsing a value at line 1 column 0"}),
     [](const ::testing::TestParamInfo<Rejection>& info) {
       std::string name = info.param.name;
       for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+          c = '_';
       }
       return name;
     });
@@ -240,11 +257,16 @@ TEST(SimParamsJson, ArrayFormTakesAbsentValuesForTrailingOptionals) {
   std::string long_form = array_form(19);
   long_form.pop_back();
   for (int i = 19; i < 38; ++i) {
-    if (i == 24) long_form += ", \"Fixed\"";
-    else if (i == 25) long_form += ", [[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1]]";
-    else if (i == 30) long_form += ", false";
-    else if (i == 31) long_form += ", [1,1,1,1,1,1]";
-    else long_form += ", 1";
+    if (i == 24)
+      long_form += ", \"Fixed\"";
+    else if (i == 25)
+      long_form += ", [[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1],[1,1,1,1]]";
+    else if (i == 30)
+      long_form += ", false";
+    else if (i == 31)
+      long_form += ", [1,1,1,1,1,1]";
+    else
+      long_form += ", 1";
   }
   long_form += "]";
   auto too_long = read(long_form);

@@ -19,7 +19,7 @@ TEST(Polarization, WorkedExamples) {
   const double third = 1.0 / 3.0;
   const double expected = third * third * third * 2 * (3 + 7 + 4);
   EXPECT_FLOAT_EQ(polarization_esteban_ray(std::vector<float>{0, 3.2f, 8}),
-            static_cast<float>(expected));
+                  static_cast<float>(expected));
 }
 
 TEST(Polarization, NaNGoesToTheFirstBin) {
@@ -42,8 +42,7 @@ TEST(MoransI, NeighbourPairsOnly) {
   EXPECT_EQ(morans_i_for(v, xs, ys, 0.0f), 0.0f);
   EXPECT_EQ(morans_i_for(v, xs, ys, std::numeric_limits<float>::quiet_NaN()), 0.0f);
   EXPECT_EQ(morans_i_for(std::vector<float>{2, 2, 2, 2}, xs, ys, 5.0f), 0.0f);
-  EXPECT_EQ(morans_i_for(std::vector<float>{1}, std::vector<float>{0}, std::vector<float>{0},
-                         5.0f),
+  EXPECT_EQ(morans_i_for(std::vector<float>{1}, std::vector<float>{0}, std::vector<float>{0}, 5.0f),
             0.0f);
 }
 
@@ -51,18 +50,23 @@ TEST(MoransI, NeighbourPairsOnly) {
 float reference_moran(const std::vector<float>& v, const std::vector<float>& xs,
                       const std::vector<float>& ys, float r) {
   const std::size_t n = v.size();
-  if (n < 2 || !(r > 0)) return 0;
+  if (n < 2 || !(r > 0))
+    return 0;
   double sum = 0;
-  for (const float x : v) sum += x;
+  for (const float x : v)
+    sum += x;
   const double m = sum / static_cast<double>(n);
   double s2 = 0;
-  for (const float x : v) s2 += (x - m) * (x - m);
-  if (s2 < 1e-12) return 0;
+  for (const float x : v)
+    s2 += (x - m) * (x - m);
+  if (s2 < 1e-12)
+    return 0;
   double num = 0;
   double w = 0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      if (j == i) continue;
+      if (j == i)
+        continue;
       const float dx = xs[j] - xs[i];
       const float dy = ys[j] - ys[i];
       if (dx * dx + dy * dy <= r * r) {
@@ -71,7 +75,8 @@ float reference_moran(const std::vector<float>& v, const std::vector<float>& xs,
       }
     }
   }
-  if (w < 1e-12) return 0;
+  if (w < 1e-12)
+    return 0;
   return static_cast<float>((static_cast<double>(n) / w) * (num / s2));
 }
 
@@ -87,7 +92,7 @@ TEST(MoransI, BitIdenticalToTheFullPairScan) {
     std::size_t n;
     bool on_lattice; // integer positions: many pairs exactly at the radius
   };
-  const Cloud clouds[] = {{240, 6, 800, false}, {240, 6, 600, true},   {10, 3, 300, true},
+  const Cloud clouds[] = {{240, 6, 800, false}, {240, 6, 600, true},      {10, 3, 300, true},
                           {2, 50, 200, false},  {1e6f, 0.5f, 300, false}, {240, 0.001f, 300, true},
                           {0, 1, 50, false}};
   for (const Cloud& c : clouds) {
@@ -142,7 +147,8 @@ TEST(PsiMetrics, EachTraitMatchesTheSingleTraitFunctions) {
   const auto& a = w.lemmings;
   for (std::size_t d = 0; d < 4; ++d) {
     std::vector<float> trait;
-    for (const auto& p : a.psi) trait.push_back(p[d]);
+    for (const auto& p : a.psi)
+      trait.push_back(p[d]);
     EXPECT_EQ(m.polar[d], polarization_esteban_ray(trait)) << d;
     EXPECT_EQ(m.moran[d], morans_i_for(trait, a.x, a.y, 6.0f)) << d;
   }
@@ -181,16 +187,20 @@ TEST(PsiMetrics, Correlations) {
   // p = 1/4, mean 0.25, sigma 0.4330127: sqrt(1/3) * 0.75 / sigma = 1.
   EXPECT_FLOAT_EQ(m.corr[0][1], 1.0f);
   EXPECT_FLOAT_EQ(m.corr[0][0], -1.0f);
-  for (std::size_t a = 2; a < 6; ++a) EXPECT_EQ(m.corr[0][a], 0.0f); // p = 0
-  for (std::size_t a = 0; a < 6; ++a) EXPECT_EQ(m.corr[1][a], 0.0f); // no variance
+  for (std::size_t a = 2; a < 6; ++a)
+    EXPECT_EQ(m.corr[0][a], 0.0f); // p = 0
+  for (std::size_t a = 0; a < 6; ++a)
+    EXPECT_EQ(m.corr[1][a], 0.0f); // no variance
 }
 
 TEST(PsiMetrics, OneActionForAllGivesZeroCorrelation) {
   World w = scattered_world(40);
-  for (auto& act : w.lemmings.action) act = 3;
+  for (auto& act : w.lemmings.action)
+    act = 3;
   const PsiMetrics m = PsiMetrics::from_world(w);
   for (const auto& row : m.corr) {
-    for (const float c : row) EXPECT_EQ(c, 0.0f);
+    for (const float c : row)
+      EXPECT_EQ(c, 0.0f);
   }
 }
 
@@ -217,11 +227,13 @@ TEST(KMeans, SeparatesGroupsAndBreaksTiesLow) {
   World w = World::make(4, 4);
   const Psi groups[3] = {{0, 0, 0, 0}, {5, 5, 5, 5}, {-5, 5, -5, 5}};
   // Round-robin start mixes the groups; k-means must pull them apart.
-  for (int i = 0; i < 12; ++i) w.lemmings.spawn(0, 0, 1, groups[(i / 4) % 3]);
+  for (int i = 0; i < 12; ++i)
+    w.lemmings.spawn(0, 0, 1, groups[(i / 4) % 3]);
   const auto k = kmeans_psi(w);
   ASSERT_TRUE(k);
   for (int g = 0; g < 3; ++g) {
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(k->labels[g * 4 + i], k->labels[g * 4]) << g << i;
+    for (int i = 1; i < 4; ++i)
+      EXPECT_EQ(k->labels[g * 4 + i], k->labels[g * 4]) << g << i;
   }
   EXPECT_NE(k->labels[0], k->labels[4]);
   EXPECT_NE(k->labels[4], k->labels[8]);
@@ -233,7 +245,8 @@ TEST(KMeans, SeparatesGroupsAndBreaksTiesLow) {
 
   // Identical agents: every distance ties, so everyone joins cluster 0.
   World same = World::make(4, 4);
-  for (int i = 0; i < 6; ++i) same.lemmings.spawn(0, 0, 1, {0.5f, 0.5f, 0.5f, 0.5f});
+  for (int i = 0; i < 6; ++i)
+    same.lemmings.spawn(0, 0, 1, {0.5f, 0.5f, 0.5f, 0.5f});
   const auto t = kmeans_psi(same);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->labels, std::vector<std::uint8_t>(6, 0));

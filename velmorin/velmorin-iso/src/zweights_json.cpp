@@ -20,7 +20,8 @@ json::Result<ZWeights> read_zweights(json::Reader& r) {
       [](json::Reader& rd, ZWeights& z, std::size_t i) -> json::Result<void> {
         float* const fields[5] = {&z.materia, &z.psique, &z.poder, &z.oro, &z.degradacion};
         auto v = json_record::read_finite_f32(rd, kFields[i].key);
-        if (!v) return std::unexpected(v.error());
+        if (!v)
+          return std::unexpected(v.error());
         *fields[i] = *v;
         return {};
       });
@@ -28,11 +29,13 @@ json::Result<ZWeights> read_zweights(json::Reader& r) {
 
 json::Result<std::optional<ZWeights>> read_optional_zweights(json::Reader& r) {
   if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.read_null(); !ok)
+      return std::unexpected(ok.error());
     return std::nullopt;
   }
   auto z = read_zweights(r);
-  if (!z) return std::unexpected(z.error());
+  if (!z)
+    return std::unexpected(z.error());
   return std::optional<ZWeights>(*z);
 }
 

@@ -93,7 +93,8 @@ TEST(ZWeightsJson, Rejections) {
   const Case cases[] = {
       {R"({"materia": 1, "psique": 2, "poder": 3, "oro": 4})",
        "missing field `degradacion` at line 1 column 49"},
-      {"[1, 2, 3]", "invalid length 3, expected struct ZWeights with 5 elements at line 1 column 9"},
+      {"[1, 2, 3]",
+       "invalid length 3, expected struct ZWeights with 5 elements at line 1 column 9"},
       {"[1, 2, 3, 4, 5, 6]", "trailing characters at line 1 column 17"},
       {"null", "invalid type: null, expected struct ZWeights at line 1 column 4"},
       {R"({"oro": 1, "oro": 2})", "duplicate field `oro` at line 1 column 16"},

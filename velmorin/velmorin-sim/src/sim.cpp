@@ -30,7 +30,8 @@ void Sim::advance(bool clusters) {
   push_trail_frame();
 
   const std::uint64_t since = ticks > last_cluster_tick ? ticks - last_cluster_tick : 0;
-  if (clusters && since >= cluster_period) refresh_clusters();
+  if (clusters && since >= cluster_period)
+    refresh_clusters();
 }
 
 void Sim::reseed() {
@@ -44,7 +45,8 @@ void Sim::reseed() {
 }
 
 const velmorin_core::World& Sim::displayed_world() const {
-  if (scrub == 0 || history.empty()) return world;
+  if (scrub == 0 || history.empty())
+    return world;
   const std::size_t back = history.size() - 1;
   return history[scrub >= back ? 0 : back - scrub];
 }
@@ -68,7 +70,8 @@ void Sim::push_trail_frame() {
   TrailFrame& frame = trails.push_slot();
   const auto& a = world.lemmings;
   frame.resize(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) frame[i] = {a.x[i], a.y[i]};
+  for (std::size_t i = 0; i < a.size(); ++i)
+    frame[i] = {a.x[i], a.y[i]};
 }
 
 } // namespace velmorin_sim

@@ -20,12 +20,18 @@ std::atomic<std::size_t> g_allocations{0};
 } // namespace
 
 void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (g_counting.load(std::memory_order_relaxed))
+    g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size == 0 ? 1 : size))
+    return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -38,9 +44,9 @@ World idle_world(std::size_t agents, float offset = 0) {
   World w = World::make(16, 16);
   for (std::size_t i = 0; i < agents; ++i) {
     const float f = static_cast<float>(i);
-    w.lemmings.spawn(std::fmod(f * 3.7f + offset, 16.0f), std::fmod(f * 1.9f, 16.0f), 50,
-                     {std::fmod(f * 0.37f, 1.0f), std::fmod(f * 0.61f, 1.0f), 0.5f,
-                      std::fmod(f * 0.89f, 1.0f)});
+    w.lemmings.spawn(
+        std::fmod(f * 3.7f + offset, 16.0f), std::fmod(f * 1.9f, 16.0f), 50,
+        {std::fmod(f * 0.37f, 1.0f), std::fmod(f * 0.61f, 1.0f), 0.5f, std::fmod(f * 0.89f, 1.0f)});
     w.lemmings.action.back() = 9;
   }
   return w;
@@ -89,9 +95,11 @@ TEST(Sim, StartsEmpty) {
 TEST(Sim, HistoryKeepsTheLatestSnapshots) {
   Recorder rec;
   Sim sim(idle_world(5), lasting_params(), 1, 200, 24, 30, true, rec.factory());
-  for (int i = 0; i < 250; ++i) sim.advance(false);
+  for (int i = 0; i < 250; ++i)
+    sim.advance(false);
   ASSERT_EQ(sim.history.size(), 200u);
-  for (std::size_t k = 0; k < 200; ++k) EXPECT_EQ(sim.history[k].tick, 51 + k);
+  for (std::size_t k = 0; k < 200; ++k)
+    EXPECT_EQ(sim.history[k].tick, 51 + k);
   EXPECT_EQ(sim.history.back(), sim.world);
   EXPECT_EQ(sim.trails.size(), 24u);
   EXPECT_EQ(sim.trails.back().size(), 5u);
@@ -103,7 +111,8 @@ TEST(Sim, HistoryKeepsTheLatestSnapshots) {
 TEST(Sim, DisplayedWorldFollowsScrub) {
   Recorder rec;
   Sim sim(idle_world(5), lasting_params(), 1, 10, 4, 30, true, rec.factory());
-  for (int i = 0; i < 3; ++i) sim.advance(false);
+  for (int i = 0; i < 3; ++i)
+    sim.advance(false);
   EXPECT_EQ(sim.displayed_world().tick, 3u);
   sim.scrub = 1;
   EXPECT_EQ(sim.displayed_world().tick, 2u);
@@ -122,14 +131,16 @@ TEST(Sim, ClustersRefreshOnTheirPeriod) {
   for (int i = 0; i < 95; ++i) {
     const std::uint64_t before = sim.last_cluster_tick;
     sim.advance(true);
-    if (sim.last_cluster_tick != before) refreshed.push_back(sim.ticks);
+    if (sim.last_cluster_tick != before)
+      refreshed.push_back(sim.ticks);
   }
   EXPECT_EQ(refreshed, (std::vector<std::uint64_t>{30, 60, 90}));
   EXPECT_EQ(sim.labels.size(), 30u);
 
   // Never asked: labels change only through refresh_clusters.
   Sim quiet(idle_world(30), lasting_params(), 1, 5, 5, 30, true, rec.factory());
-  for (int i = 0; i < 95; ++i) quiet.advance(false);
+  for (int i = 0; i < 95; ++i)
+    quiet.advance(false);
   EXPECT_TRUE(quiet.labels.empty());
   EXPECT_EQ(quiet.last_cluster_tick, 0u);
   quiet.refresh_clusters();
@@ -182,7 +193,8 @@ TEST(Sim, ReseedFromTheUser) {
   Recorder rec;
   Sim sim(idle_world(9), lasting_params(), std::numeric_limits<std::uint64_t>::max(), 10, 4, 30,
           true, rec.factory());
-  for (int i = 0; i < 5; ++i) sim.advance(false);
+  for (int i = 0; i < 5; ++i)
+    sim.advance(false);
   sim.refresh_clusters();
   const auto labels = sim.labels;
   sim.scrub = 2;
@@ -216,7 +228,8 @@ TEST(Sim, FactoryMayKeepState) {
 TEST(Sim, SnapshotsReuseStorageOnceTheRingsAreFull) {
   Recorder rec;
   Sim sim(idle_world(40), lasting_params(), 1, 8, 8, 30, true, rec.factory());
-  for (int i = 0; i < 8; ++i) sim.advance(false);
+  for (int i = 0; i < 8; ++i)
+    sim.advance(false);
   g_allocations = 0;
   g_counting = true;
   for (int i = 0; i < 20; ++i) {

@@ -25,13 +25,13 @@ struct StabilityController {
   float kp = 0;
   float ki = 0;
   float kd = 0;
-  std::uint32_t period = 0;    // ticks between actions
-  float u = 0;                 // current level, in [0, 1]
-  float e1 = 0;                // error of the last action
-  float e2 = 0;                // error of the action before it
-  std::uint32_t steps = 0;     // actions taken
+  std::uint32_t period = 0; // ticks between actions
+  float u = 0;              // current level, in [0, 1]
+  float e1 = 0;             // error of the last action
+  float e2 = 0;             // error of the action before it
+  std::uint32_t steps = 0;  // actions taken
   ControlledParam param = ControlledParam::RegrowthRate;
-  bool started = false;        // the first call reads the field's starting level
+  bool started = false; // the first call reads the field's starting level
 
   // The first call only reads the field's level; later calls act when `period` ticks have
   // passed since the last action. Returns whether the field was written.

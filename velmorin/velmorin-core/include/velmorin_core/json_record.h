@@ -38,20 +38,23 @@ struct Field {
 // of field `index` into it. `expecting` names the record ("struct SimParams") and
 // `length_text` its array length ("struct SimParams with 37 elements").
 template <class Record, std::size_t N, class ReadField>
-[[nodiscard]] json::Result<Record> read_record(json::Reader& r, std::string_view expecting,
-                                               std::string_view length_text,
-                                               const std::array<Field, N>& fields, Record record,
-                                               ReadField&& read_field) {
+[[nodiscard]] json::Result<Record>
+read_record(json::Reader& r, std::string_view expecting, std::string_view length_text,
+            const std::array<Field, N>& fields, Record record, ReadField&& read_field) {
   auto kind = r.peek();
-  if (!kind) return std::unexpected(kind.error());
+  if (!kind)
+    return std::unexpected(kind.error());
 
   if (*kind == json::Kind::Object) {
-    if (auto ok = r.begin_object(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.begin_object(); !ok)
+      return std::unexpected(ok.error());
     std::bitset<N> seen;
     while (true) {
       auto key = r.next_key();
-      if (!key) return std::unexpected(key.error());
-      if (!*key) break;
+      if (!key)
+        return std::unexpected(key.error());
+      if (!*key)
+        break;
       std::size_t index = N;
       for (std::size_t i = 0; i < N; ++i) {
         if (fields[i].key == **key) {
@@ -60,14 +63,16 @@ template <class Record, std::size_t N, class ReadField>
         }
       }
       if (index == N) {
-        if (auto ok = r.skip_value(); !ok) return std::unexpected(ok.error());
+        if (auto ok = r.skip_value(); !ok)
+          return std::unexpected(ok.error());
         continue;
       }
       if (seen[index]) {
         return std::unexpected(r.error(json::messages::duplicate_field(fields[index].key)));
       }
       seen[index] = true;
-      if (auto ok = read_field(r, record, index); !ok) return std::unexpected(ok.error());
+      if (auto ok = read_field(r, record, index); !ok)
+        return std::unexpected(ok.error());
     }
     for (std::size_t i = 0; i < N; ++i) {
       if (!seen[i] && fields[i].required) {
@@ -78,12 +83,14 @@ template <class Record, std::size_t N, class ReadField>
   }
 
   if (*kind == json::Kind::Array) {
-    if (auto ok = r.begin_array(); !ok) return std::unexpected(ok.error());
+    if (auto ok = r.begin_array(); !ok)
+      return std::unexpected(ok.error());
     bool ended = false;
     for (std::size_t i = 0; i < N; ++i) {
       if (!ended) {
         auto more = r.has_next();
-        if (!more) return std::unexpected(more.error());
+        if (!more)
+          return std::unexpected(more.error());
         ended = !*more;
       }
       if (ended) {
@@ -92,10 +99,12 @@ template <class Record, std::size_t N, class ReadField>
         }
         continue;
       }
-      if (auto ok = read_field(r, record, i); !ok) return std::unexpected(ok.error());
+      if (auto ok = read_field(r, record, i); !ok)
+        return std::unexpected(ok.error());
     }
     if (!ended) {
-      if (auto ok = r.end_array(); !ok) return std::unexpected(ok.error());
+      if (auto ok = r.end_array(); !ok)
+        return std::unexpected(ok.error());
     }
     return record;
   }
@@ -105,8 +114,7 @@ template <class Record, std::size_t N, class ReadField>
 
 // Reads an enum without data: its variant name as a string, or {"Name": null}. Gives the
 // variant's index in `names`.
-[[nodiscard]] json::Result<std::size_t> read_unit_enum(json::Reader& r,
-                                                       std::string_view expecting,
+[[nodiscard]] json::Result<std::size_t> read_unit_enum(json::Reader& r, std::string_view expecting,
                                                        std::span<const std::string_view> names);
 
 // The index of `name` in `names`, or the unknown-variant error at the reader's position.

@@ -13,10 +13,10 @@ namespace velmorin_core {
 struct WorldStats {
   std::uint64_t population = 0;
   std::array<std::uint32_t, kActionCount> action_counts{}; // agents per action code 0..5
-  std::array<float, kPsiTraits> psi_var{};                  // population variance per trait
-  float gini = 0;                                           // of the agents' energy, in [0, 1]
-  std::array<float, kLayerCount> layer_totals{};            // sum of each layer, layer order
-  float mean_age = 0;                                       // in ticks
+  std::array<float, kPsiTraits> psi_var{};                 // population variance per trait
+  float gini = 0;                                          // of the agents' energy, in [0, 1]
+  std::array<float, kLayerCount> layer_totals{};           // sum of each layer, layer order
+  float mean_age = 0;                                      // in ticks
   float total_energy = 0;
 
   [[nodiscard]] static WorldStats from_world(const World& world);

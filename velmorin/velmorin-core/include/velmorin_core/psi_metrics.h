@@ -44,10 +44,10 @@ struct PsiMetrics {
 
 // Three psi clusters (the tribes) found by k-means.
 struct PsiKMeans {
-  std::vector<std::uint8_t> labels;                     // cluster 0..2 per agent, agent order
+  std::vector<std::uint8_t> labels; // cluster 0..2 per agent, agent order
   std::array<std::array<float, kPsiTraits>, 3> centroids{};
-  std::array<std::uint32_t, 3> counts{};                // members under `labels`
-  float inertia = 0;      // sum of squared distances to the centroids, last assignment
+  std::array<std::uint32_t, 3> counts{}; // members under `labels`
+  float inertia = 0;            // sum of squared distances to the centroids, last assignment
   std::uint32_t iterations = 0; // assignment passes done, 1..20
 
   bool operator==(const PsiKMeans&) const = default;

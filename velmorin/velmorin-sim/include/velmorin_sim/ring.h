@@ -13,7 +13,8 @@ namespace velmorin_sim {
 template <class T> class Ring {
 public:
   explicit Ring(std::size_t capacity) : m_slots(capacity) {
-    if (capacity == 0) velmorin_core::fatal("Ring: a capacity of 0 is not supported");
+    if (capacity == 0)
+      velmorin_core::fatal("Ring: a capacity of 0 is not supported");
   }
 
   [[nodiscard]] std::size_t size() const { return m_len; }

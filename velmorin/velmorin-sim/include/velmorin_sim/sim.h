@@ -26,10 +26,10 @@ struct Sim {
   static constexpr std::uint64_t kReseedIncrement = 0x9E3779B9ull;
 
   velmorin_core::World world;
-  velmorin_core::SimParams params; // the owner and the stability controller edit these
-  std::uint64_t seed = 0;          // seed of the current world
-  std::uint64_t ticks = 0;         // ticks since the current world was made
-  std::uint64_t epoch = 0;         // world replacements since construction
+  velmorin_core::SimParams params;    // the owner and the stability controller edit these
+  std::uint64_t seed = 0;             // seed of the current world
+  std::uint64_t ticks = 0;            // ticks since the current world was made
+  std::uint64_t epoch = 0;            // world replacements since construction
   Ring<velmorin_core::World> history; // snapshots, oldest first
   Ring<TrailFrame> trails;            // oldest first
   std::vector<std::uint8_t> labels;   // cluster per agent of the last refresh; empty if none
@@ -41,8 +41,8 @@ struct Sim {
 
   // Capacities must be at least 1 (a broken precondition aborts).
   Sim(velmorin_core::World world, velmorin_core::SimParams params, std::uint64_t seed,
-      std::size_t history_cap, std::size_t trail_cap, std::uint32_t cluster_period,
-      bool running, WorldFactory factory);
+      std::size_t history_cap, std::size_t trail_cap, std::uint32_t cluster_period, bool running,
+      WorldFactory factory);
 
   // One tick, then extinction handling, a snapshot, a trail frame and, when `clusters` is
   // set and the period has passed, a refresh of the labels.
