@@ -27,6 +27,10 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
 // Shifts a relatively positioned box by its insets (left over right, top over bottom).
 inline Point<float> relative_offset(const Style& st, Size<OptF> containing) {
   if (st.position != Position::Relative) return {0, 0};
+  if (st.inset.left.is_auto() && st.inset.right.is_auto() && st.inset.top.is_auto() &&
+      st.inset.bottom.is_auto()) {
+    return {0, 0};
+  }
   const Edges<OptF> in = resolve_insets(st.inset, containing);
   return {in.left ? *in.left : (in.right ? -*in.right : 0.0f),
           in.top ? *in.top : (in.bottom ? -*in.bottom : 0.0f)};

@@ -70,10 +70,13 @@ bool Cache::get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) c
     read(final_layout, out);
     return true;
   }
-  const CacheEntry& e = measures[slot_of(in)];
-  if (matches(e, in, parent_matters)) {
-    read(e, out);
-    return true;
+  // Any entry may answer: a max-content width measured without a known width also answers
+  // the query that knows that width.
+  for (const CacheEntry& e : measures) {
+    if (matches(e, in, parent_matters)) {
+      read(e, out);
+      return true;
+    }
   }
   // A full layout answers a size query with the same inputs.
   if (matches(final_layout, in, parent_matters)) {

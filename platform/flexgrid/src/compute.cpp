@@ -20,6 +20,11 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
       n.style.size.height.is_auto() && !n.style.aspect_ratio) {
     in.sizing_mode = SizingMode::InherentSize;
   }
+  // Heights are not constraint-dependent: a box's min-content height is its max-content
+  // height (its height at its width), so the two constraints share one result.
+  if (in.available.height.kind == AvailableSpace::Kind::MinContent) {
+    in.available.height = AvailableSpace::max_content();
+  }
   {
     LayoutOutput hit;
     if (ctx.cache(node).get(in, n.percent_sensitive, hit)) {
@@ -46,7 +51,10 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
 
 void hide_subtree(Ctx& ctx, std::uint32_t node) {
   NodeData& n = ctx.node(node);
-  ctx.layout(node) = {};
+  if (!(ctx.layout(node) == Layout{})) {
+    ctx.layout(node) = {};
+    note_changed(ctx, node);
+  }
   ctx.cache(node).clear();
   for (NodeId c : n.children) hide_subtree(ctx, c.slot());
 }

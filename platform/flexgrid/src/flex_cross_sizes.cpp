@@ -19,7 +19,7 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
       it.baseline = it.hypothetical_cross;
       continue;
     }
-    OptF cross = cross_of(it.size, c.row);
+    OptF cross = cross_of(it.box.size, c.row);
     if (!cross && it.aspect_ratio && *it.aspect_ratio > 0) {
       cross = c.row ? it.target_main / *it.aspect_ratio : it.target_main * *it.aspect_ratio;
     }
@@ -30,8 +30,8 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
         ctx, it.node,
         {RunMode::ComputeSize, SizingMode::InherentSize, known, c.inner_size, avail});
     it.hypothetical_cross =
-        std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.min_size, c.row),
-                           cross_of(it.max_size, c.row)),
+        std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.box.min_size, c.row),
+                           cross_of(it.box.max_size, c.row)),
                  cross_of(it.box.padding_border, c.row));
     // A box without a baseline of its own aligns by its border box's bottom edge.
     it.baseline = out.first_baseline.value_or(it.hypothetical_cross);
@@ -86,7 +86,7 @@ void determine_used_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
       if (it.stretches(c)) {
         it.target_cross = std::max(
             clamp_opt(line.cross_size - it.m_cross_start - it.m_cross_end,
-                      cross_of(it.min_size, c.row), cross_of(it.max_size, c.row)),
+                      cross_of(it.box.min_size, c.row), cross_of(it.box.max_size, c.row)),
             cross_of(it.box.padding_border, c.row));
       } else {
         it.target_cross = it.hypothetical_cross;

@@ -18,9 +18,6 @@ void generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     FlexItem it;
     it.node = child.slot();
     it.box = box_of(ctx.node(child.slot()), c.inner_size);
-    it.size = it.box.size;
-    it.min_size = it.box.min_size;
-    it.max_size = it.box.max_size;
     it.aspect_ratio = st.aspect_ratio;
     it.align_self = st.align_self.value_or(c.align_items);
     // Baselines are only compared along a horizontal main axis.
@@ -59,11 +56,11 @@ namespace {
 // The cross size an item has while its main size is measured: its own definite cross size,
 // or, stretched in a single-line container of definite cross size, the line's (9.8.1).
 OptF cross_for_measure(const FlexContainer& c, const FlexItem& it) {
-  OptF cross = cross_of(it.size, c.row);
+  OptF cross = cross_of(it.box.size, c.row);
   const OptF inner_cross = cross_of(c.inner_size, c.row);
   if (!cross && !c.wrap && inner_cross && it.stretches(c)) {
     cross = std::max(clamp_opt(*inner_cross - it.m_cross_start - it.m_cross_end,
-                               cross_of(it.min_size, c.row), cross_of(it.max_size, c.row)),
+                               cross_of(it.box.min_size, c.row), cross_of(it.box.max_size, c.row)),
                      cross_of(it.box.padding_border, c.row));
   }
   return cross;
@@ -81,7 +78,7 @@ AvailableSpace cross_space(const FlexContainer& c, const FlexItem& it) {
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
   if (it.min_main) return *it.min_main;
   float r;
-  if (const OptF specified_min = main_of(it.min_size, c.row)) {
+  if (const OptF specified_min = main_of(it.box.min_size, c.row)) {
     r = *specified_min;
   } else if (it.scroll_main) {
     r = 0;
@@ -98,8 +95,8 @@ float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
           c.row ? *it.measure_cross * *it.aspect_ratio : *it.measure_cross / *it.aspect_ratio;
       content = std::min(content, transferred);
     }
-    content = clamp_opt(content, std::nullopt, main_of(it.max_size, c.row));
-    const OptF specified = main_of(it.size, c.row);
+    content = clamp_opt(content, std::nullopt, main_of(it.box.max_size, c.row));
+    const OptF specified = main_of(it.box.size, c.row);
     r = specified ? std::min(content, *specified) : content;
   }
   r = std::max(r, main_of(it.box.padding_border, c.row));
@@ -116,7 +113,7 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
     // A. a definite flex-basis, or flex-basis auto with a definite main size.
     OptF basis = st.flex_basis.resolve(main_of(c.inner_size, c.row));
     if (basis && st.box_sizing == BoxSizing::ContentBox) *basis += pb_main;
-    if (!basis) basis = main_of(it.size, c.row);
+    if (!basis) basis = main_of(it.box.size, c.row);
     it.basis_definite = basis.has_value();
     // B. an aspect ratio and a definite cross size.
     if (!basis && it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {
@@ -139,12 +136,12 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
     // The hypothetical main size: the base size clamped. A content-based base size already
     // exceeds the content size suggestion, so the automatic minimum matters only for a
     // definite base size smaller than the specified size (or without one).
-    const OptF specified = main_of(it.size, c.row);
-    const bool need_min = main_of(it.min_size, c.row).has_value() ||
+    const OptF specified = main_of(it.box.size, c.row);
+    const bool need_min = main_of(it.box.min_size, c.row).has_value() ||
                           (it.basis_definite && (!specified || *specified > it.flex_basis));
     const OptF min = need_min ? OptF{min_main_size(ctx, c, it)} : std::nullopt;
     it.hypothetical_main =
-        std::max(clamp_opt(it.flex_basis, min, main_of(it.max_size, c.row)), pb_main);
+        std::max(clamp_opt(it.flex_basis, min, main_of(it.box.max_size, c.row)), pb_main);
   }
 }
 

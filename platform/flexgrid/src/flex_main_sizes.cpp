@@ -35,12 +35,12 @@ float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
         kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
                                                  : AvailableSpace::max_content(),
         cross);
-    const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.size, c.row), it.measure_cross);
+    const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.box.size, c.row), it.measure_cross);
     content = main_of(measure_size(ctx, it.node, known, c.inner_size, avail,
                                    SizingMode::InherentSize), c.row);
     // The automatic minimum never exceeds the min-content size, so only a specified
     // minimum can raise the contribution.
-    content = clamp_opt(content, main_of(it.min_size, c.row), main_of(it.max_size, c.row));
+    content = clamp_opt(content, main_of(it.box.min_size, c.row), main_of(it.box.max_size, c.row));
     if (it.grow == 0) content = std::min(content, it.hypothetical_main);
     if (it.shrink == 0) content = std::max(content, it.hypothetical_main);
   }
@@ -159,7 +159,7 @@ void resolve_flexible_lengths(Ctx& ctx, const FlexContainer& c, std::vector<Flex
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       if (it.frozen) continue;
-      const OptF max = main_of(it.max_size, c.row);
+      const OptF max = main_of(it.box.max_size, c.row);
       // The hypothetical size is at or above the minimum, so the minimum is only asked for
       // when the item goes below it.
       const OptF min = it.target_main < it.hypothetical_main || it.min_main.has_value()

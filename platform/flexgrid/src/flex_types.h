@@ -28,10 +28,7 @@ struct FlexContainer {
 
 struct FlexItem {
   std::uint32_t node = 0;
-  Size<OptF> size;  // border-box style sizes, percentages against the container
-  Size<OptF> min_size;
-  Size<OptF> max_size;
-  BoxModel box;
+  BoxModel box;  // sizes are border-box, percentages against the container
   std::optional<float> aspect_ratio;
   AlignItems align_self = AlignItems::Stretch;
   float grow = 0;
@@ -63,7 +60,7 @@ struct FlexItem {
   float outer_target_cross() const { return target_cross + m_cross_start + m_cross_end; }
   float outer_hypothetical_cross() const { return hypothetical_cross + m_cross_start + m_cross_end; }
   bool stretches(const FlexContainer& c) const {
-    return align_self == AlignItems::Stretch && !cross_of(size, c.row) && !auto_cross_start &&
+    return align_self == AlignItems::Stretch && !cross_of(box.size, c.row) && !auto_cross_start &&
            !auto_cross_end;
   }
 };

@@ -14,20 +14,23 @@ namespace platform::flexgrid::detail {
 
 inline constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
 
+// Hot fields first: a cache hit and a flex item read little beyond the first lines.
 struct NodeData {
-  Style style;
-  std::vector<NodeId> children;
   std::uint32_t parent = kNoParent;  // slot of the parent
   std::uint32_t generation = 0;
   bool alive = false;
   bool percent_sensitive = false;  // the style resolves percentages against the parent
-  BoxModel box;                    // the resolved box, when it does not depend on the parent
+  std::vector<NodeId> children;
+  BoxModel box;  // the resolved box, when it does not depend on the parent
+  Style style;
 };
 
 // A node's results, apart from its inputs.
 struct NodeLayouts {
   Layout unrounded;
   Layout rounded;
+  bool changed = false;          // unrounded changed since the last rounding
+  bool subtree_changed = false;  // this node or a descendant changed
 };
 
 struct Storage {
@@ -97,17 +100,24 @@ inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
   return compute_node(ctx, child, {RunMode::ComputeSize, mode, known, parent_size, available}).size;
 }
 
+// Flags a node whose box changed, and its ancestors, for the next rounding.
+inline void note_changed(Ctx& ctx, std::uint32_t slot) {
+  ctx.s.layouts[slot].changed = true;
+  for (std::uint32_t a = slot; a != kNoParent && !ctx.s.layouts[a].subtree_changed;
+       a = ctx.s.nodes[a].parent) {
+    ctx.s.layouts[a].subtree_changed = true;
+  }
+}
+
 // Records a child's box as placed by its parent.
 inline void place_child(Ctx& ctx, std::uint32_t child, Point<float> location,
                         const LayoutOutput& out, const Edges<float>& margin,
                         const Edges<float>& padding, const Edges<float>& border) {
-  Layout& l = ctx.layout(child);
-  l.location = location;
-  l.size = out.size;
-  l.content_size = out.content_size;
-  l.margin = margin;
-  l.padding = padding;
-  l.border = border;
+  const Layout l{location, out.size, out.content_size, margin, padding, border};
+  Layout& stored = ctx.layout(child);
+  if (stored == l) return;
+  stored = l;
+  note_changed(ctx, child);
 }
 
 }  // namespace platform::flexgrid::detail

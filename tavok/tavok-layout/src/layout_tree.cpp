@@ -16,19 +16,14 @@ namespace fg = platform::flexgrid;
 LayoutError engine_error(const fg::TreeError& e) { return {LayoutError::Kind::Engine, e.message}; }
 
 // Adds the node and its subtree to the map, each at its parent's absolute position plus
-// its own location.
+// its own location (the engine's walk sums the locations).
 std::expected<void, LayoutError> flatten(const fg::Tree& tree, bool rounded, NodeId node,
-                                         float parent_x, float parent_y, ComputedLayout& map) {
-  if (!tree.contains(node)) {
-    return std::unexpected(LayoutError{LayoutError::Kind::Engine, "node is not in the tree"});
-  }
-  const fg::Layout& l = rounded ? tree.layout(node) : tree.unrounded_layout(node);
-  const float x = parent_x + l.location.x;
-  const float y = parent_y + l.location.y;
-  map.insert(node, {x, y, l.size.width, l.size.height});
-  for (NodeId child : tree.children(node)) {
-    if (auto ok = flatten(tree, rounded, child, x, y, map); !ok) return ok;
-  }
+                                         ComputedLayout& map) {
+  const bool found = tree.visit_absolute(
+      node, rounded, [&map](NodeId n, fg::Point<float> p, fg::Size<float> s) {
+        map.insert(n, {p.x, p.y, s.width, s.height});
+      });
+  if (!found) return std::unexpected(LayoutError{LayoutError::Kind::Engine, "node is not in the tree"});
   return {};
 }
 
@@ -78,7 +73,7 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::run(NodeId root, float wi
   }
   ComputedLayout map = previous ? std::move(*previous) : ComputedLayout{};
   map.limpiar();
-  if (auto ok = flatten(m_engine, m_rounding, root, 0, 0, map); !ok) {
+  if (auto ok = flatten(m_engine, m_rounding, root, map); !ok) {
     return std::unexpected(ok.error());
   }
   return map;

@@ -135,38 +135,36 @@ struct GridPlacement {
   static constexpr GridPlacement span(std::int16_t n) { return {Kind::Span, n}; }
 };
 
+// Fields a parent reads of every child come first, so that they share cache lines.
 struct Style {
   Display display = Display::Flex;
   Position position = Position::Relative;
   BoxSizing box_sizing = BoxSizing::BorderBox;
+  FlexDirection flex_direction = FlexDirection::Row;
+  FlexWrap flex_wrap = FlexWrap::NoWrap;
   Point<Overflow> overflow{Overflow::Visible, Overflow::Visible};
-  float scrollbar_width = 0;  // gutter reserved by Overflow::Scroll
-
-  Edges<Dimension> inset{kAuto, kAuto, kAuto, kAuto};  // left, right, top, bottom
-  Size<Dimension> size{kAuto, kAuto};
-  Size<Dimension> min_size{kAuto, kAuto};
-  Size<Dimension> max_size{kAuto, kAuto};
-  std::optional<float> aspect_ratio;  // width / height
-
-  Edges<Dimension> margin{pt(0), pt(0), pt(0), pt(0)};   // auto allowed
-  Edges<Dimension> padding{pt(0), pt(0), pt(0), pt(0)};  // auto reads as 0
-  Edges<Dimension> border{pt(0), pt(0), pt(0), pt(0)};   // widths; auto reads as 0
-  Size<Dimension> gap{pt(0), pt(0)};  // width: column gap, height: row gap
-
   std::optional<AlignItems> align_items;    // absent: stretch
   std::optional<AlignItems> align_self;     // absent: the parent's align_items
   std::optional<AlignItems> justify_items;  // grid only; absent: stretch
   std::optional<AlignItems> justify_self;   // grid only; absent: the parent's justify_items
   std::optional<AlignContent> align_content;    // absent: normal (stretch)
   std::optional<AlignContent> justify_content;  // absent: normal (flex-start; grid: stretch)
-
-  FlexDirection flex_direction = FlexDirection::Row;
-  FlexWrap flex_wrap = FlexWrap::NoWrap;
-  Dimension flex_basis = kAuto;
   float flex_grow = 0;
   // 0, not CSS's 1: the toolkit's views are written against nodes that keep their size
   // unless they ask to shrink.
   float flex_shrink = 0;
+  Dimension flex_basis = kAuto;
+  std::optional<float> aspect_ratio;  // width / height
+  float scrollbar_width = 0;          // gutter reserved by Overflow::Scroll
+
+  Size<Dimension> size{kAuto, kAuto};
+  Size<Dimension> min_size{kAuto, kAuto};
+  Size<Dimension> max_size{kAuto, kAuto};
+  Edges<Dimension> margin{pt(0), pt(0), pt(0), pt(0)};   // auto allowed
+  Edges<Dimension> padding{pt(0), pt(0), pt(0), pt(0)};  // auto reads as 0
+  Edges<Dimension> border{pt(0), pt(0), pt(0), pt(0)};   // widths; auto reads as 0
+  Size<Dimension> gap{pt(0), pt(0)};  // width: column gap, height: row gap
+  Edges<Dimension> inset{kAuto, kAuto, kAuto, kAuto};  // left, right, top, bottom
 
   std::vector<TrackEntry> grid_template_rows;
   std::vector<TrackEntry> grid_template_columns;

@@ -136,10 +136,25 @@ public:
   // and sizes follow from the rounded edges, so adjacent boxes never gap or overlap.
   [[nodiscard]] std::expected<void, TreeError> round_layout(NodeId root);
 
+  // Calls visit(node, absolute position, size) for every node of root's subtree in
+  // pre-order, from the rounded layout or the unrounded one. Positions are relative to
+  // root's parent. Returns false when root is not in the tree.
+  template <class Visit>
+  bool visit_absolute(NodeId root, bool rounded, Visit&& visit) const {
+    return walk_absolute(root, rounded,
+                         [](void* c, NodeId n, Point<float> p, Size<float> s) {
+                           (*static_cast<std::remove_reference_t<Visit>*>(c))(n, p, s);
+                         },
+                         static_cast<void*>(&visit));
+  }
+
   [[nodiscard]] const LayoutStats& stats() const;
   void reset_stats();
 
 private:
+  using WalkFn = void (*)(void*, NodeId, Point<float>, Size<float>);
+  bool walk_absolute(NodeId root, bool rounded, WalkFn fn, void* context) const;
+
   std::unique_ptr<detail::Storage> m_storage;
 };
 
