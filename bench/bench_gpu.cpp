@@ -25,13 +25,18 @@ Hal& hal_sin_ventana() {
 }
 
 gpu::Texture marco(const Hal& hal) {
-  auto t = hal.device.create_texture({"bench-frame", {kAncho, kAlto, 1}, 1, 1,
-                                      gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+  auto t = hal.device.create_texture({"bench-frame",
+                                      {kAncho, kAlto, 1},
+                                      1,
+                                      1,
+                                      gpu::TextureDimension::D2,
+                                      gpu::TextureFormat::Rgba8Unorm,
                                       gpu::TextureUsage::TextureBinding |
                                           gpu::TextureUsage::RenderAttachment |
                                           gpu::TextureUsage::CopyDst});
   std::vector<std::uint8_t> pixels(std::size_t{kAncho} * kAlto * 4);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i * 7);
   hal.queue.write_texture({&t}, std::as_bytes(std::span(pixels)), {0, kAncho * 4, kAlto},
                           {kAncho, kAlto, 1});
   return t;
@@ -45,8 +50,9 @@ void present_empty(benchmark::State& state) {
     return;
   }
   {
-    Window window(SDL_CreateWindow("bench", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-                  SDL_DestroyWindow);
+    Window window(
+        SDL_CreateWindow("bench", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
     auto hal = Hal::new_con_display(window);
     auto surface = hal ? WindowSurface::create(*hal, window) : std::unexpected(hal.error());
     if (!surface) {
@@ -99,4 +105,4 @@ void overlay_composite(benchmark::State& state) {
 }
 BENCHMARK(overlay_composite)->Name("gpu/overlay_composite")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ void fs() { color = texture(source_texture, uv); }
 #endif
 )";
 
-}  // namespace
+} // namespace
 
 TextureBlitter::TextureBlitter(const Device& device, TextureFormat target_format) {
   m_layout = device.create_bind_group_layout(
@@ -34,17 +34,20 @@ TextureBlitter::TextureBlitter(const Device& device, TextureFormat target_format
   descriptor.label = "gpu-blit-pipe";
   descriptor.layout = &pipeline_layout;
   descriptor.vertex = {&module, "vs", {}};
-  descriptor.fragment = FragmentState{&module, "fs", {{target_format, std::nullopt, ColorWrites::All}}};
+  descriptor.fragment =
+      FragmentState{&module, "fs", {{target_format, std::nullopt, ColorWrites::All}}};
   m_pipeline = device.create_render_pipeline(descriptor);
   m_sampler = device.create_sampler({.label = "gpu-blit-sampler"});
 }
 
 void TextureBlitter::copy(const Device& device, CommandEncoder& encoder, const TextureView& source,
                           const TextureView& target) const {
-  auto group = device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
+  auto group =
+      device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
   RenderPassDescriptor pass_descriptor;
   pass_descriptor.label = "gpu-blit-pass";
-  pass_descriptor.color_attachments.push_back({&target, nullptr, LoadOp::Clear, StoreOp::Store, {}});
+  pass_descriptor.color_attachments.push_back(
+      {&target, nullptr, LoadOp::Clear, StoreOp::Store, {}});
   auto pass = encoder.begin_render_pass(pass_descriptor);
   pass.set_pipeline(m_pipeline);
   pass.set_bind_group(0, group);
@@ -52,4 +55,4 @@ void TextureBlitter::copy(const Device& device, CommandEncoder& encoder, const T
   pass.end();
 }
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

@@ -31,7 +31,8 @@ std::string egl_error_text(const char* what) {
 }
 
 std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Window* window) {
-  if (window == nullptr) return std::unexpected(std::string("no SDL window"));
+  if (window == nullptr)
+    return std::unexpected(std::string("no SDL window"));
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
     return std::unexpected(std::string("the window was not made for OpenGL"));
   }
@@ -45,7 +46,8 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
-                        robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+                        robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT
+                               : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
     SDL_GLContext made = SDL_GL_CreateContext(window);
     if (made != nullptr) {
       context->sdl_context = made;
@@ -61,7 +63,8 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
 
 std::expected<std::unique_ptr<GlContext>, std::string> create_egl_context(void* x11_display) {
   auto display = egl_display_for(x11_display);
-  if (!display) return std::unexpected(display.error());
+  if (!display)
+    return std::unexpected(display.error());
   auto context = std::make_unique<GlContext>();
   context->kind = GlContext::Kind::Egl;
   context->egl_display = *display;
@@ -69,9 +72,10 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_egl_context(void* 
     return std::unexpected(egl_error_text("eglBindAPI"));
   }
   for (bool robust : {true, false}) {
-    std::vector<EGLint> attributes = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    std::vector<EGLint> attributes = {
+        EGL_CONTEXT_MAJOR_VERSION,       4,
+        EGL_CONTEXT_MINOR_VERSION,       5,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
     if (robust) {
       attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE,
                                            EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY,
@@ -94,18 +98,21 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_egl_context(void* 
   return std::unexpected(egl_error_text("eglCreateContext (OpenGL 4.5 core)"));
 }
 
-}  // namespace
+} // namespace
 
 std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display) {
   std::lock_guard lock(g_display_mutex);
   static std::map<void*, EGLDisplay> displays;
-  if (auto found = displays.find(x11_display); found != displays.end()) return found->second;
+  if (auto found = displays.find(x11_display); found != displays.end())
+    return found->second;
   auto get = get_platform_display();
-  if (get == nullptr) return std::unexpected(std::string("EGL has no eglGetPlatformDisplayEXT"));
+  if (get == nullptr)
+    return std::unexpected(std::string("EGL has no eglGetPlatformDisplayEXT"));
   EGLDisplay display = x11_display != nullptr
                            ? get(EGL_PLATFORM_X11_KHR, x11_display, nullptr)
                            : get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY) return std::unexpected(egl_error_text("eglGetPlatformDisplay"));
+  if (display == EGL_NO_DISPLAY)
+    return std::unexpected(egl_error_text("eglGetPlatformDisplay"));
   EGLint major = 0, minor = 0;
   if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
     return std::unexpected(egl_error_text("eglInitialize"));
@@ -114,8 +121,8 @@ std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display) {
   return display;
 }
 
-std::expected<std::unique_ptr<GlContext>, std::string> create_context(
-    const DisplayHandle& display) {
+std::expected<std::unique_ptr<GlContext>, std::string>
+create_context(const DisplayHandle& display) {
   std::expected<std::unique_ptr<GlContext>, std::string> made = std::unexpected(std::string());
   if (const auto* sdl = std::get_if<SdlWindowHandle>(&display)) {
     made = create_sdl_context(sdl->window);
@@ -124,7 +131,8 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_context(
   } else {
     made = create_egl_context(nullptr);
   }
-  if (!made) return made;
+  if (!made)
+    return made;
   if (epoxy_gl_version() < 45 || epoxy_is_desktop_gl() == 0) {
     return std::unexpected(std::string("OpenGL 4.5 core is not available"));
   }
@@ -132,11 +140,13 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_context(
 }
 
 void forget_drawable(const void* drawable) {
-  if (t_current.drawable == drawable) t_current = {};
+  if (t_current.drawable == drawable)
+    t_current = {};
 }
 
 EglWindowSurface::~EglWindowSurface() {
-  if (surface == EGL_NO_SURFACE) return;
+  if (surface == EGL_NO_SURFACE)
+    return;
   if (eglGetCurrentSurface(EGL_DRAW) == surface) {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
   }
@@ -145,7 +155,8 @@ EglWindowSurface::~EglWindowSurface() {
 }
 
 GlContext::~GlContext() {
-  if (t_current.context == this) t_current = {};
+  if (t_current.context == this)
+    t_current = {};
   if (kind == Kind::Sdl && sdl_context != nullptr) {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdl_context));
   } else if (egl_context != EGL_NO_CONTEXT) {
@@ -157,7 +168,8 @@ GlContext::~GlContext() {
 }
 
 void GlContext::make_current() {
-  if (t_current.context == this) return;
+  if (t_current.context == this)
+    return;
   if (kind == Kind::Sdl) {
     SDL_GL_MakeCurrent(sdl_window, static_cast<SDL_GLContext>(sdl_context));
     t_current = {this, sdl_window};
@@ -169,16 +181,18 @@ void GlContext::make_current() {
 }
 
 void GlContext::make_current_on(SDL_Window* window) {
-  if (t_current.context == this && t_current.drawable == window) return;
+  if (t_current.context == this && t_current.drawable == window)
+    return;
   SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(sdl_context));
   t_current = {this, window};
 }
 
 void GlContext::make_current_on(EGLSurface surface) {
-  if (t_current.context == this && t_current.drawable == surface) return;
+  if (t_current.context == this && t_current.drawable == surface)
+    return;
   eglBindAPI(EGL_OPENGL_API);
   eglMakeCurrent(egl_display, surface, surface, egl_context);
   t_current = {this, surface};
 }
 
-}  // namespace platform::gpu::detail
+} // namespace platform::gpu::detail

@@ -13,21 +13,21 @@ void sub_image(const detail::TextureImpl& t, std::uint32_t mip, const Origin3d& 
                const Extent3d& e, GLenum format, GLenum type, const void* pixels) {
   const auto level = static_cast<GLint>(mip);
   switch (t.target) {
-    case GL_TEXTURE_1D:
-      glTextureSubImage1D(t.id, level, static_cast<GLint>(o.x), static_cast<GLsizei>(e.width),
-                          format, type, pixels);
-      break;
-    case GL_TEXTURE_2D:
-      glTextureSubImage2D(t.id, level, static_cast<GLint>(o.x), static_cast<GLint>(o.y),
-                          static_cast<GLsizei>(e.width), static_cast<GLsizei>(e.height), format,
-                          type, pixels);
-      break;
-    default:
-      glTextureSubImage3D(t.id, level, static_cast<GLint>(o.x), static_cast<GLint>(o.y),
-                          static_cast<GLint>(o.z), static_cast<GLsizei>(e.width),
-                          static_cast<GLsizei>(e.height),
-                          static_cast<GLsizei>(e.depth_or_array_layers), format, type, pixels);
-      break;
+  case GL_TEXTURE_1D:
+    glTextureSubImage1D(t.id, level, static_cast<GLint>(o.x), static_cast<GLsizei>(e.width), format,
+                        type, pixels);
+    break;
+  case GL_TEXTURE_2D:
+    glTextureSubImage2D(t.id, level, static_cast<GLint>(o.x), static_cast<GLint>(o.y),
+                        static_cast<GLsizei>(e.width), static_cast<GLsizei>(e.height), format, type,
+                        pixels);
+    break;
+  default:
+    glTextureSubImage3D(t.id, level, static_cast<GLint>(o.x), static_cast<GLint>(o.y),
+                        static_cast<GLint>(o.z), static_cast<GLsizei>(e.width),
+                        static_cast<GLsizei>(e.height),
+                        static_cast<GLsizei>(e.depth_or_array_layers), format, type, pixels);
+    break;
   }
 }
 
@@ -37,24 +37,31 @@ std::expected<std::uint64_t, std::string> linear_extent(const TexelCopyBufferLay
                                                         std::uint32_t texel_bytes) {
   const std::uint64_t row = std::uint64_t{size.width} * texel_bytes;
   const std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
-  if (pitch < row) return std::unexpected(std::string("bytes_per_row smaller than a row"));
+  if (pitch < row)
+    return std::unexpected(std::string("bytes_per_row smaller than a row"));
   if (!layout.bytes_per_row && (size.height > 1 || size.depth_or_array_layers > 1))
     return std::unexpected(std::string("bytes_per_row is needed for more than one row"));
   const std::uint64_t rows = layout.rows_per_image.value_or(size.height);
-  if (rows < size.height) return std::unexpected(std::string("rows_per_image smaller than the height"));
-  if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return layout.offset;
-  return layout.offset + pitch * (rows * (size.depth_or_array_layers - 1) + (size.height - 1)) + row;
+  if (rows < size.height)
+    return std::unexpected(std::string("rows_per_image smaller than the height"));
+  if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0)
+    return layout.offset;
+  return layout.offset + pitch * (rows * (size.depth_or_array_layers - 1) + (size.height - 1)) +
+         row;
 }
 
 // Whether the copy region lies inside the mip level of the texture.
 bool region_fits(const detail::TextureImpl& t, std::uint32_t mip, const Origin3d& o,
                  const Extent3d& e) {
   const auto& d = t.descriptor;
-  if (mip >= d.mip_level_count) return false;
+  if (mip >= d.mip_level_count)
+    return false;
   const std::uint64_t w = std::max(1u, d.size.width >> mip);
-  const std::uint64_t h = d.dimension == TextureDimension::D1 ? 1 : std::max(1u, d.size.height >> mip);
-  const std::uint64_t z = d.dimension == TextureDimension::D3 ? std::max(1u, d.size.depth_or_array_layers >> mip)
-                                                              : d.size.depth_or_array_layers;
+  const std::uint64_t h =
+      d.dimension == TextureDimension::D1 ? 1 : std::max(1u, d.size.height >> mip);
+  const std::uint64_t z = d.dimension == TextureDimension::D3
+                              ? std::max(1u, d.size.depth_or_array_layers >> mip)
+                              : d.size.depth_or_array_layers;
   return o.x + std::uint64_t{e.width} <= w && o.y + std::uint64_t{e.height} <= h &&
          o.z + std::uint64_t{e.depth_or_array_layers} <= z;
 }
@@ -66,7 +73,7 @@ void set_pixel_store(GLenum row_length, GLenum image_height, const TexelCopyBuff
   glPixelStorei(image_height, static_cast<GLint>(layout.rows_per_image.value_or(size.height)));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Encoder
@@ -81,17 +88,19 @@ CommandEncoder Device::create_command_encoder(const CommandEncoderDescriptor& de
 
 namespace {
 bool encoder_open(detail::CommandList& list, const char* what) {
-  if (!list.pass_open && !list.finished) return true;
+  if (!list.pass_open && !list.finished)
+    return true;
   list.device->report(ErrorType::Validation, std::string(what) + ": the encoder is not open");
   return false;
 }
-}  // namespace
+} // namespace
 
 void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
                                            const Buffer& destination,
                                            std::uint64_t destination_offset, std::uint64_t size) {
   auto& device = *m_list->device;
-  if (!encoder_open(*m_list, "copy_buffer_to_buffer")) return;
+  if (!encoder_open(*m_list, "copy_buffer_to_buffer"))
+    return;
   auto src = source.m_impl, dst = destination.m_impl;
   if (!src || !dst || !detail::check_owner(device, src->device.get(), "buffer") ||
       !detail::check_owner(device, dst->device.get(), "buffer"))
@@ -106,7 +115,8 @@ void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t s
   m_list->commands.push_back([=](DeviceImpl&) {
     if (size > 0)
       glCopyNamedBufferSubData(src->id, dst->id, static_cast<GLintptr>(source_offset),
-                               static_cast<GLintptr>(destination_offset), static_cast<GLsizeiptr>(size));
+                               static_cast<GLintptr>(destination_offset),
+                               static_cast<GLsizeiptr>(size));
   });
 }
 
@@ -115,8 +125,10 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
                                             const TexelCopyBufferLayout& layout,
                                             const Extent3d& size) {
   auto& device = *m_list->device;
-  if (!encoder_open(*m_list, "copy_texture_to_buffer")) return;
-  if (source.texture == nullptr || !*source.texture || !destination) return;
+  if (!encoder_open(*m_list, "copy_texture_to_buffer"))
+    return;
+  if (source.texture == nullptr || !*source.texture || !destination)
+    return;
   auto tex = source.texture->m_impl;
   auto dst = destination.m_impl;
   if (!detail::check_owner(device, tex->device.get(), "texture") ||
@@ -125,14 +137,22 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
   const auto f = detail::gl_format(tex->descriptor.format);
   auto extent = linear_extent(layout, size, f.bytes);
   std::string problem;
-  if (tex->id == 0) problem = "the texture cannot be read";
-  else if ((tex->descriptor.usage & TextureUsage::CopySrc) == 0) problem = "texture lacks CopySrc";
-  else if ((dst->descriptor.usage & BufferUsage::CopyDst) == 0) problem = "buffer lacks CopyDst";
-  else if (tex->descriptor.sample_count != 1 || f.bytes == 0) problem = "format or sample count cannot be copied";
-  else if (layout.bytes_per_row && *layout.bytes_per_row % 256 != 0) problem = "bytes_per_row must be a multiple of 256";
-  else if (!extent) problem = extent.error();
-  else if (*extent > dst->descriptor.size) problem = "the copy does not fit the buffer";
-  else if (!region_fits(*tex, source.mip_level, source.origin, size)) problem = "region outside the texture";
+  if (tex->id == 0)
+    problem = "the texture cannot be read";
+  else if ((tex->descriptor.usage & TextureUsage::CopySrc) == 0)
+    problem = "texture lacks CopySrc";
+  else if ((dst->descriptor.usage & BufferUsage::CopyDst) == 0)
+    problem = "buffer lacks CopyDst";
+  else if (tex->descriptor.sample_count != 1 || f.bytes == 0)
+    problem = "format or sample count cannot be copied";
+  else if (layout.bytes_per_row && *layout.bytes_per_row % 256 != 0)
+    problem = "bytes_per_row must be a multiple of 256";
+  else if (!extent)
+    problem = extent.error();
+  else if (*extent > dst->descriptor.size)
+    problem = "the copy does not fit the buffer";
+  else if (!region_fits(*tex, source.mip_level, source.origin, size))
+    problem = "region outside the texture";
   if (!problem.empty()) {
     device.report(ErrorType::Validation, "copy_texture_to_buffer: " + problem);
     return;
@@ -154,12 +174,15 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTextureInfo& source,
   });
 }
 
-void CommandEncoder::copy_buffer_to_texture(const Buffer& source, const TexelCopyBufferLayout& layout,
+void CommandEncoder::copy_buffer_to_texture(const Buffer& source,
+                                            const TexelCopyBufferLayout& layout,
                                             const TexelCopyTextureInfo& destination,
                                             const Extent3d& size) {
   auto& device = *m_list->device;
-  if (!encoder_open(*m_list, "copy_buffer_to_texture")) return;
-  if (destination.texture == nullptr || !*destination.texture || !source) return;
+  if (!encoder_open(*m_list, "copy_buffer_to_texture"))
+    return;
+  if (destination.texture == nullptr || !*destination.texture || !source)
+    return;
   auto tex = destination.texture->m_impl;
   auto src = source.m_impl;
   if (!detail::check_owner(device, tex->device.get(), "texture") ||
@@ -168,13 +191,20 @@ void CommandEncoder::copy_buffer_to_texture(const Buffer& source, const TexelCop
   const auto f = detail::gl_format(tex->descriptor.format);
   auto extent = linear_extent(layout, size, f.bytes);
   std::string problem;
-  if (tex->id == 0 || f.bytes == 0 || tex->descriptor.sample_count != 1) problem = "the texture cannot be written";
-  else if ((tex->descriptor.usage & TextureUsage::CopyDst) == 0) problem = "texture lacks CopyDst";
-  else if ((src->descriptor.usage & BufferUsage::CopySrc) == 0) problem = "buffer lacks CopySrc";
-  else if (layout.bytes_per_row && *layout.bytes_per_row % 256 != 0) problem = "bytes_per_row must be a multiple of 256";
-  else if (!extent) problem = extent.error();
-  else if (*extent > src->descriptor.size) problem = "the copy reads past the buffer";
-  else if (!region_fits(*tex, destination.mip_level, destination.origin, size)) problem = "region outside the texture";
+  if (tex->id == 0 || f.bytes == 0 || tex->descriptor.sample_count != 1)
+    problem = "the texture cannot be written";
+  else if ((tex->descriptor.usage & TextureUsage::CopyDst) == 0)
+    problem = "texture lacks CopyDst";
+  else if ((src->descriptor.usage & BufferUsage::CopySrc) == 0)
+    problem = "buffer lacks CopySrc";
+  else if (layout.bytes_per_row && *layout.bytes_per_row % 256 != 0)
+    problem = "bytes_per_row must be a multiple of 256";
+  else if (!extent)
+    problem = extent.error();
+  else if (*extent > src->descriptor.size)
+    problem = "the copy reads past the buffer";
+  else if (!region_fits(*tex, destination.mip_level, destination.origin, size))
+    problem = "region outside the texture";
   if (!problem.empty()) {
     device.report(ErrorType::Validation, "copy_buffer_to_texture: " + problem);
     return;
@@ -196,7 +226,8 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTextureInfo& source,
                                              const TexelCopyTextureInfo& destination,
                                              const Extent3d& size) {
   auto& device = *m_list->device;
-  if (!encoder_open(*m_list, "copy_texture_to_texture")) return;
+  if (!encoder_open(*m_list, "copy_texture_to_texture"))
+    return;
   if (source.texture == nullptr || destination.texture == nullptr || !*source.texture ||
       !*destination.texture)
     return;
@@ -227,11 +258,15 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTextureInfo& source,
 void CommandEncoder::clear_buffer(const Buffer& buffer, std::uint64_t offset,
                                   std::optional<std::uint64_t> size) {
   auto& device = *m_list->device;
-  if (!encoder_open(*m_list, "clear_buffer") || !buffer) return;
+  if (!encoder_open(*m_list, "clear_buffer") || !buffer)
+    return;
   auto impl = buffer.m_impl;
-  if (!detail::check_owner(device, impl->device.get(), "buffer")) return;
-  const std::uint64_t length = size.value_or(impl->descriptor.size > offset ? impl->descriptor.size - offset : 0);
-  if (offset + length > impl->descriptor.size || (impl->descriptor.usage & BufferUsage::CopyDst) == 0) {
+  if (!detail::check_owner(device, impl->device.get(), "buffer"))
+    return;
+  const std::uint64_t length =
+      size.value_or(impl->descriptor.size > offset ? impl->descriptor.size - offset : 0);
+  if (offset + length > impl->descriptor.size ||
+      (impl->descriptor.usage & BufferUsage::CopyDst) == 0) {
     device.report(ErrorType::Validation, "clear_buffer: range or usage");
     return;
   }
@@ -255,44 +290,58 @@ CommandBuffer CommandEncoder::finish() {
 // ---------------------------------------------------------------------------------------------
 // Queue
 
-void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data) const {
+void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
+                         std::span<const std::byte> data) const {
   auto& device = *m_device;
-  if (!buffer) return;
+  if (!buffer)
+    return;
   auto impl = buffer.m_impl;
-  if (!detail::check_owner(device, impl->device.get(), "buffer")) return;
+  if (!detail::check_owner(device, impl->device.get(), "buffer"))
+    return;
   if ((impl->descriptor.usage & BufferUsage::CopyDst) == 0 || offset % 4 != 0 ||
       data.size() % 4 != 0 || offset > impl->descriptor.size ||
       data.size() > impl->descriptor.size - offset) {
-    device.report(ErrorType::Validation, "write_buffer to \"" + impl->descriptor.label +
-                                             "\": usage, range or alignment");
+    device.report(ErrorType::Validation,
+                  "write_buffer to \"" + impl->descriptor.label + "\": usage, range or alignment");
     return;
   }
-  if (data.empty()) return;
-  device.pending_writes.push_back([impl, offset, bytes = std::vector<std::byte>(data.begin(), data.end())] {
-    glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes.size()),
-                         bytes.data());
-  });
+  if (data.empty())
+    return;
+  device.pending_writes.push_back(
+      [impl, offset, bytes = std::vector<std::byte>(data.begin(), data.end())] {
+        glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset),
+                             static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+      });
 }
 
 void Queue::write_texture(const TexelCopyTextureInfo& destination, std::span<const std::byte> data,
                           const TexelCopyBufferLayout& layout, const Extent3d& size) const {
   auto& device = *m_device;
-  if (destination.texture == nullptr || !*destination.texture) return;
+  if (destination.texture == nullptr || !*destination.texture)
+    return;
   auto tex = destination.texture->m_impl;
-  if (!detail::check_owner(device, tex->device.get(), "texture")) return;
+  if (!detail::check_owner(device, tex->device.get(), "texture"))
+    return;
   const auto f = detail::gl_format(tex->descriptor.format);
   auto extent = linear_extent(layout, size, f.bytes);
   std::string problem;
-  if (tex->id == 0 || f.bytes == 0 || tex->descriptor.sample_count != 1) problem = "the texture cannot be written";
-  else if ((tex->descriptor.usage & TextureUsage::CopyDst) == 0) problem = "texture lacks CopyDst";
-  else if (!extent) problem = extent.error();
-  else if (*extent > data.size()) problem = "the data is shorter than the copy";
-  else if (!region_fits(*tex, destination.mip_level, destination.origin, size)) problem = "region outside the texture";
+  if (tex->id == 0 || f.bytes == 0 || tex->descriptor.sample_count != 1)
+    problem = "the texture cannot be written";
+  else if ((tex->descriptor.usage & TextureUsage::CopyDst) == 0)
+    problem = "texture lacks CopyDst";
+  else if (!extent)
+    problem = extent.error();
+  else if (*extent > data.size())
+    problem = "the data is shorter than the copy";
+  else if (!region_fits(*tex, destination.mip_level, destination.origin, size))
+    problem = "region outside the texture";
   if (!problem.empty()) {
-    device.report(ErrorType::Validation, "write_texture to \"" + tex->descriptor.label + "\": " + problem);
+    device.report(ErrorType::Validation,
+                  "write_texture to \"" + tex->descriptor.label + "\": " + problem);
     return;
   }
-  if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return;
+  if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0)
+    return;
   std::vector<std::byte> bytes(data.begin() + static_cast<std::ptrdiff_t>(layout.offset),
                                data.begin() + static_cast<std::ptrdiff_t>(*extent));
   TexelCopyBufferLayout packed = layout;
@@ -316,16 +365,19 @@ void Queue::submit(std::span<const CommandBuffer> command_buffers) const {
   }
   device.flush_pending_writes();
   for (const auto& buffer : command_buffers) {
-    if (!buffer) continue;
+    if (!buffer)
+      continue;
     auto& list = *buffer.m_list;
-    if (!detail::check_owner(device, list.device.get(), "command buffer")) continue;
+    if (!detail::check_owner(device, list.device.get(), "command buffer"))
+      continue;
     if (list.submitted || !list.finished) {
-      device.report(ErrorType::Validation, "command buffer \"" + list.label +
-                                               "\" was already submitted or not finished");
+      device.report(ErrorType::Validation,
+                    "command buffer \"" + list.label + "\" was already submitted or not finished");
       continue;
     }
     list.submitted = true;
-    for (auto& command : list.commands) command(device);
+    for (auto& command : list.commands)
+      command(device);
     list.commands.clear();
   }
   if (device.context->robust && glGetGraphicsResetStatus() != GL_NO_ERROR) {
@@ -333,4 +385,4 @@ void Queue::submit(std::span<const CommandBuffer> command_buffers) const {
   }
 }
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

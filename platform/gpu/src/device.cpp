@@ -10,7 +10,8 @@ namespace {
 bool contains_any(const std::string& text, std::initializer_list<const char*> words) {
   std::string lower = text;
   std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return std::ranges::any_of(words, [&](const char* w) { return lower.find(w) != std::string::npos; });
+  return std::ranges::any_of(words,
+                             [&](const char* w) { return lower.find(w) != std::string::npos; });
 }
 
 std::string gl_string(GLenum name) {
@@ -56,12 +57,12 @@ Limits query_limits() {
 // The first limit the request asks beyond what the adapter can give, as a text.
 std::optional<std::string> exceeded_limit(const Limits& want, const Limits& have) {
   char text[160];
-#define VELMORIN_GPU_MAX(field)                                                               \
-  if (want.field > have.field) {                                                              \
-    std::snprintf(text, sizeof text, "limit '%s' of %llu exceeds the adapter's %llu", #field, \
-                  static_cast<unsigned long long>(want.field),                                \
-                  static_cast<unsigned long long>(have.field));                               \
-    return std::string(text);                                                                 \
+#define VELMORIN_GPU_MAX(field)                                                                    \
+  if (want.field > have.field) {                                                                   \
+    std::snprintf(text, sizeof text, "limit '%s' of %llu exceeds the adapter's %llu", #field,      \
+                  static_cast<unsigned long long>(want.field),                                     \
+                  static_cast<unsigned long long>(have.field));                                    \
+    return std::string(text);                                                                      \
   }
   VELMORIN_GPU_MAX(max_texture_dimension_1d)
   VELMORIN_GPU_MAX(max_texture_dimension_2d)
@@ -93,7 +94,8 @@ std::optional<std::string> exceeded_limit(const Limits& want, const Limits& have
 void GLAPIENTRY on_gl_debug(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                             const GLchar* message, const void* user) {
   // Compile and link failures are reported with the stage and entry point by the pipeline.
-  if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER) return;
+  if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER)
+    return;
   auto* device = static_cast<detail::DeviceImpl*>(const_cast<void*>(user));
   const bool memory = std::strstr(message, "out of memory") != nullptr ||
                       std::strstr(message, "OUT_OF_MEMORY") != nullptr;
@@ -102,25 +104,33 @@ void GLAPIENTRY on_gl_debug(GLenum source, GLenum type, GLuint, GLenum severity,
                  std::string("GL: ") + message);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 std::string to_string(Backend backend) {
   switch (backend) {
-    case Backend::Empty: return "Empty";
-    case Backend::Vulkan: return "Vulkan";
-    case Backend::Metal: return "Metal";
-    case Backend::Dx12: return "Dx12";
-    case Backend::Gl: return "Gl";
-    case Backend::BrowserWebGpu: return "BrowserWebGpu";
+  case Backend::Empty:
+    return "Empty";
+  case Backend::Vulkan:
+    return "Vulkan";
+  case Backend::Metal:
+    return "Metal";
+  case Backend::Dx12:
+    return "Dx12";
+  case Backend::Gl:
+    return "Gl";
+  case Backend::BrowserWebGpu:
+    return "BrowserWebGpu";
   }
   return "Empty";
 }
 
 std::string to_string(Backends backends) {
-  if (backends == Backends::all()) return "all";
-  if (backends == Backends::primary()) return "PRIMARY";
+  if (backends == Backends::all())
+    return "all";
+  if (backends == Backends::primary())
+    return "PRIMARY";
   std::string text;
   const std::pair<Backend, const char*> names[] = {{Backend::Vulkan, "VULKAN"},
                                                    {Backend::Metal, "METAL"},
@@ -128,8 +138,10 @@ std::string to_string(Backends backends) {
                                                    {Backend::Gl, "GL"},
                                                    {Backend::BrowserWebGpu, "BROWSER_WEBGPU"}};
   for (const auto& [backend, name] : names) {
-    if (!backends.contains(backend)) continue;
-    if (!text.empty()) text += " | ";
+    if (!backends.contains(backend))
+      continue;
+    if (!text.empty())
+      text += " | ";
     text += name;
   }
   return text.empty() ? "(empty)" : text;
@@ -137,19 +149,26 @@ std::string to_string(Backends backends) {
 
 std::string to_string(DeviceType type) {
   switch (type) {
-    case DeviceType::Other: return "Other";
-    case DeviceType::IntegratedGpu: return "IntegratedGpu";
-    case DeviceType::DiscreteGpu: return "DiscreteGpu";
-    case DeviceType::VirtualGpu: return "VirtualGpu";
-    case DeviceType::Cpu: return "Cpu";
+  case DeviceType::Other:
+    return "Other";
+  case DeviceType::IntegratedGpu:
+    return "IntegratedGpu";
+  case DeviceType::DiscreteGpu:
+    return "DiscreteGpu";
+  case DeviceType::VirtualGpu:
+    return "VirtualGpu";
+  case DeviceType::Cpu:
+    return "Cpu";
   }
   return "Other";
 }
 
 std::string to_string(DeviceLostReason reason) {
   switch (reason) {
-    case DeviceLostReason::Unknown: return "Unknown";
-    case DeviceLostReason::Destroyed: return "Destroyed";
+  case DeviceLostReason::Unknown:
+    return "Unknown";
+  case DeviceLostReason::Destroyed:
+    return "Destroyed";
   }
   return "Unknown";
 }
@@ -162,16 +181,20 @@ Instance::Instance(const InstanceDescriptor& descriptor)
   m_impl->display = descriptor.display;
 }
 
-Backends Instance::backends() const { return m_impl->backends; }
+Backends Instance::backends() const {
+  return m_impl->backends;
+}
 
 std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
-  if (!m_impl->backends.contains(Backend::Gl)) return std::nullopt;
+  if (!m_impl->backends.contains(Backend::Gl))
+    return std::nullopt;
   if (options.compatible_surface != nullptr && *options.compatible_surface &&
       options.compatible_surface->m_impl->instance != m_impl) {
     return std::nullopt;
   }
   auto context = detail::create_context(m_impl->display);
-  if (!context) return std::nullopt;
+  if (!context)
+    return std::nullopt;
   auto adapter = std::make_shared<detail::AdapterImpl>();
   adapter->instance = m_impl;
   adapter->info.name = gl_string(GL_RENDERER);
@@ -196,11 +219,15 @@ std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& op
   return result;
 }
 
-AdapterInfo Adapter::get_info() const { return m_impl->info; }
-Limits Adapter::limits() const { return m_impl->limits; }
+AdapterInfo Adapter::get_info() const {
+  return m_impl->info;
+}
+Limits Adapter::limits() const {
+  return m_impl->limits;
+}
 
-std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(
-    const DeviceDescriptor& descriptor) const {
+std::expected<std::pair<Device, Queue>, std::string>
+Adapter::request_device(const DeviceDescriptor& descriptor) const {
   if (auto exceeded = exceeded_limit(descriptor.required_limits, m_impl->limits)) {
     return std::unexpected(*exceeded);
   }
@@ -211,7 +238,8 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(
   }
   if (context == nullptr) {
     auto made = detail::create_context(m_impl->instance->display);
-    if (!made) return std::unexpected(made.error());
+    if (!made)
+      return std::unexpected(made.error());
     context = std::move(*made);
   }
   auto device = std::make_shared<detail::DeviceImpl>();
@@ -252,18 +280,23 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(
 namespace detail {
 
 DeviceImpl::~DeviceImpl() {
-  if (context == nullptr) return;
+  if (context == nullptr)
+    return;
   context->make_current();
   glDebugMessageCallback(nullptr, nullptr);
-  if (default_sampler != 0) glDeleteSamplers(1, &default_sampler);
-  if (empty_vao != 0) glDeleteVertexArrays(1, &empty_vao);
+  if (default_sampler != 0)
+    glDeleteSamplers(1, &default_sampler);
+  if (empty_vao != 0)
+    glDeleteVertexArrays(1, &empty_vao);
 }
 
 void DeviceImpl::report(ErrorType type, std::string message) {
   const auto filter = static_cast<ErrorFilter>(type);
   for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope) {
-    if (scope->filter != filter) continue;
-    if (!scope->error) scope->error = Error{type, std::move(message)};
+    if (scope->filter != filter)
+      continue;
+    if (!scope->error)
+      scope->error = Error{type, std::move(message)};
     return;
   }
   UncapturedErrorCallback callback;
@@ -271,39 +304,52 @@ void DeviceImpl::report(ErrorType type, std::string message) {
     std::lock_guard lock(callback_mutex);
     callback = error_callback;
   }
-  if (callback) callback(Error{type, std::move(message)});
+  if (callback)
+    callback(Error{type, std::move(message)});
 }
 
 void DeviceImpl::lose(DeviceLostReason reason, const std::string& message) {
-  if (lost.exchange(true)) return;
+  if (lost.exchange(true))
+    return;
   DeviceLostCallback callback;
   {
     std::lock_guard lock(callback_mutex);
     callback = std::move(lost_callback);
     lost_callback = nullptr;
   }
-  if (callback) callback(reason, message);
+  if (callback)
+    callback(reason, message);
 }
 
 void DeviceImpl::flush_pending_writes() {
   auto writes = std::move(pending_writes);
   pending_writes.clear();
-  for (auto& write : writes) write();
+  for (auto& write : writes)
+    write();
 }
 
 bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what) {
-  if (owner == &device) return true;
+  if (owner == &device)
+    return true;
   device.report(ErrorType::Validation,
                 std::string(what) + " belongs to another device and cannot be used here");
   return false;
 }
 
-}  // namespace detail
+} // namespace detail
 
-const Limits& Device::limits() const { return m_impl->limits; }
-MemoryHints Device::memory_hints() const { return m_impl->memory_hints; }
-const std::string& Device::label() const { return m_impl->label; }
-bool Device::is_lost() const { return m_impl->lost.load(); }
+const Limits& Device::limits() const {
+  return m_impl->limits;
+}
+MemoryHints Device::memory_hints() const {
+  return m_impl->memory_hints;
+}
+const std::string& Device::label() const {
+  return m_impl->label;
+}
+bool Device::is_lost() const {
+  return m_impl->lost.load();
+}
 
 void Device::push_error_scope(ErrorFilter filter) const {
   m_impl->scopes.push_back({filter, std::nullopt});
@@ -328,11 +374,13 @@ void Device::set_device_lost_callback(DeviceLostCallback callback) const {
   m_impl->lost_callback = std::move(callback);
 }
 
-void Device::destroy() const { m_impl->lose(DeviceLostReason::Destroyed, "device destroyed"); }
+void Device::destroy() const {
+  m_impl->lose(DeviceLostReason::Destroyed, "device destroyed");
+}
 
 void Device::poll_wait() const {
   m_impl->make_current();
   glFinish();
 }
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

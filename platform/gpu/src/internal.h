@@ -24,7 +24,7 @@ namespace platform::gpu::detail {
 struct GlContext {
   enum class Kind { Sdl, Egl };
   Kind kind = Kind::Egl;
-  SDL_Window* sdl_window = nullptr;  // the window the SDL context was made on
+  SDL_Window* sdl_window = nullptr; // the window the SDL context was made on
   void* sdl_context = nullptr;
   EGLDisplay egl_display = EGL_NO_DISPLAY;
   EGLContext egl_context = EGL_NO_CONTEXT;
@@ -45,8 +45,8 @@ struct GlContext {
 // EGL display for an X11 connection, or the surfaceless platform when `x11_display` is null.
 // Displays are initialised once and kept for the process (EGL does not count references).
 [[nodiscard]] std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display);
-[[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string> create_context(
-    const DisplayHandle& display);
+[[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string>
+create_context(const DisplayHandle& display);
 
 // An EGL window surface. EGL allows one per native window, so the surfaces an instance makes
 // for the same X11 window share it.
@@ -72,7 +72,7 @@ struct AdapterImpl {
   std::shared_ptr<InstanceImpl> instance;
   AdapterInfo info;
   Limits limits;
-  std::unique_ptr<GlContext> spare_context;  // the probe context, handed to the first device
+  std::unique_ptr<GlContext> spare_context; // the probe context, handed to the first device
   std::mutex mutex;
 };
 
@@ -97,7 +97,7 @@ struct DeviceImpl {
   // Queue writes waiting for the next submit.
   std::vector<std::function<void()>> pending_writes;
 
-  unsigned default_sampler = 0;  // nearest, clamp to edge: for textures bound without one
+  unsigned default_sampler = 0; // nearest, clamp to edge: for textures bound without one
   unsigned empty_vao = 0;
 
   ~DeviceImpl();
@@ -111,10 +111,10 @@ struct DeviceImpl {
 bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what);
 
 struct GlFormat {
-  unsigned internal = 0;  // sized internal format
-  unsigned external = 0;  // pixel transfer format
-  unsigned type = 0;      // pixel transfer type
-  unsigned bytes = 0;     // bytes per texel in transfers
+  unsigned internal = 0; // sized internal format
+  unsigned external = 0; // pixel transfer format
+  unsigned type = 0;     // pixel transfer type
+  unsigned bytes = 0;    // bytes per texel in transfers
 };
 GlFormat gl_format(TextureFormat format);
 unsigned gl_compare(CompareFunction function);
@@ -144,7 +144,7 @@ struct TextureViewImpl {
   TextureViewDimension dimension = TextureViewDimension::D2;
   std::uint32_t base_mip = 0, mip_count = 1;
   std::uint32_t base_layer = 0, layer_count = 1;
-  unsigned view_id = 0;  // a GL texture view when the view is not the whole texture
+  unsigned view_id = 0; // a GL texture view when the view is not the whole texture
   unsigned sample_id() const { return view_id != 0 ? view_id : texture->id; }
   ~TextureViewImpl();
 };
@@ -169,14 +169,14 @@ struct BoundResource {
   std::shared_ptr<BufferImpl> buffer;
   std::uint64_t offset = 0, size = 0;
   std::shared_ptr<TextureViewImpl> view;
-  std::shared_ptr<SamplerImpl> sampler;  // for a sampled texture: the one it is read with
+  std::shared_ptr<SamplerImpl> sampler; // for a sampled texture: the one it is read with
   StorageTextureAccess access = StorageTextureAccess::WriteOnly;
 };
 
 struct BindGroupImpl {
   std::shared_ptr<DeviceImpl> device;
   std::shared_ptr<BindGroupLayoutImpl> layout;
-  std::vector<BoundResource> resources;  // by binding
+  std::vector<BoundResource> resources; // by binding
   bool valid = true;
 };
 
@@ -193,7 +193,7 @@ struct ShaderModuleImpl {
 
 struct RenderPipelineImpl {
   std::shared_ptr<DeviceImpl> device;
-  RenderPipelineDescriptor descriptor;  // module/layout pointers cleared after creation
+  RenderPipelineDescriptor descriptor; // module/layout pointers cleared after creation
   unsigned program = 0;
   unsigned vao = 0;
   std::vector<VertexBufferLayout> buffers;
@@ -221,9 +221,9 @@ struct CommandList {
 };
 
 // Compiles and links one program from stages of shader modules; the error is the info log.
-[[nodiscard]] std::expected<unsigned, std::string> link_program(
-    const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& stages,
-    const std::vector<std::string>& entries);
+[[nodiscard]] std::expected<unsigned, std::string>
+link_program(const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& stages,
+             const std::vector<std::string>& entries);
 
 // Binds the resources of a bind group at GL bindings of group `index`.
 void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
@@ -235,13 +235,13 @@ void apply_pipeline_state(const RenderPipelineImpl& pipeline);
 struct SurfaceImpl {
   std::shared_ptr<InstanceImpl> instance;
   WindowHandle window;
-  std::shared_ptr<EglWindowSurface> egl;  // raw X11 windows
+  std::shared_ptr<EglWindowSurface> egl; // raw X11 windows
   EGLSurface egl_surface() const { return egl != nullptr ? egl->surface : EGL_NO_SURFACE; }
-  std::shared_ptr<DeviceImpl> device;       // of the last configure
+  std::shared_ptr<DeviceImpl> device; // of the last configure
   std::optional<SurfaceConfiguration> config;
-  std::shared_ptr<TextureImpl> texture;  // the swapchain texture of the configuration
-  int applied_interval = 1000;           // none applied yet
-  int effective_interval = 1000;         // what the window system took
+  std::shared_ptr<TextureImpl> texture; // the swapchain texture of the configuration
+  int applied_interval = 1000;          // none applied yet
+  int effective_interval = 1000;        // what the window system took
 
   // Test hooks.
   std::vector<SurfaceStatus> queued_statuses;
@@ -258,4 +258,4 @@ struct SurfaceImpl {
   void make_current_on(GlContext& context) const;
 };
 
-}  // namespace platform::gpu::detail
+} // namespace platform::gpu::detail

@@ -9,9 +9,12 @@ namespace {
 
 const char* stage_define(GLenum stage) {
   switch (stage) {
-    case GL_VERTEX_SHADER: return "GPU_STAGE_VERTEX";
-    case GL_FRAGMENT_SHADER: return "GPU_STAGE_FRAGMENT";
-    default: return "GPU_STAGE_COMPUTE";
+  case GL_VERTEX_SHADER:
+    return "GPU_STAGE_VERTEX";
+  case GL_FRAGMENT_SHADER:
+    return "GPU_STAGE_FRAGMENT";
+  default:
+    return "GPU_STAGE_COMPUTE";
   }
 }
 
@@ -26,43 +29,63 @@ std::expected<GLuint, std::string> compile_stage(GLenum stage, const ShaderModul
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
+  if (ok == GL_TRUE)
+    return shader;
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
   glGetShaderInfoLog(shader, length, nullptr, log.data());
   glDeleteShader(shader);
-  while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+  while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+    log.pop_back();
   return std::unexpected("shader \"" + module.label + "\" entry " + entry + " (" +
                          stage_define(stage) + "): " + log);
 }
 
 GLenum gl_factor(BlendFactor f) {
   switch (f) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::Src: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSrc: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::Dst: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDst: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendFactor::SrcAlphaSaturated: return GL_SRC_ALPHA_SATURATE;
-    case BlendFactor::Constant: return GL_CONSTANT_COLOR;
-    case BlendFactor::OneMinusConstant: return GL_ONE_MINUS_CONSTANT_COLOR;
+  case BlendFactor::Zero:
+    return GL_ZERO;
+  case BlendFactor::One:
+    return GL_ONE;
+  case BlendFactor::Src:
+    return GL_SRC_COLOR;
+  case BlendFactor::OneMinusSrc:
+    return GL_ONE_MINUS_SRC_COLOR;
+  case BlendFactor::SrcAlpha:
+    return GL_SRC_ALPHA;
+  case BlendFactor::OneMinusSrcAlpha:
+    return GL_ONE_MINUS_SRC_ALPHA;
+  case BlendFactor::Dst:
+    return GL_DST_COLOR;
+  case BlendFactor::OneMinusDst:
+    return GL_ONE_MINUS_DST_COLOR;
+  case BlendFactor::DstAlpha:
+    return GL_DST_ALPHA;
+  case BlendFactor::OneMinusDstAlpha:
+    return GL_ONE_MINUS_DST_ALPHA;
+  case BlendFactor::SrcAlphaSaturated:
+    return GL_SRC_ALPHA_SATURATE;
+  case BlendFactor::Constant:
+    return GL_CONSTANT_COLOR;
+  case BlendFactor::OneMinusConstant:
+    return GL_ONE_MINUS_CONSTANT_COLOR;
   }
   return GL_ONE;
 }
 
 GLenum gl_blend_op(BlendOperation op) {
   switch (op) {
-    case BlendOperation::Add: return GL_FUNC_ADD;
-    case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOperation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOperation::Min: return GL_MIN;
-    case BlendOperation::Max: return GL_MAX;
+  case BlendOperation::Add:
+    return GL_FUNC_ADD;
+  case BlendOperation::Subtract:
+    return GL_FUNC_SUBTRACT;
+  case BlendOperation::ReverseSubtract:
+    return GL_FUNC_REVERSE_SUBTRACT;
+  case BlendOperation::Min:
+    return GL_MIN;
+  case BlendOperation::Max:
+    return GL_MAX;
   }
   return GL_FUNC_ADD;
 }
@@ -75,46 +98,69 @@ struct AttributeFormat {
 };
 AttributeFormat attribute_format(VertexFormat f) {
   switch (f) {
-    case VertexFormat::Float32: return {1, GL_FLOAT, false, false};
-    case VertexFormat::Float32x2: return {2, GL_FLOAT, false, false};
-    case VertexFormat::Float32x3: return {3, GL_FLOAT, false, false};
-    case VertexFormat::Float32x4: return {4, GL_FLOAT, false, false};
-    case VertexFormat::Uint32: return {1, GL_UNSIGNED_INT, true, false};
-    case VertexFormat::Uint32x2: return {2, GL_UNSIGNED_INT, true, false};
-    case VertexFormat::Uint32x3: return {3, GL_UNSIGNED_INT, true, false};
-    case VertexFormat::Uint32x4: return {4, GL_UNSIGNED_INT, true, false};
-    case VertexFormat::Sint32: return {1, GL_INT, true, false};
-    case VertexFormat::Sint32x2: return {2, GL_INT, true, false};
-    case VertexFormat::Sint32x3: return {3, GL_INT, true, false};
-    case VertexFormat::Sint32x4: return {4, GL_INT, true, false};
-    case VertexFormat::Unorm8x4: return {4, GL_UNSIGNED_BYTE, false, true};
-    case VertexFormat::Uint8x4: return {4, GL_UNSIGNED_BYTE, true, false};
+  case VertexFormat::Float32:
+    return {1, GL_FLOAT, false, false};
+  case VertexFormat::Float32x2:
+    return {2, GL_FLOAT, false, false};
+  case VertexFormat::Float32x3:
+    return {3, GL_FLOAT, false, false};
+  case VertexFormat::Float32x4:
+    return {4, GL_FLOAT, false, false};
+  case VertexFormat::Uint32:
+    return {1, GL_UNSIGNED_INT, true, false};
+  case VertexFormat::Uint32x2:
+    return {2, GL_UNSIGNED_INT, true, false};
+  case VertexFormat::Uint32x3:
+    return {3, GL_UNSIGNED_INT, true, false};
+  case VertexFormat::Uint32x4:
+    return {4, GL_UNSIGNED_INT, true, false};
+  case VertexFormat::Sint32:
+    return {1, GL_INT, true, false};
+  case VertexFormat::Sint32x2:
+    return {2, GL_INT, true, false};
+  case VertexFormat::Sint32x3:
+    return {3, GL_INT, true, false};
+  case VertexFormat::Sint32x4:
+    return {4, GL_INT, true, false};
+  case VertexFormat::Unorm8x4:
+    return {4, GL_UNSIGNED_BYTE, false, true};
+  case VertexFormat::Uint8x4:
+    return {4, GL_UNSIGNED_BYTE, true, false};
   }
   return {4, GL_FLOAT, false, false};
 }
 
-}  // namespace
+} // namespace
 
 unsigned gl_compare(CompareFunction f) {
   switch (f) {
-    case CompareFunction::Never: return GL_NEVER;
-    case CompareFunction::Less: return GL_LESS;
-    case CompareFunction::Equal: return GL_EQUAL;
-    case CompareFunction::LessEqual: return GL_LEQUAL;
-    case CompareFunction::Greater: return GL_GREATER;
-    case CompareFunction::NotEqual: return GL_NOTEQUAL;
-    case CompareFunction::GreaterEqual: return GL_GEQUAL;
-    case CompareFunction::Always: return GL_ALWAYS;
+  case CompareFunction::Never:
+    return GL_NEVER;
+  case CompareFunction::Less:
+    return GL_LESS;
+  case CompareFunction::Equal:
+    return GL_EQUAL;
+  case CompareFunction::LessEqual:
+    return GL_LEQUAL;
+  case CompareFunction::Greater:
+    return GL_GREATER;
+  case CompareFunction::NotEqual:
+    return GL_NOTEQUAL;
+  case CompareFunction::GreaterEqual:
+    return GL_GEQUAL;
+  case CompareFunction::Always:
+    return GL_ALWAYS;
   }
   return GL_ALWAYS;
 }
 
-std::expected<unsigned, std::string> link_program(
-    const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& stages,
-    const std::vector<std::string>& entries) {
+std::expected<unsigned, std::string>
+link_program(const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& stages,
+             const std::vector<std::string>& entries) {
   std::vector<GLuint> shaders;
   auto release = [&] {
-    for (GLuint s : shaders) glDeleteShader(s);
+    for (GLuint s : shaders)
+      glDeleteShader(s);
   };
   for (std::size_t i = 0; i < stages.size(); ++i) {
     auto shader = compile_stage(stages[i].first, *stages[i].second, entries[i]);
@@ -125,31 +171,39 @@ std::expected<unsigned, std::string> link_program(
     shaders.push_back(*shader);
   }
   const GLuint program = glCreateProgram();
-  for (GLuint s : shaders) glAttachShader(program, s);
+  for (GLuint s : shaders)
+    glAttachShader(program, s);
   glLinkProgram(program);
-  for (GLuint s : shaders) glDetachShader(program, s);
+  for (GLuint s : shaders)
+    glDetachShader(program, s);
   release();
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == GL_TRUE) return program;
+  if (ok == GL_TRUE)
+    return program;
   GLint length = 0;
   glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
   glGetProgramInfoLog(program, length, nullptr, log.data());
   glDeleteProgram(program);
-  while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+  while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+    log.pop_back();
   return std::unexpected("link: " + log);
 }
 
 RenderPipelineImpl::~RenderPipelineImpl() {
-  if (program == 0 && vao == 0) return;
+  if (program == 0 && vao == 0)
+    return;
   device->make_current();
-  if (program != 0) glDeleteProgram(program);
-  if (vao != 0) glDeleteVertexArrays(1, &vao);
+  if (program != 0)
+    glDeleteProgram(program);
+  if (vao != 0)
+    glDeleteVertexArrays(1, &vao);
 }
 
 ComputePipelineImpl::~ComputePipelineImpl() {
-  if (program == 0) return;
+  if (program == 0)
+    return;
   device->make_current();
   glDeleteProgram(program);
 }
@@ -211,7 +265,8 @@ void apply_pipeline_state(const RenderPipelineImpl& p) {
 
 bool group_has_storage(const BindGroupImpl& group) {
   for (const auto& r : group.resources) {
-    if (r.kind == BoundResource::Kind::StorageBuffer || r.kind == BoundResource::Kind::StorageTexture)
+    if (r.kind == BoundResource::Kind::StorageBuffer ||
+        r.kind == BoundResource::Kind::StorageTexture)
       return true;
   }
   return false;
@@ -224,38 +279,40 @@ void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
   for (const auto& r : group.resources) {
     const GLuint unit = index * kGlBindingsPerGroup + r.binding;
     switch (r.kind) {
-      case BoundResource::Kind::UniformBuffer:
-      case BoundResource::Kind::StorageBuffer: {
-        std::uint64_t offset = r.offset;
-        if (r.dynamic && next_dynamic < dynamic_offsets.size()) offset += dynamic_offsets[next_dynamic++];
-        const GLenum target = r.kind == BoundResource::Kind::UniformBuffer ? GL_UNIFORM_BUFFER
-                                                                           : GL_SHADER_STORAGE_BUFFER;
-        glBindBufferRange(target, unit, r.buffer->id, static_cast<GLintptr>(offset),
-                          static_cast<GLsizeiptr>(std::max<std::uint64_t>(r.size, 1)));
-        break;
-      }
-      case BoundResource::Kind::SampledTexture:
-        glBindTextureUnit(unit, r.view->sample_id());
-        glBindSampler(unit, r.sampler != nullptr ? r.sampler->id : device.default_sampler);
-        break;
-      case BoundResource::Kind::StorageTexture: {
-        const auto& view = *r.view;
-        const bool layered = view.dimension == TextureViewDimension::D3 ||
-                             view.dimension == TextureViewDimension::D2Array;
-        const GLenum access = r.access == StorageTextureAccess::WriteOnly  ? GL_WRITE_ONLY
-                              : r.access == StorageTextureAccess::ReadOnly ? GL_READ_ONLY
-                                                                           : GL_READ_WRITE;
-        glBindImageTexture(unit, view.texture->id, static_cast<GLint>(view.base_mip),
-                           layered ? GL_TRUE : GL_FALSE, static_cast<GLint>(view.base_layer),
-                           access, gl_format(view.format).internal);
-        break;
-      }
-      case BoundResource::Kind::Sampler: break;
+    case BoundResource::Kind::UniformBuffer:
+    case BoundResource::Kind::StorageBuffer: {
+      std::uint64_t offset = r.offset;
+      if (r.dynamic && next_dynamic < dynamic_offsets.size())
+        offset += dynamic_offsets[next_dynamic++];
+      const GLenum target = r.kind == BoundResource::Kind::UniformBuffer ? GL_UNIFORM_BUFFER
+                                                                         : GL_SHADER_STORAGE_BUFFER;
+      glBindBufferRange(target, unit, r.buffer->id, static_cast<GLintptr>(offset),
+                        static_cast<GLsizeiptr>(std::max<std::uint64_t>(r.size, 1)));
+      break;
+    }
+    case BoundResource::Kind::SampledTexture:
+      glBindTextureUnit(unit, r.view->sample_id());
+      glBindSampler(unit, r.sampler != nullptr ? r.sampler->id : device.default_sampler);
+      break;
+    case BoundResource::Kind::StorageTexture: {
+      const auto& view = *r.view;
+      const bool layered = view.dimension == TextureViewDimension::D3 ||
+                           view.dimension == TextureViewDimension::D2Array;
+      const GLenum access = r.access == StorageTextureAccess::WriteOnly  ? GL_WRITE_ONLY
+                            : r.access == StorageTextureAccess::ReadOnly ? GL_READ_ONLY
+                                                                         : GL_READ_WRITE;
+      glBindImageTexture(unit, view.texture->id, static_cast<GLint>(view.base_mip),
+                         layered ? GL_TRUE : GL_FALSE, static_cast<GLint>(view.base_layer), access,
+                         gl_format(view.format).internal);
+      break;
+    }
+    case BoundResource::Kind::Sampler:
+      break;
     }
   }
 }
 
-}  // namespace detail
+} // namespace detail
 
 RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& descriptor) const {
   auto& device = *m_impl;
@@ -264,17 +321,21 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   pipeline->descriptor = descriptor;
   pipeline->descriptor.layout = nullptr;
   pipeline->descriptor.vertex.module = nullptr;
-  if (pipeline->descriptor.fragment) pipeline->descriptor.fragment->module = nullptr;
+  if (pipeline->descriptor.fragment)
+    pipeline->descriptor.fragment->module = nullptr;
   pipeline->buffers = descriptor.vertex.buffers;
-  if (descriptor.fragment) pipeline->targets = descriptor.fragment->targets;
+  if (descriptor.fragment)
+    pipeline->targets = descriptor.fragment->targets;
   RenderPipeline result;
   result.m_impl = pipeline;
   auto fail = [&](const std::string& why) {
     device.report(ErrorType::Validation, "render pipeline \"" + descriptor.label + "\": " + why);
     return result;
   };
-  if (descriptor.vertex.module == nullptr || !*descriptor.vertex.module) return fail("no vertex module");
-  if (descriptor.fragment && (descriptor.fragment->module == nullptr || !*descriptor.fragment->module))
+  if (descriptor.vertex.module == nullptr || !*descriptor.vertex.module)
+    return fail("no vertex module");
+  if (descriptor.fragment &&
+      (descriptor.fragment->module == nullptr || !*descriptor.fragment->module))
     return fail("no fragment module");
   if (descriptor.multisample.count != 1 && descriptor.multisample.count != 4)
     return fail("sample count must be 1 or 4");
@@ -286,11 +347,13 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     entries.push_back(descriptor.fragment->entry_point);
   }
   for (const auto& [stage, module] : stages) {
-    if (!detail::check_owner(device, module->device.get(), "shader module")) return result;
+    if (!detail::check_owner(device, module->device.get(), "shader module"))
+      return result;
   }
   device.make_current();
   auto program = detail::link_program(stages, entries);
-  if (!program) return fail(program.error());
+  if (!program)
+    return fail(program.error());
   pipeline->program = *program;
   glCreateVertexArrays(1, &pipeline->vao);
   for (std::size_t slot = 0; slot < descriptor.vertex.buffers.size(); ++slot) {
@@ -328,7 +391,8 @@ ComputePipeline Device::create_compute_pipeline(const ComputePipelineDescriptor&
   ComputePipeline result;
   result.m_impl = pipeline;
   if (descriptor.module == nullptr || !*descriptor.module) {
-    device.report(ErrorType::Validation, "compute pipeline \"" + descriptor.label + "\": no module");
+    device.report(ErrorType::Validation,
+                  "compute pipeline \"" + descriptor.label + "\": no module");
     return result;
   }
   if (!detail::check_owner(device, descriptor.module->m_impl->device.get(), "shader module"))
@@ -346,4 +410,4 @@ ComputePipeline Device::create_compute_pipeline(const ComputePipelineDescriptor&
   return result;
 }
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

@@ -27,8 +27,8 @@ struct PassExec {
   std::shared_ptr<detail::BufferImpl> index_buffer;
   IndexFormat index_format = IndexFormat::Uint32;
   std::uint64_t index_offset = 0;
-  bool flip = false;             // drawing into a window's default framebuffer
-  std::uint32_t fb_height = 0;   // its height, to turn top-left rectangles into GL's
+  bool flip = false;           // drawing into a window's default framebuffer
+  std::uint32_t fb_height = 0; // its height, to turn top-left rectangles into GL's
   bool storage_used = false;
 
   void prepare_draw() {
@@ -42,7 +42,8 @@ struct PassExec {
     }
     for (std::size_t slot = 0; slot < p.buffers.size() && slot < vertex_buffers.size(); ++slot) {
       const auto& vb = vertex_buffers[slot];
-      if (vb.buffer == nullptr) continue;
+      if (vb.buffer == nullptr)
+        continue;
       glVertexArrayVertexBuffer(p.vao, static_cast<GLuint>(slot), vb.buffer->id,
                                 static_cast<GLintptr>(vb.offset),
                                 static_cast<GLsizei>(p.buffers[slot].array_stride));
@@ -52,11 +53,16 @@ struct PassExec {
 
 GLenum gl_topology(PrimitiveTopology t) {
   switch (t) {
-    case PrimitiveTopology::PointList: return GL_POINTS;
-    case PrimitiveTopology::LineList: return GL_LINES;
-    case PrimitiveTopology::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveTopology::TriangleList: return GL_TRIANGLES;
-    case PrimitiveTopology::TriangleStrip: return GL_TRIANGLE_STRIP;
+  case PrimitiveTopology::PointList:
+    return GL_POINTS;
+  case PrimitiveTopology::LineList:
+    return GL_LINES;
+  case PrimitiveTopology::LineStrip:
+    return GL_LINE_STRIP;
+  case PrimitiveTopology::TriangleList:
+    return GL_TRIANGLES;
+  case PrimitiveTopology::TriangleStrip:
+    return GL_TRIANGLE_STRIP;
   }
   return GL_TRIANGLES;
 }
@@ -81,7 +87,7 @@ std::pair<std::uint32_t, std::uint32_t> view_size(const detail::TextureViewImpl&
   return {std::max(1u, s.width >> view.base_mip), std::max(1u, s.height >> view.base_mip)};
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Render pass
@@ -120,7 +126,9 @@ RenderPass& RenderPass::operator=(RenderPass&& other) noexcept {
   }
   return *this;
 }
-RenderPass::~RenderPass() { end(); }
+RenderPass::~RenderPass() {
+  end();
+}
 
 RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descriptor) {
   auto state = std::make_unique<RenderPass::State>();
@@ -156,7 +164,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     }
     if ((view->texture->descriptor.usage & TextureUsage::RenderAttachment) == 0 ||
         (view->texture->id == 0 && view->texture->surface == nullptr)) {
-      state->invalid("texture \"" + view->texture->descriptor.label + "\" is not a render attachment");
+      state->invalid("texture \"" + view->texture->descriptor.label +
+                     "\" is not a render attachment");
       continue;
     }
     take_size(*view);
@@ -174,7 +183,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
   }
   if (descriptor.depth_stencil_attachment) {
     const auto& d = *descriptor.depth_stencil_attachment;
-    if (d.view == nullptr || !*d.view || !is_depth_format(d.view->m_impl->texture->descriptor.format)) {
+    if (d.view == nullptr || !*d.view ||
+        !is_depth_format(d.view->m_impl->texture->descriptor.format)) {
       state->invalid("the depth attachment needs a depth texture view");
     } else {
       state->depth = d.view->m_impl;
@@ -182,10 +192,10 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
       take_size(*state->depth);
     }
   }
-  if (!sized) state->invalid("no attachments");
-  const bool to_window = std::ranges::any_of(state->colors, [](const auto& c) {
-    return c.view->texture->surface != nullptr;
-  });
+  if (!sized)
+    state->invalid("no attachments");
+  const bool to_window = std::ranges::any_of(
+      state->colors, [](const auto& c) { return c.view->texture->surface != nullptr; });
   if (to_window && (state->colors.size() != 1 || state->depth != nullptr)) {
     state->invalid("a surface texture is drawn into as the only attachment");
   }
@@ -194,32 +204,39 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
 }
 
 void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   auto impl = pipeline.m_impl;
-  if (impl == nullptr) return m_state->invalid("empty pipeline");
+  if (impl == nullptr)
+    return m_state->invalid("empty pipeline");
   if (!detail::check_owner(m_state->device(), impl->device.get(), "render pipeline")) {
     m_state->valid = false;
     return;
   }
   if (impl->valid && impl->descriptor.multisample.count != m_state->sample_count) {
-    return m_state->invalid("pipeline \"" + impl->descriptor.label + "\" sample count differs from the attachments'");
+    return m_state->invalid("pipeline \"" + impl->descriptor.label +
+                            "\" sample count differs from the attachments'");
   }
   m_state->commands.push_back([impl](PassExec& exec) {
     exec.pipeline = impl->valid ? impl : nullptr;
-    if (exec.pipeline) detail::apply_pipeline_state(*impl);
+    if (exec.pipeline)
+      detail::apply_pipeline_state(*impl);
   });
 }
 
 void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
                                 std::span<const std::uint32_t> dynamic_offsets) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   auto impl = group.m_impl;
-  if (impl == nullptr || index >= 4) return m_state->invalid("bind group slot " + std::to_string(index));
+  if (impl == nullptr || index >= 4)
+    return m_state->invalid("bind group slot " + std::to_string(index));
   if (!detail::check_owner(m_state->device(), impl->device.get(), "bind group")) {
     m_state->valid = false;
     return;
   }
-  if (!impl->valid) return m_state->invalid("invalid bind group");
+  if (!impl->valid)
+    return m_state->invalid("invalid bind group");
   std::vector<std::uint32_t> offsets(dynamic_offsets.begin(), dynamic_offsets.end());
   m_state->commands.push_back([impl, index, offsets = std::move(offsets)](PassExec& exec) {
     exec.groups[index] = {impl, offsets};
@@ -227,9 +244,11 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
 }
 
 void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   auto impl = buffer.m_impl;
-  if (impl == nullptr || slot >= 16) return m_state->invalid("vertex buffer slot " + std::to_string(slot));
+  if (impl == nullptr || slot >= 16)
+    return m_state->invalid("vertex buffer slot " + std::to_string(slot));
   if (!detail::check_owner(m_state->device(), impl->device.get(), "vertex buffer")) {
     m_state->valid = false;
     return;
@@ -242,7 +261,8 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std
 }
 
 void RenderPass::set_index_buffer(const Buffer& buffer, IndexFormat format, std::uint64_t offset) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   auto impl = buffer.m_impl;
   if (impl == nullptr || (impl->descriptor.usage & BufferUsage::Index) == 0)
     return m_state->invalid("index buffer lacks Index usage");
@@ -259,7 +279,8 @@ void RenderPass::set_index_buffer(const Buffer& buffer, IndexFormat format, std:
 
 void RenderPass::set_viewport(float x, float y, float width, float height, float min_depth,
                               float max_depth) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   m_state->commands.push_back([=](PassExec& exec) {
     const float gl_y = exec.flip ? static_cast<float>(exec.fb_height) - y - height : y;
     glViewportIndexedf(0, x, gl_y, width, height);
@@ -269,19 +290,23 @@ void RenderPass::set_viewport(float x, float y, float width, float height, float
 
 void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                                   std::uint32_t height) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   if (std::uint64_t{x} + width > m_state->width || std::uint64_t{y} + height > m_state->height) {
     return m_state->invalid("scissor rectangle outside the attachments");
   }
   m_state->commands.push_back([=](PassExec& exec) {
-    const auto gl_y = exec.flip ? static_cast<GLint>(exec.fb_height) - static_cast<GLint>(y + height)
-                                : static_cast<GLint>(y);
-    glScissor(static_cast<GLint>(x), gl_y, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    const auto gl_y = exec.flip
+                          ? static_cast<GLint>(exec.fb_height) - static_cast<GLint>(y + height)
+                          : static_cast<GLint>(y);
+    glScissor(static_cast<GLint>(x), gl_y, static_cast<GLsizei>(width),
+              static_cast<GLsizei>(height));
   });
 }
 
 void RenderPass::set_blend_constant(const Color& c) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   m_state->commands.push_back([c](PassExec&) {
     glBlendColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
                  static_cast<float>(c.a));
@@ -290,23 +315,26 @@ void RenderPass::set_blend_constant(const Color& c) {
 
 void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
                       std::uint32_t first_vertex, std::uint32_t first_instance) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   m_state->commands.push_back([=](PassExec& exec) {
-    if (exec.pipeline == nullptr || vertex_count == 0 || instance_count == 0) return;
+    if (exec.pipeline == nullptr || vertex_count == 0 || instance_count == 0)
+      return;
     exec.prepare_draw();
-    glDrawArraysInstancedBaseInstance(gl_topology(exec.pipeline->descriptor.primitive.topology),
-                                      static_cast<GLint>(first_vertex),
-                                      static_cast<GLsizei>(vertex_count),
-                                      static_cast<GLsizei>(instance_count), first_instance);
+    glDrawArraysInstancedBaseInstance(
+        gl_topology(exec.pipeline->descriptor.primitive.topology), static_cast<GLint>(first_vertex),
+        static_cast<GLsizei>(vertex_count), static_cast<GLsizei>(instance_count), first_instance);
   });
 }
 
 void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_count,
                               std::uint32_t first_index, std::int32_t base_vertex,
                               std::uint32_t first_instance) {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   m_state->commands.push_back([=](PassExec& exec) {
-    if (exec.pipeline == nullptr || exec.index_buffer == nullptr || index_count == 0) return;
+    if (exec.pipeline == nullptr || exec.index_buffer == nullptr || index_count == 0)
+      return;
     exec.prepare_draw();
     glVertexArrayElementBuffer(exec.pipeline->vao, exec.index_buffer->id);
     const bool wide = exec.index_format == IndexFormat::Uint32;
@@ -320,18 +348,21 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
 }
 
 void RenderPass::end() {
-  if (!m_state || m_state->ended) return;
+  if (!m_state || m_state->ended)
+    return;
   m_state->ended = true;
   auto& list = *m_state->list;
   list.pass_open = false;
-  if (!m_state->valid) return;
+  if (!m_state->valid)
+    return;
   auto state = std::shared_ptr<State>(std::move(m_state));
   list.commands.push_back([state](DeviceImpl& device) {
     PassExec exec{device, nullptr, {}, {}, nullptr};
     GLuint fbo = 0;
     const detail::SurfaceImpl* surface = nullptr;
     for (const auto& c : state->colors) {
-      if (c.view->texture->surface != nullptr) surface = c.view->texture->surface;
+      if (c.view->texture->surface != nullptr)
+        surface = c.view->texture->surface;
     }
     if (surface != nullptr) {
       surface->make_current_on(*device.context);
@@ -350,12 +381,14 @@ void RenderPass::end() {
         buffers.push_back(att);
       }
       if (state->depth) {
-        const bool stencil = state->depth->texture->descriptor.format == TextureFormat::Depth24PlusStencil8;
+        const bool stencil =
+            state->depth->texture->descriptor.format == TextureFormat::Depth24PlusStencil8;
         attach(fbo, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, *state->depth);
       }
       glNamedFramebufferDrawBuffers(fbo, static_cast<GLsizei>(buffers.size()), buffers.data());
       if (glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        device.report(ErrorType::Validation, "render pass \"" + state->label + "\": incomplete framebuffer");
+        device.report(ErrorType::Validation,
+                      "render pass \"" + state->label + "\": incomplete framebuffer");
         glDeleteFramebuffers(1, &fbo);
         return;
       }
@@ -365,7 +398,8 @@ void RenderPass::end() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     for (std::size_t i = 0; i < state->colors.size(); ++i) {
       const auto& c = state->colors[i];
-      if (c.load != LoadOp::Clear) continue;
+      if (c.load != LoadOp::Clear)
+        continue;
       const auto format = c.view->format;
       const auto index = static_cast<GLint>(i);
       if (format == TextureFormat::R32Uint || format == TextureFormat::Rgba8Uint) {
@@ -389,18 +423,21 @@ void RenderPass::end() {
       glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &d);
     }
     const auto w = static_cast<GLsizei>(state->width), h = static_cast<GLsizei>(state->height);
-    glViewportIndexedf(0, 0, exec.flip ? static_cast<float>(exec.fb_height) - static_cast<float>(h) : 0,
+    glViewportIndexedf(0, 0,
+                       exec.flip ? static_cast<float>(exec.fb_height) - static_cast<float>(h) : 0,
                        static_cast<float>(w), static_cast<float>(h));
     glDepthRangef(0, 1);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, exec.flip ? static_cast<GLint>(exec.fb_height) - h : 0, w, h);
 
-    for (auto& command : state->commands) command(exec);
+    for (auto& command : state->commands)
+      command(exec);
     glDisable(GL_SCISSOR_TEST);
 
     for (std::size_t i = 0; i < state->colors.size(); ++i) {
       const auto& c = state->colors[i];
-      if (c.resolve == nullptr) continue;
+      if (c.resolve == nullptr)
+        continue;
       GLuint resolve_fbo = 0;
       glCreateFramebuffers(1, &resolve_fbo);
       attach(resolve_fbo, GL_COLOR_ATTACHMENT0, *c.resolve);
@@ -410,15 +447,16 @@ void RenderPass::end() {
                              GL_NEAREST);
       glDeleteFramebuffers(1, &resolve_fbo);
     }
-    if (exec.storage_used) glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    if (exec.storage_used)
+      glMemoryBarrier(GL_ALL_BARRIER_BITS);
     if (exec.flip) {
       glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
       glEnable(GL_FRAMEBUFFER_SRGB);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+    if (fbo != 0)
+      glDeleteFramebuffers(1, &fbo);
   });
 }
 
-
-}  // namespace platform::gpu
+} // namespace platform::gpu

@@ -11,7 +11,9 @@
 namespace platform::gpu {
 namespace {
 
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // The EGL config whose visual is the window's, so that EGL accepts the window.
 std::expected<EGLConfig, std::string> config_for_window(EGLDisplay display, Display* x11,
@@ -44,50 +46,71 @@ std::expected<EGLConfig, std::string> config_for_window(EGLDisplay display, Disp
 
 int interval_for(PresentMode mode) {
   switch (mode) {
-    case PresentMode::Fifo:
-    case PresentMode::AutoVsync: return 1;
-    case PresentMode::FifoRelaxed: return -1;
-    case PresentMode::Immediate:
-    case PresentMode::Mailbox:
-    case PresentMode::AutoNoVsync: return 0;
+  case PresentMode::Fifo:
+  case PresentMode::AutoVsync:
+    return 1;
+  case PresentMode::FifoRelaxed:
+    return -1;
+  case PresentMode::Immediate:
+  case PresentMode::Mailbox:
+  case PresentMode::AutoNoVsync:
+    return 0;
   }
   return 1;
 }
 
-}  // namespace
+} // namespace
 
 std::string to_string(PresentMode mode) {
   switch (mode) {
-    case PresentMode::AutoVsync: return "AutoVsync";
-    case PresentMode::AutoNoVsync: return "AutoNoVsync";
-    case PresentMode::Fifo: return "Fifo";
-    case PresentMode::FifoRelaxed: return "FifoRelaxed";
-    case PresentMode::Immediate: return "Immediate";
-    case PresentMode::Mailbox: return "Mailbox";
+  case PresentMode::AutoVsync:
+    return "AutoVsync";
+  case PresentMode::AutoNoVsync:
+    return "AutoNoVsync";
+  case PresentMode::Fifo:
+    return "Fifo";
+  case PresentMode::FifoRelaxed:
+    return "FifoRelaxed";
+  case PresentMode::Immediate:
+    return "Immediate";
+  case PresentMode::Mailbox:
+    return "Mailbox";
   }
   return "Fifo";
 }
 
 std::string to_string(CompositeAlphaMode mode) {
   switch (mode) {
-    case CompositeAlphaMode::Auto: return "Auto";
-    case CompositeAlphaMode::Opaque: return "Opaque";
-    case CompositeAlphaMode::PreMultiplied: return "PreMultiplied";
-    case CompositeAlphaMode::PostMultiplied: return "PostMultiplied";
-    case CompositeAlphaMode::Inherit: return "Inherit";
+  case CompositeAlphaMode::Auto:
+    return "Auto";
+  case CompositeAlphaMode::Opaque:
+    return "Opaque";
+  case CompositeAlphaMode::PreMultiplied:
+    return "PreMultiplied";
+  case CompositeAlphaMode::PostMultiplied:
+    return "PostMultiplied";
+  case CompositeAlphaMode::Inherit:
+    return "Inherit";
   }
   return "Auto";
 }
 
 std::string to_string(SurfaceStatus status) {
   switch (status) {
-    case SurfaceStatus::Good: return "Good";
-    case SurfaceStatus::Suboptimal: return "Suboptimal";
-    case SurfaceStatus::Timeout: return "Timeout";
-    case SurfaceStatus::Occluded: return "Occluded";
-    case SurfaceStatus::Outdated: return "Outdated";
-    case SurfaceStatus::Lost: return "Lost";
-    case SurfaceStatus::Validation: return "Validation";
+  case SurfaceStatus::Good:
+    return "Good";
+  case SurfaceStatus::Suboptimal:
+    return "Suboptimal";
+  case SurfaceStatus::Timeout:
+    return "Timeout";
+  case SurfaceStatus::Occluded:
+    return "Occluded";
+  case SurfaceStatus::Outdated:
+    return "Outdated";
+  case SurfaceStatus::Lost:
+    return "Lost";
+  case SurfaceStatus::Validation:
+    return "Validation";
   }
   return "Good";
 }
@@ -95,8 +118,10 @@ std::string to_string(SurfaceStatus status) {
 namespace detail {
 
 SurfaceImpl::~SurfaceImpl() {
-  if (texture != nullptr) texture->surface = nullptr;
-  if (egl != nullptr && device != nullptr) device->make_current();
+  if (texture != nullptr)
+    texture->surface = nullptr;
+  if (egl != nullptr && device != nullptr)
+    device->make_current();
 }
 
 std::pair<std::uint32_t, std::uint32_t> SurfaceImpl::drawable_size() const {
@@ -105,7 +130,8 @@ std::pair<std::uint32_t, std::uint32_t> SurfaceImpl::drawable_size() const {
     SDL_GL_GetDrawableSize(sdl->window, &w, &h);
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
-  if (egl == nullptr) return {0, 0};
+  if (egl == nullptr)
+    return {0, 0};
   EGLint w = 0, h = 0;
   eglQuerySurface(egl->display, egl->surface, EGL_WIDTH, &w);
   eglQuerySurface(egl->display, egl->surface, EGL_HEIGHT, &h);
@@ -120,7 +146,7 @@ void SurfaceImpl::make_current_on(GlContext& context) const {
   }
 }
 
-}  // namespace detail
+} // namespace detail
 
 std::expected<Surface, std::string> Instance::create_surface(const WindowHandle& window) const {
   {
@@ -135,7 +161,8 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
   surface->window = window;
   if (const auto* sdl = std::get_if<SdlWindowHandle>(&window)) {
     if (!std::holds_alternative<SdlWindowHandle>(m_impl->display)) {
-      return std::unexpected(std::string("an SDL window needs an instance made with an SDL display"));
+      return std::unexpected(
+          std::string("an SDL window needs an instance made with an SDL display"));
     }
     if (sdl->window == nullptr || (SDL_GetWindowFlags(sdl->window) & SDL_WINDOW_OPENGL) == 0) {
       return std::unexpected(std::string("the window was not made for OpenGL"));
@@ -144,10 +171,12 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
     const auto& x11_window = std::get<X11WindowHandle>(window);
     const auto* x11 = std::get_if<X11DisplayHandle>(&m_impl->display);
     if (x11 == nullptr || x11->display == nullptr) {
-      return std::unexpected(std::string("a raw X11 window needs an instance made with its X11 display"));
+      return std::unexpected(
+          std::string("a raw X11 window needs an instance made with its X11 display"));
     }
     auto display = detail::egl_display_for(x11->display);
-    if (!display) return std::unexpected(display.error());
+    if (!display)
+      return std::unexpected(display.error());
     std::lock_guard lock(m_impl->mutex);
     if (auto shared = m_impl->egl_windows[x11_window.window].lock()) {
       surface->egl = std::move(shared);
@@ -157,15 +186,18 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
     }
     auto config = config_for_window(*display, static_cast<Display*>(x11->display),
                                     static_cast<Window>(x11_window.window));
-    if (!config) return std::unexpected(config.error());
+    if (!config)
+      return std::unexpected(config.error());
     static const auto create = reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
         eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
-    if (create == nullptr) return std::unexpected(std::string("EGL cannot make window surfaces"));
+    if (create == nullptr)
+      return std::unexpected(std::string("EGL cannot make window surfaces"));
     Window native = static_cast<Window>(x11_window.window);
     const EGLSurface made = create(*display, *config, &native, nullptr);
     if (made == EGL_NO_SURFACE) {
       char text[80];
-      std::snprintf(text, sizeof text, "eglCreatePlatformWindowSurface (EGL error 0x%x)", eglGetError());
+      std::snprintf(text, sizeof text, "eglCreatePlatformWindowSurface (EGL error 0x%x)",
+                    eglGetError());
       return std::unexpected(std::string(text));
     }
     surface->egl = std::make_shared<detail::EglWindowSurface>();
@@ -179,11 +211,14 @@ std::expected<Surface, std::string> Instance::create_surface(const WindowHandle&
 }
 
 SurfaceCapabilities Surface::get_capabilities(const Adapter& adapter) const {
-  if (m_impl->capabilities_override) return *m_impl->capabilities_override;
-  if (!adapter || adapter.m_impl->instance != m_impl->instance) return {{}, {}, {}, 0};
+  if (m_impl->capabilities_override)
+    return *m_impl->capabilities_override;
+  if (!adapter || adapter.m_impl->instance != m_impl->instance)
+    return {{}, {}, {}, 0};
   SurfaceCapabilities capabilities;
   capabilities.formats = {TextureFormat::Bgra8Unorm, TextureFormat::Rgba8Unorm};
-  capabilities.present_modes = {PresentMode::Fifo, PresentMode::FifoRelaxed, PresentMode::Immediate};
+  capabilities.present_modes = {PresentMode::Fifo, PresentMode::FifoRelaxed,
+                                PresentMode::Immediate};
   capabilities.alpha_modes = {CompositeAlphaMode::Opaque};
   capabilities.usages = TextureUsage::RenderAttachment;
   return capabilities;
@@ -194,7 +229,8 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
   auto& d = *device.m_impl;
   auto fail = [&](const std::string& why) {
     impl.config.reset();
-    if (impl.texture != nullptr) impl.texture->surface = nullptr;
+    if (impl.texture != nullptr)
+      impl.texture->surface = nullptr;
     impl.texture.reset();
     d.report(ErrorType::Validation, "surface configure: " + why);
   };
@@ -202,7 +238,8 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
     --impl.failing_configures;
     return fail(impl.failing_configure_message);
   }
-  if (d.instance != impl.instance) return fail("the device comes from another instance");
+  if (d.instance != impl.instance)
+    return fail("the device comes from another instance");
   if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl == nullptr)
     return fail("the surface has no window surface");
   SurfaceCapabilities capabilities;
@@ -210,7 +247,8 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
     capabilities = *impl.capabilities_override;
   } else {
     capabilities.formats = {TextureFormat::Bgra8Unorm, TextureFormat::Rgba8Unorm};
-    capabilities.present_modes = {PresentMode::Fifo, PresentMode::FifoRelaxed, PresentMode::Immediate};
+    capabilities.present_modes = {PresentMode::Fifo, PresentMode::FifoRelaxed,
+                                  PresentMode::Immediate};
     capabilities.alpha_modes = {CompositeAlphaMode::Opaque};
   }
   const bool auto_mode = config.present_mode == PresentMode::AutoVsync ||
@@ -221,27 +259,32 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& config
                         capabilities.present_modes.end())
     return fail("present mode " + to_string(config.present_mode) + " is not offered");
   if (config.alpha_mode != CompositeAlphaMode::Auto &&
-      std::ranges::find(capabilities.alpha_modes, config.alpha_mode) == capabilities.alpha_modes.end())
+      std::ranges::find(capabilities.alpha_modes, config.alpha_mode) ==
+          capabilities.alpha_modes.end())
     return fail("alpha mode " + to_string(config.alpha_mode) + " is not offered");
   if (config.width == 0 || config.height == 0 || config.width > d.limits.max_texture_dimension_2d ||
       config.height > d.limits.max_texture_dimension_2d)
     return fail("size " + std::to_string(config.width) + "x" + std::to_string(config.height));
-  if (config.usage != TextureUsage::RenderAttachment) return fail("usage must be RenderAttachment");
+  if (config.usage != TextureUsage::RenderAttachment)
+    return fail("usage must be RenderAttachment");
 
   impl.config = config;
   impl.device = device.m_impl;
-  if (impl.texture != nullptr) impl.texture->surface = nullptr;
+  if (impl.texture != nullptr)
+    impl.texture->surface = nullptr;
   auto texture = std::make_shared<detail::TextureImpl>();
   texture->device = device.m_impl;
   texture->surface = m_impl.get();
-  texture->descriptor = {"surface", {config.width, config.height, 1}, 1, 1, TextureDimension::D2,
-                         config.format, TextureUsage::RenderAttachment};
+  texture->descriptor = {
+      "surface",     {config.width, config.height, 1}, 1, 1, TextureDimension::D2,
+      config.format, TextureUsage::RenderAttachment};
   impl.texture = std::move(texture);
 }
 
 SurfaceTexture Surface::get_current_texture() const {
   auto& impl = *m_impl;
-  if (!impl.config || impl.texture == nullptr) return {{}, SurfaceStatus::Validation};
+  if (!impl.config || impl.texture == nullptr)
+    return {{}, SurfaceStatus::Validation};
   auto with_texture = [&](SurfaceStatus status) {
     SurfaceTexture result;
     result.texture.m_impl = impl.texture;
@@ -251,7 +294,8 @@ SurfaceTexture Surface::get_current_texture() const {
   if (!impl.queued_statuses.empty()) {
     const auto status = impl.queued_statuses.front();
     impl.queued_statuses.erase(impl.queued_statuses.begin());
-    if (status == SurfaceStatus::Good || status == SurfaceStatus::Suboptimal) return with_texture(status);
+    if (status == SurfaceStatus::Good || status == SurfaceStatus::Suboptimal)
+      return with_texture(status);
     return {{}, status};
   }
   if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl == nullptr)
@@ -263,12 +307,14 @@ SurfaceTexture Surface::get_current_texture() const {
 
 void Surface::present() const {
   auto& impl = *m_impl;
-  if (!impl.config || impl.device == nullptr) return;
+  if (!impl.config || impl.device == nullptr)
+    return;
   auto& device = *impl.device;
   impl.make_current_on(*device.context);
   if (impl.capture) {
     const auto [fb_w, fb_h] = impl.drawable_size();
-    const std::uint32_t w = std::min(impl.config->width, fb_w), h = std::min(impl.config->height, fb_h);
+    const std::uint32_t w = std::min(impl.config->width, fb_w),
+                        h = std::min(impl.config->height, fb_h);
     Image image{w, h, 4, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
     GLint draw_buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
@@ -277,7 +323,7 @@ void Surface::present() const {
     std::vector<std::uint8_t> rows(image.bytes.size());
     glReadPixels(0, static_cast<GLint>(fb_h - h), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
                  GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    for (std::uint32_t y = 0; y < h; ++y) {  // GL's bottom row first → top row first
+    for (std::uint32_t y = 0; y < h; ++y) { // GL's bottom row first → top row first
       std::copy_n(rows.data() + std::size_t{h - 1 - y} * w * 4, std::size_t{w} * 4,
                   image.bytes.data() + std::size_t{y} * w * 4);
     }
@@ -294,7 +340,8 @@ void Surface::present() const {
         SDL_GL_SetSwapInterval(1);
       }
     } else {
-      if (wanted == -1) applied = 1;
+      if (wanted == -1)
+        applied = 1;
       eglSwapInterval(device.context->egl_display, applied);
     }
     impl.applied_interval = wanted;
@@ -308,4 +355,4 @@ void Surface::present() const {
   ++impl.presents;
 }
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

@@ -9,7 +9,9 @@ void lose_device(const Device& device, const std::string& message) {
   device.m_impl->lose(DeviceLostReason::Unknown, message);
 }
 
-bool is_robust(const Device& device) { return device.m_impl->context->robust; }
+bool is_robust(const Device& device) {
+  return device.m_impl->context->robust;
+}
 
 bool check_reset_status(const Device& device) {
   auto& impl = *device.m_impl;
@@ -17,8 +19,9 @@ bool check_reset_status(const Device& device) {
     impl.make_current();
     const GLenum status = glGetGraphicsResetStatus();
     if (status != GL_NO_ERROR) {
-      impl.lose(DeviceLostReason::Unknown,
-                status == GL_GUILTY_CONTEXT_RESET ? "GL context reset (guilty)" : "GL context reset");
+      impl.lose(DeviceLostReason::Unknown, status == GL_GUILTY_CONTEXT_RESET
+                                               ? "GL context reset (guilty)"
+                                               : "GL context reset");
     }
   }
   return impl.lost.load();
@@ -44,19 +47,26 @@ void override_capabilities(const Surface& surface, const SurfaceCapabilities& ca
   surface.m_impl->capabilities_override = capabilities;
 }
 
-void capture_presents(const Surface& surface, bool on) { surface.m_impl->capture = on; }
+void capture_presents(const Surface& surface, bool on) {
+  surface.m_impl->capture = on;
+}
 
-std::optional<Image> last_presented(const Surface& surface) { return surface.m_impl->last_presented; }
+std::optional<Image> last_presented(const Surface& surface) {
+  return surface.m_impl->last_presented;
+}
 
 std::optional<SurfaceConfiguration> current_configuration(const Surface& surface) {
   return surface.m_impl->config;
 }
 
-int present_count(const Surface& surface) { return surface.m_impl->presents; }
+int present_count(const Surface& surface) {
+  return surface.m_impl->presents;
+}
 
 std::optional<int> swap_interval(const Surface& surface) {
-  if (surface.m_impl->effective_interval == 1000) return std::nullopt;
+  if (surface.m_impl->effective_interval == 1000)
+    return std::nullopt;
   return surface.m_impl->effective_interval;
 }
 
-}  // namespace platform::gpu::testing
+} // namespace platform::gpu::testing

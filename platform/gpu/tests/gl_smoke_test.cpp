@@ -17,16 +17,20 @@ struct GlContext {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     window = SDL_CreateWindow("smoke", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window != nullptr) context = SDL_GL_CreateContext(window);
+    if (window != nullptr)
+      context = SDL_GL_CreateContext(window);
   }
   ~GlContext() {
-    if (context != nullptr) SDL_GL_DeleteContext(context);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (context != nullptr)
+      SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+      SDL_DestroyWindow(window);
     SDL_Quit();
   }
 };
@@ -76,8 +80,9 @@ void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * 3u + 1u; })
   glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   std::array<GLuint, 128> out{};
   glGetNamedBufferSubData(buffer, 0, sizeof(out), out.data());
-  for (GLuint i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i * 3 + 1) << i;
+  for (GLuint i = 0; i < out.size(); ++i)
+    ASSERT_EQ(out[i], i * 3 + 1) << i;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-}  // namespace
+} // namespace

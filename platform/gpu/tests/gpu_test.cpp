@@ -21,24 +21,29 @@ struct Headless {
 
   Headless() {
     auto found = instance.request_adapter({});
-    if (!found) return;
+    if (!found)
+      return;
     adapter = *found;
     auto made = adapter.request_device({"test-device"});
-    if (!made) return;
+    if (!made)
+      return;
     device = made->first;
     queue = made->second;
     device.set_uncaptured_error_callback([this](const Error& e) { uncaptured.push_back(e); });
   }
 };
 
-template <typename T>
-std::span<const std::byte> bytes_of(const T& values) {
+template <typename T> std::span<const std::byte> bytes_of(const T& values) {
   return std::as_bytes(std::span(values));
 }
 
 Texture rgba_target(const Device& device, std::uint32_t w, std::uint32_t h,
                     std::uint32_t extra_usage = 0) {
-  return device.create_texture({"target", {w, h, 1}, 1, 1, TextureDimension::D2,
+  return device.create_texture({"target",
+                                {w, h, 1},
+                                1,
+                                1,
+                                TextureDimension::D2,
                                 TextureFormat::Rgba8Unorm,
                                 TextureUsage::RenderAttachment | TextureUsage::CopySrc |
                                     TextureUsage::TextureBinding | extra_usage});
@@ -85,19 +90,26 @@ TEST(GpuLayer, NewTexturesAndBuffersReadAsZero) {
   auto texture = rgba_target(gpu.device, 7, 5);
   auto image = read_texture(gpu.device, gpu.queue, texture);
   ASSERT_TRUE(image) << image.error();
-  for (auto byte : image->bytes) ASSERT_EQ(byte, 0);
+  for (auto byte : image->bytes)
+    ASSERT_EQ(byte, 0);
 
-  auto volume = gpu.device.create_texture({"volume", {4, 4, 4}, 1, 1, TextureDimension::D3,
+  auto volume = gpu.device.create_texture({"volume",
+                                           {4, 4, 4},
+                                           1,
+                                           1,
+                                           TextureDimension::D3,
                                            TextureFormat::R32Float,
                                            TextureUsage::CopySrc | TextureUsage::StorageBinding});
   auto slice = read_texture(gpu.device, gpu.queue, volume, 0, 3);
   ASSERT_TRUE(slice) << slice.error();
-  for (auto byte : slice->bytes) ASSERT_EQ(byte, 0);
+  for (auto byte : slice->bytes)
+    ASSERT_EQ(byte, 0);
 
   auto buffer = gpu.device.create_buffer({"b", 64, BufferUsage::MapRead | BufferUsage::CopyDst});
   auto bytes = buffer.read(0, 64);
   ASSERT_TRUE(bytes);
-  for (auto b : *bytes) ASSERT_EQ(b, std::byte{0});
+  for (auto b : *bytes)
+    ASSERT_EQ(b, std::byte{0});
   EXPECT_TRUE(gpu.uncaptured.empty());
 }
 
@@ -105,12 +117,16 @@ TEST(GpuLayer, WriteTextureRowZeroIsTheTopRowAndSamplingKeepsIt) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
   // A 2×2 source: top row red, green; bottom row blue, white.
-  auto source = gpu.device.create_texture({"src", {2, 2, 1}, 1, 1, TextureDimension::D2,
-                                           TextureFormat::Bgra8Unorm,
-                                           TextureUsage::TextureBinding | TextureUsage::CopyDst |
-                                               TextureUsage::CopySrc});
-  const std::array<std::uint8_t, 16> bgra = {0, 0, 255, 255, 0, 255, 0, 255,
-                                             255, 0, 0, 255, 255, 255, 255, 255};
+  auto source = gpu.device.create_texture(
+      {"src",
+       {2, 2, 1},
+       1,
+       1,
+       TextureDimension::D2,
+       TextureFormat::Bgra8Unorm,
+       TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc});
+  const std::array<std::uint8_t, 16> bgra = {0,   0, 255, 255, 0,   255, 0,   255,
+                                             255, 0, 0,   255, 255, 255, 255, 255};
   gpu.queue.write_texture({&source}, bytes_of(bgra), {0, 8, 2}, {2, 2, 1});
   auto target = rgba_target(gpu.device, 4, 4);
   TextureBlitter blitter(gpu.device, TextureFormat::Rgba8Unorm);
@@ -153,11 +169,12 @@ TEST(GpuLayer, ScissorAndViewportCountFromTheTopLeft) {
   auto view = target.create_view();
   auto encoder = gpu.device.create_command_encoder();
   {
-    RenderPassDescriptor pass_d{"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}}};
+    RenderPassDescriptor pass_d{"p",
+                                {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}}};
     auto pass = encoder.begin_render_pass(pass_d);
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, group);
-    pass.set_scissor_rect(1, 0, 2, 3);  // columns 1–2, rows 0–2
+    pass.set_scissor_rect(1, 0, 2, 3); // columns 1–2, rows 0–2
     pass.draw(3);
   }
   gpu.queue.submit(encoder.finish());
@@ -178,7 +195,7 @@ TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {
   auto src = gpu.device.create_buffer({"src", 8, BufferUsage::CopySrc | BufferUsage::CopyDst});
   auto dst = gpu.device.create_buffer({"dst", 8, BufferUsage::MapRead | BufferUsage::CopyDst});
   auto encoder = gpu.device.create_command_encoder();
-  encoder.copy_buffer_to_buffer(src, 0, dst, 0, 8);  // recorded before the write below
+  encoder.copy_buffer_to_buffer(src, 0, dst, 0, 8); // recorded before the write below
   const std::array<std::uint32_t, 2> values = {7, 9};
   gpu.queue.write_buffer(src, 0, bytes_of(values));
   gpu.queue.submit(encoder.finish());
@@ -192,10 +209,16 @@ TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {
 TEST(GpuLayer, MultisampledPassResolvesIntoItsTarget) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
-  auto msaa = gpu.device.create_texture({"msaa", {16, 16, 1}, 1, 4, TextureDimension::D2,
-                                         TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment});
+  auto msaa = gpu.device.create_texture({"msaa",
+                                         {16, 16, 1},
+                                         1,
+                                         4,
+                                         TextureDimension::D2,
+                                         TextureFormat::Rgba8Unorm,
+                                         TextureUsage::RenderAttachment});
   auto resolve = rgba_target(gpu.device, 16, 16);
-  auto layout = gpu.device.create_bind_group_layout({"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
+  auto layout = gpu.device.create_bind_group_layout(
+      {"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
   auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
   // A triangle with its hypotenuse on the diagonal: edge pixels come out partly covered.
   auto module = gpu.device.create_shader_module({"tri", R"(
@@ -234,12 +257,13 @@ void fs() { o = color; }
   gpu.queue.submit(encoder.finish());
   auto image = read_texture(gpu.device, gpu.queue, resolve);
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->at(0, 0)[0], 255);    // top-left: inside
-  EXPECT_EQ(image->at(15, 15)[0], 0);    // bottom-right: outside
+  EXPECT_EQ(image->at(0, 0)[0], 255); // top-left: inside
+  EXPECT_EQ(image->at(15, 15)[0], 0); // bottom-right: outside
   int partial = 0;
   for (std::uint32_t i = 0; i < 16; ++i) {
     const int v = image->at(15 - i, i)[0];
-    if (v > 20 && v < 235) ++partial;
+    if (v > 20 && v < 235)
+      ++partial;
   }
   EXPECT_GT(partial, 8) << "the diagonal should be antialiased";
   EXPECT_TRUE(gpu.uncaptured.empty());
@@ -251,9 +275,9 @@ TEST(GpuLayer, ComputeWritesStorageBufferAndTexture) {
   auto layout = gpu.device.create_bind_group_layout(
       {"l",
        {{0, ShaderStage::Compute, BufferBindingLayout{BufferBindingType::Storage}},
-        {1, ShaderStage::Compute, StorageTextureBindingLayout{StorageTextureAccess::WriteOnly,
-                                                              TextureFormat::R32Float,
-                                                              TextureViewDimension::D3}}}});
+        {1, ShaderStage::Compute,
+         StorageTextureBindingLayout{StorageTextureAccess::WriteOnly, TextureFormat::R32Float,
+                                     TextureViewDimension::D3}}}});
   auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {nullptr, &layout}});
   auto module = gpu.device.create_shader_module({"c", R"(
 layout(local_size_x = 4, local_size_y = 4, local_size_z = 4) in;
@@ -269,7 +293,11 @@ void main_cs() {
   auto pipeline = gpu.device.create_compute_pipeline({"c", &pipeline_layout, &module, "main_cs"});
   auto storage = gpu.device.create_buffer({"s", 256, BufferUsage::Storage | BufferUsage::CopySrc});
   auto readback = gpu.device.create_buffer({"r", 256, BufferUsage::MapRead | BufferUsage::CopyDst});
-  auto volume = gpu.device.create_texture({"v", {4, 4, 4}, 1, 1, TextureDimension::D3,
+  auto volume = gpu.device.create_texture({"v",
+                                           {4, 4, 4},
+                                           1,
+                                           1,
+                                           TextureDimension::D3,
                                            TextureFormat::R32Float,
                                            TextureUsage::StorageBinding | TextureUsage::CopySrc});
   auto volume_view = volume.create_view();
@@ -288,7 +316,8 @@ void main_cs() {
   ASSERT_TRUE(bytes);
   std::array<std::uint32_t, 64> values{};
   std::memcpy(values.data(), bytes->data(), 256);
-  for (std::uint32_t i = 0; i < 64; ++i) ASSERT_EQ(values[i], i * 3 + 1) << i;
+  for (std::uint32_t i = 0; i < 64; ++i)
+    ASSERT_EQ(values[i], i * 3 + 1) << i;
   auto slice = read_texture(gpu.device, gpu.queue, volume, 0, 2);
   ASSERT_TRUE(slice) << slice.error();
   float value = 0;
@@ -301,8 +330,13 @@ TEST(GpuLayer, ErrorsGoToScopesOrTheUncapturedHandler) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
   gpu.device.push_error_scope(ErrorFilter::Validation);
-  auto huge = gpu.device.create_texture({"huge", {100000, 4, 1}, 1, 1, TextureDimension::D2,
-                                         TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding});
+  auto huge = gpu.device.create_texture({"huge",
+                                         {100000, 4, 1},
+                                         1,
+                                         1,
+                                         TextureDimension::D2,
+                                         TextureFormat::Rgba8Unorm,
+                                         TextureUsage::TextureBinding});
   auto error = gpu.device.pop_error_scope();
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->type, ErrorType::Validation);
@@ -364,8 +398,8 @@ TEST(GpuLayer, DeviceLossRunsTheCallbackOnceAndStopsWork) {
   EXPECT_EQ(destroyed, 1);
 }
 
-}  // namespace
-}  // namespace platform::gpu
+} // namespace
+} // namespace platform::gpu
 
 namespace platform::gpu {
 namespace {
@@ -375,15 +409,18 @@ TEST(GpuLayer, ClearValueFillsTheAttachment) {
   auto target = rgba_target(gpu.device, 8, 8);
   auto view = target.create_view();
   auto encoder = gpu.device.create_command_encoder();
-  { auto pass = encoder.begin_render_pass({"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 1, 1}}}}); }
+  {
+    auto pass = encoder.begin_render_pass(
+        {"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 1, 1}}}});
+  }
   gpu.queue.submit(encoder.finish());
   auto image = read_texture(gpu.device, gpu.queue, target);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->at(3, 3)[2], 255);
   EXPECT_EQ(image->at(3, 3)[3], 255);
 }
-}  // namespace
-}  // namespace platform::gpu
+} // namespace
+} // namespace platform::gpu
 
 namespace platform::gpu {
 namespace {
@@ -430,20 +467,27 @@ void fs() { o = v_color; }
   const DepthStencilState depth{TextureFormat::Depth32Float, true, CompareFunction::Less};
   RenderPipelineDescriptor rects;
   rects.layout = &pipeline_layout;
-  rects.vertex = {&module, "vs_rects",
-                  {{36, VertexStepMode::Instance,
-                    {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32, 32, 2}}}}};
+  rects.vertex = {&module,
+                  "vs_rects",
+                  {{36,
+                    VertexStepMode::Instance,
+                    {{VertexFormat::Float32x4, 0, 0},
+                     {VertexFormat::Float32x4, 16, 1},
+                     {VertexFormat::Float32, 32, 2}}}}};
   rects.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
   rects.depth_stencil = depth;
   RenderPipelineDescriptor tris = rects;
-  tris.vertex = {&module, "vs_tris",
-                 {{24, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}}}};
+  tris.vertex = {&module,
+                 "vs_tris",
+                 {{24,
+                   VertexStepMode::Vertex,
+                   {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}}}};
   auto rect_pipeline = gpu.device.create_render_pipeline(rects);
   auto tri_pipeline = gpu.device.create_render_pipeline(tris);
   ASSERT_TRUE(gpu.uncaptured.empty()) << gpu.uncaptured[0].message;
 
   // Red quad in front (depth 0.2) drawn after a green one behind it (0.8), overlapping.
-  const std::array<float, 18> instances = {0, 0, 20, 20, 0, 1, 0, 1, 0.8f,
+  const std::array<float, 18> instances = {0,  0,  20, 20, 0, 1, 0, 1, 0.8f,
                                            10, 10, 20, 20, 1, 0, 0, 1, 0.2f};
   const std::array<float, 18> vertices = {32, 0, 0, 0, 1, 1, 40, 0, 0, 0, 1, 1, 32, 8, 0, 0, 1, 1};
   const std::array<std::uint16_t, 4> indices = {0, 1, 2, 0};
@@ -460,15 +504,22 @@ void fs() { o = v_color; }
   auto vertex_buffer = make(vertices, BufferUsage::Vertex);
   auto index_buffer = make(indices, BufferUsage::Index);
   auto uniform_buffer = make(uniforms, BufferUsage::Uniform);
-  auto group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform_buffer, 0, 16}}}});
+  auto group =
+      gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform_buffer, 0, 16}}}});
   auto color = rgba_target(gpu.device, 40, 40);
-  auto depth_texture = gpu.device.create_texture({"d", {40, 40, 1}, 1, 1, TextureDimension::D2,
-                                                  TextureFormat::Depth32Float, TextureUsage::RenderAttachment});
+  auto depth_texture = gpu.device.create_texture({"d",
+                                                  {40, 40, 1},
+                                                  1,
+                                                  1,
+                                                  TextureDimension::D2,
+                                                  TextureFormat::Depth32Float,
+                                                  TextureUsage::RenderAttachment});
   auto color_view = color.create_view();
   auto depth_view = depth_texture.create_view();
   auto encoder = gpu.device.create_command_encoder();
   {
-    RenderPassDescriptor d{"p", {{&color_view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}},
+    RenderPassDescriptor d{"p",
+                           {{&color_view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}},
                            RenderPassDepthStencilAttachment{&depth_view}};
     auto pass = encoder.begin_render_pass(d);
     const std::array<std::uint32_t, 1> offset = {256};
@@ -489,12 +540,12 @@ void fs() { o = v_color; }
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   EXPECT_EQ(rgb(5, 5), (std::array<int, 3>{0, 255, 0}));
-  EXPECT_EQ(rgb(15, 15), (std::array<int, 3>{255, 0, 0}));   // the nearer quad wins
+  EXPECT_EQ(rgb(15, 15), (std::array<int, 3>{255, 0, 0})); // the nearer quad wins
   EXPECT_EQ(rgb(25, 25), (std::array<int, 3>{255, 0, 0}));
-  EXPECT_EQ(rgb(33, 1), (std::array<int, 3>{0, 0, 255}));    // the indexed triangle
+  EXPECT_EQ(rgb(33, 1), (std::array<int, 3>{0, 0, 255})); // the indexed triangle
   EXPECT_EQ(rgb(39, 39), (std::array<int, 3>{0, 0, 0}));
   EXPECT_TRUE(gpu.uncaptured.empty());
 }
 
-}  // namespace
-}  // namespace platform::gpu
+} // namespace
+} // namespace platform::gpu

@@ -17,11 +17,13 @@ struct Window {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return;
     window = SDL_CreateWindow("surface", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   }
   ~Window() {
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (window != nullptr)
+      SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 };
@@ -34,16 +36,20 @@ struct WindowGpu {
   Queue queue;
   Surface surface;
   explicit WindowGpu(int w = 40, int h = 30) : window(w, h) {
-    if (window.window == nullptr) return;
+    if (window.window == nullptr)
+      return;
     instance = Instance({Backends::all(), SdlWindowHandle{window.window}});
     auto made_surface = instance.create_surface(SdlWindowHandle{window.window});
-    if (!made_surface) return;
+    if (!made_surface)
+      return;
     surface = *made_surface;
     auto found = instance.request_adapter({PowerPreference::HighPerformance, false, &surface});
-    if (!found) return;
+    if (!found)
+      return;
     adapter = *found;
     auto made = adapter.request_device({"window-device"});
-    if (!made) return;
+    if (!made)
+      return;
     device = made->first;
     queue = made->second;
   }
@@ -63,7 +69,11 @@ TEST(GpuSurface, PresentsTheFrameTopRowFirst) {
   testing::capture_presents(gpu.surface, true);
 
   // The frame: a texture whose top half is red and bottom half blue, blitted to the surface.
-  auto frame = gpu.device.create_texture({"frame", {40, 30, 1}, 1, 1, TextureDimension::D2,
+  auto frame = gpu.device.create_texture({"frame",
+                                          {40, 30, 1},
+                                          1,
+                                          1,
+                                          TextureDimension::D2,
                                           TextureFormat::Rgba8Unorm,
                                           TextureUsage::TextureBinding | TextureUsage::CopyDst});
   std::vector<std::uint8_t> pixels(40 * 30 * 4);
@@ -71,7 +81,7 @@ TEST(GpuSurface, PresentsTheFrameTopRowFirst) {
     for (int x = 0; x < 40; ++x) {
       auto* p = &pixels[(y * 40 + x) * 4];
       p[0] = y < 15 ? 255 : 0;
-      p[1] = y < 15 ? 0 : 100;  // a mid-tone that must arrive unencoded
+      p[1] = y < 15 ? 0 : 100; // a mid-tone that must arrive unencoded
       p[2] = y < 15 ? 0 : 255;
       p[3] = 255;
     }
@@ -106,7 +116,7 @@ TEST(GpuSurface, ConfigurationIsCheckedAndSizeChangesAreSuboptimal) {
 
   gpu.device.push_error_scope(ErrorFilter::Validation);
   SurfaceConfiguration config;
-  config.format = TextureFormat::Rgba16Float;  // not offered
+  config.format = TextureFormat::Rgba16Float; // not offered
   config.width = 40;
   config.height = 30;
   gpu.surface.configure(gpu.device, config);
@@ -114,7 +124,7 @@ TEST(GpuSurface, ConfigurationIsCheckedAndSizeChangesAreSuboptimal) {
   EXPECT_FALSE(testing::current_configuration(gpu.surface).has_value());
 
   config.format = TextureFormat::Rgba8Unorm;
-  config.width = 64;  // the window is 40 wide
+  config.width = 64; // the window is 40 wide
   gpu.device.push_error_scope(ErrorFilter::Validation);
   gpu.surface.configure(gpu.device, config);
   EXPECT_FALSE(gpu.device.pop_error_scope().has_value());
@@ -127,5 +137,5 @@ TEST(GpuSurface, ConfigurationIsCheckedAndSizeChangesAreSuboptimal) {
   EXPECT_TRUE(gpu.surface.get_current_texture().texture);
 }
 
-}  // namespace
-}  // namespace platform::gpu
+} // namespace
+} // namespace platform::gpu

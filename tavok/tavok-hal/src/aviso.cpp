@@ -13,7 +13,7 @@ namespace tavok_hal::aviso {
 namespace {
 
 std::atomic<bool> g_mudo{false};
-std::mutex g_salida;  // the standard-output lock of the notices
+std::mutex g_salida; // the standard-output lock of the notices
 
 // Writes all of `bytes` to standard output; returns errno of a failure, or 0.
 int escribir_todo(std::string_view bytes) {
@@ -27,7 +27,8 @@ int escribir_todo(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       error = errno;
       break;
     }
@@ -42,20 +43,26 @@ int escribir_todo(std::string_view bytes) {
   return error;
 }
 
-}  // namespace
+} // namespace
 
-bool enmudecido() { return g_mudo.load(std::memory_order_relaxed); }
+bool enmudecido() {
+  return g_mudo.load(std::memory_order_relaxed);
+}
 
 void escribir_linea(std::string_view linea) {
-  if (enmudecido()) return;
+  if (enmudecido())
+    return;
   std::string texto;
   texto.reserve(linea.size() + 1);
   texto.append(linea);
   texto.push_back('\n');
   std::lock_guard lock(g_salida);
-  if (escribir_todo(texto) == EPIPE) g_mudo.store(true, std::memory_order_relaxed);
+  if (escribir_todo(texto) == EPIPE)
+    g_mudo.store(true, std::memory_order_relaxed);
 }
 
-void ignorar_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
+void ignorar_sigpipe() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
-}  // namespace tavok_hal::aviso
+} // namespace tavok_hal::aviso

@@ -33,7 +33,8 @@ Piezas construir(const gpu::Device& device, const Etiquetas& e, const char* glsl
   p.layout = device.create_bind_group_layout(
       {e.bgl,
        {{0, gpu::ShaderStage::Fragment, gpu::TextureBindingLayout{}},
-        {1, gpu::ShaderStage::Fragment, gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}},
+        {1, gpu::ShaderStage::Fragment,
+         gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}},
         {2, uniform_visible, gpu::BufferBindingLayout{gpu::BufferBindingType::Uniform}}}});
   auto pipeline_layout = device.create_pipeline_layout({e.pl, {&p.layout}});
   auto module = device.create_shader_module({e.shader, glsl});
@@ -55,25 +56,33 @@ Piezas construir(const gpu::Device& device, const Etiquetas& e, const char* glsl
 
 gpu::Buffer uniforme(const gpu::Device& device, const gpu::Queue& queue, const char* etiqueta,
                      std::span<const float> valores) {
-  auto buffer = device.create_buffer({etiqueta, valores.size_bytes(),
-                                      gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  auto buffer = device.create_buffer(
+      {etiqueta, valores.size_bytes(), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   queue.write_buffer(buffer, 0, std::as_bytes(valores));
   return buffer;
 }
 
 // Truncates toward zero and saturates: negative and NaN give 0.
 std::uint32_t a_u32(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+  if (!(v > 0.0f))
+    return 0;
+  if (v >= 4294967295.0f)
+    return std::numeric_limits<std::uint32_t>::max();
   return static_cast<std::uint32_t>(v);
 }
 
 void asegurar_scratch(std::optional<CompositorScratch>& scratch, std::uint32_t& w, std::uint32_t& h,
                       const gpu::Device& device, const char* etiqueta, std::uint32_t W,
                       std::uint32_t H) {
-  if (scratch && w == W && h == H) return;
+  if (scratch && w == W && h == H)
+    return;
   auto texture = device.create_texture(
-      {etiqueta, {W, H, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+      {etiqueta,
+       {W, H, 1},
+       1,
+       1,
+       gpu::TextureDimension::D2,
+       gpu::TextureFormat::Rgba8Unorm,
        gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment});
   auto view = texture.create_view();
   scratch = CompositorScratch{std::move(texture), std::move(view)};
@@ -94,7 +103,7 @@ void pasada(gpu::CommandEncoder& encoder, const char* etiqueta, const gpu::Rende
   pass.end();
 }
 
-}  // namespace
+} // namespace
 
 RectRecortado recortar_rect(float x, float y, float width, float height, std::uint32_t W,
                             std::uint32_t H) {
@@ -135,10 +144,13 @@ void OverlayCompositor::composite_ndc(const gpu::Device& device, const gpu::Queu
   // A buffer of its own per call: composites recorded before one submit keep their rectangles.
   const std::array<float, 4> esquinas = {x0, y0, x1, y1};
   auto buffer = uniforme(device, queue, "tavok-overlay-uniforms", esquinas);
-  auto group = device.create_bind_group(
-      {"tavok-overlay-bg", &m_layout, {{0, &source}, {1, &m_sampler}, {2, gpu::BufferBinding{&buffer}}}});
-  auto pass = encoder.begin_render_pass(
-      {"tavok-overlay-composite-pass", {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}}}});
+  auto group =
+      device.create_bind_group({"tavok-overlay-bg",
+                                &m_layout,
+                                {{0, &source}, {1, &m_sampler}, {2, gpu::BufferBinding{&buffer}}}});
+  auto pass =
+      encoder.begin_render_pass({"tavok-overlay-composite-pass",
+                                 {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}}}});
   pass.set_pipeline(m_pipeline);
   pass.set_bind_group(0, group);
   pass.draw(6, 1);
@@ -166,10 +178,11 @@ void OverlayCompositor::composite(const gpu::Device& device, const gpu::Queue& q
 
 BlurCompositor BlurCompositor::create(const gpu::Device& device) {
   BlurCompositor c;
-  auto p = construir(device,
-                     {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
-                      "tavok-blur-sampler"},
-                     shaders::kBlur, gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
+  auto p =
+      construir(device,
+                {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
+                 "tavok-blur-sampler"},
+                shaders::kBlur, gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -181,9 +194,11 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
                           std::uint32_t W, std::uint32_t H, float x, float y, float rect_width,
                           float rect_height, float sigma) {
   // 1: nothing to do (a NaN sigma counts as none).
-  if (W == 0 || H == 0 || !(sigma > 0.0f)) return;
+  if (W == 0 || H == 0 || !(sigma > 0.0f))
+    return;
   const auto r = recortar_rect(x, y, rect_width, rect_height, W, H);
-  if (r.vacio()) return;
+  if (r.vacio())
+    return;
   // 2–3
   asegurar_scratch(m_scratch, m_width, m_height, device, "tavok-blur-scratch", W, H);
   const std::uint32_t radio = radio_blur(sigma);
@@ -199,25 +214,30 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
   // another place wrote into the scratch and bleed it into the rectangle's edges.
   const std::uint32_t banda_y0 = r.y0 > radio ? r.y0 - radio : 0;
   const std::uint32_t banda_y1 = std::min(r.y1 + radio, H);
-  auto bg_h = device.create_bind_group({"tavok-blur-bg-h", &m_layout,
-                                        {{0, &target}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_h}}}});
+  auto bg_h =
+      device.create_bind_group({"tavok-blur-bg-h",
+                                &m_layout,
+                                {{0, &target}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_h}}}});
   pasada(encoder, "tavok-blur-pass-h", m_pipeline, bg_h, m_scratch->view, r.x0, banda_y0,
          r.x1 - r.x0, banda_y1 - banda_y0);
   // 6
-  auto bg_v = device.create_bind_group({"tavok-blur-bg-v", &m_layout,
-                                        {{0, &m_scratch->view}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_v}}}});
-  pasada(encoder, "tavok-blur-pass-v", m_pipeline, bg_v, target, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  auto bg_v = device.create_bind_group(
+      {"tavok-blur-bg-v",
+       &m_layout,
+       {{0, &m_scratch->view}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_v}}}});
+  pasada(encoder, "tavok-blur-pass-v", m_pipeline, bg_v, target, r.x0, r.y0, r.x1 - r.x0,
+         r.y1 - r.y0);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 ColorFilterCompositor ColorFilterCompositor::create(const gpu::Device& device) {
   ColorFilterCompositor c;
-  auto p = construir(device,
-                     {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
-                      "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
-                     shaders::kColorFilter, gpu::ShaderStage::Fragment, std::nullopt,
-                     gpu::FilterMode::Nearest);
+  auto p = construir(
+      device,
+      {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
+       "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
+      shaders::kColorFilter, gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Nearest);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -229,26 +249,31 @@ void ColorFilterCompositor::apply(const gpu::Device& device, const gpu::Queue& q
                                   std::uint32_t W, std::uint32_t H, float x, float y,
                                   float rect_width, float rect_height,
                                   const std::array<float, 20>& m) {
-  if (W == 0 || H == 0) return;
+  if (W == 0 || H == 0)
+    return;
   const auto r = recortar_rect(x, y, rect_width, rect_height, W, H);
-  if (r.vacio()) return;
+  if (r.vacio())
+    return;
   asegurar_scratch(m_scratch, m_width, m_height, device, "tavok-color-filter-scratch", W, H);
   const std::array<float, 20> matriz = {m[0],  m[1],  m[2],  m[3],  m[5],  m[6],  m[7],
                                         m[8],  m[10], m[11], m[12], m[13], m[15], m[16],
                                         m[17], m[18], m[4],  m[9],  m[14], m[19]};
-  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   auto ubo_apply = uniforme(device, queue, "tavok-color-filter-ubo-apply", matriz);
   auto ubo_copy = uniforme(device, queue, "tavok-color-filter-ubo-copy", identidad);
   auto bg_apply = device.create_bind_group(
-      {"tavok-color-filter-bg-apply", &m_layout,
+      {"tavok-color-filter-bg-apply",
+       &m_layout,
        {{0, &target}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_apply}}}});
   pasada(encoder, "tavok-color-filter-pass-apply", m_pipeline, bg_apply, m_scratch->view, r.x0,
          r.y0, r.x1 - r.x0, r.y1 - r.y0);
   auto bg_copy = device.create_bind_group(
-      {"tavok-color-filter-bg-copy", &m_layout,
+      {"tavok-color-filter-bg-copy",
+       &m_layout,
        {{0, &m_scratch->view}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_copy}}}});
   pasada(encoder, "tavok-color-filter-pass-copy", m_pipeline, bg_copy, target, r.x0, r.y0,
          r.x1 - r.x0, r.y1 - r.y0);
 }
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

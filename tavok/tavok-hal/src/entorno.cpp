@@ -9,12 +9,13 @@ namespace {
 
 struct Decodificado {
   char32_t punto = 0;
-  std::size_t largo = 0;  // 0: not valid UTF-8
+  std::size_t largo = 0; // 0: not valid UTF-8
 };
 
 Decodificado decodificar(std::string_view s, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1};
+  if (b0 < 0x80)
+    return {b0, 1};
   std::size_t largo = 0;
   char32_t punto = 0;
   char32_t minimo = 0;
@@ -27,37 +28,42 @@ Decodificado decodificar(std::string_view s, std::size_t i) {
   } else {
     return {};
   }
-  if (i + largo > s.size()) return {};
+  if (i + largo > s.size())
+    return {};
   for (std::size_t k = 1; k < largo; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {};
+    if ((b & 0xC0) != 0x80)
+      return {};
     punto = (punto << 6) | (b & 0x3F);
   }
-  if (punto < minimo || punto > 0x10FFFF || (punto >= 0xD800 && punto <= 0xDFFF)) return {};
+  if (punto < minimo || punto > 0x10FFFF || (punto >= 0xD800 && punto <= 0xDFFF))
+    return {};
   return {punto, largo};
 }
 
 // Unicode's White_Space property.
 bool es_espacio(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 bool utf8_valido(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto d = decodificar(s, i);
-    if (d.largo == 0) return false;
+    if (d.largo == 0)
+      return false;
     i += d.largo;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> leer_crudo(const char* nombre) {
   const char* valor = std::getenv(nombre);
-  if (valor == nullptr || !utf8_valido(valor)) return std::nullopt;
+  if (valor == nullptr || !utf8_valido(valor))
+    return std::nullopt;
   return std::string(valor);
 }
 
@@ -65,14 +71,18 @@ std::string recortar(std::string_view texto) {
   std::vector<std::pair<std::size_t, Decodificado>> puntos;
   for (std::size_t i = 0; i < texto.size();) {
     auto d = decodificar(texto, i);
-    if (d.largo == 0) d = {0xFFFD, 1};
+    if (d.largo == 0)
+      d = {0xFFFD, 1};
     puntos.emplace_back(i, d);
     i += d.largo;
   }
   std::size_t inicio = 0, fin = puntos.size();
-  while (inicio < fin && es_espacio(puntos[inicio].second.punto)) ++inicio;
-  while (fin > inicio && es_espacio(puntos[fin - 1].second.punto)) --fin;
-  if (inicio == fin) return {};
+  while (inicio < fin && es_espacio(puntos[inicio].second.punto))
+    ++inicio;
+  while (fin > inicio && es_espacio(puntos[fin - 1].second.punto))
+    --fin;
+  if (inicio == fin)
+    return {};
   const std::size_t desde = puntos[inicio].first;
   const std::size_t hasta = puntos[fin - 1].first + puntos[fin - 1].second.largo;
   return std::string(texto.substr(desde, hasta - desde));
@@ -80,15 +90,17 @@ std::string recortar(std::string_view texto) {
 
 std::string minusculas_ascii(std::string texto) {
   for (char& c : texto) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   }
   return texto;
 }
 
 std::optional<std::string> leer(const char* nombre) {
   auto crudo = leer_crudo(nombre);
-  if (!crudo) return std::nullopt;
+  if (!crudo)
+    return std::nullopt;
   return minusculas_ascii(recortar(*crudo));
 }
 
-}  // namespace tavok_hal::entorno
+} // namespace tavok_hal::entorno

@@ -15,4 +15,4 @@ std::string minusculas_ascii(std::string texto);
 // Trimmed and lower-cased; absent when unset.
 std::optional<std::string> leer(const char* nombre);
 
-}  // namespace tavok_hal::entorno
+} // namespace tavok_hal::entorno

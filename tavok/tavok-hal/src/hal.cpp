@@ -25,27 +25,34 @@ std::expected<Hal, HalError> terminar(gpu::Instance instance, gpu::Adapter adapt
   const auto limites = limites_para(adapter);
   const auto memoria = resolver_memory_hint(adapter);
   auto hecho = adapter.request_device({"tavok-hal-device", limites, memoria});
-  if (!hecho) return std::unexpected(HalError{HalError::Kind::RequestDevice, hecho.error()});
+  if (!hecho)
+    return std::unexpected(HalError{HalError::Kind::RequestDevice, hecho.error()});
   instalar_handler_errores(hecho->first);
   return Hal{std::move(instance), std::move(adapter), hecho->first, hecho->second};
 }
 
-}  // namespace
+} // namespace
 
 std::string HalError::display() const {
   switch (kind) {
-    case Kind::NoAdapter: return "no GPU adapter available";
-    case Kind::RequestDevice: return "request_device failed: " + text;
-    case Kind::CreateSurface: return "create_surface failed: " + text;
+  case Kind::NoAdapter:
+    return "no GPU adapter available";
+  case Kind::RequestDevice:
+    return "request_device failed: " + text;
+  case Kind::CreateSurface:
+    return "create_surface failed: " + text;
   }
   return {};
 }
 
 std::string HalError::debug() const {
   switch (kind) {
-    case Kind::NoAdapter: return "NoAdapter";
-    case Kind::RequestDevice: return "RequestDevice(\"" + text + "\")";
-    case Kind::CreateSurface: return "CreateSurface(\"" + text + "\")";
+  case Kind::NoAdapter:
+    return "NoAdapter";
+  case Kind::RequestDevice:
+    return "RequestDevice(\"" + text + "\")";
+  case Kind::CreateSurface:
+    return "CreateSurface(\"" + text + "\")";
   }
   return {};
 }
@@ -54,12 +61,15 @@ gpu::Instance instancia_con(gpu::Backends backends, const Window& display) {
   return gpu::Instance({backends, gpu::SdlWindowHandle{display.get()}});
 }
 
-gpu::Instance instancia(gpu::Backends backends) { return gpu::Instance({backends, {}}); }
+gpu::Instance instancia(gpu::Backends backends) {
+  return gpu::Instance({backends, {}});
+}
 
 std::optional<gpu::Backends> backend_override() {
   constexpr const char* kNombre = "TAVOK_GPU_BACKEND";
   auto crudo = entorno::leer_crudo(kNombre);
-  if (!crudo) return std::nullopt;
+  if (!crudo)
+    return std::nullopt;
   const auto valor = entorno::minusculas_ascii(entorno::recortar(*crudo));
   std::optional<gpu::Backends> elegido;
   if (valor == "gl" || valor == "gles" || valor == "egl" || valor == "opengl") {
@@ -82,7 +92,8 @@ std::optional<gpu::Backends> backend_override() {
 
 gpu::PowerPreference power_preference_override() {
   const auto valor = entorno::leer("TAVOK_GPU_POWER");
-  if (!valor || valor->empty()) return gpu::PowerPreference::HighPerformance;
+  if (!valor || valor->empty())
+    return gpu::PowerPreference::HighPerformance;
   if (*valor == "low" || *valor == "ahorro" || *valor == "integrada") {
     return gpu::PowerPreference::LowPower;
   }
@@ -120,7 +131,9 @@ gpu::Limits limites_desde(const gpu::Limits& del_adapter) {
   return limites;
 }
 
-gpu::Limits limites_para(const gpu::Adapter& adapter) { return limites_desde(adapter.limits()); }
+gpu::Limits limites_para(const gpu::Adapter& adapter) {
+  return limites_desde(adapter.limits());
+}
 
 void instalar_handler_errores(const gpu::Device& device) {
   device.set_device_lost_callback([](gpu::DeviceLostReason razon, const std::string& mensaje) {
@@ -132,30 +145,41 @@ void instalar_handler_errores(const gpu::Device& device) {
   });
 }
 
-bool device_perdido() { return g_device_perdido.load(); }
-bool tomar_device_perdido() { return g_device_perdido.exchange(false); }
+bool device_perdido() {
+  return g_device_perdido.load();
+}
+bool tomar_device_perdido() {
+  return g_device_perdido.exchange(false);
+}
 
 std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>& valor) {
-  if (!valor) return std::nullopt;
+  if (!valor)
+    return std::nullopt;
   const std::string recortado = entorno::recortar(*valor);
   std::string_view texto = recortado;
-  if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);
-  if (texto.empty()) return std::nullopt;
+  if (!texto.empty() && texto.front() == '+')
+    texto.remove_prefix(1);
+  if (texto.empty())
+    return std::nullopt;
   std::uint64_t n = 0;
   for (char c : texto) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9')
+      return std::nullopt;
     const auto digito = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - digito) / 10) return std::nullopt;
+    if (n > (UINT64_MAX - digito) / 10)
+      return std::nullopt;
     n = n * 10 + digito;
   }
-  if (n == 0) return std::nullopt;
+  if (n == 0)
+    return std::nullopt;
   return n;
 }
 
 bool simulate_device_loss_trip() {
   static const std::optional<std::uint64_t> periodo =
       periodo_de_perdida(entorno::leer_crudo("TAVOK_SIMULATE_DEVICE_LOSS"));
-  if (!periodo) return false;
+  if (!periodo)
+    return false;
   const auto c = g_contador_perdidas.fetch_add(1) + 1;
   return c % *periodo == 0;
 }
@@ -172,10 +196,12 @@ std::expected<Hal, HalError> Hal::new_generico(const InstanceMaker& hacer_instan
   const gpu::RequestAdapterOptions opciones{power, false, compatible};
   auto adapter = instance.request_adapter(opciones);
   if (!adapter) {
-    if (override_backends) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
+    if (override_backends)
+      return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
     instance = hacer_instancia(gpu::Backends::all());
     adapter = instance.request_adapter(opciones);
-    if (!adapter) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
+    if (!adapter)
+      return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
   }
   return terminar(std::move(instance), std::move(*adapter));
 }
@@ -185,35 +211,40 @@ std::expected<Hal, HalError> Hal::new_con_display(const Window& display,
   return new_generico([&](gpu::Backends b) { return instancia_con(b, display); }, compatible);
 }
 
-std::expected<std::pair<Hal, WindowSurface>, HalError> Hal::recreate_for_window(
-    const Window& window) {
+std::expected<std::pair<Hal, WindowSurface>, HalError>
+Hal::recreate_for_window(const Window& window) {
   const gpu::WindowHandle handle = gpu::SdlWindowHandle{window.get()};
   // 1–2: instance with the override's set and a surface for the window.
   const auto override_backends = backend_override();
   auto instance = instancia_con(override_backends.value_or(gpu::Backends::primary()), window);
   auto surface = instance.create_surface(handle);
-  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+  if (!surface)
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
   // 3–4: an adapter for that surface; without an override, once more with every backend.
   auto adapter = instance.request_adapter({power_preference_override(), false, &*surface});
   if (!adapter) {
-    if (override_backends) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
+    if (override_backends)
+      return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
     auto segunda = instancia_con(gpu::Backends::all(), window);
     auto segunda_surface = segunda.create_surface(handle);
     if (!segunda_surface) {
       return std::unexpected(HalError{HalError::Kind::CreateSurface, segunda_surface.error()});
     }
     adapter = segunda.request_adapter({power_preference_override(), false, &*segunda_surface});
-    if (!adapter) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
+    if (!adapter)
+      return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
     instance = std::move(segunda);
     surface = std::move(segunda_surface);
   }
   // 5: device and handlers.
   auto hal = terminar(instance, std::move(*adapter));
-  if (!hal) return std::unexpected(hal.error());
+  if (!hal)
+    return std::unexpected(hal.error());
   // 6–7: the window surface on the surface made above.
   auto window_surface = WindowSurface::from_surface(*hal, window, std::move(*surface));
-  if (!window_surface) return std::unexpected(window_surface.error());
+  if (!window_surface)
+    return std::unexpected(window_surface.error());
   return std::pair{std::move(*hal), std::move(*window_surface)};
 }
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

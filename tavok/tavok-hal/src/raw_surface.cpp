@@ -8,18 +8,18 @@
 namespace tavok_hal {
 
 gpu::CompositeAlphaMode alpha_para_raw(const std::vector<gpu::CompositeAlphaMode>& modos) {
-  for (auto preferido : {gpu::CompositeAlphaMode::PreMultiplied, gpu::CompositeAlphaMode::PostMultiplied,
-                         gpu::CompositeAlphaMode::Inherit, gpu::CompositeAlphaMode::Auto}) {
-    if (std::ranges::find(modos, preferido) != modos.end()) return preferido;
+  for (auto preferido :
+       {gpu::CompositeAlphaMode::PreMultiplied, gpu::CompositeAlphaMode::PostMultiplied,
+        gpu::CompositeAlphaMode::Inherit, gpu::CompositeAlphaMode::Auto}) {
+    if (std::ranges::find(modos, preferido) != modos.end())
+      return preferido;
   }
   return modos.empty() ? gpu::CompositeAlphaMode::Auto : modos.front();
 }
 
-std::expected<RawSurface, HalError> RawSurface::from_surface(const Hal& hal, gpu::Surface surface,
-                                                             gpu::DisplayHandle display,
-                                                             gpu::WindowHandle window,
-                                                             std::uint32_t width,
-                                                             std::uint32_t height) {
+std::expected<RawSurface, HalError>
+RawSurface::from_surface(const Hal& hal, gpu::Surface surface, gpu::DisplayHandle display,
+                         gpu::WindowHandle window, std::uint32_t width, std::uint32_t height) {
   const auto caps = surface.get_capabilities(hal.adapter);
   const auto formato = formato_de_swapchain(caps.formats, "layer");
   if (!formato) {
@@ -49,8 +49,10 @@ std::expected<RawSurface, HalError> RawSurface::from_surface(const Hal& hal, gpu
 
 std::expected<void, std::string> RawSurface::recreate() {
   auto nueva = m_instance.create_surface(m_window);
-  if (!nueva) return std::unexpected("create_surface_unsafe: " + nueva.error());
-  if (auto ok = configure_checked(m_device, *nueva, m_config); !ok) return ok;
+  if (!nueva)
+    return std::unexpected("create_surface_unsafe: " + nueva.error());
+  if (auto ok = configure_checked(m_device, *nueva, m_config); !ok)
+    return ok;
   m_surface = std::move(*nueva);
   return {};
 }
@@ -58,12 +60,14 @@ std::expected<void, std::string> RawSurface::recreate() {
 void RawSurface::resize(std::uint32_t width, std::uint32_t height) {
   width = std::max(width, 1u);
   height = std::max(height, 1u);
-  if (width == m_config.width && height == m_config.height) return;
+  if (width == m_config.width && height == m_config.height)
+    return;
   m_config.width = width;
   m_config.height = height;
   if (auto ok = configure_checked(m_device, m_surface, m_config); !ok) {
     if (auto recreada = recreate(); recreada) {
-      aviso::escribir("tavok-hal: surface RECREADA en resize (reconfigure falló: ", ok.error(), ")");
+      aviso::escribir("tavok-hal: surface RECREADA en resize (reconfigure falló: ", ok.error(),
+                      ")");
     } else {
       aviso::escribir("tavok-hal: configure en resize falló (", ok.error(),
                       "); recrear también falló (", recreada.error(), ")");
@@ -76,37 +80,43 @@ void RawSurface::resize(std::uint32_t width, std::uint32_t height) {
 std::expected<Frame, SurfaceError> RawSurface::frame_from(gpu::SurfaceTexture current) const {
   using S = gpu::SurfaceStatus;
   switch (current.status) {
-    case S::Good:
-    case S::Suboptimal: {
-      Frame frame;
-      frame.swapchain_view = current.texture.create_view();
-      frame.swapchain_texture = std::move(current.texture);
-      frame.target_view = m_first.view;
-      frame.overlay_view = m_second.view;
-      frame.width = m_config.width;
-      frame.height = m_config.height;
-      return frame;
-    }
-    case S::Timeout: return std::unexpected(SurfaceError{SurfaceError::Kind::Timeout, {}});
-    case S::Occluded: return std::unexpected(SurfaceError{SurfaceError::Kind::Occluded, {}});
-    case S::Validation:
-      return std::unexpected(SurfaceError{SurfaceError::Kind::Other, gpu::to_string(current.status)});
-    case S::Outdated:
-    case S::Lost: break;
+  case S::Good:
+  case S::Suboptimal: {
+    Frame frame;
+    frame.swapchain_view = current.texture.create_view();
+    frame.swapchain_texture = std::move(current.texture);
+    frame.target_view = m_first.view;
+    frame.overlay_view = m_second.view;
+    frame.width = m_config.width;
+    frame.height = m_config.height;
+    return frame;
+  }
+  case S::Timeout:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Timeout, {}});
+  case S::Occluded:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Occluded, {}});
+  case S::Validation:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Other, gpu::to_string(current.status)});
+  case S::Outdated:
+  case S::Lost:
+    break;
   }
   return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
 }
 
 std::expected<Frame, SurfaceError> RawSurface::acquire() {
-  if (simulate_device_loss_trip()) return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
+  if (simulate_device_loss_trip())
+    return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
   auto current = m_surface.get_current_texture();
-  if (current.status != gpu::SurfaceStatus::Outdated && current.status != gpu::SurfaceStatus::Lost) {
+  if (current.status != gpu::SurfaceStatus::Outdated &&
+      current.status != gpu::SurfaceStatus::Lost) {
     return frame_from(std::move(current));
   }
   const auto estado = gpu::to_string(current.status);
   if (auto ok = configure_checked(m_device, m_surface, m_config); !ok) {
     if (auto recreada = recreate(); recreada) {
-      aviso::escribir("tavok-hal: surface RECREADA tras ", estado, " (reconfigure falló: ", ok.error(), ")");
+      aviso::escribir("tavok-hal: surface RECREADA tras ", estado,
+                      " (reconfigure falló: ", ok.error(), ")");
     } else {
       aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", ok.error(),
                       "); recrear también falló (", recreada.error(), ") → DeviceLost");
@@ -128,4 +138,4 @@ void RawSurface::present(Frame frame, const Hal& hal) {
   m_surface.present();
 }
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

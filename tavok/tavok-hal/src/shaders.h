@@ -27,14 +27,14 @@ void fs() { color = texture(source_texture, uv); }
 )";
 
 // One triangle over the whole target; its top-left pixel samples the source's top-left pixel.
-#define TAVOK_HAL_FULLSCREEN_VS                                          \
-  "#ifdef GPU_STAGE_VERTEX\n"                                            \
-  "layout(location = 0) out vec2 uv;\n"                                  \
-  "void vs() {\n"                                                        \
-  "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n" \
-  "  gl_Position = vec4(p, 0.0, 1.0);\n"                                 \
-  "  uv = vec2((p.x + 1.0) * 0.5, (1.0 - p.y) * 0.5);\n"                 \
-  "}\n"                                                                  \
+#define TAVOK_HAL_FULLSCREEN_VS                                                                    \
+  "#ifdef GPU_STAGE_VERTEX\n"                                                                      \
+  "layout(location = 0) out vec2 uv;\n"                                                            \
+  "void vs() {\n"                                                                                  \
+  "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"               \
+  "  gl_Position = vec4(p, 0.0, 1.0);\n"                                                           \
+  "  uv = vec2((p.x + 1.0) * 0.5, (1.0 - p.y) * 0.5);\n"                                           \
+  "}\n"                                                                                            \
   "#endif\n"
 
 inline constexpr const char* kBlur = R"(
@@ -88,4 +88,4 @@ void fs() {
 
 #undef TAVOK_HAL_FULLSCREEN_VS
 
-}  // namespace tavok_hal::shaders
+} // namespace tavok_hal::shaders

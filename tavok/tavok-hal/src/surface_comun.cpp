@@ -13,7 +13,8 @@ namespace {
 std::string lista(const std::vector<gpu::TextureFormat>& formatos) {
   std::string texto = "[";
   for (std::size_t i = 0; i < formatos.size(); ++i) {
-    if (i > 0) texto += ", ";
+    if (i > 0)
+      texto += ", ";
     texto += gpu::to_string(formatos[i]);
   }
   return texto + "]";
@@ -23,67 +24,94 @@ bool contiene(const std::vector<gpu::TextureFormat>& formatos, gpu::TextureForma
   return std::ranges::find(formatos, f) != formatos.end();
 }
 
-}  // namespace
+} // namespace
 
 std::string SurfaceError::display() const {
   switch (kind) {
-    case Kind::Lost: return "surface lost";
-    case Kind::Outdated: return "surface outdated";
-    case Kind::OutOfMemory: return "surface out of memory";
-    case Kind::Timeout: return "surface timeout";
-    case Kind::Occluded: return "ventana tapada (no es falla: saltear el cuadro)";
-    case Kind::DeviceLost: return "device lost (full GPU-stack rebuild required)";
-    case Kind::Other: return "surface error: " + text;
+  case Kind::Lost:
+    return "surface lost";
+  case Kind::Outdated:
+    return "surface outdated";
+  case Kind::OutOfMemory:
+    return "surface out of memory";
+  case Kind::Timeout:
+    return "surface timeout";
+  case Kind::Occluded:
+    return "ventana tapada (no es falla: saltear el cuadro)";
+  case Kind::DeviceLost:
+    return "device lost (full GPU-stack rebuild required)";
+  case Kind::Other:
+    return "surface error: " + text;
   }
   return {};
 }
 
 std::string SurfaceError::debug() const {
   switch (kind) {
-    case Kind::Lost: return "Lost";
-    case Kind::Outdated: return "Outdated";
-    case Kind::OutOfMemory: return "OutOfMemory";
-    case Kind::Timeout: return "Timeout";
-    case Kind::Occluded: return "Occluded";
-    case Kind::DeviceLost: return "DeviceLost";
-    case Kind::Other: return "Other(\"" + text + "\")";
+  case Kind::Lost:
+    return "Lost";
+  case Kind::Outdated:
+    return "Outdated";
+  case Kind::OutOfMemory:
+    return "OutOfMemory";
+  case Kind::Timeout:
+    return "Timeout";
+  case Kind::Occluded:
+    return "Occluded";
+  case Kind::DeviceLost:
+    return "DeviceLost";
+  case Kind::Other:
+    return "Other(\"" + text + "\")";
   }
   return {};
 }
 
 std::string nombre(ColorTarget target) {
   switch (target) {
-    case ColorTarget::Srgb8: return "srgb8";
-    case ColorTarget::Rgb10: return "rgb10";
-    case ColorTarget::Float16: return "float16";
+  case ColorTarget::Srgb8:
+    return "srgb8";
+  case ColorTarget::Rgb10:
+    return "rgb10";
+  case ColorTarget::Float16:
+    return "float16";
   }
   return "srgb8";
 }
 
 std::vector<gpu::TextureFormat> candidatos(ColorTarget target) {
   switch (target) {
-    case ColorTarget::Srgb8: return {gpu::TextureFormat::Bgra8Unorm, gpu::TextureFormat::Rgba8Unorm};
-    case ColorTarget::Rgb10: return {gpu::TextureFormat::Rgb10a2Unorm};
-    case ColorTarget::Float16: return {gpu::TextureFormat::Rgba16Float};
+  case ColorTarget::Srgb8:
+    return {gpu::TextureFormat::Bgra8Unorm, gpu::TextureFormat::Rgba8Unorm};
+  case ColorTarget::Rgb10:
+    return {gpu::TextureFormat::Rgb10a2Unorm};
+  case ColorTarget::Float16:
+    return {gpu::TextureFormat::Rgba16Float};
   }
   return {};
 }
 
 std::vector<ColorTarget> cadena(ColorTarget target) {
   switch (target) {
-    case ColorTarget::Srgb8: return {ColorTarget::Srgb8};
-    case ColorTarget::Rgb10: return {ColorTarget::Rgb10, ColorTarget::Srgb8};
-    case ColorTarget::Float16: return {ColorTarget::Float16, ColorTarget::Rgb10, ColorTarget::Srgb8};
+  case ColorTarget::Srgb8:
+    return {ColorTarget::Srgb8};
+  case ColorTarget::Rgb10:
+    return {ColorTarget::Rgb10, ColorTarget::Srgb8};
+  case ColorTarget::Float16:
+    return {ColorTarget::Float16, ColorTarget::Rgb10, ColorTarget::Srgb8};
   }
   return {};
 }
 
 std::optional<ColorTarget> objetivo_pedido() {
   const auto valor = entorno::leer("TAVOK_COLOR");
-  if (!valor || valor->empty()) return std::nullopt;
-  if (*valor == "8" || *valor == "srgb" || *valor == "srgb8") return ColorTarget::Srgb8;
-  if (*valor == "10" || *valor == "rgb10" || *valor == "10bit") return ColorTarget::Rgb10;
-  if (*valor == "f16" || *valor == "hdr" || *valor == "float16") return ColorTarget::Float16;
+  if (!valor || valor->empty())
+    return std::nullopt;
+  if (*valor == "8" || *valor == "srgb" || *valor == "srgb8")
+    return ColorTarget::Srgb8;
+  if (*valor == "10" || *valor == "rgb10" || *valor == "10bit")
+    return ColorTarget::Rgb10;
+  if (*valor == "f16" || *valor == "hdr" || *valor == "float16")
+    return ColorTarget::Float16;
   aviso::escribir("tavok-hal: TAVOK_COLOR=«", *valor, "» no reconocido; uso srgb8");
   return ColorTarget::Srgb8;
 }
@@ -92,7 +120,8 @@ std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureF
                                                  ColorTarget target) {
   for (auto eslabon : cadena(target)) {
     for (auto candidato : candidatos(eslabon)) {
-      if (contiene(formatos, candidato)) return candidato;
+      if (contiene(formatos, candidato))
+        return candidato;
     }
   }
   return std::nullopt;
@@ -100,7 +129,8 @@ std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureF
 
 std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> elegido,
                             const std::vector<gpu::TextureFormat>& formatos) {
-  if (!elegido) return "TAVOK_COLOR=" + nombre(target) + ": la surface no ofrece ningún formato";
+  if (!elegido)
+    return "TAVOK_COLOR=" + nombre(target) + ": la surface no ofrece ningún formato";
   const auto propios = candidatos(target);
   if (contiene(propios, *elegido)) {
     return "TAVOK_COLOR=" + nombre(target) + " concedido: " + gpu::to_string(*elegido);
@@ -109,13 +139,15 @@ std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat
          ": la surface no ofrece ninguno de " + lista(propios) + "; ofrece " + lista(formatos);
 }
 
-std::optional<gpu::TextureFormat> formato_de_swapchain(
-    const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta) {
+std::optional<gpu::TextureFormat>
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta) {
   const auto pedido = objetivo_pedido();
   const auto target = pedido.value_or(ColorTarget::Srgb8);
   std::optional<gpu::TextureFormat> elegido;
-  if (!formatos.empty()) elegido = elegir_formato(formatos, target).value_or(formatos.front());
-  if (pedido) aviso::escribir("tavok-hal[", etiqueta, "]: ", informe_formato(target, elegido, formatos));
+  if (!formatos.empty())
+    elegido = elegir_formato(formatos, target).value_or(formatos.front());
+  if (pedido)
+    aviso::escribir("tavok-hal[", etiqueta, "]: ", informe_formato(target, elegido, formatos));
   return elegido;
 }
 
@@ -123,11 +155,16 @@ gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modos)
   auto listado = [&](gpu::PresentMode m) { return std::ranges::find(modos, m) != modos.end(); };
   if (const auto valor = entorno::leer("TAVOK_PRESENT_MODE")) {
     std::optional<gpu::PresentMode> pedido;
-    if (*valor == "fifo" || *valor == "vsync") pedido = gpu::PresentMode::Fifo;
-    if (*valor == "fifo_relaxed" || *valor == "fiforelaxed") pedido = gpu::PresentMode::FifoRelaxed;
-    if (*valor == "mailbox") pedido = gpu::PresentMode::Mailbox;
-    if (*valor == "immediate" || *valor == "novsync") pedido = gpu::PresentMode::Immediate;
-    if (pedido && listado(*pedido)) return *pedido;
+    if (*valor == "fifo" || *valor == "vsync")
+      pedido = gpu::PresentMode::Fifo;
+    if (*valor == "fifo_relaxed" || *valor == "fiforelaxed")
+      pedido = gpu::PresentMode::FifoRelaxed;
+    if (*valor == "mailbox")
+      pedido = gpu::PresentMode::Mailbox;
+    if (*valor == "immediate" || *valor == "novsync")
+      pedido = gpu::PresentMode::Immediate;
+    if (pedido && listado(*pedido))
+      return *pedido;
   }
   return listado(gpu::PresentMode::Mailbox) ? gpu::PresentMode::Mailbox : gpu::PresentMode::Fifo;
 }
@@ -137,28 +174,33 @@ std::expected<void, std::string> configure_checked(const gpu::Device& device,
                                                    const gpu::SurfaceConfiguration& config) {
   device.push_error_scope(gpu::ErrorFilter::Validation);
   surface.configure(device, config);
-  if (auto error = device.pop_error_scope()) return std::unexpected(error->message);
+  if (auto error = device.pop_error_scope())
+    return std::unexpected(error->message);
   return {};
 }
 
 Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
                                  std::uint32_t height) {
   // CopySrc beside the three uses of a frame, so that a frame can be read back for checks.
-  auto texture = device.create_texture(
-      {"tavok-intermediate", {width, height, 1}, 1, 1, gpu::TextureDimension::D2,
-       gpu::TextureFormat::Rgba8Unorm,
-       gpu::TextureUsage::TextureBinding | gpu::TextureUsage::StorageBinding |
-           gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+  auto texture =
+      device.create_texture({"tavok-intermediate",
+                             {width, height, 1},
+                             1,
+                             1,
+                             gpu::TextureDimension::D2,
+                             gpu::TextureFormat::Rgba8Unorm,
+                             gpu::TextureUsage::TextureBinding | gpu::TextureUsage::StorageBinding |
+                                 gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   auto view = texture.create_view();
   return {std::move(texture), std::move(view)};
 }
 
-std::expected<Intermediate, std::string> create_intermediate_checked(const gpu::Device& device,
-                                                                     std::uint32_t width,
-                                                                     std::uint32_t height) {
+std::expected<Intermediate, std::string>
+create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std::uint32_t height) {
   device.push_error_scope(gpu::ErrorFilter::Validation);
   auto hecha = create_intermediate(device, width, height);
-  if (auto error = device.pop_error_scope()) return std::unexpected(error->message);
+  if (auto error = device.pop_error_scope())
+    return std::unexpected(error->message);
   return hecha;
 }
 
@@ -170,4 +212,4 @@ std::string sin_formatos(const gpu::Adapter& adapter) {
          " WSI";
 }
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

@@ -20,17 +20,17 @@ SurfaceError error_de(SurfaceError::Kind kind, std::string text = {}) {
   return SurfaceError{kind, std::move(text)};
 }
 
-}  // namespace
+} // namespace
 
 std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal, const Window& window) {
   auto surface = hal.instance.create_surface(gpu::SdlWindowHandle{window.get()});
-  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+  if (!surface)
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
   return from_surface(hal, window, std::move(*surface));
 }
 
-std::expected<WindowSurface, HalError> WindowSurface::from_surface(const Hal& hal,
-                                                                   const Window& window,
-                                                                   gpu::Surface surface) {
+std::expected<WindowSurface, HalError>
+WindowSurface::from_surface(const Hal& hal, const Window& window, gpu::Surface surface) {
   const auto [width, height] = tamano_fisico(window);
   const auto caps = surface.get_capabilities(hal.adapter);
   if (caps.formats.empty()) {
@@ -58,18 +58,21 @@ std::expected<WindowSurface, HalError> WindowSurface::from_surface(const Hal& ha
   return ws;
 }
 
-void WindowSurface::soltar_vk_surface() { m_surface.reset(); }
+void WindowSurface::soltar_vk_surface() {
+  m_surface.reset();
+}
 
 void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
   width = std::max(width, 1u);
   height = std::max(height, 1u);
-  if (width == m_config.width && height == m_config.height) return;
+  if (width == m_config.width && height == m_config.height)
+    return;
   auto first = create_intermediate_checked(m_device, width, height);
   auto second = first ? create_intermediate_checked(m_device, width, height) : first;
   if (!first || !second) {
     aviso::escribir("tavok-hal: no se pudo crear la textura intermedia ", width, "x", height, " (",
-                    !first ? first.error() : second.error(), "); me quedo en ", m_config.width,
-                    "x", m_config.height);
+                    !first ? first.error() : second.error(), "); me quedo en ", m_config.width, "x",
+                    m_config.height);
     return;
   }
   m_config.width = width;
@@ -86,37 +89,44 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
 std::expected<Frame, SurfaceError> WindowSurface::frame_from(gpu::SurfaceTexture current) const {
   using S = gpu::SurfaceStatus;
   switch (current.status) {
-    case S::Good:
-    case S::Suboptimal: {
-      Frame frame;
-      frame.swapchain_view = current.texture.create_view();
-      frame.swapchain_texture = std::move(current.texture);
-      frame.target_view = m_first.view;
-      frame.overlay_view = m_second.view;
-      frame.width = m_config.width;
-      frame.height = m_config.height;
-      return frame;
-    }
-    case S::Timeout: return std::unexpected(error_de(SurfaceError::Kind::Timeout));
-    case S::Occluded: return std::unexpected(error_de(SurfaceError::Kind::Occluded));
-    case S::Validation:
-      return std::unexpected(error_de(SurfaceError::Kind::Other, gpu::to_string(current.status)));
-    case S::Outdated:
-    case S::Lost: break;
+  case S::Good:
+  case S::Suboptimal: {
+    Frame frame;
+    frame.swapchain_view = current.texture.create_view();
+    frame.swapchain_texture = std::move(current.texture);
+    frame.target_view = m_first.view;
+    frame.overlay_view = m_second.view;
+    frame.width = m_config.width;
+    frame.height = m_config.height;
+    return frame;
+  }
+  case S::Timeout:
+    return std::unexpected(error_de(SurfaceError::Kind::Timeout));
+  case S::Occluded:
+    return std::unexpected(error_de(SurfaceError::Kind::Occluded));
+  case S::Validation:
+    return std::unexpected(error_de(SurfaceError::Kind::Other, gpu::to_string(current.status)));
+  case S::Outdated:
+  case S::Lost:
+    break;
   }
   return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
 }
 
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   // 1–2: a loss handed on by present, or a simulated one.
-  if (m_lost_pending) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
-  if (simulate_device_loss_trip()) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+  if (m_lost_pending)
+    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+  if (simulate_device_loss_trip())
+    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
   // Released or lost for good: only a rebuild helps.
-  if (!m_surface) return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+  if (!m_surface)
+    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
 
   // 3–5
   auto current = m_surface->get_current_texture();
-  if (current.status != gpu::SurfaceStatus::Outdated && current.status != gpu::SurfaceStatus::Lost) {
+  if (current.status != gpu::SurfaceStatus::Outdated &&
+      current.status != gpu::SurfaceStatus::Lost) {
     return frame_from(std::move(current));
   }
 
@@ -133,7 +143,8 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
       e2 = ok.error();
     } else {
       m_surface = std::move(*nueva);
-      aviso::escribir("tavok-hal: WindowSurface RECREADA tras ", estado, " (reconfigure falló: ", e1, ")");
+      aviso::escribir("tavok-hal: WindowSurface RECREADA tras ", estado,
+                      " (reconfigure falló: ", e1, ")");
     }
     if (!m_surface) {
       aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", e1,
@@ -147,16 +158,18 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {
-  if (!m_surface) return;
+  if (!m_surface)
+    return;
   auto encoder = hal.device.create_command_encoder({"tavok-blit"});
   m_blitter.copy(hal.device, encoder, frame.target_view, frame.swapchain_view);
   hal.queue.submit(encoder.finish());
   if (tomar_device_perdido()) {
     m_lost_pending = true;
-    aviso::escribir("tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
+    aviso::escribir(
+        "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
     return;
   }
   m_surface->present();
 }
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

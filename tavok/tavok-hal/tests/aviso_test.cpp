@@ -18,20 +18,25 @@ TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
 // meets the broken pipe and mutes the writer; later notices make no write at all, which the
 // child sees by giving standard output a live pipe again and finding it empty.
 TEST(AvisoHijo, BrokenPipeMutesForGood) {
-  if (!prueba::soy_hijo()) GTEST_SKIP() << "runs inside AvisoSinLector";
+  if (!prueba::soy_hijo())
+    GTEST_SKIP() << "runs inside AvisoSinLector";
   auto romper = [] {
     int tubo[2];
-    if (pipe(tubo) != 0) std::_Exit(10);
+    if (pipe(tubo) != 0)
+      std::_Exit(10);
     close(tubo[0]);
     dup2(tubo[1], STDOUT_FILENO);
     close(tubo[1]);
   };
   romper();
-  if (aviso::enmudecido()) std::_Exit(11);
-  aviso::escribir("primero ", 1);  // SIGPIPE is not ignored here: the writer must cope
-  if (!aviso::enmudecido()) std::_Exit(12);
+  if (aviso::enmudecido())
+    std::_Exit(11);
+  aviso::escribir("primero ", 1); // SIGPIPE is not ignored here: the writer must cope
+  if (!aviso::enmudecido())
+    std::_Exit(12);
   int vivo[2];
-  if (pipe(vivo) != 0) std::_Exit(13);
+  if (pipe(vivo) != 0)
+    std::_Exit(13);
   fcntl(vivo[0], F_SETFL, O_NONBLOCK);
   dup2(vivo[1], STDOUT_FILENO);
   aviso::escribir("segundo");
@@ -46,5 +51,5 @@ TEST(AvisoSinLector, BrokenPipeMutesForGood) {
   EXPECT_FALSE(aviso::enmudecido()) << "the parent's writer is untouched";
 }
 
-}  // namespace
-}  // namespace tavok_hal
+} // namespace
+} // namespace tavok_hal

@@ -21,16 +21,22 @@ struct Rgba {
 };
 
 class CompositorTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     auto made = prueba::hal_sin_ventana();
     ASSERT_TRUE(made) << made.error().display();
     hal = *made;
   }
 
-  gpu::Texture textura(std::uint32_t w, std::uint32_t h, const std::function<Rgba(std::uint32_t, std::uint32_t)>& color) {
+  gpu::Texture textura(std::uint32_t w, std::uint32_t h,
+                       const std::function<Rgba(std::uint32_t, std::uint32_t)>& color) {
     auto t = hal.device.create_texture(
-        {"t", {w, h, 1}, 1, 1, gpu::TextureDimension::D2, F::Rgba8Unorm,
+        {"t",
+         {w, h, 1},
+         1,
+         1,
+         gpu::TextureDimension::D2,
+         F::Rgba8Unorm,
          gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment |
              gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst});
     std::vector<std::uint8_t> bytes(std::size_t{w} * h * 4);
@@ -69,8 +75,8 @@ TEST(CompositorGeometry, ClippingAndRadius) {
       {-5, 2, 10, 3, {0, 2, 5, 5}},
       {90, 95, 50, 50, {90, 95, 100, 100}},
       {10.7f, 0.2f, 5.9f, 1.9f, {10, 0, 16, 2}},
-      {200, 0, 10, 10, {200, 0, 100, 10}},  // starts past the edge: empty
-      {NAN, 0, 10, 10, {0, 0, 100, 10}},  // NaN falls out of min and max
+      {200, 0, 10, 10, {200, 0, 100, 10}}, // starts past the edge: empty
+      {NAN, 0, 10, 10, {0, 0, 100, 10}},   // NaN falls out of min and max
   };
   for (const auto& c : casos) {
     const auto r = recortar_rect(c.x, c.y, c.w, c.h, 100, 100);
@@ -100,7 +106,7 @@ TEST_F(CompositorTest, OverlayRectCoveringTheTargetDrawsLikeComposite) {
   enviar(encoder);
   const auto ia = leer(a), ib = leer(b);
   EXPECT_EQ(ia.bytes, ib.bytes);
-  EXPECT_EQ(en(ia, 7, 0), (Rgba{210, 0, 0, 255}));  // texture (0, 0) lands top-left
+  EXPECT_EQ(en(ia, 7, 0), (Rgba{210, 0, 0, 255})); // texture (0, 0) lands top-left
   EXPECT_EQ(en(ia, 0, 7), (Rgba{0, 210, 0, 255}));
 }
 
@@ -123,7 +129,8 @@ TEST_F(CompositorTest, OverlayBlendModes) {
     const char* valor;
     int rojo;
   };
-  for (const auto& caso : {Caso{nullptr, 128}, Caso{" Straight ", 64}, Caso{"premultiplied", 128}}) {
+  for (const auto& caso :
+       {Caso{nullptr, 128}, Caso{" Straight ", 64}, Caso{"premultiplied", 128}}) {
     Entorno env("TAVOK_OVERLAY_BLEND", caso.valor);
     auto overlay = OverlayCompositor::create(hal.device);
     auto fuente = textura(2, 2, [](auto, auto) { return Rgba{128, 0, 0, 128}; });
@@ -163,14 +170,15 @@ TEST_F(CompositorTest, BlurIsANormalisedGaussianInsideTheRectangleOnly) {
   const auto image = leer(destino);
   // Weights of sigma 2, radius 6, normalised.
   double suma = 0;
-  for (int i = -6; i <= 6; ++i) suma += std::exp(-i * i / 8.0);
+  for (int i = -6; i <= 6; ++i)
+    suma += std::exp(-i * i / 8.0);
   for (int d = 0; d <= 4; ++d) {
     const double esperado = 255.0 * std::exp(-d * d / 8.0) / suma;
     EXPECT_NEAR(en(image, 20 + d, 15).r, esperado, 1.5) << d;
     EXPECT_NEAR(en(image, 20 - d, 15).r, esperado, 1.5) << d;
   }
-  EXPECT_EQ(en(image, 20, 2), kBlanco);   // above the rectangle: untouched
-  EXPECT_EQ(en(image, 20, 27), kBlanco);  // below it
+  EXPECT_EQ(en(image, 20, 2), kBlanco);  // above the rectangle: untouched
+  EXPECT_EQ(en(image, 20, 27), kBlanco); // below it
   EXPECT_EQ(en(image, 36, 15), kNegro);
 }
 
@@ -181,10 +189,10 @@ TEST_F(CompositorTest, BlurThatDoesNothing) {
   auto vd = destino.create_view();
   const auto antes = leer(destino);
   auto encoder = hal.device.create_command_encoder();
-  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, 0.0f);    // sigma 0
-  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, NAN);     // no sigma
-  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 20, 0, 16, 16, 3.0f);   // outside
-  blur.blur(hal.device, hal.queue, encoder, vd, 0, 16, 0, 0, 16, 16, 3.0f);     // width 0
+  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, 0.0f);  // sigma 0
+  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, NAN);   // no sigma
+  blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 20, 0, 16, 16, 3.0f); // outside
+  blur.blur(hal.device, hal.queue, encoder, vd, 0, 16, 0, 0, 16, 16, 3.0f);   // width 0
   enviar(encoder);
   EXPECT_EQ(leer(destino).bytes, antes.bytes);
 }
@@ -196,14 +204,14 @@ TEST_F(CompositorTest, BlurEdgesIgnoreOldScratchContents) {
   auto vb = blanco.create_view();
   {
     auto encoder = hal.device.create_command_encoder();
-    blur.blur(hal.device, hal.queue, encoder, vb, 32, 64, 0, 0, 32, 20, 3.0f);  // rows 0–19
+    blur.blur(hal.device, hal.queue, encoder, vb, 32, 64, 0, 0, 32, 20, 3.0f); // rows 0–19
     enviar(encoder);
   }
   auto negro = textura(32, 64, [](auto, auto) { return kNegro; });
   auto vn = negro.create_view();
   {
     auto encoder = hal.device.create_command_encoder();
-    blur.blur(hal.device, hal.queue, encoder, vn, 32, 64, 0, 22, 32, 20, 3.0f);  // rows 22–41
+    blur.blur(hal.device, hal.queue, encoder, vn, 32, 64, 0, 22, 32, 20, 3.0f); // rows 22–41
     enviar(encoder);
   }
   const auto image = leer(negro);
@@ -215,7 +223,8 @@ TEST_F(CompositorTest, BlurEdgesIgnoreOldScratchContents) {
 TEST_F(CompositorTest, BlurLargeSigmaIsCappedAtRadius32) {
   auto blur = BlurCompositor::create(hal.device);
   // White columns 35 to 45 pixels right of the probe: reached by a radius of 60, not by 32.
-  auto destino = textura(128, 8, [](auto x, auto) { return x >= 85 && x <= 95 ? kBlanco : kNegro; });
+  auto destino =
+      textura(128, 8, [](auto x, auto) { return x >= 85 && x <= 95 ? kBlanco : kNegro; });
   auto vd = destino.create_view();
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 128, 8, 0, 0, 128, 8, 20.0f);
@@ -233,11 +242,14 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
   auto destino = textura(12, 12, color);
   auto vd = destino.create_view();
   const auto antes = leer(destino);
-  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                           0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
   std::array<float, 20> blanco = identidad;
-  for (int k = 0; k < 4; ++k) blanco[k * 5 + 4] = 1.0f;
+  for (int k = 0; k < 4; ++k)
+    blanco[k * 5 + 4] = 1.0f;
   // Red from blue, blue from red, alpha kept; offset +0.2 on green.
-  const std::array<float, 20> cruce = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0.2f, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  const std::array<float, 20> cruce = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0.2f,
+                                       1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   {
     auto encoder = hal.device.create_command_encoder();
     filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, 0, 0, 12, 12, identidad);
@@ -246,7 +258,8 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
   }
   {
     auto encoder = hal.device.create_command_encoder();
-    filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, -3, 8, 5, 100, blanco);  // → x 0–1, y 8–11
+    filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, -3, 8, 5, 100,
+                 blanco); // → x 0–1, y 8–11
     filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, 6, 0, 3, 3, cruce);
     enviar(encoder);
   }
@@ -262,5 +275,5 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
   EXPECT_EQ(en(image, 9, 1), color(9, 1));
 }
 
-}  // namespace
-}  // namespace tavok_hal
+} // namespace
+} // namespace tavok_hal

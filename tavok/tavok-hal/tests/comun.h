@@ -22,10 +22,11 @@ namespace tavok_hal::prueba {
 
 // Standard output goes into a pipe while this lives; texto() returns what was written.
 class CapturaSalida {
- public:
+public:
   CapturaSalida() {
     std::fflush(stdout);
-    if (pipe(m_tubo) != 0) return;
+    if (pipe(m_tubo) != 0)
+      return;
     fcntl(m_tubo[0], F_SETFL, O_NONBLOCK);
     fcntl(m_tubo[1], F_SETPIPE_SZ, 1 << 20);
     m_original = dup(STDOUT_FILENO);
@@ -37,9 +38,10 @@ class CapturaSalida {
     return m_texto;
   }
 
- private:
+private:
   void restaurar() {
-    if (m_original < 0) return;
+    if (m_original < 0)
+      return;
     std::fflush(stdout);
     dup2(m_original, STDOUT_FILENO);
     close(m_original);
@@ -47,7 +49,8 @@ class CapturaSalida {
     close(m_tubo[1]);
     char bloque[4096];
     ssize_t n;
-    while ((n = read(m_tubo[0], bloque, sizeof bloque)) > 0) m_texto.append(bloque, static_cast<std::size_t>(n));
+    while ((n = read(m_tubo[0], bloque, sizeof bloque)) > 0)
+      m_texto.append(bloque, static_cast<std::size_t>(n));
     close(m_tubo[0]);
   }
   int m_tubo[2] = {-1, -1};
@@ -57,9 +60,10 @@ class CapturaSalida {
 
 // Sets an environment variable for the life of this object.
 class Entorno {
- public:
+public:
   Entorno(const char* nombre, const char* valor) : m_nombre(nombre) {
-    if (const char* antes = std::getenv(nombre)) m_antes = antes;
+    if (const char* antes = std::getenv(nombre))
+      m_antes = antes;
     if (valor != nullptr) {
       setenv(nombre, valor, 1);
     } else {
@@ -76,32 +80,39 @@ class Entorno {
   Entorno(const Entorno&) = delete;
   Entorno& operator=(const Entorno&) = delete;
 
- private:
+private:
   std::string m_nombre;
   std::optional<std::string> m_antes;
 };
 
 // Variable set in the child run of `ejecutar_aparte`.
 inline constexpr const char* kHijo = "TAVOK_HAL_PRUEBA_HIJO";
-inline bool soy_hijo() { return std::getenv(kHijo) != nullptr; }
+inline bool soy_hijo() {
+  return std::getenv(kHijo) != nullptr;
+}
 
 // Runs this test binary again with only `filtro` and the extra variables; returns its exit
 // status (-1 when it did not exit normally). The child case reports through its exit code.
 inline int ejecutar_aparte(const std::string& filtro, std::vector<std::string> extra) {
   std::vector<std::string> entorno;
-  for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e)
+    entorno.emplace_back(*e);
   entorno.push_back(std::string(kHijo) + "=1");
-  for (auto& v : extra) entorno.push_back(std::move(v));
+  for (auto& v : extra)
+    entorno.push_back(std::move(v));
   std::vector<char*> envp;
-  for (auto& v : entorno) envp.push_back(v.data());
+  for (auto& v : entorno)
+    envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string programa = "/proc/self/exe";
   std::string argumento = "--gtest_filter=" + filtro;
   char* argv[] = {programa.data(), argumento.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  if (posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    return -1;
   int estado = 0;
-  if (waitpid(pid, &estado, 0) != pid) return -1;
+  if (waitpid(pid, &estado, 0) != pid)
+    return -1;
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
@@ -110,4 +121,4 @@ inline std::expected<Hal, HalError> hal_sin_ventana() {
   return Hal::new_generico([](gpu::Backends b) { return instancia(b); });
 }
 
-}  // namespace tavok_hal::prueba
+} // namespace tavok_hal::prueba

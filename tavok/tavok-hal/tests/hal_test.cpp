@@ -20,17 +20,20 @@ TEST(BackendOverride, SetsAndNotices) {
   };
   const Caso casos[] = {
       {nullptr, std::nullopt, ""},
-      {" VULKAN ", gpu::Backends::vulkan(), "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
+      {" VULKAN ", gpu::Backends::vulkan(),
+       "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
       {"vk", gpu::Backends::vulkan(), "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
       {"OpenGL", gpu::Backends::gl(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n"},
       {"gles", gpu::Backends::gl(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n"},
-      {"\tprimary", gpu::Backends::primary(), "tavok-hal: backend PRIMARY pedido por TAVOK_GPU_BACKEND\n"},
+      {"\tprimary", gpu::Backends::primary(),
+       "tavok-hal: backend PRIMARY pedido por TAVOK_GPU_BACKEND\n"},
       {"ALL", gpu::Backends::all(), "tavok-hal: backend all pedido por TAVOK_GPU_BACKEND\n"},
       {"", std::nullopt,
        "tavok-hal: backend «» (TAVOK_GPU_BACKEND) no reconocido; uso el default (PRIMARY)\n"},
       {" Metal ", std::nullopt,
-       "tavok-hal: backend « Metal » (TAVOK_GPU_BACKEND) no reconocido; uso el default (PRIMARY)\n"},
-      {"\xff", std::nullopt, ""},  // not UTF-8: unset
+       "tavok-hal: backend « Metal » (TAVOK_GPU_BACKEND) no reconocido; uso el default "
+       "(PRIMARY)\n"},
+      {"\xff", std::nullopt, ""}, // not UTF-8: unset
   };
   for (const auto& caso : casos) {
     Entorno env("TAVOK_GPU_BACKEND", caso.valor);
@@ -85,7 +88,8 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
 }
 
 TEST(Limits, TexturesFromTheAdapterTwoDimensionalRoundedDown) {
-  for (auto [reportado, esperado] : {std::pair{16384u, 16384u}, {12000u, 8192u}, {0u, 0u}, {1u, 1u}}) {
+  for (auto [reportado, esperado] :
+       {std::pair{16384u, 16384u}, {12000u, 8192u}, {0u, 0u}, {1u, 1u}}) {
     gpu::Limits adapter;
     adapter.max_texture_dimension_2d = reportado;
     adapter.max_texture_dimension_1d = 12000;
@@ -110,28 +114,35 @@ TEST(SimulatedLoss, PeriodParsing) {
 }
 
 TEST(SimulatedLossHijo, EverySecondTrip) {
-  if (!prueba::soy_hijo()) GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
+  if (!prueba::soy_hijo())
+    GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
   std::string patron;
-  for (int i = 0; i < 6; ++i) patron += simulate_device_loss_trip() ? '1' : '0';
-  unsetenv("TAVOK_SIMULATE_DEVICE_LOSS");  // read once: a change no longer matters
-  for (int i = 0; i < 2; ++i) patron += simulate_device_loss_trip() ? '1' : '0';
+  for (int i = 0; i < 6; ++i)
+    patron += simulate_device_loss_trip() ? '1' : '0';
+  unsetenv("TAVOK_SIMULATE_DEVICE_LOSS"); // read once: a change no longer matters
+  for (int i = 0; i < 2; ++i)
+    patron += simulate_device_loss_trip() ? '1' : '0';
   std::_Exit(patron == "01010101" ? 0 : 1);
 }
 
 TEST(SimulatedLossHijo, Off) {
-  if (!prueba::soy_hijo()) GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
+  if (!prueba::soy_hijo())
+    GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
   for (int i = 0; i < 5; ++i) {
-    if (simulate_device_loss_trip()) std::_Exit(1);
+    if (simulate_device_loss_trip())
+      std::_Exit(1);
   }
   std::_Exit(0);
 }
 
 TEST(SimulatedLoss, ReadOnceEveryNth) {
   EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.EverySecondTrip",
-                                    {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}), 0);
+                                    {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}),
+            0);
   for (const char* apagado : {"0", "-1", "2x", ""}) {
     EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.Off",
-                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + apagado}), 0)
+                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + apagado}),
+              0)
         << apagado;
   }
 }
@@ -200,13 +211,23 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
   auto hal = prueba::hal_sin_ventana();
   ASSERT_TRUE(hal);
   CapturaSalida salida;
-  auto t = hal->device.create_texture({"mala", {0, 0, 1}, 1, 1, gpu::TextureDimension::D2,
-                                       gpu::TextureFormat::Rgba8Unorm, gpu::TextureUsage::TextureBinding});
-  auto buena = hal->device.create_texture({"buena", {2, 2, 1}, 1, 1, gpu::TextureDimension::D2,
+  auto t = hal->device.create_texture({"mala",
+                                       {0, 0, 1},
+                                       1,
+                                       1,
+                                       gpu::TextureDimension::D2,
+                                       gpu::TextureFormat::Rgba8Unorm,
+                                       gpu::TextureUsage::TextureBinding});
+  auto buena = hal->device.create_texture({"buena",
+                                           {2, 2, 1},
+                                           1,
+                                           1,
+                                           gpu::TextureDimension::D2,
                                            gpu::TextureFormat::Rgba8Unorm,
                                            gpu::TextureUsage::CopySrc});
   const auto texto = salida.texto();
-  EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u) << texto;
+  EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u)
+      << texto;
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1);
   EXPECT_TRUE(gpu::read_texture(hal->device, hal->queue, buena).has_value());
 }
@@ -225,5 +246,5 @@ TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
   EXPECT_TRUE(gpu::testing::check_reset_status(hal->device));
 }
 
-}  // namespace
-}  // namespace tavok_hal
+} // namespace
+} // namespace tavok_hal

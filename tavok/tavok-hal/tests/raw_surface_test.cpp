@@ -28,14 +28,15 @@ TEST(RawAlpha, PremultipliedPreferred) {
 // other processes come and go, so a refused connection is tried again for a while.
 Display* abrir(const char* pantalla) {
   for (int intento = 0; intento < 40; ++intento) {
-    if (Display* d = XOpenDisplay(pantalla)) return d;
+    if (Display* d = XOpenDisplay(pantalla))
+      return d;
     usleep(50000);
   }
   return nullptr;
 }
 
 class RawTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     const char* pantalla = std::getenv("VELMORIN_TEST_X_DISPLAY");
     if (pantalla == nullptr) {
@@ -68,16 +69,22 @@ class RawTest : public ::testing::Test {
 
   std::expected<RawSurface, HalError> crear(std::uint32_t w = 50, std::uint32_t h = 40) {
     auto surface = hal.instance.create_surface(gpu::X11WindowHandle{window});
-    if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+    if (!surface)
+      return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
     return RawSurface::from_surface(hal, *surface, gpu::X11DisplayHandle{display},
                                     gpu::X11WindowHandle{window}, w, h);
   }
 
   // Left half green, right half blue, through a 2 × 1 source stretched over the target.
   void dibujar(const Frame& frame) {
-    auto fuente = hal.device.create_texture({"fuente", {2, 1, 1}, 1, 1, gpu::TextureDimension::D2,
-                                             F::Rgba8Unorm,
-                                             gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
+    auto fuente =
+        hal.device.create_texture({"fuente",
+                                   {2, 1, 1},
+                                   1,
+                                   1,
+                                   gpu::TextureDimension::D2,
+                                   F::Rgba8Unorm,
+                                   gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
     const std::array<std::uint8_t, 8> texeles = {0, 255, 0, 255, 0, 0, 255, 255};
     hal.queue.write_texture({&fuente}, std::as_bytes(std::span(texeles)), {}, {2, 1, 1});
     gpu::TextureBlitter copia(hal.device, F::Rgba8Unorm);
@@ -122,8 +129,9 @@ TEST_F(RawTest, ResizeWithRejectedConfigurationRecreates) {
   testing::fail_next_configures(raw->platform_surface(), 1, "rechazada");
   CapturaSalida salida;
   raw->resize(60, 45);
-  EXPECT_EQ(salida.texto(),
-            "tavok-hal: surface RECREADA en resize (reconfigure falló: surface configure: rechazada)\n");
+  EXPECT_EQ(
+      salida.texto(),
+      "tavok-hal: surface RECREADA en resize (reconfigure falló: surface configure: rechazada)\n");
   EXPECT_NE(raw->platform_surface().m_impl, vieja);
   EXPECT_EQ(raw->target_texture().width(), 60u);
   EXPECT_EQ(testing::current_configuration(raw->platform_surface())->height, 45u);
@@ -164,8 +172,9 @@ TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
   CapturaSalida salida;
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
-  EXPECT_EQ(salida.texto(),
-            "tavok-hal: surface RECREADA tras Lost (reconfigure falló: surface configure: perdida)\n");
+  EXPECT_EQ(
+      salida.texto(),
+      "tavok-hal: surface RECREADA tras Lost (reconfigure falló: surface configure: perdida)\n");
 }
 
 TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
@@ -182,7 +191,7 @@ TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
   EXPECT_EQ(salida.texto(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface_unsafe: e2) → DeviceLost\n");
-  EXPECT_EQ(raw->platform_surface().m_impl, vieja);  // the old surface stays in place
+  EXPECT_EQ(raw->platform_surface().m_impl, vieja); // the old surface stays in place
 }
 
 TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
@@ -217,5 +226,5 @@ TEST_F(RawTest, UnknownWindowIsACreateSurfaceFailure) {
   EXPECT_EQ(surface.error(), "X11 window not found");
 }
 
-}  // namespace
-}  // namespace tavok_hal
+} // namespace
+} // namespace tavok_hal

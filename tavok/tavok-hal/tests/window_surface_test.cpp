@@ -19,7 +19,7 @@ using F = gpu::TextureFormat;
 namespace testing = gpu::testing;
 
 class VentanaTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -42,9 +42,14 @@ class VentanaTest : public ::testing::Test {
   // Fills the frame's target from an 8 × 6 source whose top-left texel is red and the rest
   // blue (so the red block is the target's top-left 8 × 8 pixels), and presents it.
   void dibujar_y_presentar(WindowSurface& ws, Frame frame) {
-    auto fuente = hal.device.create_texture({"fuente", {8, 6, 1}, 1, 1, gpu::TextureDimension::D2,
-                                             F::Rgba8Unorm,
-                                             gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
+    auto fuente =
+        hal.device.create_texture({"fuente",
+                                   {8, 6, 1},
+                                   1,
+                                   1,
+                                   gpu::TextureDimension::D2,
+                                   F::Rgba8Unorm,
+                                   gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
     std::vector<std::uint8_t> texeles(8 * 6 * 4);
     for (std::size_t i = 0; i < texeles.size(); i += 4) {
       texeles[i + (i == 0 ? 0 : 2)] = 255;
@@ -94,9 +99,8 @@ TEST(ColorChain, FormatChoiceAndReports) {
     Entorno env("TAVOK_COLOR", "Doce");
     CapturaSalida salida;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm}, "ventana"), F::Rgba8Unorm);
-    EXPECT_EQ(salida.texto(),
-              "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
-              "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
+    EXPECT_EQ(salida.texto(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
+                              "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
   }
   EXPECT_EQ(elegir_formato({F::Rgba16Float, F::Rgb10a2Unorm}, ColorTarget::Rgb10), F::Rgb10a2Unorm);
   EXPECT_EQ(elegir_formato({F::Rgb10a2Unorm}, ColorTarget::Float16), F::Rgb10a2Unorm);
@@ -151,9 +155,9 @@ TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
   dibujar_y_presentar(*ws, std::move(*frame));
   auto shown = testing::last_presented(*ws->platform_surface());
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->at(0, 0)[0], 255);  // the red block, top-left
+  EXPECT_EQ(shown->at(0, 0)[0], 255); // the red block, top-left
   EXPECT_EQ(shown->at(7, 7)[0], 255);
-  EXPECT_EQ(shown->at(8, 7)[2], 255);  // blue beside and below it
+  EXPECT_EQ(shown->at(8, 7)[2], 255); // blue beside and below it
   EXPECT_EQ(shown->at(0, 8)[2], 255);
   EXPECT_EQ(shown->at(63, 47)[2], 255);
   EXPECT_EQ(shown->at(63, 47)[0], 0);
@@ -175,7 +179,7 @@ TEST_F(VentanaTest, ResizeRules) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   const auto antes = ws->target_texture();
-  ws->resize(64, 48);  // the same size: nothing at all
+  ws->resize(64, 48); // the same size: nothing at all
   EXPECT_EQ(ws->target_texture().m_impl, antes.m_impl);
 
   ws->resize(0, 0);
@@ -192,7 +196,8 @@ TEST_F(VentanaTest, ResizeRules) {
   CapturaSalida salida;
   ws->resize(1u << 20, 70);
   const auto texto = salida.texto();
-  EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u) << texto;
+  EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
+      << texto;
   EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
   EXPECT_EQ(ws->configuration().width, 100u);
   EXPECT_EQ(ws->target_texture().width(), 100u);
@@ -272,7 +277,8 @@ TEST_F(VentanaTest, SurfaceWithoutFormatsIsRefused) {
   auto ws = WindowSurface::from_surface(hal, window, *surface);
   ASSERT_FALSE(ws);
   EXPECT_EQ(ws.error().kind, HalError::Kind::CreateSurface);
-  EXPECT_EQ(ws.error().text.rfind("la superficie no expone formatos (adapter Gl/", 0), 0u) << ws.error().text;
+  EXPECT_EQ(ws.error().text.rfind("la superficie no expone formatos (adapter Gl/", 0), 0u)
+      << ws.error().text;
   EXPECT_NE(ws.error().text.find("): el compositor no la soporta por Gl WSI"), std::string::npos);
 }
 
@@ -289,13 +295,15 @@ TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
     testing::lose_device(hal.device, "GPU reiniciada");
     EXPECT_TRUE(testing::check_reset_status(hal.device));
     ws->present(std::move(*frame), hal);
-    EXPECT_EQ(salida.texto(),
-              "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
-              "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
+    EXPECT_EQ(
+        salida.texto(),
+        "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
+        "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
   }
   EXPECT_EQ(testing::present_count(*ws->platform_surface()), 0);
   EXPECT_TRUE(ws->lost_pending());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::DeviceLost);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::DeviceLost);
 
   ws->soltar_vk_surface();
   auto rebuilt = Hal::recreate_for_window(window);
@@ -323,5 +331,5 @@ TEST_F(VentanaTest, RebuildHonoursTheBackendOverride) {
   EXPECT_EQ(rebuilt.error().kind, HalError::Kind::NoAdapter);
 }
 
-}  // namespace
-}  // namespace tavok_hal
+} // namespace
+} // namespace tavok_hal

@@ -17,9 +17,9 @@ void escribir_linea(std::string_view linea);
 
 // Formats the parts (each through operator<<) only when the writer is not muted, then writes
 // them as one line.
-template <typename... Partes>
-void escribir(const Partes&... partes) {
-  if (enmudecido()) return;
+template <typename... Partes> void escribir(const Partes&... partes) {
+  if (enmudecido())
+    return;
   std::ostringstream texto;
   (texto << ... << partes);
   escribir_linea(texto.str());
@@ -30,4 +30,4 @@ void escribir(const Partes&... partes) {
 // does not depend on it.
 void ignorar_sigpipe();
 
-}  // namespace tavok_hal::aviso
+} // namespace tavok_hal::aviso

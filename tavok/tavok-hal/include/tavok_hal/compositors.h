@@ -28,7 +28,7 @@ RectRecortado recortar_rect(float x, float y, float width, float height, std::ui
 std::uint32_t radio_blur(float sigma);
 
 class OverlayCompositor {
- public:
+public:
   // TAVOK_OVERLAY_BLEND="straight" (any case, trimmed) blends straight alpha; otherwise the
   // source is taken as premultiplied.
   static OverlayCompositor create(const gpu::Device& device);
@@ -45,7 +45,7 @@ class OverlayCompositor {
 
   bool straight_alpha() const { return m_straight; }
 
- private:
+private:
   gpu::RenderPipeline m_pipeline;
   gpu::Sampler m_sampler;
   gpu::BindGroupLayout m_layout;
@@ -53,14 +53,14 @@ class OverlayCompositor {
 };
 
 class BlurCompositor {
- public:
+public:
   static BlurCompositor create(const gpu::Device& device);
 
   void blur(const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
             const gpu::TextureView& target, std::uint32_t width, std::uint32_t height, float x,
             float y, float rect_width, float rect_height, float sigma);
 
- private:
+private:
   gpu::RenderPipeline m_pipeline;
   gpu::Sampler m_sampler;
   gpu::BindGroupLayout m_layout;
@@ -69,7 +69,7 @@ class BlurCompositor {
 };
 
 class ColorFilterCompositor {
- public:
+public:
   static ColorFilterCompositor create(const gpu::Device& device);
 
   // Row k of `matrix`: output channel k (r, g, b, a) over the input's r, g, b, a, then offset.
@@ -77,7 +77,7 @@ class ColorFilterCompositor {
              const gpu::TextureView& target, std::uint32_t width, std::uint32_t height, float x,
              float y, float rect_width, float rect_height, const std::array<float, 20>& matrix);
 
- private:
+private:
   gpu::RenderPipeline m_pipeline;
   gpu::Sampler m_sampler;
   gpu::BindGroupLayout m_layout;
@@ -85,4 +85,4 @@ class ColorFilterCompositor {
   std::uint32_t m_width = 0, m_height = 0;
 };
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

@@ -24,7 +24,7 @@ using Window = std::shared_ptr<SDL_Window>;
 struct HalError {
   enum class Kind { NoAdapter, RequestDevice, CreateSurface };
   Kind kind = Kind::NoAdapter;
-  std::string text;  // the description carried by RequestDevice and CreateSurface
+  std::string text; // the description carried by RequestDevice and CreateSurface
 
   // "no GPU adapter available", "request_device failed: …", "create_surface failed: …"
   std::string display() const;
@@ -45,14 +45,14 @@ struct Hal {
   using InstanceMaker = std::function<gpu::Instance(gpu::Backends)>;
 
   // Brings the context up with instances made by `hacer_instancia`.
-  [[nodiscard]] static std::expected<Hal, HalError> new_generico(
-      const InstanceMaker& hacer_instancia, const gpu::Surface* compatible = nullptr);
+  [[nodiscard]] static std::expected<Hal, HalError>
+  new_generico(const InstanceMaker& hacer_instancia, const gpu::Surface* compatible = nullptr);
   // Brings the context up for the window as display.
-  [[nodiscard]] static std::expected<Hal, HalError> new_con_display(
-      const Window& display, const gpu::Surface* compatible = nullptr);
+  [[nodiscard]] static std::expected<Hal, HalError>
+  new_con_display(const Window& display, const gpu::Surface* compatible = nullptr);
   // The full rebuild after a device loss: a new context and a new surface for the window.
-  [[nodiscard]] static std::expected<std::pair<Hal, WindowSurface>, HalError> recreate_for_window(
-      const Window& window);
+  [[nodiscard]] static std::expected<std::pair<Hal, WindowSurface>, HalError>
+  recreate_for_window(const Window& window);
 };
 
 gpu::Instance instancia_con(gpu::Backends backends, const Window& display);
@@ -85,4 +85,4 @@ bool simulate_device_loss_trip();
 // "+", non-digits and values beyond 64 bits.
 std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>& valor);
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

@@ -11,11 +11,11 @@ namespace tavok_hal {
 gpu::CompositeAlphaMode alpha_para_raw(const std::vector<gpu::CompositeAlphaMode>& modos);
 
 class RawSurface {
- public:
+public:
   // `surface` was made from the handles on the context's instance.
-  [[nodiscard]] static std::expected<RawSurface, HalError> from_surface(
-      const Hal& hal, gpu::Surface surface, gpu::DisplayHandle display, gpu::WindowHandle window,
-      std::uint32_t width, std::uint32_t height);
+  [[nodiscard]] static std::expected<RawSurface, HalError>
+  from_surface(const Hal& hal, gpu::Surface surface, gpu::DisplayHandle display,
+               gpu::WindowHandle window, std::uint32_t width, std::uint32_t height);
 
   // A new platform surface from the kept handles, configured; the old one stays on failure.
   [[nodiscard]] std::expected<void, std::string> recreate();
@@ -28,7 +28,7 @@ class RawSurface {
   const gpu::Texture& target_texture() const { return m_first.texture; }
   const gpu::Surface& platform_surface() const { return m_surface; }
 
- private:
+private:
   RawSurface() = default;
   std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current) const;
 
@@ -44,4 +44,4 @@ class RawSurface {
 
 static_assert(Surface<RawSurface>);
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

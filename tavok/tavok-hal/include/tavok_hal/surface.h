@@ -17,8 +17,8 @@ namespace tavok_hal {
 struct Frame {
   gpu::Texture swapchain_texture;
   gpu::TextureView swapchain_view;
-  gpu::TextureView target_view;    // first intermediate texture: the frame
-  gpu::TextureView overlay_view;   // second intermediate texture: the over-layers
+  gpu::TextureView target_view;  // first intermediate texture: the frame
+  gpu::TextureView overlay_view; // second intermediate texture: the over-layers
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
@@ -26,10 +26,10 @@ struct Frame {
 struct SurfaceError {
   enum class Kind { Lost, Outdated, OutOfMemory, Timeout, Occluded, DeviceLost, Other };
   Kind kind = Kind::Other;
-  std::string text;  // for Other
+  std::string text; // for Other
 
   std::string display() const;
-  std::string debug() const;  // the variant name
+  std::string debug() const; // the variant name
   friend bool operator==(const SurfaceError&, const SurfaceError&) = default;
 };
 
@@ -42,7 +42,7 @@ concept Surface = requires(S s, Frame frame, const Hal& hal, std::uint32_t n) {
 };
 
 enum class ColorTarget { Srgb8, Rgb10, Float16 };
-std::string nombre(ColorTarget target);  // "srgb8", "rgb10", "float16"
+std::string nombre(ColorTarget target); // "srgb8", "rgb10", "float16"
 // A target's own candidate formats, and the chain of targets searched for it.
 std::vector<gpu::TextureFormat> candidatos(ColorTarget target);
 std::vector<ColorTarget> cadena(ColorTarget target);
@@ -54,16 +54,17 @@ std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureF
                                                  ColorTarget target);
 // The swapchain format for the surface's list, reported under `etiqueta` when TAVOK_COLOR
 // asked for something.
-std::optional<gpu::TextureFormat> formato_de_swapchain(
-    const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta);
+std::optional<gpu::TextureFormat>
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta);
 std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> elegido,
                             const std::vector<gpu::TextureFormat>& formatos);
 // TAVOK_PRESENT_MODE when the surface lists it, else mailbox when listed, else fifo.
 gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modos);
 
 // Configures the surface inside a validation error scope; the error's text on failure.
-[[nodiscard]] std::expected<void, std::string> configure_checked(
-    const gpu::Device& device, const gpu::Surface& surface, const gpu::SurfaceConfiguration& config);
+[[nodiscard]] std::expected<void, std::string>
+configure_checked(const gpu::Device& device, const gpu::Surface& surface,
+                  const gpu::SurfaceConfiguration& config);
 
 struct Intermediate {
   gpu::Texture texture;
@@ -71,19 +72,19 @@ struct Intermediate {
 };
 Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
                                  std::uint32_t height);
-[[nodiscard]] std::expected<Intermediate, std::string> create_intermediate_checked(
-    const gpu::Device& device, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<Intermediate, std::string>
+create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
 
 // "la superficie no expone formatos (…)": a surface that offers nothing to draw into.
 std::string sin_formatos(const gpu::Adapter& adapter);
 
 class WindowSurface {
- public:
+public:
   // A platform surface for the window on the context's instance, then from_surface.
   [[nodiscard]] static std::expected<WindowSurface, HalError> create(const Hal& hal,
                                                                      const Window& window);
-  [[nodiscard]] static std::expected<WindowSurface, HalError> from_surface(
-      const Hal& hal, const Window& window, gpu::Surface surface);
+  [[nodiscard]] static std::expected<WindowSurface, HalError>
+  from_surface(const Hal& hal, const Window& window, gpu::Surface surface);
 
   // Drops the platform surface before a rebuild makes a new one for the window.
   void soltar_vk_surface();
@@ -98,7 +99,7 @@ class WindowSurface {
   const std::optional<gpu::Surface>& platform_surface() const { return m_surface; }
   bool lost_pending() const { return m_lost_pending; }
 
- private:
+private:
   WindowSurface() = default;
   std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current) const;
 
@@ -114,4 +115,4 @@ class WindowSurface {
 
 static_assert(Surface<WindowSurface>);
 
-}  // namespace tavok_hal
+} // namespace tavok_hal

@@ -7,7 +7,7 @@
 namespace platform::gpu {
 
 class TextureBlitter {
- public:
+public:
   TextureBlitter() = default;
   // `target_format` is the format of the views copy() writes into.
   TextureBlitter(const Device& device, TextureFormat target_format);
@@ -18,10 +18,10 @@ class TextureBlitter {
   void copy(const Device& device, CommandEncoder& encoder, const TextureView& source,
             const TextureView& target) const;
 
- private:
+private:
   RenderPipeline m_pipeline;
   BindGroupLayout m_layout;
   Sampler m_sampler;
 };
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

@@ -40,7 +40,7 @@ struct RenderPipelineImpl;
 struct ComputePipelineImpl;
 struct CommandList;
 struct SurfaceImpl;
-}  // namespace detail
+} // namespace detail
 
 class Adapter;
 class Device;
@@ -48,7 +48,7 @@ class Queue;
 class Surface;
 
 class Instance {
- public:
+public:
   Instance() = default;
   explicit Instance(const InstanceDescriptor& descriptor);
   explicit operator bool() const { return m_impl != nullptr; }
@@ -59,27 +59,28 @@ class Instance {
   std::optional<Adapter> request_adapter(const RequestAdapterOptions& options) const;
   // A surface for an SDL window (instance made with an SDL display) or a raw X11 window
   // (instance made with that X11 display). The error is a readable text.
-  [[nodiscard]] std::expected<Surface, std::string> create_surface(const WindowHandle& window) const;
+  [[nodiscard]] std::expected<Surface, std::string>
+  create_surface(const WindowHandle& window) const;
 
   std::shared_ptr<detail::InstanceImpl> m_impl;
 };
 
 class Adapter {
- public:
+public:
   Adapter() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   AdapterInfo get_info() const;
   Limits limits() const;
   // Blocks until the device exists. The error is the description of why it could not be made
   // (for example limits beyond the adapter's).
-  [[nodiscard]] std::expected<std::pair<Device, Queue>, std::string> request_device(
-      const DeviceDescriptor& descriptor) const;
+  [[nodiscard]] std::expected<std::pair<Device, Queue>, std::string>
+  request_device(const DeviceDescriptor& descriptor) const;
 
   std::shared_ptr<detail::AdapterImpl> m_impl;
 };
 
 class Buffer {
- public:
+public:
   Buffer() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::uint64_t size() const;
@@ -92,14 +93,14 @@ class Buffer {
 };
 
 class TextureView {
- public:
+public:
   TextureView() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::TextureViewImpl> m_impl;
 };
 
 class Texture {
- public:
+public:
   Texture() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   TextureView create_view(const TextureViewDescriptor& descriptor = {}) const;
@@ -115,56 +116,56 @@ class Texture {
 };
 
 class Sampler {
- public:
+public:
   Sampler() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::SamplerImpl> m_impl;
 };
 
 class BindGroupLayout {
- public:
+public:
   BindGroupLayout() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::BindGroupLayoutImpl> m_impl;
 };
 
 class BindGroup {
- public:
+public:
   BindGroup() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::BindGroupImpl> m_impl;
 };
 
 class PipelineLayout {
- public:
+public:
   PipelineLayout() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::PipelineLayoutImpl> m_impl;
 };
 
 class ShaderModule {
- public:
+public:
   ShaderModule() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::ShaderModuleImpl> m_impl;
 };
 
 class RenderPipeline {
- public:
+public:
   RenderPipeline() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::RenderPipelineImpl> m_impl;
 };
 
 class ComputePipeline {
- public:
+public:
   ComputePipeline() = default;
   explicit operator bool() const { return m_impl != nullptr; }
   std::shared_ptr<detail::ComputePipelineImpl> m_impl;
 };
 
 class CommandBuffer {
- public:
+public:
   CommandBuffer() = default;
   explicit operator bool() const { return m_list != nullptr; }
   std::shared_ptr<detail::CommandList> m_list;
@@ -173,7 +174,7 @@ class CommandBuffer {
 // Records a render pass into its encoder. end() closes it (the destructor does too); the
 // encoder accepts no other command while a pass is open.
 class RenderPass {
- public:
+public:
   RenderPass(RenderPass&&) noexcept;
   RenderPass& operator=(RenderPass&&) noexcept;
   ~RenderPass();
@@ -184,8 +185,7 @@ class RenderPass {
   void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0);
   void set_index_buffer(const Buffer& buffer, IndexFormat format, std::uint64_t offset = 0);
   // Pixels from the top-left corner of the attachments.
-  void set_viewport(float x, float y, float width, float height, float min_depth,
-                    float max_depth);
+  void set_viewport(float x, float y, float width, float height, float min_depth, float max_depth);
   void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                         std::uint32_t height);
   void set_blend_constant(const Color& color);
@@ -196,7 +196,7 @@ class RenderPass {
                     std::uint32_t first_instance = 0);
   void end();
 
- private:
+private:
   friend class CommandEncoder;
   struct State;
   explicit RenderPass(std::unique_ptr<State> state);
@@ -204,7 +204,7 @@ class RenderPass {
 };
 
 class ComputePass {
- public:
+public:
   ComputePass(ComputePass&&) noexcept;
   ComputePass& operator=(ComputePass&&) noexcept;
   ~ComputePass();
@@ -215,7 +215,7 @@ class ComputePass {
   void dispatch_workgroups(std::uint32_t x, std::uint32_t y = 1, std::uint32_t z = 1);
   void end();
 
- private:
+private:
   friend class CommandEncoder;
   struct State;
   explicit ComputePass(std::unique_ptr<State> state);
@@ -223,7 +223,7 @@ class ComputePass {
 };
 
 class CommandEncoder {
- public:
+public:
   CommandEncoder() = default;
   explicit operator bool() const { return m_list != nullptr; }
 
@@ -247,7 +247,7 @@ class CommandEncoder {
 };
 
 class Queue {
- public:
+public:
   Queue() = default;
   explicit operator bool() const { return m_device != nullptr; }
 
@@ -266,7 +266,7 @@ using UncapturedErrorCallback = std::function<void(const Error&)>;
 using DeviceLostCallback = std::function<void(DeviceLostReason, const std::string&)>;
 
 class Device {
- public:
+public:
   Device() = default;
   explicit operator bool() const { return m_impl != nullptr; }
 
@@ -306,12 +306,12 @@ class Device {
 };
 
 struct SurfaceTexture {
-  Texture texture;  // empty unless the status is Good or Suboptimal
+  Texture texture; // empty unless the status is Good or Suboptimal
   SurfaceStatus status = SurfaceStatus::Good;
 };
 
 class Surface {
- public:
+public:
   Surface() = default;
   explicit operator bool() const { return m_impl != nullptr; }
 
@@ -327,4 +327,4 @@ class Surface {
   std::shared_ptr<detail::SurfaceImpl> m_impl;
 };
 
-}  // namespace platform::gpu
+} // namespace platform::gpu

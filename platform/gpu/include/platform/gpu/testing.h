@@ -40,4 +40,4 @@ std::optional<SurfaceConfiguration> current_configuration(const Surface& surface
 int present_count(const Surface& surface);
 std::optional<int> swap_interval(const Surface& surface);
 
-}  // namespace platform::gpu::testing
+} // namespace platform::gpu::testing

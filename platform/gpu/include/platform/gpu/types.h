@@ -56,13 +56,13 @@ std::string to_string(Backend backend);
 enum class PowerPreference : std::uint8_t { None, LowPower, HighPerformance };
 enum class MemoryHints : std::uint8_t { Performance, MemoryUsage };
 enum class DeviceType : std::uint8_t { Other, IntegratedGpu, DiscreteGpu, VirtualGpu, Cpu };
-std::string to_string(DeviceType type);  // "Cpu", "IntegratedGpu", ...
+std::string to_string(DeviceType type); // "Cpu", "IntegratedGpu", ...
 
 struct AdapterInfo {
-  std::string name;         // GL_RENDERER
-  std::string vendor;       // GL_VENDOR
-  std::string driver;       // GL_VERSION
-  std::string driver_info;  // GL_SHADING_LANGUAGE_VERSION
+  std::string name;        // GL_RENDERER
+  std::string vendor;      // GL_VENDOR
+  std::string driver;      // GL_VERSION
+  std::string driver_info; // GL_SHADING_LANGUAGE_VERSION
   DeviceType device_type = DeviceType::Other;
   Backend backend = Backend::Gl;
 };
@@ -74,7 +74,7 @@ struct Limits {
   std::uint32_t max_texture_dimension_3d = 2048;
   std::uint32_t max_texture_array_layers = 256;
   std::uint32_t max_bind_groups = 4;
-  std::uint32_t max_bindings_per_bind_group = 8;  // fixed by how groups map onto GL bindings
+  std::uint32_t max_bindings_per_bind_group = 8; // fixed by how groups map onto GL bindings
   std::uint32_t max_uniform_buffer_binding_size = 65536;
   std::uint32_t max_storage_buffer_binding_size = 134217728;
   std::uint64_t max_buffer_size = 268435456;
@@ -137,7 +137,7 @@ struct Error {
   std::string message;
 };
 enum class DeviceLostReason : std::uint8_t { Unknown, Destroyed };
-std::string to_string(DeviceLostReason reason);  // "Unknown", "Destroyed"
+std::string to_string(DeviceLostReason reason); // "Unknown", "Destroyed"
 
 // ---------------------------------------------------------------------------------------------
 // Textures, samplers, buffers
@@ -177,7 +177,7 @@ inline constexpr std::uint32_t CopyDst = 2;
 inline constexpr std::uint32_t TextureBinding = 4;
 inline constexpr std::uint32_t StorageBinding = 8;
 inline constexpr std::uint32_t RenderAttachment = 16;
-}  // namespace TextureUsage
+} // namespace TextureUsage
 
 enum class TextureDimension : std::uint8_t { D1, D2, D3 };
 enum class TextureViewDimension : std::uint8_t { Undefined, D1, D2, D2Array, Cube, CubeArray, D3 };
@@ -197,19 +197,19 @@ struct TextureDescriptor {
   std::string label;
   Extent3d size;
   std::uint32_t mip_level_count = 1;
-  std::uint32_t sample_count = 1;  // 1 or 4
+  std::uint32_t sample_count = 1; // 1 or 4
   TextureDimension dimension = TextureDimension::D2;
   TextureFormat format = TextureFormat::Rgba8Unorm;
-  std::uint32_t usage = 0;  // TextureUsage bits
+  std::uint32_t usage = 0; // TextureUsage bits
 };
 
 struct TextureViewDescriptor {
   std::string label;
-  TextureFormat format = TextureFormat::Undefined;  // Undefined: the texture's
+  TextureFormat format = TextureFormat::Undefined; // Undefined: the texture's
   TextureViewDimension dimension = TextureViewDimension::Undefined;
   TextureAspect aspect = TextureAspect::All;
   std::uint32_t base_mip_level = 0;
-  std::optional<std::uint32_t> mip_level_count;  // absent: the rest of the levels
+  std::optional<std::uint32_t> mip_level_count; // absent: the rest of the levels
   std::uint32_t base_array_layer = 0;
   std::optional<std::uint32_t> array_layer_count;
 };
@@ -217,7 +217,14 @@ struct TextureViewDescriptor {
 enum class AddressMode : std::uint8_t { ClampToEdge, Repeat, MirrorRepeat };
 enum class FilterMode : std::uint8_t { Nearest, Linear };
 enum class CompareFunction : std::uint8_t {
-  Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always
+  Never,
+  Less,
+  Equal,
+  LessEqual,
+  Greater,
+  NotEqual,
+  GreaterEqual,
+  Always
 };
 
 struct SamplerDescriptor {
@@ -244,19 +251,19 @@ inline constexpr std::uint32_t Vertex = 32;
 inline constexpr std::uint32_t Uniform = 64;
 inline constexpr std::uint32_t Storage = 128;
 inline constexpr std::uint32_t Indirect = 256;
-}  // namespace BufferUsage
+} // namespace BufferUsage
 
 struct BufferDescriptor {
   std::string label;
   std::uint64_t size = 0;
-  std::uint32_t usage = 0;  // BufferUsage bits
+  std::uint32_t usage = 0; // BufferUsage bits
 };
 
 // Where queue.write_texture and the buffer copies find texel rows in linear memory.
 struct TexelCopyBufferLayout {
   std::uint64_t offset = 0;
-  std::optional<std::uint32_t> bytes_per_row;   // absent: tightly packed (one row only)
-  std::optional<std::uint32_t> rows_per_image;  // absent: the copy's height
+  std::optional<std::uint32_t> bytes_per_row;  // absent: tightly packed (one row only)
+  std::optional<std::uint32_t> rows_per_image; // absent: the copy's height
 };
 
 struct TexelCopyTextureInfo {
@@ -281,7 +288,7 @@ namespace ShaderStage {
 inline constexpr std::uint32_t Vertex = 1;
 inline constexpr std::uint32_t Fragment = 2;
 inline constexpr std::uint32_t Compute = 4;
-}  // namespace ShaderStage
+} // namespace ShaderStage
 
 enum class BufferBindingType : std::uint8_t { Uniform, Storage, ReadOnlyStorage };
 enum class SamplerBindingType : std::uint8_t { Filtering, NonFiltering, Comparison };
@@ -300,7 +307,7 @@ struct TextureBindingLayout {
   TextureSampleType sample_type = TextureSampleType::Float;
   TextureViewDimension view_dimension = TextureViewDimension::D2;
   bool multisampled = false;
-  std::optional<std::uint32_t> sampler_binding;  // see the binding model above
+  std::optional<std::uint32_t> sampler_binding; // see the binding model above
 };
 struct StorageTextureBindingLayout {
   StorageTextureAccess access = StorageTextureAccess::WriteOnly;
@@ -310,7 +317,7 @@ struct StorageTextureBindingLayout {
 
 struct BindGroupLayoutEntry {
   std::uint32_t binding = 0;
-  std::uint32_t visibility = 0;  // ShaderStage bits
+  std::uint32_t visibility = 0; // ShaderStage bits
   std::variant<BufferBindingLayout, SamplerBindingLayout, TextureBindingLayout,
                StorageTextureBindingLayout>
       type;
@@ -323,7 +330,7 @@ struct BindGroupLayoutDescriptor {
 struct BufferBinding {
   const Buffer* buffer = nullptr;
   std::uint64_t offset = 0;
-  std::optional<std::uint64_t> size;  // absent: to the end of the buffer
+  std::optional<std::uint64_t> size; // absent: to the end of the buffer
 };
 struct BindGroupEntry {
   std::uint32_t binding = 0;
@@ -357,10 +364,20 @@ struct ShaderModuleDescriptor {
 };
 
 enum class VertexFormat : std::uint8_t {
-  Float32, Float32x2, Float32x3, Float32x4,
-  Uint32, Uint32x2, Uint32x3, Uint32x4,
-  Sint32, Sint32x2, Sint32x3, Sint32x4,
-  Unorm8x4, Uint8x4,
+  Float32,
+  Float32x2,
+  Float32x3,
+  Float32x4,
+  Uint32,
+  Uint32x2,
+  Uint32x3,
+  Uint32x4,
+  Sint32,
+  Sint32x2,
+  Sint32x3,
+  Sint32x4,
+  Unorm8x4,
+  Uint8x4,
 };
 enum class VertexStepMode : std::uint8_t { Vertex, Instance };
 struct VertexAttribute {
@@ -375,8 +392,19 @@ struct VertexBufferLayout {
 };
 
 enum class BlendFactor : std::uint8_t {
-  Zero, One, Src, OneMinusSrc, SrcAlpha, OneMinusSrcAlpha, Dst, OneMinusDst, DstAlpha,
-  OneMinusDstAlpha, SrcAlphaSaturated, Constant, OneMinusConstant,
+  Zero,
+  One,
+  Src,
+  OneMinusSrc,
+  SrcAlpha,
+  OneMinusSrcAlpha,
+  Dst,
+  OneMinusDst,
+  DstAlpha,
+  OneMinusDstAlpha,
+  SrcAlphaSaturated,
+  Constant,
+  OneMinusConstant,
 };
 enum class BlendOperation : std::uint8_t { Add, Subtract, ReverseSubtract, Min, Max };
 struct BlendComponent {
@@ -408,7 +436,11 @@ struct ColorTargetState {
 };
 
 enum class PrimitiveTopology : std::uint8_t {
-  PointList, LineList, LineStrip, TriangleList, TriangleStrip
+  PointList,
+  LineList,
+  LineStrip,
+  TriangleList,
+  TriangleStrip
 };
 enum class FrontFace : std::uint8_t { Ccw, Cw };
 enum class CullMode : std::uint8_t { None, Front, Back };
@@ -496,8 +528,21 @@ struct CommandEncoderDescriptor {
 // ---------------------------------------------------------------------------------------------
 // Surfaces
 
-enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
-enum class CompositeAlphaMode : std::uint8_t { Auto, Opaque, PreMultiplied, PostMultiplied, Inherit };
+enum class PresentMode : std::uint8_t {
+  AutoVsync,
+  AutoNoVsync,
+  Fifo,
+  FifoRelaxed,
+  Immediate,
+  Mailbox
+};
+enum class CompositeAlphaMode : std::uint8_t {
+  Auto,
+  Opaque,
+  PreMultiplied,
+  PostMultiplied,
+  Inherit
+};
 std::string to_string(PresentMode mode);
 std::string to_string(CompositeAlphaMode mode);
 
@@ -520,8 +565,14 @@ struct SurfaceConfiguration {
 };
 
 enum class SurfaceStatus : std::uint8_t {
-  Good, Suboptimal, Timeout, Occluded, Outdated, Lost, Validation
+  Good,
+  Suboptimal,
+  Timeout,
+  Occluded,
+  Outdated,
+  Lost,
+  Validation
 };
-std::string to_string(SurfaceStatus status);  // "Good", "Outdated", "Validation", ...
+std::string to_string(SurfaceStatus status); // "Good", "Outdated", "Validation", ...
 
-}  // namespace platform::gpu
+} // namespace platform::gpu
