@@ -161,6 +161,28 @@ TEST(Rounding, NestedEdgesSnapToAbsolutePixels) {
   EXPECT_EQ(b->tree.layout(b->id("l4")).size.width, 10);
 }
 
+TEST(Rounding, MovedAncestorReroundsUnchangedDescendants) {
+  auto chain = [](float first) {
+    return box("l1", {padding(fg::pt(first), fg::pt(0), fg::pt(0), fg::pt(0))},
+               {box("l2", {padding(fg::pt(0.3f), fg::pt(0), fg::pt(0), fg::pt(0))},
+                    {box("l3", {padding(fg::pt(0.3f), fg::pt(0), fg::pt(0), fg::pt(0))},
+                         {box("l4", {w(10), h(10)})})})});
+  };
+  auto live = build(chain(0.0f));
+  live->compute(100, 100);
+  // Only l1's padding changes: l2 moves by 0.4, l3 and l4 keep their relative boxes.
+  fg::Style s = live->tree.style(live->id("l1"));
+  s.padding.left = fg::pt(0.4f);
+  ASSERT_TRUE(*live->tree.set_style(live->id("l1"), s));
+  live->compute(100, 100);
+  auto fresh = build(chain(0.4f));
+  fresh->compute(100, 100);
+  EXPECT_EQ(dump(*live), dump(*fresh));
+  // Absolute edges 0.4, 0.7, 1.0 round to 0, 1, 1.
+  EXPECT_EQ(live->tree.layout(live->id("l3")).location.x, 1);
+  EXPECT_EQ(live->tree.layout(live->id("l4")).location.x, 0);
+}
+
 TEST(Measure, CalledWithContentBoxAndConstraints) {
   struct Call {
     fg::Size<fg::OptF> known;
