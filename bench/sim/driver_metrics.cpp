@@ -1,8 +1,9 @@
 // The simulation driver and the world metrics on the start-up world (240 x 240 cells,
 // start-up parameters, default concept pack).
 //
-//   advance/startup      one Sim::advance with history 200 and trails 24, rings already full
-//                        (so every snapshot overwrites the oldest); no cluster refresh
+//   advance/startup      one Sim::advance with history 200 and trails 24, after 200 ticks
+//                        have filled the rings (so every snapshot overwrites the oldest);
+//                        no cluster refresh. The world keeps running from call to call.
 //   advance/clusters     the same with a k-means refresh on every call (the upper bound of
 //                        the tribe view's cost; the simulator refreshes every 30 ticks)
 //   stats/2500           WorldStats::from_world of the start-up world
