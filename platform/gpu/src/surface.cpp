@@ -300,6 +300,11 @@ SurfaceTexture Surface::get_current_texture() const {
   }
   if (std::holds_alternative<X11WindowHandle>(impl.window) && impl.egl == nullptr)
     return {{}, SurfaceStatus::Lost};
+  // Nothing of a minimised window is seen: the frame can be skipped.
+  if (const auto* sdl = std::get_if<SdlWindowHandle>(&impl.window);
+      sdl != nullptr && (SDL_GetWindowFlags(sdl->window) & SDL_WINDOW_MINIMIZED) != 0) {
+    return {{}, SurfaceStatus::Occluded};
+  }
   const auto [w, h] = impl.drawable_size();
   const bool matches = w == impl.config->width && h == impl.config->height;
   return with_texture(matches ? SurfaceStatus::Good : SurfaceStatus::Suboptimal);

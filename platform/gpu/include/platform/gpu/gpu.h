@@ -320,7 +320,8 @@ public:
   // scope); the surface then has no configuration.
   void configure(const Device& device, const SurfaceConfiguration& config) const;
   // The frame's texture: render attachment only, of the configured size and format. Size
-  // changes of the window make the answer Suboptimal until the surface is configured again.
+  // changes of the window make the answer Suboptimal until the surface is configured again;
+  // a minimised window answers Occluded.
   SurfaceTexture get_current_texture() const;
   void present() const;
 
