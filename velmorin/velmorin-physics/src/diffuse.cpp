@@ -1,5 +1,7 @@
 #include "velmorin_physics/diffuse.h"
 
+#include <cstring>
+
 #include "diffuse_kernel.h"
 
 namespace velmorin_physics {
@@ -10,6 +12,36 @@ std::vector<float>& diffuse_scratch() {
   // Grows once per thread to the widest row seen and is then reused.
   thread_local std::vector<float> scratch;
   return scratch;
+}
+
+__attribute__((target_clones("avx2", "default"))) void
+relax_interior(const float* up, const float* row, const float* down, float* dst, std::size_t w,
+               float rate, float keep) {
+  // Eight lanes: one AVX register in the AVX2 clone, two SSE registers in the other.
+  using f32x8 = float __attribute__((vector_size(32)));
+  constexpr std::size_t kWide = 8;
+  const f32x8 zero = {};
+  const f32x8 quarter = zero + 0.25f;
+  const f32x8 r = zero + rate;
+  const f32x8 k = zero + keep;
+  // The sum starts from 0 as on the border; dividing by 4 is exactly a product with 0.25.
+  std::size_t x = 1;
+  for (; x + kWide < w; x += kWide) {
+    f32x8 old, left, right, above, below;
+    std::memcpy(&old, row + x, sizeof old);
+    std::memcpy(&left, row + x - 1, sizeof left);
+    std::memcpy(&right, row + x + 1, sizeof right);
+    std::memcpy(&above, up + x, sizeof above);
+    std::memcpy(&below, down + x, sizeof below);
+    const f32x8 sum = (((zero + left) + right) + above) + below;
+    const f32x8 out = k * (old + r * (sum * quarter - old));
+    std::memcpy(dst + x, &out, sizeof out);
+  }
+  for (; x + 1 < w; ++x) {
+    const float old = row[x];
+    const float sum = (((0.0f + row[x - 1]) + row[x + 1]) + up[x]) + down[x];
+    dst[x] = keep * (old + rate * (sum * 0.25f - old));
+  }
 }
 
 } // namespace detail

@@ -63,6 +63,12 @@ inline float relax_cell(const float* up, const float* row, const float* down, st
   return keep * (old + rate * (mean - old));
 }
 
+// The interior cells x in [1, w - 1) of a row that has rows above and below. Compiled for
+// AVX2 as well as the baseline and picked at load time: the lanes carry the same IEEE
+// operations either way (no fused multiply-add), so the bits do not depend on the choice.
+void relax_interior(const float* up, const float* row, const float* down, float* dst,
+                    std::size_t w, float rate, float keep);
+
 template <typename Post>
 void relax_row(const float* up, const float* row, const float* down, float* dst, std::size_t w,
                float rate, float keep, const Post& post) {
@@ -71,24 +77,12 @@ void relax_row(const float* up, const float* row, const float* down, float* dst,
     return;
   }
   dst[0] = post(relax_cell(up, row, down, 0, w, rate, keep));
-  // Interior: the sum starts from 0 as on the border; dividing by 4 is exactly * 0.25.
-  std::size_t x = 1;
-  const f32x4 zero = splat4(0.0f);
-  const f32x4 quarter = splat4(0.25f);
-  const f32x4 r = splat4(rate);
-  const f32x4 k = splat4(keep);
-  for (; x + kLanes < w; x += kLanes) {
-    const f32x4 old = load4(row + x);
-    const f32x4 sum =
-        (((zero + load4(row + x - 1)) + load4(row + x + 1)) + load4(up + x)) + load4(down + x);
-    store4(dst + x, post(k * (old + r * (sum * quarter - old))));
-  }
-  for (; x + 1 < w; ++x) {
-    const float old = row[x];
-    const float sum = (((0.0f + row[x - 1]) + row[x + 1]) + up[x]) + down[x];
-    dst[x] = post(keep * (old + rate * (sum * 0.25f - old)));
-  }
+  relax_interior(up, row, down, dst, w, rate, keep);
   dst[w - 1] = post(relax_cell(up, row, down, w - 1, w, rate, keep));
+  // The pointwise step on the interior, while the row is in the first-level cache.
+  std::size_t x = 1;
+  for (; x + kLanes < w; x += kLanes) store4(dst + x, post(load4(dst + x)));
+  for (; x + 1 < w; ++x) dst[x] = post(dst[x]);
 }
 
 template <typename Post>
