@@ -254,6 +254,9 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
   if (total == 0 || !batch.pipelines)
     return;
   const GpuPipelines& p = *batch.pipelines;
+  // Pipelines of a device lost and replaced would only raise validation errors here.
+  if (!p.belongs_to(device))
+    return;
   const std::uint32_t W = target_extent(width), H = target_extent(height);
   auto scratch = scratch_rect(W, H, batch.dirty);
   if (!scratch)

@@ -186,3 +186,14 @@ TEST_F(BatchFixture, PipelinesAreRebuiltForANewDevice) {
   EXPECT_TRUE(rebuilt->belongs_to(other.device));
   EXPECT_FALSE(rebuilt->belongs_to(hal.device));
 }
+
+TEST_F(BatchFixture, PipelinesOfAnotherDeviceDrawNothing) {
+  auto other = make_hal();
+  ASSERT_TRUE(other.device);
+  auto foreign = std::make_shared<const GpuPipelines>(
+      GpuPipelines::create(other.device, g::TextureFormat::Rgba8Unorm));
+  GpuBatch b(foreign);
+  b.add_rect(0, 0, 100, 100, kRed);
+  auto img = run(std::move(b));
+  EXPECT_TRUE(near(px(img, 50, 50), {255, 255, 255, 255}));
+}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,6 +45,14 @@ const PangoAttrClass& brush_class() {
   static const PangoAttrClass klass = {pango_attr_type_register("tavok-run-brush"), brush_copy,
                                        brush_destroy, brush_equal};
   return klass;
+}
+
+// Registered attribute types lie outside PangoAttrType's declared values, so the type
+// field is read as a plain integer.
+unsigned attr_type(const PangoAttrClass* klass) {
+  unsigned t;
+  std::memcpy(&t, &klass->type, sizeof t);
+  return t;
 }
 
 PangoAttribute* brush_new(RunBrush brush) {
@@ -349,11 +358,12 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
       pen += gr.advance;
       for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
         auto* attr = static_cast<PangoAttribute*>(a->data);
-        if (attr->klass->type == PANGO_ATTR_UNDERLINE)
+        const unsigned type = attr_type(attr->klass);
+        if (type == PANGO_ATTR_UNDERLINE)
           gr.style.underline = reinterpret_cast<PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE;
-        else if (attr->klass->type == PANGO_ATTR_STRIKETHROUGH)
+        else if (type == PANGO_ATTR_STRIKETHROUGH)
           gr.style.strikethrough = reinterpret_cast<PangoAttrInt*>(attr)->value != 0;
-        else if (rich && attr->klass->type == brush_class().type)
+        else if (rich && type == attr_type(&brush_class()))
           gr.style.brush = reinterpret_cast<BrushAttr*>(attr)->brush;
       }
       out.runs.push_back(std::move(gr));
