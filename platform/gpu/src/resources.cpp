@@ -584,6 +584,9 @@ BindGroup Device::create_bind_group(const BindGroupDescriptor& descriptor) const
       const auto& view_impl = (*view)->m_impl;
       if (!detail::check_owner(device, view_impl->texture->device.get(), "texture view"))
         return fail("foreign texture view");
+      if (view_impl->texture->id == 0) {
+        return fail("texture \"" + view_impl->texture->descriptor.label + "\" cannot be bound");
+      }
       bound.view = view_impl;
       const auto usage = view_impl->texture->descriptor.usage;
       if (const auto* texture_layout = std::get_if<TextureBindingLayout>(&layout_entry.type)) {
