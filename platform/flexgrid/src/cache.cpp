@@ -70,8 +70,13 @@ bool Cache::get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) c
     read(final_layout, out);
     return true;
   }
-  // Any entry may answer: a max-content width measured without a known width also answers
-  // the query that knows that width.
+  // The query's own slot first; then any entry may answer: a max-content width measured
+  // without a known width also answers the query that knows that width.
+  const CacheEntry& own = measures[slot_of(in)];
+  if (matches(own, in, parent_matters)) {
+    read(own, out);
+    return true;
+  }
   for (const CacheEntry& e : measures) {
     if (matches(e, in, parent_matters)) {
       read(e, out);

@@ -20,6 +20,13 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
       n.style.size.height.is_auto() && !n.style.aspect_ratio) {
     in.sizing_mode = SizingMode::InherentSize;
   }
+  // A leaf whose size is settled answers at once; caching it would cost more.
+  if (n.children.empty() && in.known.width && in.known.height) {
+    ++ctx.s.stats.node_layouts;
+    ++ctx.s.epoch;
+    n.dirty = false;
+    return compute_leaf(ctx, node, in);
+  }
   // Heights are not constraint-dependent: a box's min-content height is its max-content
   // height (its height at its width), so the two constraints share one result.
   if (in.available.height.kind == AvailableSpace::Kind::MinContent) {
@@ -46,6 +53,7 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     }
   }
   ctx.cache(node).store(in, out);
+  ctx.node(node).dirty = false;
   return out;
 }
 
@@ -56,6 +64,7 @@ void hide_subtree(Ctx& ctx, std::uint32_t node) {
     note_changed(ctx, node);
   }
   ctx.cache(node).clear();
+  n.dirty = false;
   for (NodeId c : n.children) hide_subtree(ctx, c.slot());
 }
 

@@ -15,7 +15,8 @@ namespace platform::flexgrid::detail {
 
 // flex_items.cpp: in-flow children with resolved styles; their flex base sizes and
 // hypothetical main sizes; the resolved minimum main size.
-void generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
+// Returns whether any child is out of flow (absolutely positioned or not displayed).
+bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
                          std::vector<FlexItem>& items);
 void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>& items);
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& item);

@@ -7,14 +7,18 @@
 
 namespace platform::flexgrid::detail {
 
-void generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
+bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
                          std::vector<FlexItem>& items) {
   items.clear();
+  bool out_of_flow = false;
   const auto& children = ctx.node(node).children;
   items.reserve(children.size());
   for (NodeId child : children) {
     const Style& st = ctx.node(child.slot()).style;
-    if (st.display == Display::None || st.position == Position::Absolute) continue;
+    if (st.display == Display::None || st.position == Position::Absolute) {
+      out_of_flow = true;
+      continue;
+    }
     FlexItem it;
     it.node = child.slot();
     it.box = box_of(ctx.node(child.slot()), c.inner_size);
@@ -49,6 +53,7 @@ void generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     }
     items.push_back(it);
   }
+  return out_of_flow;
 }
 
 namespace {

@@ -133,7 +133,7 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   std::vector<FlexItem>& items = scratch.items();
   std::vector<FlexLine>& lines = scratch.lines();
   // 1. Generate the flex items.
-  generate_flex_items(ctx, node, c, items);
+  const bool out_of_flow = generate_flex_items(ctx, node, c, items);
   // 3. Flex base sizes and hypothetical main sizes.
   determine_flex_base_sizes(ctx, c, items);
   // 5. Collect the items into lines.
@@ -171,10 +171,14 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   // Final layout of the items, then the out-of-flow children.
   OptF first_baseline;
   Size<float> extent = place_items(ctx, c, items, lines, first_baseline);
-  const StaticPosition sp{c.row, c.main_reverse, c.wrap_reverse, c.justify_content, c.align_items};
-  const Size<float> abs_extent = layout_absolute_children(ctx, node, c.box, size, sp);
-  for (NodeId child : ctx.node(node).children) {
-    if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
+  Size<float> abs_extent{0, 0};
+  if (out_of_flow) {
+    const StaticPosition sp{c.row, c.main_reverse, c.wrap_reverse, c.justify_content,
+                            c.align_items};
+    abs_extent = layout_absolute_children(ctx, node, c.box, size, sp);
+    for (NodeId child : ctx.node(node).children) {
+      if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
+    }
   }
   extent.width = std::max(extent.width + c.box.padding.right, abs_extent.width);
   extent.height = std::max(extent.height + c.box.padding.bottom, abs_extent.height);

@@ -20,6 +20,7 @@ struct NodeData {
   std::uint32_t generation = 0;
   bool alive = false;
   bool percent_sensitive = false;  // the style resolves percentages against the parent
+  bool dirty = true;               // not laid out since it was created or marked
   std::vector<NodeId> children;
   BoxModel box;  // the resolved box, when it does not depend on the parent
   Style style;

@@ -34,6 +34,7 @@ void mark_dirty_up(Storage& s, std::uint32_t slot) {
   ++s.epoch;
   while (slot != kNoParent) {
     s.caches[slot].clear();
+    s.nodes[slot].dirty = true;
     slot = s.nodes[slot].parent;
   }
 }
@@ -85,6 +86,7 @@ std::uint32_t allocate(Storage& s, Style&& style) {
   n.children.clear();
   n.parent = kNoParent;
   n.alive = true;
+  n.dirty = true;
   if (s.layouts.size() < s.nodes.size()) s.layouts.resize(s.nodes.size());
   if (s.caches.size() < s.nodes.size()) s.caches.resize(s.nodes.size());
   s.caches[slot].clear();
@@ -213,7 +215,7 @@ std::size_t Tree::capacity() const { return m_storage->nodes.capacity(); }
 
 bool Tree::is_dirty(NodeId node) const {
   if (!live(*m_storage, node)) fatal("is_dirty of a node that is not in the tree");
-  return m_storage->caches[node.slot()].empty;
+  return m_storage->nodes[node.slot()].dirty;
 }
 
 const Style& Tree::style(NodeId node) const {
