@@ -28,8 +28,8 @@ void hash_color(const Color& c, Hasher& h) {
 } // namespace
 
 void hash_transform(const Transform32& t, Hasher& h) {
-  for (float v : t.m)
-    h.write_f32(v);
+  // The six coefficients' 32-bit patterns, in order.
+  h.write_bytes(t.m.data(), sizeof t.m);
 }
 
 void hash_resources(const Resources& r, Hasher& h) {
@@ -97,12 +97,11 @@ std::optional<std::uint64_t> huella_escena(const Scene& scene) {
   feed_list(h, e.path_data);
   feed_list(h, e.draw_tags);
   feed_list(h, e.draw_data);
-  h.write_u64(e.transforms.size());
-  for (const auto& t : e.transforms)
-    hash_transform(t, h);
-  h.write_u64(e.styles.size());
-  for (const auto& s : e.styles)
-    hash_style(s, h);
+  // Transforms and styles are plain words without padding: fed as their bytes, which is
+  // what hash_transform and the style words feed one by one.
+  static_assert(sizeof(Transform32) == 24 && sizeof(Style) == 8);
+  feed_list(h, e.transforms);
+  feed_list(h, e.styles);
   hash_resources(e.resources, h);
   h.write_u32(e.n_paths);
   h.write_u32(e.n_path_segments);

@@ -25,9 +25,24 @@ public:
   void write_bool(bool v) { write_u64(v ? 1 : 0); }
   void write_f32(float v) { write_u32(std::bit_cast<std::uint32_t>(v)); }
   void write_f64(double v) { write_u64(std::bit_cast<std::uint64_t>(v)); }
-  // Bytes, eight at a time; the length is not fed (callers feed it where it matters).
+  // Bytes; the length is not fed (callers feed it where it matters). Long inputs go
+  // through four independent lanes, 32 bytes a step.
   void write_bytes(const void* data, std::size_t n) {
     auto p = static_cast<const unsigned char*>(data);
+    if (n >= 64) {
+      std::uint64_t lane[4] = {m_state + kP1 + kP2, m_state + kP2, m_state, m_state - kP1};
+      while (n >= 32) {
+        for (int i = 0; i < 4; ++i) {
+          std::uint64_t w;
+          std::memcpy(&w, p + 8 * i, 8);
+          lane[i] = std::rotl(lane[i] + w * kP2, 31) * kP1;
+        }
+        p += 32;
+        n -= 32;
+      }
+      write_u64(std::rotl(lane[0], 1) + std::rotl(lane[1], 7) + std::rotl(lane[2], 12) +
+                std::rotl(lane[3], 18));
+    }
     while (n >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -58,6 +73,8 @@ public:
   }
 
 private:
+  static constexpr std::uint64_t kP1 = 0x9e3779b185ebca87ULL;
+  static constexpr std::uint64_t kP2 = 0xc2b2ae3d27d4eb4fULL;
   std::uint64_t m_state;
 };
 
