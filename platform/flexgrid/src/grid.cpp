@@ -117,7 +117,7 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   size_tracks(ctx,
               {kColumns, inner.width, constraint_of(inner.width, in.available.width),
                justify_content, inner},
-              axes[kColumns], items, axes[kRows]);
+              axes[kColumns], items);
   if (!inner.width) {
     outer.width = std::max(clamp_opt(tracks_size(axes[kColumns]) + inset.width, box.min_size.width,
                                      box.max_size.width),
@@ -149,7 +149,7 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   size_tracks(ctx,
               {kRows, inner.height, constraint_of(inner.height, in.available.height),
                align_content, inner},
-              axes[kRows], items, axes[kColumns]);
+              axes[kRows], items);
   if (!inner.height) {
     outer.height = std::max(clamp_opt(tracks_size(axes[kRows]) + inset.height,
                                       box.min_size.height, box.max_size.height),

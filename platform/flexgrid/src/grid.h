@@ -74,7 +74,7 @@ struct TrackSizingInput {
   Size<OptF> container_inner;  // for percentages of the items
 };
 void size_tracks(Ctx& ctx, const TrackSizingInput& in, GridAxis& axis,
-                 std::vector<GridItem>& items, const GridAxis& other);
+                 std::vector<GridItem>& items);
 
 // grid_alignment.cpp: track positions (justify/align-content) and items in their areas.
 void align_tracks(GridAxis& axis, float inner_size, AlignContent distribution);

@@ -228,7 +228,7 @@ float find_fr_size(const GridAxis& axis, Line<int> span, float space) {
 }  // namespace
 
 void size_tracks(Ctx& ctx, const TrackSizingInput& in, GridAxis& axis,
-                 std::vector<GridItem>& items, const GridAxis& /*other*/) {
+                 std::vector<GridItem>& items) {
   const OptF inner = in.inner_size;
   // 1. Initialise. Percentages of an indefinite container count as auto.
   for (GridTrack& t : axis.tracks) {

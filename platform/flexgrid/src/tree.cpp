@@ -114,13 +114,6 @@ std::expected<NodeId, TreeError> Tree::new_leaf(Style style) {
 std::expected<NodeId, TreeError> Tree::new_node(Style style, std::span<const NodeId> children) {
   Storage& s = *m_storage;
   if (auto ok = check_children(s, kNoParent, children); !ok) return std::unexpected(ok.error());
-  for (NodeId c : children) {
-    if (s.nodes[c.slot()].parent != kNoParent) {
-      return std::unexpected(TreeError{TreeError::Kind::ChildHasParent,
-                                       "node " + std::to_string(c.slot()) +
-                                           " already has a parent"});
-    }
-  }
   const std::uint32_t slot = allocate(s, std::move(style));
   s.nodes[slot].children.assign(children.begin(), children.end());
   for (NodeId c : children) s.nodes[c.slot()].parent = slot;

@@ -19,6 +19,7 @@ Style sized(fg::Dimension w, fg::Dimension h) {
 
 TEST(LayoutTree, RootWithoutChildrenGivesOneRectAtTheOrigin) {
   LayoutTree tree;
+  EXPECT_EQ(tree.engine().capacity(), 16u);
   const NodeId root = *tree.leaf(sized(fg::pct(100), fg::pct(100)));
   const auto layout = tree.compute(root, 800, 600);
   ASSERT_TRUE(layout);

@@ -57,8 +57,13 @@ public:
   [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute(NodeId root, float width,
                                                                    float height);
 
-  // Lays the tree out at width x height, sizing leaves with measure(node, known, available)
-  // -> content size; the result re-uses previous's storage when given.
+  // Lays the tree out at width x height (both definite), sizing every node without
+  // children with measure(node, known, available) -> content size, called on this thread
+  // during the call only. known holds the content box's width and height where the style
+  // or the parent fixes them; available is the space for the content box in each axis
+  // (definite, min-content or max-content). The engine applies min/max sizes, padding,
+  // border and known sizes around the returned size. With rounding on, the rectangles are
+  // snapped to whole pixels. The result re-uses previous's storage when given.
   template <class Measure>
   [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute_with_measure_reciclando(
       NodeId root, float width, float height, Measure&& measure,
