@@ -21,11 +21,7 @@ void vs_image() {
 #ifdef GPU_STAGE_FRAGMENT
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 color;
-void fs_image() {
-  ivec2 size = textureSize(image, 0);
-  ivec2 texel = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
-  color = texelFetch(image, texel, 0).bgra;
-}
+void fs_image() { color = texture(image, uv).bgra; }
 #endif
 )";
 
