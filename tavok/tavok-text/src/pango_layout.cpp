@@ -375,6 +375,24 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
   return out;
 }
 
+// Pango takes only valid UTF-8 without NUL bytes: such a byte becomes '?', which keeps
+// every byte offset of the caller's text.
+std::string_view valid_utf8(std::string_view text, std::string& storage) {
+  const char* end = nullptr;
+  if (g_utf8_validate(text.data(), gssize(text.size()), &end))
+    return text;
+  storage.assign(text);
+  std::size_t i = std::size_t(end - text.data());
+  while (i < storage.size()) {
+    storage[i] = '?';
+    const char* next = nullptr;
+    if (g_utf8_validate(storage.data() + i + 1, gssize(storage.size() - i - 1), &next))
+      break;
+    i = std::size_t(next - storage.data());
+  }
+  return storage;
+}
+
 } // namespace
 
 void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
@@ -387,7 +405,9 @@ void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
 Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
                    std::optional<std::string_view> family) {
   PangoLayout* pl = pango_layout_new(engine.plain);
-  pango_layout_set_text(pl, k.text.data(), int(k.text.size()));
+  std::string storage;
+  const std::string_view text = valid_utf8(k.text, storage);
+  pango_layout_set_text(pl, text.data(), int(text.size()));
   PangoFontDescription* d = base_description(k.size, k.weight, k.italic, family);
   if (std::abs(k.width - 100.0f) > 0.01f)
     pango_font_description_set_stretch(d, to_stretch(k.width / 100.0f));
@@ -418,12 +438,12 @@ Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
     std::string f(k.features);
     insert(attrs, pango_attr_font_features_new(f.c_str()));
   }
-  empujar_familia_emoji(attrs, k.text);
+  empujar_familia_emoji(attrs, text);
   pango_layout_set_attributes(pl, attrs);
   pango_attr_list_unref(attrs);
   apply_width(pl, k.max_width, k.break_anywhere);
   apply_alignment(pl, k.align);
-  Layout out = extract(engine, pl, k.text, false);
+  Layout out = extract(engine, pl, text, false);
   g_object_unref(pl);
   return out;
 }
@@ -432,6 +452,8 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
                    std::span<const TextSpan> spans, std::optional<float> max_width,
                    std::uint8_t align) {
   PangoLayout* pl = pango_layout_new(engine.rich);
+  std::string storage;
+  text = valid_utf8(text, storage);
   pango_layout_set_text(pl, text.data(), int(text.size()));
   PangoFontDescription* d = base_description(def.size, def.weight, def.italic, def.family);
   pango_layout_set_font_description(pl, d);
@@ -482,6 +504,8 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
 Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichDefaults& def,
                   std::span<const ColorRun> runs, std::uint8_t align) {
   PangoLayout* pl = pango_layout_new(engine.rich);
+  std::string storage;
+  text = valid_utf8(text, storage);
   pango_layout_set_text(pl, text.data(), int(text.size()));
   PangoFontDescription* d = base_description(def.size, def.weight, false, def.family);
   pango_layout_set_font_description(pl, d);

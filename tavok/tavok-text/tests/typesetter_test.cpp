@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tavok_text/draw.h"
+#include "tavok_text/emoji.h"
 #include "tavok_text/fonts.h"
 #include "tavok_text/typesetter.h"
 
@@ -207,4 +208,14 @@ TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
   EXPECT_EQ(r.lines.size(), 1u); // never wraps
   ASSERT_GE(r.runs.size(), 2u);
   EXPECT_EQ(r.runs[1].style.brush, blue);
+}
+
+TEST(Typesetter, InvalidUtf8KeepsItsByteOffsets) {
+  Typesetter ts;
+  const std::string text = std::string("ab\xff") + "cd\xe2\x82";
+  Layout l = plain(ts, text);
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_EQ(l.lines[0].text_end, text.size());
+  EXPECT_EQ(l.glyphs.size(), text.size());
+  EXPECT_TRUE(rangos_emoji(text).empty());
 }
