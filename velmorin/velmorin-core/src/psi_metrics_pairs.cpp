@@ -1,6 +1,7 @@
 #include "psi_metrics_pairs.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace velmorin_core::detail {
@@ -17,7 +18,9 @@ constexpr double kBucketMargin = 1.0 + 1e-5;
 NeighbourPairs::NeighbourPairs(std::span<const float> xs, std::span<const float> ys, float radius)
     : m_xs(xs), m_ys(ys), m_r2(radius * radius) {
   const std::size_t n = xs.size();
-  if (!std::isfinite(radius) || !std::isfinite(m_r2) || n == 0)
+  // A squared radius below the normal range loses the precision the margin relies on:
+  // squared distances that underflow to 0 pass the test at any number of radii.
+  if (!std::isfinite(radius) || !std::isfinite(m_r2) || !(m_r2 >= FLT_MIN) || n == 0)
     return;
   double min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
   for (std::size_t i = 0; i < n; ++i) {

@@ -30,7 +30,8 @@ private:
   std::span<const float> m_xs;
   std::span<const float> m_ys;
   float m_r2 = 0;
-  // Bucket grid; unused (m_cols == 0) when a position or the radius is not finite.
+  // Bucket grid; unused (m_cols == 0) when a position or the radius is not finite, or
+  // the squared radius is subnormal.
   double m_min_x = 0;
   double m_min_y = 0;
   double m_size = 0;

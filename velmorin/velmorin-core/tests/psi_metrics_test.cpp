@@ -94,7 +94,10 @@ TEST(MoransI, BitIdenticalToTheFullPairScan) {
   };
   const Cloud clouds[] = {{240, 6, 800, false}, {240, 6, 600, true},      {10, 3, 300, true},
                           {2, 50, 200, false},  {1e6f, 0.5f, 300, false}, {240, 0.001f, 300, true},
-                          {0, 1, 50, false}};
+                          {0, 1, 50, false},
+                          // The squared radius underflows: squared distances that underflow
+                          // to 0 pass the test however many radii apart the agents are.
+                          {1e-22f, 1e-30f, 50, false}};
   for (const Cloud& c : clouds) {
     std::vector<float> xs, ys, v;
     for (std::size_t i = 0; i < c.n; ++i) {
