@@ -57,12 +57,12 @@ void LayoutTree::mark_dirty(NodeId node) {
 
 std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, float width,
                                                                float height) {
-  return run(root, width, height, {}, std::nullopt);
+  return run(root, width, height, {}, nullptr);
 }
 
 std::expected<ComputedLayout, LayoutError> LayoutTree::run(NodeId root, float width, float height,
                                                            fg::MeasureRef measure,
-                                                           std::optional<ComputedLayout> previous) {
+                                                           ComputedLayout* previous) {
   const fg::Size<fg::AvailableSpace> space{fg::AvailableSpace::definite(width),
                                            fg::AvailableSpace::definite(height)};
   if (auto ok = m_engine.compute_layout(root, space, measure); !ok) {
@@ -71,7 +71,7 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::run(NodeId root, float wi
   if (m_rounding) {
     if (auto ok = m_engine.round_layout(root); !ok) return std::unexpected(engine_error(ok.error()));
   }
-  ComputedLayout map = previous ? std::move(*previous) : ComputedLayout{};
+  ComputedLayout map = previous ? std::move(*previous) : ComputedLayout{};  // its storage
   map.limpiar();
   if (auto ok = flatten(m_engine, m_rounding, root, map); !ok) {
     return std::unexpected(ok.error());

@@ -67,17 +67,18 @@ public:
   template <class Measure>
   [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute_with_measure_reciclando(
       NodeId root, float width, float height, Measure&& measure,
-      std::optional<ComputedLayout> previous) {
+      std::optional<ComputedLayout>&& previous) {
     auto call = [&measure](NodeId n, KnownSize k, AvailableSize a) -> ContentSize {
       return measure(n, k, a);
     };
-    return run(root, width, height, platform::flexgrid::MeasureRef(call), std::move(previous));
+    return run(root, width, height, platform::flexgrid::MeasureRef(call),
+               previous ? &*previous : nullptr);
   }
 
 private:
   [[nodiscard]] std::expected<ComputedLayout, LayoutError> run(
       NodeId root, float width, float height, platform::flexgrid::MeasureRef measure,
-      std::optional<ComputedLayout> previous);
+      ComputedLayout* previous);
 
   platform::flexgrid::Tree m_engine;
   bool m_rounding = true;
