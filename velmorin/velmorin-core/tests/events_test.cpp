@@ -103,6 +103,10 @@ TEST(Spawn, ClampedToTheGrid) {
   }
   apply_event(w, Spawn{.x = 5, .y = 5, .count = 0, .spread = 1, .energy = 1});
   EXPECT_EQ(w.lemmings.size(), 3u);
+
+  // No cell to clamp to: a caller error.
+  World empty = World::make(0, 4);
+  EXPECT_DEATH(apply_event(empty, Spawn{.x = 0, .y = 0, .count = 1, .energy = 1}), "no cells");
 }
 
 TEST(Kill, DiscInclusiveAndSwapOrder) {

@@ -44,6 +44,9 @@ TEST(MoransI, NeighbourPairsOnly) {
   EXPECT_EQ(morans_i_for(std::vector<float>{2, 2, 2, 2}, xs, ys, 5.0f), 0.0f);
   EXPECT_EQ(morans_i_for(std::vector<float>{1}, std::vector<float>{0}, std::vector<float>{0}, 5.0f),
             0.0f);
+  // One value per position: a shorter list would be read past its end.
+  EXPECT_DEATH((void)morans_i_for(std::vector<float>{0, 0, 1}, xs, ys, 1.0f), "differ in length");
+  EXPECT_DEATH((void)morans_i_for(v, xs, std::vector<float>{0, 0}, 1.0f), "differ in length");
 }
 
 // Moran's I exactly as defined: every ordered pair, i outer, j inner.
