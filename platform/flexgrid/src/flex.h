@@ -16,8 +16,10 @@ namespace platform::flexgrid::detail {
 // flex_items.cpp: in-flow children with resolved styles; their flex base sizes and
 // hypothetical main sizes; the resolved minimum main size.
 // Returns whether any child is out of flow (absolutely positioned or not displayed).
+// boxes holds the boxes resolved against the container (it must not grow while the items
+// point into it).
 bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
-                         std::vector<FlexItem>& items);
+                         std::vector<FlexItem>& items, std::vector<BoxModel>& boxes);
 void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>& items);
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& item);
 

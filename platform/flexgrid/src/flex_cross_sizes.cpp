@@ -19,7 +19,7 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
       it.baseline = it.hypothetical_cross;
       continue;
     }
-    OptF cross = cross_of(it.box.size, c.row);
+    OptF cross = cross_of(it.box->size, c.row);
     if (!cross && it.aspect_ratio && *it.aspect_ratio > 0) {
       cross = c.row ? it.target_main / *it.aspect_ratio : it.target_main * *it.aspect_ratio;
     }
@@ -30,9 +30,9 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
         ctx, it.node,
         {RunMode::ComputeSize, SizingMode::InherentSize, known, c.inner_size, avail});
     it.hypothetical_cross =
-        std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.box.min_size, c.row),
-                           cross_of(it.box.max_size, c.row)),
-                 cross_of(it.box.padding_border, c.row));
+        std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.box->min_size, c.row),
+                           cross_of(it.box->max_size, c.row)),
+                 cross_of(it.box->padding_border, c.row));
     // A box without a baseline of its own aligns by its border box's bottom edge.
     it.baseline = out.first_baseline.value_or(it.hypothetical_cross);
   }
@@ -60,10 +60,10 @@ void determine_line_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
     line.cross_size = std::max(largest, above + below);
   }
   if (!c.wrap) {
-    const float inset = cross_of(c.box.padding_border, c.row);
+    const float inset = cross_of(c.box->padding_border, c.row);
     lines[0].cross_size = std::max(clamp_opt(lines[0].cross_size,
-                                             opt_sub(cross_of(c.box.min_size, c.row), inset),
-                                             opt_sub(cross_of(c.box.max_size, c.row), inset)),
+                                             opt_sub(cross_of(c.box->min_size, c.row), inset),
+                                             opt_sub(cross_of(c.box->max_size, c.row), inset)),
                                    0.0f);
   }
 }
@@ -86,8 +86,8 @@ void determine_used_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
       if (it.stretches(c)) {
         it.target_cross = std::max(
             clamp_opt(line.cross_size - it.m_cross_start - it.m_cross_end,
-                      cross_of(it.box.min_size, c.row), cross_of(it.box.max_size, c.row)),
-            cross_of(it.box.padding_border, c.row));
+                      cross_of(it.box->min_size, c.row), cross_of(it.box->max_size, c.row)),
+            cross_of(it.box->padding_border, c.row));
       } else {
         it.target_cross = it.hypothetical_cross;
       }
@@ -96,13 +96,13 @@ void determine_used_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
 }
 
 void determine_container_cross_size(FlexContainer& c, const std::vector<FlexLine>& lines) {
-  const float inset = cross_of(c.box.padding_border, c.row);
+  const float inset = cross_of(c.box->padding_border, c.row);
   OptF outer = cross_of(c.outer_size, c.row);
   if (!outer) {
     float sum = c.cross_gap * static_cast<float>(lines.size() - 1);
     for (const FlexLine& line : lines) sum += line.cross_size;
-    outer = std::max(clamp_opt(sum + inset, cross_of(c.box.min_size, c.row),
-                               cross_of(c.box.max_size, c.row)),
+    outer = std::max(clamp_opt(sum + inset, cross_of(c.box->min_size, c.row),
+                               cross_of(c.box->max_size, c.row)),
                      inset);
   }
   c.inner_cross = *outer - inset;

@@ -8,11 +8,13 @@
 namespace platform::flexgrid::detail {
 
 bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
-                         std::vector<FlexItem>& items) {
+                         std::vector<FlexItem>& items, std::vector<BoxModel>& boxes) {
   items.clear();
+  boxes.clear();
   bool out_of_flow = false;
   const auto& children = ctx.node(node).children;
   items.reserve(children.size());
+  boxes.reserve(children.size());
   for (NodeId child : children) {
     const Style& st = ctx.node(child.slot()).style;
     if (st.display == Display::None || st.position == Position::Absolute) {
@@ -21,7 +23,13 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     }
     FlexItem it;
     it.node = child.slot();
-    it.box = box_of(ctx.node(child.slot()), c.inner_size);
+    const NodeData& cd = ctx.node(child.slot());
+    if (cd.percent_sensitive) {
+      boxes.push_back(resolve_box(st, c.inner_size));
+      it.box = &boxes.back();
+    } else {
+      it.box = &cd.box;
+    }
     it.aspect_ratio = st.aspect_ratio;
     it.align_self = st.align_self.value_or(c.align_items);
     // Baselines are only compared along a horizontal main axis.
@@ -30,8 +38,8 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     it.shrink = std::max(st.flex_shrink, 0.0f);
     it.scroll_main = is_scroll_container(c.row ? st.overflow.x : st.overflow.y);
 
-    const Edges<float>& m = it.box.margin;
-    const Edges<bool>& a = it.box.margin_auto;
+    const Edges<float>& m = it.box->margin;
+    const Edges<bool>& a = it.box->margin_auto;
     if (c.row) {
       it.m_main_start = c.main_reverse ? m.right : m.left;
       it.m_main_end = c.main_reverse ? m.left : m.right;
@@ -61,12 +69,12 @@ namespace {
 // The cross size an item has while its main size is measured: its own definite cross size,
 // or, stretched in a single-line container of definite cross size, the line's (9.8.1).
 OptF cross_for_measure(const FlexContainer& c, const FlexItem& it) {
-  OptF cross = cross_of(it.box.size, c.row);
+  OptF cross = cross_of(it.box->size, c.row);
   const OptF inner_cross = cross_of(c.inner_size, c.row);
   if (!cross && !c.wrap && inner_cross && it.stretches(c)) {
     cross = std::max(clamp_opt(*inner_cross - it.m_cross_start - it.m_cross_end,
-                               cross_of(it.box.min_size, c.row), cross_of(it.box.max_size, c.row)),
-                     cross_of(it.box.padding_border, c.row));
+                               cross_of(it.box->min_size, c.row), cross_of(it.box->max_size, c.row)),
+                     cross_of(it.box->padding_border, c.row));
   }
   return cross;
 }
@@ -83,7 +91,7 @@ AvailableSpace cross_space(const FlexContainer& c, const FlexItem& it) {
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
   if (it.min_main) return *it.min_main;
   float r;
-  if (const OptF specified_min = main_of(it.box.min_size, c.row)) {
+  if (const OptF specified_min = main_of(it.box->min_size, c.row)) {
     r = *specified_min;
   } else if (it.scroll_main) {
     r = 0;
@@ -100,11 +108,11 @@ float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
           c.row ? *it.measure_cross * *it.aspect_ratio : *it.measure_cross / *it.aspect_ratio;
       content = std::min(content, transferred);
     }
-    content = clamp_opt(content, std::nullopt, main_of(it.box.max_size, c.row));
-    const OptF specified = main_of(it.box.size, c.row);
+    content = clamp_opt(content, std::nullopt, main_of(it.box->max_size, c.row));
+    const OptF specified = main_of(it.box->size, c.row);
     r = specified ? std::min(content, *specified) : content;
   }
-  r = std::max(r, main_of(it.box.padding_border, c.row));
+  r = std::max(r, main_of(it.box->padding_border, c.row));
   it.min_main = r;
   return r;
 }
@@ -113,12 +121,12 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
   for (FlexItem& it : items) {
     const Style& st = ctx.node(it.node).style;
     it.measure_cross = cross_for_measure(c, it);
-    const float pb_main = main_of(it.box.padding_border, c.row);
+    const float pb_main = main_of(it.box->padding_border, c.row);
 
     // A. a definite flex-basis, or flex-basis auto with a definite main size.
     OptF basis = st.flex_basis.resolve(main_of(c.inner_size, c.row));
     if (basis && st.box_sizing == BoxSizing::ContentBox) *basis += pb_main;
-    if (!basis) basis = main_of(it.box.size, c.row);
+    if (!basis) basis = main_of(it.box->size, c.row);
     it.basis_definite = basis.has_value();
     // B. an aspect ratio and a definite cross size.
     if (!basis && it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {
@@ -141,12 +149,12 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
     // The hypothetical main size: the base size clamped. A content-based base size already
     // exceeds the content size suggestion, so the automatic minimum matters only for a
     // definite base size smaller than the specified size (or without one).
-    const OptF specified = main_of(it.box.size, c.row);
-    const bool need_min = main_of(it.box.min_size, c.row).has_value() ||
+    const OptF specified = main_of(it.box->size, c.row);
+    const bool need_min = main_of(it.box->min_size, c.row).has_value() ||
                           (it.basis_definite && (!specified || *specified > it.flex_basis));
     const OptF min = need_min ? OptF{min_main_size(ctx, c, it)} : std::nullopt;
     it.hypothetical_main =
-        std::max(clamp_opt(it.flex_basis, min, main_of(it.box.max_size, c.row)), pb_main);
+        std::max(clamp_opt(it.flex_basis, min, main_of(it.box->max_size, c.row)), pb_main);
   }
 }
 

@@ -35,12 +35,12 @@ float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
         kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
                                                  : AvailableSpace::max_content(),
         cross);
-    const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.box.size, c.row), it.measure_cross);
+    const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.box->size, c.row), it.measure_cross);
     content = main_of(measure_size(ctx, it.node, known, c.inner_size, avail,
                                    SizingMode::InherentSize), c.row);
     // The automatic minimum never exceeds the min-content size, so only a specified
     // minimum can raise the contribution.
-    content = clamp_opt(content, main_of(it.box.min_size, c.row), main_of(it.box.max_size, c.row));
+    content = clamp_opt(content, main_of(it.box->min_size, c.row), main_of(it.box->max_size, c.row));
     if (it.grow == 0) content = std::min(content, it.hypothetical_main);
     if (it.shrink == 0) content = std::max(content, it.hypothetical_main);
   }
@@ -51,7 +51,7 @@ float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
 
 void determine_container_main_size(Ctx& ctx, FlexContainer& c, std::vector<FlexItem>& items,
                                    const std::vector<FlexLine>& lines) {
-  const float inset = main_of(c.box.padding_border, c.row);
+  const float inset = main_of(c.box->padding_border, c.row);
   OptF outer = main_of(c.outer_size, c.row);
   if (!outer) {
     const AvailableSpace space = main_of(c.available, c.row);
@@ -85,8 +85,8 @@ void determine_container_main_size(Ctx& ctx, FlexContainer& c, std::vector<FlexI
     }
     outer = inner + inset;
   }
-  const float clamped = std::max(clamp_opt(*outer, main_of(c.box.min_size, c.row),
-                                           main_of(c.box.max_size, c.row)),
+  const float clamped = std::max(clamp_opt(*outer, main_of(c.box->min_size, c.row),
+                                           main_of(c.box->max_size, c.row)),
                                  inset);
   c.inner_main = clamped - inset;
 }
@@ -159,14 +159,14 @@ void resolve_flexible_lengths(Ctx& ctx, const FlexContainer& c, std::vector<Flex
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       if (it.frozen) continue;
-      const OptF max = main_of(it.box.max_size, c.row);
+      const OptF max = main_of(it.box->max_size, c.row);
       // The hypothetical size is at or above the minimum, so the minimum is only asked for
       // when the item goes below it.
       const OptF min = it.target_main < it.hypothetical_main || it.min_main.has_value()
                            ? OptF{min_main_size(ctx, c, it)}
                            : std::nullopt;
       const float clamped = std::max(clamp_opt(it.target_main, min, max),
-                                     main_of(it.box.padding_border, c.row));
+                                     main_of(it.box->padding_border, c.row));
       it.violation = clamped - it.target_main;
       it.target_main = clamped;
       total_violation += it.violation;

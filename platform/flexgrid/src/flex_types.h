@@ -13,7 +13,7 @@ struct FlexContainer {
   bool main_reverse = false;
   bool wrap = false;
   bool wrap_reverse = false;
-  BoxModel box;
+  const BoxModel* box = nullptr;
   AlignItems align_items = AlignItems::Stretch;
   AlignContent align_content = AlignContent::Stretch;
   AlignContent justify_content = AlignContent::FlexStart;
@@ -28,7 +28,7 @@ struct FlexContainer {
 
 struct FlexItem {
   std::uint32_t node = 0;
-  BoxModel box;  // sizes are border-box, percentages against the container
+  const BoxModel* box = nullptr;  // the node's, or resolved against the container
   std::optional<float> aspect_ratio;
   AlignItems align_self = AlignItems::Stretch;
   float grow = 0;
@@ -60,7 +60,7 @@ struct FlexItem {
   float outer_target_cross() const { return target_cross + m_cross_start + m_cross_end; }
   float outer_hypothetical_cross() const { return hypothetical_cross + m_cross_start + m_cross_end; }
   bool stretches(const FlexContainer& c) const {
-    return align_self == AlignItems::Stretch && !cross_of(box.size, c.row) && !auto_cross_start &&
+    return align_self == AlignItems::Stretch && !cross_of(box->size, c.row) && !auto_cross_start &&
            !auto_cross_end;
   }
 };

@@ -16,13 +16,13 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
                    st.flex_direction == FlexDirection::ColumnReverse;
   c.wrap = st.flex_wrap != FlexWrap::NoWrap;
   c.wrap_reverse = st.flex_wrap == FlexWrap::WrapReverse;
-  c.box = box;
+  c.box = &box;
   c.align_items = st.align_items.value_or(AlignItems::Stretch);
   c.align_content = st.align_content.value_or(AlignContent::Stretch);
   c.justify_content = st.justify_content.value_or(AlignContent::FlexStart);
   c.outer_size = outer;
-  c.inner_size = {opt_sub(outer.width, c.box.padding_border.width),
-                  opt_sub(outer.height, c.box.padding_border.height)};
+  c.inner_size = {opt_sub(outer.width, c.box->padding_border.width),
+                  opt_sub(outer.height, c.box->padding_border.height)};
   if (c.inner_size.width) c.inner_size.width = std::max(*c.inner_size.width, 0.0f);
   if (c.inner_size.height) c.inner_size.height = std::max(*c.inner_size.height, 0.0f);
   const Size<float> gap{st.gap.width.resolve_or_zero(c.inner_size.width),
@@ -40,14 +40,14 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
     if (max_outer) v = std::min(v, *max_outer);
     return AvailableSpace::definite(std::max(v - inset, 0.0f));
   };
-  c.available = {space(c.inner_size.width, in.available.width, horizontal(c.box.margin),
-                       c.box.padding_border.width, c.box.max_size.width),
-                 space(c.inner_size.height, in.available.height, vertical(c.box.margin),
-                       c.box.padding_border.height, c.box.max_size.height)};
+  c.available = {space(c.inner_size.width, in.available.width, horizontal(c.box->margin),
+                       c.box->padding_border.width, c.box->max_size.width),
+                 space(c.inner_size.height, in.available.height, vertical(c.box->margin),
+                       c.box->padding_border.height, c.box->max_size.height)};
   if (!c.row && !c.inner_size.height) {
-    c.available.height = c.box.max_size.height
+    c.available.height = c.box->max_size.height
                              ? AvailableSpace::definite(std::max(
-                                   *c.box.max_size.height - c.box.padding_border.height, 0.0f))
+                                   *c.box->max_size.height - c.box->padding_border.height, 0.0f))
                              : (in.available.height.kind == AvailableSpace::Kind::MinContent
                                     ? AvailableSpace::min_content()
                                     : AvailableSpace::max_content());
@@ -77,8 +77,8 @@ Size<float> place_items(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>&
       const Style& st = ctx.node(it.node).style;
       const Point<float> shift = relative_offset(st, inner);
       const Point<float> loc{
-          c.box.content_inset.left + (c.row ? main_pos : cross_pos) + shift.x,
-          c.box.content_inset.top + (c.row ? cross_pos : main_pos) + shift.y};
+          c.box->content_inset.left + (c.row ? main_pos : cross_pos) + shift.x,
+          c.box->content_inset.top + (c.row ? cross_pos : main_pos) + shift.y};
       // Margins back in physical order.
       Edges<float> m;
       const float ms = c.main_reverse ? it.m_main_end : it.m_main_start;
@@ -86,7 +86,7 @@ Size<float> place_items(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>&
       const float cs = c.wrap_reverse ? it.m_cross_end : it.m_cross_start;
       const float ce = c.wrap_reverse ? it.m_cross_start : it.m_cross_end;
       m = c.row ? Edges<float>{ms, me, cs, ce} : Edges<float>{cs, ce, ms, me};
-      place_child(ctx, it.node, loc, out, m, it.box.padding, it.box.border);
+      place_child(ctx, it.node, loc, out, m, it.box->padding, it.box->border);
       if (!first_baseline && c.row) {
         first_baseline = loc.y + out.first_baseline.value_or(out.size.height);
       }
@@ -104,6 +104,7 @@ public:
     if (s.flex_items.size() <= s.flex_depth) {
       s.flex_items.emplace_back();
       s.flex_lines.emplace_back();
+      s.flex_boxes.emplace_back();
     }
     ++s.flex_depth;
   }
@@ -112,6 +113,7 @@ public:
   FlexScratch& operator=(const FlexScratch&) = delete;
   std::vector<FlexItem>& items() { return m_s.flex_items[m_s.flex_depth - 1]; }
   std::vector<FlexLine>& lines() { return m_s.flex_lines[m_s.flex_depth - 1]; }
+  std::vector<BoxModel>& boxes() { return m_s.flex_boxes[m_s.flex_depth - 1]; }
 
 private:
   Storage& m_s;
@@ -133,7 +135,7 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   std::vector<FlexItem>& items = scratch.items();
   std::vector<FlexLine>& lines = scratch.lines();
   // 1. Generate the flex items.
-  const bool out_of_flow = generate_flex_items(ctx, node, c, items);
+  const bool out_of_flow = generate_flex_items(ctx, node, c, items, scratch.boxes());
   // 3. Flex base sizes and hypothetical main sizes.
   determine_flex_base_sizes(ctx, c, items);
   // 5. Collect the items into lines.
@@ -152,13 +154,13 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   determine_used_cross_sizes(c, items, lines);
   // 15. The container's cross size.
   determine_container_cross_size(c, lines);
-  const float inset_main = main_of(c.box.padding_border, c.row);
-  const float inset_cross = cross_of(c.box.padding_border, c.row);
+  const float inset_main = main_of(c.box->padding_border, c.row);
+  const float inset_cross = cross_of(c.box->padding_border, c.row);
   const Size<float> size =
       from_main_cross(c.row, c.inner_main + inset_main, c.inner_cross + inset_cross);
   if (in.run_mode == RunMode::ComputeSize) {
     OptF baseline;
-    if (c.row && !items.empty()) baseline = c.box.content_inset.top + items[0].baseline;
+    if (c.row && !items.empty()) baseline = c.box->content_inset.top + items[0].baseline;
     return {size, {}, baseline};
   }
   // 12. Main-axis free space; 13-14. cross-axis auto margins and alignment.
@@ -175,13 +177,13 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   if (out_of_flow) {
     const StaticPosition sp{c.row, c.main_reverse, c.wrap_reverse, c.justify_content,
                             c.align_items};
-    abs_extent = layout_absolute_children(ctx, node, c.box, size, sp);
+    abs_extent = layout_absolute_children(ctx, node, *c.box, size, sp);
     for (NodeId child : ctx.node(node).children) {
       if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
     }
   }
-  extent.width = std::max(extent.width + c.box.padding.right, abs_extent.width);
-  extent.height = std::max(extent.height + c.box.padding.bottom, abs_extent.height);
+  extent.width = std::max(extent.width + c.box->padding.right, abs_extent.width);
+  extent.height = std::max(extent.height + c.box->padding.bottom, abs_extent.height);
   return {size, extent, first_baseline};
 }
 

@@ -42,6 +42,7 @@ struct Storage {
   // (A deque: nested layouts add depths without moving the lists in use.)
   std::deque<std::vector<FlexItem>> flex_items;
   std::deque<std::vector<FlexLine>> flex_lines;
+  std::deque<std::vector<BoxModel>> flex_boxes;  // items' boxes that depend on the container
   std::size_t flex_depth = 0;
   std::vector<std::uint32_t> free_slots;
   std::size_t live = 0;
