@@ -66,9 +66,16 @@ ChangeChannel::Wait ChangeChannel::Receiver::recv() {
 }
 
 ChangeChannel::Wait ChangeChannel::Receiver::recv_for(std::chrono::nanoseconds limit) {
+  // A limit whose deadline the clock cannot hold (long drift cycles reach centuries) is no
+  // limit: adding it would overflow into a deadline already past and spin the caller.
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  if (limit >= Clock::time_point::max() - now)
+    return recv();
   std::unique_lock lock(m_shared->mutex);
-  const bool ready = m_shared->wake.wait_for(
-      lock, limit, [&] { return m_shared->pending > 0 || m_shared->senders == 0; });
+  const bool ready =
+      m_shared->wake.wait_until(lock, now + std::chrono::ceil<Clock::duration>(limit),
+                                [&] { return m_shared->pending > 0 || m_shared->senders == 0; });
   if (!ready)
     return Wait::Timeout;
   if (m_shared->pending > 0) {

@@ -16,7 +16,13 @@ std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
     return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
   }
   const std::uint64_t hours = std::max<std::uint32_t>(config.theme_drift_hours, 1);
-  return std::chrono::seconds(hours * 5 / 2);
+  const std::uint64_t seconds = hours * 5 / 2;
+  // The longest cycles (about 340 years at most) do not fit in nanoseconds: wait the longest.
+  constexpr auto kLongest = std::chrono::nanoseconds::max();
+  if (seconds > static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::seconds>(kLongest).count()))
+    return kLongest;
+  return std::chrono::seconds(seconds);
 }
 
 DebounceHooks DebounceHooks::live(const ConfigLocation& where) {

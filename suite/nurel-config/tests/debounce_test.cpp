@@ -162,5 +162,18 @@ TEST(Debounce, ChannelKeepsMessagesUntilTheLastSenderGoes) {
   EXPECT_EQ(rx.recv(), ChangeChannel::Wait::Disconnected);
 }
 
+// A limit too long for the clock to hold a deadline waits like no limit, instead of timing
+// out at once and spinning the drift clock.
+TEST(Debounce, ALimitBeyondTheClockWaitsForTheMessage) {
+  auto [tx, rx] = ChangeChannel::create();
+  std::thread sender([tx = std::move(tx)] {
+    std::this_thread::sleep_for(50ms);
+    tx.send();
+  });
+  EXPECT_EQ(rx.recv_for(std::chrono::nanoseconds::max()), ChangeChannel::Wait::Message);
+  EXPECT_EQ(rx.recv_for(std::chrono::nanoseconds::max() - 1s), ChangeChannel::Wait::Disconnected);
+  sender.join();
+}
+
 } // namespace
 } // namespace nurel_config

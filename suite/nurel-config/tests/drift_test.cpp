@@ -119,6 +119,11 @@ TEST(Drift, WakeIntervals) {
   EXPECT_EQ(intervalo_de_despertar(h, 0.0), 2s);
   h.theme_drift_hours = 3;
   EXPECT_EQ(intervalo_de_despertar(h, 0.0), 7s);
+  // Half a step of the longest cycles lies beyond what nanoseconds hold: the longest wait.
+  h.theme_drift_hours = 3600000000u;
+  EXPECT_EQ(intervalo_de_despertar(h, 0.0), 9000000000s);
+  h.theme_drift_hours = 4294967295u;
+  EXPECT_EQ(intervalo_de_despertar(h, 0.0), std::chrono::nanoseconds::max());
 }
 
 TEST(Drift, NewStepIsSeenOncePerChange) {
