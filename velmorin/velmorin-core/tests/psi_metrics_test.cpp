@@ -95,8 +95,12 @@ TEST(MoransI, BitIdenticalToTheFullPairScan) {
     std::size_t n;
     bool on_lattice; // integer positions: many pairs exactly at the radius
   };
-  const Cloud clouds[] = {{240, 6, 800, false}, {240, 6, 600, true},      {10, 3, 300, true},
-                          {2, 50, 200, false},  {1e6f, 0.5f, 300, false}, {240, 0.001f, 300, true},
+  const Cloud clouds[] = {{240, 6, 800, false},
+                          {240, 6, 600, true},
+                          {10, 3, 300, true},
+                          {2, 50, 200, false},
+                          {1e6f, 0.5f, 300, false},
+                          {240, 0.001f, 300, true},
                           {0, 1, 50, false},
                           // The squared radius underflows: squared distances that underflow
                           // to 0 pass the test however many radii apart the agents are.
