@@ -11,13 +11,14 @@
 //   betti/worst       120 points (the most the lab passes) spread uniformly in 4 dimensions,
 //                     at the scale where the boundary reduction does most work
 //
-// The "threads" counter is the worker count; the scaling of the largest sweep is
-// sweep/max_1t over sweep/max.
+// The "threads" counter is the worker count and "cpu_s" the processor time of all threads per
+// sweep; the scaling of the largest sweep is sweep/max_1t over sweep/max.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -48,6 +49,12 @@ PhaseSpec lab_spec(std::uint32_t steps, std::uint32_t reps, std::uint32_t ticks)
   };
 }
 
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::size_t all_threads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -55,6 +62,7 @@ std::size_t all_threads() {
 void run_sweep(benchmark::State& state, const PhaseSpec& spec, std::size_t threads,
                bool manual_time) {
   const auto params = velmorin_fixture::startup_params();
+  const double cpu_start = process_cpu_seconds();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto matrix = velmorin_sim::phase::compute_phase(spec, params, std::nullopt, nullptr, threads);
@@ -65,6 +73,10 @@ void run_sweep(benchmark::State& state, const PhaseSpec& spec, std::size_t threa
   }
   const double runs = static_cast<double>(spec.x_steps) * spec.y_steps * std::max(spec.reps, 1u);
   state.counters["threads"] = static_cast<double>(threads);
+  // Work done on all threads, per sweep: with a loaded machine the wall time says little,
+  // this says how much the threads add to the work.
+  state.counters["cpu_s"] =
+      (process_cpu_seconds() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["runs/s"] = benchmark::Counter(runs * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
 }
