@@ -288,7 +288,8 @@ RelojDeGrabacion RelojCache::get(Clock::time_point moment,
 }
 
 RelojDeGrabacion reloj_de_grabacion() {
-  static RelojCache cache;
+  // Never destroyed: detached debounce threads may still read it while the process exits.
+  static RelojCache& cache = *new RelojCache;
   const auto moment = RelojCache::Clock::now();
   return cache.get(moment, [] { return reloj_de_grabacion_en(std::nullopt); });
 }
