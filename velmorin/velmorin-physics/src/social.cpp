@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Scratch {
   spatial::CellIndex index;
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> everyone; // 0 .. n-1, the plain scan's candidates
+  std::vector<std::uint64_t> marks;    // one bit per agent, all clear between uses
 };
 thread_local Scratch t_scratch;
 
@@ -38,9 +40,14 @@ struct Rule {
 // New psi of agent i from its candidates (ascending, i possibly among them). Both search
 // paths run exactly this, so equal candidate lists give equal bits.
 //
-// The loop is branch-free: a candidate that does not count adds +0.0, which leaves a sum
-// unchanged bit for bit (a sum that starts at +0.0 never becomes -0.0 under rounding to
-// nearest), and the count grows by the test's outcome.
+// The loop is branch-free, since whether a candidate counts is unpredictable: one that does
+// not count adds +0.0 (its value masked to all-zero bits), which leaves a sum unchanged bit
+// for bit (a sum that starts at +0.0 never becomes -0.0 under rounding to nearest), and the
+// count grows by the test's outcome.
+inline double masked(float v, std::uint64_t mask) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(v)) & mask);
+}
+
 template <bool kFilter, bool kFive>
 void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const World& world,
            Scratch& s, const Rule& rule) {
@@ -72,11 +79,12 @@ void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const Wo
       }
       counts &= !(h > rule.homophily2);
     }
-    sum0 += counts ? static_cast<double>(pj[0]) : 0.0;
-    sum1 += counts ? static_cast<double>(pj[1]) : 0.0;
-    sum2 += counts ? static_cast<double>(pj[2]) : 0.0;
-    sum3 += counts ? static_cast<double>(pj[3]) : 0.0;
-    if constexpr (kFive) sum5 += counts ? static_cast<double>(psi5[j]) : 0.0;
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(counts);
+    sum0 += masked(pj[0], mask);
+    sum1 += masked(pj[1], mask);
+    sum2 += masked(pj[2], mask);
+    sum3 += masked(pj[3], mask);
+    if constexpr (kFive) sum5 += masked(psi5[j], mask);
     count += counts;
   }
   if (count == 0) return;
@@ -90,6 +98,43 @@ void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const Wo
   if constexpr (kFive) {
     const double old = p5i;
     s.new_psi5[i] = static_cast<float>(old + rule.rate * (sum5 / c - old));
+  }
+}
+
+// The agents of the 3 x 3 index cells around cell (gx, gy), ascending: the list that
+// `CellIndex::candidates_sorted` gives for any position in that cell, gathered through a
+// bit per agent instead of a sort.
+void gather_sorted(const spatial::CellIndex& index, std::size_t gx, std::size_t gy,
+                   std::vector<std::uint64_t>& marks, std::vector<std::uint32_t>& out) {
+  std::size_t total = 0;
+  std::size_t lowest = marks.size();
+  std::size_t highest = 0;
+  const std::size_t row_first = gy > 0 ? gy - 1 : 0;
+  const std::size_t row_last = gy + 1 < index.rows ? gy + 1 : index.rows - 1;
+  const std::size_t col_first = gx > 0 ? gx - 1 : 0;
+  const std::size_t col_last = gx + 1 < index.cols ? gx + 1 : index.cols - 1;
+  for (std::size_t row = row_first; row <= row_last; ++row) {
+    for (std::size_t col = col_first; col <= col_last; ++col) {
+      const auto& cell = index.cells[col + row * index.cols];
+      total += cell.size();
+      for (const std::uint32_t j : cell) {
+        const std::size_t word = j / 64;
+        marks[word] |= std::uint64_t{1} << (j % 64);
+        lowest = word < lowest ? word : lowest;
+        highest = word > highest ? word : highest;
+      }
+    }
+  }
+  out.resize(total); // each agent sits in exactly one cell
+  std::uint32_t* next = out.data();
+  std::uint64_t* words = marks.data();
+  for (std::size_t word = lowest; word <= highest && total != 0; ++word) {
+    std::uint64_t bits = words[word];
+    words[word] = 0;
+    while (bits != 0) {
+      *next++ = static_cast<std::uint32_t>(word * 64 + std::countr_zero(bits));
+      bits &= bits - 1;
+    }
   }
 }
 
@@ -150,12 +195,12 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
                     far_y > radius ? far_y : radius, cell);
     // Every agent of one index cell has the same candidates: gather them once per cell.
     // The update reads only the snapshot, so visiting agents by cell changes nothing.
+    s.marks.assign((n + 63) / 64, 0);
     for (std::size_t gy = 0; gy < s.index.rows; ++gy) {
       for (std::size_t gx = 0; gx < s.index.cols; ++gx) {
         const auto& members = s.index.cells[gx + gy * s.index.cols];
         if (members.empty()) continue;
-        const std::uint32_t first = members.front();
-        s.index.candidates_sorted(agents.x[first], agents.y[first], 0.0f, 0.0f, s.candidates);
+        gather_sorted(s.index, gx, gy, s.marks, s.candidates);
         for (const std::uint32_t i : members) blend(i, s.candidates, world, s, rule);
       }
     }
