@@ -54,8 +54,11 @@ std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, O
       const float per = one + gap * static_cast<float>(repeat->tracks.size());
       if (sizable && per > 0) {
         // n repetitions take n * per - gap, plus the other tracks and their gaps.
+        // Bounded, as browsers bound the grid: a huge or infinite size must not make
+        // millions of tracks.
         const float free = *room - fixed - gap * static_cast<float>(tracks);
-        auto_count = std::max(1, static_cast<int>(std::floor((free + gap) / per)));
+        const float fits = std::floor((free + gap) / per);
+        auto_count = std::isfinite(fits) ? static_cast<int>(std::clamp(fits, 1.0f, 1000.0f)) : 1;
       }
     }
   }

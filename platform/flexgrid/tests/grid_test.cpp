@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixture.h"
 
 using namespace fixture;
@@ -122,6 +124,18 @@ const Case kCases[] = {
           box("rest", {grow(1), h(10)})}),
      800, 600, "root 0,0 400x50\n  g 0,0 90x20\n    t 0,0 60x20\n    u 60,0 30x10\n  rest 90,0 310x10\n"},
 };
+
+TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
+  auto b = build(box("root", {grid, w(1e30f), columns({TrackEntry::auto_fill({TrackSize::points(1)})})},
+                     {box("a", {h(5)})}));
+  b->compute(800, 600);
+  EXPECT_EQ(b->tree.layout(b->id("a")).size.width, 1);
+  auto inf = build(box("root", {grid, w(std::numeric_limits<float>::infinity()),
+                                columns({TrackEntry::auto_fit({TrackSize::points(10)})})},
+                       {box("a", {h(5)})}));
+  inf->compute(800, 600);
+  EXPECT_EQ(inf->tree.layout(inf->id("a")).size.height, 5);
+}
 
 class GridLayout : public ::testing::TestWithParam<Case> {};
 

@@ -54,6 +54,7 @@ void ComputedLayout::rehash(std::size_t slots) {
 }
 
 void ComputedLayout::insert(NodeId node, Rect rect) {
+  if (node.value == kEmpty) return;  // the default id names no node
   if (m_count + 1 > capacity()) rehash(slots_for(std::max<std::size_t>(m_count + 1, m_count * 2)));
   Slot& s = m_slots[index_of(node.value)];
   if (s.key == kEmpty) ++m_count;
