@@ -159,14 +159,18 @@ void merge_json(json::Value& base, json::Value overlay) {
     return;
   }
   for (auto& [key, value] : *from) {
+    // Looked up by value, since a caller's tree need not be sorted; a new key goes to its
+    // sorted place, which keeps a sorted tree sorted.
+    const auto same = std::find_if(into->begin(), into->end(),
+                                   [&](const json::Member& m) { return m.first == key; });
+    if (same != into->end()) {
+      merge_json(same->second, std::move(value));
+      continue;
+    }
     const auto at =
         std::lower_bound(into->begin(), into->end(), key,
                          [](const json::Member& m, const std::string& k) { return m.first < k; });
-    if (at != into->end() && at->first == key) {
-      merge_json(at->second, std::move(value));
-    } else {
-      into->insert(at, json::Member(key, std::move(value)));
-    }
+    into->insert(at, json::Member(key, std::move(value)));
   }
 }
 

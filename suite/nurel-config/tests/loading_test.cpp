@@ -161,6 +161,8 @@ TEST_F(Loading, MergeJson) {
       {R"({"a": 1})", R"([1])", R"([1])"},
       {R"("x")", R"({"a": 1})", R"({"a": 1})"},
       {R"({"a": 1})", R"({})", R"({"a": 1})"},
+      // A base whose keys are not sorted still has each key once.
+      {R"({"b": 1, "a": 2})", R"({"a": 3})", R"({"b": 1, "a": 3})"},
   };
   for (const auto& c : cases) {
     json::Value base = *json::parse(c.base);
