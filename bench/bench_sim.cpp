@@ -55,9 +55,9 @@ void BM_tick_contagion30(benchmark::State& state) {
 }
 
 void BM_tick_agents6000(benchmark::State& state) {
-  World world = velmorin_core::worldgen::seed(velmorin_fixture::kStartupSeed,
-                                              velmorin_fixture::kStartupSize, 6000,
-                                              velmorin_fixture::default_conceptos());
+  World world =
+      velmorin_core::worldgen::seed(velmorin_fixture::kStartupSeed, velmorin_fixture::kStartupSize,
+                                    6000, velmorin_fixture::default_conceptos());
   tick_from(state, std::move(world), velmorin_fixture::startup_params());
 }
 

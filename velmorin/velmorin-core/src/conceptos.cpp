@@ -9,11 +9,15 @@ std::size_t Conceptos::add(Concepto concepto) {
   return items.size() - 1;
 }
 
-void Conceptos::clear() { items.clear(); }
+void Conceptos::clear() {
+  items.clear();
+}
 
 void Conceptos::remove(std::size_t i) {
-  if (i >= items.size()) fatal("Conceptos::remove: index out of range");
-  if (i + 1 != items.size()) items[i] = std::move(items.back());
+  if (i >= items.size())
+    fatal("Conceptos::remove: index out of range");
+  if (i + 1 != items.size())
+    items[i] = std::move(items.back());
   items.pop_back();
 }
 

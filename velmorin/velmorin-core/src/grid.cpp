@@ -19,11 +19,16 @@ Grid Grid::make(std::size_t width, std::size_t height) {
 
 std::vector<float>& Grid::layer(std::size_t index) {
   switch (index) {
-  case 0: return materia;
-  case 1: return psique;
-  case 2: return poder;
-  case 3: return oro;
-  case 4: return degradacion;
+  case 0:
+    return materia;
+  case 1:
+    return psique;
+  case 2:
+    return poder;
+  case 3:
+    return oro;
+  case 4:
+    return degradacion;
   }
   fatal("Grid::layer: index out of range");
 }

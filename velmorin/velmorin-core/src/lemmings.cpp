@@ -21,7 +21,9 @@ std::size_t Lemmings::spawn(float px, float py, float e, Psi p) {
   return spawn_big5(px, py, e, p, 0.5f);
 }
 
-void Lemmings::ensure_psi5_len() { psi5.resize(x.size(), 0.5f); }
+void Lemmings::ensure_psi5_len() {
+  psi5.resize(x.size(), 0.5f);
+}
 
 namespace {
 
@@ -43,18 +45,21 @@ void Lemmings::remove(std::size_t i) {
   swap_remove(psi, i);
   swap_remove(action, i);
   swap_remove(hack_timer, i);
-  if (!psi5.empty()) swap_remove(psi5, i);
+  if (!psi5.empty())
+    swap_remove(psi5, i);
 }
 
 std::optional<std::size_t> Lemmings::nearest(std::size_t i) const {
   const std::size_t n = x.size();
-  if (i >= n) return std::nullopt;
+  if (i >= n)
+    return std::nullopt;
   const float xi = x[i];
   const float yi = y[i];
   std::optional<std::size_t> best;
   float best_d2 = 0;
   for (std::size_t j = 0; j < n; ++j) {
-    if (j == i) continue;
+    if (j == i)
+      continue;
     const float dx = xi - x[j];
     const float dy = yi - y[j];
     const float d2 = dx * dx + dy * dy;

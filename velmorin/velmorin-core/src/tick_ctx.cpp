@@ -9,7 +9,9 @@ namespace velmorin_core {
 
 namespace {
 
-std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+std::size_t ceil_div(std::size_t a, std::size_t b) {
+  return (a + b - 1) / b;
+}
 
 void find_poorest(const std::vector<float>& energy, TickCtx& ctx) {
   const std::size_t n = energy.size();
@@ -70,7 +72,8 @@ void World::rebuild_tick_ctx(const SimParams& params) {
   const std::size_t rows = ceil_div(grid.height, g);
   const std::size_t count = cols * rows > 0 ? cols * rows : 1;
   if (ctx.buckets.size() == count) {
-    for (auto& bucket : ctx.buckets) bucket.clear();
+    for (auto& bucket : ctx.buckets)
+      bucket.clear();
   } else {
     ctx.buckets.assign(count, {});
   }
@@ -84,8 +87,10 @@ void World::rebuild_tick_ctx(const SimParams& params) {
 }
 
 std::optional<std::size_t> World::nearest_indexed(std::size_t i) const {
-  if (i >= lemmings.size()) return std::nullopt;
-  if (ctx.bucket_cell == 0 || ctx.buckets.empty()) return lemmings.nearest(i);
+  if (i >= lemmings.size())
+    return std::nullopt;
+  if (ctx.bucket_cell == 0 || ctx.buckets.empty())
+    return lemmings.nearest(i);
 
   const std::uint32_t g = ctx.bucket_cell;
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
@@ -100,10 +105,12 @@ std::optional<std::size_t> World::nearest_indexed(std::size_t i) const {
   std::optional<std::size_t> best;
   float best_d2 = 0;
   const auto visit = [&](std::int64_t col, std::int64_t row) {
-    if (col < 0 || col >= cols || row < 0 || row >= rows) return;
+    if (col < 0 || col >= cols || row < 0 || row >= rows)
+      return;
     const auto& bucket = ctx.buckets[static_cast<std::size_t>(col + row * cols)];
     for (const std::uint32_t j : bucket) {
-      if (j == i) continue;
+      if (j == i)
+        continue;
       const float dx = xi - lemmings.x[j];
       const float dy = yi - lemmings.y[j];
       const float d2 = dx * dx + dy * dy;
@@ -116,9 +123,11 @@ std::optional<std::size_t> World::nearest_indexed(std::size_t i) const {
 
   for (std::int64_t r = 0; r <= max_ring; ++r) {
     for (std::int64_t row = by - r; row <= by + r; ++row) {
-      if (row < 0 || row >= rows) continue;
+      if (row < 0 || row >= rows)
+        continue;
       if (r == 0 || row == by - r || row == by + r) {
-        for (std::int64_t col = bx - r; col <= bx + r; ++col) visit(col, row);
+        for (std::int64_t col = bx - r; col <= bx + r; ++col)
+          visit(col, row);
       } else {
         visit(bx - r, row);
         visit(bx + r, row);
@@ -126,7 +135,8 @@ std::optional<std::size_t> World::nearest_indexed(std::size_t i) const {
     }
     if (best) {
       const float reach = static_cast<float>(r) * static_cast<float>(g);
-      if (reach * reach >= best_d2) break;
+      if (reach * reach >= best_d2)
+        break;
     }
   }
   return best;

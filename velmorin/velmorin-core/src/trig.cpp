@@ -78,7 +78,9 @@ DD div(DD a, double d) {
   return add(quick_two_sum(q1, q2), DD{q3, 0});
 }
 
-DD neg(DD a) { return {-a.hi, -a.lo}; }
+DD neg(DD a) {
+  return {-a.hi, -a.lo};
+}
 
 // --- exact argument reduction -------------------------------------------------------------
 
@@ -95,7 +97,8 @@ std::uint64_t two_over_pi_bits(int k) {
   const int start = k - 1;
   const int word = start / 64;
   const int shift = start % 64;
-  if (shift == 0) return kTwoOverPi[word];
+  if (shift == 0)
+    return kTwoOverPi[word];
   return (kTwoOverPi[word] << shift) | (kTwoOverPi[word + 1] >> (64 - shift));
 }
 
@@ -105,7 +108,8 @@ std::uint64_t bits32(const std::uint64_t (&p)[4], int low) {
   std::uint64_t out = 0;
   for (int b = 0; b < 32; ++b) {
     const int pos = low + b;
-    if (pos < 0 || pos >= 256) continue;
+    if (pos < 0 || pos >= 256)
+      continue;
     out |= ((p[pos / 64] >> (pos % 64)) & 1u) << b;
   }
   return out;
@@ -121,7 +125,7 @@ Reduced reduce(float x) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7fffffffu;
   const int biased = static_cast<int>(bits >> 23);
   const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u; // |x| >= pi/4 is normal
-  const int e = biased - 150;                              // |x| = m * 2^e
+  const int e = biased - 150;                             // |x| = m * 2^e
 
   // Bits of 2/pi before k0 give multiples of 4 once multiplied by m * 2^e: drop them.
   const int k0 = e - 1 > 1 ? e - 1 : 1;
@@ -185,31 +189,42 @@ float round_to_float(DD v) {
   const double half_up = (static_cast<double>(up) - static_cast<double>(f)) * 0.5;
   const double half_down = (static_cast<double>(f) - static_cast<double>(down)) * 0.5;
   const bool f_even = (std::bit_cast<std::uint32_t>(f) & 1u) == 0;
-  if (diff > half_up || (diff == half_up && !f_even)) return up;
-  if (diff < -half_down || (diff == -half_down && !f_even)) return down;
+  if (diff > half_up || (diff == half_up && !f_even))
+    return up;
+  if (diff < -half_down || (diff == -half_down && !f_even))
+    return down;
   return f;
 }
 
 enum class Fn { Sin, Cos };
 
 float evaluate(float x, Fn fn) {
-  if (!std::isfinite(x)) return x - x; // NaN for NaN and infinities
-  if (x == 0.0f) return fn == Fn::Sin ? x : 1.0f;
+  if (!std::isfinite(x))
+    return x - x; // NaN for NaN and infinities
+  if (x == 0.0f)
+    return fn == Fn::Sin ? x : 1.0f;
   const bool negative = std::signbit(x);
   const float ax = std::fabs(x);
   Reduced red{0, DD{ax, 0}};
-  if (ax >= 0.78539812f) red = reduce(ax);
+  if (ax >= 0.78539812f)
+    red = reduce(ax);
   // sin(q*pi/2 + r) and cos(q*pi/2 + r) by quadrant.
   const unsigned q = fn == Fn::Sin ? red.quadrant : (red.quadrant + 1) & 3u;
   DD v = (q & 1u) ? cos_reduced(red.r) : sin_reduced(red.r);
-  if (q & 2u) v = neg(v);
-  if (negative && fn == Fn::Sin) v = neg(v);
+  if (q & 2u)
+    v = neg(v);
+  if (negative && fn == Fn::Sin)
+    v = neg(v);
   return round_to_float(v);
 }
 
 } // namespace
 
-float sin_f32(float x) { return evaluate(x, Fn::Sin); }
-float cos_f32(float x) { return evaluate(x, Fn::Cos); }
+float sin_f32(float x) {
+  return evaluate(x, Fn::Sin);
+}
+float cos_f32(float x) {
+  return evaluate(x, Fn::Cos);
+}
 
 } // namespace velmorin_core

@@ -40,7 +40,8 @@ Sample sample(std::size_t i, std::size_t extent, std::size_t lattice) {
   const float scale = static_cast<float>(lattice) / static_cast<float>(extent);
   const float f = static_cast<float>(i) * scale;
   std::int64_t fl = saturating_i64(std::floor(f));
-  if (fl < 0) fl = 0;
+  if (fl < 0)
+    fl = 0;
   const auto last = static_cast<std::int64_t>(lattice - 1);
   const std::int64_t index = fl < last ? fl : last;
   const float t = clamp(f - static_cast<float>(index), 0.0f, 1.0f);
@@ -48,7 +49,9 @@ Sample sample(std::size_t i, std::size_t extent, std::size_t lattice) {
 }
 
 // Elevation of a cell from the first noise value and the cell's distance from the centre.
-float elevation(float n1, float d) { return (n1 + 0.3f) + d * -0.28f; }
+float elevation(float n1, float d) {
+  return (n1 + 0.3f) + d * -0.28f;
+}
 
 } // namespace
 
@@ -61,8 +64,10 @@ std::vector<float> fbm_noise(std::uint64_t seed, std::size_t width, std::size_t 
     const std::size_t o = octave.lattice;
     const std::size_t stride = o + 1;
     lattice.resize(stride * stride);
-    for (float& v : lattice) v = draw(state) * 2.0f - 1.0f;
-    for (std::size_t x = 0; x < width; ++x) columns[x] = sample(x, width, o);
+    for (float& v : lattice)
+      v = draw(state) * 2.0f - 1.0f;
+    for (std::size_t x = 0; x < width; ++x)
+      columns[x] = sample(x, width, o);
     for (std::size_t y = 0; y < height; ++y) {
       const Sample sy = sample(y, height, o);
       const float* top_row = &lattice[sy.index * stride];
@@ -80,7 +85,8 @@ std::vector<float> fbm_noise(std::uint64_t seed, std::size_t width, std::size_t 
       }
     }
   }
-  for (float& v : out) v /= 2.03f;
+  for (float& v : out)
+    v /= 2.03f;
   return out;
 }
 
@@ -99,7 +105,8 @@ void carve_river(World& world, std::uint64_t& state, RiverDirection direction, s
 
   // A half-width that is not above 0 carves nothing: the falloff 1 - dist / half-width
   // would divide by zero and stamp NaN into the centre cell.
-  if (!(half_width > 0.0f)) return;
+  if (!(half_width > 0.0f))
+    return;
   const std::int64_t reach = saturating_i64(std::ceil(half_width));
 
   for (std::size_t i = 0; i < steps; ++i) {
@@ -109,14 +116,17 @@ void carve_river(World& world, std::uint64_t& state, RiverDirection direction, s
     const float y0 = vertical ? along * height / static_cast<float>(steps) : meander + offset;
     for (std::int64_t dy = -reach; dy <= reach; ++dy) {
       const float y = y0 + static_cast<float>(dy);
-      if (y >= height || y < 0.0f) continue;
+      if (y >= height || y < 0.0f)
+        continue;
       for (std::int64_t dx = -reach; dx <= reach; ++dx) {
         const float x = c + static_cast<float>(dx);
-        if (x >= width || x < 0.0f) continue;
+        if (x >= width || x < 0.0f)
+          continue;
         const float fdx = static_cast<float>(dx);
         const float fdy = static_cast<float>(dy);
         const float dist = std::sqrt(fdx * fdx + fdy * fdy);
-        if (dist > half_width) continue;
+        if (dist > half_width)
+          continue;
         const float t = 1.0f - dist / half_width;
         const std::size_t k = static_cast<std::size_t>(std::floor(y)) * grid.width +
                               static_cast<std::size_t>(std::floor(x));
@@ -155,21 +165,25 @@ World seed(std::uint64_t seed, std::size_t size, std::size_t agents, Conceptos c
       } else if (e < 0.08f) { // low
         grid.materia[k] = (fmax(n2[k], 0.0f) * 30.0f + 45.0f) + draw(state) * 6.0f;
         grid.psique[k] = draw(state) * 8.0f + 18.0f;
-        if (draw(state) > 0.94f) grid.oro[k] = draw(state) * 18.0f;
+        if (draw(state) > 0.94f)
+          grid.oro[k] = draw(state) * 18.0f;
       } else if (e < 0.30f) { // hill
         const float f = clamp(n2[k] * 0.5f + 0.5f, 0.2f, 1.0f);
         grid.materia[k] = (f * 50.0f + 50.0f) + draw(state) * 5.0f;
-        if (draw(state) > 0.92f) grid.oro[k] = draw(state) * 24.0f;
+        if (draw(state) > 0.92f)
+          grid.oro[k] = draw(state) * 24.0f;
       } else if (e < 0.42f) { // high
         const float g = (e - 0.3f) / 0.12f;
         grid.materia[k] = (1.0f - g) * 35.0f + draw(state) * 4.0f;
         grid.poder[k] = g * 9.0f;
-        if (draw(state) > 0.82f) grid.oro[k] = draw(state) * 30.0f;
+        if (draw(state) > 0.82f)
+          grid.oro[k] = draw(state) * 30.0f;
       } else { // peak
         const float g = clamp((e - 0.42f) / 0.4f, 0.0f, 1.0f);
         grid.poder[k] = g * 18.0f + 6.0f;
         grid.degradacion[k] = g * g * 14.0f + 1.5f;
-        if (draw(state) > 0.97f) grid.oro[k] = draw(state) * 35.0f;
+        if (draw(state) > 0.97f)
+          grid.oro[k] = draw(state) * 35.0f;
       }
     }
   }
@@ -193,16 +207,18 @@ World seed(std::uint64_t seed, std::size_t size, std::size_t agents, Conceptos c
       y = draw(state) * (s - 1.0f);
       // The 65th position is taken untested; so is every position on an empty grid, whose
       // noise field has no value to test against.
-      if (attempt == 65 || size == 0) break;
+      if (attempt == 65 || size == 0)
+        break;
       const auto fx = static_cast<std::size_t>(std::floor(x));
       const auto fy = static_cast<std::size_t>(std::floor(y));
-      const float d =
-          fmax(std::fabs(x / s * 2.0f - 1.0f), std::fabs(y / s * 2.0f - 1.0f));
+      const float d = fmax(std::fabs(x / s * 2.0f - 1.0f), std::fabs(y / s * 2.0f - 1.0f));
       const float e = elevation(n1[fy * size + fx], d);
-      if (-0.05f < e && e < 0.45f) break;
+      if (-0.05f < e && e < 0.45f)
+        break;
     }
     Psi psi{};
-    for (float& trait : psi) trait = draw(state);
+    for (float& trait : psi)
+      trait = draw(state);
     const float energy = draw(state) * 40.0f + 40.0f;
     const std::size_t index = lemmings.spawn_big5(x, y, energy, psi, 0.5f);
     lemmings.action[index] = kStartAction[a % 20];

@@ -13,8 +13,12 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 SimParams weights_params() {
   SimParams p;
-  p.action_weights = {{{0, -0.5f, 1, 0}, {0.6f, 0, 0, 0.8f}, {0, 0, 1, 0}, {1, -0.4f, 0, 0},
-                       {1, 0, 0, 0}, {0, -0.8f, 0, 1}}};
+  p.action_weights = {{{0, -0.5f, 1, 0},
+                       {0.6f, 0, 0, 0.8f},
+                       {0, 0, 1, 0},
+                       {1, -0.4f, 0, 0},
+                       {1, 0, 0, 0},
+                       {0, -0.8f, 0, 1}}};
   p.action_weights_ext = {0.4f, 0, 0.6f, 0.8f, 0, -0.2f};
   return p;
 }
@@ -35,7 +39,8 @@ TEST(SelectAction, ArgmaxWithTiesAndNaN) {
   nan_row.action_weights[0] = {-1, 0, 0, 0};
   EXPECT_EQ(select_action_argmax({1, 0, 0, 0}, nan_row), 1); // a NaN score never wins
   SimParams all_nan;
-  for (auto& row : all_nan.action_weights) row = {kNaN, 0, 0, 0};
+  for (auto& row : all_nan.action_weights)
+    row = {kNaN, 0, 0, 0};
   EXPECT_EQ(select_action_argmax({1, 0, 0, 0}, all_nan), 0);
   SimParams minus_inf;
   minus_inf.action_weights[0] = {-std::numeric_limits<float>::infinity(), 0, 0, 0};
@@ -53,7 +58,8 @@ TEST(SelectAction, FiveTraitForm) {
 // A w x h world with agents at the given positions (energy 10, psi 0).
 World world_with(std::size_t w, std::size_t h, std::initializer_list<std::pair<float, float>> at) {
   World world = World::make(w, h);
-  for (const auto& [x, y] : at) world.lemmings.spawn_big5(x, y, 10.0f, {0, 0, 0, 0}, 0.5f);
+  for (const auto& [x, y] : at)
+    world.lemmings.spawn_big5(x, y, 10.0f, {0, 0, 0, 0}, 0.5f);
   return world;
 }
 
@@ -111,7 +117,7 @@ TEST(Mover, ClimbIsPenalisedAndPaid) {
   p.relieve = {1, 0, 0, 0, 0};
   p.climb_cost = 0.5f;
   p.move_speed = 1.0f;
-  w.act_mover(0, p);                    // right scores 10 - 4 = 6, left 0
+  w.act_mover(0, p); // right scores 10 - 4 = 6, left 0
   EXPECT_EQ(w.lemmings.x[0], 2.0f);
   EXPECT_EQ(w.lemmings.energy[0], 6.0f); // climb of 8 at 0.5
 }
@@ -263,8 +269,7 @@ TEST(Replicar, ThresholdFactorHasAFloor) {
 TEST(Replicar, ChildUpdatesTheContext) {
   World w = World::make(16, 16);
   for (int i = 0; i < 256; ++i) {
-    w.lemmings.spawn_big5(static_cast<float>(i % 16), static_cast<float>(i / 16), 50.0f, {},
-                          0.5f);
+    w.lemmings.spawn_big5(static_cast<float>(i % 16), static_cast<float>(i / 16), 50.0f, {}, 0.5f);
   }
   w.lemmings.energy[3] = 10.0f;
   SimParams p;

@@ -20,7 +20,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 TEST(SeasonFactor, OffWhenPeriodOrAmplitudeIsZero) {
   SimParams p;
   p.season_amplitude = 2.0f;
-  for (std::uint64_t t : {0ull, 25ull, 1234567ull}) EXPECT_EQ(p.season_factor(t), 1.0f);
+  for (std::uint64_t t : {0ull, 25ull, 1234567ull})
+    EXPECT_EQ(p.season_factor(t), 1.0f);
   p.season_period = 100;
   p.season_amplitude = 0.0f;
   EXPECT_EQ(p.season_factor(25), 1.0f);
@@ -44,7 +45,8 @@ TEST(Grid, MakeHoldsZeros) {
   const Grid g = Grid::make(3, 2);
   for (std::size_t l = 0; l < 5; ++l) {
     ASSERT_EQ(g.layer(l).size(), 6u);
-    for (float v : g.layer(l)) EXPECT_EQ(v, 0.0f);
+    for (float v : g.layer(l))
+      EXPECT_EQ(v, 0.0f);
   }
 }
 
@@ -130,11 +132,13 @@ TEST(LemmingsDeathTest, RemoveOutOfRangeAborts) {
 
 TEST(Lemmings, EnsurePsi5Len) {
   Lemmings a;
-  for (int i = 0; i < 5; ++i) a.spawn(0, 0, 1, {});
+  for (int i = 0; i < 5; ++i)
+    a.spawn(0, 0, 1, {});
   a.psi5.clear();
   a.ensure_psi5_len();
   ASSERT_EQ(a.psi5.size(), 5u);
-  for (float v : a.psi5) EXPECT_EQ(v, 0.5f);
+  for (float v : a.psi5)
+    EXPECT_EQ(v, 0.5f);
   a.psi5 = {1, 2, 3, 4, 5, 6, 7};
   a.ensure_psi5_len();
   EXPECT_EQ(a.psi5, (std::vector<float>{1, 2, 3, 4, 5}));

@@ -62,17 +62,20 @@ TEST(TickCtx, BlockAndBucketSizes) {
     EXPECT_EQ(w.ctx.density.size(), c.density_size);
     EXPECT_EQ(w.ctx.density_block, c.block);
     std::size_t in_buckets = 0;
-    for (const auto& b : w.ctx.buckets) in_buckets += b.size();
+    for (const auto& b : w.ctx.buckets)
+      in_buckets += b.size();
     EXPECT_EQ(in_buckets, 300u);
     std::uint64_t counted = 0;
-    for (std::uint32_t d : w.ctx.density) counted += d;
+    for (std::uint32_t d : w.ctx.density)
+      counted += d;
     EXPECT_EQ(counted, c.block == 0 ? 0u : 300u);
   }
 }
 
 TEST(TickCtx, PoorestTieBreaks) {
   World w = scattered(40, 300, 3);
-  for (float& e : w.lemmings.energy) e = 50.0f;
+  for (float& e : w.lemmings.energy)
+    e = 50.0f;
   w.lemmings.energy[0] = 5;
   w.lemmings.energy[1] = 5;
   w.lemmings.energy[2] = 3;
@@ -110,7 +113,8 @@ TEST(Nearest, TiesGoToTheLowerIndex) {
   for (std::size_t n : {3u, 300u}) {
     World w = World::make(50, 50);
     w.lemmings.spawn_big5(25, 25, 1, {}, 0.5f);
-    for (std::size_t i = 1; i + 2 < n; ++i) w.lemmings.spawn_big5(0, 49, 1, {}, 0.5f);
+    for (std::size_t i = 1; i + 2 < n; ++i)
+      w.lemmings.spawn_big5(0, 49, 1, {}, 0.5f);
     w.lemmings.spawn_big5(27, 25, 1, {}, 0.5f); // distance 2, higher index
     w.lemmings.spawn_big5(23, 25, 1, {}, 0.5f); // distance 2, highest index
     w.rebuild_tick_ctx(SimParams{});
@@ -136,7 +140,8 @@ World with_walker(float from_x, float from_y) {
   w.lemmings.spawn_big5(4, 4, 1, {}, 0.5f);
   w.lemmings.spawn_big5(from_x, from_y, 1, {}, 0.5f);
   w.lemmings.spawn_big5(20, 4, 1, {}, 0.5f);
-  for (int i = 0; i < 297; ++i) w.lemmings.spawn_big5(63, 63, 1, {}, 0.5f);
+  for (int i = 0; i < 297; ++i)
+    w.lemmings.spawn_big5(63, 63, 1, {}, 0.5f);
   w.rebuild_tick_ctx(SimParams{});
   // Agent 1 walks next to agent 0 after the rebuild; it stays in its old bucket.
   w.lemmings.x[1] = 5;

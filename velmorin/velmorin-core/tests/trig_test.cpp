@@ -49,7 +49,9 @@ constexpr Case kCases[] = {
     {0x1.3f0beap+17f, 0x1.fffddcp-1f, -0x1.76615p-8f},
 };
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t bits(float v) {
+  return std::bit_cast<std::uint32_t>(v);
+}
 
 TEST(Trig, MatchesCorrectlyRoundedReference) {
   for (const Case& c : kCases) {

@@ -19,7 +19,8 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 std::size_t non_finite(const Grid& g) {
   std::size_t count = 0;
   for (std::size_t l = 0; l < 5; ++l) {
-    for (float v : g.layer(l)) count += std::isfinite(v) ? 0 : 1;
+    for (float v : g.layer(l))
+      count += std::isfinite(v) ? 0 : 1;
   }
   return count;
 }
@@ -30,7 +31,8 @@ TEST(Worldgen, SameSeedSameWorld) {
   const World a = worldgen::seed(0xd0313107, 60, 200, pack);
   const World b = worldgen::seed(0xd0313107, 60, 200, pack);
   EXPECT_EQ(a, b);
-  for (std::size_t l = 0; l < 5; ++l) EXPECT_TRUE(same_bits(a.grid.layer(l), b.grid.layer(l)));
+  for (std::size_t l = 0; l < 5; ++l)
+    EXPECT_TRUE(same_bits(a.grid.layer(l), b.grid.layer(l)));
   EXPECT_EQ(a.conceptos, pack);
   EXPECT_EQ(a.tick, 0u);
   EXPECT_EQ(a.ctx, TickCtx{});
@@ -56,15 +58,18 @@ TEST(Worldgen, NoiseLatticesDoNotDependOnSize) {
       EXPECT_EQ(small[y * 12 + x], large[(2 * y) * 24 + 2 * x]) << x << "," << y;
     }
   }
-  for (float v : large) EXPECT_LE(std::fabs(v), 1.0f);
+  for (float v : large)
+    EXPECT_LE(std::fabs(v), 1.0f);
 }
 
 TEST(Worldgen, StartingActionsRepeatEveryTwentyAgents) {
   const World w = worldgen::seed(5, 30, 40, {});
   std::array<int, 6> counts{};
-  for (std::size_t i = 0; i < 20; ++i) ++counts[w.lemmings.action[i]];
+  for (std::size_t i = 0; i < 20; ++i)
+    ++counts[w.lemmings.action[i]];
   EXPECT_EQ(counts, (std::array<int, 6>{4, 6, 1, 6, 3, 0}));
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(w.lemmings.action[i], w.lemmings.action[i + 20]);
+  for (std::size_t i = 0; i < 20; ++i)
+    EXPECT_EQ(w.lemmings.action[i], w.lemmings.action[i + 20]);
   for (std::size_t i = 0; i < 40; ++i) {
     EXPECT_EQ(w.lemmings.psi5[i], 0.5f);
     EXPECT_GE(w.lemmings.energy[i], 40.0f);
@@ -89,7 +94,8 @@ TEST(Worldgen, TinyAndEmptyPopulations) {
 TEST(Worldgen, RiversCapPsiqueAt180) {
   // A world of deep cells (psique 180..210) crossed by a river: stamped cells end at 180.
   World w = World::make(30, 30);
-  for (float& v : w.grid.psique) v = 200.0f;
+  for (float& v : w.grid.psique)
+    v = 200.0f;
   std::uint64_t state = 3;
   worldgen::carve_river(w, state, worldgen::RiverDirection::Vertical, 30, 2.4f, 5.0f);
   int lowered = 0;
@@ -103,14 +109,16 @@ TEST(Worldgen, RiversCapPsiqueAt180) {
 TEST(Worldgen, RiverOfZeroHalfWidthStampsNothing) {
   for (float half_width : {0.0f, -0.0f, -0.5f, std::nanf("")}) {
     World w = World::make(10, 10);
-    for (float& v : w.grid.materia) v = 50.0f;
+    for (float& v : w.grid.materia)
+      v = 50.0f;
     const World before = w;
     std::uint64_t state = 11;
     worldgen::carve_river(w, state, worldgen::RiverDirection::Horizontal, 10, half_width, 2.0f);
     EXPECT_EQ(non_finite(w.grid), 0u) << half_width;
     EXPECT_EQ(w.grid, before.grid) << half_width;
     std::uint64_t expected = 11;
-    for (int i = 0; i < 3; ++i) expected = expected * 6364136223846793005ull + 1442695040888963407ull;
+    for (int i = 0; i < 3; ++i)
+      expected = expected * 6364136223846793005ull + 1442695040888963407ull;
     EXPECT_EQ(state, expected); // the three draws happen whatever the arguments
   }
 }

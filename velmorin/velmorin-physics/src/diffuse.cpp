@@ -79,11 +79,13 @@ void regrow(std::span<float> materia, float capacity, float rate) {
   for (; i + detail::kLanes <= n; i += detail::kLanes) {
     detail::store4(p + i, post(detail::load4(p + i)));
   }
-  for (; i < n; ++i) p[i] = post(p[i]);
+  for (; i < n; ++i)
+    p[i] = post(p[i]);
 }
 
 void saturate_fields(velmorin_core::Grid& grid, float bound) {
-  if (!(bound > 0.0f)) return;
+  if (!(bound > 0.0f))
+    return;
   const detail::RegrowSaturate<false, true> post{.bound = bound};
   for (std::size_t l = 0; l < 5; ++l) {
     float* p = grid.layer(l).data();
@@ -92,7 +94,8 @@ void saturate_fields(velmorin_core::Grid& grid, float bound) {
     for (; i + detail::kLanes <= n; i += detail::kLanes) {
       detail::store4(p + i, post(detail::load4(p + i)));
     }
-    for (; i < n; ++i) p[i] = post(p[i]);
+    for (; i < n; ++i)
+      p[i] = post(p[i]);
   }
 }
 

@@ -33,7 +33,8 @@ template <bool kRegrow, bool kSaturate> struct RegrowSaturate {
       const float gap = capacity - v;
       v = v + (gap > 0.0f ? gap : 0.0f) * rate; // max(gap, 0); a NaN gap adds 0
     }
-    if constexpr (kSaturate) v = v > bound ? bound : v;
+    if constexpr (kSaturate)
+      v = v > bound ? bound : v;
     return v;
   }
   f32x4 operator()(f32x4 v) const {
@@ -42,7 +43,8 @@ template <bool kRegrow, bool kSaturate> struct RegrowSaturate {
       const f32x4 gap = splat4(capacity) - v;
       v = v + (gap > zero ? gap : zero) * splat4(rate);
     }
-    if constexpr (kSaturate) v = cap4(v, splat4(bound));
+    if constexpr (kSaturate)
+      v = cap4(v, splat4(bound));
     return v;
   }
 };
@@ -54,10 +56,14 @@ inline float relax_cell(const float* up, const float* row, const float* down, st
                         std::size_t w, float rate, float keep) {
   float sum = 0.0f;
   int count = 0;
-  if (x > 0) sum += row[x - 1], ++count;
-  if (x + 1 < w) sum += row[x + 1], ++count;
-  if (up != nullptr) sum += up[x], ++count;
-  if (down != nullptr) sum += down[x], ++count;
+  if (x > 0)
+    sum += row[x - 1], ++count;
+  if (x + 1 < w)
+    sum += row[x + 1], ++count;
+  if (up != nullptr)
+    sum += up[x], ++count;
+  if (down != nullptr)
+    sum += down[x], ++count;
   const float old = row[x];
   const float mean = count == 0 ? old : sum / static_cast<float>(count);
   return keep * (old + rate * (mean - old));
@@ -66,14 +72,15 @@ inline float relax_cell(const float* up, const float* row, const float* down, st
 // The interior cells x in [1, w - 1) of a row that has rows above and below. Compiled for
 // AVX2 as well as the baseline and picked at load time: the lanes carry the same IEEE
 // operations either way (no fused multiply-add), so the bits do not depend on the choice.
-void relax_interior(const float* up, const float* row, const float* down, float* dst,
-                    std::size_t w, float rate, float keep);
+void relax_interior(const float* up, const float* row, const float* down, float* dst, std::size_t w,
+                    float rate, float keep);
 
 template <typename Post>
 void relax_row(const float* up, const float* row, const float* down, float* dst, std::size_t w,
                float rate, float keep, const Post& post) {
   if (up == nullptr || down == nullptr || w < 3) {
-    for (std::size_t x = 0; x < w; ++x) dst[x] = post(relax_cell(up, row, down, x, w, rate, keep));
+    for (std::size_t x = 0; x < w; ++x)
+      dst[x] = post(relax_cell(up, row, down, x, w, rate, keep));
     return;
   }
   dst[0] = post(relax_cell(up, row, down, 0, w, rate, keep));
@@ -81,18 +88,22 @@ void relax_row(const float* up, const float* row, const float* down, float* dst,
   dst[w - 1] = post(relax_cell(up, row, down, w - 1, w, rate, keep));
   // The pointwise step on the interior, while the row is in the first-level cache.
   std::size_t x = 1;
-  for (; x + kLanes < w; x += kLanes) store4(dst + x, post(load4(dst + x)));
-  for (; x + 1 < w; ++x) dst[x] = post(dst[x]);
+  for (; x + kLanes < w; x += kLanes)
+    store4(dst + x, post(load4(dst + x)));
+  for (; x + 1 < w; ++x)
+    dst[x] = post(dst[x]);
 }
 
 template <typename Post>
 void diffuse_layer_then(std::span<float> layer, std::size_t w, std::size_t h, float rate,
                         float keep, const Post& post) {
-  if (w == 0 || h == 0) return;
+  if (w == 0 || h == 0)
+    return;
   std::vector<float>& scratch = diffuse_scratch();
-  if (scratch.size() < 2 * w) scratch.resize(2 * w);
-  float* above = scratch.data();   // old values of row y - 1
-  float* current = above + w;      // old values of row y
+  if (scratch.size() < 2 * w)
+    scratch.resize(2 * w);
+  float* above = scratch.data(); // old values of row y - 1
+  float* current = above + w;    // old values of row y
   float* data = layer.data();
   for (std::size_t y = 0; y < h; ++y) {
     float* row = data + y * w;

@@ -10,8 +10,10 @@ template <typename Post> void bound_layer(std::vector<float>& layer, const Post&
   float* p = layer.data();
   const std::size_t n = layer.size();
   std::size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes) store4(p + i, post(load4(p + i)));
-  for (; i < n; ++i) p[i] = post(p[i]);
+  for (; i + kLanes <= n; i += kLanes)
+    store4(p + i, post(load4(p + i)));
+  for (; i < n; ++i)
+    p[i] = post(p[i]);
 }
 
 template <bool kRegrow, bool kSaturate>
@@ -41,10 +43,14 @@ void diffuse_regrow_saturate(velmorin_core::Grid& grid, const velmorin_core::Sim
   const float keep = 1.0f - season * params.entropy_rate;
   const bool regrow = params.regrowth_rate > 0.0f;
   const bool saturate = params.field_saturation > 0.0f;
-  if (regrow && saturate) sweep<true, true>(grid, params, rate, keep);
-  else if (regrow) sweep<true, false>(grid, params, rate, keep);
-  else if (saturate) sweep<false, true>(grid, params, rate, keep);
-  else sweep<false, false>(grid, params, rate, keep);
+  if (regrow && saturate)
+    sweep<true, true>(grid, params, rate, keep);
+  else if (regrow)
+    sweep<true, false>(grid, params, rate, keep);
+  else if (saturate)
+    sweep<false, true>(grid, params, rate, keep);
+  else
+    sweep<false, false>(grid, params, rate, keep);
 }
 
 } // namespace velmorin_physics::detail

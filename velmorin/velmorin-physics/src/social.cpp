@@ -18,8 +18,8 @@ namespace {
 
 // Per-thread storage so that a steady tick allocates nothing here.
 struct Scratch {
-  std::vector<Psi> psi;            // snapshot of psi
-  std::vector<float> psi5;         // snapshot of psi5 (five-trait mode)
+  std::vector<Psi> psi;    // snapshot of psi
+  std::vector<float> psi5; // snapshot of psi5 (five-trait mode)
   std::vector<Psi> new_psi;
   std::vector<float> new_psi5;
   spatial::CellIndex index;
@@ -84,10 +84,12 @@ void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const Wo
     sum1 += masked(pj[1], mask);
     sum2 += masked(pj[2], mask);
     sum3 += masked(pj[3], mask);
-    if constexpr (kFive) sum5 += masked(psi5[j], mask);
+    if constexpr (kFive)
+      sum5 += masked(psi5[j], mask);
     count += counts;
   }
-  if (count == 0) return;
+  if (count == 0)
+    return;
   const double c = static_cast<double>(count);
   const double sum[4] = {sum0, sum1, sum2, sum3};
   Psi& out = s.new_psi[i];
@@ -142,7 +144,8 @@ using BlendFn = void (*)(std::size_t, const std::vector<std::uint32_t>&, const W
                          const Rule&);
 
 BlendFn blend_for(const Rule& rule) {
-  if (rule.psi_filter) return rule.five ? blend<true, true> : blend<true, false>;
+  if (rule.psi_filter)
+    return rule.five ? blend<true, true> : blend<true, false>;
   return rule.five ? blend<false, true> : blend<false, false>;
 }
 
@@ -157,7 +160,8 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
   const float rate = params.contagion_rate;
   auto& agents = world.lemmings;
   const std::size_t n = agents.size();
-  if (!(radius > 0.0f) || !(rate > 0.0f) || n <= 1) return;
+  if (!(radius > 0.0f) || !(rate > 0.0f) || n <= 1)
+    return;
 
   const float h = params.homophily_threshold;
   const Rule rule{
@@ -176,14 +180,16 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
     s.new_psi5.assign(agents.psi5.begin(), agents.psi5.end());
   }
 
-  const bool indexed = search == NeighbourSearch::CellIndex ||
-                       (search == NeighbourSearch::ByPopulation &&
-                        n >= velmorin_core::kIndexedPopulation);
+  const bool indexed =
+      search == NeighbourSearch::CellIndex ||
+      (search == NeighbourSearch::ByPopulation && n >= velmorin_core::kIndexedPopulation);
   const BlendFn blend = blend_for(rule);
   if (!indexed) {
     s.everyone.resize(n);
-    for (std::size_t j = 0; j < n; ++j) s.everyone[j] = static_cast<std::uint32_t>(j);
-    for (std::size_t i = 0; i < n; ++i) blend(i, s.everyone, world, s, rule);
+    for (std::size_t j = 0; j < n; ++j)
+      s.everyone[j] = static_cast<std::uint32_t>(j);
+    for (std::size_t i = 0; i < n; ++i)
+      blend(i, s.everyone, world, s, rule);
   } else {
     // Cells are at least one cell of the grid wide: a radius far below that would make
     // (width / radius)^2 cell lists. Wider cells still hold every neighbour within the
@@ -199,16 +205,19 @@ void apply_social_contagion(World& world, const SimParams& params, NeighbourSear
     for (std::size_t gy = 0; gy < s.index.rows; ++gy) {
       for (std::size_t gx = 0; gx < s.index.cols; ++gx) {
         const auto& members = s.index.cells[gx + gy * s.index.cols];
-        if (members.empty()) continue;
+        if (members.empty())
+          continue;
         gather_sorted(s.index, gx, gy, s.marks, s.candidates);
-        for (const std::uint32_t i : members) blend(i, s.candidates, world, s, rule);
+        for (const std::uint32_t i : members)
+          blend(i, s.candidates, world, s, rule);
       }
     }
   }
 
   // Copied back rather than swapped, so the agent lists keep their own (grown) storage.
   std::copy(s.new_psi.begin(), s.new_psi.end(), agents.psi.begin());
-  if (rule.five) std::copy(s.new_psi5.begin(), s.new_psi5.end(), agents.psi5.begin());
+  if (rule.five)
+    std::copy(s.new_psi5.begin(), s.new_psi5.end(), agents.psi5.begin());
 }
 
 } // namespace velmorin_physics::social

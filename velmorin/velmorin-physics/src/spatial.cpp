@@ -18,7 +18,8 @@ std::size_t axis_cells(float extent, float cell_size) {
 
 std::size_t cell_of(float v, float origin, float cell_size, std::size_t count) {
   const std::int64_t c = velmorin_core::saturating_i64(std::floor((v - origin) / cell_size));
-  if (c <= 0) return 0;
+  if (c <= 0)
+    return 0;
   return static_cast<std::uint64_t>(c) >= count ? count - 1 : static_cast<std::size_t>(c);
 }
 
@@ -33,13 +34,15 @@ CellIndex CellIndex::build(std::span<const float> xs, std::span<const float> ys,
 
 void CellIndex::rebuild(std::span<const float> xs, std::span<const float> ys, float origin_x,
                         float origin_y, float far_x, float far_y, float size) {
-  if (!(size > 0.0f)) velmorin_core::fatal("cell_size debe ser positivo");
+  if (!(size > 0.0f))
+    velmorin_core::fatal("cell_size debe ser positivo");
   cols = axis_cells(far_x - origin_x, size);
   rows = axis_cells(far_y - origin_y, size);
   cell_size = size;
   const std::size_t count = cols * rows;
   if (cells.size() == count) {
-    for (auto& cell : cells) cell.clear();
+    for (auto& cell : cells)
+      cell.clear();
   } else {
     cells.assign(count, {});
   }

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "field_steps.h"
 #include "velmorin_core/fatal.h"
 #include "velmorin_physics/conceptos.h"
-#include "field_steps.h"
 #include "velmorin_physics/social.h"
 
 namespace velmorin_physics::tick {
@@ -45,7 +45,8 @@ void rechoose_actions(World& world, const SimParams& params) {
   }
   const bool five = params.big_five && a.psi5_complete();
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a.hack_timer[i] != 0) continue;
+    if (a.hack_timer[i] != 0)
+      continue;
     a.action[i] = five ? velmorin_core::select_action_argmax5(a.psi[i], a.psi5[i], params)
                        : velmorin_core::select_action_argmax(a.psi[i], params);
   }
@@ -54,7 +55,8 @@ void rechoose_actions(World& world, const SimParams& params) {
 // Step 9: free agents below the desperation threshold attack.
 void apply_desperation(Lemmings& a, float threshold) {
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a.hack_timer[i] == 0 && a.energy[i] < threshold) a.action[i] = kDegradar;
+    if (a.hack_timer[i] == 0 && a.energy[i] < threshold)
+      a.action[i] = kDegradar;
   }
 }
 
@@ -62,19 +64,23 @@ void apply_desperation(Lemmings& a, float threshold) {
 void step_phase(World& world, const SimParams& params) {
   const std::size_t m = world.lemmings.size();
   for (std::size_t i = 0; i < m; ++i) {
-    if (i < world.lemmings.size()) world.step_lemming(i, params);
+    if (i < world.lemmings.size())
+      world.step_lemming(i, params);
   }
 }
 
 // Steps 13 to 15.
 void metabolise_and_age(Lemmings& a, const SimParams& params) {
   if (params.metabolic_cost > 0.0f) {
-    for (float& e : a.energy) e -= params.metabolic_cost;
+    for (float& e : a.energy)
+      e -= params.metabolic_cost;
   }
   if (params.max_energy > 0.0f) {
-    for (float& e : a.energy) e = e > params.max_energy ? params.max_energy : e;
+    for (float& e : a.energy)
+      e = e > params.max_energy ? params.max_energy : e;
   }
-  for (std::uint32_t& age : a.age) ++age; // wraps
+  for (std::uint32_t& age : a.age)
+    ++age; // wraps
 }
 
 // Step 16: the dead return their positive energy to the materia of their cell. Descending
@@ -84,7 +90,8 @@ void age_and_reap(World& world, const SimParams& params) {
   std::vector<std::size_t>& dead = t_dead;
   dead.clear();
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a.energy[i] <= 0.0f || a.age[i] > params.max_edad) dead.push_back(i);
+    if (a.energy[i] <= 0.0f || a.age[i] > params.max_edad)
+      dead.push_back(i);
   }
   for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
     const std::size_t i = *it;
@@ -99,23 +106,25 @@ void age_and_reap(World& world, const SimParams& params) {
 
 void tick(World& world, const SimParams& params) {
   check_preconditions(world);
-  conceptos::apply_conceptos(world);                                             // 1
-  const float season = params.season_factor(world.tick);                        // 2
-  detail::diffuse_regrow_saturate(world.grid, params, season);                   // 3, 4, 5
-  conceptos::apply_persuasion(world);                                            // 6
-  social::apply_social_contagion(world, params);                                 // 7
-  rechoose_actions(world, params);                                               // 8
-  apply_desperation(world.lemmings, params.desperation_threshold);               // 9
-  conceptos::apply_hacks(world);                                                 // 10
-  world.rebuild_tick_ctx(params);                                                // 11
-  step_phase(world, params);                                                     // 12
-  metabolise_and_age(world.lemmings, params);                                    // 13-15
-  age_and_reap(world, params);                                                   // 16
-  if (world.tick != std::numeric_limits<std::uint64_t>::max()) ++world.tick;     // 17
+  conceptos::apply_conceptos(world);                               // 1
+  const float season = params.season_factor(world.tick);           // 2
+  detail::diffuse_regrow_saturate(world.grid, params, season);     // 3, 4, 5
+  conceptos::apply_persuasion(world);                              // 6
+  social::apply_social_contagion(world, params);                   // 7
+  rechoose_actions(world, params);                                 // 8
+  apply_desperation(world.lemmings, params.desperation_threshold); // 9
+  conceptos::apply_hacks(world);                                   // 10
+  world.rebuild_tick_ctx(params);                                  // 11
+  step_phase(world, params);                                       // 12
+  metabolise_and_age(world.lemmings, params);                      // 13-15
+  age_and_reap(world, params);                                     // 16
+  if (world.tick != std::numeric_limits<std::uint64_t>::max())
+    ++world.tick; // 17
 }
 
 void run(World& world, const SimParams& params, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) tick(world, params);
+  for (std::size_t i = 0; i < count; ++i)
+    tick(world, params);
 }
 
 } // namespace velmorin_physics::tick

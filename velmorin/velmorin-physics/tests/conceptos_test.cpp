@@ -10,7 +10,10 @@ using namespace velmorin_core;
 using namespace velmorin_physics::conceptos;
 
 Concepto stamp(float x, float y, float radius) {
-  return Concepto{.id = "c", .pos_x = x, .pos_y = y, .radius = radius,
+  return Concepto{.id = "c",
+                  .pos_x = x,
+                  .pos_y = y,
+                  .radius = radius,
                   .mods = {.materia = 1.0f, .psique = 2.0f, .poder = -1.0f, .oro = 0.5f}};
 }
 
@@ -37,13 +40,14 @@ TEST(Stamp, CornerPointsOfCells) {
   w.conceptos.add(stamp(0.5f, 0.5f, 1.0f));
   apply_conceptos(w);
   const float f = 1.0f - std::sqrt(0.5f);
-  for (std::size_t k : {0u, 1u, 4u, 5u}) EXPECT_EQ(w.grid.materia[k], f) << k;
+  for (std::size_t k : {0u, 1u, 4u, 5u})
+    EXPECT_EQ(w.grid.materia[k], f) << k;
   EXPECT_EQ(w.grid.materia[2], 0.0f);
 }
 
 TEST(Stamp, ReachOutsideTheGridOrNoRadius) {
-  for (const Concepto& c : {stamp(-30, 5, 10), stamp(5, 5, 0), stamp(5, 5, -3),
-                            stamp(500, 5, 10)}) {
+  for (const Concepto& c :
+       {stamp(-30, 5, 10), stamp(5, 5, 0), stamp(5, 5, -3), stamp(500, 5, 10)}) {
     World w = World::make(10, 10);
     w.conceptos.add(c);
     apply_conceptos(w);
@@ -56,7 +60,10 @@ TEST(Persuasion, PullFallsOffWithDistance) {
   w.lemmings.spawn_big5(10, 10, 1, {0, 0, 0, 0}, 0.3f);
   w.lemmings.spawn_big5(12, 10, 1, {0, 0, 0, 0}, 0.3f);
   w.lemmings.spawn_big5(15, 10, 1, {0, 0, 0, 0}, 0.3f);
-  w.conceptos.add(Concepto{.id = "p", .pos_x = 10, .pos_y = 10, .radius = 4,
+  w.conceptos.add(Concepto{.id = "p",
+                           .pos_x = 10,
+                           .pos_y = 10,
+                           .radius = 4,
                            .persuasion = Persuasion{.target_psi = {1, 2, 3, 4}, .rate = 0.1f}});
   apply_persuasion(w);
   EXPECT_FLOAT_EQ(w.lemmings.psi[0][0], 0.1f);
@@ -71,9 +78,12 @@ TEST(Persuasion, PullFallsOffWithDistance) {
 }
 
 Concepto hacker(float radius, Trigger trigger, std::uint8_t action, std::uint32_t duration) {
-  return Concepto{.id = "h", .pos_x = 5, .pos_y = 5, .radius = radius,
-                  .hack = BehaviorHack{.trigger = trigger, .forced_action = action,
-                                       .duration = duration}};
+  return Concepto{
+      .id = "h",
+      .pos_x = 5,
+      .pos_y = 5,
+      .radius = radius,
+      .hack = BehaviorHack{.trigger = trigger, .forced_action = action, .duration = duration}};
 }
 
 TEST(Hacks, TriggersAreStrict) {

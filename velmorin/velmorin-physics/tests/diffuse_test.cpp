@@ -22,10 +22,14 @@ std::vector<float> reference(const std::vector<float>& old, std::size_t w, std::
       const std::size_t i = x + y * w;
       float sum = 0.0f;
       int c = 0;
-      if (x > 0) sum += old[i - 1], ++c;
-      if (x + 1 < w) sum += old[i + 1], ++c;
-      if (y > 0) sum += old[i - w], ++c;
-      if (y + 1 < h) sum += old[i + w], ++c;
+      if (x > 0)
+        sum += old[i - 1], ++c;
+      if (x + 1 < w)
+        sum += old[i + 1], ++c;
+      if (y > 0)
+        sum += old[i - w], ++c;
+      if (y + 1 < h)
+        sum += old[i + w], ++c;
       const float mean = c == 0 ? old[i] : sum / static_cast<float>(c);
       out[i] = keep * (old[i] + rate * (mean - old[i]));
     }
@@ -44,7 +48,7 @@ std::vector<float> pattern(std::size_t n) {
 }
 
 TEST(Diffuse, KernelEqualsTheReferenceBitForBit) {
-  const std::pair<std::size_t, std::size_t> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 3},
+  const std::pair<std::size_t, std::size_t> sizes[] = {{1, 1}, {1, 7}, {7, 1},   {2, 2},    {3, 3},
                                                        {5, 4}, {9, 6}, {17, 13}, {240, 240}};
   for (const auto& [w, h] : sizes) {
     for (const auto& [rate, keep] : {std::pair{0.02f, 0.996f}, std::pair{1.7f, -0.3f}}) {
@@ -62,9 +66,11 @@ TEST(Diffuse, SpikeSpreadsToItsFourNeighbours) {
   layer[12] = 4.0f;
   diffuse_layer(layer, 5, 5, 0.5f, 1.0f);
   EXPECT_EQ(layer[12], 2.0f);
-  for (std::size_t i : {7u, 11u, 13u, 17u}) EXPECT_EQ(layer[i], 0.5f);
+  for (std::size_t i : {7u, 11u, 13u, 17u})
+    EXPECT_EQ(layer[i], 0.5f);
   float total = 0;
-  for (float v : layer) total += v;
+  for (float v : layer)
+    total += v;
   EXPECT_EQ(total, 4.0f);
 }
 
@@ -82,13 +88,16 @@ TEST(Diffuse, EdgeCases) {
   diffuse_layer(same, 6, 5, 0.0f, 1.0f);
   EXPECT_EQ(same, copy);
   diffuse_layer(same, 6, 5, 0.3f, 0.0f); // entropy 1
-  for (float v : same) EXPECT_EQ(v, 0.0f);
+  for (float v : same)
+    EXPECT_EQ(v, 0.0f);
 
   std::vector<float> uniform(30, 2.0f);
   diffuse_layer(uniform, 6, 5, 0.4f, 1.0f);
-  for (float v : uniform) EXPECT_EQ(v, 2.0f);
+  for (float v : uniform)
+    EXPECT_EQ(v, 2.0f);
   diffuse_layer(uniform, 6, 5, 0.4f, 0.5f);
-  for (float v : uniform) EXPECT_EQ(v, 1.0f);
+  for (float v : uniform)
+    EXPECT_EQ(v, 1.0f);
 
   std::vector<float> empty;
   diffuse_layer(empty, 0, 0, 0.5f, 1.0f);
@@ -96,7 +105,8 @@ TEST(Diffuse, EdgeCases) {
 
 TEST(Diffuse, GridOperations) {
   Grid g = Grid::make(4, 4);
-  for (std::size_t l = 0; l < 5; ++l) g.layer(l)[5] = 200.0f;
+  for (std::size_t l = 0; l < 5; ++l)
+    g.layer(l)[5] = 200.0f;
   Grid moved = g;
   diffuse_with(moved, 0.5f, 0.0f);
   EXPECT_EQ(moved.oro, g.oro);
@@ -121,7 +131,8 @@ TEST(Diffuse, GridOperations) {
   saturate_fields(bounded, 0.0f);
   EXPECT_EQ(bounded, unbounded);
   saturate_fields(bounded, 150.0f);
-  for (std::size_t l = 0; l < 5; ++l) EXPECT_EQ(bounded.layer(l)[5], 150.0f);
+  for (std::size_t l = 0; l < 5; ++l)
+    EXPECT_EQ(bounded.layer(l)[5], 150.0f);
   EXPECT_EQ(bounded.oro[6], 150.0f);
   EXPECT_EQ(bounded.oro[7], 12.0f);
   bounded.poder[3] = std::nanf("");

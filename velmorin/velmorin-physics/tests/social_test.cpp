@@ -98,7 +98,8 @@ World crowd(std::size_t n, std::size_t size, std::uint32_t salt) {
     const float x = static_cast<float>(next() % (2 * size - 1)) * 0.5f;
     const float y = static_cast<float>(next() % (2 * size - 1)) * 0.5f;
     Psi psi;
-    for (float& t : psi) t = static_cast<float>(next() % 100000) * 1e-5f;
+    for (float& t : psi)
+      t = static_cast<float>(next() % 100000) * 1e-5f;
     w.lemmings.spawn_big5(x, y, 1, psi, static_cast<float>(next() % 1000) * 1e-3f);
   }
   return w;

@@ -98,10 +98,10 @@ inline velmorin_core::Conceptos default_conceptos() {
                       trigger::EdadSobre{80}, 4, 15));
   pack.add(concept_of("imperio", 5, 40, 8, 14, {-0.08f, -0.05f, 0.45f, 0.10f},
                       trigger::EdadSobre{60}, 5, 35));
-  pack.add(concept_of("casino", 6, 10, 40, 8, {-0.04f, 0.10f, -0.02f, 0.20f}, trigger::Always{},
-                      1, 12));
-  pack.add(concept_of("mercado", 7, 40, 40, 11, {0.05f, 0.02f, 0.00f, 0.06f}, trigger::Always{},
-                      3, 18));
+  pack.add(
+      concept_of("casino", 6, 10, 40, 8, {-0.04f, 0.10f, -0.02f, 0.20f}, trigger::Always{}, 1, 12));
+  pack.add(
+      concept_of("mercado", 7, 40, 40, 11, {0.05f, 0.02f, 0.00f, 0.06f}, trigger::Always{}, 3, 18));
   pack.add(concept_of("templo-andino", 8, 70, 72, 10, {0.06f, 0.22f, -0.02f, 0.02f},
                       trigger::EnergiaBajo{25.0f}, 2, 50));
   return pack;
@@ -138,7 +138,8 @@ inline std::uint64_t world_checksum(const velmorin_core::World& world) {
   Fnv1a h;
   const std::uint64_t dims[3] = {world.grid.width, world.grid.height, world.tick};
   h.bytes(dims, sizeof dims);
-  for (std::size_t l = 0; l < 5; ++l) h.list(world.grid.layer(l));
+  for (std::size_t l = 0; l < 5; ++l)
+    h.list(world.grid.layer(l));
   const auto& a = world.lemmings;
   h.list(a.x);
   h.list(a.y);

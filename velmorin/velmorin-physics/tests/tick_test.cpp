@@ -34,7 +34,10 @@ World idle_agents(std::initializer_list<float> energies) {
 
 TEST(Tick, WorldWithoutAgentsStillEvolves) {
   World w = World::make(6, 6);
-  w.conceptos.add(Concepto{.id = "c", .pos_x = 3, .pos_y = 3, .radius = 2,
+  w.conceptos.add(Concepto{.id = "c",
+                           .pos_x = 3,
+                           .pos_y = 3,
+                           .radius = 2,
                            .mods = {.materia = 10, .psique = 0, .poder = 0, .oro = 500}});
   SimParams p = quiet();
   p.diffusion_rate = 0.5f;
@@ -43,9 +46,9 @@ TEST(Tick, WorldWithoutAgentsStillEvolves) {
   p.field_saturation = 100.0f;
   tick(w, p);
   EXPECT_EQ(w.tick, 1u);
-  EXPECT_EQ(w.grid.oro[3 + 3 * 6], 100.0f);       // stamped then saturated
-  EXPECT_GT(w.grid.materia[2 + 3 * 6], 4.0f);      // stamped, diffused and regrown
-  EXPECT_EQ(w.grid.materia[0], 4.0f);              // regrowth alone: 40 * 0.1
+  EXPECT_EQ(w.grid.oro[3 + 3 * 6], 100.0f);   // stamped then saturated
+  EXPECT_GT(w.grid.materia[2 + 3 * 6], 4.0f); // stamped, diffused and regrown
+  EXPECT_EQ(w.grid.materia[0], 4.0f);         // regrowth alone: 40 * 0.1
 }
 
 TEST(Tick, ReChoiceFollowsThePolicyAndPeriod) {
@@ -98,7 +101,8 @@ TEST(Tick, MetabolismCapAndReaping) {
   EXPECT_EQ(w.lemmings.energy[0], 0.95f);
   EXPECT_EQ(w.lemmings.energy[1], 150.0f);
   EXPECT_EQ(w.lemmings.age[0], 1u);
-  for (float v : w.grid.materia) EXPECT_EQ(v, 0.0f);
+  for (float v : w.grid.materia)
+    EXPECT_EQ(v, 0.0f);
 }
 
 TEST(Tick, OldAgeReturnsEnergyToTheCell) {
@@ -146,7 +150,8 @@ TEST(Tick, CounterSaturates) {
 
 TEST(Tick, OffSwitchesLeaveValuesAlone) {
   World w = idle_agents({500.0f});
-  for (float& v : w.grid.poder) v = 900.0f;
+  for (float& v : w.grid.poder)
+    v = 900.0f;
   w.grid.materia[0] = 90.0f;
   SimParams p = quiet();
   p.regrowth_rate = 0.5f;

@@ -64,7 +64,7 @@ struct Concepto {
   std::uint32_t sprite_id = 0; // drawn by the presentation; the simulation ignores it
   float pos_x = 0;             // centre, in cell units
   float pos_y = 0;
-  float radius = 0;            // reach in cells
+  float radius = 0; // reach in cells
   LayerMods mods;
   std::optional<BehaviorHack> hack;
   std::optional<Persuasion> persuasion;

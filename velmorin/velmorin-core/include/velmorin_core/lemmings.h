@@ -25,14 +25,14 @@ using Psi = std::array<float, 4>; // order, fear, curiosity, corruptibility
 // always have the same length n; `psi5` is complete when it also has length n and is read
 // only then.
 struct Lemmings {
-  std::vector<float> x;               // position along the row, in cells
-  std::vector<float> y;               // position across the rows, in cells
-  std::vector<std::uint32_t> age;     // ticks lived, wrapping
-  std::vector<float> energy;          // the agent dies when it is <= 0 at the end of a tick
-  std::vector<Psi> psi;               // unbounded; nothing clamps them
-  std::vector<std::uint8_t> action;   // current action code
+  std::vector<float> x;                  // position along the row, in cells
+  std::vector<float> y;                  // position across the rows, in cells
+  std::vector<std::uint32_t> age;        // ticks lived, wrapping
+  std::vector<float> energy;             // the agent dies when it is <= 0 at the end of a tick
+  std::vector<Psi> psi;                  // unbounded; nothing clamps them
+  std::vector<std::uint8_t> action;      // current action code
   std::vector<std::uint32_t> hack_timer; // ticks of forced behaviour left; 0 is free
-  std::vector<float> psi5;            // fifth trait
+  std::vector<float> psi5;               // fifth trait
 
   [[nodiscard]] std::size_t size() const { return x.size(); }
   [[nodiscard]] bool empty() const { return x.empty(); }

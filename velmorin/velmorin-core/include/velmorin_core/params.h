@@ -38,10 +38,10 @@ struct SimParams {
   float desperation_threshold = 0; // free agents below it switch to Degradar
   float abundance_threshold = 0;   // free agents above it replicate before acting; <= 0 is off
   TradeTarget trade_target = TradeTarget::Nearest;
-  std::uint32_t max_edad = 0;      // an agent older than this many ticks dies
-  float metabolic_cost = 0;        // energy lost per tick; <= 0 is off
-  float diffusion_rate = 0;        // of materia, psique and poder, scaled by the season factor
-  float entropy_rate = 0;          // fraction of those layers lost per tick, season-scaled
+  std::uint32_t max_edad = 0; // an agent older than this many ticks dies
+  float metabolic_cost = 0;   // energy lost per tick; <= 0 is off
+  float diffusion_rate = 0;   // of materia, psique and poder, scaled by the season factor
+  float entropy_rate = 0;     // fraction of those layers lost per tick, season-scaled
   std::array<float, kLayerCount> relieve{}; // layer weights of a cell's relief
   float climb_cost = 0;            // energy per unit of relief climbed (also a score penalty)
   std::uint32_t season_period = 0; // ticks per season cycle; 0 is off
@@ -53,16 +53,16 @@ struct SimParams {
   // Row k: the weights of psi0..psi3 for action code k.
   std::array<std::array<float, kPsiTraits>, kActionCount> action_weights{};
   std::uint32_t policy_reeval_period = 0; // re-choice on ticks divisible by it; 0 is never
-  float social_radius = 0;          // contagion radius in cells; <= 0 is off
-  float contagion_rate = 0;         // gap to the neighbours' mean closed per tick; <= 0 is off
-  float homophily_threshold = 0;    // largest psi distance that still counts; <= 0 no filter
-  bool big_five = false;            // use psi5 where every agent carries one
+  float social_radius = 0;                // contagion radius in cells; <= 0 is off
+  float contagion_rate = 0;      // gap to the neighbours' mean closed per tick; <= 0 is off
+  float homophily_threshold = 0; // largest psi distance that still counts; <= 0 no filter
+  bool big_five = false;         // use psi5 where every agent carries one
   std::array<float, kActionCount> action_weights_ext{}; // weight of psi5 per action code
-  std::uint32_t max_population = 0; // no replication at or above it; 0 is off
-  std::uint32_t density_block = 0;  // density block and bucket edge in cells; 0 no density limit
-  std::uint32_t density_cap = 0;    // no replication from a block holding this many; 0 is off
-  float field_saturation = 0;       // upper bound of every layer value; <= 0 is off
-  float max_energy = 0;             // upper bound of agent energy; <= 0 is off
+  std::uint32_t max_population = 0;                     // no replication at or above it; 0 is off
+  std::uint32_t density_block = 0; // density block and bucket edge in cells; 0 no density limit
+  std::uint32_t density_cap = 0;   // no replication from a block holding this many; 0 is off
+  float field_saturation = 0;      // upper bound of every layer value; <= 0 is off
+  float max_energy = 0;            // upper bound of agent energy; <= 0 is off
 
   // Multiplier of the diffusion and entropy rates at `tick`, in [0, 2] (NaN for a NaN
   // amplitude); 1 when seasons are off.

@@ -16,22 +16,31 @@ inline constexpr double kTwo63 = 9223372036854775808.0;
 inline constexpr double kTwo64 = 18446744073709551616.0;
 
 template <typename F> std::int64_t to_i64(F value) {
-  if (value != value) return 0;
-  if (value >= static_cast<F>(kTwo63)) return std::numeric_limits<std::int64_t>::max();
-  if (value < static_cast<F>(-kTwo63)) return std::numeric_limits<std::int64_t>::min();
+  if (value != value)
+    return 0;
+  if (value >= static_cast<F>(kTwo63))
+    return std::numeric_limits<std::int64_t>::max();
+  if (value < static_cast<F>(-kTwo63))
+    return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(value);
 }
 
 template <typename F> std::uint64_t to_u64(F value, double limit, std::uint64_t max) {
-  if (value != value || value <= F(0)) return 0;
-  if (value >= static_cast<F>(limit)) return max;
+  if (value != value || value <= F(0))
+    return 0;
+  if (value >= static_cast<F>(limit))
+    return max;
   return static_cast<std::uint64_t>(value);
 }
 } // namespace detail
 
 // NaN gives 0; values beyond the range give the nearest bound; others truncate towards 0.
-inline std::int64_t saturating_i64(float value) { return detail::to_i64(value); }
-inline std::int64_t saturating_i64(double value) { return detail::to_i64(value); }
+inline std::int64_t saturating_i64(float value) {
+  return detail::to_i64(value);
+}
+inline std::int64_t saturating_i64(double value) {
+  return detail::to_i64(value);
+}
 
 // NaN and negatives give 0; values above the largest size_t give it; others truncate.
 inline std::size_t saturating_usize(float value) {

@@ -23,11 +23,11 @@ struct TickCtx {
   std::optional<std::size_t> second_poorest; // present only when n >= 256
   std::vector<std::uint32_t> density;        // agents per density block, row-major
   std::size_t density_cols = 0;
-  std::uint32_t density_block = 0;           // block edge in cells; 0 means no density data
+  std::uint32_t density_block = 0;                 // block edge in cells; 0 means no density data
   std::vector<std::vector<std::uint32_t>> buckets; // agent indices per bucket, row-major
   std::size_t bucket_cols = 0;
   std::size_t bucket_rows = 0;
-  std::uint32_t bucket_cell = 0;             // bucket edge in cells; 0 means not in use
+  std::uint32_t bucket_cell = 0; // bucket edge in cells; 0 means not in use
 
   bool operator==(const TickCtx&) const = default;
 
@@ -41,7 +41,8 @@ struct TickCtx {
   }
   // c / edge; a 32-bit division when the cell fits, which is several times quicker.
   [[nodiscard]] static std::size_t block_of(std::size_t c, std::uint32_t edge) {
-    if (c <= 0xffffffffu) return static_cast<std::uint32_t>(c) / edge;
+    if (c <= 0xffffffffu)
+      return static_cast<std::uint32_t>(c) / edge;
     return c / edge;
   }
 };

@@ -22,8 +22,8 @@ struct CellIndex {
                                        float cell_size);
 
   // As `build`, re-using this index's storage (lists keep their capacity).
-  void rebuild(std::span<const float> xs, std::span<const float> ys, float origin_x,
-               float origin_y, float far_x, float far_y, float cell_size);
+  void rebuild(std::span<const float> xs, std::span<const float> ys, float origin_x, float origin_y,
+               float far_x, float far_y, float cell_size);
 
   // The indices of the points in the 3 x 3 cells around (x, y)'s cell, ascending.
   void candidates_sorted(float x, float y, float origin_x, float origin_y,

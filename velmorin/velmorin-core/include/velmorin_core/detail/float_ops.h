@@ -10,17 +10,21 @@ namespace velmorin_core::detail {
 // lane-wise `a > b ? a : b` is one instruction). Of two zeros of different sign the second
 // operand is returned.
 inline float fmax(float a, float b) {
-  if (b != b) return a;
+  if (b != b)
+    return a;
   return a > b ? a : b;
 }
 inline float fmin(float a, float b) {
-  if (b != b) return a;
+  if (b != b)
+    return a;
   return a < b ? a : b;
 }
 
 inline float clamp(float v, float lo, float hi) {
-  if (v < lo) return lo;
-  if (v > hi) return hi;
+  if (v < lo)
+    return lo;
+  if (v > hi)
+    return hi;
   return v;
 }
 
