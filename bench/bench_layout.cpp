@@ -141,25 +141,31 @@ std::unique_ptr<Scene> build(std::size_t target) {
   Style tabs_style = row(4);
   tabs_style.flex_wrap = fg::FlexWrap::Wrap;
   std::vector<NodeId> panel_children{node(*sc, tabs_style, tabs)};
-  // Sections of the panel until the tree holds the target: the status bar, the canvas and
-  // the frame add 10 nodes after this loop.
-  for (int block = 0; sc->nodes + 10 < target; ++block) {
+  // Sections of the panel until the tree holds the target: the panel, the status bar, the
+  // canvas and the frame add 12 nodes after this loop.
+  for (int block = 0; sc->nodes + 12 < target; ++block) {
     std::vector<NodeId> items;
-    panel_block(*sc, items, block, std::min<std::size_t>(kBlockNodes, target - 11 - sc->nodes));
+    panel_block(*sc, items, block, std::min<std::size_t>(kBlockNodes, target - 13 - sc->nodes));
     Style section = column(4);
     panel_children.push_back(node(*sc, section, items));
   }
-  Style panel = column(6);
-  panel.size.width = fg::pt(340);
-  panel.padding = {fg::pt(10), fg::pt(10), fg::pt(10), fg::pt(10)};
-  panel.overflow = {fg::Overflow::Hidden, fg::Overflow::Scroll};
-  panel.scrollbar_width = 8;
-  const NodeId side = node(*sc, panel, panel_children);
+  // The panel clips a column that scrolls by its negative top margin.
+  Style inner = column(10);
+  inner.size.width = fg::pct(100);
+  inner.margin.top = fg::pt(-120);
+  inner.padding = {fg::pt(14), fg::pt(14), fg::pt(14), fg::pt(14)};
+  const NodeId scrolled = node(*sc, inner, panel_children);
+  Style panel = column(0);
+  panel.size = {fg::pt(240), fg::pct(100)};
+  panel.overflow = {fg::Overflow::Clip, fg::Overflow::Clip};
+  const NodeId side = node(*sc, panel, {scrolled});
   Style canvas;
   canvas.flex_grow = 1;
   canvas.flex_shrink = 1;
   const NodeId world = leaf(*sc, canvas);
   Style body = row(0);
+  body.size.width = fg::pct(100);
+  body.min_size = {fg::pt(0), fg::pt(0)};
   body.flex_grow = 1;
   body.flex_shrink = 1;
   body.align_items = fg::AlignItems::Stretch;

@@ -6,6 +6,15 @@
 // are sized by a caller-supplied measure function. Changing a node's style or children marks
 // it and every ancestor dirty; a clean node answers from its cache, so re-laying out a tree
 // whose nodes are all clean does no work below the root.
+//
+// Where it departs from the CSS specifications:
+// - flex_shrink defaults to 0 (see Style);
+// - baselines are synthesised from the border box's bottom edge (leaves report no text
+//   baseline), and only rows align items on them;
+// - a box's min-content height is taken to be its max-content height, so the measure
+//   function never sees a min-content height constraint;
+// - block layout does not collapse margins;
+// - absolutely positioned children of a grid use the grid's padding box, not a grid area.
 
 #include <cstddef>
 #include <cstdint>
