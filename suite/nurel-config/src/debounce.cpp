@@ -1,10 +1,14 @@
 #include "nurel_config/accent.h"
 #include "nurel_config/drift.h"
+#include "nurel_config/loading.h"
 #include "nurel_config/reloj.h"
 #include "nurel_config/watcher.h"
 
+#include <platform/log/log.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace nurel_config {
 
@@ -41,7 +45,9 @@ DebounceHooks DebounceHooks::live(const ConfigLocation& where) {
   return hooks;
 }
 
-void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, DebounceHooks hooks) {
+namespace {
+
+void run(ChangeChannel::Receiver& changes, ConfigCallback& callback, DebounceHooks& hooks) {
   using Wait = ChangeChannel::Wait;
   NurelConfig current = hooks.cargar();
   std::optional<std::uint32_t> last = hooks.paso(current);
@@ -69,6 +75,21 @@ void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, Deb
     current = hooks.cargar();
     last = hooks.paso(current);
     callback(current);
+  }
+}
+
+} // namespace
+
+// An exception out of the caller's callback (or a failed allocation) ends this watcher's
+// thread with a warning instead of taking the whole process down.
+void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, DebounceHooks hooks) {
+  try {
+    run(changes, callback, hooks);
+  } catch (const std::exception& e) {
+    platform::log::warn(kTarget, "nurel-config: debounce thread ended", {{"error", e.what()}});
+  } catch (...) {
+    platform::log::warn(kTarget, "nurel-config: debounce thread ended",
+                        {{"error", "unknown exception"}});
   }
 }
 

@@ -1,11 +1,14 @@
 #include "nurel_config/watcher.h"
 
+#include <platform/log/log.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace nurel_config {
@@ -135,6 +138,27 @@ TEST(Debounce, NoDriftMeansNoWakeAndDisconnectingEndsTheThread) {
   { auto drop = std::move(tx); }
   EXPECT_EQ(done.wait_for(1s), std::future_status::ready);
   EXPECT_EQ(calls.count(), 0u);
+}
+
+TEST(Debounce, AThrowingCallbackEndsTheThreadWithAWarning) {
+  platform::log::Recorder recorder;
+  auto [tx, rx] = ChangeChannel::create();
+  std::atomic<int> calls{0};
+  std::thread loop(
+      debounce_loop, std::move(rx),
+      [&](NurelConfig) {
+        ++calls;
+        throw std::runtime_error("no space");
+      },
+      fixed(drift_off()));
+  tx.send();
+  loop.join(); // ends although a sender is still there
+  EXPECT_EQ(calls, 1);
+  const auto events = recorder.events_of("nurel_config");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].message, "nurel-config: debounce thread ended");
+  EXPECT_EQ(events[0].field("error"), "no space");
+  tx.send(); // the receiver is gone: dropped quietly
 }
 
 TEST(Debounce, DisconnectDuringABurstEndsWithoutReloading) {

@@ -44,7 +44,8 @@ struct DebounceHooks {
 [[nodiscard]] std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
                                                               double velocidad_de_grabacion);
 
-// The debounce thread's body; returns when the channel disconnects.
+// The debounce thread's body; returns when the channel disconnects, or with the warning
+// "nurel-config: debounce thread ended" when the callback throws.
 void debounce_loop(ChangeChannel::Receiver changes, ConfigCallback callback, DebounceHooks hooks);
 
 // One file-system notifier on the folder of one watched file.
