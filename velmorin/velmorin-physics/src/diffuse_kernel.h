@@ -13,6 +13,7 @@
 
 #include "lanes.h"
 #include "velmorin_core/detail/float_ops.h"
+#include "velmorin_core/fatal.h"
 
 namespace velmorin_physics::detail {
 
@@ -97,6 +98,8 @@ void relax_row(const float* up, const float* row, const float* down, float* dst,
 template <typename Post>
 void diffuse_layer_then(std::span<float> layer, std::size_t w, std::size_t h, float rate,
                         float keep, const Post& post) {
+  if (layer.size() != w * h)
+    velmorin_core::fatal("diffuse_layer: the layer does not hold width * height values");
   if (w == 0 || h == 0)
     return;
   std::vector<float>& scratch = diffuse_scratch();

@@ -141,3 +141,13 @@ TEST(Diffuse, GridOperations) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DiffuseDeathTest, LayerOfTheWrongSizeAborts) {
+  std::vector<float> layer(10, 1.0f);
+  EXPECT_DEATH(velmorin_physics::diffuse::diffuse_layer(layer, 4, 3, 0.5f, 1.0f),
+               "width \\* height");
+}
+
+} // namespace
