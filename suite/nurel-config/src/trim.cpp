@@ -31,7 +31,7 @@ char32_t decode(std::string_view s, std::size_t pos, std::size_t len) {
     return 0xFFFD;
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
   if (len == 1)
-    return b(0);
+    return b(0) < 0x80 ? b(0) : 0xFFFD; // a stray byte is no Latin-1 space
   char32_t c = b(0) & (0xFF >> (len + 1));
   for (std::size_t i = 1; i < len; ++i) {
     if ((b(i) & 0xC0) != 0x80)

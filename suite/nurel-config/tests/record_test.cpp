@@ -60,7 +60,7 @@ TEST(Record, WheelDirectionIsNaturalOnlyForTheTrimmedWord) {
       {"natural", true},         {"  natural", true},     {"natural\t", true},
       {"\n natural \r\n", true}, {"\u00A0natural", true}, {"Natural", false},
       {"natural.", false},       {"naturalx", false},     {"", false},
-      {"nat ural", false},
+      {"nat ural", false},       {"\x85natural", false},  {"\xA0natural", false},
   };
   for (const auto& c : cases) {
     EntradaConfig e{.rueda_raton = c.text, .rueda_touchpad = ""};
