@@ -123,7 +123,8 @@ private:
 
 LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
-  const BoxModel own = box_of(ctx.node(node), in.parent_size);
+  BoxModel own_scratch;
+  const BoxModel& own = box_ref(ctx.node(node), in.parent_size, own_scratch);
   const Size<OptF> outer =
       own_known_size(own, in.known, in.sizing_mode == SizingMode::InherentSize, st.aspect_ratio);
   if (in.run_mode == RunMode::ComputeSize && outer.width && outer.height) {

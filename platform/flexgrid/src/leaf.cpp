@@ -10,7 +10,8 @@ namespace platform::flexgrid::detail {
 
 LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
-  const BoxModel b = box_of(ctx.node(node), in.parent_size);
+  BoxModel scratch;
+  const BoxModel& b = box_ref(ctx.node(node), in.parent_size, scratch);
   const bool inherent = in.sizing_mode == SizingMode::InherentSize;
   const Size<OptF> known = own_known_size(b, in.known, inherent, st.aspect_ratio);
   if (known.width && known.height) {

@@ -68,6 +68,13 @@ inline BoxModel box_of(const NodeData& n, Size<OptF> parent) {
   return n.percent_sensitive ? resolve_box(n.style, parent) : n.box;
 }
 
+// As box_of, without copying a box resolved once: scratch holds one resolved now.
+inline const BoxModel& box_ref(const NodeData& n, Size<OptF> parent, BoxModel& scratch) {
+  if (!n.percent_sensitive) return n.box;
+  scratch = resolve_box(n.style, parent);
+  return scratch;
+}
+
 // Called whenever a node's style is set.
 inline void style_changed(NodeData& n) {
   n.percent_sensitive = has_percent(n.style);
