@@ -13,9 +13,11 @@ struct Slot {
   std::shared_ptr<const Receiver> receiver;
 };
 
+// Never destroyed: threads that outlive main (a watcher's detached debounce thread) may
+// still emit while the process exits.
 Slot& slot() {
-  static Slot s;
-  return s;
+  static Slot* s = new Slot;
+  return *s;
 }
 
 std::shared_ptr<const Receiver> exchange(std::shared_ptr<const Receiver> next) {
