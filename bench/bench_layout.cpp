@@ -190,15 +190,19 @@ void invalidate_all(Scene& sc) {
   for (NodeId l : sc.leaves) sc.tree.mark_dirty(l);
 }
 
+// Every node dirty, and the window one pixel wider or narrower than last time, so that the
+// boxes move and are rounded again, as after a fresh mount.
 void full(benchmark::State& state, std::size_t n) {
   auto sc = build(n);
   Measure m{sc.get()};
   std::optional<tavok_layout::ComputedLayout> map;
+  float width = 1120;
   for (auto _ : state) {
     state.PauseTiming();
     invalidate_all(*sc);
+    width = width == 1120 ? 1119 : 1120;
     state.ResumeTiming();
-    auto r = sc->tree.compute_with_measure_reciclando(sc->root, 1120, 720, m, std::move(map));
+    auto r = sc->tree.compute_with_measure_reciclando(sc->root, width, 720, m, std::move(map));
     map = std::move(*r);
     benchmark::DoNotOptimize(map);
   }
