@@ -166,6 +166,14 @@ void insert(PangoAttrList* list, PangoAttribute* a, std::size_t start = 0,
   pango_attr_list_insert(list, a);
 }
 
+// Over [start, end), replacing what earlier ranges set for the same property there: Pango
+// itself lets the range that starts last win, whatever the order of the calls.
+void override_range(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::size_t end) {
+  a->start_index = guint(start);
+  a->end_index = guint(end);
+  pango_attr_list_change(list, a);
+}
+
 PangoWeight to_weight(float w) {
   if (!std::isfinite(w))
     return PANGO_WEIGHT_NORMAL;
@@ -469,27 +477,29 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
     if (!(s.start < s.end && s.end <= text.size()))
       continue;
     if (s.size && std::isfinite(*s.size) && *s.size > 0) {
-      insert(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * PANGO_SCALE))), s.start,
-             s.end);
-      insert(attrs,
-             pango_attr_line_height_new_absolute(line_height_units(def.line_height, *s.size)),
-             s.start, s.end);
+      override_range(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * PANGO_SCALE))),
+                     s.start, s.end);
+      override_range(
+          attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, *s.size)),
+          s.start, s.end);
     }
     if (s.weight)
-      insert(attrs, pango_attr_weight_new(to_weight(*s.weight)), s.start, s.end);
+      override_range(attrs, pango_attr_weight_new(to_weight(*s.weight)), s.start, s.end);
     if (s.italic)
-      insert(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL),
-             s.start, s.end);
+      override_range(attrs,
+                     pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL),
+                     s.start, s.end);
     if (s.family)
-      insert(attrs, pango_attr_family_new(s.family->c_str()), s.start, s.end);
+      override_range(attrs, pango_attr_family_new(s.family->c_str()), s.start, s.end);
     if (s.color)
-      insert(attrs, brush_new(*s.color), s.start, s.end);
+      override_range(attrs, brush_new(*s.color), s.start, s.end);
     if (s.underline)
-      insert(attrs,
-             pango_attr_underline_new(*s.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
-             s.start, s.end);
+      override_range(
+          attrs,
+          pango_attr_underline_new(*s.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
+          s.start, s.end);
     if (s.strikethrough)
-      insert(attrs, pango_attr_strikethrough_new(*s.strikethrough), s.start, s.end);
+      override_range(attrs, pango_attr_strikethrough_new(*s.strikethrough), s.start, s.end);
   }
   empujar_familia_emoji(attrs, text);
   pango_layout_set_attributes(pl, attrs);
@@ -519,7 +529,7 @@ Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichD
     insert(attrs, pango_attr_strikethrough_new(TRUE));
   for (const auto& r : runs)
     if (r.start < r.end && r.end <= text.size())
-      insert(attrs, brush_new({r.color}), r.start, r.end);
+      override_range(attrs, brush_new({r.color}), r.start, r.end);
   empujar_familia_emoji(attrs, text);
   pango_layout_set_attributes(pl, attrs);
   pango_attr_list_unref(attrs);

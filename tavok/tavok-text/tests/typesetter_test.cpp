@@ -210,6 +210,31 @@ TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
   EXPECT_EQ(r.runs[1].style.brush, blue);
 }
 
+TEST(Typesetter, LaterSpansAndRunsWinWhereTheyOverlap) {
+  Typesetter ts;
+  const RunBrush red{{1, 0, 0, 1}}, blue{{0, 0, 1, 1}}, black{{0, 0, 0, 1}};
+  auto brush_at = [](const Layout& l, std::size_t byte) {
+    for (const auto& r : l.runs)
+      if (r.text_start <= byte && byte < r.text_end)
+        return r.style.brush;
+    return RunBrush{{-1, -1, -1, -1}};
+  };
+  // The later range starts earlier than the one it overrides.
+  std::vector<TextSpan> spans = {{.start = 2, .end = 10, .color = red},
+                                 {.start = 0, .end = 5, .color = blue}};
+  Layout l = ts.layout_spans("abcdefghijkl", 16, black, 400, 1.2f, false, std::nullopt, false,
+                             false, spans, std::nullopt, 0);
+  EXPECT_EQ(brush_at(l, 1), blue);
+  EXPECT_EQ(brush_at(l, 3), blue);
+  EXPECT_EQ(brush_at(l, 7), red);
+  EXPECT_EQ(brush_at(l, 11), black);
+  std::vector<ColorRun> runs = {{2, 10, red.color}, {0, 5, blue.color}};
+  Layout r =
+      ts.layout_runs("abcdefghijkl", 16, black, runs, 0, 1.2f, 400, false, false, std::nullopt);
+  EXPECT_EQ(brush_at(r, 3), blue);
+  EXPECT_EQ(brush_at(r, 7), red);
+}
+
 TEST(Typesetter, InvalidUtf8KeepsItsByteOffsets) {
   Typesetter ts;
   const std::string text = std::string("ab\xff") + "cd\xe2\x82";
