@@ -22,6 +22,9 @@ struct Typesetter::Engine {
   PangoFontMap* font_map = nullptr;
   PangoContext* plain = nullptr; // runs carry no brush
   PangoContext* rich = nullptr;  // runs carry a RunBrush
+  // Each entry holds a reference on its font, so the map is cut back when it grows past
+  // this: text drawn at ever new sizes (a zoomed map) would otherwise keep every font alive.
+  static constexpr std::size_t kMaxFonts = 64;
   std::unordered_map<PangoFont*, FontEntry> fonts;
 
   Engine();

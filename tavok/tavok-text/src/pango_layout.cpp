@@ -129,6 +129,11 @@ Typesetter::Engine::~Engine() {
 const FontEntry& Typesetter::Engine::font_entry(PangoFont* font) {
   if (auto it = fonts.find(font); it != fonts.end())
     return it->second;
+  if (fonts.size() >= kMaxFonts) {
+    for (auto& [f, entry] : fonts)
+      g_object_unref(f);
+    fonts.clear();
+  }
   FontEntry e;
   if (PANGO_IS_FC_FONT(font)) {
     FcPattern* pat = pango_fc_font_get_pattern(PANGO_FC_FONT(font));

@@ -274,6 +274,10 @@ Layout Typesetter::layout_runs(std::string_view text, float size, RunBrush color
   return detail::build_runs(*m_engine, text, d, runs, align);
 }
 
+std::size_t Typesetter::fonts_kept() const {
+  return m_engine->fonts.size();
+}
+
 std::vector<std::string> Typesetter::familias_disponibles() {
   PangoFontFamily** families = nullptr;
   int n = 0;

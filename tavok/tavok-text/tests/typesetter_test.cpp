@@ -109,6 +109,19 @@ TEST(ShapeCache, TwoGenerationsRotateAtCapacity) {
   EXPECT_EQ(ts.cache().misses, misses + 1);
 }
 
+TEST(Typesetter, FontsOfOldSizesAreNotKeptForever) {
+  Typesetter ts;
+  Layout first = plain(ts, "zoom", 10);
+  for (int i = 0; i < 300; ++i)
+    (void)plain(ts, "zoom", 10 + float(i) * 0.1f);
+  EXPECT_LE(ts.fonts_kept(), 64u);
+  Layout again = plain(ts, "zoom", 10.05f);
+  ASSERT_FALSE(again.runs.empty());
+  EXPECT_EQ(again.runs[0].font.data.id(), first.runs[0].font.data.id());
+  EXPECT_NEAR(again.runs[0].font_size, 10.05f, 0.01f);
+  EXPECT_LT(again.runs[0].metrics.underline_offset, 0);
+}
+
 TEST(Typesetter, MonospaceStackPrefersNerdFontMono) {
   struct Case {
     std::vector<std::string> families;

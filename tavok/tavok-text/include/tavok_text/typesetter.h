@@ -192,6 +192,8 @@ public:
 
   [[nodiscard]] const ShapeCache& cache() const { return m_cache; }
   [[nodiscard]] const std::string& monospace_stack() const { return m_monospace; }
+  // Fonts whose data and decoration metrics are kept for reading layouts back.
+  [[nodiscard]] std::size_t fonts_kept() const;
 
   struct Engine; // Pango objects; defined in the source
 
