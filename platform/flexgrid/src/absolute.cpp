@@ -40,10 +40,11 @@ AxisPlacement place_axis(OptF start, OptF end, float size, float m_start, float 
 }  // namespace
 
 Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxModel& box,
-                                     Size<float> size, const StaticPosition& sp) {
+                                     Size<float> size, const StaticPosition& sp,
+                                     std::span<const ContainingBlock> areas) {
   Size<float> extent{0, 0};
-  const Size<float> cb{size.width - horizontal(box.border), size.height - vertical(box.border)};
-  const Size<OptF> cb_opt{cb.width, cb.height};
+  const Size<float> padding_box{size.width - horizontal(box.border),
+                                size.height - vertical(box.border)};
   const Size<float> content{std::max(size.width - horizontal(box.content_inset), 0.0f),
                             std::max(size.height - vertical(box.content_inset), 0.0f)};
   const std::size_t count = ctx.node(node).children.size();
@@ -51,6 +52,17 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     const std::uint32_t child = ctx.node(node).children[i].slot();
     const Style& st = ctx.node(child).style;
     if (st.position != Position::Absolute || st.display == Display::None) continue;
+    Point<float> origin{box.border.left, box.border.top};
+    Size<float> cb = padding_box;
+    bool in_area = false;
+    for (const ContainingBlock& a : areas) {
+      if (a.child == child) {
+        origin = a.origin;
+        cb = {std::max(a.size.width, 0.0f), std::max(a.size.height, 0.0f)};
+        in_area = true;
+      }
+    }
+    const Size<OptF> cb_opt{cb.width, cb.height};
     const BoxModel b = box_of(ctx.node(child), cb_opt);
     const Edges<OptF> in = resolve_insets(st.inset, cb_opt);
 
@@ -90,8 +102,11 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     float cross_off = align_offset(logical(self, sp.cross_reverse), cross_free);
     if (sp.main_reverse) main_off = main_free - main_off;
     if (sp.cross_reverse) cross_off = cross_free - cross_off;
-    const float static_x = box.padding.left + (sp.row ? main_off : cross_off);
-    const float static_y = box.padding.top + (sp.row ? cross_off : main_off);
+    // From the containing block's origin: the content box's start, or an area's.
+    const float static_x =
+        in_area ? 0.0f : box.padding.left + (sp.row ? main_off : cross_off);
+    const float static_y =
+        in_area ? 0.0f : box.padding.top + (sp.row ? cross_off : main_off);
 
     const AxisPlacement x = place_axis(in.left, in.right, out.size.width, b.margin.left,
                                        b.margin.right, b.margin_auto.left, b.margin_auto.right,
@@ -99,7 +114,7 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     const AxisPlacement y = place_axis(in.top, in.bottom, out.size.height, b.margin.top,
                                        b.margin.bottom, b.margin_auto.top, b.margin_auto.bottom,
                                        cb.height, static_y);
-    const Point<float> loc{box.border.left + x.position, box.border.top + y.position};
+    const Point<float> loc{origin.x + x.position, origin.y + y.position};
     place_child(ctx, child, loc, out, {x.margin_start, x.margin_end, y.margin_start, y.margin_end},
                 b.padding, b.border);
     extent.width = std::max(extent.width, loc.x + out.size.width);

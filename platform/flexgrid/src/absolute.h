@@ -3,6 +3,8 @@
 // their insets or their content, placed by their insets or, without any, at their static
 // position.
 
+#include <span>
+
 #include "alignment.h"
 #include "resolve.h"
 #include "storage.h"
@@ -20,9 +22,19 @@ struct StaticPosition {
   AlignItems align_items = AlignItems::FlexStart;
 };
 
-// Returns the extent of the placed boxes (for the container's content size).
+// A containing block other than the padding box (a grid area), from the container's
+// border-box origin.
+struct ContainingBlock {
+  std::uint32_t child = 0;
+  Point<float> origin;
+  Size<float> size;
+};
+
+// Returns the extent of the placed boxes (for the container's content size). Children
+// listed in areas use that containing block and start there when they have no insets.
 Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxModel& box,
-                                     Size<float> size, const StaticPosition& static_position);
+                                     Size<float> size, const StaticPosition& static_position,
+                                     std::span<const ContainingBlock> areas = {});
 
 // Shifts a relatively positioned box by its insets (left over right, top over bottom).
 inline Point<float> relative_offset(const Style& st, Size<OptF> containing) {

@@ -201,7 +201,40 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
     extent.width = std::max(extent.width, loc.x + out.size.width + x.margin_end);
     extent.height = std::max(extent.height, loc.y + out.size.height + y.margin_end);
   }
-  const Size<float> abs_extent = layout_absolute_children(ctx, node, box, size, StaticPosition{});
+  // Absolutely positioned children with grid lines take the area between them as their
+  // containing block; an auto line is the padding box's edge.
+  std::vector<ContainingBlock> areas;
+  for (NodeId child : ctx.node(node).children) {
+    const Style& cs = ctx.node(child.slot()).style;
+    if (cs.position != Position::Absolute || cs.display == Display::None) continue;
+    const bool lines = cs.grid_column.start.kind == GridPlacement::Kind::Line ||
+                       cs.grid_column.end.kind == GridPlacement::Kind::Line ||
+                       cs.grid_row.start.kind == GridPlacement::Kind::Line ||
+                       cs.grid_row.end.kind == GridPlacement::Kind::Line;
+    if (!lines) continue;
+    auto edges = [&](const Line<GridPlacement>& p, const GridAxis& axis, float inset_start,
+                     float padding_start, float padding_end) {
+      const int total = static_cast<int>(axis.tracks.size());
+      auto line_pos = [&](const GridPlacement& g, float fallback) {
+        if (g.kind != GridPlacement::Kind::Line || g.value == 0 || total == 0) return fallback;
+        int index = g.value > 0 ? g.value - 1 : axis.explicit_count + 1 + g.value;
+        index = std::clamp(index + axis.explicit_start, 0, total);
+        if (index == total) {
+          const GridTrack& last = axis.tracks[static_cast<std::size_t>(total - 1)];
+          return inset_start + last.offset + last.base;
+        }
+        return inset_start + axis.tracks[static_cast<std::size_t>(index)].offset;
+      };
+      return Line<float>{line_pos(p.start, padding_start), line_pos(p.end, padding_end)};
+    };
+    const Line<float> x = edges(cs.grid_column, axes[kColumns], box.content_inset.left,
+                                box.border.left, size.width - box.border.right);
+    const Line<float> y = edges(cs.grid_row, axes[kRows], box.content_inset.top, box.border.top,
+                                size.height - box.border.bottom);
+    areas.push_back({child.slot(), {x.start, y.start}, {x.end - x.start, y.end - y.start}});
+  }
+  const Size<float> abs_extent =
+      layout_absolute_children(ctx, node, box, size, StaticPosition{}, areas);
   for (NodeId child : ctx.node(node).children) {
     if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
   }

@@ -13,8 +13,7 @@
 //   baseline), and only rows align items on them;
 // - a box's min-content height is taken to be its max-content height, so the measure
 //   function never sees a min-content height constraint;
-// - block layout does not collapse margins;
-// - absolutely positioned children of a grid use the grid's padding box, not a grid area.
+// - block layout does not collapse margins.
 
 #include <cstddef>
 #include <cstdint>
