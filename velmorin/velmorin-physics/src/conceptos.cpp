@@ -1,7 +1,9 @@
 #include "velmorin_physics/conceptos.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include "velmorin_core/saturate.h"
@@ -105,6 +107,54 @@ void apply_persuasion(World& world) {
   }
 }
 
+namespace {
+
+struct Hacker {
+  float x, y, radius2;
+  const velmorin_core::BehaviorHack* hack;
+};
+
+// Bit c of reach[j] tells whether hacker c reaches agent j (d^2 <= radius^2), computed four
+// agents at a time with the same single-precision operations as the one-agent test.
+void mark_reach(const std::vector<Hacker>& hackers, const velmorin_core::Lemmings& agents,
+                std::vector<std::uint32_t>& reach) {
+  using f32x4 = float __attribute__((vector_size(16)));
+  using u32x4 = std::uint32_t __attribute__((vector_size(16)));
+  const std::size_t n = agents.size();
+  reach.assign(n, 0);
+  const float* xs = agents.x.data();
+  const float* ys = agents.y.data();
+  for (std::size_t c = 0; c < hackers.size(); ++c) {
+    const Hacker& h = hackers[c];
+    const f32x4 hx = {h.x, h.x, h.x, h.x};
+    const f32x4 hy = {h.y, h.y, h.y, h.y};
+    const f32x4 r2 = {h.radius2, h.radius2, h.radius2, h.radius2};
+    const std::uint32_t bit = std::uint32_t{1} << c;
+    const u32x4 bits = {bit, bit, bit, bit};
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+      f32x4 x, y;
+      u32x4 marks;
+      std::memcpy(&x, xs + j, sizeof x);
+      std::memcpy(&y, ys + j, sizeof y);
+      std::memcpy(&marks, reach.data() + j, sizeof marks);
+      const f32x4 dx = x - hx;
+      const f32x4 dy = y - hy;
+      const f32x4 d2 = dx * dx + dy * dy;
+      marks |= reinterpret_cast<u32x4>(d2 <= r2) & bits;
+      std::memcpy(reach.data() + j, &marks, sizeof marks);
+    }
+    for (; j < n; ++j) {
+      const float dx = xs[j] - h.x;
+      const float dy = ys[j] - h.y;
+      if (dx * dx + dy * dy <= h.radius2)
+        reach[j] |= bit;
+    }
+  }
+}
+
+} // namespace
+
 void apply_hacks(World& world) {
   auto& agents = world.lemmings;
   const std::size_t n = agents.size();
@@ -119,31 +169,47 @@ void apply_hacks(World& world) {
     return;
 
   // The hacking concepts in list order, reduced to what the test reads.
-  struct Hacker {
-    float x, y, radius2;
-    const velmorin_core::BehaviorHack* hack;
-  };
   thread_local std::vector<Hacker> hackers;
+  thread_local std::vector<std::uint32_t> reach;
   hackers.clear();
   for (const Concepto& c : items) {
     if (c.hack)
       hackers.push_back({c.pos_x, c.pos_y, c.radius * c.radius, &*c.hack});
   }
+  const auto force = [&](std::size_t j, const velmorin_core::BehaviorHack& hack) {
+    agents.action[j] = hack.forced_action;
+    agents.hack_timer[j] = hack.duration;
+  };
+
+  if (hackers.size() > 32) {
+    // More hackers than bits: test them one by one.
+    for (std::size_t j = 0; j < n; ++j) {
+      if (agents.hack_timer[j] != 0)
+        continue;
+      for (const Hacker& h : hackers) {
+        const float dx = agents.x[j] - h.x;
+        const float dy = agents.y[j] - h.y;
+        if (dx * dx + dy * dy <= h.radius2 &&
+            fires(h.hack->trigger, agents.energy[j], agents.age[j])) {
+          force(j, *h.hack);
+          break;
+        }
+      }
+    }
+    return;
+  }
+
+  mark_reach(hackers, agents, reach);
   for (std::size_t j = 0; j < n; ++j) {
     if (agents.hack_timer[j] != 0)
       continue;
-    const float x = agents.x[j];
-    const float y = agents.y[j];
-    for (const Hacker& h : hackers) {
-      const float dx = x - h.x;
-      const float dy = y - h.y;
-      if (!(dx * dx + dy * dy <= h.radius2))
-        continue;
-      if (!fires(h.hack->trigger, agents.energy[j], agents.age[j]))
-        continue;
-      agents.action[j] = h.hack->forced_action;
-      agents.hack_timer[j] = h.hack->duration;
-      break;
+    // The hackers in reach, in list order; the first whose trigger fires wins.
+    for (std::uint32_t bits = reach[j]; bits != 0; bits &= bits - 1) {
+      const Hacker& h = hackers[static_cast<std::size_t>(std::countr_zero(bits))];
+      if (fires(h.hack->trigger, agents.energy[j], agents.age[j])) {
+        force(j, *h.hack);
+        break;
+      }
     }
   }
 }

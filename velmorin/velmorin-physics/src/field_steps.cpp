@@ -6,14 +6,21 @@ namespace velmorin_physics::detail {
 
 namespace {
 
-template <typename Post> void bound_layer(std::vector<float>& layer, const Post& post) {
+// Saturation of a layer that is not diffused. Most values are already below the bound, so
+// only groups that hold a value above it are written back: the layer is read, not rewritten.
+void bound_layer(std::vector<float>& layer, float bound) {
   float* p = layer.data();
   const std::size_t n = layer.size();
+  const f32x4 b = splat4(bound);
   std::size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes)
-    store4(p + i, post(load4(p + i)));
+  for (; i + kLanes <= n; i += kLanes) {
+    const f32x4 v = load4(p + i);
+    const auto above = v > b;
+    if ((above[0] | above[1] | above[2] | above[3]) != 0)
+      store4(p + i, cap4(v, b));
+  }
   for (; i < n; ++i)
-    p[i] = post(p[i]);
+    p[i] = p[i] > bound ? bound : p[i];
 }
 
 template <bool kRegrow, bool kSaturate>
@@ -30,8 +37,8 @@ void sweep(velmorin_core::Grid& grid, const velmorin_core::SimParams& params, fl
   diffuse_layer_then(grid.poder, w, h, rate, keep, others);
   if constexpr (kSaturate) {
     // Oro and degradacion are not diffused, only bounded.
-    bound_layer(grid.oro, others);
-    bound_layer(grid.degradacion, others);
+    bound_layer(grid.oro, params.field_saturation);
+    bound_layer(grid.degradacion, params.field_saturation);
   }
 }
 

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,75 @@ TEST(Hacks, RehackWhenTheTimerRunsOutAndZeroRadius) {
   apply_hacks(negative); // radius squared reaches 3 cells; duration 0 leaves it free
   EXPECT_EQ(negative.lemmings.action[0], 3);
   EXPECT_EQ(negative.lemmings.hack_timer[0], 0u);
+}
+
+// The hack rule written plainly, one agent and one concept at a time.
+void reference_hacks(World& w) {
+  for (auto& t : w.lemmings.hack_timer)
+    t = t != 0 ? t - 1 : 0;
+  for (std::size_t j = 0; j < w.lemmings.size(); ++j) {
+    if (w.lemmings.hack_timer[j] != 0)
+      continue;
+    for (const Concepto& c : w.conceptos.items) {
+      if (!c.hack)
+        continue;
+      const float dx = w.lemmings.x[j] - c.pos_x;
+      const float dy = w.lemmings.y[j] - c.pos_y;
+      if (!(dx * dx + dy * dy <= c.radius * c.radius))
+        continue;
+      const bool fires = std::visit(
+          [&](const auto& t) {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, trigger::Always>)
+              return true;
+            else if constexpr (std::is_same_v<T, trigger::EnergiaBajo>)
+              return w.lemmings.energy[j] < t.value;
+            else
+              return w.lemmings.age[j] > t.value;
+          },
+          c.hack->trigger);
+      if (fires) {
+        w.lemmings.action[j] = c.hack->forced_action;
+        w.lemmings.hack_timer[j] = c.hack->duration;
+        break;
+      }
+    }
+  }
+}
+
+TEST(Hacks, ManyConceptsMatchThePlainRule) {
+  // Up to 32 hacking concepts go through a reach mask, more through the one-by-one test.
+  for (std::size_t concepts : {5u, 32u, 40u}) {
+    World w = World::make(30, 30);
+    std::uint32_t s = 99;
+    const auto next = [&] {
+      s = s * 1664525u + 1013904223u;
+      return s >> 8;
+    };
+    for (int i = 0; i < 403; ++i) {
+      w.lemmings.spawn_big5(static_cast<float>(next() % 300) * 0.1f,
+                            static_cast<float>(next() % 300) * 0.1f,
+                            static_cast<float>(next() % 50), {}, 0.5f);
+      w.lemmings.age.back() = next() % 100;
+      w.lemmings.hack_timer.back() = next() % 3;
+    }
+    for (std::size_t c = 0; c < concepts; ++c) {
+      const Trigger triggers[] = {trigger::Always{}, trigger::EnergiaBajo{25.0f},
+                                  trigger::EdadSobre{50}};
+      w.conceptos.add(hacker(static_cast<float>(next() % 8), triggers[c % 3],
+                             static_cast<std::uint8_t>(c % 6), static_cast<std::uint32_t>(c % 4)));
+      w.conceptos.items.back().pos_x = static_cast<float>(next() % 30);
+      w.conceptos.items.back().pos_y = static_cast<float>(next() % 30);
+      if (c % 7 == 3)
+        w.conceptos.items.back().hack.reset();
+    }
+    World expected = w;
+    for (int round = 0; round < 3; ++round) {
+      apply_hacks(w);
+      reference_hacks(expected);
+      ASSERT_EQ(w.lemmings, expected.lemmings) << concepts << " concepts, round " << round;
+    }
+  }
 }
 
 } // namespace

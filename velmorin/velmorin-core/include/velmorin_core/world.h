@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "velmorin_core/conceptos.h"
+#include "velmorin_core/fatal.h"
 #include "velmorin_core/grid.h"
 #include "velmorin_core/lemmings.h"
 #include "velmorin_core/params.h"
@@ -60,7 +61,14 @@ struct World {
   [[nodiscard]] static World make(std::size_t width, std::size_t height);
 
   // Relief of cell index `cell`: the `relieve`-weighted sum of the five layers, left to right.
-  [[nodiscard]] float relieve_at(std::size_t cell, const SimParams& params) const;
+  // Aborts when the cell is outside the grid.
+  [[nodiscard]] float relieve_at(std::size_t cell, const SimParams& params) const {
+    if (cell >= grid.width * grid.height)
+      fatal("relieve_at: cell index out of range");
+    const auto& w = params.relieve;
+    return w[0] * grid.materia[cell] + w[1] * grid.psique[cell] + w[2] * grid.poder[cell] +
+           w[3] * grid.oro[cell] + w[4] * grid.degradacion[cell];
+  }
 
   // Recomputes the whole context from the current agents.
   void rebuild_tick_ctx(const SimParams& params);
