@@ -8,6 +8,8 @@
 
 #include "platform/fluent/parser.h"
 
+#include <platform/unicode/utf8.h>
+
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -37,26 +39,6 @@ bool is_id_char(int c) {
 }
 bool is_hex(int c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // A pattern piece before dedentation: indents are measured over the whole pattern first.
@@ -678,7 +660,7 @@ private:
           fail("E0026", std::string("Invalid Unicode escape sequence: \\") + static_cast<char>(e) +
                             hex + ".");
         }
-        append_utf8(value, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+        unicode::append_utf8(value, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
       } else {
         std::string shown =
             e == kEof || e == kEol ? std::string() : std::string(1, static_cast<char>(e));

@@ -1,5 +1,7 @@
 #include "cursor.h"
 
+#include <platform/unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -264,67 +266,6 @@ int hex_value(int c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0)
-        lo = 0xA0;
-      if (c == 0xED)
-        hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0)
-        lo = 0x90;
-      if (c == 0xF4)
-        hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n)
-      return false;
-    if (p[i + 1] < lo || p[i + 1] > hi)
-      return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-        return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 } // namespace
 
 Result<std::string> Cursor::string_body() {
@@ -342,7 +283,7 @@ Result<std::string> Cursor::string_body() {
       return std::unexpected(error(text::kEofString));
     const int c = next();
     if (c == '"') {
-      if (!is_utf8(out))
+      if (!unicode::valid_utf8(out))
         return std::unexpected(error(text::kInvalidCodePoint));
       return out;
     }
@@ -409,7 +350,7 @@ Result<void> Cursor::escape(std::string& out) {
   if (n1 >= 0xDC00 && n1 <= 0xDFFF)
     return std::unexpected(error(text::kLoneSurrogate));
   if (n1 < 0xD800 || n1 > 0xDBFF) {
-    append_utf8(out, n1);
+    unicode::append_utf8(out, n1);
     return {};
   }
   // A leading surrogate must be followed by an escaped trailing one.
@@ -427,7 +368,8 @@ Result<void> Cursor::escape(std::string& out) {
   const std::uint16_t n2 = *second;
   if (n2 < 0xDC00 || n2 > 0xDFFF)
     return std::unexpected(error(text::kLoneSurrogate));
-  append_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
+  unicode::append_utf8(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) +
+                                0x10000u);
   return {};
 }
 

@@ -8,94 +8,15 @@
 namespace app_bus::text {
 namespace {
 
-struct Decoded {
-  char32_t code_point = 0;
-  std::size_t length = 0; // bytes taken; 0 when no valid sequence starts here
-  std::size_t bad = 0;    // when invalid: bytes of the longest prefix that could have been valid
-};
-
-bool continuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
-  return c >= low && c <= high;
-}
-
-// Well-formed sequences as Unicode's table 3-7 lists them (no overlongs, no surrogates).
-Decoded decode(std::string_view s, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80)
-    return {lead, 1, 0};
-  std::size_t need = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    value = lead & 0x0F;
-    if (lead == 0xE0)
-      low = 0xA0;
-    if (lead == 0xED)
-      high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    value = lead & 0x07;
-    if (lead == 0xF0)
-      low = 0x90;
-    if (lead == 0xF4)
-      high = 0x8F;
-  } else {
-    return {0, 0, 1};
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    const bool ok =
-        at + k < s.size() && (k == 1 ? continuation(byte(k), low, high) : continuation(byte(k)));
-    if (!ok)
-      return {0, 0, k};
-    value = (value << 6) | (byte(k) & 0x3F);
-  }
-  return {value, need + 1, 0};
-}
-
-bool is_whitespace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using platform::unicode::append_utf8;
+using platform::unicode::decode;
+using platform::unicode::Decoded;
+using platform::unicode::is_white_space;
 
 constexpr const char* hex_digits = "0123456789abcdef";
 constexpr const char* upper_hex_digits = "0123456789ABCDEF";
 
 } // namespace
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const Decoded d = decode(s, i);
-    if (d.length == 0)
-      return false;
-    i += d.length;
-  }
-  return true;
-}
 
 std::string utf8_lossy(std::string_view s) {
   std::string out;
@@ -113,25 +34,6 @@ std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    const Decoded d = decode(s, begin);
-    if (d.length == 0 || !is_whitespace(d.code_point))
-      break;
-    begin += d.length;
-  }
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < s.size();) {
-    const Decoded d = decode(s, i);
-    const std::size_t step = d.length == 0 ? d.bad : d.length;
-    if (d.length == 0 || !is_whitespace(d.code_point))
-      end = i + step;
-    i += step;
-  }
-  return s.substr(begin, end - begin);
-}
-
 std::vector<std::string> split_whitespace(std::string_view s) {
   std::vector<std::string> pieces;
   std::string current;
@@ -139,7 +41,7 @@ std::vector<std::string> split_whitespace(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = decode(s, i);
     const std::size_t step = d.length == 0 ? d.bad : d.length;
-    if (d.length != 0 && is_whitespace(d.code_point)) {
+    if (d.length != 0 && is_white_space(d.code_point)) {
       if (in_piece)
         pieces.push_back(std::move(current));
       current.clear();

@@ -1,6 +1,8 @@
 #pragma once
 // UTF-8 helpers shared by the readers of this library.
 
+#include <platform/unicode/utf8.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,13 +10,15 @@
 
 namespace app_bus::text {
 
-[[nodiscard]] bool valid_utf8(std::string_view s);
+using platform::unicode::valid_utf8;
 
 // `s` with every invalid sequence replaced by U+FFFD.
 [[nodiscard]] std::string utf8_lossy(std::string_view s);
 
-// Trims Unicode white space from both ends (the text is assumed valid UTF-8).
-[[nodiscard]] std::string_view trim(std::string_view s);
+// Trims Unicode white space from both ends.
+[[nodiscard]] inline std::string_view trim(std::string_view s) {
+  return platform::unicode::trim_white_space(s);
+}
 
 // Splits at runs of Unicode white space; no empty pieces.
 [[nodiscard]] std::vector<std::string> split_whitespace(std::string_view s);

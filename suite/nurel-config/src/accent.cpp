@@ -1,7 +1,8 @@
 #include "nurel_config/accent.h"
 
 #include "nurel_config/record.h"
-#include "trim.h"
+
+#include <platform/unicode/utf8.h>
 
 #include <array>
 #include <utility>
@@ -48,7 +49,7 @@ int hex_digit(char c) {
 } // namespace
 
 std::optional<Rgb> parse_hex_rgb(std::string_view text) {
-  std::string_view s = detail::trim_unicode(text);
+  std::string_view s = platform::unicode::trim_white_space(text);
   while (!s.empty() && s.front() == '#')
     s.remove_prefix(1);
   int d[6];
@@ -69,7 +70,7 @@ std::optional<Rgb> parse_hex_rgb(std::string_view text) {
 }
 
 std::optional<Rgb> accent_rgb(std::string_view text) {
-  const std::string_view s = detail::trim_unicode(text);
+  const std::string_view s = platform::unicode::trim_white_space(text);
   if (s == "default" || s == "gradient")
     return std::nullopt;
   for (const auto& a : kAccents) {
@@ -95,7 +96,7 @@ std::optional<std::string> accent_hex(std::string_view text) {
 std::expected<void, std::string> validate_accent(std::string_view text) {
   static constexpr std::array<std::string_view, 7> kWords{"default", "quennar", "drimel",  "kesvra",
                                                           "tolvin",  "maruvel", "gradient"};
-  const std::string_view s = detail::trim_unicode(text);
+  const std::string_view s = platform::unicode::trim_white_space(text);
   for (auto w : kWords) {
     if (s == w)
       return {};
@@ -113,7 +114,7 @@ std::expected<void, std::string> validate_accent(std::string_view text) {
 }
 
 bool accent_is_gradient(std::string_view text) {
-  return detail::trim_unicode(text) == "gradient";
+  return platform::unicode::trim_white_space(text) == "gradient";
 }
 
 bool sigue_al_gradiente(const NurelConfig& config) {
@@ -121,7 +122,7 @@ bool sigue_al_gradiente(const NurelConfig& config) {
 }
 
 bool is_palette_slot(std::string_view text) {
-  const std::string_view s = detail::trim_unicode(text);
+  const std::string_view s = platform::unicode::trim_white_space(text);
   for (auto slot : kPaletteSlots) {
     if (s == slot)
       return true;

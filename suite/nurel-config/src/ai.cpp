@@ -1,6 +1,6 @@
 #include "nurel_config/ai.h"
 
-#include "trim.h"
+#include <platform/unicode/utf8.h>
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 namespace nurel_config {
 
 bool LlmSettings::is_set() const {
-  return !detail::trim_unicode(backend).empty();
+  return !platform::unicode::trim_white_space(backend).empty();
 }
 
 AiConfig default_record_ai() {
@@ -41,7 +41,7 @@ void rebind(std::map<std::string, std::string>& bindings, std::string_view from,
 } // namespace
 
 std::string AiConfig::principal_label() const {
-  const std::string_view label = detail::trim_unicode(principal_nombre);
+  const std::string_view label = platform::unicode::trim_white_space(principal_nombre);
   return label.empty() ? std::string("principal") : std::string(label);
 }
 
@@ -70,14 +70,15 @@ const LlmSettings& AiConfig::resolve(std::optional<std::string_view> role,
     if (const auto it = por_rol.find(std::string(*role)); it != por_rol.end())
       target = &it->second;
   }
-  if (target == nullptr || *target == principal_label() || detail::trim_unicode(*target).empty())
+  if (target == nullptr || *target == principal_label() ||
+      platform::unicode::trim_white_space(*target).empty())
     return llm;
   const auto it = find_entry(ias, *target);
   return it == ias.end() ? llm : it->settings;
 }
 
 std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
-  std::string base(detail::trim_unicode(base_name));
+  std::string base(platform::unicode::trim_white_space(base_name));
   if (base.empty())
     base = "IA";
   const std::string label = principal_label();
@@ -123,7 +124,7 @@ bool AiConfig::eliminar_ia(std::string_view name) {
 }
 
 bool AiConfig::renombrar_ia(std::string_view old_name, std::string_view new_name) {
-  const std::string renamed(detail::trim_unicode(new_name));
+  const std::string renamed(platform::unicode::trim_white_space(new_name));
   if (renamed.empty())
     return false;
   const std::string label = principal_label();

@@ -1,6 +1,6 @@
 #include "nurel_config/power.h"
 
-#include "trim.h"
+#include <platform/unicode/utf8.h>
 
 #include <fstream>
 #include <iterator>
@@ -19,7 +19,7 @@ std::string read_trimmed(const std::filesystem::path& path) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     return {};
-  return std::string(detail::trim_unicode(text));
+  return std::string(platform::unicode::trim_white_space(text));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "nurel_config/record.h"
 
 #include "nurel_config/accent.h"
-#include "trim.h"
+#include <platform/unicode/utf8.h>
 
 namespace nurel_config {
 
@@ -15,10 +15,10 @@ std::map<std::string, bool> default_modules() {
 }
 
 bool EntradaConfig::raton_natural() const {
-  return detail::trim_unicode(rueda_raton) == "natural";
+  return platform::unicode::trim_white_space(rueda_raton) == "natural";
 }
 bool EntradaConfig::touchpad_natural() const {
-  return detail::trim_unicode(rueda_touchpad) == "natural";
+  return platform::unicode::trim_white_space(rueda_touchpad) == "natural";
 }
 
 bool NurelConfig::module_enabled(std::string_view name) const {
@@ -33,7 +33,7 @@ void NurelConfig::toggle_module(std::string_view name) {
 }
 
 std::string VozSettings::effective_llamado() const {
-  const std::string_view word = detail::trim_unicode(llamado);
+  const std::string_view word = platform::unicode::trim_white_space(llamado);
   return word.empty() ? std::string("tevrin") : std::string(word);
 }
 

@@ -6,6 +6,7 @@
 #include "nurel_config/record.h"
 
 #include <platform/dirs/dirs.h>
+#include <platform/unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -161,43 +162,6 @@ template <class Src> Result<void> read(Src& s, RelojDeGrabacion& out) {
   return {};
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t c;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2;
-      c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-      c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size())
-      return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80)
-        return false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 } // namespace
 
 std::string a_texto(const RelojDeGrabacion& r) {
@@ -235,7 +199,7 @@ std::string a_texto(const RelojDeGrabacion& r) {
 }
 
 Result<RelojDeGrabacion> de_texto(std::string_view text) {
-  if (!valid_utf8(text))
+  if (!platform::unicode::valid_utf8(text))
     return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
   json::Reader s(text);
   RelojDeGrabacion out;

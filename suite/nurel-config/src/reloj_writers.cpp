@@ -5,7 +5,7 @@
 #include "atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
-#include "trim.h"
+#include <platform/unicode/utf8.h>
 
 #include <platform/log/log.h>
 
@@ -60,7 +60,7 @@ std::optional<std::int64_t> earliest_local_instant(const std::tm& wall) {
 } // namespace
 
 std::optional<double> leer_hora_falsa(std::string_view text) {
-  const std::string s(detail::trim_unicode(text));
+  const std::string s(platform::unicode::trim_white_space(text));
   if (s.empty())
     return std::nullopt;
   ::tzset();
@@ -106,7 +106,7 @@ RelojDeGrabacion clavar(const RelojDeGrabacion& r, double now, std::string archi
 }
 
 RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config, double now) {
-  const std::string p(detail::trim_unicode(config.recording_fake_time));
+  const std::string p(platform::unicode::trim_white_space(config.recording_fake_time));
   const double v = factor_de_velocidad(config.recording_gradient_speed);
   const std::uint32_t a = config.recording_gradient_span;
   const std::optional<double> fake = leer_hora_falsa(p);
