@@ -169,7 +169,9 @@ template <class Src, class T> [[nodiscard]] Result<void> read_field(Src& s, std:
   return {};
 }
 
-template <class Src, class T> [[nodiscard]] Result<void> read_field(Src& s, std::vector<T>& out) {
+// A sequence whose elements `read_item(src, item)` reads; `out` changes only on success.
+template <class Src, class T, class F>
+[[nodiscard]] Result<void> read_items(Src& s, std::vector<T>& out, F&& read_item) {
   if (auto r = expect_kind(s, Kind::Array, "a sequence"); !r)
     return r;
   if (auto r = s.begin_array(); !r)
@@ -182,12 +184,16 @@ template <class Src, class T> [[nodiscard]] Result<void> read_field(Src& s, std:
     if (!*more)
       break;
     T item{};
-    if (auto r = read_field(s, item); !r)
+    if (auto r = read_item(s, item); !r)
       return r;
     items.push_back(std::move(item));
   }
   out = std::move(items);
   return {};
+}
+
+template <class Src, class T> [[nodiscard]] Result<void> read_field(Src& s, std::vector<T>& out) {
+  return read_items(s, out, [](Src& s, T& item) { return read_field(s, item); });
 }
 
 // Maps accept any key; a key repeated in text keeps its last value.

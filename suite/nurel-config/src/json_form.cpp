@@ -358,24 +358,7 @@ template <class Src> Result<void> read(Src& s, NamedLlm& out) {
 }
 
 template <class Src> Result<void> read_list(Src& s, std::vector<NamedLlm>& out) {
-  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r)
-    return r;
-  if (auto r = s.begin_array(); !r)
-    return r;
-  std::vector<NamedLlm> items;
-  for (;;) {
-    auto more = s.has_next();
-    if (!more)
-      return std::unexpected(more.error());
-    if (!*more)
-      break;
-    NamedLlm item;
-    if (auto r = read(s, item); !r)
-      return r;
-    items.push_back(std::move(item));
-  }
-  out = std::move(items);
-  return {};
+  return detail::read_items(s, out, [](Src& s, NamedLlm& item) { return read(s, item); });
 }
 
 template <class Src> Result<void> read(Src& s, AiConfig& out) {

@@ -107,24 +107,7 @@ template <class Src> Result<void> read(Src& s, Estaca& out) {
 }
 
 template <class Src> Result<void> read(Src& s, std::vector<Estaca>& out) {
-  if (auto r = detail::expect_kind(s, json::Kind::Array, "a sequence"); !r)
-    return r;
-  if (auto r = s.begin_array(); !r)
-    return r;
-  std::vector<Estaca> items;
-  for (;;) {
-    auto more = s.has_next();
-    if (!more)
-      return std::unexpected(more.error());
-    if (!*more)
-      break;
-    Estaca e;
-    if (auto r = read(s, e); !r)
-      return r;
-    items.push_back(std::move(e));
-  }
-  out = std::move(items);
-  return {};
+  return detail::read_items(s, out, [](Src& s, Estaca& item) { return read(s, item); });
 }
 
 template <class Src> Result<void> read(Src& s, RelojDeGrabacion& out) {
