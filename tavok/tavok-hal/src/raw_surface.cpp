@@ -77,40 +77,13 @@ void RawSurface::resize(std::uint32_t width, std::uint32_t height) {
   m_second = create_intermediate(m_device, width, height);
 }
 
-std::expected<Frame, SurfaceError> RawSurface::frame_from(gpu::SurfaceTexture current) const {
-  using S = gpu::SurfaceStatus;
-  switch (current.status) {
-  case S::Good:
-  case S::Suboptimal: {
-    Frame frame;
-    frame.swapchain_view = current.texture.create_view();
-    frame.swapchain_texture = std::move(current.texture);
-    frame.target_view = m_first.view;
-    frame.overlay_view = m_second.view;
-    frame.width = m_config.width;
-    frame.height = m_config.height;
-    return frame;
-  }
-  case S::Timeout:
-    return std::unexpected(SurfaceError{SurfaceError::Kind::Timeout, {}});
-  case S::Occluded:
-    return std::unexpected(SurfaceError{SurfaceError::Kind::Occluded, {}});
-  case S::Validation:
-    return std::unexpected(SurfaceError{SurfaceError::Kind::Other, gpu::to_string(current.status)});
-  case S::Outdated:
-  case S::Lost:
-    break;
-  }
-  return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
-}
-
 std::expected<Frame, SurfaceError> RawSurface::acquire() {
   if (simulate_device_loss_trip())
     return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
   auto current = m_surface.get_current_texture();
   if (current.status != gpu::SurfaceStatus::Outdated &&
       current.status != gpu::SurfaceStatus::Lost) {
-    return frame_from(std::move(current));
+    return frame_from(std::move(current), m_first, m_second, m_config);
   }
   const auto estado = gpu::to_string(current.status);
   if (auto ok = configure_checked(m_device, m_surface, m_config); !ok) {
@@ -128,7 +101,7 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
   if (again.status != gpu::SurfaceStatus::Good && again.status != gpu::SurfaceStatus::Suboptimal) {
     return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
   }
-  return frame_from(std::move(again));
+  return frame_from(std::move(again), m_first, m_second, m_config);
 }
 
 void RawSurface::present(Frame frame, const Hal& hal) {

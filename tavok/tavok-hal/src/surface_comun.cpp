@@ -204,6 +204,35 @@ create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std:
   return hecha;
 }
 
+std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current,
+                                              const Intermediate& first, const Intermediate& second,
+                                              const gpu::SurfaceConfiguration& config) {
+  using S = gpu::SurfaceStatus;
+  switch (current.status) {
+  case S::Good:
+  case S::Suboptimal: {
+    Frame frame;
+    frame.swapchain_view = current.texture.create_view();
+    frame.swapchain_texture = std::move(current.texture);
+    frame.target_view = first.view;
+    frame.overlay_view = second.view;
+    frame.width = config.width;
+    frame.height = config.height;
+    return frame;
+  }
+  case S::Timeout:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Timeout, {}});
+  case S::Occluded:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Occluded, {}});
+  case S::Validation:
+    return std::unexpected(SurfaceError{SurfaceError::Kind::Other, gpu::to_string(current.status)});
+  case S::Outdated:
+  case S::Lost:
+    break;
+  }
+  return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
+}
+
 std::string sin_formatos(const gpu::Adapter& adapter) {
   const auto info = adapter.get_info();
   const auto backend = gpu::to_string(info.backend);

@@ -16,10 +16,6 @@ std::pair<std::uint32_t, std::uint32_t> tamano_fisico(const Window& window) {
   return {static_cast<std::uint32_t>(std::max(w, 1)), static_cast<std::uint32_t>(std::max(h, 1))};
 }
 
-SurfaceError error_de(SurfaceError::Kind kind, std::string text = {}) {
-  return SurfaceError{kind, std::move(text)};
-}
-
 } // namespace
 
 std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal, const Window& window) {
@@ -86,48 +82,21 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
   m_second = std::move(*second);
 }
 
-std::expected<Frame, SurfaceError> WindowSurface::frame_from(gpu::SurfaceTexture current) const {
-  using S = gpu::SurfaceStatus;
-  switch (current.status) {
-  case S::Good:
-  case S::Suboptimal: {
-    Frame frame;
-    frame.swapchain_view = current.texture.create_view();
-    frame.swapchain_texture = std::move(current.texture);
-    frame.target_view = m_first.view;
-    frame.overlay_view = m_second.view;
-    frame.width = m_config.width;
-    frame.height = m_config.height;
-    return frame;
-  }
-  case S::Timeout:
-    return std::unexpected(error_de(SurfaceError::Kind::Timeout));
-  case S::Occluded:
-    return std::unexpected(error_de(SurfaceError::Kind::Occluded));
-  case S::Validation:
-    return std::unexpected(error_de(SurfaceError::Kind::Other, gpu::to_string(current.status)));
-  case S::Outdated:
-  case S::Lost:
-    break;
-  }
-  return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
-}
-
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   // 1–2: a loss handed on by present, or a simulated one.
   if (m_lost_pending)
-    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+    return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
   if (simulate_device_loss_trip())
-    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+    return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
   // Released or lost for good: only a rebuild helps.
   if (!m_surface)
-    return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+    return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
 
   // 3–5
   auto current = m_surface->get_current_texture();
   if (current.status != gpu::SurfaceStatus::Outdated &&
       current.status != gpu::SurfaceStatus::Lost) {
-    return frame_from(std::move(current));
+    return frame_from(std::move(current), m_first, m_second, m_config);
   }
 
   // 6: reconfigure, else recreate, else give up with DeviceLost.
@@ -149,12 +118,12 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
     if (!m_surface) {
       aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", e1,
                       "); recrear también falló (", e2, ") → DeviceLost");
-      return std::unexpected(error_de(SurfaceError::Kind::DeviceLost));
+      return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
     }
   }
 
   // 7: one more try; still outdated or lost means the device must be rebuilt.
-  return frame_from(m_surface->get_current_texture());
+  return frame_from(m_surface->get_current_texture(), m_first, m_second, m_config);
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {

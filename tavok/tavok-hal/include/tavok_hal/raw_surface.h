@@ -30,7 +30,6 @@ public:
 
 private:
   RawSurface() = default;
-  std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current) const;
 
   gpu::Surface m_surface;
   gpu::SurfaceConfiguration m_config;

@@ -75,6 +75,12 @@ Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
 [[nodiscard]] std::expected<Intermediate, std::string>
 create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
 
+// The frame for an acquired texture, drawing into `first` with `second` for the over-layers;
+// a status that brings no texture becomes its error (outdated and lost: DeviceLost).
+[[nodiscard]] std::expected<Frame, SurfaceError>
+frame_from(gpu::SurfaceTexture current, const Intermediate& first, const Intermediate& second,
+           const gpu::SurfaceConfiguration& config);
+
 // "la superficie no expone formatos (…)": a surface that offers nothing to draw into.
 std::string sin_formatos(const gpu::Adapter& adapter);
 
@@ -101,7 +107,6 @@ public:
 
 private:
   WindowSurface() = default;
-  std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current) const;
 
   std::optional<gpu::Surface> m_surface;
   gpu::SurfaceConfiguration m_config;
