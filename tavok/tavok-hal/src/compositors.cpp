@@ -71,10 +71,9 @@ std::uint32_t a_u32(float v) {
   return static_cast<std::uint32_t>(v);
 }
 
-void asegurar_scratch(std::optional<CompositorScratch>& scratch, std::uint32_t& w, std::uint32_t& h,
-                      const gpu::Device& device, const char* etiqueta, std::uint32_t W,
-                      std::uint32_t H) {
-  if (scratch && w == W && h == H)
+void asegurar_scratch(std::optional<CompositorScratch>& scratch, const gpu::Device& device,
+                      const char* etiqueta, std::uint32_t W, std::uint32_t H) {
+  if (scratch && scratch->texture.width() == W && scratch->texture.height() == H)
     return;
   auto texture = device.create_texture(
       {etiqueta,
@@ -86,8 +85,6 @@ void asegurar_scratch(std::optional<CompositorScratch>& scratch, std::uint32_t& 
        gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment});
   auto view = texture.create_view();
   scratch = CompositorScratch{std::move(texture), std::move(view)};
-  w = W;
-  h = H;
 }
 
 // One full-target triangle from `source` into `target`, limited to the scissor rectangle.
@@ -200,7 +197,7 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
   if (r.vacio())
     return;
   // 2–3
-  asegurar_scratch(m_scratch, m_width, m_height, device, "tavok-blur-scratch", W, H);
+  asegurar_scratch(m_scratch, device, "tavok-blur-scratch", W, H);
   const std::uint32_t radio = radio_blur(sigma);
   // 4: uniform buffers of this call.
   const float px = 1.0f / static_cast<float>(W), py = 1.0f / static_cast<float>(H);
@@ -254,7 +251,7 @@ void ColorFilterCompositor::apply(const gpu::Device& device, const gpu::Queue& q
   const auto r = recortar_rect(x, y, rect_width, rect_height, W, H);
   if (r.vacio())
     return;
-  asegurar_scratch(m_scratch, m_width, m_height, device, "tavok-color-filter-scratch", W, H);
+  asegurar_scratch(m_scratch, device, "tavok-color-filter-scratch", W, H);
   const std::array<float, 20> matriz = {m[0],  m[1],  m[2],  m[3],  m[5],  m[6],  m[7],
                                         m[8],  m[10], m[11], m[12], m[13], m[15], m[16],
                                         m[17], m[18], m[4],  m[9],  m[14], m[19]};

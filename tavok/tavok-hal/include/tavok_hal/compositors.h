@@ -65,7 +65,6 @@ private:
   gpu::Sampler m_sampler;
   gpu::BindGroupLayout m_layout;
   std::optional<CompositorScratch> m_scratch;
-  std::uint32_t m_width = 0, m_height = 0;
 };
 
 class ColorFilterCompositor {
@@ -82,7 +81,6 @@ private:
   gpu::Sampler m_sampler;
   gpu::BindGroupLayout m_layout;
   std::optional<CompositorScratch> m_scratch;
-  std::uint32_t m_width = 0, m_height = 0;
 };
 
 } // namespace tavok_hal
