@@ -45,7 +45,9 @@ Error Cursor::peek_error(std::string message) const {
   return error_at(text, pos + 1, std::move(message));
 }
 
-Result<void> Cursor::literal_rest(std::string_view rest) {
+Result<void> Cursor::literal() {
+  const int first = next();
+  const std::string_view rest = first == 'n' ? "ull" : first == 't' ? "rue" : "alse";
   for (const char expected : rest) {
     const int c = next();
     if (c == kEnd)
@@ -459,9 +461,7 @@ Result<void> Cursor::ignore_value() {
     case 'n':
     case 't':
     case 'f': {
-      eat();
-      const std::string_view rest = c == 'n' ? "ull" : c == 't' ? "rue" : "alse";
-      if (auto r = literal_rest(rest); !r)
+      if (auto r = literal(); !r)
         return r;
       break;
     }

@@ -53,8 +53,8 @@ struct Cursor {
   [[nodiscard]] Error error(std::string message) const;
   [[nodiscard]] Error peek_error(std::string message) const;
 
-  // After the first letter was consumed: the rest of a literal ("ull", "rue", "alse").
-  [[nodiscard]] Result<void> literal_rest(std::string_view rest);
+  // `null`, `true` or `false`, as its first letter at the next byte says.
+  [[nodiscard]] Result<void> literal();
   // A number starting at the next byte (a digit), or after a consumed minus sign.
   [[nodiscard]] Result<Number> number(bool positive);
   // A string whose opening quote was consumed; the result is checked to be UTF-8.

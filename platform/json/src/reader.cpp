@@ -178,9 +178,7 @@ Error Reader::invalid_type(std::string_view expected) {
   case 'n':
   case 't':
   case 'f': {
-    c.eat();
-    const std::string_view rest = next == 'n' ? "ull" : next == 't' ? "rue" : "alse";
-    if (auto r = c.literal_rest(rest); !r)
+    if (auto r = c.literal(); !r)
       return r.error();
     what = next == 'n' ? "null" : next == 't' ? "boolean `true`" : "boolean `false`";
     break;
@@ -234,8 +232,7 @@ Result<void> Reader::read_null() {
     return std::unexpected(c.peek_error(text::kEofValue));
   if (next != 'n')
     return std::unexpected(invalid_type("unit"));
-  c.eat();
-  return c.literal_rest("ull");
+  return c.literal();
 }
 
 Result<bool> Reader::read_bool() {
@@ -247,8 +244,7 @@ Result<bool> Reader::read_bool() {
     return std::unexpected(c.peek_error(text::kEofValue));
   if (next != 't' && next != 'f')
     return std::unexpected(invalid_type("a boolean"));
-  c.eat();
-  if (auto r = c.literal_rest(next == 't' ? "rue" : "alse"); !r)
+  if (auto r = c.literal(); !r)
     return std::unexpected(r.error());
   return next == 't';
 }

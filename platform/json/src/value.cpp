@@ -118,16 +118,13 @@ Result<Value> read_tree(Reader& r, DuplicateKeys duplicates) {
   case Cursor::kEnd:
     return std::unexpected(c.peek_error(text::kEofValue));
   case 'n':
-    c.eat();
-    if (auto l = c.literal_rest("ull"); !l)
+    if (auto l = c.literal(); !l)
       return std::unexpected(l.error());
     return Value(nullptr);
   case 't':
   case 'f':
-    c.eat();
-    if (auto l = c.literal_rest(next == 't' ? "rue" : "alse"); !l) {
+    if (auto l = c.literal(); !l)
       return std::unexpected(l.error());
-    }
     return Value(next == 't');
   case '-':
   case '0':
