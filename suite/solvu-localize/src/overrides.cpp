@@ -5,6 +5,7 @@
 #include "solvu_localize/state.h"
 
 #include <platform/fluent/langid.h>
+#include <platform/unicode/utf8.h>
 
 #include <algorithm>
 #include <fstream>
@@ -17,43 +18,6 @@ namespace {
 // Text up to the first "-" or "_".
 std::string_view primary_subtag(std::string_view id) {
   return id.substr(0, id.find_first_of("-_"));
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size())
-      return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80)
-        return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
@@ -69,7 +33,7 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
   if (in.bad())
     return std::unexpected(std::string("read error"));
   std::string text = std::move(content).str();
-  if (!valid_utf8(text))
+  if (!platform::unicode::valid_utf8(text))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }
@@ -142,7 +106,7 @@ std::size_t State::load_overrides_from_dir(const std::filesystem::path& folder) 
     if (path.extension() != ".ftl")
       continue;
     const std::string locale = path.stem().string();
-    if (!valid_utf8(locale))
+    if (!platform::unicode::valid_utf8(locale))
       continue;
     auto text = read_text(path);
     if (!text) {
