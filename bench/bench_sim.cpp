@@ -6,7 +6,12 @@
 //   tick/contagion30   the same with social radius 30
 //   tick/agents6000    one tick of a start-up world generated with 6000 agents
 //   worldgen/startup   generating the start-up world
-//   world_copy/startup copying the whole start-up world: the floor a tick cannot beat
+//   world_copy/startup copying the whole start-up world (every field layer, agent list and
+//                      concept) into a world that already has the storage: the memory
+//                      traffic that a tick, which reads and rewrites the layers and the
+//                      agents, cannot beat. A copy into fresh storage measures the allocator
+//                      instead: glibc maps and unmaps the quarter-megabyte layers, and the page
+//                      faults cost some 30 times the copy.
 //
 // Each tick iteration starts from the same world, restored by assignment outside the
 // timed region; its context is built once beforehand so the restore re-uses the bucket
@@ -70,10 +75,12 @@ void BM_worldgen_startup(benchmark::State& state) {
 
 void BM_world_copy_startup(benchmark::State& state) {
   const World start = velmorin_fixture::startup_world();
+  World copy = start;
   for (auto _ : state) {
-    World copy = start;
+    copy = start;
     benchmark::DoNotOptimize(copy.grid.materia.data());
     benchmark::DoNotOptimize(copy.lemmings.x.data());
+    benchmark::ClobberMemory();
   }
 }
 

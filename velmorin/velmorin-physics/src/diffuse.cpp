@@ -14,9 +14,12 @@ std::vector<float>& diffuse_scratch() {
   return scratch;
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-relax_interior(const float* up, const float* row, const float* down, float* dst, std::size_t w,
-               float rate, float keep) {
+namespace {
+
+template <bool kRegrow, bool kSaturate>
+[[gnu::always_inline]] inline void interior(const float* up, const float* row, const float* down,
+                                            float* dst, std::size_t w, float rate, float keep,
+                                            const PostStep& post) {
   // Eight lanes: one AVX register in the AVX2 clone, two SSE registers in the other.
   using f32x8 = float __attribute__((vector_size(32)));
   constexpr std::size_t kWide = 8;
@@ -24,6 +27,10 @@ relax_interior(const float* up, const float* row, const float* down, float* dst,
   const f32x8 quarter = zero + 0.25f;
   const f32x8 r = zero + rate;
   const f32x8 k = zero + keep;
+  const f32x8 capacity = zero + post.capacity;
+  const f32x8 regrowth = zero + post.rate;
+  const f32x8 bound = zero + post.bound;
+  const RegrowSaturate<kRegrow, kSaturate> scalar_post{post.capacity, post.rate, post.bound};
   // The sum starts from 0 as on the border; dividing by 4 is exactly a product with 0.25.
   std::size_t x = 1;
   for (; x + kWide < w; x += kWide) {
@@ -34,14 +41,35 @@ relax_interior(const float* up, const float* row, const float* down, float* dst,
     std::memcpy(&above, up + x, sizeof above);
     std::memcpy(&below, down + x, sizeof below);
     const f32x8 sum = (((zero + left) + right) + above) + below;
-    const f32x8 out = k * (old + r * (sum * quarter - old));
+    f32x8 out = k * (old + r * (sum * quarter - old));
+    if constexpr (kRegrow) {
+      const f32x8 gap = capacity - out;
+      out = out + (gap > zero ? gap : zero) * regrowth;
+    }
+    if constexpr (kSaturate)
+      out = out > bound ? bound : out;
     std::memcpy(dst + x, &out, sizeof out);
   }
   for (; x + 1 < w; ++x) {
     const float old = row[x];
     const float sum = (((0.0f + row[x - 1]) + row[x + 1]) + up[x]) + down[x];
-    dst[x] = keep * (old + rate * (sum * 0.25f - old));
+    dst[x] = scalar_post(keep * (old + rate * (sum * 0.25f - old)));
   }
+}
+
+} // namespace
+
+__attribute__((target_clones("avx2", "default"))) void
+relax_interior(const float* up, const float* row, const float* down, float* dst, std::size_t w,
+               float rate, float keep, const PostStep& post) {
+  if (post.regrow && post.saturate)
+    interior<true, true>(up, row, down, dst, w, rate, keep, post);
+  else if (post.regrow)
+    interior<true, false>(up, row, down, dst, w, rate, keep, post);
+  else if (post.saturate)
+    interior<false, true>(up, row, down, dst, w, rate, keep, post);
+  else
+    interior<false, false>(up, row, down, dst, w, rate, keep, post);
 }
 
 } // namespace detail

@@ -17,10 +17,20 @@
 
 namespace velmorin_physics::detail {
 
+// The pointwise step as plain values, for the interior kernel.
+struct PostStep {
+  bool regrow = false;
+  float capacity = 0;
+  float rate = 0;
+  bool saturate = false;
+  float bound = 0;
+};
+
 // Identity post step.
 struct Keep {
   float operator()(float v) const { return v; }
   f32x4 operator()(f32x4 v) const { return v; }
+  PostStep step() const { return {}; }
 };
 
 // v + max(capacity - v, 0) * rate when kRegrow, then v > bound ? bound : v when kSaturate.
@@ -48,6 +58,7 @@ template <bool kRegrow, bool kSaturate> struct RegrowSaturate {
       v = cap4(v, splat4(bound));
     return v;
   }
+  PostStep step() const { return {kRegrow, capacity, rate, kSaturate, bound}; }
 };
 
 std::vector<float>& diffuse_scratch();
@@ -70,11 +81,12 @@ inline float relax_cell(const float* up, const float* row, const float* down, st
   return keep * (old + rate * (mean - old));
 }
 
-// The interior cells x in [1, w - 1) of a row that has rows above and below. Compiled for
-// AVX2 as well as the baseline and picked at load time: the lanes carry the same IEEE
-// operations either way (no fused multiply-add), so the bits do not depend on the choice.
+// The interior cells x in [1, w - 1) of a row that has rows above and below, followed by the
+// pointwise step. Compiled for AVX2 as well as the baseline and picked at load time: the
+// lanes carry the same IEEE operations either way (no fused multiply-add), so the bits do
+// not depend on the choice.
 void relax_interior(const float* up, const float* row, const float* down, float* dst, std::size_t w,
-                    float rate, float keep);
+                    float rate, float keep, const PostStep& post);
 
 template <typename Post>
 void relax_row(const float* up, const float* row, const float* down, float* dst, std::size_t w,
@@ -85,14 +97,8 @@ void relax_row(const float* up, const float* row, const float* down, float* dst,
     return;
   }
   dst[0] = post(relax_cell(up, row, down, 0, w, rate, keep));
-  relax_interior(up, row, down, dst, w, rate, keep);
+  relax_interior(up, row, down, dst, w, rate, keep, post.step());
   dst[w - 1] = post(relax_cell(up, row, down, w - 1, w, rate, keep));
-  // The pointwise step on the interior, while the row is in the first-level cache.
-  std::size_t x = 1;
-  for (; x + kLanes < w; x += kLanes)
-    store4(dst + x, post(load4(dst + x)));
-  for (; x + 1 < w; ++x)
-    dst[x] = post(dst[x]);
 }
 
 template <typename Post>
