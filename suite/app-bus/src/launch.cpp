@@ -16,26 +16,33 @@ SpawnResult started(std::expected<Process, StartError> result) {
   return std::optional<Process>(std::move(*result));
 }
 
-// Replaces "%s" by the URL in one pass; whether any token held it decides about appending.
-std::vector<std::string> browser_candidate(std::string_view piece, std::string_view url) {
-  std::vector<std::string> tokens;
-  bool placed = false;
-  for (const std::string& token : text::split_whitespace(piece)) {
-    std::string out;
-    for (std::size_t i = 0; i < token.size(); ++i) {
-      if (token[i] == '%' && i + 1 < token.size() && token[i + 1] == 's') {
-        out.append(url);
-        placed = true;
+// `args` with every "%<code>" for a code in `codes` replaced by `value` in one pass; when no
+// argument held one, `value` is appended as an argument of its own.
+std::vector<std::string> substitute(const std::vector<std::string>& args, std::string_view codes,
+                                    std::string_view value) {
+  std::vector<std::string> out;
+  out.reserve(args.size() + 1);
+  bool substituted = false;
+  for (const std::string& arg : args) {
+    std::string expanded;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+      if (arg[i] == '%' && i + 1 < arg.size() && codes.find(arg[i + 1]) != std::string_view::npos) {
+        expanded.append(value);
+        substituted = true;
         ++i;
       } else {
-        out += token[i];
+        expanded += arg[i];
       }
     }
-    tokens.push_back(std::move(out));
+    out.push_back(std::move(expanded));
   }
-  if (!placed)
-    tokens.emplace_back(url);
-  return tokens;
+  if (!substituted)
+    out.emplace_back(value);
+  return out;
+}
+
+std::vector<std::string> browser_candidate(std::string_view piece, std::string_view url) {
+  return substitute(text::split_whitespace(piece), "s", url);
 }
 
 } // namespace
@@ -74,25 +81,7 @@ SpawnResult open(const AppEntry& entry, std::string_view target) {
 
 std::vector<std::string> expand_target(const std::vector<std::string>& args,
                                        std::string_view target) {
-  std::vector<std::string> out;
-  out.reserve(args.size() + 1);
-  bool substituted = false;
-  for (const std::string& arg : args) {
-    std::string expanded;
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-      if (arg[i] == '%' && i + 1 < arg.size() && (arg[i + 1] == 'f' || arg[i + 1] == 'u')) {
-        expanded.append(target);
-        substituted = true;
-        ++i;
-      } else {
-        expanded += arg[i];
-      }
-    }
-    out.push_back(std::move(expanded));
-  }
-  if (!substituted)
-    out.emplace_back(target);
-  return out;
+  return substitute(args, "fu", target);
 }
 
 std::expected<void, std::optional<std::string>> ProcessLauncher::launch(const AppEntry& entry) {
