@@ -17,44 +17,43 @@ void PrettyWriter::before_value() {
     m_after_key = false;
     return;
   }
-  if (m_levels.empty())
+  if (m_counts.empty())
     return;
-  Level& level = m_levels.back();
-  m_out += level.count == 0 ? "\n" : ",\n";
-  indent(m_out, m_levels.size());
-  ++level.count;
+  m_out += m_counts.back() == 0 ? "\n" : ",\n";
+  indent(m_out, m_counts.size());
+  ++m_counts.back();
+}
+
+void PrettyWriter::open(char bracket) {
+  before_value();
+  m_out += bracket;
+  m_counts.push_back(0);
+}
+
+void PrettyWriter::close(char bracket) {
+  const bool had_values = m_counts.back() > 0;
+  m_counts.pop_back();
+  if (had_values) {
+    m_out += '\n';
+    indent(m_out, m_counts.size());
+  }
+  m_out += bracket;
 }
 
 void PrettyWriter::begin_object() {
-  before_value();
-  m_out += '{';
-  m_levels.push_back(Level{true, 0});
+  open('{');
 }
 
 void PrettyWriter::end_object() {
-  const bool had_members = m_levels.back().count > 0;
-  m_levels.pop_back();
-  if (had_members) {
-    m_out += '\n';
-    indent(m_out, m_levels.size());
-  }
-  m_out += '}';
+  close('}');
 }
 
 void PrettyWriter::begin_array() {
-  before_value();
-  m_out += '[';
-  m_levels.push_back(Level{false, 0});
+  open('[');
 }
 
 void PrettyWriter::end_array() {
-  const bool had_elements = m_levels.back().count > 0;
-  m_levels.pop_back();
-  if (had_elements) {
-    m_out += '\n';
-    indent(m_out, m_levels.size());
-  }
-  m_out += ']';
+  close(']');
 }
 
 void PrettyWriter::key(std::string_view k) {

@@ -251,12 +251,10 @@ public:
 
 private:
   void before_value();
+  void open(char bracket);
+  void close(char bracket);
   std::string m_out;
-  struct Level {
-    bool is_object;
-    std::size_t count;
-  };
-  std::vector<Level> m_levels;
+  std::vector<std::size_t> m_counts; // values written so far in each open container
   bool m_after_key = false;
 };
 
