@@ -121,26 +121,22 @@ template <class Src>
   return std::unexpected(s.error("unreachable number kind"));
 }
 
-template <class Src> [[nodiscard]] Result<void> read_field(Src& s, std::uint32_t& out) {
-  auto v = read_unsigned(s, std::numeric_limits<std::uint32_t>::max(), "u32");
+template <class Src, class T>
+[[nodiscard]] Result<void> read_unsigned_field(Src& s, T& out, std::string_view name) {
+  auto v = read_unsigned(s, std::numeric_limits<T>::max(), name);
   if (!v)
     return std::unexpected(v.error());
-  out = static_cast<std::uint32_t>(*v);
+  out = static_cast<T>(*v);
   return {};
+}
+template <class Src> [[nodiscard]] Result<void> read_field(Src& s, std::uint32_t& out) {
+  return read_unsigned_field(s, out, "u32");
 }
 template <class Src> [[nodiscard]] Result<void> read_field(Src& s, std::uint8_t& out) {
-  auto v = read_unsigned(s, std::numeric_limits<std::uint8_t>::max(), "u8");
-  if (!v)
-    return std::unexpected(v.error());
-  out = static_cast<std::uint8_t>(*v);
-  return {};
+  return read_unsigned_field(s, out, "u8");
 }
 template <class Src> [[nodiscard]] Result<void> read_field(Src& s, std::uint64_t& out) {
-  auto v = read_unsigned(s, std::numeric_limits<std::uint64_t>::max(), "u64");
-  if (!v)
-    return std::unexpected(v.error());
-  out = *v;
-  return {};
+  return read_unsigned_field(s, out, "u64");
 }
 
 // Any JSON number, as a double.
