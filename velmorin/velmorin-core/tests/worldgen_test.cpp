@@ -91,6 +91,21 @@ TEST(Worldgen, TinyAndEmptyPopulations) {
   EXPECT_EQ(non_finite(none.grid), 0u);
 }
 
+TEST(Worldgen, DeepCellsOutsideTheRivers) {
+  // Only unstamped deep cells keep psique above 180: they hold no materia and degradacion 2.
+  const World w = worldgen::seed(0xd0313107, 240, 10, {});
+  int deep = 0;
+  for (std::size_t k = 0; k < w.grid.psique.size(); ++k) {
+    if (w.grid.psique[k] <= 180.0f)
+      continue;
+    ++deep;
+    EXPECT_LT(w.grid.psique[k], 210.0f);
+    EXPECT_EQ(w.grid.materia[k], 0.0f);
+    EXPECT_EQ(w.grid.degradacion[k], 2.0f);
+  }
+  EXPECT_GT(deep, 0);
+}
+
 TEST(Worldgen, RiversCapPsiqueAt180) {
   // A world of deep cells (psique 180..210) crossed by a river: stamped cells end at 180.
   World w = World::make(30, 30);
