@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "lanes.h"
-#include "velmorin_core/detail/float_ops.h"
 #include "velmorin_core/fatal.h"
 
 namespace velmorin_physics::detail {
