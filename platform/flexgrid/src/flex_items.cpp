@@ -126,7 +126,8 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
     // A. a definite flex-basis, or flex-basis auto with a definite main size.
     OptF basis = st.flex_basis.resolve(main_of(c.inner_size, c.row));
     if (basis && st.box_sizing == BoxSizing::ContentBox) *basis += pb_main;
-    if (!basis) basis = main_of(it.box->size, c.row);
+    // A percentage of an indefinite container sizes by content, not by the main size.
+    if (!basis && st.flex_basis.is_auto()) basis = main_of(it.box->size, c.row);
     it.basis_definite = basis.has_value();
     // B. an aspect ratio and a definite cross size.
     if (!basis && it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {

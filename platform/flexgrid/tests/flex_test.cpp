@@ -211,6 +211,119 @@ const Case kCases[] = {
          {box("a", {min_w(pt(120)), max_h(pt(30))}, {box("x", {w(50), h(50)})}),
           box("b", {max_w(pt(40))}, {box("y", {w(60), h(10)})})}),
      300, 600, "root 0,0 300x40\n  a 0,0 120x30\n    x 0,0 50x50\n  b 0,30 40x10\n    y 0,0 60x10\n"},
+    {"freeze_max_then_min_violations",
+     box("root", {w(pt(500)), h(pt(50))},
+         {box("a", {grow(1), basis(pt(0)), max_w(pt(50))}),
+          box("b", {grow(1), basis(pt(0)), min_w(pt(250))}),
+          box("c", {grow(1), basis(pt(0))})}),
+     800, 600,
+     "root 0,0 500x50\n"
+     "  a 0,0 50x50\n"
+     "  b 50,0 250x50\n"
+     "  c 300,0 200x50\n"},
+    {"shrink_refreezes_item_whose_basis_exceeds_max",
+     box("root", {w(pt(300)), h(pt(50))},
+         {box("a", {basis(pt(300)), max_w(pt(100)), shrink(1)}),
+          box("b", {w(pt(200)), shrink(1)}),
+          box("c", {w(pt(100)), shrink(1)})}),
+     800, 600,
+     "root 0,0 300x50\n"
+     "  a 0,0 100x50\n"
+     "  b 100,0 133x50\n"
+     "  c 233,0 67x50\n"},
+    {"percent_basis_in_indefinite_column",
+     box("root", {column(), align_items(AlignItems::FlexStart)},
+         {box("a", {basis(pct(50)), h(pt(30)), w(pt(20))},
+             {box("x", {w(pt(10)), h(pt(10))})}),
+          box("b", {basis(pct(50)), w(pt(20))},
+             {box("y", {w(pt(10)), h(pt(15))})})}),
+     800, 600,
+     "root 0,0 800x25\n"
+     "  a 0,0 20x10\n"
+     "    x 0,0 10x10\n"
+     "  b 0,10 20x15\n"
+     "    y 0,0 10x15\n"},
+    {"wrap_min_height_stretches_lines",
+     box("root", {w(pt(300)), align_items(AlignItems::FlexStart)},
+         {box("p", {w(pt(100)), min_h(pt(200)), wrap()},
+             {box("a", {w(pt(60)), h(pt(30))}),
+              box("b", {w(pt(60))})})}),
+     800, 600,
+     "root 0,0 300x200\n"
+     "  p 0,0 100x200\n"
+     "    a 0,0 60x30\n"
+     "    b 0,115 60x85\n"},
+    {"cross_auto_margin_stops_stretch",
+     box("root", {w(pt(300)), h(pt(100))},
+         {box("a", {w(pt(50)), margin(pt(0), pt(0), kAuto, pt(0))},
+             {box("x", {w(pt(10)), h(pt(10))})}),
+          box("b", {w(pt(50)), margin(pt(0), pt(0), kAuto, kAuto)}),
+          box("c", {w(pt(50))})}),
+     800, 600,
+     "root 0,0 300x100\n"
+     "  a 0,90 50x10\n"
+     "    x 0,0 10x10\n"
+     "  b 50,50 50x0\n"
+     "  c 100,0 50x100\n"},
+    {"column_reverse_justify_start_and_center",
+     box("root", {w(pt(200))},
+         {box("p", {direction(fg::FlexDirection::ColumnReverse), h(pt(200)), w(pt(100)),
+                 justify(AlignContent::Start)},
+             {box("a", {h(pt(50))}),
+              box("b", {h(pt(60))})}),
+          box("q", {direction(fg::FlexDirection::ColumnReverse), h(pt(200)), w(pt(100)),
+                 justify(AlignContent::Center)},
+             {box("c", {h(pt(50))}),
+              box("d", {h(pt(60))})})}),
+     800, 600,
+     "root 0,0 200x200\n"
+     "  p 0,0 100x200\n"
+     "    a 0,60 100x50\n"
+     "    b 0,0 100x60\n"
+     "  q 100,0 100x200\n"
+     "    c 0,105 100x50\n"
+     "    d 0,45 100x60\n"},
+    {"absolute_one_inset_and_auto_margins",
+     box("root", {w(pt(400)), h(pt(300))},
+         {box("a", {absolute(pt(50), kAuto, kAuto, kAuto), w(pt(100)), h(pt(50))}),
+          box("b", {absolute(kAuto, pt(20), kAuto, kAuto), w(pt(100)), h(pt(50)),
+                   margin(kAuto, kAuto, kAuto, kAuto)}),
+          box("c", {absolute(pt(0), pt(0), kAuto, kAuto), w(pt(100)), h(pt(30)),
+                   margin(kAuto, kAuto, pt(0), pt(0))}),
+          box("d", {absolute(kAuto, kAuto, kAuto, pt(10)), w(pt(20)), h(pt(20))}),
+          box("e", {absolute(pt(10), pt(10), kAuto, kAuto), h(pt(10))}),
+          box("f", {absolute(pt(0), pt(0), pt(0), pt(0)), w(pt(100)), h(pt(100)),
+                   margin(kAuto, kAuto, kAuto, kAuto)}),
+          box("g", {absolute(kAuto, kAuto, pt(10), kAuto), w(pct(50)), h(pct(10))})}),
+     800, 600,
+     "root 0,0 400x300\n"
+     "  a 50,0 100x50\n"
+     "  b 280,0 100x50\n"
+     "  c 150,0 100x30\n"
+     "  d 0,270 20x20\n"
+     "  e 10,0 380x10\n"
+     "  f 150,100 100x100\n"
+     "  g 0,10 200x30\n"},
+    {"aspect_ratio_with_min_and_max",
+     box("root", {w(pt(400)), column(), align_items(AlignItems::FlexStart)},
+         {box("a", {w(pt(200)), aspect(2), max_h(pt(50))}),
+          box("b", {h(pt(50)), aspect(2), max_w(pt(60))}),
+          box("c", {h(pt(30)), aspect(2), min_w(pt(120))}),
+          box("d", {aspect(2), w(kAuto), min_w(pt(80))})}),
+     800, 600,
+     "root 0,0 400x170\n"
+     "  a 0,0 200x50\n"
+     "  b 0,50 60x50\n"
+     "  c 0,100 120x30\n"
+     "  d 0,130 80x40\n"},
+    {"aspect_ratio_follows_clamped_size",
+     box("root", {w(pt(400)), column(), align_items(AlignItems::FlexStart)},
+         {box("a", {w(pt(200)), max_w(pt(150)), aspect(2)}),
+          box("b", {h(pt(40)), min_h(pt(60)), aspect(0.5)})}),
+     800, 600,
+     "root 0,0 400x135\n"
+     "  a 0,0 150x75\n"
+     "  b 0,75 30x60\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};
