@@ -104,13 +104,12 @@ void blend(std::size_t i, const std::vector<std::uint32_t>& candidates, const Wo
 }
 
 // The agents of the 3 x 3 index cells around cell (gx, gy), ascending: the list that
-// `CellIndex::candidates_sorted` gives for any position in that cell, gathered through a
-// bit per agent instead of a sort.
+// `CellIndex::candidates_sorted` gives for any position in that cell. The cells' lists are
+// concatenated, then put in order through a bit per agent when the indices are dense
+// enough for that to beat a sort (a small radius among many agents leaves them sparse).
 void gather_sorted(const spatial::CellIndex& index, std::size_t gx, std::size_t gy,
                    std::vector<std::uint64_t>& marks, std::vector<std::uint32_t>& out) {
-  std::size_t total = 0;
-  std::size_t lowest = marks.size();
-  std::size_t highest = 0;
+  out.clear();
   const std::size_t row_first = gy > 0 ? gy - 1 : 0;
   const std::size_t row_last = gy + 1 < index.rows ? gy + 1 : index.rows - 1;
   const std::size_t col_first = gx > 0 ? gx - 1 : 0;
@@ -118,19 +117,27 @@ void gather_sorted(const spatial::CellIndex& index, std::size_t gx, std::size_t 
   for (std::size_t row = row_first; row <= row_last; ++row) {
     for (std::size_t col = col_first; col <= col_last; ++col) {
       const auto& cell = index.cells[col + row * index.cols];
-      total += cell.size();
-      for (const std::uint32_t j : cell) {
-        const std::size_t word = j / 64;
-        marks[word] |= std::uint64_t{1} << (j % 64);
-        lowest = word < lowest ? word : lowest;
-        highest = word > highest ? word : highest;
-      }
+      out.insert(out.end(), cell.begin(), cell.end());
     }
   }
-  out.resize(total); // each agent sits in exactly one cell
-  std::uint32_t* next = out.data();
+  if (out.empty())
+    return;
+  std::size_t lowest = marks.size();
+  std::size_t highest = 0;
+  for (const std::uint32_t j : out) {
+    const std::size_t word = j / 64;
+    lowest = word < lowest ? word : lowest;
+    highest = word > highest ? word : highest;
+  }
+  if (highest - lowest + 1 > 2 * out.size()) {
+    std::sort(out.begin(), out.end());
+    return;
+  }
   std::uint64_t* words = marks.data();
-  for (std::size_t word = lowest; word <= highest && total != 0; ++word) {
+  for (const std::uint32_t j : out)
+    words[j / 64] |= std::uint64_t{1} << (j % 64);
+  std::uint32_t* next = out.data(); // each agent sits in exactly one cell: same count
+  for (std::size_t word = lowest; word <= highest; ++word) {
     std::uint64_t bits = words[word];
     words[word] = 0;
     while (bits != 0) {
