@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "velmorin_core/fatal.h"
 #include "velmorin_core/saturate.h"
@@ -39,6 +40,9 @@ void CellIndex::rebuild(std::span<const float> xs, std::span<const float> ys, fl
   cols = axis_cells(far_x - origin_x, size);
   rows = axis_cells(far_y - origin_y, size);
   cell_size = size;
+  // A far corner at infinity saturates the counts; their product must not wrap around.
+  if (rows > std::numeric_limits<std::size_t>::max() / cols)
+    velmorin_core::fatal("CellIndex: too many cells");
   const std::size_t count = cols * rows;
   if (cells.size() == count) {
     for (auto& cell : cells)

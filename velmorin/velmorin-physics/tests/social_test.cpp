@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,8 @@ TEST(CellIndexDeathTest, CellSizeMustBePositive) {
   EXPECT_DEATH((void)CellIndex::build(xs, xs, 0, 0, 5, 5, -1.0f), "cell_size debe ser positivo");
   EXPECT_DEATH((void)CellIndex::build(xs, xs, 0, 0, 5, 5, std::nanf("")),
                "cell_size debe ser positivo");
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_DEATH((void)CellIndex::build(xs, xs, 0, 0, inf, inf, 1.0f), "too many cells");
 }
 
 } // namespace
