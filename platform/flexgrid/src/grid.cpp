@@ -72,10 +72,12 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
     return {{*outer.width, *outer.height}, {}, {}};
   }
   const Size<float> inset = box.padding_border;
-  // A grid container is block-level: it fills a definite width.
+  // A parent that fills a definite width passes it as known; any other sizes the grid to
+  // fit its content into the space.
   if (!outer.width && in.available.width.is_definite()) {
-    outer.width = std::max(clamp_opt(in.available.width.value - horizontal(box.margin),
-                                     box.min_size.width, box.max_size.width),
+    const float space = in.available.width.value - horizontal(box.margin);
+    outer.width = std::max(clamp_opt(fit_content_width(ctx, node, in, space), box.min_size.width,
+                                     box.max_size.width),
                            inset.width);
   }
   Size<OptF> inner{opt_sub(outer.width, inset.width), opt_sub(outer.height, inset.height)};

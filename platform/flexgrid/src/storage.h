@@ -109,6 +109,19 @@ inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
   return compute_node(ctx, child, {RunMode::ComputeSize, mode, known, parent_size, available}).size;
 }
 
+// The width of a box with auto width laid out into a definite space by a parent that does
+// not stretch it (a flex item aligned in the cross axis, a grid item, a positioned box):
+// its max-content width, cut down to the space but not below its min-content width.
+inline float fit_content_width(Ctx& ctx, std::uint32_t node, const LayoutInput& in, float space) {
+  auto width = [&](AvailableSpace a) {
+    return compute_node(ctx, node, {RunMode::ComputeSize, in.sizing_mode, in.known,
+                                    in.parent_size, {a, in.available.height}})
+        .size.width;
+  };
+  const float max = width(AvailableSpace::max_content());
+  return max <= space ? max : std::max(space, width(AvailableSpace::min_content()));
+}
+
 // Flags a node whose box changed, and its ancestors, for the next rounding.
 inline void note_changed(Ctx& ctx, std::uint32_t slot) {
   ctx.s.layouts[slot].changed = true;

@@ -53,6 +53,9 @@ inline Mod wrap(fg::FlexWrap v = fg::FlexWrap::Wrap) {
 inline Mod gap(float col, float row) {
   return [=](fg::Style& s) { s.gap = {fg::pt(col), fg::pt(row)}; };
 }
+inline Mod gap(fg::Dimension col, fg::Dimension row) {
+  return [=](fg::Style& s) { s.gap = {col, row}; };
+}
 inline Mod justify(fg::AlignContent a) { return [=](fg::Style& s) { s.justify_content = a; }; }
 inline Mod align_content(fg::AlignContent a) { return [=](fg::Style& s) { s.align_content = a; }; }
 inline Mod align_items(fg::AlignItems a) { return [=](fg::Style& s) { s.align_items = a; }; }

@@ -130,6 +130,155 @@ const Case kCases[] = {
               {text("t", "aaa bb"), box("u", {h(10)})}),
           box("rest", {grow(1), h(10)})}),
      800, 600, "root 0,0 400x50\n  g 0,0 90x20\n    t 0,0 60x20\n    u 60,0 30x10\n  rest 90,0 310x10\n"},
+    {"span_over_auto_and_fr",
+     box("root", {grid, w(pt(400)), columns({T(TrackSize::auto_()), T(TrackSize::fr(1))})},
+         {box("a",
+              {grid_col(GridPlacement::line(1), GridPlacement::span(2)), w(pt(300)), h(pt(10))}),
+          box("b",
+              {grid_col(GridPlacement::line(1), GridPlacement::line(2)), w(pt(50)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 400x20\n"
+     "  a 0,0 300x10\n"
+     "  b 0,10 50x10\n"},
+    {"span_over_auto_and_fr_shrink_to_fit",
+     box("root", {w(pt(800)), column(), align_items(AlignItems::FlexStart)},
+         {box("gr", {grid, columns({T(TrackSize::auto_()), T(TrackSize::fr(1))})},
+              {box("a", {grid_col(GridPlacement::line(1), GridPlacement::span(2)), w(pt(300)),
+                         h(pt(10))}),
+               box("b", {grid_col(GridPlacement::line(1), GridPlacement::line(2)), w(pt(50)),
+                         h(pt(10))})})}),
+     800, 600,
+     "root 0,0 800x20\n"
+     "  gr 0,0 300x20\n"
+     "    a 0,0 300x10\n"
+     "    b 0,10 50x10\n"},
+    {"grids_and_blocks_fit_their_content",
+     box("root", {w(pt(300)), h(pt(300)), column(), align_items(AlignItems::Center)},
+         {box("g1", {grid, columns({T(TrackSize::auto_()), T(TrackSize::auto_())})},
+              {text("a", "aaaa bbbb cccc dddd eeee ffff", {}), text("b", "xx", {})}),
+          box("b1", {display(fg::Display::Block)}, {text("c", "cc dd", {})}),
+          box("g2",
+              {grid, columns({T(TrackSize::points(50)), T(TrackSize::fr(1))}),
+               absolute(pt(10), kAuto, kAuto, pt(0))},
+              {box("d", {h(pt(10))}), box("e", {w(pt(30)), h(pt(10))})}),
+          box("g3",
+              {grid, w(pt(300)), columns({T(TrackSize::fr(1))}), justify_items(AlignItems::Start)},
+              {box("inner",
+                   {grid, columns({T(TrackSize::auto_()), T(TrackSize::auto_())}), gap(10, 0)},
+                   {box("f", {w(pt(40)), h(pt(10))}), box("h", {w(pt(50)), h(pt(10))})})})}),
+     800, 600,
+     "root 0,0 300x300\n"
+     "  g1 0,0 300x40\n"
+     "    a 0,0 280x40\n"
+     "    b 280,0 20x40\n"
+     "  b1 125,40 50x20\n"
+     "    c 0,0 50x20\n"
+     "  g2 10,290 80x10\n"
+     "    d 0,0 50x10\n"
+     "    e 50,0 30x10\n"
+     "  g3 0,60 300x10\n"
+     "    inner 0,0 100x10\n"
+     "      f 0,0 40x10\n"
+     "      h 50,0 50x10\n"},
+    {"fr_share_below_min_content",
+     box("root",
+         {grid, w(pt(300)),
+          columns({T(TrackSize::fr(1)), T(TrackSize::fr(1)), T(TrackSize::fr(1))})},
+         {text("a", "aaaaaaaaaaaaaaa", {}), box("b", {}), box("c", {})}),
+     800, 600,
+     "root 0,0 300x20\n"
+     "  a 0,0 150x20\n"
+     "  b 150,0 75x20\n"
+     "  c 225,0 75x20\n"},
+    {"fit_content_tracks_with_fr",
+     box("root",
+         {grid, w(pt(500)),
+          columns({T(TrackSize::fit_content(pt(100))), T(TrackSize::fit_content(pt(100))),
+                   T(TrackSize::fr(1))})},
+         {text("a", "aaa bbb ccc", {}), text("b", "aa", {}), box("c", {})}),
+     800, 600,
+     "root 0,0 500x40\n"
+     "  a 0,0 100x40\n"
+     "  b 100,0 20x40\n"
+     "  c 120,0 380x40\n"},
+    {"auto_fit_collapses_and_centres",
+     box("root",
+         {grid, w(pt(450)), columns({TrackEntry::auto_fit({TrackSize::points(100)})}),
+          justify(AlignContent::Center), gap(10, 0)},
+         {box("a", {h(pt(10))}), box("b", {h(pt(10))})}),
+     800, 600,
+     "root 0,0 450x10\n"
+     "  a 120,0 100x10\n"
+     "  b 230,0 100x10\n"},
+    {"auto_tracks_share_free_space_evenly",
+     box("root", {grid, w(pt(200)), columns({T(TrackSize::auto_()), T(TrackSize::auto_())})},
+         {text("a", "aaaa bbbb cccc dddd", {}), text("b", "xx yy", {})}),
+     800, 600,
+     "root 0,0 200x40\n"
+     "  a 0,0 150x40\n"
+     "  b 150,0 50x40\n"},
+    {"minmax_auto_fr_with_wide_item",
+     box("root",
+         {grid, w(pt(300)),
+          columns({T(TrackSize::minmax({fg::MinTrack::Kind::Auto, {}},
+                                       {fg::MaxTrack::Kind::Fraction, {}, 1})),
+                   T(TrackSize::minmax({fg::MinTrack::Kind::Fixed, pt(50)},
+                                       {fg::MaxTrack::Kind::Fraction, {}, 1}))})},
+         {box("a", {w(pt(200)), h(pt(10))}), box("b", {h(pt(10))})}),
+     800, 600,
+     "root 0,0 300x10\n"
+     "  a 0,0 200x10\n"
+     "  b 200,0 100x10\n"},
+    {"dense_and_sparse_placement",
+     box("root", {w(pt(400))},
+         {box("s",
+              {grid, w(pt(150)),
+               columns(
+                   {T(TrackSize::points(50)), T(TrackSize::points(50)), T(TrackSize::points(50))}),
+               auto_rows({TrackSize::points(10)})},
+              {box("a", {grid_col(GridPlacement::span(2), GridPlacement::auto_())}),
+               box("b", {grid_col(GridPlacement::span(2), GridPlacement::auto_())}), box("c", {}),
+               box("x", {grid_row(GridPlacement::line(2), GridPlacement::auto_())})}),
+          box("d",
+              {grid, w(pt(150)),
+               columns(
+                   {T(TrackSize::points(50)), T(TrackSize::points(50)), T(TrackSize::points(50))}),
+               auto_rows({TrackSize::points(10)}), flow(fg::GridAutoFlow::RowDense)},
+              {box("a2", {grid_col(GridPlacement::span(2), GridPlacement::auto_())}),
+               box("b2", {grid_col(GridPlacement::span(2), GridPlacement::auto_())}), box("c2", {}),
+               box("x2", {grid_row(GridPlacement::line(2), GridPlacement::auto_())})})}),
+     800, 600,
+     "root 0,0 400x30\n"
+     "  s 0,0 150x30\n"
+     "    a 0,0 100x10\n"
+     "    b 50,10 100x10\n"
+     "    c 0,20 50x10\n"
+     "    x 0,10 50x10\n"
+     "  d 150,0 150x30\n"
+     "    a2 0,0 100x10\n"
+     "    b2 50,10 100x10\n"
+     "    c2 100,0 50x10\n"
+     "    x2 0,10 50x10\n"},
+    {"percent_gaps_in_grid",
+     box("root", {w(pt(800)), column(), align_items(AlignItems::FlexStart)},
+         {box("gr",
+              {grid, w(pt(400)), columns({T(TrackSize::fr(1)), T(TrackSize::fr(1))}),
+               gap(pct(10), pct(10))},
+              {box("a", {h(pt(20))}), box("b", {h(pt(20))}), box("c", {h(pt(20))})}),
+          box("gh",
+              {grid, w(pt(400)), h(pt(200)), columns({T(TrackSize::fr(1)), T(TrackSize::fr(1))}),
+               gap(pct(10), pct(10))},
+              {box("d", {h(pt(20))}), box("e", {h(pt(20))}), box("f", {h(pt(20))})})}),
+     800, 600,
+     "root 0,0 800x240\n"
+     "  gr 0,0 400x40\n"
+     "    a 0,0 180x20\n"
+     "    b 220,0 180x20\n"
+     "    c 0,24 180x20\n"
+     "  gh 0,40 400x200\n"
+     "    d 0,0 180x20\n"
+     "    e 220,0 180x20\n"
+     "    f 0,110 180x20\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
