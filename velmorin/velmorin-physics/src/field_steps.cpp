@@ -1,5 +1,7 @@
 #include "field_steps.h"
 
+#include <cstdint>
+
 #include "diffuse_kernel.h"
 
 namespace velmorin_physics::detail {
@@ -9,15 +11,19 @@ namespace {
 // Saturation of a layer that is not diffused. Most values are already below the bound, so
 // only groups that hold a value above it are written back: the layer is read, not rewritten.
 void bound_layer(std::vector<float>& layer, float bound) {
+  using u64x2 = std::uint64_t __attribute__((vector_size(16)));
   float* p = layer.data();
   const std::size_t n = layer.size();
   const f32x4 b = splat4(bound);
   std::size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes) {
-    const f32x4 v = load4(p + i);
-    const auto above = v > b;
-    if ((above[0] | above[1] | above[2] | above[3]) != 0)
-      store4(p + i, cap4(v, b));
+  for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+    const f32x4 lo = load4(p + i);
+    const f32x4 hi = load4(p + i + kLanes);
+    const u64x2 above = reinterpret_cast<u64x2>((lo > b) | (hi > b));
+    if ((above[0] | above[1]) != 0) {
+      store4(p + i, cap4(lo, b));
+      store4(p + i + kLanes, cap4(hi, b));
+    }
   }
   for (; i < n; ++i)
     p[i] = p[i] > bound ? bound : p[i];
