@@ -97,7 +97,7 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
                             out.size.height + vertical(b.margin)};
     const float main_free = (sp.row ? content.width - outer.width : content.height - outer.height);
     const float cross_free = (sp.row ? content.height - outer.height : content.width - outer.width);
-    float main_off = distribute(logical(sp.justify, sp.main_reverse), main_free, 1).leading;
+    float main_off = distribute(logical(sp.justify, sp.main_reverse), main_free, 1, sp.main_reverse).leading;
     const AlignItems self = st.align_self.value_or(sp.align_items);
     float cross_off = align_offset(logical(self, sp.cross_reverse), cross_free);
     if (sp.main_reverse) main_off = main_free - main_off;

@@ -29,8 +29,9 @@ struct Distribution {
 };
 
 // free may be negative; space-between then falls back to flex-start, space-around and
-// space-evenly to center.
-inline Distribution distribute(AlignContent mode, float free, std::size_t count) {
+// space-evenly to start, which a reversed axis puts at its logical end.
+inline Distribution distribute(AlignContent mode, float free, std::size_t count,
+                               bool reversed = false) {
   const float n = static_cast<float>(count);
   switch (logical(mode, false)) {
   case AlignContent::FlexStart:
@@ -43,10 +44,10 @@ inline Distribution distribute(AlignContent mode, float free, std::size_t count)
     if (free <= 0 || count < 2) return {0, 0};
     return {0, free / (n - 1)};
   case AlignContent::SpaceAround:
-    if (free <= 0 || count == 0) return {free / 2, 0};
+    if (free <= 0 || count == 0) return {reversed ? free : 0, 0};
     return {free / n / 2, free / n};
   case AlignContent::SpaceEvenly:
-    if (free <= 0 || count == 0) return {free / 2, 0};
+    if (free <= 0 || count == 0) return {reversed ? free : 0, 0};
     return {free / (n + 1), free / (n + 1)};
   }
   return {0, 0};

@@ -29,7 +29,7 @@ void distribute_main_free_space(const FlexContainer& c, std::vector<FlexItem>& i
     }
     free = 0;
   }
-  const Distribution d = distribute(logical(c.justify_content, c.main_reverse), free, n);
+  const Distribution d = distribute(logical(c.justify_content, c.main_reverse), free, n, c.main_reverse);
   float cursor = d.leading;
   for (std::size_t i = line.begin; i < line.end; ++i) {
     FlexItem& it = items[i];
@@ -76,7 +76,8 @@ void align_lines(const FlexContainer& c, std::vector<FlexLine>& lines) {
   for (const FlexLine& line : lines) used += line.cross_size;
   // A single-line container's line already fills it.
   const Distribution d =
-      c.wrap ? distribute(logical(c.align_content, c.wrap_reverse), c.inner_cross - used, lines.size())
+      c.wrap ? distribute(logical(c.align_content, c.wrap_reverse), c.inner_cross - used,
+                          lines.size(), c.wrap_reverse)
              : Distribution{};
   float cursor = d.leading;
   for (FlexLine& line : lines) {

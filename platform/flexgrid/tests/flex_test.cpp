@@ -324,6 +324,85 @@ const Case kCases[] = {
      "root 0,0 400x135\n"
      "  a 0,0 150x75\n"
      "  b 0,75 30x60\n"},
+    {"overflowing_distribution_reversed",
+     box("root", {w(pt(100)), column()},
+         {box("p1",
+              {w(pt(100)), h(pt(20)), justify(AlignContent::SpaceAround),
+               direction(fg::FlexDirection::RowReverse)},
+              {box("a", {w(pt(80))}), box("b", {w(pt(80))})}),
+          box("p2",
+              {w(pt(100)), h(pt(20)), justify(AlignContent::SpaceBetween),
+               direction(fg::FlexDirection::RowReverse)},
+              {box("c", {w(pt(80))}), box("d", {w(pt(80))})}),
+          box("w1",
+              {w(pt(100)), h(pt(50)), wrap(fg::FlexWrap::WrapReverse),
+               align_content(AlignContent::SpaceAround)},
+              {box("n", {w(pt(80)), h(pt(40))}), box("o", {w(pt(80)), h(pt(40))})})}),
+     800, 600,
+     "root 0,0 100x90\n"
+     "  p1 0,0 100x20\n"
+     "    a 80,0 80x20\n"
+     "    b 0,0 80x20\n"
+     "  p2 0,20 100x20\n"
+     "    c 20,0 80x20\n"
+     "    d -60,0 80x20\n"
+     "  w1 0,40 100x50\n"
+     "    n 0,40 80x40\n"
+     "    o 0,0 80x40\n"},
+    {"row_in_flex_start_column_fits_text",
+     box("root", {w(pt(300)), column(), align_items(AlignItems::FlexStart)},
+         {box("r", {},
+              {text("a", "aaaa bbbb cccc dddd", {shrink(1)}),
+               text("b", "cc dd ee ff gg hh", {shrink(1)})}),
+          box("r2", {wrap()},
+              {box("x", {w(pt(200)), h(pt(10))}), box("y", {w(pt(200)), h(pt(10))})})}),
+     800, 600,
+     "root 0,0 300x60\n"
+     "  r 0,0 300x40\n"
+     "    a 0,0 158x40\n"
+     "    b 158,0 142x40\n"
+     "  r2 0,40 300x20\n"
+     "    x 0,0 200x10\n"
+     "    y 0,10 200x10\n"},
+    {"column_item_min_height_from_content",
+     box("root", {w(pt(100)), h(pt(50)), column()},
+         {box("a", {shrink(1)}, {box("x", {h(pt(40))})}), box("b", {shrink(1), h(pt(40))}),
+          box("c", {shrink(1), h(pt(40)), overflow(fg::Overflow::Visible, fg::Overflow::Hidden)})}),
+     800, 600,
+     "root 0,0 100x50\n"
+     "  a 0,0 100x40\n"
+     "    x 0,0 0x40\n"
+     "  b 0,40 100x5\n"
+     "  c 0,45 100x5\n"},
+    {"baseline_alignment_of_boxes",
+     box("root", {w(pt(300)), h(pt(100)), align_items(AlignItems::Baseline)},
+         {box("a", {w(pt(50)), h(pt(30))}),
+          box("b", {w(pt(50)), h(pt(50)), margin(pt(0), pt(0), pt(10), pt(0))}),
+          box("c", {w(pt(50)), h(pt(20)), align_self(AlignItems::FlexEnd)})}),
+     800, 600,
+     "root 0,0 300x100\n"
+     "  a 0,30 50x30\n"
+     "  b 50,10 50x50\n"
+     "  c 100,80 50x20\n"},
+    {"wrap_reverse_with_align_items_end",
+     box("root",
+         {w(pt(100)), h(pt(100)), wrap(fg::FlexWrap::WrapReverse), align_items(AlignItems::FlexEnd),
+          align_content(AlignContent::FlexStart)},
+         {box("a", {w(pt(60)), h(pt(30))}), box("b", {w(pt(60)), h(pt(20))}),
+          box("c", {w(pt(30)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 100x100\n"
+     "  a 0,70 60x30\n"
+     "  b 0,50 60x20\n"
+     "  c 60,50 30x10\n"},
+    {"min_width_beats_max_width",
+     box("root", {w(pt(300)), h(pt(20))},
+         {box("a", {w(pt(50)), min_w(pt(100)), max_w(pt(80))}),
+          box("b", {grow(1), max_w(pt(20)), min_w(pt(40))})}),
+     800, 600,
+     "root 0,0 300x20\n"
+     "  a 0,0 100x20\n"
+     "  b 100,0 40x20\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};

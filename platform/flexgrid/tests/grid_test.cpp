@@ -279,6 +279,110 @@ const Case kCases[] = {
      "    d 0,0 180x20\n"
      "    e 220,0 180x20\n"
      "    f 0,110 180x20\n"},
+    {"grid_fr_in_shrink_to_fit_container",
+     box("root", {w(pt(800)), column(), align_items(AlignItems::FlexStart)},
+         {box("gr", {grid, columns({T(TrackSize::fr(1)), T(TrackSize::fr(2))})},
+              {box("a", {w(pt(60)), h(pt(10))}), box("b", {w(pt(50)), h(pt(10))})})}),
+     800, 600,
+     "root 0,0 800x10\n"
+     "  gr 0,0 180x10\n"
+     "    a 0,0 60x10\n"
+     "    b 60,0 50x10\n"},
+    {"grid_item_min_width_auto_in_fr",
+     box("root", {grid, w(pt(200)), columns({T(TrackSize::fr(1)), T(TrackSize::fr(1))})},
+         {box("a", {}, {box("x", {w(pt(150)), h(pt(10))})}), box("b", {h(pt(10))})}),
+     800, 600,
+     "root 0,0 200x10\n"
+     "  a 0,0 150x10\n"
+     "    x 0,0 150x10\n"
+     "  b 150,0 50x10\n"},
+    {"grid_min_content_min_width_zero_with_overflow",
+     box("root", {grid, w(pt(200)), columns({T(TrackSize::fr(1)), T(TrackSize::fr(1))})},
+         {box("a", {overflow(fg::Overflow::Hidden, fg::Overflow::Visible)},
+              {box("x", {w(pt(300)), h(pt(10))})}),
+          box("b", {h(pt(10))})}),
+     800, 600,
+     "root 0,0 200x10\n"
+     "  a 0,0 100x10\n"
+     "    x 0,0 300x10\n"
+     "  b 100,0 100x10\n"},
+    {"grid_auto_margins_and_alignment",
+     box("root",
+         {grid, w(pt(300)), h(pt(100)),
+          columns(
+              {T(TrackSize::points(100)), T(TrackSize::points(100)), T(TrackSize::points(100))}),
+          align_items(AlignItems::Center), justify_items(AlignItems::End)},
+         {box("a", {w(pt(20)), h(pt(20))}),
+          box("b", {w(pt(20)), h(pt(20)), margin(kAuto, kAuto, kAuto, kAuto)}),
+          box("c", {w(pt(20)), justify_self(AlignItems::Stretch), align_self(AlignItems::Start)})}),
+     800, 600,
+     "root 0,0 300x100\n"
+     "  a 80,40 20x20\n"
+     "  b 140,40 20x20\n"
+     "  c 200,0 20x0\n"},
+    {"overflowing_distribution_falls_back",
+     box("root", {w(pt(100)), column()},
+         {box("p1", {w(pt(100)), h(pt(20)), justify(AlignContent::SpaceAround)},
+              {box("a", {w(pt(80))}), box("b", {w(pt(80))})}),
+          box("p2", {w(pt(100)), h(pt(20)), justify(AlignContent::SpaceEvenly)},
+              {box("c", {w(pt(80))}), box("d", {w(pt(80))})}),
+          box("p3", {w(pt(100)), h(pt(20)), justify(AlignContent::Center)},
+              {box("e", {w(pt(80))}), box("f", {w(pt(80))})}),
+          box("p4", {w(pt(100)), h(pt(20)), justify(AlignContent::SpaceBetween)},
+              {box("e2", {w(pt(80))}), box("f2", {w(pt(80))})}),
+          box("g1",
+              {grid, w(pt(100)), h(pt(20)),
+               columns({T(TrackSize::points(80)), T(TrackSize::points(80))}),
+               justify(AlignContent::SpaceAround)},
+              {box("h", {}), box("i", {})}),
+          box("g2",
+              {grid, w(pt(100)), h(pt(20)),
+               columns({T(TrackSize::points(80)), T(TrackSize::points(80))}),
+               justify(AlignContent::SpaceEvenly)},
+              {box("j", {}), box("k", {})}),
+          box("g3",
+              {grid, w(pt(100)), h(pt(20)),
+               columns({T(TrackSize::points(80)), T(TrackSize::points(80))}),
+               justify(AlignContent::Center)},
+              {box("l", {}), box("m", {})}),
+          box("w1", {w(pt(100)), h(pt(50)), wrap(), align_content(AlignContent::SpaceAround)},
+              {box("n", {w(pt(80)), h(pt(40))}), box("o", {w(pt(80)), h(pt(40))})}),
+          box("w2", {w(pt(100)), h(pt(50)), wrap(), align_content(AlignContent::Center)},
+              {box("q", {w(pt(80)), h(pt(40))}), box("r", {w(pt(80)), h(pt(40))})}),
+          box("w3", {w(pt(100)), h(pt(50)), wrap(), align_content(AlignContent::SpaceEvenly)},
+              {box("s", {w(pt(80)), h(pt(40))}), box("t", {w(pt(80)), h(pt(40))})})}),
+     800, 600,
+     "root 0,0 100x290\n"
+     "  p1 0,0 100x20\n"
+     "    a 0,0 80x20\n"
+     "    b 80,0 80x20\n"
+     "  p2 0,20 100x20\n"
+     "    c 0,0 80x20\n"
+     "    d 80,0 80x20\n"
+     "  p3 0,40 100x20\n"
+     "    e -30,0 80x20\n"
+     "    f 50,0 80x20\n"
+     "  p4 0,60 100x20\n"
+     "    e2 0,0 80x20\n"
+     "    f2 80,0 80x20\n"
+     "  g1 0,80 100x20\n"
+     "    h 0,0 80x20\n"
+     "    i 80,0 80x20\n"
+     "  g2 0,100 100x20\n"
+     "    j 0,0 80x20\n"
+     "    k 80,0 80x20\n"
+     "  g3 0,120 100x20\n"
+     "    l -30,0 80x20\n"
+     "    m 50,0 80x20\n"
+     "  w1 0,140 100x50\n"
+     "    n 0,0 80x40\n"
+     "    o 0,40 80x40\n"
+     "  w2 0,190 100x50\n"
+     "    q 0,-15 80x40\n"
+     "    r 0,25 80x40\n"
+     "  w3 0,240 100x50\n"
+     "    s 0,0 80x40\n"
+     "    t 0,40 80x40\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
