@@ -27,6 +27,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
   }
   Size<OptF> inner{opt_sub(outer.width, inset.width), opt_sub(outer.height, inset.height)};
   if (inner.width) inner.width = std::max(*inner.width, 0.0f);
+  Size<OptF> base = percent_base(inner, in, box);
 
   struct Child {
     std::uint32_t node;
@@ -41,7 +42,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
   for (NodeId id : ids) {
     const Style& cs = ctx.node(id.slot()).style;
     if (cs.display == Display::None || cs.position == Position::Absolute) continue;
-    const BoxModel cb = box_of(ctx.node(id.slot()), inner);
+    const BoxModel cb = box_of(ctx.node(id.slot()), base);
     const Size<OptF> own = own_known_size(cb, {}, true, cs.aspect_ratio);
     float w;
     if (own.width) {
@@ -54,7 +55,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
       const AvailableSpace a = in.available.width.kind == AvailableSpace::Kind::MinContent
                                    ? AvailableSpace::min_content()
                                    : AvailableSpace::max_content();
-      w = measure_size(ctx, id.slot(), {}, inner, {a, AvailableSpace::max_content()},
+      w = measure_size(ctx, id.slot(), {}, base, {a, AvailableSpace::max_content()},
                        SizingMode::InherentSize)
               .width;
     }
@@ -66,6 +67,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
     outer.width = std::max(clamp_opt(widest + inset.width, box.min_size.width, box.max_size.width),
                            inset.width);
     inner.width = *outer.width - inset.width;
+    base.width = inner.width;
   }
 
   const RunMode mode = in.run_mode;
@@ -87,7 +89,7 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
                                      inner.height ? AvailableSpace::definite(*inner.height)
                                                   : AvailableSpace::max_content()};
     const LayoutOutput out = compute_node(
-        ctx, ch.node, {mode, SizingMode::InherentSize, {ch.width, std::nullopt}, inner, avail});
+        ctx, ch.node, {mode, SizingMode::InherentSize, {ch.width, std::nullopt}, base, avail});
     const Point<float> shift = relative_offset(ctx.node(ch.node).style, inner);
     const Point<float> loc{box.content_inset.left + m.left + shift.x,
                            box.content_inset.top + cursor + m.top + shift.y};

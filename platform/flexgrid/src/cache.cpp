@@ -39,7 +39,7 @@ bool known_matches(OptF asked, float cached_known, float cached_size) {
 }
 
 bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters) {
-  return e.valid && e.sizing_mode == in.sizing_mode &&
+  return e.valid && e.sizing_mode == in.sizing_mode && e.indefinite == in.indefinite &&
          (!parent_matters || (same(e.parent_w, pack(in.parent_size.width)) &&
                               same(e.parent_h, pack(in.parent_size.height)))) &&
          known_matches(in.known.width, e.known_w, e.size.width) &&
@@ -102,6 +102,7 @@ void Cache::store(const LayoutInput& in, const LayoutOutput& out) {
   e.parent_w = pack(in.parent_size.width);
   e.parent_h = pack(in.parent_size.height);
   e.sizing_mode = in.sizing_mode;
+  e.indefinite = in.indefinite;
   e.valid = true;
   e.size = out.size;
   e.content_size = out.content_size;

@@ -16,6 +16,7 @@ struct CacheEntry {
   float parent_w, parent_h;  // NaN: absent
   AvailableSpace::Kind kind_w, kind_h;
   SizingMode sizing_mode;
+  Size<bool> indefinite;
   bool valid = false;
   Size<float> size;
   Size<float> content_size;

@@ -16,6 +16,8 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
   // Without sizes or an aspect ratio of its own a node sizes the same in both modes; one
   // mode keeps its cache entries from displacing each other.
   LayoutInput in = asked;
+  in.indefinite.width = in.indefinite.width && in.known.width;
+  in.indefinite.height = in.indefinite.height && in.known.height;
   if (in.sizing_mode == SizingMode::ContentSize && n.style.size.width.is_auto() &&
       n.style.size.height.is_auto() && !n.style.aspect_ratio) {
     in.sizing_mode = SizingMode::InherentSize;

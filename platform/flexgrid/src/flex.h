@@ -23,6 +23,12 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
 void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>& items);
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& item);
 
+// Which of an item's final sizes came from content: its main size when the container's is
+// not definite, its cross size when it is not stretched.
+inline Size<bool> item_indefinite(const FlexContainer& c, const FlexItem& it) {
+  return from_main_cross(c.row, !main_of(c.percent_base, c.row).has_value(), !it.stretches(c));
+}
+
 // flex_lines.cpp: items collected into lines.
 void collect_flex_lines(const FlexContainer& c, const std::vector<FlexItem>& items,
                         std::vector<FlexLine>& lines);

@@ -28,7 +28,8 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
         c.row, AvailableSpace::definite(it.outer_target_main()), cross_of(c.available, c.row));
     const LayoutOutput out = compute_node(
         ctx, it.node,
-        {RunMode::ComputeSize, SizingMode::InherentSize, known, c.inner_size, avail});
+        {RunMode::ComputeSize, SizingMode::InherentSize, known, c.percent_base, avail,
+         from_main_cross(c.row, !main_of(c.percent_base, c.row).has_value(), false)});
     it.hypothetical_cross =
         std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.box->min_size, c.row),
                            cross_of(it.box->max_size, c.row)),

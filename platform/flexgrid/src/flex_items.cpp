@@ -25,7 +25,7 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     it.node = child.slot();
     const NodeData& cd = ctx.node(child.slot());
     if (cd.percent_sensitive) {
-      boxes.push_back(resolve_box(st, c.inner_size));
+      boxes.push_back(resolve_box(st, c.percent_base));
       it.box = &boxes.back();
     } else {
       it.box = &cd.box;
@@ -37,6 +37,7 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     it.grow = std::max(st.flex_grow, 0.0f);
     it.shrink = std::max(st.flex_shrink, 0.0f);
     it.scroll_main = is_scroll_container(c.row ? st.overflow.x : st.overflow.y);
+    it.cross_auto = cross_of(st.size, c.row).is_auto();
 
     const Edges<float>& m = it.box->margin;
     const Edges<bool>& a = it.box->margin_auto;
@@ -101,7 +102,7 @@ float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
     const Size<AvailableSpace> avail =
         from_main_cross(c.row, AvailableSpace::min_content(), cross_space(c, it));
     const Size<OptF> known = from_main_cross<OptF>(c.row, std::nullopt, it.measure_cross);
-    float content = main_of(measure_size(ctx, it.node, known, c.inner_size, avail,
+    float content = main_of(measure_size(ctx, it.node, known, c.percent_base, avail,
                                          SizingMode::ContentSize), c.row);
     if (it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {
       const float transferred =
@@ -124,7 +125,7 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
     const float pb_main = main_of(it.box->padding_border, c.row);
 
     // A. a definite flex-basis, or flex-basis auto with a definite main size.
-    OptF basis = st.flex_basis.resolve(main_of(c.inner_size, c.row));
+    OptF basis = st.flex_basis.resolve(main_of(c.percent_base, c.row));
     if (basis && st.box_sizing == BoxSizing::ContentBox) *basis += pb_main;
     // A percentage of an indefinite container sizes by content, not by the main size.
     if (!basis && st.flex_basis.is_auto()) basis = main_of(it.box->size, c.row);
@@ -142,7 +143,7 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
           cross_space(c, it));
       const Size<OptF> known = from_main_cross<OptF>(c.row, std::nullopt, it.measure_cross);
       basis = main_of(
-          measure_size(ctx, it.node, known, c.inner_size, avail, SizingMode::ContentSize), c.row);
+          measure_size(ctx, it.node, known, c.percent_base, avail, SizingMode::ContentSize), c.row);
     }
     it.flex_basis = std::max(*basis, pb_main);
     it.inner_flex_basis = it.flex_basis - pb_main;

@@ -36,7 +36,7 @@ float intrinsic_contribution(Ctx& ctx, const FlexContainer& c, FlexItem& it,
                                                  : AvailableSpace::max_content(),
         cross);
     const Size<OptF> known = from_main_cross<OptF>(c.row, main_of(it.box->size, c.row), it.measure_cross);
-    content = main_of(measure_size(ctx, it.node, known, c.inner_size, avail,
+    content = main_of(measure_size(ctx, it.node, known, c.percent_base, avail,
                                    SizingMode::InherentSize), c.row);
     // The automatic minimum never exceeds the min-content size, so only a specified
     // minimum can raise the contribution.

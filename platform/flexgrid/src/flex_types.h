@@ -21,6 +21,7 @@ struct FlexContainer {
   float cross_gap = 0;
   Size<OptF> outer_size;  // known border-box sizes
   Size<OptF> inner_size;  // known content-box sizes
+  Size<OptF> percent_base;  // the reference for the items' percentages
   Size<AvailableSpace> available;  // for the items (content box)
   float inner_main = 0;   // settled by container_main_size
   float inner_cross = 0;  // settled by container_cross_size
@@ -34,6 +35,7 @@ struct FlexItem {
   float grow = 0;
   float shrink = 0;
   bool scroll_main = false;  // a scroll container along the main axis: automatic minimum 0
+  bool cross_auto = true;    // the style's cross size is auto; a percentage is not
 
   // Margins in logical order along each axis.
   float m_main_start = 0, m_main_end = 0, m_cross_start = 0, m_cross_end = 0;
@@ -60,8 +62,8 @@ struct FlexItem {
   float outer_target_cross() const { return target_cross + m_cross_start + m_cross_end; }
   float outer_hypothetical_cross() const { return hypothetical_cross + m_cross_start + m_cross_end; }
   bool stretches(const FlexContainer& c) const {
-    return align_self == AlignItems::Stretch && !cross_of(box->size, c.row) && !auto_cross_start &&
-           !auto_cross_end;
+    return align_self == AlignItems::Stretch && cross_auto && !cross_of(box->size, c.row) &&
+           !auto_cross_start && !auto_cross_end;
   }
 };
 

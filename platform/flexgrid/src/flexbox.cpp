@@ -25,8 +25,9 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
                   opt_sub(outer.height, c.box->padding_border.height)};
   if (c.inner_size.width) c.inner_size.width = std::max(*c.inner_size.width, 0.0f);
   if (c.inner_size.height) c.inner_size.height = std::max(*c.inner_size.height, 0.0f);
-  const Size<float> gap{st.gap.width.resolve_or_zero(c.inner_size.width),
-                        st.gap.height.resolve_or_zero(c.inner_size.height)};
+  c.percent_base = percent_base(c.inner_size, in, box);
+  const Size<float> gap{st.gap.width.resolve_or_zero(c.percent_base.width),
+                        st.gap.height.resolve_or_zero(c.percent_base.height)};
   c.main_gap = main_of(gap, c.row);
   c.cross_gap = cross_of(gap, c.row);
 
@@ -66,8 +67,10 @@ Size<float> place_items(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>&
       const Size<OptF> known = from_main_cross<OptF>(c.row, it.target_main, it.target_cross);
       const Size<AvailableSpace> avail{AvailableSpace::definite(*inner.width),
                                        AvailableSpace::definite(*inner.height)};
-      const LayoutOutput out = compute_node(
-          ctx, it.node, {RunMode::PerformLayout, SizingMode::InherentSize, known, c.inner_size, avail});
+      const LayoutOutput out =
+          compute_node(ctx, it.node,
+                       {RunMode::PerformLayout, SizingMode::InherentSize, known, c.percent_base,
+                        avail, item_indefinite(c, it)});
       const float size_main = main_of(out.size, c.row);
       const float size_cross = cross_of(out.size, c.row);
       float main_pos = it.offset_main;

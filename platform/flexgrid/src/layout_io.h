@@ -22,6 +22,9 @@ struct LayoutInput {
   Size<OptF> known;        // border-box sizes fixed by the parent
   Size<OptF> parent_size;  // reference for percentages
   Size<AvailableSpace> available;  // space for the margin box
+  // Known sizes that came from content (a flex item's size along an indefinite main axis,
+  // or across it when not stretched): percentages inside do not resolve against them.
+  Size<bool> indefinite{false, false};
 };
 
 struct LayoutOutput {

@@ -109,13 +109,21 @@ inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
   return compute_node(ctx, child, {RunMode::ComputeSize, mode, known, parent_size, available}).size;
 }
 
+// The reference for percentages inside a node: its inner size, less the sizes its parent
+// gave it from content where its style sets none.
+inline Size<OptF> percent_base(Size<OptF> inner, const LayoutInput& in, const BoxModel& b) {
+  if (in.indefinite.width && !b.size.width) inner.width.reset();
+  if (in.indefinite.height && !b.size.height) inner.height.reset();
+  return inner;
+}
+
 // The width of a box with auto width laid out into a definite space by a parent that does
 // not stretch it (a flex item aligned in the cross axis, a grid item, a positioned box):
 // its max-content width, cut down to the space but not below its min-content width.
 inline float fit_content_width(Ctx& ctx, std::uint32_t node, const LayoutInput& in, float space) {
   auto width = [&](AvailableSpace a) {
     return compute_node(ctx, node, {RunMode::ComputeSize, in.sizing_mode, in.known,
-                                    in.parent_size, {a, in.available.height}})
+                                    in.parent_size, {a, in.available.height}, in.indefinite})
         .size.width;
   };
   const float max = width(AvailableSpace::max_content());

@@ -403,6 +403,54 @@ const Case kCases[] = {
      "root 0,0 300x20\n"
      "  a 0,0 100x20\n"
      "  b 100,0 40x20\n"},
+    {"percent_inside_content_sized_items",
+     box("root", {w(pt(400)), column()},
+         {box("a", {},
+              {box("x", {h(pct(50)), w(pt(10))}, {box("xx", {w(pt(10)), h(pt(40))})}),
+               box("y", {w(pt(10)), h(pct(50))})}),
+          box("r", {h(pt(100)), align_items(AlignItems::FlexStart)},
+              {box("b", {w(pt(50)), column()},
+                   {box("p", {h(pct(50)), w(pt(10))}), box("q", {h(pt(40)), w(pt(10))})}),
+               box("c", {w(pt(50)), column()},
+                   {box("p2", {h(pct(50)), w(pt(10))}), box("q2", {h(pt(40)), w(pt(10))})})}),
+          box("d", {h(pt(60))}, {box("z", {h(pct(50)), w(pt(10))})}),
+          box("e", {wrap(), gap(pct(5), pct(10)), w(pt(100))},
+              {box("e1", {w(pt(60)), h(pt(10))}), box("e2", {w(pt(60)), h(pt(10))})}),
+          box("f", {column(), align_items(AlignItems::FlexStart)},
+              {box("fb", {display(fg::Display::Block), w(pt(50))},
+                   {box("fx", {h(pct(50))}, {box("fy", {h(pt(30)), w(pt(5))})})})})}),
+     800, 600,
+     "root 0,0 400x250\n"
+     "  a 0,0 400x40\n"
+     "    x 0,0 10x40\n"
+     "      xx 0,0 10x40\n"
+     "    y 10,0 10x0\n"
+     "  r 0,40 400x100\n"
+     "    b 0,0 50x40\n"
+     "      p 0,0 10x0\n"
+     "      q 0,0 10x40\n"
+     "    c 50,0 50x40\n"
+     "      p2 0,0 10x0\n"
+     "      q2 0,0 10x40\n"
+     "  d 0,140 400x60\n"
+     "    z 0,0 10x30\n"
+     "  e 0,200 100x20\n"
+     "    e1 0,0 60x10\n"
+     "    e2 0,10 60x10\n"
+     "  f 0,220 400x30\n"
+     "    fb 0,0 50x30\n"
+     "      fx 0,0 50x30\n"
+     "        fy 0,0 5x30\n"},
+    {"percent_inside_flexed_items_of_definite_column",
+     box("root", {w(pt(400)), h(pt(300)), column()},
+         {box("a", {grow(1)}, {box("x", {h(pct(50)), w(pt(10))})}),
+          box("b", {h(pt(100))}, {box("y", {h(pct(50)), w(pt(10))})})}),
+     800, 600,
+     "root 0,0 400x300\n"
+     "  a 0,0 400x200\n"
+     "    x 0,0 10x100\n"
+     "  b 0,200 400x100\n"
+     "    y 0,0 10x50\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};
