@@ -108,8 +108,10 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   collapse_empty_auto_fit(axes[kRows], items, kRows);
   for (GridItem& it : items) {
     const Style& cs = ctx.node(it.node).style;
+    // An item with an aspect ratio fills its column and takes its height from the ratio.
     const AlignItems normal = cs.aspect_ratio ? AlignItems::Start : AlignItems::Stretch;
-    it.justify_self = logical(cs.justify_self.value_or(st.justify_items.value_or(normal)), false);
+    it.justify_self =
+        logical(cs.justify_self.value_or(st.justify_items.value_or(AlignItems::Stretch)), false);
     it.align_self = logical(cs.align_self.value_or(st.align_items.value_or(normal)), false);
     if (it.align_self == AlignItems::Baseline) it.align_self = AlignItems::Start;
     if (it.justify_self == AlignItems::Baseline) it.justify_self = AlignItems::Start;

@@ -48,6 +48,11 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   if (st.aspect_ratio && *st.aspect_ratio > 0 && !known.height) {
     size.height = clamp_opt(std::max(size.height, size.width / *st.aspect_ratio), b.min_size.height,
                             b.max_size.height);
+    // A height its minimum raised widens a width taken from content.
+    if (!known.width) {
+      size.width = clamp_opt(std::max(size.width, size.height * *st.aspect_ratio),
+                             b.min_size.width, b.max_size.width);
+    }
   }
   size.width = std::max(size.width, b.padding_border.width);
   size.height = std::max(size.height, b.padding_border.height);

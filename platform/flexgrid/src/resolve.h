@@ -113,17 +113,13 @@ inline BoxModel resolve_box(const Style& st, Size<OptF> parent) {
   const Size<OptF> size = resolve_size(st.size, parent, st, pb);
   b.min_size = resolve_size(st.min_size, parent, st, pb);
   b.max_size = resolve_size(st.max_size, parent, st, pb);
-  // A set size crosses the ratio after its own limits; the other axis keeps only its own
-  // limits. Limits cross the ratio only while neither size is set.
+  // A set size crosses the ratio after its own limits; each axis keeps only its own limits
+  // (a size taken from content follows the ratio in the leaf's measurement).
   b.size = apply_aspect_ratio({clamp_opt(size.width, b.min_size.width, b.max_size.width),
                                clamp_opt(size.height, b.min_size.height, b.max_size.height)},
                               st.aspect_ratio);
   if (size.width) b.size.width = size.width;
   if (size.height) b.size.height = size.height;
-  if (!size.width && !size.height) {
-    b.min_size = apply_aspect_ratio(b.min_size, st.aspect_ratio);
-    b.max_size = apply_aspect_ratio(b.max_size, st.aspect_ratio);
-  }
   return b;
 }
 

@@ -451,6 +451,22 @@ const Case kCases[] = {
      "    x 0,0 10x100\n"
      "  b 0,200 400x100\n"
      "    y 0,0 10x50\n"},
+    {"aspect_both_auto_with_max",
+     box("root", {w(pt(400)), column()},
+         {box("a", {aspect(2), max_h(pt(50))}), box("b", {aspect(2), max_w(pt(100))}),
+          box("c", {aspect(2), min_h(pt(250))})}),
+     800, 600,
+     "root 0,0 400x350\n"
+     "  a 0,0 400x50\n"
+     "  b 0,50 100x50\n"
+     "  c 0,100 400x250\n"},
+    {"aspect_both_auto_in_row",
+     box("root", {w(pt(400)), align_items(AlignItems::FlexStart)},
+         {box("a", {aspect(2), max_h(pt(50)), w(kAuto)}), box("b", {aspect(2), min_h(pt(30))})}),
+     800, 600,
+     "root 0,0 400x30\n"
+     "  a 0,0 0x0\n"
+     "  b 0,0 60x30\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};

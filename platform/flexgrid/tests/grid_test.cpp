@@ -383,6 +383,49 @@ const Case kCases[] = {
      "  w3 0,240 100x50\n"
      "    s 0,0 80x40\n"
      "    t 0,40 80x40\n"},
+    {"aspect_ratio_grid_items_fill_their_column",
+     box("root", {w(pt(400)), column()},
+         {box("gr",
+              {grid,
+               columns({T(TrackSize::points(100)), T(TrackSize::points(100)),
+                        T(TrackSize::points(100))}),
+               rows({T(TrackSize::points(100))})},
+              {box("j", {aspect(2)}), box("k", {aspect(0.5)})})}),
+     800, 600,
+     "root 0,0 400x100\n"
+     "  gr 0,0 400x100\n"
+     "    j 0,0 100x50\n"
+     "    k 100,0 100x200\n"},
+    {"aspect_ratio_items_more",
+     box("root", {w(pt(400)), column()},
+         {box("r1", {h(pt(100))},
+              {box("a", {aspect(2)}), box("b", {aspect(2), max_w(pt(150))}),
+               box("c", {aspect(0.5), min_w(pt(60))})}),
+          box("r2", {align_items(AlignItems::FlexStart)},
+              {box("d", {aspect(2), max_h(pt(50)), min_w(pt(10))}),
+               box("e", {aspect(0.5), min_h(pt(100))}),
+               box("f", {aspect(2)}, {box("fx", {w(pt(40)), h(pt(10))})})}),
+          box("c1", {column(), align_items(AlignItems::Center)},
+              {box("h", {aspect(0.5), min_h(pt(100))}), box("i", {aspect(2), w(pct(50))})}),
+          box("gr", {grid, columns({T(TrackSize::points(100)), T(TrackSize::points(100))})},
+              {box("j", {aspect(2)}), box("k", {aspect(1), w(pt(30))})})}),
+     800, 600,
+     "root 0,0 400x450\n"
+     "  r1 0,0 400x100\n"
+     "    a 0,0 200x100\n"
+     "    b 200,0 150x100\n"
+     "    c 350,0 60x100\n"
+     "  r2 0,100 400x100\n"
+     "    d 0,0 10x5\n"
+     "    e 10,0 50x100\n"
+     "    f 60,0 40x20\n"
+     "      fx 0,0 40x10\n"
+     "  c1 0,200 400x200\n"
+     "    h 175,0 50x100\n"
+     "    i 100,100 200x100\n"
+     "  gr 0,400 400x50\n"
+     "    j 0,0 100x50\n"
+     "    k 100,0 30x30\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
