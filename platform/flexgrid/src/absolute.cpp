@@ -97,16 +97,21 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
                             out.size.height + vertical(b.margin)};
     const float main_free = (sp.row ? content.width - outer.width : content.height - outer.height);
     const float cross_free = (sp.row ? content.height - outer.height : content.width - outer.width);
-    float main_off = distribute(logical(sp.justify, sp.main_reverse), main_free, 1, sp.main_reverse).leading;
+    float main_off =
+        distribute(logical(sp.justify, sp.main_reverse), main_free, 1, sp.main_reverse).leading;
     const AlignItems self = st.align_self.value_or(sp.align_items);
     float cross_off = align_offset(logical(self, sp.cross_reverse), cross_free);
     if (sp.main_reverse) main_off = main_free - main_off;
     if (sp.cross_reverse) cross_off = cross_free - cross_off;
     // From the containing block's origin: the content box's start, or an area's.
-    const float static_x =
-        in_area ? 0.0f : box.padding.left + (sp.row ? main_off : cross_off);
-    const float static_y =
-        in_area ? 0.0f : box.padding.top + (sp.row ? cross_off : main_off);
+    float static_x = in_area ? 0.0f : box.padding.left + (sp.row ? main_off : cross_off);
+    float static_y = in_area ? 0.0f : box.padding.top + (sp.row ? cross_off : main_off);
+    if (sp.grid && !in_area) {
+      static_x = align_offset(logical(st.justify_self.value_or(sp.justify_items), false),
+                              padding_box.width - outer.width);
+      static_y = align_offset(logical(st.align_self.value_or(sp.align_items), false),
+                              padding_box.height - outer.height);
+    }
 
     const AxisPlacement x = place_axis(in.left, in.right, out.size.width, b.margin.left,
                                        b.margin.right, b.margin_auto.left, b.margin_auto.right,

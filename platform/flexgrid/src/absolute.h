@@ -12,14 +12,17 @@
 namespace platform::flexgrid::detail {
 
 // Where a child without insets would have stood: in a flex container, as if it were the
-// sole flex item (justify-content along the main axis, align-self across it); elsewhere
-// at the content box's start.
+// sole flex item (justify-content along the main axis, align-self across it); in a grid
+// container, in an area that is the padding box (justify-self, align-self); elsewhere at
+// the content box's start.
 struct StaticPosition {
   bool row = true;
   bool main_reverse = false;
   bool cross_reverse = false;
   AlignContent justify = AlignContent::FlexStart;
   AlignItems align_items = AlignItems::FlexStart;
+  bool grid = false;
+  AlignItems justify_items = AlignItems::Start;  // grid only
 };
 
 // A containing block other than the padding box (a grid area), from the container's

@@ -237,8 +237,12 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
                                 size.height - box.border.bottom);
     areas.push_back({child.slot(), {x.start, y.start}, {x.end - x.start, y.end - y.start}});
   }
+  StaticPosition grid_static;
+  grid_static.grid = true;
+  grid_static.align_items = st.align_items.value_or(AlignItems::Start);
+  grid_static.justify_items = st.justify_items.value_or(AlignItems::Start);
   const Size<float> abs_extent =
-      layout_absolute_children(ctx, node, box, size, StaticPosition{}, areas);
+      layout_absolute_children(ctx, node, box, size, grid_static, areas);
   for (NodeId child : ctx.node(node).children) {
     if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
   }

@@ -467,6 +467,70 @@ const Case kCases[] = {
      "root 0,0 400x30\n"
      "  a 0,0 0x0\n"
      "  b 0,0 60x30\n"},
+    {"stretched_and_grown_text_heights",
+     box("root", {w(pt(300))},
+         {box("col", {column(), w(pt(100))},
+              {text("t", "aaaa bbbb cccc dddd", {}), box("x", {h(pt(10))})}),
+          box("row", {grow(1)},
+              {text("u", "aa bb cc dd ee ff gg hh ii jj kk ll", {grow(1), basis(pt(0)), shrink(1)}),
+               box("y", {w(pt(50)), h(pt(10))})})}),
+     800, 600,
+     "root 0,0 300x50\n"
+     "  col 0,0 100x50\n"
+     "    t 0,0 100x40\n"
+     "    x 0,40 100x10\n"
+     "  row 100,0 400x50\n"
+     "    u 0,0 350x50\n"
+     "    y 350,0 50x10\n"},
+    {"column_item_keeps_its_text_height",
+     box("root", {w(pt(200)), h(pt(100)), column()},
+         {box("a", {shrink(1), basis(pt(0)), grow(1)},
+              {text("t", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", {})}),
+          box("b", {h(pt(80)), shrink(1)})}),
+     800, 600,
+     "root 0,0 200x100\n"
+     "  a 0,0 200x20\n"
+     "    t 0,0 440x20\n"
+     "  b 0,20 200x80\n"},
+    {"absolute_static_position_in_column_reverse",
+     box("root",
+         {w(pt(200)), h(pt(200)), direction(fg::FlexDirection::ColumnReverse),
+          align_items(AlignItems::Center)},
+         {box("a", {h(pt(50)), w(pt(50))}),
+          box("x", {absolute(kAuto, kAuto, kAuto, kAuto), w(pt(20)), h(pt(20))}),
+          box("y",
+              {absolute(kAuto, pct(10), kAuto, kAuto), w(pct(25)), h(kAuto),
+               margin(pt(0), pt(0), pt(10), pt(10))},
+              {box("yy", {h(pt(15))})})}),
+     800, 600,
+     "root 0,0 200x200\n"
+     "  a 75,150 50x50\n"
+     "  x 90,180 20x20\n"
+     "  y 130,175 50x15\n"
+     "    yy 0,0 0x15\n"},
+    {"wrapped_lines_grow_separately",
+     box("root", {w(pt(250)), wrap()},
+         {box("a", {w(pt(100)), h(pt(10)), grow(1)}), box("b", {w(pt(100)), h(pt(10)), grow(3)}),
+          box("c", {w(pt(100)), h(pt(10)), max_w(pt(120)), grow(1)}),
+          box("d", {w(pt(60)), h(pt(10)), grow(1)})}),
+     800, 600,
+     "root 0,0 250x20\n"
+     "  a 0,0 113x10\n"
+     "  b 113,0 137x10\n"
+     "  c 0,10 120x10\n"
+     "  d 120,10 130x10\n"},
+    {"block_auto_margins_and_percent_padding",
+     box("root", {w(pt(300))},
+         {box("blk", {display(fg::Display::Block), padding(pct(10), pt(0), pt(0), pt(0))},
+              {box("a", {w(pt(100)), h(pt(10)), margin(kAuto, kAuto, pt(0), pt(0))}),
+               box("b", {w(pct(50)), h(pt(10)), margin(kAuto, pt(0), pt(0), pt(0))}),
+               text("c", "aa bb", {})})}),
+     800, 600,
+     "root 0,0 300x40\n"
+     "  blk 0,0 130x40\n"
+     "    a 30,0 100x10\n"
+     "    b 80,10 50x10\n"
+     "    c 30,20 100x20\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};

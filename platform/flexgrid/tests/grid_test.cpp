@@ -426,6 +426,62 @@ const Case kCases[] = {
      "  gr 0,400 400x50\n"
      "    j 0,0 100x50\n"
      "    k 100,0 30x30\n"},
+    {"grid_abspos_without_lines_starts_in_the_padding_box",
+     box("root",
+         {grid, w(pt(300)), h(pt(200)),
+          columns({T(TrackSize::points(100)), T(TrackSize::points(100))}),
+          padding(pt(10), pt(10), pt(10), pt(10)), justify(AlignContent::End),
+          align_content(AlignContent::End)},
+         {box("a", {h(pt(20))}),
+          box("x", {absolute(kAuto, kAuto, kAuto, kAuto), w(pt(20)), h(pt(20))}),
+          box("y", {absolute(pct(10), kAuto, kAuto, pct(10)), w(pct(10)), h(pt(20))}),
+          box("z", {absolute(kAuto, kAuto, kAuto, kAuto), w(pt(20)), h(pt(20)),
+                    justify_self(AlignItems::Center), align_self(AlignItems::End)})}),
+     800, 600,
+     "root 0,0 300x200\n"
+     "  a 90,170 100x20\n"
+     "  x 0,0 20x20\n"
+     "  y 30,160 30x20\n"
+     "  z 140,180 20x20\n"},
+    {"spanning_item_grows_max_content_track_beyond_its_limit",
+     box("root",
+         {grid, columns({T(TrackSize::max_content()), T(TrackSize::points(50))}), w(pt(400)),
+          justify(AlignContent::Start)},
+         {box("a", {w(pt(30)), h(pt(10))}),
+          box("b",
+              {grid_col(GridPlacement::line(1), GridPlacement::span(2)), w(pt(200)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 400x20\n"
+     "  a 0,0 30x10\n"
+     "  b 0,10 200x10\n"},
+    {"column_flow_cycles_auto_columns",
+     box("root",
+         {grid, h(pt(100)), rows({T(TrackSize::points(50)), T(TrackSize::points(50))}),
+          auto_columns({TrackSize::points(40), TrackSize::auto_()}),
+          flow(fg::GridAutoFlow::Column)},
+         {box("a", {}), box("b", {}), box("c", {w(pt(70))}), box("d", {}), box("e", {})}),
+     800, 600,
+     "root 0,0 800x100\n"
+     "  a 0,0 40x50\n"
+     "  b 0,50 40x50\n"
+     "  c 40,0 70x50\n"
+     "  d 40,50 720x50\n"
+     "  e 760,0 40x50\n"},
+    {"grid_under_max_content_as_flex_item",
+     box("root", {w(pt(600)), h(pt(100)), align_items(AlignItems::FlexStart)},
+         {box("gr",
+              {grid, columns({T(TrackSize::auto_()), T(TrackSize::fr(1)), T(TrackSize::auto_())}),
+               gap(10, 0)},
+              {text("a", "aa bb", {}), text("b", "cccc dddd", {}),
+               box("c", {w(pt(30)), h(pt(10))})}),
+          box("rest", {grow(1), h(pt(10))})}),
+     800, 600,
+     "root 0,0 600x100\n"
+     "  gr 0,0 190x20\n"
+     "    a 0,0 50x20\n"
+     "    b 60,0 90x20\n"
+     "    c 160,0 30x10\n"
+     "  rest 190,0 410x10\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
