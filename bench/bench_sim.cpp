@@ -11,7 +11,7 @@
 //                      traffic that a tick, which reads and rewrites the layers and the
 //                      agents, cannot beat. A copy into fresh storage measures the allocator
 //                      instead: glibc maps and unmaps the quarter-megabyte layers, and the page
-//                      faults cost some 30 times the copy.
+//                      faults cost tens of times the copy.
 //
 // Each tick iteration starts from the same world, restored by assignment outside the
 // timed region; its context is built once beforehand so the restore re-uses the bucket
