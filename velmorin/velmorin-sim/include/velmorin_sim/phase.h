@@ -129,7 +129,7 @@ apply_param_override(velmorin_core::SimParams& params, std::string_view name, fl
                                    const velmorin_core::SimParams& params, std::uint64_t ticks,
                                    OrderParam order);
 
-// Sweeps the grid of the spec: per cell, `reps` fresh 40 x 40 worlds of 120 agents (with
+// Sweeps the grid `spec` describes: per cell, `reps` fresh 40 x 40 worlds of 120 agents (with
 // `concepts` installed when given) run and measured. Cells and replicas run on `threads`
 // workers (one per hardware thread when absent); the result does not depend on the count.
 // Fails on a grid below 2 x 2 or an unknown parameter name before any world is built.
