@@ -45,6 +45,18 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
                                      b.max_size.width)),
       known.height.value_or(clamp_opt(content.height + b.padding_border.height, b.min_size.height,
                                       b.max_size.height))};
+  // Content that wraps in a definite space fills it, as a fit-content width does: the
+  // measured width is that of its longest line.
+  if (!known.width && available.width.is_definite() && ctx.measure.is_set()) {
+    const float space = available.width.value + b.padding_border.width;
+    if (size.width < space) {
+      const float widest =
+          measure_size(ctx, node, in.known, in.parent_size,
+                       {AvailableSpace::max_content(), in.available.height}, in.sizing_mode)
+              .width;
+      if (widest > size.width) size.width = std::min(widest, space);
+    }
+  }
   if (st.aspect_ratio && *st.aspect_ratio > 0 && !known.height) {
     size.height = clamp_opt(std::max(size.height, size.width / *st.aspect_ratio), b.min_size.height,
                             b.max_size.height);

@@ -531,6 +531,13 @@ const Case kCases[] = {
      "    a 30,0 100x10\n"
      "    b 80,10 50x10\n"
      "    c 30,20 100x20\n"},
+    {"wrapped_text_fills_the_space_it_wraps_in",
+     box("root", {w(pt(200)), column(), align_items(AlignItems::FlexStart)},
+         {text("a", "aaaa bbbb cccc dddd eeee", {}), text("b", "xx yy", {})}),
+     800, 600,
+     "root 0,0 200x60\n"
+     "  a 0,0 200x40\n"
+     "  b 0,40 50x20\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};
