@@ -22,6 +22,19 @@ void collapse_empty_auto_fit(GridAxis& axis, const std::vector<GridItem>& items,
   }
 }
 
+bool is_percent(const TrackSize& t) {
+  return (t.min.kind == MinTrack::Kind::Fixed && t.min.fixed.kind == Dimension::Kind::Percent) ||
+         ((t.max.kind == MaxTrack::Kind::Fixed || t.max.kind == MaxTrack::Kind::FitContent) &&
+          t.max.fixed.kind == Dimension::Kind::Percent);
+}
+bool has_percent_track(const std::vector<TrackSize>& tracks) {
+  return std::any_of(tracks.begin(), tracks.end(), is_percent);
+}
+bool has_percent_track(const std::vector<TrackEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const TrackEntry& e) { return has_percent_track(e.tracks); });
+}
+
 AvailableSpace constraint_of(OptF inner, AvailableSpace available) {
   if (inner) return AvailableSpace::definite(*inner);
   return available.kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
@@ -154,7 +167,8 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
               {kRows, inner.height, constraint_of(inner.height, in.available.height),
                align_content, inner},
               axes[kRows], items);
-  if (!inner.height) {
+  const bool height_from_rows = !inner.height;
+  if (height_from_rows) {
     outer.height = std::max(clamp_opt(tracks_size(axes[kRows]) + inset.height,
                                       box.min_size.height, box.max_size.height),
                             inset.height);
@@ -162,6 +176,19 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   }
   const Size<float> size{*outer.width, *outer.height};
   if (in.run_mode == RunMode::ComputeSize) return {size, {}, {}};
+  // Percentages of rows and of the row gap counted as auto and zero while the rows sized
+  // the grid; its items are laid out with them resolved against that height.
+  if (height_from_rows && (st.gap.height.kind == Dimension::Kind::Percent ||
+                           has_percent_track(st.grid_template_rows) ||
+                           has_percent_track(st.grid_auto_rows))) {
+    axes[kRows].gap = st.gap.height.resolve_or_zero(inner.height);
+    build_tracks(axes[kRows], rows, fit_rows, st.grid_auto_rows, placement.before[kRows],
+                 placement.total[kRows]);
+    collapse_empty_auto_fit(axes[kRows], items, kRows);
+    size_tracks(ctx, {kRows, inner.height, AvailableSpace::definite(*inner.height), align_content,
+                      inner},
+                axes[kRows], items);
+  }
   align_tracks(axes[kRows], *inner.height, align_content);
 
   // 4. Items in their areas.

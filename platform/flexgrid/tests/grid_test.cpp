@@ -482,6 +482,39 @@ const Case kCases[] = {
      "    b 60,0 90x20\n"
      "    c 160,0 30x10\n"
      "  rest 190,0 410x10\n"},
+    {"percent_rows_in_indefinite_height",
+     box("root", {grid, w(pt(100)), rows({T(TrackSize::percent(50)), T(TrackSize::auto_())})},
+         {box("a", {h(pt(20))}), box("b", {h(pt(30))})}),
+     800, 600,
+     "root 0,0 100x50\n"
+     "  a 0,0 100x20\n"
+     "  b 0,25 100x30\n"},
+    {"percent_rows_resolve_against_the_grown_height",
+     box("root", {w(pt(400)), column(), align_items(AlignItems::FlexStart)},
+         {box("g1", {grid, w(pt(100)), rows({T(TrackSize::percent(50)), T(TrackSize::auto_())})},
+              {box("a", {h(pt(20))}), box("b", {h(pt(30))})}),
+          box("g2",
+              {grid, w(pt(100)),
+               rows({T(TrackSize::percent(25)), T(TrackSize::auto_()), T(TrackSize::points(20))}),
+               gap(pt(0), pct(10))},
+              {box("c", {h(pt(20))}), box("d", {h(pt(40))}), box("e", {})}),
+          box("g3",
+              {grid, w(pt(100)),
+               auto_rows({TrackSize::minmax({fg::MinTrack::Kind::Fixed, pt(10)},
+                                            {fg::MaxTrack::Kind::Fixed, pct(30), 0})})},
+              {box("f", {h(pt(5))}), box("h", {h(pt(5))})})}),
+     800, 600,
+     "root 0,0 400x150\n"
+     "  g1 0,0 100x50\n"
+     "    a 0,0 100x20\n"
+     "    b 0,25 100x30\n"
+     "  g2 0,50 100x80\n"
+     "    c 0,0 100x20\n"
+     "    d 0,28 100x40\n"
+     "    e 0,76 100x20\n"
+     "  g3 0,130 100x20\n"
+     "    f 0,0 100x5\n"
+     "    h 0,10 100x5\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
