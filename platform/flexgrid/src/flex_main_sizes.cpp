@@ -57,16 +57,26 @@ void determine_container_main_size(Ctx& ctx, FlexContainer& c, std::vector<FlexI
     const AvailableSpace space = main_of(c.available, c.row);
     float inner = 0;
     if (space.is_definite()) {
-      // Fit-content: the longest line, no wider than the space unless the items cannot
-      // shrink below it.
+      // A row fits its content into the space: its max-content width when that fits, else
+      // the space, unless the items cannot shrink below it. A column is as long as its
+      // longest line.
       float longest = 0;
       for (const FlexLine& line : lines) {
         longest = std::max(longest, line_outer_hypothetical(c, items, line));
       }
       inner = longest;
-      if (lines.size() > 1) {
-        inner = std::max(longest, space.value);
-      } else if (longest > space.value) {
+      float max_content = 0;
+      if (c.row) {
+        for (FlexItem& it : items) {
+          max_content += intrinsic_contribution(ctx, c, it, AvailableSpace::Kind::MaxContent);
+        }
+        if (!items.empty()) max_content += c.main_gap * static_cast<float>(items.size() - 1);
+      }
+      if (c.row && max_content <= space.value) {
+        inner = max_content;
+      } else if (lines.size() > 1) {
+        if (c.row) inner = std::max(longest, space.value);
+      } else if (c.row || longest > space.value) {
         float min_sum = 0;
         for (FlexItem& it : items) {
           const float m = it.shrink > 0 ? min_main_size(ctx, c, it) : it.hypothetical_main;

@@ -538,6 +538,57 @@ const Case kCases[] = {
      "root 0,0 200x60\n"
      "  a 0,0 200x40\n"
      "  b 0,40 50x20\n"},
+    {"column_wrapped_by_max_height_is_as_long_as_its_longest_line",
+     box("root", {w(pt(300)), column(), align_items(AlignItems::FlexStart)},
+         {box("p", {column(), wrap(), max_h(pt(100))},
+              {box("a", {w(pt(50)), h(pt(40))}), box("b", {w(pt(60)), h(pt(40))}),
+               box("c", {w(pt(70)), h(pt(40))})}),
+          box("q", {column(), wrap()},
+              {box("d", {w(pt(50)), h(pt(40))}), box("e", {w(pt(60)), h(pt(40))})})}),
+     800, 600,
+     "root 0,0 300x160\n"
+     "  p 0,0 130x80\n"
+     "    a 0,0 50x40\n"
+     "    b 0,40 60x40\n"
+     "    c 60,0 70x40\n"
+     "  q 0,80 60x80\n"
+     "    d 0,0 50x40\n"
+     "    e 0,40 60x40\n"},
+    {"shrink_to_fit_row_sums_max_content_of_growing_items",
+     box("root", {w(pt(800)), h(pt(200))},
+         {box("p", {absolute(pt(0), kAuto, pt(0), kAuto)},
+              {text("a", "aaaa bbbb", {grow(1), basis(pt(0))}),
+               text("b", "cc", {grow(2), basis(pt(0))}), box("c", {w(pt(30)), h(pt(10))})}),
+          box("q", {absolute(pt(0), kAuto, pt(100), kAuto)},
+              {text("d", "aaaa bbbb", {grow(1)}), text("e", "cc", {grow(1), basis(pt(100))})})}),
+     800, 600,
+     "root 0,0 800x200\n"
+     "  p 0,0 140x40\n"
+     "    a 0,0 40x40\n"
+     "    b 40,0 70x40\n"
+     "    c 110,0 30x10\n"
+     "  q 0,100 190x20\n"
+     "    d 0,0 90x20\n"
+     "    e 90,0 100x20\n"},
+    {"stretch_clamped_by_cross_min_and_max",
+     box("root", {w(pt(300)), h(pt(100))},
+         {box("a", {w(pt(50)), max_h(pt(60))}), box("b", {w(pt(50)), min_h(pt(150))}),
+          box("c", {w(pt(50)), margin(pt(0), pt(0), pt(10), pct(5))})}),
+     800, 600,
+     "root 0,0 300x100\n"
+     "  a 0,0 50x60\n"
+     "  b 50,0 50x150\n"
+     "  c 100,10 50x75\n"},
+    {"basis_over_size_and_minimums",
+     box("root", {w(pt(400)), h(pt(20))},
+         {box("a", {w(pt(50)), basis(pt(100))}),
+          box("b", {basis(kAuto), w(pt(80)), min_w(pt(120))}),
+          box("c", {basis(pt(10)), min_w(pt(30))})}),
+     800, 600,
+     "root 0,0 400x20\n"
+     "  a 0,0 100x20\n"
+     "  b 100,0 120x20\n"
+     "  c 220,0 30x20\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};

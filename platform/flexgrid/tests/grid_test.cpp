@@ -515,6 +515,36 @@ const Case kCases[] = {
      "  g3 0,130 100x20\n"
      "    f 0,0 100x5\n"
      "    h 0,10 100x5\n"},
+    {"fractions_below_one_in_a_shrink_to_fit_grid",
+     box("root", {w(pt(800)), column(), align_items(AlignItems::FlexStart)},
+         {box("gr", {grid, columns({T(TrackSize::fr(0.5)), T(TrackSize::fr(0.25))})},
+              {box("a", {w(pt(100)), h(pt(10))}), box("b", {w(pt(100)), h(pt(10))})})}),
+     800, 600,
+     "root 0,0 800x10\n"
+     "  gr 0,0 200x10\n"
+     "    a 0,0 100x10\n"
+     "    b 100,0 100x10\n"},
+    {"fr_row_takes_the_height_auto_rows_leave",
+     box("root",
+         {grid, w(pt(100)), h(pt(200)),
+          rows({T(TrackSize::auto_()), T(TrackSize::fr(1)), T(TrackSize::auto_())})},
+         {box("a", {h(pt(20))}), box("b", {h(pt(20))}), box("c", {h(pt(20))})}),
+     800, 600,
+     "root 0,0 100x200\n"
+     "  a 0,0 100x20\n"
+     "  b 0,20 100x20\n"
+     "  c 0,180 100x20\n"},
+    {"grid_shrinks_to_its_min_content_as_flex_item",
+     box("root", {w(pt(200)), h(pt(50))},
+         {box("gr", {grid, columns({T(TrackSize::auto_()), T(TrackSize::auto_())}), shrink(1)},
+              {text("a", "aaaa bbbb cccc", {}), text("b", "dddd eeee ffff", {})}),
+          box("x", {w(pt(150)), shrink(1)})}),
+     800, 600,
+     "root 0,0 200x50\n"
+     "  gr 0,0 130x50\n"
+     "    a 0,0 65x60\n"
+     "    b 65,0 65x60\n"
+     "  x 130,0 70x50\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
