@@ -134,6 +134,11 @@ void distribute_item(GridAxis& axis, Line<int> span, float contribution, Target 
     if (t.limit != kInf && !t.infinitely_growable) return t.limit;
     return fit_content_limit(t, inner);
   };
+  // Beyond the limits a growth limit still stops at a fit-content() argument: past it the
+  // track counts as fixed, no longer as one that takes content.
+  auto beyond_limit = [&](const GridTrack& t) {
+    return target == Target::Limit ? fit_content_limit(t, inner) : kInf;
+  };
   // Equal shares, each track frozen when it reaches its limit.
   auto spread = [&](const std::vector<GridTrack*>& over, bool limited) {
     std::vector<GridTrack*> open = over;
@@ -141,8 +146,8 @@ void distribute_item(GridAxis& axis, Line<int> span, float contribution, Target 
       const float share = space / static_cast<float>(open.size());
       std::vector<GridTrack*> next;
       for (GridTrack* t : open) {
-        const float room =
-            limited ? limit_of(*t) - size_of(*t) - t->item_incurred : kInf;
+        const float room = (limited ? limit_of(*t) : beyond_limit(*t)) - size_of(*t) -
+                           t->item_incurred;
         if (room <= share) {
           const float grant = std::max(room, 0.0f);
           t->item_incurred += grant;

@@ -545,6 +545,55 @@ const Case kCases[] = {
      "    a 0,0 65x60\n"
      "    b 65,0 65x60\n"
      "  x 130,0 70x50\n"},
+    {"spanning_item_stops_at_fit_content_limits",
+     box("root",
+         {grid, w(pt(500)),
+          columns({T(TrackSize::fit_content(pt(120))), T(TrackSize::fit_content(pt(60)))}),
+          justify(AlignContent::Start)},
+         {text("a", "aa", {}), text("b", "bb", {}),
+          text("s", "ssss tttt uuuu vvvv wwww",
+               {grid_col(GridPlacement::line(1), GridPlacement::span(2))})}),
+     800, 600,
+     "root 0,0 500x60\n"
+     "  a 0,0 120x20\n"
+     "  b 120,0 60x20\n"
+     "  s 0,20 180x40\n"},
+    {"spanning_items_over_mixed_intrinsic_tracks",
+     box("root",
+         {grid,
+          columns({T(TrackSize::min_content()), T(TrackSize::max_content()), T(TrackSize::auto_()),
+                   T(TrackSize::points(40))}),
+          justify(AlignContent::Start)},
+         {text("a", "aa bbbb", {}), text("b", "cc dd", {}), text("c", "e", {}),
+          box("d", {h(pt(10))}),
+          box("s",
+              {grid_col(GridPlacement::line(1), GridPlacement::span(3)), w(pt(300)), h(pt(10))}),
+          text("t", "xxxxxxxxxx yyyyyyyyyyyy zz",
+               {grid_col(GridPlacement::line(2), GridPlacement::span(3))})}),
+     800, 600,
+     "root 0,0 800x50\n"
+     "  a 0,0 107x20\n"
+     "  b 107,0 143x20\n"
+     "  c 250,0 77x20\n"
+     "  d 327,0 40x10\n"
+     "  s 0,20 300x10\n"
+     "  t 107,30 260x20\n"},
+    {"spanning_items_over_fixed_and_auto_tracks",
+     box("root",
+         {grid, w(pt(400)),
+          columns({T(TrackSize::points(50)), T(TrackSize::auto_()), T(TrackSize::auto_())}),
+          justify(AlignContent::Start)},
+         {box("a",
+              {grid_col(GridPlacement::line(1), GridPlacement::span(2)), w(pt(200)), h(pt(10))}),
+          box("b",
+              {grid_col(GridPlacement::line(2), GridPlacement::span(2)), w(pt(100)), h(pt(10))}),
+          box("c",
+              {grid_col(GridPlacement::line(3), GridPlacement::line(4)), w(pt(10)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 400x30\n"
+     "  a 0,0 200x10\n"
+     "  b 50,10 100x10\n"
+     "  c 200,20 10x10\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
