@@ -106,10 +106,12 @@ LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   std::vector<bool> fit_cols, fit_rows;
   const std::vector<TrackSize> cols =
       expand_template(st.grid_template_columns, inner.width,
-                      opt_sub(box.max_size.width, inset.width), axes[kColumns].gap, &fit_cols);
+                      opt_sub(box.max_size.width, inset.width),
+                      opt_sub(box.min_size.width, inset.width), axes[kColumns].gap, &fit_cols);
   const std::vector<TrackSize> rows =
       expand_template(st.grid_template_rows, inner.height,
-                      opt_sub(box.max_size.height, inset.height), axes[kRows].gap, &fit_rows);
+                      opt_sub(box.max_size.height, inset.height),
+                      opt_sub(box.min_size.height, inset.height), axes[kRows].gap, &fit_rows);
   Placement placement = place_grid_items(
       ctx, node, {static_cast<int>(cols.size()), static_cast<int>(rows.size())});
   std::vector<GridItem>& items = placement.items;

@@ -51,7 +51,7 @@ struct GridItem {
 // grid_tracks.cpp: the explicit grid from the templates (repeat() expanded, auto-repeat
 // counts from the container's size) and the track list with implicit tracks around it.
 std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, OptF inner_size,
-                                       OptF max_inner_size, float gap,
+                                       OptF max_inner_size, OptF min_inner_size, float gap,
                                        std::vector<bool>* auto_fit);
 void build_tracks(GridAxis& axis, const std::vector<TrackSize>& explicit_tracks,
                   const std::vector<bool>& auto_fit, const std::vector<TrackSize>& auto_tracks,

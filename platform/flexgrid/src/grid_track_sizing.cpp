@@ -347,15 +347,36 @@ void size_tracks(Ctx& ctx, const TrackSizingInput& in, GridAxis& axis,
     apply_planned(axis, Target::Limit, false);
   }
 
-  // c. Items crossing flexible tracks give their minimum to the flexible tracks' bases.
-  for (GridItem& it : items) {
-    const Line<int> span = it.span[in.axis];
-    if (!crosses_flexible(axis, span)) continue;
-    distribute_item(axis, span, auto_min_contribution(it), Target::Base,
-                    [](const GridTrack& t) { return is_flexible(t) && intrinsic_min(t) && !t.collapsed; },
-                    Beyond::All, inner);
+  // c. Items crossing flexible tracks size the flexible tracks' intrinsic minimums, all
+  // together: their minimum, min-content and max-content contributions in turn.
+  auto crossing = [&](auto&& contribution, auto&& affected) {
+    for (GridItem& it : items) {
+      const Line<int> span = it.span[in.axis];
+      if (!crosses_flexible(axis, span)) continue;
+      distribute_item(axis, span, contribution(it), Target::Base,
+                      [&](const GridTrack& t) {
+                        return is_flexible(t) && !t.collapsed && affected(t);
+                      },
+                      Beyond::All, inner);
+    }
     apply_planned(axis, Target::Base, false);
-  }
+  };
+  crossing(auto_min_contribution, [](const GridTrack& t) { return intrinsic_min(t); });
+  crossing(
+      [&](GridItem& it) {
+        return content_contribution(ctx, in, it, AvailableSpace::Kind::MinContent);
+      },
+      [](const GridTrack& t) {
+        return t.min.kind == MinTrack::Kind::MinContent || t.min.kind == MinTrack::Kind::MaxContent;
+      });
+  crossing(
+      [&](GridItem& it) {
+        return content_contribution(ctx, in, it, AvailableSpace::Kind::MaxContent);
+      },
+      [&](const GridTrack& t) {
+        return t.min.kind == MinTrack::Kind::MaxContent ||
+               (max_constraint && t.min.kind == MinTrack::Kind::Auto);
+      });
   for (GridTrack& t : axis.tracks) {
     if (t.limit == kInf) t.limit = t.base;
     t.infinitely_growable = false;

@@ -20,12 +20,13 @@ OptF fixed_size(const TrackSize& t, OptF inner) {
 }  // namespace
 
 std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, OptF inner_size,
-                                       OptF max_inner_size, float gap,
+                                       OptF max_inner_size, OptF min_inner_size, float gap,
                                        std::vector<bool>* auto_fit) {
   // The number of auto repetitions: as many as fit into the definite size (or max size)
-  // without overflowing, at least one.
+  // without overflowing, at least one; with only a min size, as few as fill it.
   int auto_count = 1;
-  const OptF room = inner_size ? inner_size : max_inner_size;
+  const bool fill_min = !inner_size && !max_inner_size && min_inner_size;
+  const OptF room = inner_size ? inner_size : (max_inner_size ? max_inner_size : min_inner_size);
   if (room) {
     float fixed = 0;
     int tracks = 0;
@@ -57,7 +58,8 @@ std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, O
         // Bounded, as browsers bound the grid: a huge or infinite size must not make
         // millions of tracks.
         const float free = *room - fixed - gap * static_cast<float>(tracks);
-        const float fits = std::floor((free + gap) / per);
+        const float fits =
+            fill_min ? std::ceil((free + gap) / per) : std::floor((free + gap) / per);
         auto_count = std::isfinite(fits) ? static_cast<int>(std::clamp(fits, 1.0f, 1000.0f)) : 1;
       }
     }

@@ -594,6 +594,50 @@ const Case kCases[] = {
      "  a 0,0 200x10\n"
      "  b 50,10 100x10\n"
      "  c 200,20 10x10\n"},
+    {"flexible_tracks_keep_a_min_content_minimum",
+     box("root",
+         {grid, w(pt(200)),
+          columns({T(TrackSize::minmax({fg::MinTrack::Kind::MinContent, {}},
+                                       {fg::MaxTrack::Kind::Fraction, {}, 1})),
+                   T(TrackSize::minmax({fg::MinTrack::Kind::MinContent, {}},
+                                       {fg::MaxTrack::Kind::Fraction, {}, 1}))})},
+         {text("a", "aaaaaaaaaaaaaaa", {}), text("b", "bb", {})}),
+     800, 600,
+     "root 0,0 200x20\n"
+     "  a 0,0 150x20\n"
+     "  b 150,0 50x20\n"},
+    {"auto_fill_counts_from_max_or_min_width",
+     box("root", {w(pt(800)), column(), align_items(AlignItems::FlexStart)},
+         {box("gr",
+              {grid, columns({TrackEntry::auto_fill({TrackSize::points(100)})}), max_w(pt(350)),
+               gap(10, 0)},
+              {box("a", {h(pt(10))}), box("b", {h(pt(10))}), box("c", {h(pt(10))}),
+               box("d", {h(pt(10))})}),
+          box("gr2",
+              {grid, columns({TrackEntry::auto_fill({TrackSize::points(100)})}), min_w(pt(250))},
+              {box("e", {h(pt(10))}), box("f", {h(pt(10))}), box("h", {h(pt(10))})})}),
+     800, 600,
+     "root 0,0 800x30\n"
+     "  gr 0,0 320x20\n"
+     "    a 0,0 100x10\n"
+     "    b 110,0 100x10\n"
+     "    c 220,0 100x10\n"
+     "    d 0,10 100x10\n"
+     "  gr2 0,20 300x10\n"
+     "    e 0,0 100x10\n"
+     "    f 100,0 100x10\n"
+     "    h 200,0 100x10\n"},
+    {"item_spanning_two_flexible_tracks",
+     box("root",
+         {grid, w(pt(300)),
+          columns({T(TrackSize::fr(1)), T(TrackSize::fr(2)), T(TrackSize::points(50))})},
+         {text("a", "aaaaaaaaaaaaaaaaaaaaaaaaa",
+               {grid_col(GridPlacement::line(1), GridPlacement::span(2))}),
+          box("b", {grid_col(GridPlacement::line(3), GridPlacement::line(4)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 300x20\n"
+     "  a 0,0 250x20\n"
+     "  b 250,0 50x10\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
