@@ -106,11 +106,11 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     // From the containing block's origin: the content box's start, or an area's.
     float static_x = in_area ? 0.0f : box.padding.left + (sp.row ? main_off : cross_off);
     float static_y = in_area ? 0.0f : box.padding.top + (sp.row ? cross_off : main_off);
-    if (sp.grid && !in_area) {
+    if (sp.grid) {  // in its area, or in the padding box
       static_x = align_offset(logical(st.justify_self.value_or(sp.justify_items), false),
-                              padding_box.width - outer.width);
+                              cb.width - outer.width);
       static_y = align_offset(logical(st.align_self.value_or(sp.align_items), false),
-                              padding_box.height - outer.height);
+                              cb.height - outer.height);
     }
 
     const AxisPlacement x = place_axis(in.left, in.right, out.size.width, b.margin.left,

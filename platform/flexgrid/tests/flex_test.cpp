@@ -589,6 +589,27 @@ const Case kCases[] = {
      "  a 0,0 100x20\n"
      "  b 100,0 120x20\n"
      "  c 220,0 30x20\n"},
+    {"absolute_boxes_shrink_to_fit",
+     box("root", {w(pt(300)), h(pt(300))},
+         {text("a", "aaaa bbbb cccc dddd eeee ffff gggg hhhh",
+               {absolute(pt(100), kAuto, pt(0), kAuto)}),
+          text("b", "aaaa bbbb cccc", {absolute(kAuto, pt(0), pt(50), kAuto), max_w(pt(60))}),
+          box("c",
+              {absolute(pt(0), kAuto, kAuto, pt(0)), column(), padding(pt(5), pt(5), pt(5), pt(5))},
+              {text("c1", "xx yy zz", {}), box("c2", {w(pt(50)), h(pt(10))})}),
+          box("d", {absolute(pt(10), pt(10), pt(100), kAuto), max_w(pt(100)),
+                    margin(pt(0), kAuto, pt(0), pt(0)), h(pt(10))}),
+          box("e", {absolute(pt(10), pt(10), pt(130), kAuto), max_w(pt(100)),
+                    margin(kAuto, kAuto, pt(0), pt(0)), h(pt(10))})}),
+     800, 600,
+     "root 0,0 300x300\n"
+     "  a 100,0 200x40\n"
+     "  b 240,50 60x60\n"
+     "  c 0,260 90x40\n"
+     "    c1 5,5 80x20\n"
+     "    c2 5,25 50x10\n"
+     "  d 10,100 100x10\n"
+     "  e 100,130 100x10\n"},
 };
 
 class FlexLayout : public ::testing::TestWithParam<Case> {};

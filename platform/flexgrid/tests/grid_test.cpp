@@ -638,6 +638,27 @@ const Case kCases[] = {
      "root 0,0 300x20\n"
      "  a 0,0 250x20\n"
      "  b 250,0 50x10\n"},
+    {"absolute_child_aligned_in_its_grid_area",
+     box("root",
+         {grid, w(pt(300)), h(pt(200)),
+          columns(
+              {T(TrackSize::points(100)), T(TrackSize::points(100)), T(TrackSize::points(100))}),
+          rows({T(TrackSize::points(100)), T(TrackSize::points(100))}),
+          padding(pt(10), pt(10), pt(10), pt(10))},
+         {box("x", {absolute(kAuto, kAuto, kAuto, kAuto), w(pt(20)), h(pt(20)),
+                    grid_col(GridPlacement::line(2), GridPlacement::line(4)),
+                    grid_row(GridPlacement::line(2), GridPlacement::line(3)),
+                    justify_self(AlignItems::Center), align_self(AlignItems::End)}),
+          box("y", {absolute(pt(5), pt(5), kAuto, kAuto), h(pt(20)),
+                    grid_col(GridPlacement::line(1), GridPlacement::line(2))}),
+          box("z", {absolute(kAuto, pt(0), kAuto, pt(0)), w(pct(50)), h(pct(10)),
+                    grid_col(GridPlacement::line(3), GridPlacement::auto_()),
+                    grid_row(GridPlacement::line(1), GridPlacement::line(2))})}),
+     800, 600,
+     "root 0,0 300x200\n"
+     "  x 200,190 20x20\n"
+     "  y 15,0 90x20\n"
+     "  z 255,100 45x10\n"},
 };
 
 TEST(GridLimits, AutoRepeatIntoAHugeWidthIsBounded) {
