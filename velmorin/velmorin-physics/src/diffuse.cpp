@@ -23,13 +23,14 @@ template <bool kRegrow, bool kSaturate>
   // Eight lanes: one AVX register in the AVX2 clone, two SSE registers in the other.
   using f32x8 = float __attribute__((vector_size(32)));
   constexpr std::size_t kWide = 8;
+  // Broadcasts as v - 0, which keeps every value; 0 + v would turn a -0 rate into +0.
   const f32x8 zero = {};
-  const f32x8 quarter = zero + 0.25f;
-  const f32x8 r = zero + rate;
-  const f32x8 k = zero + keep;
-  const f32x8 capacity = zero + post.capacity;
-  const f32x8 regrowth = zero + post.rate;
-  const f32x8 bound = zero + post.bound;
+  const f32x8 quarter = 0.25f - zero;
+  const f32x8 r = rate - zero;
+  const f32x8 k = keep - zero;
+  const f32x8 capacity = post.capacity - zero;
+  const f32x8 regrowth = post.rate - zero;
+  const f32x8 bound = post.bound - zero;
   const RegrowSaturate<kRegrow, kSaturate> scalar_post{post.capacity, post.rate, post.bound};
   // The sum starts from 0 as on the border; dividing by 4 is exactly a product with 0.25.
   std::size_t x = 1;

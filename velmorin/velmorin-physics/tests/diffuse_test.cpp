@@ -61,6 +61,17 @@ TEST(Diffuse, KernelEqualsTheReferenceBitForBit) {
   }
 }
 
+// A rate of -0 (a negative diffusion rate in a season whose factor is 0) decides the sign
+// of the zeros the kernel writes; the wide interior must keep it like the border cells.
+TEST(Diffuse, NegativeZeroRateGivesTheReferenceZeros) {
+  for (const std::size_t w : {10u, 24u, 240u}) {
+    std::vector<float> layer(w * 4, -0.0f);
+    const auto expected = reference(layer, w, 4, -0.0f, -1.0f);
+    diffuse_layer(layer, w, 4, -0.0f, -1.0f);
+    ASSERT_EQ(0, std::memcmp(layer.data(), expected.data(), layer.size() * sizeof(float))) << w;
+  }
+}
+
 TEST(Diffuse, SpikeSpreadsToItsFourNeighbours) {
   std::vector<float> layer(25, 0.0f);
   layer[12] = 4.0f;
