@@ -6,6 +6,7 @@ namespace velmorin_core {
 
 namespace json = platform::json;
 using json_record::Field;
+using json_record::into;
 
 namespace {
 
@@ -26,14 +27,6 @@ constexpr std::array<Field, 8> kConceptoFields = {{
 }};
 constexpr std::array<Field, 1> kConceptosFields = {{{"items"}}};
 
-template <class T, class Read> json::Result<void> into(T& field, Read&& read) {
-  auto v = read();
-  if (!v)
-    return std::unexpected(v.error());
-  field = std::move(*v);
-  return {};
-}
-
 json::Result<void> read_items(json::Reader& r, std::vector<Concepto>& items) {
   auto kind = r.peek();
   if (!kind)
@@ -53,19 +46,6 @@ json::Result<void> read_items(json::Reader& r, std::vector<Concepto>& items) {
       return std::unexpected(c.error());
     items.push_back(std::move(*c));
   }
-}
-
-template <class T, class Read>
-json::Result<std::optional<T>> read_optional(json::Reader& r, Read&& read) {
-  if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok)
-      return std::unexpected(ok.error());
-    return std::optional<T>();
-  }
-  auto v = read(r);
-  if (!v)
-    return std::unexpected(v.error());
-  return std::optional<T>(std::move(*v));
 }
 
 void write_layer_mods(json::PrettyWriter& w, const LayerMods& m) {
@@ -235,11 +215,11 @@ json::Result<Persuasion> read_persuasion(json::Reader& r) {
 }
 
 json::Result<std::optional<BehaviorHack>> read_optional_behavior_hack(json::Reader& r) {
-  return read_optional<BehaviorHack>(r, read_behavior_hack);
+  return json_record::read_optional<BehaviorHack>(r, read_behavior_hack);
 }
 
 json::Result<std::optional<Persuasion>> read_optional_persuasion(json::Reader& r) {
-  return read_optional<Persuasion>(r, read_persuasion);
+  return json_record::read_optional<Persuasion>(r, read_persuasion);
 }
 
 json::Result<Concepto> read_concepto(json::Reader& r) {

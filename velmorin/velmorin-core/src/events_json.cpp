@@ -6,6 +6,7 @@ namespace velmorin_core::events {
 
 namespace json = platform::json;
 using json_record::Field;
+using json_record::into;
 
 namespace {
 
@@ -19,14 +20,6 @@ constexpr std::array<Field, 4> kNudgeFields = {{{"x"}, {"y"}, {"radius"}, {"delt
 constexpr std::array<Field, 7> kSpawnFields = {
     {{"x"}, {"y"}, {"count"}, {"spread"}, {"energy"}, {"psi"}, {"action"}}};
 constexpr std::array<Field, 3> kKillFields = {{{"x"}, {"y"}, {"radius"}}};
-
-template <class T, class Read> json::Result<void> into(T& field, Read&& read) {
-  auto v = read();
-  if (!v)
-    return std::unexpected(v.error());
-  field = std::move(*v);
-  return {};
-}
 
 json::Result<void> f32_into(json::Reader& r, float& field, std::string_view key) {
   return into(field, [&] { return json_record::read_finite_f32(r, key); });

@@ -6,6 +6,7 @@ namespace velmorin_core {
 
 namespace json = platform::json;
 using json_record::Field;
+using json_record::into;
 
 namespace {
 
@@ -51,15 +52,6 @@ constexpr std::array<Field, 37> kFields = {{
     {"field_saturation", false},
     {"max_energy", false},
 }};
-
-// Assigns the read value, or passes the error on.
-template <class T, class Read> json::Result<void> into(T& field, Read&& read) {
-  auto v = read();
-  if (!v)
-    return std::unexpected(v.error());
-  field = *v;
-  return {};
-}
 
 json::Result<void> read_action_weights(json::Reader& r, SimParams& p) {
   constexpr std::string_view kExpected = "an array of length 6";
@@ -232,15 +224,7 @@ json::Result<SimParams> read_sim_params(json::Reader& r) {
 }
 
 json::Result<std::optional<SimParams>> read_optional_sim_params(json::Reader& r) {
-  if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok)
-      return std::unexpected(ok.error());
-    return std::nullopt;
-  }
-  auto p = read_sim_params(r);
-  if (!p)
-    return std::unexpected(p.error());
-  return std::optional<SimParams>(std::move(*p));
+  return json_record::read_optional<SimParams>(r, read_sim_params);
 }
 
 void write_sim_params(json::PrettyWriter& w, const SimParams& p) {

@@ -19,24 +19,13 @@ json::Result<ZWeights> read_zweights(json::Reader& r) {
       r, "struct ZWeights", "struct ZWeights with 5 elements", kFields, ZWeights{},
       [](json::Reader& rd, ZWeights& z, std::size_t i) -> json::Result<void> {
         float* const fields[5] = {&z.materia, &z.psique, &z.poder, &z.oro, &z.degradacion};
-        auto v = json_record::read_finite_f32(rd, kFields[i].key);
-        if (!v)
-          return std::unexpected(v.error());
-        *fields[i] = *v;
-        return {};
+        return json_record::into(*fields[i],
+                                 [&] { return json_record::read_finite_f32(rd, kFields[i].key); });
       });
 }
 
 json::Result<std::optional<ZWeights>> read_optional_zweights(json::Reader& r) {
-  if (r.peek_null()) {
-    if (auto ok = r.read_null(); !ok)
-      return std::unexpected(ok.error());
-    return std::nullopt;
-  }
-  auto z = read_zweights(r);
-  if (!z)
-    return std::unexpected(z.error());
-  return std::optional<ZWeights>(*z);
+  return json_record::read_optional<ZWeights>(r, read_zweights);
 }
 
 void write_zweights(json::PrettyWriter& w, const ZWeights& z) {

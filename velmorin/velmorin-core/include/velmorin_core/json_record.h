@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,29 @@ struct Field {
 // Fills `out` from an array of exactly out.size() numbers.
 [[nodiscard]] json::Result<void> read_f32_array(json::Reader& r, std::string_view key,
                                                 std::span<float> out);
+
+// Stores what `read()` gives in `field`, or passes its error on.
+template <class T, class Read> [[nodiscard]] json::Result<void> into(T& field, Read&& read) {
+  auto v = read();
+  if (!v)
+    return std::unexpected(v.error());
+  field = std::move(*v);
+  return {};
+}
+
+// A record that may be null: null reads as absent, anything else through `read(reader)`.
+template <class T, class Read>
+[[nodiscard]] json::Result<std::optional<T>> read_optional(json::Reader& r, Read&& read) {
+  if (r.peek_null()) {
+    if (auto ok = r.read_null(); !ok)
+      return std::unexpected(ok.error());
+    return std::optional<T>();
+  }
+  auto v = read(r);
+  if (!v)
+    return std::unexpected(v.error());
+  return std::optional<T>(std::move(*v));
+}
 
 // Reads a record whose fields are listed in writer order. `record` arrives holding the
 // absent value of every optional field; `read_field(reader, record, index)` reads the value
