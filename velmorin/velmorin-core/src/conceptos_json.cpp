@@ -151,14 +151,7 @@ json::Result<Trigger> read_trigger(json::Reader& r) {
     return trigger::Always{};
   }
   if (*kind == json::Kind::Object) {
-    if (auto ok = r.begin_object(); !ok)
-      return std::unexpected(ok.error());
-    auto key = r.next_key();
-    if (!key)
-      return std::unexpected(key.error());
-    if (!*key)
-      return std::unexpected(r.error("expected value"));
-    auto index = json_record::variant_index(r, **key, kTriggers);
+    auto index = json_record::begin_variant(r, kTriggers);
     if (!index)
       return std::unexpected(index.error());
     Trigger t = trigger::Always{};

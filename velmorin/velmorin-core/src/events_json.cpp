@@ -137,14 +137,7 @@ json::Result<EventKind> read_event_kind(json::Reader& r) {
   }
   if (*kind != json::Kind::Object)
     return std::unexpected(r.invalid_type("enum EventKind"));
-  if (auto ok = r.begin_object(); !ok)
-    return std::unexpected(ok.error());
-  auto key = r.next_key();
-  if (!key)
-    return std::unexpected(key.error());
-  if (!*key)
-    return std::unexpected(r.error("expected value"));
-  auto index = json_record::variant_index(r, **key, kKinds);
+  auto index = json_record::begin_variant(r, kKinds);
   if (!index)
     return std::unexpected(index.error());
   json::Result<EventKind> event = std::unexpected(json::Error{});

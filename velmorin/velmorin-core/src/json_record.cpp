@@ -66,6 +66,17 @@ json::Result<std::size_t> variant_index(json::Reader& r, std::string_view name,
   return std::unexpected(r.error(json::messages::unknown_variant(name, names)));
 }
 
+json::Result<std::size_t> begin_variant(json::Reader& r, std::span<const std::string_view> names) {
+  if (auto ok = r.begin_object(); !ok)
+    return std::unexpected(ok.error());
+  auto key = r.next_key();
+  if (!key)
+    return std::unexpected(key.error());
+  if (!*key)
+    return std::unexpected(r.error("expected value"));
+  return variant_index(r, **key, names);
+}
+
 json::Result<std::size_t> read_unit_enum(json::Reader& r, std::string_view expecting,
                                          std::span<const std::string_view> names) {
   auto kind = r.peek();
@@ -78,14 +89,7 @@ json::Result<std::size_t> read_unit_enum(json::Reader& r, std::string_view expec
     return variant_index(r, *name, names);
   }
   if (*kind == json::Kind::Object) {
-    if (auto ok = r.begin_object(); !ok)
-      return std::unexpected(ok.error());
-    auto key = r.next_key();
-    if (!key)
-      return std::unexpected(key.error());
-    if (!*key)
-      return std::unexpected(r.error("expected value"));
-    auto index = variant_index(r, **key, names);
+    auto index = begin_variant(r, names);
     if (!index)
       return index;
     if (auto ok = r.read_null(); !ok)

@@ -145,4 +145,9 @@ read_record(json::Reader& r, std::string_view expecting, std::string_view length
 [[nodiscard]] json::Result<std::size_t> variant_index(json::Reader& r, std::string_view name,
                                                       std::span<const std::string_view> names);
 
+// Opens a variant written as {"Name": value} and gives the index of its name in `names`,
+// leaving the reader at the value; the caller closes it with end_variant_object().
+[[nodiscard]] json::Result<std::size_t> begin_variant(json::Reader& r,
+                                                      std::span<const std::string_view> names);
+
 } // namespace velmorin_core::json_record
