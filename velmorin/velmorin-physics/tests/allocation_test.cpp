@@ -2,38 +2,16 @@
 // snapshots, the context lists and the reaping list all keep their storage from one tick to
 // the next. Only the agent lists may grow, and here they have room.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
+#include "allocation_counter.h"
 #include "startup_world.h"
 #include "velmorin_physics/tick.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace
 
-// The replacements pair malloc with free, which GCC cannot see through once inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed))
-    g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-
-namespace {
+using velmorin_fixture::g_allocations;
+using velmorin_fixture::g_counting;
 
 TEST(SteadyTick, AllocatesNothing) {
   velmorin_core::SimParams params = velmorin_fixture::startup_params();
@@ -56,7 +34,7 @@ TEST(SteadyTick, AllocatesNothing) {
   g_counting = true;
   velmorin_physics::tick::tick(world, params);
   g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(g_allocations.load(), 0u);
   EXPECT_GT(world.lemmings.size(), start.lemmings.size()); // births happened
 }
 

@@ -1,42 +1,19 @@
-#include <atomic>
-#include <cstdlib>
+#include <cmath>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../velmorin-physics/tests/allocation_counter.h"
 #include "velmorin_core/world.h"
 #include "velmorin_sim/sim.h"
-
-// The replaced global operators below pair malloc with free by design; GCC cannot see
-// that through the inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counts heap allocations while armed, to check that the per-tick upkeep reuses storage.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed))
-    g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
 using velmorin_core::SimParams;
 using velmorin_core::World;
+using velmorin_fixture::g_allocations;
+using velmorin_fixture::g_counting;
 using velmorin_sim::Sim;
 
 // A world of idle agents (action 9) that never die under `lasting_params`.
