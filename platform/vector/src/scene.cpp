@@ -21,6 +21,22 @@ Affine read_affine(const std::uint32_t* w) {
   return {f(0), f(1), f(2), f(3), f(4), f(5)};
 }
 
+void append_shape(BezPath& path, const PrimitiveShape& shape) {
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, geom::Rect>)
+          path.append_rect(s);
+        else if constexpr (std::is_same_v<T, geom::RoundedRect>)
+          path.append_rounded_rect(s);
+        else if constexpr (std::is_same_v<T, geom::Ellipse>)
+          path.append_ellipse(s);
+        else
+          path.append_circle(s);
+      },
+      shape);
+}
+
 } // namespace
 
 Transform32 Transform32::from(const Affine& a) {
@@ -112,19 +128,7 @@ void Scene::encode_path(const BezPath& path) {
 
 void Scene::encode_shape(const PrimitiveShape& shape) {
   m_scratch.clear();
-  std::visit(
-      [&](const auto& s) {
-        using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, geom::Rect>)
-          m_scratch.append_rect(s);
-        else if constexpr (std::is_same_v<T, geom::RoundedRect>)
-          m_scratch.append_rounded_rect(s);
-        else if constexpr (std::is_same_v<T, geom::Ellipse>)
-          m_scratch.append_ellipse(s);
-        else
-          m_scratch.append_circle(s);
-      },
-      shape);
+  append_shape(m_scratch, shape);
   encode_path(m_scratch);
 }
 
@@ -223,19 +227,7 @@ void Scene::stroke(const Stroke& style, const Affine& transform, const Brush& br
 void Scene::stroke(const Stroke& style, const Affine& transform, const Brush& brush,
                    const std::optional<Affine>& brush_transform, const PrimitiveShape& shape) {
   BezPath path;
-  std::visit(
-      [&](const auto& s) {
-        using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, geom::Rect>)
-          path.append_rect(s);
-        else if constexpr (std::is_same_v<T, geom::RoundedRect>)
-          path.append_rounded_rect(s);
-        else if constexpr (std::is_same_v<T, geom::Ellipse>)
-          path.append_ellipse(s);
-        else
-          path.append_circle(s);
-      },
-      shape);
+  append_shape(path, shape);
   stroke(style, transform, brush, brush_transform, path);
 }
 
@@ -245,12 +237,7 @@ void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform, co
   encode_style(Style::fill(rule));
   encode_path(clip);
   end_path();
-  m_open_layers.push_back(std::uint32_t(m_enc.draw_data.size()));
-  m_enc.draw_tags.push_back(std::uint32_t(DrawTag::BeginClip));
-  m_enc.draw_data.push_back(blend_word(blend));
-  m_enc.draw_data.push_back(std::bit_cast<std::uint32_t>(alpha));
-  ++m_enc.n_clips;
-  ++m_enc.n_open_clips;
+  begin_clip(blend_word(blend), alpha);
 }
 
 void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform,
@@ -259,12 +246,7 @@ void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform,
   encode_style(Style::fill(rule));
   encode_shape(clip);
   end_path();
-  m_open_layers.push_back(std::uint32_t(m_enc.draw_data.size()));
-  m_enc.draw_tags.push_back(std::uint32_t(DrawTag::BeginClip));
-  m_enc.draw_data.push_back(blend_word(blend));
-  m_enc.draw_data.push_back(std::bit_cast<std::uint32_t>(alpha));
-  ++m_enc.n_clips;
-  ++m_enc.n_open_clips;
+  begin_clip(blend_word(blend), alpha);
 }
 
 void Scene::push_luminance_mask_layer(float alpha, const Affine& transform,
@@ -273,11 +255,15 @@ void Scene::push_luminance_mask_layer(float alpha, const Affine& transform,
   encode_style(Style::fill(Fill::NonZero));
   encode_shape(clip);
   end_path();
+  begin_clip(kLuminanceMaskBlend, alpha);
+  m_enc.flags |= kFlagLuminanceMask;
+}
+
+void Scene::begin_clip(std::uint32_t blend, float alpha) {
   m_open_layers.push_back(std::uint32_t(m_enc.draw_data.size()));
   m_enc.draw_tags.push_back(std::uint32_t(DrawTag::BeginClip));
-  m_enc.draw_data.push_back(kLuminanceMaskBlend);
+  m_enc.draw_data.push_back(blend);
   m_enc.draw_data.push_back(std::bit_cast<std::uint32_t>(alpha));
-  m_enc.flags |= kFlagLuminanceMask;
   ++m_enc.n_clips;
   ++m_enc.n_open_clips;
 }

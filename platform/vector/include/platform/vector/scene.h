@@ -119,6 +119,8 @@ private:
   void encode_shape(const PrimitiveShape& shape);
   void end_path();
   void encode_brush(const Brush& brush, const Affine& brush_transform, float alpha);
+  // The BeginClip tag of a layer whose clip path was just encoded; `blend` is its packed word.
+  void begin_clip(std::uint32_t blend, float alpha);
 
   Encoding m_enc;
   std::optional<Transform32> m_last_transform; // none: the next path must emit one
