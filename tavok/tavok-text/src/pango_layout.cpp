@@ -406,6 +406,40 @@ std::string_view valid_utf8(std::string_view text, std::string& storage) {
   return storage;
 }
 
+// The attributes every rich layout starts from.
+PangoAttrList* rich_attrs(const RichDefaults& def) {
+  PangoAttrList* attrs = pango_attr_list_new();
+  insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, def.size)));
+  insert(attrs, brush_new(def.brush));
+  if (def.underline)
+    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (def.strikethrough)
+    insert(attrs, pango_attr_strikethrough_new(TRUE));
+  return attrs;
+}
+
+// How a layout wraps and aligns, and whether its runs carry rich styles.
+struct Wrap {
+  std::optional<float> max_width;
+  bool break_anywhere = false;
+  std::uint8_t align = 0;
+  bool rich = false;
+};
+
+// Applies `attrs` (released here) and the wrapping to `pl` (released here too) and reads the
+// laid-out text back.
+Layout finish(Typesetter::Engine& engine, PangoLayout* pl, PangoAttrList* attrs,
+              std::string_view text, const Wrap& wrap) {
+  empujar_familia_emoji(attrs, text);
+  pango_layout_set_attributes(pl, attrs);
+  pango_attr_list_unref(attrs);
+  apply_width(pl, wrap.max_width, wrap.break_anywhere);
+  apply_alignment(pl, wrap.align);
+  Layout out = extract(engine, pl, text, wrap.rich);
+  g_object_unref(pl);
+  return out;
+}
+
 } // namespace
 
 void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
@@ -451,14 +485,7 @@ Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
     std::string f(k.features);
     insert(attrs, pango_attr_font_features_new(f.c_str()));
   }
-  empujar_familia_emoji(attrs, text);
-  pango_layout_set_attributes(pl, attrs);
-  pango_attr_list_unref(attrs);
-  apply_width(pl, k.max_width, k.break_anywhere);
-  apply_alignment(pl, k.align);
-  Layout out = extract(engine, pl, text, false);
-  g_object_unref(pl);
-  return out;
+  return finish(engine, pl, attrs, text, {k.max_width, k.break_anywhere, k.align, false});
 }
 
 Layout build_spans(Typesetter::Engine& engine, std::string_view text, const RichDefaults& def,
@@ -471,13 +498,7 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
   PangoFontDescription* d = base_description(def.size, def.weight, def.italic, def.family);
   pango_layout_set_font_description(pl, d);
   pango_font_description_free(d);
-  PangoAttrList* attrs = pango_attr_list_new();
-  insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, def.size)));
-  insert(attrs, brush_new(def.brush));
-  if (def.underline)
-    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (def.strikethrough)
-    insert(attrs, pango_attr_strikethrough_new(TRUE));
+  PangoAttrList* attrs = rich_attrs(def);
   for (const auto& s : spans) {
     if (!(s.start < s.end && s.end <= text.size()))
       continue;
@@ -506,14 +527,7 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
     if (s.strikethrough)
       override_range(attrs, pango_attr_strikethrough_new(*s.strikethrough), s.start, s.end);
   }
-  empujar_familia_emoji(attrs, text);
-  pango_layout_set_attributes(pl, attrs);
-  pango_attr_list_unref(attrs);
-  apply_width(pl, max_width, false);
-  apply_alignment(pl, align);
-  Layout out = extract(engine, pl, text, true);
-  g_object_unref(pl);
-  return out;
+  return finish(engine, pl, attrs, text, {max_width, false, align, true});
 }
 
 Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichDefaults& def,
@@ -525,24 +539,11 @@ Layout build_runs(Typesetter::Engine& engine, std::string_view text, const RichD
   PangoFontDescription* d = base_description(def.size, def.weight, false, def.family);
   pango_layout_set_font_description(pl, d);
   pango_font_description_free(d);
-  PangoAttrList* attrs = pango_attr_list_new();
-  insert(attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, def.size)));
-  insert(attrs, brush_new(def.brush));
-  if (def.underline)
-    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (def.strikethrough)
-    insert(attrs, pango_attr_strikethrough_new(TRUE));
+  PangoAttrList* attrs = rich_attrs(def);
   for (const auto& r : runs)
     if (r.start < r.end && r.end <= text.size())
       override_range(attrs, brush_new({r.color}), r.start, r.end);
-  empujar_familia_emoji(attrs, text);
-  pango_layout_set_attributes(pl, attrs);
-  pango_attr_list_unref(attrs);
-  apply_width(pl, std::nullopt, false);
-  apply_alignment(pl, align);
-  Layout out = extract(engine, pl, text, true);
-  g_object_unref(pl);
-  return out;
+  return finish(engine, pl, attrs, text, {std::nullopt, false, align, true});
 }
 
 } // namespace detail
