@@ -248,13 +248,7 @@ json::Result<Conceptos> read_conceptos(json::Reader& r) {
 }
 
 json::Result<Conceptos> parse_conceptos(std::string_view text) {
-  json::Reader r(text);
-  auto pack = read_conceptos(r);
-  if (!pack)
-    return pack;
-  if (auto ok = r.expect_end(); !ok)
-    return std::unexpected(ok.error());
-  return pack;
+  return json_record::read_whole(text, read_conceptos);
 }
 
 void write_conceptos(json::PrettyWriter& w, const Conceptos& pack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "velmorin_core/conceptos_json.h"
+#include "velmorin_core/json_record.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ std::string write(const Conceptos& pack) {
 }
 
 json::Result<Concepto> concepto(std::string_view text) {
-  json::Reader r(text);
-  auto c = read_concepto(r);
-  if (!c)
-    return c;
-  if (auto end = r.expect_end(); !end)
-    return std::unexpected(end.error());
-  return c;
+  return velmorin_core::json_record::read_whole(text, read_concepto);
 }
 
 json::Result<Trigger> trigger_of(std::string_view text) {

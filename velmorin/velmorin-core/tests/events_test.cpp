@@ -128,6 +128,7 @@ TEST(Kill, DiscInclusiveAndSwapOrder) {
 } // namespace
 
 #include "velmorin_core/events_json.h"
+#include "velmorin_core/json_record.h"
 
 namespace {
 
@@ -135,13 +136,7 @@ using namespace velmorin_core::events;
 namespace json = platform::json;
 
 json::Result<Event> read_event_text(std::string_view text) {
-  json::Reader r(text);
-  auto e = read_event(r);
-  if (!e)
-    return e;
-  if (auto end = r.expect_end(); !end)
-    return std::unexpected(end.error());
-  return e;
+  return velmorin_core::json_record::read_whole(text, read_event);
 }
 
 TEST(EventJson, EveryKind) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "velmorin_core/json_record.h"
 #include "velmorin_core/params_json.h"
 
 namespace {
@@ -13,13 +14,7 @@ using namespace velmorin_core;
 namespace json = platform::json;
 
 json::Result<SimParams> read(std::string_view text) {
-  json::Reader r(text);
-  auto p = read_sim_params(r);
-  if (!p)
-    return p;
-  if (auto end = r.expect_end(); !end)
-    return std::unexpected(end.error());
-  return p;
+  return velmorin_core::json_record::read_whole(text, read_sim_params);
 }
 
 std::string write(const SimParams& p) {

@@ -57,6 +57,17 @@ template <class T, class Read>
   return std::optional<T>(std::move(*v));
 }
 
+// Reads one value with `read(reader)` from `text`, which it must take whole.
+template <class Read> [[nodiscard]] auto read_whole(std::string_view text, Read&& read) {
+  json::Reader r(text);
+  auto v = read(r);
+  if (!v)
+    return v;
+  if (auto end = r.expect_end(); !end)
+    return decltype(v)(std::unexpected(end.error()));
+  return v;
+}
+
 // Reads a record whose fields are listed in writer order. `record` arrives holding the
 // absent value of every optional field; `read_field(reader, record, index)` reads the value
 // of field `index` into it. `expecting` names the record ("struct SimParams") and
