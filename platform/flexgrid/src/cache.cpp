@@ -33,17 +33,27 @@ bool space_matches(AvailableSpace::Kind kind, float value, const AvailableSpace&
 }
 
 // A known size matches the entry's known size, or the size the entry computed for itself.
-bool known_matches(OptF asked, float cached_known, float cached_size) {
+// The latter only where a known size and an absent one lay the node out alike: a size that
+// came from content (percentages inside resolve against neither), or a leaf's size that is
+// its measured content unclamped. Against a definite size, percentages inside resolve where
+// they did not; against a clamped one, the content is measured in another space.
+bool known_matches(OptF asked, bool asked_indefinite, float cached_known, bool cached_indefinite,
+                   float cached_size, bool own_size_answers) {
   if (!asked) return std::isnan(cached_known);
-  return *asked == cached_known || (std::isnan(cached_known) && *asked == cached_size);
+  if (*asked == cached_known) return asked_indefinite == cached_indefinite;
+  return std::isnan(cached_known) && *asked == cached_size &&
+         (asked_indefinite || own_size_answers);
 }
 
-bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters) {
-  return e.valid && e.sizing_mode == in.sizing_mode && e.indefinite == in.indefinite &&
+bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters,
+             Size<bool> leaf) {
+  return e.valid && e.sizing_mode == in.sizing_mode &&
          (!parent_matters || (same(e.parent_w, pack(in.parent_size.width)) &&
                               same(e.parent_h, pack(in.parent_size.height)))) &&
-         known_matches(in.known.width, e.known_w, e.size.width) &&
-         known_matches(in.known.height, e.known_h, e.size.height) &&
+         known_matches(in.known.width, in.indefinite.width, e.known_w, e.indefinite.width,
+                       e.size.width, leaf.width) &&
+         known_matches(in.known.height, in.indefinite.height, e.known_h, e.indefinite.height,
+                       e.size.height, leaf.height) &&
          (in.known.width.has_value() || space_matches(e.kind_w, e.avail_w, in.available.width)) &&
          (in.known.height.has_value() || space_matches(e.kind_h, e.avail_h, in.available.height));
 }
@@ -63,28 +73,29 @@ void Cache::clear() {
   empty = true;
 }
 
-bool Cache::get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) const {
+bool Cache::get(const LayoutInput& in, bool parent_matters, Size<bool> leaf,
+                LayoutOutput& out) const {
   if (empty) return false;
   if (in.run_mode == RunMode::PerformLayout) {
-    if (!matches(final_layout, in, parent_matters)) return false;
+    if (!matches(final_layout, in, parent_matters, leaf)) return false;
     read(final_layout, out);
     return true;
   }
   // The query's own slot first; then any entry may answer: a max-content width measured
   // without a known width also answers the query that knows that width.
   const CacheEntry& own = measures[slot_of(in)];
-  if (matches(own, in, parent_matters)) {
+  if (matches(own, in, parent_matters, leaf)) {
     read(own, out);
     return true;
   }
   for (const CacheEntry& e : measures) {
-    if (matches(e, in, parent_matters)) {
+    if (matches(e, in, parent_matters, leaf)) {
       read(e, out);
       return true;
     }
   }
   // A full layout answers a size query with the same inputs.
-  if (matches(final_layout, in, parent_matters)) {
+  if (matches(final_layout, in, parent_matters, leaf)) {
     read(final_layout, out);
     return true;
   }

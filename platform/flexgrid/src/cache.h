@@ -30,8 +30,10 @@ struct Cache {
 
   void clear();
   // The cached output for these inputs, or false. parent_matters: the node's style has
-  // percentages, so the parent's size is part of the key.
-  [[nodiscard]] bool get(const LayoutInput& in, bool parent_matters, LayoutOutput& out) const;
+  // percentages, so the parent's size is part of the key. leaf: per axis, the node is a
+  // leaf whose size there is its content's, unclamped (no min, max or aspect ratio).
+  [[nodiscard]] bool get(const LayoutInput& in, bool parent_matters, Size<bool> leaf,
+                         LayoutOutput& out) const;
   void store(const LayoutInput& in, const LayoutOutput& out);
 };
 

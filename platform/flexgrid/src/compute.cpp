@@ -36,7 +36,12 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
   }
   {
     LayoutOutput hit;
-    if (ctx.cache(node).get(in, n.percent_sensitive, hit)) {
+    const Style& st = n.style;
+    const bool plain_leaf = n.children.empty() && !st.aspect_ratio;
+    const Size<bool> leaf{plain_leaf && st.min_size.width.is_auto() && st.max_size.width.is_auto(),
+                          plain_leaf && st.min_size.height.is_auto() &&
+                              st.max_size.height.is_auto()};
+    if (ctx.cache(node).get(in, n.percent_sensitive, leaf, hit)) {
       ++ctx.s.stats.cache_hits;
       return hit;
     }

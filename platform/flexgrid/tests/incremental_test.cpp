@@ -148,4 +148,49 @@ TEST(Incremental, RandomEditsMatchFreshLayouts) {
   }
 }
 
+// A size a node computed for itself stands in for a known size only where the two lay it out
+// alike. Here the text's width was clamped by its maximum, so a query that knows that width
+// measures the text in another space.
+TEST(IncrementalLayout, ClampedLeafSizeDoesNotAnswerAKnownWidth) {
+  auto tree = [](bool narrow) {
+    return box("root", {w(300), h(300), align_items(fg::AlignItems::End), wrap()},
+               {box("col",
+                    {direction(fg::FlexDirection::ColumnReverse), wrap(),
+                     [narrow](fg::Style& s) {
+                       if (narrow) s.size.width = fg::pt(37);
+                     }},
+                    {box("blk", {display(fg::Display::Block), w(fg::pct(101))},
+                         {text("t", "aaaaaaa bbbbbbbb cc",
+                               {max_w(fg::pt(7)), max_h(fg::pt(60)),
+                                overflow(fg::Overflow::Scroll, fg::Overflow::Scroll),
+                                scrollbar(10)})})})});
+  };
+  auto live = build(tree(false));
+  live->compute(800, 600);
+  fg::Style s = live->tree.style(live->id("col"));
+  s.size.width = fg::pt(37);
+  ASSERT_TRUE(live->tree.set_style(live->id("col"), s));
+  live->compute(800, 600);
+  auto fresh = build(tree(true));
+  fresh->compute(800, 600);
+  EXPECT_EQ(dump(*live), dump(*fresh));
+}
+
+// Laid out first without a known height (in a block), then with a definite one equal to the
+// height it took: the percentage heights inside now resolve.
+TEST(IncrementalLayout, SizeTakenWithoutAHeightDoesNotAnswerADefiniteOne) {
+  auto tree = [](fg::Display d) {
+    return box("root", {w(300), h(200), display(d), column()},
+               {box("p", {column()},
+                    {box("x", {h(fg::pct(50)), w(10)}), box("y", {h(40), w(10)})})});
+  };
+  auto live = build(tree(fg::Display::Block));
+  live->compute(800, 600);
+  fg::Style s = live->tree.style(live->root);
+  s.display = fg::Display::Flex;
+  ASSERT_TRUE(live->tree.set_style(live->root, s));
+  live->compute(800, 600);
+  EXPECT_EQ(dump(*live), "root 0,0 300x200\n  p 0,0 300x40\n    x 0,0 10x20\n    y 0,20 10x40\n");
+}
+
 }  // namespace
