@@ -269,16 +269,13 @@ void Scene::begin_clip(std::uint32_t blend, float alpha) {
 }
 
 void Scene::pop_layer() {
-  if (m_enc.n_open_clips == 0)
+  if (m_open_layers.empty())
     return;
   // The end tag repeats the blend and alpha of the layer it closes.
-  std::uint32_t blend = 0, alpha_bits = std::bit_cast<std::uint32_t>(1.0f);
-  if (!m_open_layers.empty()) {
-    std::uint32_t off = m_open_layers.back();
-    m_open_layers.pop_back();
-    blend = m_enc.draw_data[off];
-    alpha_bits = m_enc.draw_data[off + 1];
-  }
+  const std::uint32_t off = m_open_layers.back();
+  m_open_layers.pop_back();
+  const std::uint32_t blend = m_enc.draw_data[off];
+  const std::uint32_t alpha_bits = m_enc.draw_data[off + 1];
   // An end tag has an empty path.
   end_path();
   m_enc.draw_tags.push_back(std::uint32_t(DrawTag::EndClip));
