@@ -33,16 +33,14 @@ bool space_matches(AvailableSpace::Kind kind, float value, const AvailableSpace&
 }
 
 // A known size matches the entry's known size, or the size the entry computed for itself.
-// The latter only where a known size and an absent one lay the node out alike: a size that
-// came from content (percentages inside resolve against neither), or a leaf's size that is
-// its measured content unclamped. Against a definite size, percentages inside resolve where
-// they did not; against a clamped one, the content is measured in another space.
+// The latter only where a known size and an absent one lay the node out alike: a leaf's size
+// that is its measured content unclamped. A container given a size lays its children out in
+// it (percentages resolve, free space is shared) where it fitted itself around them.
 bool known_matches(OptF asked, bool asked_indefinite, float cached_known, bool cached_indefinite,
                    float cached_size, bool own_size_answers) {
   if (!asked) return std::isnan(cached_known);
   if (*asked == cached_known) return asked_indefinite == cached_indefinite;
-  return std::isnan(cached_known) && *asked == cached_size &&
-         (asked_indefinite || own_size_answers);
+  return std::isnan(cached_known) && *asked == cached_size && own_size_answers;
 }
 
 bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters,
