@@ -7,7 +7,7 @@
 // it and every ancestor dirty; a clean node answers from its cache, so re-laying out a tree
 // whose nodes are all clean does no work below the root.
 //
-// Where it departs from the CSS specifications:
+// Where it departs from CSS:
 // - flex_shrink defaults to 0 (see Style);
 // - baselines are synthesised from the border box's bottom edge (leaves report no text
 //   baseline), and only rows align items on them;
