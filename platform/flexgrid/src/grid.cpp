@@ -79,20 +79,11 @@ bool stretches(AlignItems self, const Dimension& size, bool auto_start, bool aut
 LayoutOutput compute_grid(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
   const BoxModel box = box_of(ctx.node(node), in.parent_size);
-  Size<OptF> outer =
-      own_known_size(box, in.known, in.sizing_mode == SizingMode::InherentSize, st.aspect_ratio);
+  Size<OptF> outer = container_outer_size(ctx, node, in, box);
   if (in.run_mode == RunMode::ComputeSize && outer.width && outer.height) {
     return {{*outer.width, *outer.height}, {}, {}};
   }
   const Size<float> inset = box.padding_border;
-  // A parent that fills a definite width passes it as known; any other sizes the grid to
-  // fit its content into the space.
-  if (!outer.width && in.available.width.is_definite()) {
-    const float space = in.available.width.value - horizontal(box.margin);
-    outer.width = std::max(clamp_opt(fit_content_width(ctx, node, in, space), box.min_size.width,
-                                     box.max_size.width),
-                           inset.width);
-  }
   Size<OptF> inner{opt_sub(outer.width, inset.width), opt_sub(outer.height, inset.height)};
   if (inner.width) inner.width = std::max(*inner.width, 0.0f);
   if (inner.height) inner.height = std::max(*inner.height, 0.0f);

@@ -130,6 +130,22 @@ inline float fit_content_width(Ctx& ctx, std::uint32_t node, const LayoutInput& 
   return max <= space ? max : std::max(space, width(AvailableSpace::min_content()));
 }
 
+// The outer size a block or grid container settles before laying out its content: its own
+// known size and, where its width is still open in a definite space, its fit-content width
+// within its limits. (A parent that fills a definite width passes that width as known.)
+inline Size<OptF> container_outer_size(Ctx& ctx, std::uint32_t node, const LayoutInput& in,
+                                       const BoxModel& box) {
+  Size<OptF> outer = own_known_size(box, in.known, in.sizing_mode == SizingMode::InherentSize,
+                                    ctx.node(node).style.aspect_ratio);
+  if (!outer.width && in.available.width.is_definite()) {
+    const float space = in.available.width.value - horizontal(box.margin);
+    outer.width = std::max(clamp_opt(fit_content_width(ctx, node, in, space), box.min_size.width,
+                                     box.max_size.width),
+                           box.padding_border.width);
+  }
+  return outer;
+}
+
 // Flags a node whose box changed, and its ancestors, for the next rounding.
 inline void note_changed(Ctx& ctx, std::uint32_t slot) {
   ctx.s.layouts[slot].changed = true;
