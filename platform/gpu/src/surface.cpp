@@ -227,11 +227,9 @@ SurfaceCapabilities Surface::get_capabilities(const Adapter& adapter) const {
 void Surface::configure(const Device& device, const SurfaceConfiguration& config) const {
   auto& impl = *m_impl;
   auto& d = *device.m_impl;
+  // A rejected configuration leaves the previous one (and its texture) in place: the caller
+  // hears of the error through the device, and frames keep coming at the old size.
   auto fail = [&](const std::string& why) {
-    impl.config.reset();
-    if (impl.texture != nullptr)
-      impl.texture->surface = nullptr;
-    impl.texture.reset();
     d.report(ErrorType::Validation, "surface configure: " + why);
   };
   if (impl.failing_configures > 0) {

@@ -138,4 +138,46 @@ TEST(GpuSurface, ConfigurationIsCheckedAndSizeChangesAreSuboptimal) {
 }
 
 } // namespace
+TEST(GpuSurface, AFailedConfigureKeepsThePreviousConfiguration) {
+  WindowGpu gpu;
+  ASSERT_TRUE(gpu.device);
+  // Never configured: a failure leaves nothing to acquire.
+  testing::fail_next_configures(gpu.surface, 1, "refused");
+  SurfaceConfiguration config;
+  config.format = TextureFormat::Rgba8Unorm;
+  config.width = 40;
+  config.height = 30;
+  gpu.device.push_error_scope(ErrorFilter::Validation);
+  gpu.surface.configure(gpu.device, config);
+  EXPECT_TRUE(gpu.device.pop_error_scope().has_value());
+  EXPECT_EQ(gpu.surface.get_current_texture().status, SurfaceStatus::Validation);
+
+  gpu.surface.configure(gpu.device, config);
+  ASSERT_EQ(gpu.surface.get_current_texture().status, SurfaceStatus::Good);
+
+  auto resized = config;
+  resized.width = 64;
+  resized.height = 48;
+  testing::fail_next_configures(gpu.surface, 1, "refused");
+  gpu.device.push_error_scope(ErrorFilter::Validation);
+  gpu.surface.configure(gpu.device, resized);
+  auto error = gpu.device.pop_error_scope();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->message.find("refused"), std::string::npos);
+  resized.format = TextureFormat::Rgba16Float; // not offered: rejected by validation itself
+  gpu.device.push_error_scope(ErrorFilter::Validation);
+  gpu.surface.configure(gpu.device, resized);
+  EXPECT_TRUE(gpu.device.pop_error_scope().has_value());
+
+  const auto kept = testing::current_configuration(gpu.surface);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->width, 40u);
+  EXPECT_EQ(kept->height, 30u);
+  const auto current = gpu.surface.get_current_texture();
+  EXPECT_EQ(current.status, SurfaceStatus::Good);
+  ASSERT_TRUE(current.texture);
+  EXPECT_EQ(current.texture.width(), 40u);
+  EXPECT_EQ(current.texture.height(), 30u);
+}
+
 } // namespace platform::gpu
