@@ -1,5 +1,7 @@
 #include "app_bus/process.h"
 
+#include "reap.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,12 +45,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     out.push_back(t.data());
   out.push_back(nullptr);
   return out;
-}
-
-void reap(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
 }
 
 struct FileActions {
@@ -109,7 +105,8 @@ void Process::release() {
     return;
   // One waiter per released child: it owns nothing but the pid, and it waits for that pid
   // alone, so the children others wait for are never taken from them.
-  std::thread(reap, std::exchange(m_pid, -1)).detach();
+  detail::release_child(std::exchange(m_pid, -1),
+                        [](pid_t pid) { std::thread(detail::reap, pid).detach(); });
 }
 
 std::expected<Process, StartError> start(const Command& command) {
