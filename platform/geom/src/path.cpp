@@ -132,6 +132,18 @@ BezPath circle_path(const Circle& c) {
   return p;
 }
 
+namespace {
+
+// Lines per curve. A curve with a NaN or infinite point has no shape worth subdividing: it
+// becomes one line, and the count never reaches the int conversion as NaN or infinity.
+int segment_count(double wanted) {
+  if (!std::isfinite(wanted) || wanted <= 1)
+    return 1;
+  return static_cast<int>(std::ceil(std::min(wanted, 1000.0)));
+}
+
+} // namespace
+
 void flatten(const BezPath& path, double tolerance,
              const std::function<void(const PathEl&)>& sink) {
   double tol = tolerance > 0 ? tolerance : kFlattenTolerance;
@@ -150,7 +162,7 @@ void flatten(const BezPath& path, double tolerance,
     case PathVerb::QuadTo: {
       // The distance of a quadratic from its chord is bounded by |p0 - 2p1 + p2| / 4 / n².
       double dd = (cur - el.p[0] + (el.p[1] - el.p[0])).length();
-      int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dd / (4 * tol)))), 1, 1000);
+      int n = segment_count(std::sqrt(dd / (4 * tol)));
       for (int i = 1; i <= n; ++i) {
         double t = double(i) / n, u = 1 - t;
         line({u * u * cur.x + 2 * u * t * el.p[0].x + t * t * el.p[1].x,
@@ -163,7 +175,7 @@ void flatten(const BezPath& path, double tolerance,
       Vec2 d1 = (cur - el.p[0]) + (el.p[1] - el.p[0]);
       Vec2 d2 = (el.p[0] - el.p[1]) + (el.p[2] - el.p[1]);
       double dd = std::max(d1.length(), d2.length());
-      int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / tol))), 1, 1000);
+      int n = segment_count(std::sqrt(0.75 * dd / tol));
       Point p0 = cur;
       for (int i = 1; i <= n; ++i) {
         double t = double(i) / n, u = 1 - t;

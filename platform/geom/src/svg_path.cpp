@@ -124,6 +124,11 @@ void arc_to(BezPath& path, Point p0, double rx, double ry, double phi_deg, bool 
     dt -= 2 * std::numbers::pi;
   if (sweep && dt < 0)
     dt += 2 * std::numbers::pi;
+  // Radii or points so large that their squares overflow leave no arc to draw.
+  if (!std::isfinite(dt) || !std::isfinite(t1) || !std::isfinite(cx) || !std::isfinite(cy)) {
+    path.line_to(p1);
+    return;
+  }
   int n = std::max(1, static_cast<int>(std::ceil(std::abs(dt) / (std::numbers::pi / 2) - 1e-9)));
   double step = dt / n;
   double k = 4.0 / 3.0 * std::tan(step / 4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "platform/geom/geom.h"
@@ -41,6 +42,31 @@ TEST(Flatten, StaysWithinToleranceOfACircle) {
   EXPECT_LT(worst, 0.1);
 }
 
+TEST(Flatten, NonFiniteInputStaysBounded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  // A curve with a non-finite point is one line; a bad tolerance falls back to the default.
+  const struct {
+    Point ctrl;
+    double tolerance;
+    int min_lines, max_lines;
+  } cases[] = {
+      {{nan, 0}, 0.25, 2, 2},   {{0, nan}, 0.25, 2, 2}, {{inf, 0}, 0.25, 2, 2},
+      {{-inf, inf}, 0.25, 2, 2}, {{nan, nan}, 0, 2, 2},  {{5, 5}, nan, 3, 40},
+      {{5, 5}, inf, 2, 2},       {{5, 5}, -inf, 3, 40},
+  };
+  for (const auto& c : cases) {
+    BezPath p;
+    p.move_to({0, 0});
+    p.quad_to(c.ctrl, {10, 0});
+    p.curve_to(c.ctrl, c.ctrl, {20, 0});
+    int lines = 0;
+    flatten(p, c.tolerance, [&](const PathEl& el) { lines += el.verb == PathVerb::LineTo; });
+    EXPECT_GE(lines, c.min_lines) << c.ctrl.x << "," << c.ctrl.y << " tol " << c.tolerance;
+    EXPECT_LE(lines, c.max_lines) << c.ctrl.x << "," << c.ctrl.y << " tol " << c.tolerance;
+  }
+}
+
 TEST(SvgPath, ParsesCommandsAndImplicitRepeats) {
   struct Case {
     const char* d;
@@ -71,6 +97,17 @@ TEST(SvgPath, ArcEndsAtItsEndpointAndRejectsGarbage) {
   EXPECT_FALSE(parse_svg_path("M0 0 X").has_value());
   EXPECT_FALSE(parse_svg_path("M0").has_value());
   EXPECT_TRUE(parse_svg_path("").has_value());
+}
+
+TEST(SvgPath, ArcWhoseRadiiOverflowBecomesALine) {
+  for (const char* d : {"M0 0 A1e200 1e200 0 0 1 20 0", "M0 0 A1e200 1 0 0 1 20 0",
+                        "M1e308 0 a10 10 0 0 1 1e308 0", "M0 0 A10 10 1e308 0 1 20 0"}) {
+    auto p = parse_svg_path(d);
+    ASSERT_TRUE(p.has_value()) << d;
+    const auto& last = p->elements().back();
+    EXPECT_TRUE(last.verb == PathVerb::LineTo || last.verb == PathVerb::CurveTo) << d;
+    EXPECT_LE(p->elements().size(), 6u) << d;
+  }
 }
 
 TEST(Dash, CutsALineIntoOnAndOffPieces) {

@@ -42,7 +42,7 @@ void box_line(const std::uint8_t* src, std::uint8_t* dst, int count, std::size_t
 } // namespace
 
 void blur_a8(std::uint8_t* data, int width, int height, int stride, double sigma) {
-  if (!(sigma >= 0.5) || width <= 0 || height <= 0)
+  if (!(sigma >= 0.5) || !std::isfinite(sigma) || width <= 0 || height <= 0)
     return;
   int sizes[3];
   box_sizes(sigma, sizes);
@@ -68,7 +68,9 @@ void luminance_to_a8(const std::uint8_t* argb, int argb_stride, std::uint8_t* a8
                      int width, int height, float alpha) {
   // Rec. 709 weights in 1/65536ths, as CSS luminance masks use.
   const std::uint32_t wr = 13933, wg = 46871, wb = 4732;
-  std::uint32_t k = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 256.0f + 0.5f);
+  // NaN counts as no opacity: the mask hides everything.
+  const float opacity = alpha > 0 ? std::min(alpha, 1.0f) : 0.0f;
+  std::uint32_t k = static_cast<std::uint32_t>(opacity * 256.0f + 0.5f);
   for (int y = 0; y < height; ++y) {
     auto src = reinterpret_cast<const std::uint32_t*>(argb + std::size_t(y) * argb_stride);
     std::uint8_t* dst = a8 + std::size_t(y) * a8_stride;

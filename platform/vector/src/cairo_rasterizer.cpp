@@ -416,9 +416,12 @@ struct Replay {
   // Cairo has no sweep gradient: paint one into an image over the shape's device box.
   double set_sweep(const std::uint32_t* dd, const Affine& brush, const Affine& ctm,
                    const ColorStop* stops, std::size_t n, Extend extend, const geom::Rect& box) {
-    int x0 = std::max(0, int(std::floor(box.x0))), y0 = std::max(0, int(std::floor(box.y0)));
-    int x1 = std::min(int(width), int(std::ceil(box.x1))),
-        y1 = std::min(int(height), int(std::ceil(box.y1)));
+    // A NaN edge counts as the low end, so a box with one has no pixels.
+    auto pixel = [](double v, int hi) {
+      return v > 0 ? static_cast<int>(std::min(v, double(hi))) : 0;
+    };
+    int x0 = pixel(std::floor(box.x0), int(width)), y0 = pixel(std::floor(box.y0), int(height));
+    int x1 = pixel(std::ceil(box.x1), int(width)), y1 = pixel(std::ceil(box.y1), int(height));
     if (x1 <= x0 || y1 <= y0)
       return -1;
     std::uint32_t lut[256];
@@ -454,7 +457,11 @@ struct Replay {
           break;
         }
         }
-        row[x - x0] = lut[std::clamp(int(t * 255 + 0.5), 0, 255)];
+        // NaN (a NaN centre or angle, or a brush with no inverse) leaves the pixel clear.
+        if (std::isnan(t))
+          row[x - x0] = 0;
+        else
+          row[x - x0] = lut[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)];
       }
     }
     cairo_surface_mark_dirty(img);
@@ -541,6 +548,12 @@ struct Replay {
     double s = t.scale_factor();
     if (!(s > 0) || r.is_empty() || color.a <= 0)
       return;
+    // An infinite deviation spreads the colour to nothing; NaN draws nothing either.
+    if (!std::isfinite(sd) || !std::isfinite(r.x0) || !std::isfinite(r.y0) ||
+        !std::isfinite(r.x1) || !std::isfinite(r.y1))
+      return;
+    if (std::isnan(radius))
+      radius = 0;
     geom::Rect bounds = r.inflate(3 * sd + 1, 3 * sd + 1);
     // The mask is made at device resolution, within limits.
     s = std::min({s, 4096.0 / bounds.width(), 4096.0 / bounds.height()});

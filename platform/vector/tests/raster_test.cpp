@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
@@ -236,6 +238,61 @@ TEST(CairoRaster, BlurredRoundedRectFadesAcrossItsEdge) {
   s.reset();
   s.draw_blurred_rounded_rect(kId, {30, 30, 70, 70}, kBlack, 0, 0);
   expect_probes(render(r, s), {{31, 50, {0, 0, 0, 255}}, {28, 50, {255, 255, 255, 255}}});
+}
+
+TEST(CairoRaster, NonFiniteValuesDrawNothingOrAreClamped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255}, red{255, 0, 0, 255}, clear{0, 0, 0, 0};
+  auto sweep = [](Point centre, float a0, float a1, Rect shape) {
+    Scene s;
+    auto g = Gradient::sweep(centre, a0, a1).with_stops({{0, kBlack}, {1, kBlack}});
+    s.fill(Fill::NonZero, kId, g, std::nullopt, shape);
+    return s;
+  };
+  auto shadow = [](Rect r, double radius, double deviation) {
+    Scene s;
+    s.draw_blurred_rounded_rect(kId, r, kBlack, radius, deviation);
+    return s;
+  };
+  auto masked = [](float alpha) {
+    Scene s;
+    s.fill(Fill::NonZero, kId, kRed, std::nullopt, Rect{0, 0, 100, 100});
+    s.push_luminance_mask_layer(alpha, kId, Rect{0, 0, 100, 100});
+    s.fill(Fill::NonZero, kId, kWhite, std::nullopt, Rect{0, 0, 100, 100});
+    s.pop_layer();
+    return s;
+  };
+  const Rect all{0, 0, 100, 100};
+  const struct {
+    const char* what;
+    Scene scene;
+    Color base;
+    std::optional<Rgba> want; // at the centre; none where only a defined render is asked
+  } cases[] = {
+      {"sweep, NaN centre", sweep({nan, 50}, 0, 360, all), kWhite, white},
+      {"sweep, infinite centre", sweep({inf, -inf}, 0, 360, all), kWhite, black},
+      {"sweep, NaN start angle", sweep({50, 50}, nan, 360, all), kWhite, white},
+      {"sweep, infinite end angle", sweep({50, 50}, 0, inf, all), kWhite, black},
+      {"sweep, infinite angles", sweep({50, 50}, -inf, inf, all), kWhite, white},
+      {"sweep, NaN shape", sweep({50, 50}, 0, 360, Rect{nan, 0, 100, 100}), kWhite, {}},
+      {"sweep, infinite shape", sweep({50, 50}, 0, 360, Rect{-inf, -inf, inf, inf}), kWhite, {}},
+      {"shadow, infinite deviation", shadow({30, 30, 70, 70}, 4, inf), kWhite, white},
+      {"shadow, NaN deviation", shadow({30, 30, 70, 70}, 4, nan), kWhite, black},
+      {"shadow, infinite rectangle", shadow({-inf, 30, 70, 70}, 4, 4), kWhite, white},
+      {"shadow, NaN radius", shadow({30, 30, 70, 70}, nan, 4), kWhite, black},
+      {"shadow, huge deviation", shadow({30, 30, 70, 70}, 4, 3e38), kWhite, white},
+      {"mask, NaN alpha", masked(nan), Color{0, 0, 0, 0}, clear},
+      {"mask, infinite alpha", masked(inf), Color{0, 0, 0, 0}, red},
+  };
+  CairoRasterizer r;
+  for (const auto& c : cases) {
+    auto img = r.render(c.scene, {100, 100, c.base});
+    ASSERT_TRUE(img.has_value()) << c.what;
+    if (c.want) {
+      EXPECT_TRUE(near(at(*img, 50, 50), *c.want, 3)) << c.what;
+    }
+  }
 }
 
 TEST(CairoRaster, AppendUnderTransformMovesContentAndBrushes) {
