@@ -97,45 +97,28 @@ Result<std::string> read_trigger(Reader& r) {
   return out;
 }
 
+// Stores a successful read in its field.
+template <class T, class V> Result<void> assign(T& field, Result<V> v) {
+  if (!v)
+    return std::unexpected(v.error());
+  field = *v;
+  return {};
+}
+
 Result<void> read_field(Reader& r, int index, Sample& out) {
   switch (index) {
-  case 0: {
-    auto v = r.read_f32();
-    if (!v)
-      return std::unexpected(v.error());
-    out.a = *v;
-    return {};
-  }
-  case 1: {
-    auto v = r.read_u32();
-    if (!v)
-      return std::unexpected(v.error());
-    out.n = *v;
-    return {};
-  }
-  case 2: {
-    auto v = r.read_u8();
-    if (!v)
-      return std::unexpected(v.error());
-    out.b = *v;
-    return {};
-  }
-  case 3: {
+  case 0:
+    return assign(out.a, r.read_f32());
+  case 1:
+    return assign(out.n, r.read_u32());
+  case 2:
+    return assign(out.b, r.read_u8());
+  case 3:
     if (r.peek_null())
       return r.read_null();
-    auto v = read_trigger(r);
-    if (!v)
-      return std::unexpected(v.error());
-    out.trigger = *v;
-    return {};
-  }
-  case 4: {
-    auto v = read_target(r);
-    if (!v)
-      return std::unexpected(v.error());
-    out.target = *v;
-    return {};
-  }
+    return assign(out.trigger, read_trigger(r));
+  case 4:
+    return assign(out.target, read_target(r));
   case 5: {
     TRY(r.begin_array());
     for (;;) {
@@ -150,13 +133,8 @@ Result<void> read_field(Reader& r, int index, Sample& out) {
       out.v.push_back(*f);
     }
   }
-  case 6: {
-    auto v = r.read_string();
-    if (!v)
-      return std::unexpected(v.error());
-    out.s = *v;
-    return {};
-  }
+  case 6:
+    return assign(out.s, r.read_string());
   }
   return {};
 }
