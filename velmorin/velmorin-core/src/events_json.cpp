@@ -26,7 +26,7 @@ json::Result<void> f32_into(json::Reader& r, float& field, std::string_view key)
 }
 
 json::Result<EventKind> read_shock(json::Reader& r) {
-  auto v = json_record::read_record(
+  return json_record::read_record(
       r, "struct variant EventKind::Shock", "struct variant EventKind::Shock with 5 elements",
       kShockFields, Shock{}, [](json::Reader& rd, Shock& e, std::size_t i) -> json::Result<void> {
         switch (i) {
@@ -42,13 +42,10 @@ json::Result<EventKind> read_shock(json::Reader& r) {
           return f32_into(rd, e.amount, "amount");
         }
       });
-  if (!v)
-    return std::unexpected(v.error());
-  return *v;
 }
 
 json::Result<EventKind> read_nudge(json::Reader& r) {
-  auto v = json_record::read_record(
+  return json_record::read_record(
       r, "struct variant EventKind::PsiNudge", "struct variant EventKind::PsiNudge with 4 elements",
       kNudgeFields, PsiNudge{},
       [](json::Reader& rd, PsiNudge& e, std::size_t i) -> json::Result<void> {
@@ -63,13 +60,10 @@ json::Result<EventKind> read_nudge(json::Reader& r) {
           return json_record::read_f32_array(rd, "delta", e.delta);
         }
       });
-  if (!v)
-    return std::unexpected(v.error());
-  return *v;
 }
 
 json::Result<EventKind> read_spawn(json::Reader& r) {
-  auto v = json_record::read_record(
+  return json_record::read_record(
       r, "struct variant EventKind::Spawn", "struct variant EventKind::Spawn with 7 elements",
       kSpawnFields, Spawn{}, [](json::Reader& rd, Spawn& e, std::size_t i) -> json::Result<void> {
         switch (i) {
@@ -89,13 +83,10 @@ json::Result<EventKind> read_spawn(json::Reader& r) {
           return into(e.action, [&] { return rd.read_u8(); });
         }
       });
-  if (!v)
-    return std::unexpected(v.error());
-  return *v;
 }
 
 json::Result<EventKind> read_kill(json::Reader& r) {
-  auto v = json_record::read_record(
+  return json_record::read_record(
       r, "struct variant EventKind::Kill", "struct variant EventKind::Kill with 3 elements",
       kKillFields, Kill{}, [](json::Reader& rd, Kill& e, std::size_t i) -> json::Result<void> {
         switch (i) {
@@ -107,9 +98,6 @@ json::Result<EventKind> read_kill(json::Reader& r) {
           return f32_into(rd, e.radius, "radius");
         }
       });
-  if (!v)
-    return std::unexpected(v.error());
-  return *v;
 }
 
 } // namespace
