@@ -1,0 +1,250 @@
+// Building, mounting and laying out a simulator-shaped view tree (menubar, a side panel of
+// labels and sliders, a status bar and the world canvas) of about 2,000 nodes, with text
+// measured by the typesetter: the first frame (fresh mount, everything laid out) and a
+// steady frame (same shape and content: the retained mount re-uses every layout node).
+// The typesetter's shape cache is warm in both, as it is after the program's first frame.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tavok_compositor/tavok_compositor.h"
+#include "tavok_text/typesetter.h"
+
+namespace {
+
+namespace tc = tavok_compositor;
+using tc::pct;
+using tc::pt;
+
+// Shaped like an application's message: small variants and a shared immutable payload.
+struct Select {
+  int index = 0;
+};
+struct ParamDelta {
+  int slot = 0;
+  float delta = 0;
+};
+struct PlanReady {
+  std::shared_ptr<const std::vector<float>> cells;
+};
+using Msg = std::variant<Select, ParamDelta, PlanReady>;
+using V = tc::View<Msg>;
+
+const tc::Color kText{0.9f, 0.9f, 0.92f, 1};
+const tc::Color kMuted{0.6f, 0.6f, 0.65f, 1};
+const tc::Color kPanel{0.12f, 0.12f, 0.14f, 1};
+const tc::Color kButton{0.2f, 0.2f, 0.24f, 1};
+const tc::Color kHover{0.26f, 0.26f, 0.3f, 1};
+const tc::Color kAccent{0.35f, 0.55f, 0.95f, 1};
+
+struct Builder {
+  std::size_t nodes = 0;
+
+  V label(std::string text, float size = 12, tc::Color color = kText) {
+    ++nodes;
+    return V{}.text_aligned(std::move(text), size, color, 0);
+  }
+  V button(std::string text, int index) {
+    ++nodes;
+    return V{}.row().height(pt(24)).padding(0, 10, 0, 10).justify_content(tc::AlignContent::Center)
+        .align_items(tc::AlignItems::Center).fill(kButton).hover_fill(kHover).corner_radius(6)
+        .shadow({tc::Color{0, 0, 0, 0.15f}, 5, 0, 1.5, -1})
+        .border(1, tc::Color{1, 1, 1, 0.08f})
+        .on_click(Select{index})
+        .role(tc::role::kButton)
+        .children(one(label(std::move(text)).text_no_wrap()));
+  }
+  // The slider row of the widgets: label box, track holder (track, fill, thumb), value box.
+  V slider(int slot, float value) {
+    nodes += 5;  // row, label box, holder, track, value box
+    std::vector<V> track_parts;
+    ++nodes;
+    track_parts.push_back(V{}.absolute(pt(0), pt(0)).size(pct(value * 100), pt(6))
+                              .fill(kAccent).corner_radius(3));
+    ++nodes;
+    track_parts.push_back(V{}.absolute(pct(value * 100), pt(-4)).size(pt(14), pt(14))
+                              .fill(kText).corner_radius(7));
+    V track = V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3)
+                  .children(std::move(track_parts));
+    V holder = V{}.row().flex_grow(1).flex_shrink(1).height(pct(100))
+                   .align_items(tc::AlignItems::Center).cursor(tc::cursor::kPointer)
+                   .draggable([slot](tc::DragPhase phase, float dx, float) -> std::optional<Msg> {
+                     if (phase == tc::DragPhase::End) return std::nullopt;
+                     return ParamDelta{slot, dx / 100};
+                   })
+                   .role(tc::role::kSlider)
+                   .aria_value(std::to_string(value))
+                   .children(one(std::move(track)));
+    std::vector<V> row;
+    row.push_back(V{}.width(pt(110)).flex_shrink(1).children(
+        one(label("parámetro " + std::to_string(slot), 12, kMuted))));
+    row.push_back(std::move(holder));
+    row.push_back(V{}.width(pt(48)).children(one(label(std::to_string(value).substr(0, 4)))));
+    return V{}.row().gap(8).width(pct(100)).height(pt(26)).flex_shrink(1)
+        .children(std::move(row));
+  }
+  static std::vector<V> one(V v) {
+    std::vector<V> out;
+    out.push_back(std::move(v));
+    return out;
+  }
+};
+
+// One panel section: 120 labels, with 37 sliders among them, within `budget` nodes.
+V section(Builder& b, int block, std::size_t budget) {
+  const std::size_t start = b.nodes;
+  auto left = [&] { return budget - std::min(budget, b.nodes - start); };
+  std::vector<V> items;
+  int sliders = 0;
+  for (int i = 0; i < 120 && left() > 0; ++i) {
+    std::string t = "etiqueta " + std::to_string(block) + "." + std::to_string(i);
+    if (i % 9 == 0) t += " con un texto algo más largo que se parte en dos líneas";
+    items.push_back(b.label(std::move(t)));
+    if (i % 10 == 9) {
+      for (int k = 0; k < 3 && sliders < 37 && left() >= 9; ++k, ++sliders) {
+        items.push_back(b.slider(block * 100 + sliders, 0.1f * static_cast<float>(k + 1)));
+      }
+    }
+  }
+  while (sliders < 37 && left() >= 9) items.push_back(b.slider(block * 100 + sliders++, 0.5f));
+  ++b.nodes;
+  return V{}.column().gap(4).children(std::move(items));
+}
+
+V build(std::size_t target, std::size_t* count) {
+  Builder b;
+  std::vector<V> titles;
+  int index = 0;
+  for (const char* t : {"Archivo", "Editar", "Ver", "Mundo", "Laboratorio", "Ayuda"}) {
+    titles.push_back(b.button(t, index++));
+  }
+  ++b.nodes;
+  V menubar = V{}.row().gap(2).width(pct(100)).height(pt(30)).padding(0, 6, 0, 6).fill(kPanel)
+                  .role(tc::role::kMenuBar).children(std::move(titles));
+
+  std::vector<V> tabs;
+  for (const char* t : {"Mundo", "Conceptos", "ψ", "Lab", "Vista"}) {
+    tabs.push_back(b.button(t, index++));
+  }
+  ++b.nodes;
+  std::vector<V> panel_children;
+  panel_children.push_back(V{}.row().gap(4).flex_wrap(tc::FlexWrap::Wrap).children(std::move(tabs)));
+  // The panel, the status bar, the canvas and the frame add 12 nodes after the sections.
+  for (int block = 0; b.nodes + 12 < target; ++block) {
+    panel_children.push_back(section(b, block, std::min<std::size_t>(400, target - 13 - b.nodes)));
+  }
+  b.nodes += 2;
+  V scrolled = V{}.column().gap(10).width(pct(100)).margin(-120, 0, 0, 0).padding(14)
+                   .on_scroll([](float, float dy) -> std::optional<Msg> {
+                     return ParamDelta{-1, dy};
+                   })
+                   .children(std::move(panel_children));
+  V side = V{}.column().size(pt(240), pct(100)).fill(kPanel).clip_children()
+               .overflow(tc::Overflow::Clip, tc::Overflow::Clip).children(Builder::one(std::move(scrolled)));
+  ++b.nodes;
+  V canvas = V{}.flex_grow(1).flex_shrink(1)
+                 .paint_with([](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {})
+                 .on_click_at([](float, float, float, float) -> std::optional<Msg> {
+                   return Select{-1};
+                 });
+  ++b.nodes;
+  std::vector<V> middle_kids;
+  middle_kids.push_back(std::move(canvas));
+  middle_kids.push_back(std::move(side));
+  V middle = V{}.row().width(pct(100)).min_width(pt(0)).min_height(pt(0)).flex_grow(1)
+                 .flex_shrink(1).align_items(tc::AlignItems::Stretch)
+                 .children(std::move(middle_kids));
+
+  std::vector<V> status_items;
+  for (const char* t : {"tick 1234", "población 2500", "gini 0.31", "60 fps"}) {
+    status_items.push_back(b.label(t, 11, kMuted));
+  }
+  ++b.nodes;
+  V status = V{}.row().gap(16).width(pct(100)).height(pt(24)).padding(0, 8, 0, 8)
+                 .children(std::move(status_items));
+  ++b.nodes;
+  std::vector<V> frame;
+  frame.push_back(std::move(menubar));
+  frame.push_back(std::move(middle));
+  frame.push_back(std::move(status));
+  *count = b.nodes;
+  return V{}.column().size(pct(100), pct(100)).fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
+      .children(std::move(frame));
+}
+
+struct Frame {
+  tavok_text::Typesetter ts;
+  tc::LayoutTree tree;
+  std::optional<tc::render::retenido::RetainedLayout> retained;
+  std::optional<tc::Mounted> mounted;
+  std::optional<tc::ComputedLayout> layout;
+
+  void run(V view) {
+    auto r = tc::render::retenido::mount_incremental_reciclando(
+        tree, std::move(view), std::move(retained), std::move(mounted));
+    retained = std::move(r.retained);
+    mounted = std::move(r.mounted);
+    auto l = tree.compute_with_measure_reciclando(
+        mounted->root, 1120, 720,
+        tc::render::montaje::LeafMeasure{ts, *mounted, tc::render::montaje::ConsultIntrinsic::Yes},
+        std::move(layout));
+    layout = std::move(*l);
+  }
+};
+
+constexpr std::size_t kNodes = 2000;
+
+// Mount and layout of a frame with no retained state: every layout node is new.
+void BM_mount_first(benchmark::State& state) {
+  Frame f;
+  std::size_t nodes = 0;
+  f.run(build(kNodes, &nodes));  // warms the typesetter's cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    V view = build(kNodes, &nodes);
+    f.retained.reset();
+    state.ResumeTiming();
+    f.run(std::move(view));
+    benchmark::DoNotOptimize(f.layout);
+  }
+  state.counters["nodes"] = static_cast<double>(f.mounted->nodes.size());
+}
+
+// Mount and layout of a frame whose tree equals the last one.
+void BM_mount_steady(benchmark::State& state) {
+  Frame f;
+  std::size_t nodes = 0;
+  f.run(build(kNodes, &nodes));
+  for (auto _ : state) {
+    state.PauseTiming();
+    V view = build(kNodes, &nodes);
+    state.ResumeTiming();
+    f.run(std::move(view));
+    benchmark::DoNotOptimize(f.layout);
+  }
+  state.counters["nodes"] = static_cast<double>(f.mounted->nodes.size());
+  f.tree.engine().reset_stats();
+  f.run(build(kNodes, &nodes));
+  state.counters["relayouts"] = static_cast<double>(f.tree.engine().stats().node_layouts);
+}
+
+// Building the view tree alone, for scale.
+void BM_build(benchmark::State& state) {
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    V view = build(kNodes, &nodes);
+    benchmark::DoNotOptimize(view);
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_mount_first)->Name("view/mount_first_2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_mount_steady)->Name("view/mount_steady_2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_build)->Name("view/build_2000")->Unit(benchmark::kMicrosecond);
