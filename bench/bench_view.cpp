@@ -1,8 +1,11 @@
-// Building, mounting and laying out a simulator-shaped view tree (menubar, a side panel of
-// labels and sliders, a status bar and the world canvas) of about 2,000 nodes, with text
-// measured by the typesetter: the first frame (fresh mount, everything laid out) and a
-// steady frame (same shape and content: the retained mount re-uses every layout node).
-// The typesetter's shape cache is warm in both, as it is after the program's first frame.
+// A simulator-shaped view tree (menubar, a side panel of labels and sliders, a status bar and
+// the world canvas) of about 2,000 nodes, with text measured by the typesetter.
+// - view/: building, mounting and laying it out: the first frame (fresh mount, everything
+//   laid out) and a steady frame (same shape and content: the retained mount re-uses every
+//   layout node). The typesetter's shape cache is warm, as after the program's first frame.
+// - paint/: painting it into a vector scene through the repaint cache, with the menubar, the
+//   side panel and the status bar as cache boundaries: every boundary replayed, every
+//   boundary recorded anew, and the same tree without boundaries.
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +99,7 @@ struct Builder {
 };
 
 // One panel section: 120 labels, with 37 sliders among them, within `budget` nodes.
-V section(Builder& b, int block, std::size_t budget) {
+V section(Builder& b, int block, std::size_t budget, int variant) {
   const std::size_t start = b.nodes;
   auto left = [&] { return budget - std::min(budget, b.nodes - start); };
   std::vector<V> items;
@@ -113,10 +116,12 @@ V section(Builder& b, int block, std::size_t budget) {
   }
   while (sliders < 37 && left() >= 9) items.push_back(b.slider(block * 100 + sliders++, 0.5f));
   ++b.nodes;
-  return V{}.column().gap(4).children(std::move(items));
+  return V{}.column().gap(4).fill(variant % 2 ? kPanel : kButton).children(std::move(items));
 }
 
-V build(std::size_t target, std::size_t* count) {
+// variant changes the fill of every section and of the status bar; boundaries marks the
+// menubar, the side panel and the status bar as repaint-cache boundaries.
+V build(std::size_t target, std::size_t* count, int variant = 0, bool boundaries = false) {
   Builder b;
   std::vector<V> titles;
   int index = 0;
@@ -136,7 +141,8 @@ V build(std::size_t target, std::size_t* count) {
   panel_children.push_back(V{}.row().gap(4).flex_wrap(tc::FlexWrap::Wrap).children(std::move(tabs)));
   // The panel, the status bar, the canvas and the frame add 12 nodes after the sections.
   for (int block = 0; b.nodes + 12 < target; ++block) {
-    panel_children.push_back(section(b, block, std::min<std::size_t>(400, target - 13 - b.nodes)));
+    panel_children.push_back(
+        section(b, block, std::min<std::size_t>(400, target - 13 - b.nodes), variant));
   }
   b.nodes += 2;
   V scrolled = V{}.column().gap(10).width(pct(100)).margin(-120, 0, 0, 0).padding(14)
@@ -166,8 +172,14 @@ V build(std::size_t target, std::size_t* count) {
   }
   ++b.nodes;
   V status = V{}.row().gap(16).width(pct(100)).height(pt(24)).padding(0, 8, 0, 8)
+                 .fill(variant % 2 ? kPanel : kButton)
                  .children(std::move(status_items));
   ++b.nodes;
+  if (boundaries) {
+    menubar = std::move(menubar).repaint_boundary(1);
+    middle.node().children[1].raro().cache_boundary = 2;
+    status = std::move(status).repaint_boundary(3);
+  }
   std::vector<V> frame;
   frame.push_back(std::move(menubar));
   frame.push_back(std::move(middle));
@@ -233,6 +245,56 @@ void BM_mount_steady(benchmark::State& state) {
   state.counters["relayouts"] = static_cast<double>(f.tree.engine().stats().node_layouts);
 }
 
+// A mounted and laid-out tree painted frame after frame.
+struct Painting {
+  Frame frame;
+  tc::render::cache::RepaintCache cache;
+  platform::vector::Scene scene;
+
+  void paint(const tc::Mounted& m, const tc::ComputedLayout& layout) {
+    scene.reset();
+    tc::render::cache::paint_cached(scene, m.nodes, layout, frame.ts, std::nullopt, std::nullopt,
+                                    cache);
+  }
+};
+
+struct Laid {
+  tc::LayoutTree tree;
+  tc::Mounted mounted;
+  tc::ComputedLayout layout;
+  Laid(tavok_text::Typesetter& ts, V view) {
+    mounted = tc::render::montaje::mount(tree, std::move(view));
+    layout = *tree.compute_with_measure_reciclando(
+        mounted.root, 1120, 720, tc::render::montaje::LeafMeasure{ts, mounted}, std::nullopt);
+  }
+};
+
+void paint_bench(benchmark::State& state, bool boundaries, bool alternate) {
+  Painting p;
+  std::size_t nodes = 0;
+  Laid a(p.frame.ts, build(kNodes, &nodes, 0, boundaries));
+  Laid b(p.frame.ts, build(kNodes, &nodes, 1, boundaries));
+  p.paint(a.mounted, a.layout);  // records, and warms the typesetter
+  p.paint(b.mounted, b.layout);
+  const std::uint64_t hits = p.cache.hits(), misses = p.cache.misses();
+  const std::uint64_t shaped = p.frame.ts.cache().misses;
+  int i = 0;
+  for (auto _ : state) {
+    const Laid& l = alternate && (i++ % 2) ? b : a;
+    p.paint(l.mounted, l.layout);
+    benchmark::DoNotOptimize(p.scene);
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["nodes"] = static_cast<double>(a.mounted.nodes.size());
+  state.counters["hits/frame"] = static_cast<double>(p.cache.hits() - hits) / frames;
+  state.counters["misses/frame"] = static_cast<double>(p.cache.misses() - misses) / frames;
+  state.counters["shaped/frame"] = static_cast<double>(p.frame.ts.cache().misses - shaped) / frames;
+}
+
+void BM_paint_hits(benchmark::State& state) { paint_bench(state, true, false); }
+void BM_paint_misses(benchmark::State& state) { paint_bench(state, true, true); }
+void BM_paint_nocache(benchmark::State& state) { paint_bench(state, false, false); }
+
 // Building the view tree alone, for scale.
 void BM_build(benchmark::State& state) {
   std::size_t nodes = 0;
@@ -248,3 +310,6 @@ void BM_build(benchmark::State& state) {
 BENCHMARK(BM_mount_first)->Name("view/mount_first_2000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mount_steady)->Name("view/mount_steady_2000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_build)->Name("view/build_2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paint_hits)->Name("paint/hits_2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paint_misses)->Name("paint/misses_2000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_paint_nocache)->Name("paint/nocache_2000")->Unit(benchmark::kMicrosecond);

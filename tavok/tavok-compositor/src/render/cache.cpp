@@ -1,5 +1,6 @@
 #include "tavok_compositor/render/cache.h"
 
+#include <bit>
 #include <vector>
 
 namespace tavok_compositor::render::cache {
@@ -15,151 +16,175 @@ struct Boundary {
   std::uint64_t key = 0;
 };
 
+// Two 32-bit floats as one word, by their bit patterns: half the hashing steps.
+std::uint64_t pair(float a, float b) {
+  return (std::uint64_t{std::bit_cast<std::uint32_t>(a)} << 32) | std::bit_cast<std::uint32_t>(b);
+}
+
+void hash_color_packed(const Color& c, Hasher& h) {
+  h.write_u64(pair(c.r, c.g));
+  h.write_u64(pair(c.b, c.a));
+}
+
+// A word of presence and boolean bits, set in order.
+struct Bits {
+  std::uint64_t word = 0;
+  int next = 0;
+  Bits& operator<<(bool b) {
+    word |= std::uint64_t{b} << next++;
+    return *this;
+  }
+};
+
 void hash_affine(const geom::Affine& t, Hasher& h) {
   for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) h.write_f64(v);
 }
 
 void hash_shadow(const Shadow& s, Hasher& h) {
-  hash_color(s.color, h);
+  hash_color_packed(s.color, h);
   h.write_f64(s.blur);
   h.write_f64(s.spread);
   h.write_f64(s.offset_x);
   h.write_f64(s.offset_y);
 }
 
-void hash_insets(const std::optional<Insets>& i, Hasher& h) {
-  h.write_bool(i.has_value());
-  if (i) {
-    for (float v : {i->top, i->right, i->bottom, i->left}) h.write_f32(v);
-  }
-}
-
-void hash_opt_f32(const std::optional<float>& v, Hasher& h) {
-  h.write_bool(v.has_value());
-  if (v) h.write_f32(*v);
+void hash_insets(const Insets& i, Hasher& h) {
+  h.write_u64(pair(i.top, i.right));
+  h.write_u64(pair(i.bottom, i.left));
 }
 
 void hash_gradient(const Gradient& g, Hasher& h) {
-  h.write_u8(static_cast<std::uint8_t>(g.kind));
+  h.write_u64(static_cast<std::uint64_t>(g.kind) | static_cast<std::uint64_t>(g.extend) << 8);
   for (double v : {g.start.x, g.start.y, g.end.x, g.end.y}) h.write_f64(v);
-  for (float v : {g.start_radius, g.end_radius, g.start_angle, g.end_angle}) h.write_f32(v);
-  h.write_u8(static_cast<std::uint8_t>(g.extend));
+  h.write_u64(pair(g.start_radius, g.end_radius));
+  h.write_u64(pair(g.start_angle, g.end_angle));
   h.write_u64(g.stops.size());
   for (const auto& stop : g.stops) {
     h.write_f32(stop.offset);
-    hash_color(stop.color, h);
+    hash_color_packed(stop.color, h);
   }
 }
 
-void hash_image(const Image& img, Hasher& h) {
+void hash_image(const Image& img, std::uint8_t fit, Hasher& h) {
   h.write_u64(img.data.id());
-  h.write_u32(img.width);
-  h.write_u32(img.height);
-  h.write_u8(static_cast<std::uint8_t>(img.format));
-  h.write_u8(static_cast<std::uint8_t>(img.alpha_type));
-  h.write_u8(static_cast<std::uint8_t>(img.x_extend));
-  h.write_u8(static_cast<std::uint8_t>(img.y_extend));
-  h.write_u8(static_cast<std::uint8_t>(img.quality));
+  h.write_u64(pair(std::bit_cast<float>(img.width), std::bit_cast<float>(img.height)));
+  h.write_u64(static_cast<std::uint64_t>(img.format) | static_cast<std::uint64_t>(img.alpha_type) << 8 |
+              static_cast<std::uint64_t>(img.x_extend) << 16 |
+              static_cast<std::uint64_t>(img.y_extend) << 24 |
+              static_cast<std::uint64_t>(img.quality) << 32 | std::uint64_t{fit} << 40);
   h.write_f32(img.alpha);
 }
 
-void hash_opt_str(const std::optional<std::string>& s, Hasher& h) {
-  h.write_bool(s.has_value());
-  if (s) h.write_str(*s);
-}
+std::uint8_t tri(const std::optional<bool>& b) { return b ? (*b ? 2 : 1) : 0; }
 
 void hash_text(const TextSpec& t, Hasher& h) {
   h.write_str(t.text);
-  h.write_f32(t.size);
-  hash_color(t.color, h);
-  h.write_f32(t.weight);
-  h.write_f32(t.line_height);
-  h.write_bool(t.italic);
-  h.write_u8(t.align);
-  // Everything else that changes the drawn text.
-  hash_opt_str(t.family, h);
-  h.write_str(t.features);
-  h.write_str(t.variations);
-  h.write_f32(t.letter_spacing);
-  h.write_f32(t.word_spacing);
-  h.write_f32(t.width);
-  h.write_bool(t.underline);
-  h.write_bool(t.strikethrough);
-  h.write_bool(t.no_wrap);
-  h.write_bool(t.break_anywhere);
-  h.write_bool(t.ellipsis);
-  h.write_bool(t.max_lines.has_value());
-  h.write_u64(t.max_lines.value_or(0));
-  h.write_bool(t.runs.has_value());
+  h.write_u64(pair(t.size, t.weight));
+  hash_color_packed(t.color, h);
+  h.write_u64(pair(t.line_height, t.width));
+  h.write_u64(pair(t.letter_spacing, t.word_spacing));
+  Bits bits;
+  bits << t.italic << t.underline << t.strikethrough << t.no_wrap << t.break_anywhere
+       << t.ellipsis << t.max_lines.has_value() << t.family.has_value() << t.runs.has_value()
+       << t.spans.has_value() << !t.features.empty() << !t.variations.empty();
+  h.write_u64(bits.word | std::uint64_t{t.align} << 32);
+  if (t.max_lines) h.write_u64(*t.max_lines);
+  if (t.family) h.write_str(*t.family);
+  if (!t.features.empty()) h.write_str(t.features);
+  if (!t.variations.empty()) h.write_str(t.variations);
   if (t.runs) {
     h.write_u64(t.runs->size());
     for (const ColorRun& r : *t.runs) {
       h.write_u64(r.start);
       h.write_u64(r.end);
-      hash_color(r.color, h);
+      hash_color_packed(r.color, h);
     }
   }
-  h.write_bool(t.spans.has_value());
   if (t.spans) {
     h.write_u64(t.spans->size());
     for (const TextSpan& s : *t.spans) {
       h.write_u64(s.start);
       h.write_u64(s.end);
-      hash_opt_f32(s.size, h);
-      hash_opt_f32(s.weight, h);
-      h.write_u8(s.italic ? (*s.italic ? 2 : 1) : 0);
-      hash_opt_str(s.family, h);
-      h.write_bool(s.color.has_value());
-      if (s.color) hash_color(s.color->color, h);
-      h.write_u8(s.underline ? (*s.underline ? 2 : 1) : 0);
-      h.write_u8(s.strikethrough ? (*s.strikethrough ? 2 : 1) : 0);
+      h.write_u64(pair(s.size.value_or(-1), s.weight.value_or(-1)));
+      h.write_u64(std::uint64_t{tri(s.italic)} | std::uint64_t{tri(s.underline)} << 8 |
+                  std::uint64_t{tri(s.strikethrough)} << 16 |
+                  std::uint64_t{s.size.has_value()} << 24 | std::uint64_t{s.weight.has_value()} << 25 |
+                  std::uint64_t{s.color.has_value()} << 26 | std::uint64_t{s.family.has_value()} << 27);
+      if (s.family) h.write_str(*s.family);
+      if (s.color) hash_color_packed(s.color->color, h);
     }
   }
 }
 
-// The extras that change painting beyond the ones listed first in boundary_hash.
-void hash_rare_rest(const ViewRare& r, Hasher& h) {
-  h.write_u64(r.effects.size());
-  for (const Effect& e : r.effects) {
-    h.write_u8(e.kind);
-    hash_shadow(e.shadow, h);
+// The extras, each optional value after a word of what is present.
+void hash_rare(const ViewRare& r, Hasher& h) {
+  Bits bits;
+  bits << r.corner_radii.has_value() << r.border.has_value() << r.shadow.has_value()
+       << r.transform.has_value() << r.translate_rel.has_value() << r.gradient.has_value()
+       << r.gradient_absolute << r.image.has_value() << !r.effects.empty() << r.blend.has_value()
+       << r.sticky.has_value() << r.transform_origin.has_value() << r.clip_path.data.has_value()
+       << r.clip_polygon.vertices.has_value() << r.clip_ellipse.has_value()
+       << r.clip_inset.has_value() << r.clip_padding.has_value();
+  h.write_u64(bits.word | std::uint64_t{r.image_fit} << 32 |
+              std::uint64_t{r.clip_path.fill_rule} << 40 |
+              std::uint64_t{r.clip_polygon.fill_rule} << 48);
+  if (r.corner_radii) {
+    const CornerRadii& c = *r.corner_radii;
+    for (double v : {c.top_left, c.top_right, c.bottom_right, c.bottom_left}) h.write_f64(v);
   }
-  h.write_bool(r.blend.has_value());
-  if (r.blend) {
-    h.write_u8(static_cast<std::uint8_t>(r.blend->mix));
-    h.write_u8(static_cast<std::uint8_t>(r.blend->compose));
+  if (r.border) {
+    h.write_f64(r.border->width);
+    hash_color_packed(r.border->color, h);
   }
-  h.write_bool(r.sticky.has_value());
-  if (r.sticky) {
-    for (const auto& v : {r.sticky->top, r.sticky->right, r.sticky->bottom, r.sticky->left}) {
-      hash_opt_f32(v, h);
+  if (r.shadow) hash_shadow(*r.shadow, h);
+  if (r.transform) hash_affine(*r.transform, h);
+  if (r.translate_rel) h.write_u64(pair(r.translate_rel->x, r.translate_rel->y));
+  if (r.gradient) hash_gradient(*r.gradient, h);
+  if (r.image) hash_image(*r.image, r.image_fit, h);
+  // What changes the picture beyond the fields above.
+  if (!r.effects.empty()) {
+    h.write_u64(r.effects.size());
+    for (const Effect& e : r.effects) {
+      h.write_u8(e.kind);
+      hash_shadow(e.shadow, h);
     }
   }
-  h.write_bool(r.transform_origin.has_value());
+  if (r.blend) {
+    h.write_u64(static_cast<std::uint64_t>(r.blend->mix) |
+                static_cast<std::uint64_t>(r.blend->compose) << 8);
+  }
+  if (r.sticky) {
+    const Sticky& s = *r.sticky;
+    h.write_u64(pair(s.top.value_or(0), s.right.value_or(0)));
+    h.write_u64(pair(s.bottom.value_or(0), s.left.value_or(0)));
+    h.write_u64(std::uint64_t{s.top.has_value()} | std::uint64_t{s.right.has_value()} << 1 |
+                std::uint64_t{s.bottom.has_value()} << 2 | std::uint64_t{s.left.has_value()} << 3);
+  }
   if (r.transform_origin) {
     const TransformOrigin& o = *r.transform_origin;
-    for (float v : {o.offset_x, o.offset_y, o.anchor_x, o.anchor_y}) h.write_f32(v);
+    h.write_u64(pair(o.offset_x, o.offset_y));
+    h.write_u64(pair(o.anchor_x, o.anchor_y));
   }
-  h.write_u8(r.clip_path.fill_rule);
-  hash_opt_str(r.clip_path.data, h);
-  h.write_u8(r.clip_polygon.fill_rule);
-  h.write_bool(r.clip_polygon.vertices.has_value());
+  if (r.clip_path.data) h.write_str(*r.clip_path.data);
   if (r.clip_polygon.vertices) {
     h.write_u64(r.clip_polygon.vertices->size());
     for (const PolygonVertex& v : *r.clip_polygon.vertices) {
-      for (float f : {v.x_px, v.x_pct, v.y_px, v.y_pct}) h.write_f32(f);
+      h.write_u64(pair(v.x_px, v.x_pct));
+      h.write_u64(pair(v.y_px, v.y_pct));
     }
   }
-  h.write_bool(r.clip_ellipse.has_value());
   if (r.clip_ellipse) {
     const ClipEllipse& e = *r.clip_ellipse;
-    for (float f : {e.cx_px, e.cx_pct, e.cy_px, e.cy_pct}) h.write_f32(f);
+    h.write_u64(pair(e.cx_px, e.cx_pct));
+    h.write_u64(pair(e.cy_px, e.cy_pct));
     for (const EllipseRadius& rad : {e.rx, e.ry}) {
-      for (float f : {rad.px, rad.pct_w, rad.pct_h, rad.pct_diag, rad.keyword}) h.write_f32(f);
+      h.write_u64(pair(rad.px, rad.pct_w));
+      h.write_u64(pair(rad.pct_h, rad.pct_diag));
+      h.write_f32(rad.keyword);
     }
   }
-  hash_insets(r.clip_inset, h);
-  hash_insets(r.clip_padding, h);
+  if (r.clip_inset) hash_insets(*r.clip_inset, h);
+  if (r.clip_padding) hash_insets(*r.clip_padding, h);
 }
 
 }  // namespace
@@ -192,55 +217,24 @@ std::uint64_t boundary_hash(std::span<const MountedNode> nodes, const ComputedLa
   h.write_u64(end - start);
   for (std::size_t i = start; i < end; ++i) {
     const MountedNode& n = nodes[i];
-    const ViewRare& r = n.rare_or_default();
-    // 1. Rectangle relative to the origin.
+    // The rectangle relative to the origin, or a marker for a node without one.
     if (const auto rect = layout.get(n.node_id)) {
-      h.write_f32(rect->x - origin_x);
-      h.write_f32(rect->y - origin_y);
-      h.write_f32(rect->w);
-      h.write_f32(rect->h);
+      h.write_u64(pair(rect->x - origin_x, rect->y - origin_y));
+      h.write_u64(pair(rect->w, rect->h));
     } else {
       h.write_u32(0xffffffffu);
     }
-    // 2-11, each optional value after whether it is present.
-    h.write_bool(n.fill.has_value());
-    if (n.fill) hash_color(*n.fill, h);
+    // What is present, then the values. An over-flagged node is left out of the boundary's
+    // painting, so the flag changes the picture too.
+    Bits bits;
+    bits << n.fill.has_value() << n.alpha.has_value() << n.clip_children << n.text.has_value()
+         << n.rare.has_value() << n.over_layer;
+    h.write_u64(bits.word);
+    if (n.fill) hash_color_packed(*n.fill, h);
     h.write_f64(n.corner_radius);
-    h.write_bool(r.corner_radii.has_value());
-    if (r.corner_radii) {
-      const CornerRadii& c = *r.corner_radii;
-      for (double v : {c.top_left, c.top_right, c.bottom_right, c.bottom_left}) h.write_f64(v);
-    }
-    h.write_bool(r.border.has_value());
-    if (r.border) {
-      h.write_f64(r.border->width);
-      hash_color(r.border->color, h);
-    }
-    h.write_bool(r.shadow.has_value());
-    if (r.shadow) hash_shadow(*r.shadow, h);
-    h.write_bool(n.alpha.has_value());
     if (n.alpha) h.write_f32(*n.alpha);
-    h.write_bool(n.clip_children);
-    h.write_bool(r.transform.has_value());
-    if (r.transform) hash_affine(*r.transform, h);
-    h.write_bool(r.translate_rel.has_value());
-    if (r.translate_rel) {
-      h.write_f32(r.translate_rel->x);
-      h.write_f32(r.translate_rel->y);
-    }
-    h.write_bool(r.gradient.has_value());
-    if (r.gradient) hash_gradient(*r.gradient, h);
-    h.write_bool(r.gradient_absolute);
-    h.write_bool(r.image.has_value());
-    if (r.image) hash_image(*r.image, h);
-    h.write_u8(r.image_fit);
-    // 12. Text.
-    h.write_bool(n.text.has_value());
+    if (n.rare) hash_rare(*n.rare, h);
     if (n.text) hash_text(*n.text, h);
-    // What the list above leaves out and still changes the picture: an over-flagged node is
-    // left out of the boundary's painting, the rest draw differently.
-    h.write_bool(n.over_layer);
-    hash_rare_rest(r, h);
   }
   return h.finish();
 }
