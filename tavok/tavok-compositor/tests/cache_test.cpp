@@ -138,4 +138,17 @@ TEST(RepaintCache, HashCoversWhatChangesThePicture) {
   }
 }
 
+TEST(RepaintCache, MovedBoundaryWithAWindowStickyNodeIsRecordedAgain) {
+  tavok_text::Typesetter ts;
+  auto hash_at = [&](float y, bool sticky) {
+    V child = box(10, 10).fill(kRed);
+    if (sticky) child = std::move(child).sticky({.top = 0.0f});
+    const Painted p(ts, V{}.column().children(kids(box(1, y), box(20, 20).children(kids(std::move(child))))));
+    const Rect r = *p.layout.get(p.mounted.nodes[2].node_id);
+    return boundary_hash(p.mounted.nodes, p.layout, 2, 4, r.x, r.y);
+  };
+  EXPECT_EQ(hash_at(0, false), hash_at(30, false));
+  EXPECT_NE(hash_at(0, true), hash_at(30, true));
+}
+
 }  // namespace

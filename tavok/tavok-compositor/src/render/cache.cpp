@@ -221,6 +221,9 @@ std::uint64_t boundary_hash(std::span<const MountedNode> nodes, const ComputedLa
     if (const auto rect = layout.get(n.node_id)) {
       h.write_u64(pair(rect->x - origin_x, rect->y - origin_y));
       h.write_u64(pair(rect->w, rect->h));
+      // Without a clipping ancestor a sticky node sticks to the window, so where it is drawn
+      // depends on where it is, not only on where it is in the boundary.
+      if (n.rare && n.rare->sticky) h.write_u64(pair(rect->x, rect->y));
     } else {
       h.write_u32(0xffffffffu);
     }
