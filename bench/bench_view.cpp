@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -211,39 +212,34 @@ struct Frame {
 
 constexpr std::size_t kNodes = 2000;
 
-// Mount and layout of a frame with no retained state: every layout node is new.
-void BM_mount_first(benchmark::State& state) {
+// The timed loop is the whole frame, build + mount + layout; the counter mount+layout_us is
+// the part after the build, clocked inside the loop.
+void frame_bench(benchmark::State& state, bool retained) {
   Frame f;
   std::size_t nodes = 0;
   f.run(build(kNodes, &nodes));  // warms the typesetter's cache
+  double mount_layout = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     V view = build(kNodes, &nodes);
-    f.retained.reset();
-    state.ResumeTiming();
+    if (!retained) f.retained.reset();  // no retained state: every layout node is new
+    const auto t0 = std::chrono::steady_clock::now();
     f.run(std::move(view));
+    mount_layout +=
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     benchmark::DoNotOptimize(f.layout);
   }
-  state.counters["nodes"] = static_cast<double>(f.mounted->nodes.size());
-}
-
-// Mount and layout of a frame whose tree equals the last one.
-void BM_mount_steady(benchmark::State& state) {
-  Frame f;
-  std::size_t nodes = 0;
-  f.run(build(kNodes, &nodes));
-  for (auto _ : state) {
-    state.PauseTiming();
-    V view = build(kNodes, &nodes);
-    state.ResumeTiming();
-    f.run(std::move(view));
-    benchmark::DoNotOptimize(f.layout);
-  }
+  state.counters["mount+layout_us"] = mount_layout / static_cast<double>(state.iterations());
   state.counters["nodes"] = static_cast<double>(f.mounted->nodes.size());
   f.tree.engine().reset_stats();
+  if (!retained) f.retained.reset();
   f.run(build(kNodes, &nodes));
   state.counters["relayouts"] = static_cast<double>(f.tree.engine().stats().node_layouts);
 }
+
+// A frame with no retained state: every layout node is made and laid out.
+void BM_mount_first(benchmark::State& state) { frame_bench(state, false); }
+// A frame whose tree equals the last one: every layout node is re-used, none laid out again.
+void BM_mount_steady(benchmark::State& state) { frame_bench(state, true); }
 
 // A mounted and laid-out tree painted frame after frame.
 struct Painting {
