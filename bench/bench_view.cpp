@@ -1,6 +1,7 @@
 // A simulator-shaped view tree (menubar, a side panel of labels and sliders, a status bar and
 // the world canvas) of about 2,000 nodes, with text measured by the typesetter.
-// - view/: building, mounting and laying it out: the first frame (fresh mount, everything
+// - view/: building, mounting and laying it out (timed whole; mount+layout_us is the part
+//   after the build): the first frame (fresh mount, everything
 //   laid out) and a steady frame (same shape and content: the retained mount re-uses every
 //   layout node). The typesetter's shape cache is warm, as after the program's first frame.
 // - paint/: painting it into a vector scene through the repaint cache, with the menubar, the
