@@ -24,16 +24,16 @@ Summary summarize(std::string_view utf8) {
   s.bytes = utf8.size();
   if (utf8.empty())
     return s;
-  for (char b : utf8) {
-    s.chars += detail::is_continuation(b) ? 0 : 1;
-    s.lfs += b == '\n' ? 1 : 0;
-  }
+  std::size_t lfs = 0;
+  for (char b : utf8)
+    lfs += b == '\n' ? 1 : 0;
   std::size_t breaks = 0;
-  (void)detail::scan_breaks(utf8, false, 0, [&](std::size_t n) {
-    breaks = n;
-    return false;
-  });
+  s.chars = detail::scan_breaks(utf8, false, 0, [&](std::size_t n) {
+              breaks = n;
+              return false;
+            }).chars;
   s.breaks = breaks;
+  s.lfs = lfs;
   s.first_lf = utf8.front() == '\n';
   s.last_cr = utf8.back() == '\r';
   return s;
@@ -42,14 +42,14 @@ Summary summarize(std::string_view utf8) {
 namespace detail {
 
 std::size_t byte_of_char(std::string_view chunk, std::size_t k) {
-  std::size_t i = 0;
-  while (k > 0 && i < chunk.size()) {
-    ++i;
-    while (i < chunk.size() && is_continuation(chunk[i]))
-      ++i;
-    --k;
+  const std::size_t n = chunk.size();
+  if (k >= n)
+    return n; // at most one byte per character
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_continuation(chunk[i]) && k-- == 0)
+      return i;
   }
-  return i;
+  return n;
 }
 
 char32_t decode_at(std::string_view chunk, std::size_t at) {

@@ -10,8 +10,8 @@
 namespace platform::rope::detail {
 
 // Chunks are cut to about this many bytes; a chunk grows in place up to kMaxChunk.
-inline constexpr std::size_t kTargetChunk = 768;
-inline constexpr std::size_t kMaxChunk = 1536;
+inline constexpr std::size_t kTargetChunk = 512;
+inline constexpr std::size_t kMaxChunk = 1024;
 
 [[nodiscard]] inline bool is_continuation(char b) {
   return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
@@ -33,33 +33,31 @@ struct BreakScan {
 };
 template <class Stop>
 BreakScan scan_breaks(std::string_view chunk, bool after_cr, std::size_t breaks, Stop stop) {
+  // Byte by byte: only lead bytes count as characters, and only a few byte values can start
+  // a break, so the common byte costs one comparison.
   BreakScan r;
   bool prev_cr = after_cr;
-  std::size_t i = 0;
-  while (i < chunk.size()) {
-    const auto b = static_cast<unsigned char>(chunk[i]);
-    std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    bool brk = false;
-    bool cr = false;
-    if (b == '\n') {
-      brk = !prev_cr;
-    } else if (b == '\r') {
-      brk = true;
-      cr = true;
-    } else if (b == 0x0B || b == 0x0C) {
-      brk = true;
-    } else if (b == 0xC2 && i + 1 < chunk.size() &&
-               static_cast<unsigned char>(chunk[i + 1]) == 0x85) {
-      brk = true;
-    } else if (b == 0xE2 && i + 2 < chunk.size() &&
-               static_cast<unsigned char>(chunk[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(chunk[i + 2]) == 0xA8 ||
-                static_cast<unsigned char>(chunk[i + 2]) == 0xA9)) {
-      brk = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
+  const std::size_t n = chunk.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char b = p[i];
+    if (b > 0x0D && b != 0xC2 && b != 0xE2) {
+      r.chars += (b & 0xC0) != 0x80 ? 1 : 0;
+      prev_cr = false;
+      continue;
     }
-    prev_cr = cr;
-    i += len;
     ++r.chars;
+    bool brk = false;
+    const bool cr = b == '\r';
+    if (b == '\n')
+      brk = !prev_cr;
+    else if (cr || b == 0x0B || b == 0x0C)
+      brk = true;
+    else if (b == 0xC2)
+      brk = i + 1 < n && p[i + 1] == 0x85;
+    else if (b == 0xE2)
+      brk = i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9);
+    prev_cr = cr;
     if (brk) {
       ++breaks;
       if (stop(breaks)) {

@@ -6,7 +6,9 @@ namespace tavok_clipboard {
 
 namespace {
 
-bool open_facility() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool open_facility() {
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ SystemClipboard& SystemClipboard::operator=(SystemClipboard&& other) noexcept {
   return *this;
 }
 
-SystemClipboard::~SystemClipboard() { close(); }
+SystemClipboard::~SystemClipboard() {
+  close();
+}
 
 void SystemClipboard::close() {
   if (m_open)

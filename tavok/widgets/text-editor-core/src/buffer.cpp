@@ -14,7 +14,9 @@ Buffer Buffer::from_str(std::string_view text) {
   return b;
 }
 
-void Buffer::set_text(std::string_view text) { m_core = Nucleo::from_str(text); }
+void Buffer::set_text(std::string_view text) {
+  m_core = Nucleo::from_str(text);
+}
 
 std::string Buffer::line(std::size_t l) const {
   return l < len_lines() ? m_core.line_string(l) : std::string();
@@ -79,7 +81,7 @@ std::size_t Buffer::pos_to_offset(std::size_t line, std::size_t col) const {
 }
 
 std::pair<std::size_t, std::string> Buffer::current_word_prefix(std::size_t l,
-                                                               std::size_t col) const {
+                                                                std::size_t col) const {
   const std::string text = line(l);
   std::u32string chars;
   for (std::size_t i = 0; i < text.size();) {

@@ -22,7 +22,9 @@ std::size_t count_chars(std::string_view text) {
 namespace {
 
 // Start of line l; the text's end past the last line.
-std::size_t start_of_line(const Buffer& b, std::size_t l) { return b.line_to_char(l); }
+std::size_t start_of_line(const Buffer& b, std::size_t l) {
+  return b.line_to_char(l);
+}
 
 // The block of lines first..last: from the start of `first` to the start of the line after
 // `last`, or to the end of the text.

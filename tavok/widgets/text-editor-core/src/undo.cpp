@@ -12,13 +12,15 @@ void UndoStack::push(EditDelta delta) {
   m_undo.push_back(std::move(delta));
   m_redo.clear();
   if (m_undo.size() > m_limit)
-    m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<std::ptrdiff_t>(m_undo.size() - m_limit));
+    m_undo.erase(m_undo.begin(),
+                 m_undo.begin() + static_cast<std::ptrdiff_t>(m_undo.size() - m_limit));
 }
 
 void UndoStack::push_coalesce(EditDelta delta, Coalesce coalesce) {
   if (coalesce == Coalesce::Yes && !m_undo.empty()) {
     EditDelta& top = m_undo.back();
-    const bool top_typing = top.removed.empty() && !top.inserted.empty() && top.inserted.back() != '\n';
+    const bool top_typing =
+        top.removed.empty() && !top.inserted.empty() && top.inserted.back() != '\n';
     const bool new_typing = delta.removed.empty() && !delta.inserted.empty() &&
                             delta.inserted.find('\n') == std::string::npos;
     if (top_typing && new_typing && delta.at == top.at + count_chars(top.inserted)) {

@@ -5,7 +5,9 @@
 using namespace tavok_widget_text_editor_core;
 
 namespace {
-Cursor at(std::size_t line, std::size_t col) { return Cursor{std::nullopt, {line, col}, col}; }
+Cursor at(std::size_t line, std::size_t col) {
+  return Cursor{std::nullopt, {line, col}, col};
+}
 } // namespace
 
 TEST(Cursor, CharacterAndLineMotions) {
@@ -53,8 +55,8 @@ TEST(Cursor, SmartHome) {
   const struct {
     const char* line;
     std::size_t from, to;
-  } cases[] = {{"    x", 2, 4}, {"    x", 4, 0}, {"    x", 0, 4}, {"   ", 1, 3}, {"   ", 3, 0},
-               {"\tx", 2, 1}};
+  } cases[] = {{"    x", 2, 4}, {"    x", 4, 0}, {"    x", 0, 4},
+               {"   ", 1, 3},   {"   ", 3, 0},   {"\tx", 2, 1}};
   for (const auto& k : cases) {
     const Buffer b = Buffer::from_str(k.line);
     Cursor c = at(0, k.from);
@@ -70,8 +72,8 @@ TEST(Cursor, WordMotions) {
     std::size_t from;
     bool right;
     std::size_t to; // offset
-  } cases[] = {{"foo bar", 0, true, 4},  {"foo bar", 4, true, 7},   {"foo bar", 7, false, 4},
-               {"foo bar", 4, false, 0}, {"foo, bar", 0, true, 5},  {"ab\ncd", 3, false, 3},
+  } cases[] = {{"foo bar", 0, true, 4},  {"foo bar", 4, true, 7},  {"foo bar", 7, false, 4},
+               {"foo bar", 4, false, 0}, {"foo, bar", 0, true, 5}, {"ab\ncd", 3, false, 3},
                {"ab\ncd", 2, true, 2},   {"año x", 0, true, 4}};
   for (const auto& k : cases) {
     const Buffer b = Buffer::from_str(k.text);

@@ -6,8 +6,12 @@ using namespace tavok_widget_text_editor_core;
 
 namespace {
 
-Cursor caret_at(std::size_t line, std::size_t col) { return Cursor{std::nullopt, {line, col}, col}; }
-Cursor selection(Pos anchor, Pos caret) { return Cursor{anchor, caret, caret.col}; }
+Cursor caret_at(std::size_t line, std::size_t col) {
+  return Cursor{std::nullopt, {line, col}, col};
+}
+Cursor selection(Pos anchor, Pos caret) {
+  return Cursor{anchor, caret, caret.col};
+}
 
 // Undoing a delta restores text and cursor; applying it again gives the state after it.
 void expect_reversible(const std::string& before_text, const Cursor& before, const Buffer& after_b,
@@ -33,15 +37,27 @@ struct Case {
   Pos caret;
 };
 
-std::optional<EditDelta> type_x(Buffer& b, Cursor& c) { return replace_selection(b, c, "x"); }
+std::optional<EditDelta> type_x(Buffer& b, Cursor& c) {
+  return replace_selection(b, c, "x");
+}
 std::optional<EditDelta> tab4(Buffer& b, Cursor& c) {
   return indent_or_insert_tab(b, c, UseSpaces::Yes, 4);
 }
-std::optional<EditDelta> dedent4(Buffer& b, Cursor& c) { return dedent(b, c, UseSpaces::Yes, 4); }
-std::optional<EditDelta> dedent_tab(Buffer& b, Cursor& c) { return dedent(b, c, UseSpaces::No, 4); }
-std::optional<EditDelta> newline(Buffer& b, Cursor& c) { return insert_newline_auto_indent(b, c); }
-std::optional<EditDelta> comment(Buffer& b, Cursor& c) { return toggle_line_comment(b, c, "//"); }
-std::optional<EditDelta> duplicate(Buffer& b, Cursor& c) { return duplicate_line(b, c); }
+std::optional<EditDelta> dedent4(Buffer& b, Cursor& c) {
+  return dedent(b, c, UseSpaces::Yes, 4);
+}
+std::optional<EditDelta> dedent_tab(Buffer& b, Cursor& c) {
+  return dedent(b, c, UseSpaces::No, 4);
+}
+std::optional<EditDelta> newline(Buffer& b, Cursor& c) {
+  return insert_newline_auto_indent(b, c);
+}
+std::optional<EditDelta> comment(Buffer& b, Cursor& c) {
+  return toggle_line_comment(b, c, "//");
+}
+std::optional<EditDelta> duplicate(Buffer& b, Cursor& c) {
+  return duplicate_line(b, c);
+}
 
 const Case kCases[] = {
     {"replace", "abcd", selection({0, 1}, {0, 3}), type_x, "axd", {0, 2}},

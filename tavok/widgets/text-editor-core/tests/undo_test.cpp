@@ -11,7 +11,9 @@ using namespace tavok_widget_text_editor_core;
 
 namespace {
 
-EditDelta typed(Buffer& b, Cursor& c, const char* text) { return replace_selection(b, c, text); }
+EditDelta typed(Buffer& b, Cursor& c, const char* text) {
+  return replace_selection(b, c, text);
+}
 
 } // namespace
 
@@ -121,23 +123,48 @@ TEST(UndoStack, RandomEditsAgainstPlainModel) {
       const std::size_t n = b.len_chars();
       c.caret = b.offset_to_pos(rng() % (n + 1));
       c.preferred_col = c.caret.col;
-      c.anchor = rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
+      c.anchor =
+          rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
       const Cursor before = c;
       const std::string text_before = b.text();
       std::optional<EditDelta> d;
       switch (rng() % 12) {
-      case 0: d = replace_selection(b, c, pieces[rng() % std::size(pieces)]); break;
-      case 1: d = delete_backward(b, c); break;
-      case 2: d = delete_forward(b, c); break;
-      case 3: d = delete_word_backward(b, c); break;
-      case 4: d = delete_word_forward(b, c); break;
-      case 5: d = indent_or_insert_tab(b, c, UseSpaces{rng() % 2 == 0}, rng() % 5); break;
-      case 6: d = dedent(b, c, UseSpaces{rng() % 2 == 0}, rng() % 5); break;
-      case 7: d = insert_newline_auto_indent(b, c); break;
-      case 8: d = toggle_line_comment(b, c, "//"); break;
-      case 9: d = duplicate_line(b, c); break;
-      case 10: d = move_line_up(b, c); break;
-      default: d = move_line_down(b, c); break;
+      case 0:
+        d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
+        break;
+      case 1:
+        d = delete_backward(b, c);
+        break;
+      case 2:
+        d = delete_forward(b, c);
+        break;
+      case 3:
+        d = delete_word_backward(b, c);
+        break;
+      case 4:
+        d = delete_word_forward(b, c);
+        break;
+      case 5:
+        d = indent_or_insert_tab(b, c, UseSpaces{rng() % 2 == 0}, rng() % 5);
+        break;
+      case 6:
+        d = dedent(b, c, UseSpaces{rng() % 2 == 0}, rng() % 5);
+        break;
+      case 7:
+        d = insert_newline_auto_indent(b, c);
+        break;
+      case 8:
+        d = toggle_line_comment(b, c, "//");
+        break;
+      case 9:
+        d = duplicate_line(b, c);
+        break;
+      case 10:
+        d = move_line_up(b, c);
+        break;
+      default:
+        d = move_line_down(b, c);
+        break;
       }
       if (!d) {
         ASSERT_EQ(b.text(), text_before);

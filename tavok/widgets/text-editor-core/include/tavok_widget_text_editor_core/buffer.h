@@ -48,7 +48,7 @@ public:
   [[nodiscard]] std::size_t pos_to_offset(Pos p) const { return pos_to_offset(p.line, p.col); }
   // The word left of a column: (start column, its text).
   [[nodiscard]] std::pair<std::size_t, std::string> current_word_prefix(std::size_t line,
-                                                                       std::size_t col) const;
+                                                                        std::size_t col) const;
 
   [[nodiscard]] const Nucleo& core() const { return m_core; }
 

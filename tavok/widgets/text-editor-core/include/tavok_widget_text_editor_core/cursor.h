@@ -15,8 +15,8 @@ namespace tavok_widget_text_editor_core {
 enum class Extend : bool { No = false, Yes = true };
 
 struct Cursor {
-  std::optional<Pos> anchor; // fixed end of the selection; absent: no selection
-  Pos caret;                 // moving end: where typing happens and motions start
+  std::optional<Pos> anchor;     // fixed end of the selection; absent: no selection
+  Pos caret;                     // moving end: where typing happens and motions start
   std::size_t preferred_col = 0; // column vertical motions try to return to
 
   friend bool operator==(const Cursor&, const Cursor&) = default;
