@@ -170,6 +170,27 @@ TEST_F(Registry, BadFilesAreNamedQuotedOnStandardError) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4);
 }
 
+TEST_F(Registry, AppFilesMustBeRegularAndWithinTheSizeLimit) {
+  const std::string good = "id = \"k\"\nlabel = \"Bueno\"\n[launch]\naction = \"x\"\n";
+  write_file(apps() / "good.toml", good);
+  write_file(apps() / "huge.toml", good + std::string(16u << 20, '\n'));
+  fs::create_symlink("/dev/null", apps() / "null.toml");
+  testing::HeldFifo fifo(apps() / "fifo.toml");
+  bool returned = false;
+  ::testing::internal::CaptureStderr();
+  const auto registry = testing::run_beside(
+      fifo, [&] { return AppRegistry::discover(env()); }, returned);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(returned) << "the registry waited on a FIFO";
+  const auto shown = labels(registry);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Bueno"), 1);
+  const std::string dir = apps().string();
+  for (const char* line : {"/fifo.toml\": Invalid argument\n", "/null.toml\": Invalid argument\n",
+                           "/huge.toml\": File too large\n"}) {
+    EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + line), std::string::npos) << err;
+  }
+}
+
 TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
   write_file(apps() / "nav.toml",
              "id = \"navegador\"\nlabel = \"Web\"\n[launch]\naction = \"web.open\"\n");
