@@ -168,8 +168,8 @@ TEST_F(Loading, OnlyRegularFilesWithinTheSizeLimitAreRead) {
   dir.write("config.json", R"({"lang": "en-US"})" + std::string(16u << 20, ' '));
   EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
   EXPECT_EQ(NurelConfig::load_layer(Layer::User, where), std::nullopt);
-  EXPECT_EQ(warnings(), (std::vector<std::string>{"nurel-config: read failed",
-                                                  "nurel-config: read failed"}));
+  EXPECT_EQ(warnings(),
+            (std::vector<std::string>{"nurel-config: read failed", "nurel-config: read failed"}));
   recorder.clear();
   dir.write("config.json", R"({"lang": "en-US"})" + std::string((16u << 20) - 17, ' '));
   EXPECT_EQ(NurelConfig::load(where).lang, "en-US");
