@@ -1,7 +1,6 @@
 #include "tavok_layout/layout_tree.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <platform/log/log.h>
 
 namespace tavok_layout {
 namespace {
@@ -9,8 +8,7 @@ namespace {
 namespace fg = platform::flexgrid;
 
 [[noreturn]] void fatal(const char* what) {
-  std::fprintf(stderr, "tavok-layout: %s\n", what);
-  std::abort();
+  platform::log::fatal("tavok-layout", what);
 }
 
 LayoutError engine_error(const fg::TreeError& e) { return {LayoutError::Kind::Engine, e.message}; }
