@@ -7,6 +7,8 @@
 
 #include "storage.h"
 
+#include <platform/log/log.h>
+
 namespace platform::flexgrid {
 namespace {
 
@@ -15,8 +17,7 @@ using detail::NodeData;
 using detail::Storage;
 
 [[noreturn]] void fatal(const char* what) {
-  std::fprintf(stderr, "flexgrid: %s\n", what);
-  std::abort();
+  log::fatal("flexgrid", what);
 }
 
 bool live(const Storage& s, NodeId id) {
