@@ -2,10 +2,25 @@
 
 #include <algorithm>
 
+#include "bounds.h"
 #include "resolve.h"
 #include "storage.h"
 
 namespace platform::flexgrid::detail {
+namespace {
+
+// Bounded styles keep each node's numbers finite, but chains of percentages and aspect
+// ratios multiply them from one level to the next: bounding every node's answer keeps
+// the chain short.
+LayoutOutput bounded(LayoutOutput out) {
+  out.size = {bounded_length(out.size.width), bounded_length(out.size.height)};
+  out.content_size = {bounded_length(out.content_size.width),
+                      bounded_length(out.content_size.height)};
+  if (out.first_baseline) out.first_baseline = bounded_length(*out.first_baseline);
+  return out;
+}
+
+}  // namespace
 
 LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked) {
   NodeData& n = ctx.node(node);
@@ -27,7 +42,7 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     ++ctx.s.stats.node_layouts;
     ++ctx.s.epoch;
     n.dirty = false;
-    return compute_leaf(ctx, node, in);
+    return bounded(compute_leaf(ctx, node, in));
   }
   // Heights are not constraint-dependent: a box's min-content height is its max-content
   // height (its height at its width), so the two constraints share one result.
@@ -59,6 +74,7 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     case Display::None: break;
     }
   }
+  out = bounded(out);
   ctx.cache(node).store(in, out);
   ctx.node(node).dirty = false;
   return out;
@@ -87,6 +103,7 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
   }
   Ctx ctx{*m_storage, measure};
   const std::uint32_t slot = root.slot();
+  available = {bounded_space(available.width), bounded_space(available.height)};
   const Style& st = ctx.node(slot).style;
   const Size<OptF> parent{available.width.as_option(), available.height.as_option()};
   const BoxModel b = box_of(ctx.node(slot), parent);

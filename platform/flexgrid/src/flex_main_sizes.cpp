@@ -131,8 +131,9 @@ void resolve_flexible_lengths(Ctx& ctx, const FlexContainer& c, std::vector<Flex
     return c.inner_main - used;
   };
   const float initial_free = free_space();
-  // 4. Loop until every item is frozen.
-  for (;;) {
+  // 4. Loop until every item is frozen. Each pass freezes at least one item while the
+  // violations sum to a number; the bound holds should they ever sum to NaN.
+  for (std::size_t pass = 0; pass <= n; ++pass) {
     float sum_grow = 0, sum_shrink_scaled = 0, sum_factors = 0;
     bool any = false;
     for (std::size_t i = line.begin; i < line.end; ++i) {

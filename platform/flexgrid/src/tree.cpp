@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bounds.h"
 #include "storage.h"
 
 namespace platform::flexgrid {
@@ -81,7 +82,7 @@ std::uint32_t allocate(Storage& s, Style&& style) {
   }
   ++s.epoch;
   NodeData& n = s.nodes[slot];
-  n.style = std::move(style);
+  n.style = detail::bounded_style(std::move(style));
   detail::style_changed(n);
   n.children.clear();
   n.parent = kNoParent;
@@ -124,8 +125,9 @@ std::expected<bool, TreeError> Tree::set_style(NodeId node, const Style& style) 
   Storage& s = *m_storage;
   if (!live(s, node)) return std::unexpected(unknown(node));
   NodeData& n = s.nodes[node.slot()];
-  if (n.style == style) return false;
-  n.style = style;
+  Style bounded = detail::bounded_style(style);
+  if (n.style == bounded) return false;
+  n.style = std::move(bounded);
   detail::style_changed(n);
   mark_dirty_up(s, node.slot());
   return true;

@@ -3,6 +3,7 @@
 // meanings. Styles are plain values compared field by field, so a caller can tell whether a
 // node's layout input changed.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "platform/flexgrid/geometry.h"
 
 namespace platform::flexgrid {
+
+// The largest magnitude of a number that layout uses: lengths, percentages (as fractions),
+// flex factors and fr counts in a style, measured sizes and resolved percentages are held
+// within it (a number that is not finite reads as its field's default), so that every sum
+// and product layout forms stays finite. Far beyond any screen.
+inline constexpr float kMaxMagnitude = 1e9f;
 
 // A length: auto, a number of points (logical pixels) or a percentage of a reference length.
 struct Dimension {
@@ -23,11 +30,14 @@ struct Dimension {
   static constexpr Dimension percent(float p) { return {Kind::Percent, p / 100.0f}; }
   [[nodiscard]] constexpr bool is_auto() const { return kind == Kind::Auto; }
   // The length against a reference; auto, and a percentage of an absent reference, are absent.
+  // A percentage is held within kMaxMagnitude, so that chains of them stay finite.
   [[nodiscard]] constexpr OptF resolve(OptF reference) const {
     switch (kind) {
     case Kind::Auto: return std::nullopt;
     case Kind::Points: return value;
-    case Kind::Percent: return reference ? OptF{*reference * value} : std::nullopt;
+    case Kind::Percent:
+      return reference ? OptF{std::clamp(*reference * value, -kMaxMagnitude, kMaxMagnitude)}
+                       : std::nullopt;
     }
     return std::nullopt;
   }
@@ -135,7 +145,10 @@ struct GridPlacement {
   static constexpr GridPlacement span(std::int16_t n) { return {Kind::Span, n}; }
 };
 
-// Fields a parent reads of every child come first, so that they share cache lines.
+// Fields a parent reads of every child come first, so that they share cache lines. The tree
+// keeps a style with its numbers bounded: one that is not finite reads as its field's default
+// (auto, 0, no aspect ratio, an auto track side), finite ones are held within kMaxMagnitude,
+// and flex factors, fr counts, scrollbar widths and aspect ratios are kept positive.
 struct Style {
   Display display = Display::Flex;
   Position position = Position::Relative;
