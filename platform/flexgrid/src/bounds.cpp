@@ -6,7 +6,8 @@ namespace platform::flexgrid::detail {
 namespace {
 
 void bound(Dimension& d, Dimension fallback) {
-  if (d.kind == Dimension::Kind::Auto) return;
+  if (d.kind == Dimension::Kind::Auto)
+    return;
   d = std::isfinite(d.value) ? Dimension{d.kind, bounded_length(d.value)} : fallback;
 }
 void bound(Size<Dimension>& s, Dimension fallback) {
@@ -21,18 +22,22 @@ void bound(Edges<Dimension>& e, Dimension fallback) {
 }
 
 // Factors and widths that CSS keeps at or above zero.
-float bounded_factor(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxMagnitude) : 0; }
+float bounded_factor(float v) {
+  return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxMagnitude) : 0;
+}
 
 void bound(TrackSize& t) {
   if (t.min.kind == MinTrack::Kind::Fixed) {
     bound(t.min.fixed, kAuto);
-    if (t.min.fixed.is_auto()) t.min = {};
+    if (t.min.fixed.is_auto())
+      t.min = {};
   }
   switch (t.max.kind) {
   case MaxTrack::Kind::Fixed:
   case MaxTrack::Kind::FitContent:
     bound(t.max.fixed, kAuto);
-    if (t.max.fixed.is_auto()) t.max = {};
+    if (t.max.fixed.is_auto())
+      t.max = {};
     break;
   case MaxTrack::Kind::Fraction:
     if (std::isfinite(t.max.fraction)) {
@@ -43,17 +48,20 @@ void bound(TrackSize& t) {
     break;
   case MaxTrack::Kind::MinContent:
   case MaxTrack::Kind::MaxContent:
-  case MaxTrack::Kind::Auto: break;
+  case MaxTrack::Kind::Auto:
+    break;
   }
 }
 void bound(std::vector<TrackSize>& tracks) {
-  for (TrackSize& t : tracks) bound(t);
+  for (TrackSize& t : tracks)
+    bound(t);
 }
 void bound(std::vector<TrackEntry>& entries) {
-  for (TrackEntry& e : entries) bound(e.tracks);
+  for (TrackEntry& e : entries)
+    bound(e.tracks);
 }
 
-}  // namespace
+} // namespace
 
 Style bounded_style(Style s) {
   s.flex_grow = bounded_factor(s.flex_grow);
@@ -83,9 +91,11 @@ Style bounded_style(Style s) {
 }
 
 AvailableSpace bounded_space(AvailableSpace space) {
-  if (!space.is_definite()) return space;
-  if (!std::isfinite(space.value)) return AvailableSpace::max_content();
+  if (!space.is_definite())
+    return space;
+  if (!std::isfinite(space.value))
+    return AvailableSpace::max_content();
   return AvailableSpace::definite(bounded_length(space.value));
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

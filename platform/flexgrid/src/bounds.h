@@ -24,4 +24,4 @@ Style bounded_style(Style style);
 // A definite space that is not finite is no limit at all: it reads as max-content.
 AvailableSpace bounded_space(AvailableSpace space);
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -16,16 +16,18 @@ LayoutOutput bounded(LayoutOutput out) {
   out.size = {bounded_length(out.size.width), bounded_length(out.size.height)};
   out.content_size = {bounded_length(out.content_size.width),
                       bounded_length(out.content_size.height)};
-  if (out.first_baseline) out.first_baseline = bounded_length(*out.first_baseline);
+  if (out.first_baseline)
+    out.first_baseline = bounded_length(*out.first_baseline);
   return out;
 }
 
-}  // namespace
+} // namespace
 
 LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked) {
   NodeData& n = ctx.node(node);
   if (n.style.display == Display::None) {
-    if (asked.run_mode == RunMode::PerformLayout) hide_subtree(ctx, node);
+    if (asked.run_mode == RunMode::PerformLayout)
+      hide_subtree(ctx, node);
     return {};
   }
   // Without sizes or an aspect ratio of its own a node sizes the same in both modes; one
@@ -68,10 +70,17 @@ LayoutOutput compute_node(Ctx& ctx, std::uint32_t node, const LayoutInput& asked
     out = compute_leaf(ctx, node, in);
   } else {
     switch (n.style.display) {
-    case Display::Flex: out = compute_flexbox(ctx, node, in); break;
-    case Display::Grid: out = compute_grid(ctx, node, in); break;
-    case Display::Block: out = compute_block(ctx, node, in); break;
-    case Display::None: break;
+    case Display::Flex:
+      out = compute_flexbox(ctx, node, in);
+      break;
+    case Display::Grid:
+      out = compute_grid(ctx, node, in);
+      break;
+    case Display::Block:
+      out = compute_block(ctx, node, in);
+      break;
+    case Display::None:
+      break;
     }
   }
   out = bounded(out);
@@ -88,10 +97,11 @@ void hide_subtree(Ctx& ctx, std::uint32_t node) {
   }
   ctx.cache(node).clear();
   n.dirty = false;
-  for (NodeId c : n.children) hide_subtree(ctx, c.slot());
+  for (NodeId c : n.children)
+    hide_subtree(ctx, c.slot());
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail
 
 namespace platform::flexgrid {
 
@@ -99,7 +109,8 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
                                                     MeasureRef measure) {
   using namespace detail;
   if (!contains(root)) {
-    return std::unexpected(TreeError{TreeError::Kind::UnknownNode, "layout root is not in the tree"});
+    return std::unexpected(
+        TreeError{TreeError::Kind::UnknownNode, "layout root is not in the tree"});
   }
   Ctx ctx{*m_storage, measure};
   const std::uint32_t slot = root.slot();
@@ -109,18 +120,18 @@ std::expected<void, TreeError> Tree::compute_layout(NodeId root, Size<AvailableS
   const BoxModel b = box_of(ctx.node(slot), parent);
   Size<OptF> known = own_known_size(b, {}, true, st.aspect_ratio);
   if (!known.width && available.width.is_definite()) {
-    known.width = std::max(clamp_opt(available.width.value - horizontal(b.margin),
-                                     b.min_size.width, b.max_size.width),
-                           b.padding_border.width);
+    known.width = std::max(
+        clamp_opt(available.width.value - horizontal(b.margin), b.min_size.width, b.max_size.width),
+        b.padding_border.width);
     known = own_known_size(b, known, true, st.aspect_ratio);
   }
-  const LayoutOutput out =
-      compute_node(ctx, slot, {RunMode::PerformLayout, SizingMode::InherentSize, known, parent,
-                               available});
+  const LayoutOutput out = compute_node(
+      ctx, slot, {RunMode::PerformLayout, SizingMode::InherentSize, known, parent, available});
   const Layout before = ctx.layout(slot);
   place_child(ctx, slot, {b.margin.left, b.margin.top}, out, b.margin, b.padding, b.border);
-  if (!(ctx.layout(slot) == before)) ++ctx.s.epoch;
+  if (!(ctx.layout(slot) == before))
+    ++ctx.s.epoch;
   return {};
 }
 
-}  // namespace platform::flexgrid
+} // namespace platform::flexgrid
