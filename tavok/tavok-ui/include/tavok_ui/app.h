@@ -6,6 +6,8 @@
 #include <tavok_entrada/key.h>
 #include <tavok_ui/handle.h>
 
+#include <tavok_compositor/view.h>
+
 #include <concepts>
 #include <filesystem>
 #include <optional>
@@ -29,6 +31,12 @@ concept App =
       { A::init(handle) } -> std::same_as<typename A::Model>;
       // Takes the model and one message, returns the new model.
       { A::update(std::move(model), std::move(msg), handle) } -> std::same_as<typename A::Model>;
+      // The main view, built for every full frame; the optional overlay above it.
+      { A::view(vista) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
+      {
+        A::view_overlay(vista)
+      } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
+      // Every key event but those the runtime consumes (focus moves, copying a selection).
       { A::on_key(vista, tecla) } -> std::same_as<std::optional<typename A::Msg>>;
       { A::on_file_drop(vista, std::move(ruta)) } -> std::same_as<std::optional<typename A::Msg>>;
       { A::title() } -> std::convertible_to<std::string>;

@@ -304,10 +304,13 @@ private:
           } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
             state->cursor_x = v.x;
             state->cursor_y = v.y;
+          } else if constexpr (std::is_same_v<T, ev::Boton>) {
+            if (v.boton == eventloop::BotonRaton::Izquierdo)
+              state->boton_izquierdo = v.pulsado;
           } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
             eventloop::redraw::handle_redraw(*state, bucle);
           }
-          // Buttons, wheel and focus changes belong to the pointer paths.
+          // The wheel and focus changes belong to the pointer paths.
         },
         e);
   }

@@ -87,6 +87,7 @@ template <App A> struct RuntimeState {
   PendingClick<Msg> pending_right_click; // has no deadline: the idle handler leaves it alone
   std::optional<std::uint64_t> focus;
   double cursor_x = 0, cursor_y = 0;
+  bool boton_izquierdo = false; // held, by the mouse or the emulating finger
   bool fullscreen = false;
 };
 
