@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -60,7 +62,29 @@ struct BucleSdl::Impl : BucleActivo {
   tavok_entrada::Modifiers ultimos_mods;
   bool saliendo = false;
 
+  // Drivers with no blocking wait of their own (offscreen, dummy) would make SDL poll every
+  // millisecond; there the loop sleeps on this condition, which every pushed event signals.
+  bool espera_propia = false;
+  std::mutex espera_mutex;
+  std::condition_variable espera_cv;
+  bool evento_llegado = false;
+
+  static int vigilar(void* dato, SDL_Event* e) {
+    // Every poll pushes a sentinel of its own; it is no news.
+    if (e->type == SDL_POLLSENTINEL)
+      return 1;
+    auto* impl = static_cast<Impl*>(dato);
+    {
+      std::lock_guard lock(impl->espera_mutex);
+      impl->evento_llegado = true;
+    }
+    impl->espera_cv.notify_one();
+    return 1;
+  }
+
   ~Impl() override {
+    if (espera_propia)
+      SDL_DelEventWatch(vigilar, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_Quit();
   }
@@ -240,10 +264,28 @@ struct BucleSdl::Impl : BucleActivo {
     }
   }
 
+  bool esperar_propio(const Flujo& flujo, SDL_Event& e) {
+    if (SDL_PollEvent(&e) == 1)
+      return true;
+    {
+      std::unique_lock lock(espera_mutex);
+      auto llego = [&] { return evento_llegado; };
+      if (flujo.tipo == Flujo::Tipo::Hasta) {
+        espera_cv.wait_until(lock, flujo.hasta, llego);
+      } else {
+        espera_cv.wait(lock, llego);
+      }
+      evento_llegado = false;
+    }
+    return SDL_PollEvent(&e) == 1;
+  }
+
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
   std::expected<bool, std::string> esperar(const Flujo& flujo, SDL_Event& e) {
     if (!redibujos.empty() || flujo.tipo == Flujo::Tipo::Sondear)
       return SDL_PollEvent(&e) == 1;
+    if (espera_propia)
+      return esperar_propio(flujo, e);
     if (flujo.tipo == Flujo::Tipo::Hasta) {
       const auto falta = flujo.hasta - ahora();
       if (falta <= Instante::duration::zero())
@@ -321,6 +363,11 @@ std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
   impl->tipo_despertar = tipo;
   impl->despertador = std::make_shared<DespertadorSdl>(tipo);
   impl->teclado = TecladoXkb::crear();
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    impl->espera_propia = true;
+    SDL_AddEventWatch(Impl::vigilar, impl.get());
+  }
   return std::unique_ptr<BucleSdl>(new BucleSdl(std::move(impl)));
 }
 
