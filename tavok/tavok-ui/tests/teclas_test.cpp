@@ -42,9 +42,7 @@ constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kIzquierda = 0x50, kSuperIzq =
                         kKp1 = 0x59, kF13 = 0x68, kPuntoYComa = 0x33, kBackspace = 0x2A;
 
 TecladoXkb teclado_con(const char* layout) {
-  setenv("XKB_DEFAULT_LAYOUT", layout, 1);
-  auto t = TecladoXkb::crear();
-  unsetenv("XKB_DEFAULT_LAYOUT");
+  auto t = TecladoXkb::crear({.layout = layout});
   if (!t)
     throw std::runtime_error("sin keymap");
   return std::move(*t);
@@ -87,6 +85,17 @@ TEST(TecladoXkb, KeysymAndTextFromScancodeAndModifiers) {
   EXPECT_EQ(logica_de_keysym(0xffca), (TeclaLogica{T::Nombrada, "F13"}));
   EXPECT_EQ(evdev_de_hid(0x03), 0u);
   EXPECT_EQ(evdev_de_hid(0x200), 0u);
+}
+
+TEST(TecladoXkb, ServerLayoutNames) {
+  const char* pantalla = std::getenv("VELMORIN_TEST_X_DISPLAY");
+  if (pantalla == nullptr)
+    GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is not set";
+  setenv("DISPLAY", pantalla, 1);
+  const auto nombres = nombres_del_servidor_x();
+  ASSERT_TRUE(nombres);
+  EXPECT_FALSE(nombres->layout.empty());
+  EXPECT_TRUE(TecladoXkb::crear(*nombres));
 }
 
 } // namespace

@@ -362,8 +362,12 @@ std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
   auto impl = std::make_unique<Impl>();
   impl->tipo_despertar = tipo;
   impl->despertador = std::make_shared<DespertadorSdl>(tipo);
-  impl->teclado = TecladoXkb::crear();
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
+  std::optional<TecladoXkb::Nombres> nombres;
+  if (driver == "x11")
+    nombres = nombres_del_servidor_x();
+  impl->teclado = TecladoXkb::crear(nombres.value_or(TecladoXkb::Nombres{}));
   if (driver == "offscreen" || driver == "dummy") {
     impl->espera_propia = true;
     SDL_AddEventWatch(Impl::vigilar, impl.get());

@@ -1,5 +1,7 @@
 #include "teclado_xkb.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
@@ -33,12 +35,16 @@ struct TecladoXkb::Impl {
   }
 };
 
-std::optional<TecladoXkb> TecladoXkb::crear() {
+std::optional<TecladoXkb> TecladoXkb::crear(const Nombres& nombres) {
   auto impl = std::make_unique<Impl>();
   impl->contexto = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!impl->contexto)
     return std::nullopt;
-  impl->keymap = xkb_keymap_new_from_names(impl->contexto, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  auto o_nulo = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+  const xkb_rule_names rmlvo{o_nulo(nombres.rules), o_nulo(nombres.model),
+                             o_nulo(nombres.layout), o_nulo(nombres.variant),
+                             o_nulo(nombres.options)};
+  impl->keymap = xkb_keymap_new_from_names(impl->contexto, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!impl->keymap)
     return std::nullopt;
   impl->estado = xkb_state_new(impl->keymap);
@@ -80,6 +86,38 @@ TeclaPlataforma TecladoXkb::traducir(std::uint32_t evdev, EstadoModificadores mo
   if (!control || de_edicion)
     tecla.texto = texto;
   return tecla;
+}
+
+std::optional<TecladoXkb::Nombres> nombres_del_servidor_x() {
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return std::nullopt;
+  std::optional<TecladoXkb::Nombres> nombres;
+  const Atom propiedad = XInternAtom(x, "_XKB_RULES_NAMES", True);
+  Atom tipo = None;
+  int formato = 0;
+  unsigned long n = 0, resto = 0;
+  unsigned char* datos = nullptr;
+  if (propiedad != None &&
+      XGetWindowProperty(x, DefaultRootWindow(x), propiedad, 0, 1024, False, XA_STRING, &tipo,
+                         &formato, &n, &resto, &datos) == Success &&
+      datos != nullptr && formato == 8) {
+    // Five NUL-separated strings: rules, model, layout, variant, options.
+    std::string partes[5];
+    std::size_t i = 0;
+    for (unsigned long k = 0; k < n && i < 5; ++k) {
+      if (datos[k] == 0) {
+        ++i;
+      } else {
+        partes[i] += static_cast<char>(datos[k]);
+      }
+    }
+    nombres = TecladoXkb::Nombres{partes[0], partes[1], partes[2], partes[3], partes[4]};
+  }
+  if (datos != nullptr)
+    XFree(datos);
+  XCloseDisplay(x);
+  return nombres;
 }
 
 namespace {

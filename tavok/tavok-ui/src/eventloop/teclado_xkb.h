@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tavok_ui::eventloop {
 
@@ -21,9 +22,13 @@ struct EstadoModificadores {
 
 class TecladoXkb {
 public:
-  // A keymap from the environment's layout names (XKB_DEFAULT_*, else the library's
-  // defaults); absent when no keymap can be compiled.
-  static std::optional<TecladoXkb> crear();
+  // The keyboard names (rules, model, layout, variant, options) a keymap is compiled from.
+  struct Nombres {
+    std::string rules, model, layout, variant, options;
+  };
+  // A keymap from these names; empty names take the environment's (XKB_DEFAULT_*), else the
+  // library's defaults. Absent when no keymap can be compiled.
+  static std::optional<TecladoXkb> crear(const Nombres& nombres = {});
   ~TecladoXkb();
   TecladoXkb(TecladoXkb&&) noexcept;
   TecladoXkb& operator=(TecladoXkb&&) noexcept;
@@ -39,6 +44,10 @@ private:
   explicit TecladoXkb(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };
+
+// The X server's keyboard names (the root window's _XKB_RULES_NAMES), when the windowing
+// layer runs on X11 and the property is readable.
+std::optional<TecladoXkb::Nombres> nombres_del_servidor_x();
 
 // The logical key of a keysym: a W3C key name, the character text, a dead key or unidentified.
 TeclaLogica logica_de_keysym(std::uint32_t keysym);
