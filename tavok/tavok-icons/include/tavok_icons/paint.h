@@ -24,7 +24,7 @@ void paint_icon(platform::vector::Scene& scene, IconRect rect, Icon icon, Color 
                 float stroke_width);
 
 // The same with the clock face of `path_clock_at`.
-void paint_clock_at(platform::vector::Scene& scene, IconRect rect, Color color,
-                    float stroke_width, std::uint8_t hour, std::uint8_t minute);
+void paint_clock_at(platform::vector::Scene& scene, IconRect rect, Color color, float stroke_width,
+                    std::uint8_t hour, std::uint8_t minute);
 
 } // namespace tavok_icons
