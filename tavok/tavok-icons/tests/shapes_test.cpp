@@ -14,7 +14,6 @@ using platform::geom::BezPath;
 using platform::geom::PathVerb;
 using platform::geom::Point;
 
-// One letter per subpath: 'Z' when it ends closed, 'o' when it is left open.
 std::string subpaths(const BezPath& p) {
   std::string out;
   for (const auto& el : p.elements()) {
@@ -39,36 +38,38 @@ void expect_point(Point got, Point want, const char* what) {
   EXPECT_NEAR(got.y, want.y, 1e-3) << what;
 }
 
+// One word per icon, name:subpaths, where each subpath is 'Z' when it ends closed and 'o'
+// when it is left open.
 TEST(IconShapes, SubpathsAndClosing) {
-  const char* expected[kIconCount] = {
-      "Zo",        "Z",         "oo",        "ZoZ",       "Zoo",
-      "oo",        "o",         "oo",        "o",         "Zo", // 0
-      "ooooo",     "o",         "o",         "o",         "o",
-      "ooo",       "oo",        "ooo",       "Zoo",       "ooo", // 10
-      "Zoo",       "Zo",        "ooo",       "Z",         "oo",
-      "Z",         "oZ",        "Zo",        "ZZ",        "ZZ", // 20
-      "Zoo",       "Zoo",       "oooo",      "oooo",      "o",
-      "oooooo",    "Zo",        "oo",        "Zoo",       "ooo", // 30
-      "Zoooooooo", "Zoo",       "ooo",       "Zoooo",     "oo",
-      "oooo",      "ZZZZ",      "ooo",       "Zoo",       "ZZ", // 40
-      "ooooo",     "Zo",        "Zo",        "oo",        "Z",
-      "ooo",       "oo",        "Zo",        "Zooooo",    "ooooo", // 50
-      "Zo",        "ooo",       "Zoo",       "Z",         "Zooo",
-      "Zo",        "Z",         "Z",         "oo",        "Z", // 60
-      "oZ",        "oooooo",    "ZZ",        "oooooooo",  "ZoZ",
-      "ooZ",       "Zoo",       "Zooo",      "ooooo",     "Zo", // 70
-      "Z",         "ooo",       "oZoo",      "Zoo",       "Zo",
-      "Zoo",       "ooooooooo", "Zoooooooo", "Zoooooooo",
-      "oooo", // 80
-      "oZ",        "oZoo",      "oo",        "Zoooo",     "Zo",
-      "ooooo",     "oooZZ",     "oooZZ",     "Z",         "Z", // 90
-      "Z",         "Z",         "Z",         "oZZ",       "ooooo",
-      "oo",        "oo",        "ZZ",        "ooooooooo", "Zooo", // 100
-      "oooo",      "oooo",      "oooooo",    "Zo",        "Zoooo",
-      "Z",         "Zoo",       "oZooo",     "oooZo",     "Zo", // 110
-  };
-  for (Icon icon : all_icons())
-    EXPECT_EQ(subpaths(path(icon)), expected[static_cast<int>(icon)]) << name(icon);
+  std::string dump;
+  for (Icon icon : all_icons()) {
+    const auto i = static_cast<int>(icon);
+    dump += std::string(name(icon)) + ":" + subpaths(path(icon)) + (i % 6 == 5 ? "\n" : " ");
+  }
+  // clang-format off
+  const std::string expected =
+      "file:Zo folder:Z folder_open:oo save:ZoZ open:Zoo plus:oo\n"
+      "minus:o x:oo check:o edit:Zo trash:ooooo chevron_up:o\n"
+      "chevron_down:o chevron_left:o chevron_right:o home:ooo search:oo info:ooo\n"
+      "warning:Zoo error:ooo bell:Zoo settings:Zo more:ooo play:Z\n"
+      "pause:oo stop:Z skip_back:oZ skip_forward:Zo rewind:ZZ fast_forward:ZZ\n"
+      "volume:Zoo volume_mute:Zoo repeat:oooo shuffle:oooo record:o equalizer:oooooo\n"
+      "camera:Zo gauge:oo image:Zoo music:ooo film:Zoooooooo archive:Zoo\n"
+      "code:ooo file_text:Zoooo link:oo font:oooo grid:ZZZZ rows:ooo\n"
+      "table:Zoo columns:ZZ globe:ooooo mountain:Zo leaf:Zo user:oo\n"
+      "droplet:Z clock:ooo power:oo mail:Zo keyboard:Zooooo palette:ooooo\n"
+      "lock:Zo key:ooo monitor:Zoo sparkle:Z mic:Zooo mouse:Zo\n"
+      "cloud:Z moon:Z refresh:oo puzzle:Z copy:oZ move:oooooo\n"
+      "eyedropper:ZZ marquee:oooooooo bucket:ZoZ brush:ooZ eraser:Zoo gradient:Zooo\n"
+      "wand:ooooo lasso:Zo polygon:Z type:ooo stamp:oZoo bandage:Zoo\n"
+      "pen:Zo layers:Zoo select_all:ooooooooo expand:Zoooooooo contract:Zoooooooo scissors:oooo\n"
+      "paste:oZ duplicate:oZoo crop:oo trim:Zoooo mask:Zo invert:ooooo\n"
+      "mirror:oooZZ mirror_v:oooZZ square:Z circle:Z rounded_square:Z star:Z\n"
+      "hexagon:Z line:oZZ flatten:ooooo rotate_cw:oo rotate_ccw:oo shadow:ZZ\n"
+      "brightness:ooooooooo contrast:Zooo color_wheel:oooo blur:oooo levels:oooooo curve:Zo\n"
+      "segment:Zoooo heart:Z upscale:Zoo list_prev:oZooo list_next:oooZo eye:Zo\n";
+  // clang-format on
+  EXPECT_EQ(dump, expected);
 }
 
 TEST(IconShapes, StayOnTheGrid) {
