@@ -50,7 +50,8 @@ std::optional<std::pair<Pos, Pos>> find_bracket_pair(const Buffer& b, const Curs
   if (p < b.len_chars()) {
     const char32_t at = *b.char_at(p);
     const bool closing = at == U')' || at == U']' || at == U'}';
-    const auto found = closing ? partner(b, at, p == 0 ? 0 : p - 1, p > 0) : partner(b, at, p + 1, true);
+    const auto found =
+        closing ? partner(b, at, p == 0 ? 0 : p - 1, p > 0) : partner(b, at, p + 1, true);
     if (found)
       return std::pair{b.offset_to_pos(p), b.offset_to_pos(*found)};
   }

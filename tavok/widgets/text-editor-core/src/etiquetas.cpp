@@ -11,7 +11,9 @@ using namespace detail;
 
 namespace {
 
-bool name_char(char32_t c) { return is_alnum(c) || c == U'-' || c == U':' || c == U'_'; }
+bool name_char(char32_t c) {
+  return is_alnum(c) || c == U'-' || c == U':' || c == U'_';
+}
 
 } // namespace
 
@@ -67,7 +69,8 @@ SpanLines etiquetas(std::string_view text) {
           in_comment = true; // the comment span starts at "<"
           continue;
         }
-        const bool two = p + 1 < end && (line[p + 1] == U'!' || line[p + 1] == U'/' || line[p + 1] == U'?');
+        const bool two =
+            p + 1 < end && (line[p + 1] == U'!' || line[p + 1] == U'/' || line[p + 1] == U'?');
         const std::size_t open_end = p + (two ? 2 : 1);
         spans.push_back({p, open_end, SpanKind::Punctuation});
         std::size_t q = open_end;

@@ -35,14 +35,16 @@ std::pair<std::size_t, std::size_t> source_range(const icu::Edits& edits, std::s
   icu::Edits::Iterator it = edits.getFineIterator();
   std::size_t start = ls;
   if (it.findDestinationIndex(static_cast<int32_t>(ls), status) && U_SUCCESS(status)) {
-    start = it.hasChange() ? it.sourceIndex()
-                           : it.sourceIndex() + (ls - static_cast<std::size_t>(it.destinationIndex()));
+    start = it.hasChange()
+                ? it.sourceIndex()
+                : it.sourceIndex() + (ls - static_cast<std::size_t>(it.destinationIndex()));
   }
   std::size_t end = le;
   icu::Edits::Iterator last = edits.getFineIterator();
   if (last.findDestinationIndex(static_cast<int32_t>(le - 1), status) && U_SUCCESS(status)) {
-    end = last.hasChange() ? last.sourceIndex() + last.oldLength()
-                           : last.sourceIndex() + (le - static_cast<std::size_t>(last.destinationIndex()));
+    end = last.hasChange()
+              ? last.sourceIndex() + last.oldLength()
+              : last.sourceIndex() + (le - static_cast<std::size_t>(last.destinationIndex()));
   }
   return {start, end};
 }
@@ -109,7 +111,8 @@ std::optional<std::pair<Pos, Pos>> find_next(const Buffer& b, const FindQuery& q
   if (matches.empty())
     return std::nullopt;
   const std::size_t p = b.pos_to_offset(c.caret);
-  const auto it = std::find_if(matches.begin(), matches.end(), [p](Match m) { return m.start >= p; });
+  const auto it =
+      std::find_if(matches.begin(), matches.end(), [p](Match m) { return m.start >= p; });
   return as_positions(b, it != matches.end() ? *it : matches.front());
 }
 
@@ -118,7 +121,8 @@ std::optional<std::pair<Pos, Pos>> find_prev(const Buffer& b, const FindQuery& q
   if (matches.empty())
     return std::nullopt;
   const std::size_t p = b.pos_to_offset(c.caret);
-  const auto it = std::find_if(matches.rbegin(), matches.rend(), [p](Match m) { return m.end < p; });
+  const auto it =
+      std::find_if(matches.rbegin(), matches.rend(), [p](Match m) { return m.end < p; });
   return as_positions(b, it != matches.rend() ? *it : matches.back());
 }
 
@@ -132,8 +136,8 @@ std::optional<EditDelta> replace_next(Buffer& b, const FindQuery& q, Cursor& c,
   return replace_selection(b, c, replacement);
 }
 
-std::optional<std::pair<EditDelta, std::size_t>> replace_all(Buffer& b, const FindQuery& q, Cursor& c,
-                                                            std::string_view replacement) {
+std::optional<std::pair<EditDelta, std::size_t>>
+replace_all(Buffer& b, const FindQuery& q, Cursor& c, std::string_view replacement) {
   const std::vector<Match> matches = all_matches(b, q);
   if (matches.empty())
     return std::nullopt;

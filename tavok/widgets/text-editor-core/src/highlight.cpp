@@ -73,7 +73,9 @@ TreeCache& TreeCache::operator=(TreeCache&& other) noexcept {
   return *this;
 }
 
-TreeCache::~TreeCache() { invalidate(); }
+TreeCache::~TreeCache() {
+  invalidate();
+}
 
 void TreeCache::invalidate() {
   if (m_tree)
@@ -105,62 +107,114 @@ SpanLines Highlighter::highlight(std::string_view text) const {
 SpanLines Highlighter::highlight(std::string_view text, TreeCache& document) const {
   using namespace sintaxis;
   switch (language) {
-  case Language::Text: return plain_lines(text);
-  case Language::Rust: return highlight_treesitter(language, text, rust_kind, &document);
-  case Language::Python: return highlight_treesitter(language, text, python_kind, &document);
-  case Language::Json: return json(text);
-  case Language::Ron: return ron(text);
-  case Language::Wat: return wat(text);
-  case Language::Toml: return toml(text, ModoToml::Toml);
-  case Language::Ini: return toml(text, ModoToml::Ini);
-  case Language::Yaml: return yaml(text);
-  case Language::Markdown: return markdown(text);
+  case Language::Text:
+    return plain_lines(text);
+  case Language::Rust:
+    return highlight_treesitter(language, text, rust_kind, &document);
+  case Language::Python:
+    return highlight_treesitter(language, text, python_kind, &document);
+  case Language::Json:
+    return json(text);
+  case Language::Ron:
+    return ron(text);
+  case Language::Wat:
+    return wat(text);
+  case Language::Toml:
+    return toml(text, ModoToml::Toml);
+  case Language::Ini:
+    return toml(text, ModoToml::Ini);
+  case Language::Yaml:
+    return yaml(text);
+  case Language::Markdown:
+    return markdown(text);
   case Language::Html:
-  case Language::Xml: return etiquetas(text);
-  case Language::Css: return css(text);
-  case Language::Diff: return diff(text);
+  case Language::Xml:
+    return etiquetas(text);
+  case Language::Css:
+    return css(text);
+  case Language::Diff:
+    return diff(text);
   case Language::Js:
-  case Language::Ts: return tokenizar(text, JS);
-  case Language::Go: return tokenizar(text, GO);
+  case Language::Ts:
+    return tokenizar(text, JS);
+  case Language::Go:
+    return tokenizar(text, GO);
   case Language::C:
-  case Language::Cpp: return tokenizar(text, C);
+  case Language::Cpp:
+    return tokenizar(text, C);
   case Language::Java:
-  case Language::Kotlin: return tokenizar(text, JAVA);
-  case Language::Ruby: return tokenizar(text, RUBY);
-  case Language::Php: return tokenizar(text, PHP);
-  case Language::Swift: return tokenizar(text, SWIFT);
-  case Language::Lua: return tokenizar(text, LUA);
-  case Language::Zig: return tokenizar(text, ZIG);
-  case Language::Haskell: return tokenizar(text, HASKELL);
-  case Language::Shell: return tokenizar(text, SHELL);
-  case Language::Sql: return tokenizar(text, SQL);
-  case Language::Rhai: return tokenizar(text, RHAI);
-  case Language::CSharp: return tokenizar(text, CSHARP);
-  case Language::Scala: return tokenizar(text, SCALA);
-  case Language::Dart: return tokenizar(text, DART);
-  case Language::Nim: return tokenizar(text, NIM);
-  case Language::Elixir: return tokenizar(text, ELIXIR);
-  case Language::Erlang: return tokenizar(text, ERLANG);
-  case Language::Clojure: return tokenizar(text, CLOJURE);
-  case Language::R: return tokenizar(text, ERRE);
-  case Language::Perl: return tokenizar(text, PERL);
-  case Language::Julia: return tokenizar(text, JULIA);
-  case Language::OCaml: return tokenizar(text, OCAML);
-  case Language::Elisp: return tokenizar(text, ELISP);
-  case Language::VimScript: return tokenizar(text, VIMSCRIPT);
-  case Language::Asm: return tokenizar(text, ASM);
-  case Language::PowerShell: return tokenizar(text, POWERSHELL);
-  case Language::Batch: return tokenizar(text, BATCH);
-  case Language::Make: return tokenizar(text, MAKE);
-  case Language::CMake: return tokenizar(text, CMAKE);
-  case Language::Dockerfile: return tokenizar(text, DOCKERFILE);
-  case Language::Nix: return tokenizar(text, NIX);
-  case Language::Terraform: return tokenizar(text, HCL);
-  case Language::Protobuf: return tokenizar(text, PROTO);
-  case Language::GraphQL: return tokenizar(text, GRAPHQL);
-  case Language::TeX: return tokenizar(text, TEX);
-  case Language::Groovy: return tokenizar(text, GROOVY);
-  case Language::Crystal: return tokenizar(text, CRYSTAL);
+  case Language::Kotlin:
+    return tokenizar(text, JAVA);
+  case Language::Ruby:
+    return tokenizar(text, RUBY);
+  case Language::Php:
+    return tokenizar(text, PHP);
+  case Language::Swift:
+    return tokenizar(text, SWIFT);
+  case Language::Lua:
+    return tokenizar(text, LUA);
+  case Language::Zig:
+    return tokenizar(text, ZIG);
+  case Language::Haskell:
+    return tokenizar(text, HASKELL);
+  case Language::Shell:
+    return tokenizar(text, SHELL);
+  case Language::Sql:
+    return tokenizar(text, SQL);
+  case Language::Rhai:
+    return tokenizar(text, RHAI);
+  case Language::CSharp:
+    return tokenizar(text, CSHARP);
+  case Language::Scala:
+    return tokenizar(text, SCALA);
+  case Language::Dart:
+    return tokenizar(text, DART);
+  case Language::Nim:
+    return tokenizar(text, NIM);
+  case Language::Elixir:
+    return tokenizar(text, ELIXIR);
+  case Language::Erlang:
+    return tokenizar(text, ERLANG);
+  case Language::Clojure:
+    return tokenizar(text, CLOJURE);
+  case Language::R:
+    return tokenizar(text, ERRE);
+  case Language::Perl:
+    return tokenizar(text, PERL);
+  case Language::Julia:
+    return tokenizar(text, JULIA);
+  case Language::OCaml:
+    return tokenizar(text, OCAML);
+  case Language::Elisp:
+    return tokenizar(text, ELISP);
+  case Language::VimScript:
+    return tokenizar(text, VIMSCRIPT);
+  case Language::Asm:
+    return tokenizar(text, ASM);
+  case Language::PowerShell:
+    return tokenizar(text, POWERSHELL);
+  case Language::Batch:
+    return tokenizar(text, BATCH);
+  case Language::Make:
+    return tokenizar(text, MAKE);
+  case Language::CMake:
+    return tokenizar(text, CMAKE);
+  case Language::Dockerfile:
+    return tokenizar(text, DOCKERFILE);
+  case Language::Nix:
+    return tokenizar(text, NIX);
+  case Language::Terraform:
+    return tokenizar(text, HCL);
+  case Language::Protobuf:
+    return tokenizar(text, PROTO);
+  case Language::GraphQL:
+    return tokenizar(text, GRAPHQL);
+  case Language::TeX:
+    return tokenizar(text, TEX);
+  case Language::Groovy:
+    return tokenizar(text, GROOVY);
+  case Language::Crystal:
+    return tokenizar(text, CRYSTAL);
   }
   return plain_lines(text);
 }

@@ -32,12 +32,12 @@ std::optional<SpanKind> rust_kind(std::string_view kind, std::string_view parent
     return SpanKind::String;
   if (comment_parent(parent))
     return SpanKind::Comment;
-  if (in(kind, {"as",    "async",  "await", "box",   "break",  "const", "continue",
-                "crate", "default", "dyn",  "else",  "enum",   "extern", "fn",
-                "for",   "gen",    "if",    "impl",  "in",     "let",   "loop",
-                "macro_rules!", "match", "mod", "move", "mut", "pub", "ref",
-                "return", "self",  "Self",  "static", "struct", "super", "trait",
-                "try",   "type",   "union", "unsafe", "use",   "where", "while"}))
+  if (in(kind, {"as",           "async",   "await", "box",    "break",  "const",  "continue",
+                "crate",        "default", "dyn",   "else",   "enum",   "extern", "fn",
+                "for",          "gen",     "if",    "impl",   "in",     "let",    "loop",
+                "macro_rules!", "match",   "mod",   "move",   "mut",    "pub",    "ref",
+                "return",       "self",    "Self",  "static", "struct", "super",  "trait",
+                "try",          "type",    "union", "unsafe", "use",    "where",  "while"}))
     return SpanKind::Keyword;
   if (in(kind, {"primitive_type", "type_identifier"}))
     return SpanKind::Type;
@@ -70,12 +70,11 @@ std::optional<SpanKind> python_kind(std::string_view kind, std::string_view pare
     return SpanKind::String;
   if (comment_parent(parent))
     return SpanKind::Comment;
-  if (in(kind, {"and",      "as",     "assert", "async", "await",  "break",  "case",
-                "class",    "continue", "def",  "del",   "elif",   "else",   "except",
-                "finally",  "for",    "from",   "global", "if",    "import", "in",
-                "is",       "lambda", "match",  "nonlocal", "not", "or",     "pass",
-                "raise",    "return", "try",    "while", "with",   "yield",  "True",
-                "False",    "None"}))
+  if (in(kind, {"and",      "as",     "assert", "async",  "await", "break",  "case",    "class",
+                "continue", "def",    "del",    "elif",   "else",  "except", "finally", "for",
+                "from",     "global", "if",     "import", "in",    "is",     "lambda",  "match",
+                "nonlocal", "not",    "or",     "pass",   "raise", "return", "try",     "while",
+                "with",     "yield",  "True",   "False",  "None"}))
     return SpanKind::Keyword;
   if (kind == "type_conversion")
     return SpanKind::Type;

@@ -8,13 +8,13 @@ namespace tavok_widget_text_editor_core {
 namespace {
 
 constexpr std::array<std::string_view, kLanguageCount> kLabels = {
-    "Text",   "Rust",      "Python",    "WAT",    "JS",        "TS",       "Go",         "C",
-    "C++",    "Java",      "Kotlin",    "Ruby",   "PHP",       "Swift",    "Lua",        "Zig",
-    "Haskell", "Shell",    "SQL",       "Rhai",   "JSON",      "RON",      "TOML",       "INI",
-    "YAML",   "Markdown",  "HTML",      "XML",    "CSS",       "Diff",     "C#",         "Scala",
-    "Dart",   "Nim",       "Elixir",    "Erlang", "Clojure",   "R",        "Perl",       "Julia",
-    "OCaml",  "Elisp",     "VimScript", "Asm",    "PowerShell", "Batch",   "Make",       "CMake",
-    "Dockerfile", "Nix",   "Terraform", "Protobuf", "GraphQL", "TeX",      "Groovy",     "Crystal",
+    "Text",       "Rust",     "Python",    "WAT",      "JS",         "TS",    "Go",     "C",
+    "C++",        "Java",     "Kotlin",    "Ruby",     "PHP",        "Swift", "Lua",    "Zig",
+    "Haskell",    "Shell",    "SQL",       "Rhai",     "JSON",       "RON",   "TOML",   "INI",
+    "YAML",       "Markdown", "HTML",      "XML",      "CSS",        "Diff",  "C#",     "Scala",
+    "Dart",       "Nim",      "Elixir",    "Erlang",   "Clojure",    "R",     "Perl",   "Julia",
+    "OCaml",      "Elisp",    "VimScript", "Asm",      "PowerShell", "Batch", "Make",   "CMake",
+    "Dockerfile", "Nix",      "Terraform", "Protobuf", "GraphQL",    "TeX",   "Groovy", "Crystal",
 };
 
 struct Names {
@@ -30,8 +30,9 @@ const Names kNames[] = {
     {Language::Ts, {"ts", "mts", "cts", "tsx", "typescript"}},
     {Language::Go, {"go"}},
     {Language::C, {"c", "h", "m", "mm"}},
-    {Language::Cpp, {"cpp", "cc", "cxx", "hpp", "hh", "hxx", "c++", "cu", "wgsl", "glsl", "hlsl",
-                     "vert", "frag", "comp", "metal"}},
+    {Language::Cpp,
+     {"cpp", "cc", "cxx", "hpp", "hh", "hxx", "c++", "cu", "wgsl", "glsl", "hlsl", "vert", "frag",
+      "comp", "metal"}},
     {Language::Java, {"java"}},
     {Language::Kotlin, {"kt", "kts", "kotlin"}},
     {Language::Ruby, {"rb", "ruby"}},
@@ -46,14 +47,16 @@ const Names kNames[] = {
     {Language::Json, {"json", "jsonc"}},
     {Language::Ron, {"ron"}},
     {Language::Toml, {"toml", "lock"}},
-    {Language::Ini, {"ini", "conf", "cfg", "desktop", "service", "env", "properties", "gitignore",
-                     "dockerignore", "editorconfig", "npmrc"}},
+    {Language::Ini,
+     {"ini", "conf", "cfg", "desktop", "service", "env", "properties", "gitignore", "dockerignore",
+      "editorconfig", "npmrc"}},
     {Language::Yaml, {"yaml", "yml"}},
     {Language::Markdown, {"md", "markdown", "mdx", "adoc", "asciidoc", "org"}},
-    {Language::Html, {"html", "htm", "vue", "svelte", "astro", "hbs", "mustache", "j2", "jinja",
-                      "jinja2", "tmpl", "ejs", "twig", "erb", "liquid"}},
-    {Language::Xml, {"xml", "svg", "xhtml", "ui", "plist", "storyboard", "xaml", "csproj",
-                     "gradle.kts"}},
+    {Language::Html,
+     {"html", "htm", "vue", "svelte", "astro", "hbs", "mustache", "j2", "jinja", "jinja2", "tmpl",
+      "ejs", "twig", "erb", "liquid"}},
+    {Language::Xml,
+     {"xml", "svg", "xhtml", "ui", "plist", "storyboard", "xaml", "csproj", "gradle.kts"}},
     {Language::Css, {"css", "scss", "sass", "less", "styl"}},
     {Language::Diff, {"diff", "patch"}},
     {Language::CSharp, {"cs", "csx"}},
@@ -103,7 +106,9 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> list) {
 
 } // namespace
 
-std::string_view rotulo(Language language) { return kLabels[static_cast<std::size_t>(language)]; }
+std::string_view rotulo(Language language) {
+  return kLabels[static_cast<std::size_t>(language)];
+}
 
 Language from_cell_language(std::string_view name) {
   if (name.empty() || name.size() > 13)
@@ -129,13 +134,14 @@ Language from_file_name(std::string_view name) {
   if (one_of(low, {".env", ".npmrc", ".gitignore", ".gitconfig", ".gitmodules", ".dockerignore",
                    ".editorconfig"}))
     return Language::Ini;
-  if (one_of(low, {".bashrc", ".zshrc", ".zshenv", ".profile", ".bash_profile", "pkgbuild",
-                   "apkbuild"}))
+  if (one_of(low,
+             {".bashrc", ".zshrc", ".zshenv", ".profile", ".bash_profile", "pkgbuild", "apkbuild"}))
     return Language::Shell;
   if (low == "cmakelists.txt")
     return Language::CMake;
   const std::size_t dot = low.rfind('.');
-  const std::string_view ext = dot == std::string_view::npos || dot == 0 ? low : low.substr(dot + 1);
+  const std::string_view ext =
+      dot == std::string_view::npos || dot == 0 ? low : low.substr(dot + 1);
   return from_cell_language(ext);
 }
 

@@ -29,9 +29,13 @@ bool is_letter(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
-bool is_alnum(char32_t c) { return c == '_' ? false : is_word_char(c); }
+bool is_alnum(char32_t c) {
+  return c == '_' ? false : is_word_char(c);
+}
 
-bool is_space(char32_t c) { return is_whitespace(c); }
+bool is_space(char32_t c) {
+  return is_whitespace(c);
+}
 
 std::size_t quoted_end(std::u32string_view line, std::size_t p) {
   const char32_t q = line[p];

@@ -11,10 +11,12 @@ namespace tavok_widget_text_editor_core::sintaxis::detail {
 // Decodes a line into `out` (cleared first).
 void decode_line(std::string_view line, std::u32string& out);
 
-[[nodiscard]] bool is_letter(char32_t c);   // Alphabetic
-[[nodiscard]] bool is_alnum(char32_t c);    // Alphabetic or numeric (Nd, Nl, No)
-[[nodiscard]] bool is_space(char32_t c);    // White_Space
-[[nodiscard]] inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool is_letter(char32_t c); // Alphabetic
+[[nodiscard]] bool is_alnum(char32_t c);  // Alphabetic or numeric (Nd, Nl, No)
+[[nodiscard]] bool is_space(char32_t c);  // White_Space
+[[nodiscard]] inline bool is_ascii_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
 [[nodiscard]] inline bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -24,7 +26,8 @@ void decode_line(std::string_view line, std::u32string& out);
 [[nodiscard]] inline bool contains(std::u32string_view set, char32_t c) {
   return set.find(c) != std::u32string_view::npos;
 }
-[[nodiscard]] inline bool starts_at(std::u32string_view line, std::size_t p, std::u32string_view s) {
+[[nodiscard]] inline bool starts_at(std::u32string_view line, std::size_t p,
+                                    std::u32string_view s) {
   return p <= line.size() && line.substr(p).starts_with(s);
 }
 // The end of a quoted string opened at p: after the next unescaped quote, or the line's end.

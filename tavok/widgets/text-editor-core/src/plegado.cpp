@@ -44,7 +44,7 @@ bool hay_plegable_en(std::size_t line, const LineSource& lines) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> plegable_desde(std::size_t line,
-                                                                const LineSource& lines) {
+                                                                  const LineSource& lines) {
   const std::optional<std::size_t> base = indent_of(lines, line);
   if (!base || !lines(line + 1))
     return std::nullopt;
@@ -119,7 +119,7 @@ std::vector<Plegable> plegables(const std::vector<std::string>& lines) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> plegable_en(const std::vector<Plegable>& regions,
-                                                              std::size_t line) {
+                                                               std::size_t line) {
   for (const Plegable& r : regions) {
     if (r.inicio == line)
       return std::pair{r.inicio, r.fin};

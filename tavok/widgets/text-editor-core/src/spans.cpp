@@ -37,7 +37,8 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
       lines.push_back(text.substr(start, i + 2 - start));
       start = i + 2;
       i += 1;
-    } else if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9)) {
+    } else if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 &&
+               (p[i + 2] == 0xA8 || p[i + 2] == 0xA9)) {
       lines.push_back(text.substr(start, i + 3 - start));
       start = i + 3;
       i += 2;

@@ -30,7 +30,8 @@ void valor_toml(std::u32string_view line, std::size_t p, SpanLine& spans) {
       while (q < end && (is_alnum(line[q]) || line[q] == U'_' || line[q] == U'-'))
         ++q;
       const std::u32string_view word = line.substr(p, q - p);
-      spans.push_back({p, q, word == U"true" || word == U"false" ? SpanKind::Number : SpanKind::Identifier});
+      spans.push_back(
+          {p, q, word == U"true" || word == U"false" ? SpanKind::Number : SpanKind::Identifier});
     } else if (std::u32string_view(U"[]{},").find(c) != std::u32string_view::npos) {
       spans.push_back({p, q, SpanKind::Punctuation});
     }

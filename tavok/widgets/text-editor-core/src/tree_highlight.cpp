@@ -49,7 +49,13 @@ TSParser& parser_for(Language language) {
   return *it->second;
 }
 
-bool is_lead(char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }
+bool is_comment_kind(std::string_view kind) {
+  return kind.size() >= 7 && kind.ends_with("comment");
+}
+
+bool is_lead(char b) {
+  return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+}
 
 // Byte offsets to (line, character column) on the lines of iterate_lines; offsets come in
 // mostly ascending order, so counting resumes where the last one stopped.
@@ -70,7 +76,8 @@ public:
                            (m_line + 1 == m_starts.size() || b < m_starts[m_line + 1]);
     if (!same_line) {
       m_line = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), b) -
-                                        m_starts.begin()) - 1;
+                                        m_starts.begin()) -
+               1;
       m_byte = m_starts[m_line];
       m_col = 0;
     }
@@ -139,17 +146,19 @@ SpanLines Highlighter::highlight_treesitter(Language language, std::string_view 
   parents.reserve(64);
   for (;;) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
-    if (ts_node_child_count(node) > 0 && ts_tree_cursor_goto_first_child(&cursor)) {
+    // A comment node is read as one leaf: the grammars leave the comment's body outside its
+    // children, which would otherwise stay uncoloured.
+    if (ts_node_child_count(node) > 0 && !is_comment_kind(ts_node_type(node)) &&
+        ts_tree_cursor_goto_first_child(&cursor)) {
       parents.emplace_back(ts_node_type(node));
       continue;
     }
     const std::size_t start = ts_node_start_byte(node);
     const std::size_t end = ts_node_end_byte(node);
     const char* field = ts_tree_cursor_current_field_name(&cursor);
-    const std::optional<SpanKind> kind =
-        kind_map(ts_node_type(node), parents.back(),
-                 field ? std::optional<std::string_view>(field) : std::nullopt,
-                 leaf_text(text, start, end));
+    const std::optional<SpanKind> kind = kind_map(
+        ts_node_type(node), parents.back(),
+        field ? std::optional<std::string_view>(field) : std::nullopt, leaf_text(text, start, end));
     if (kind && start <= end) {
       const auto [sr, sc] = place.at(start);
       const auto [er, ec] = place.at(end);

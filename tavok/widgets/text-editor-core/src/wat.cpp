@@ -16,11 +16,11 @@ bool wat_ident(char32_t c) {
 }
 
 constexpr std::string_view kKeywords[] = {
-    "module", "func",   "param",  "result", "local", "export", "import", "memory", "data",
-    "table",  "elem",   "start",  "type",   "global", "block", "loop",   "if",     "then",
-    "else",   "end",    "br",     "br_if",  "br_table", "call", "return", "call_indirect"};
-constexpr std::string_view kTypes[] = {"i32", "i64", "f32", "f64", "v128", "externref", "funcref",
-                                       "anyref"};
+    "module", "func", "param", "result", "local",    "export", "import", "memory",       "data",
+    "table",  "elem", "start", "type",   "global",   "block",  "loop",   "if",           "then",
+    "else",   "end",  "br",    "br_if",  "br_table", "call",   "return", "call_indirect"};
+constexpr std::string_view kTypes[] = {"i32",  "i64",       "f32",     "f64",
+                                       "v128", "externref", "funcref", "anyref"};
 
 void lex(std::u32string_view line, SpanLine& spans) {
   const std::size_t end = line.size();
@@ -69,6 +69,8 @@ void lex(std::u32string_view line, SpanLine& spans) {
 
 } // namespace
 
-SpanLines wat(std::string_view text) { return lex_lines(text, lex); }
+SpanLines wat(std::string_view text) {
+  return lex_lines(text, lex);
+}
 
 } // namespace tavok_widget_text_editor_core::sintaxis

@@ -33,11 +33,12 @@ void value(std::u32string_view line, std::size_t p, SpanLine& spans) {
         ++q;
       spans.push_back({p, q, SpanKind::Number});
     } else if (is_letter(c)) {
-      while (q < end && (is_alnum(line[q]) || std::u32string_view(U"-._").find(line[q]) !=
-                                                   std::u32string_view::npos))
+      while (q < end && (is_alnum(line[q]) ||
+                         std::u32string_view(U"-._").find(line[q]) != std::u32string_view::npos))
         ++q;
-      spans.push_back({p, q, clasificar(line.substr(p, q - p), kConstants, false) ? SpanKind::Number
-                                                                                 : SpanKind::Plain});
+      spans.push_back({p, q,
+                       clasificar(line.substr(p, q - p), kConstants, false) ? SpanKind::Number
+                                                                            : SpanKind::Plain});
     }
     p = q;
   }

@@ -42,10 +42,14 @@ TEST(Find, NextAndPreviousWrap) {
   const auto offsets = [&](std::optional<std::pair<Pos, Pos>> r) {
     return std::pair{b.pos_to_offset(r->first), b.pos_to_offset(r->second)};
   };
-  EXPECT_EQ(offsets(find_next(b, q, at_offset(b, 10))), (std::pair<std::size_t, std::size_t>{10, 12}));
-  EXPECT_EQ(offsets(find_next(b, q, at_offset(b, 11))), (std::pair<std::size_t, std::size_t>{2, 4}));
-  EXPECT_EQ(offsets(find_prev(b, q, at_offset(b, 12))), (std::pair<std::size_t, std::size_t>{2, 4}));
-  EXPECT_EQ(offsets(find_prev(b, q, at_offset(b, 3))), (std::pair<std::size_t, std::size_t>{10, 12}));
+  EXPECT_EQ(offsets(find_next(b, q, at_offset(b, 10))),
+            (std::pair<std::size_t, std::size_t>{10, 12}));
+  EXPECT_EQ(offsets(find_next(b, q, at_offset(b, 11))),
+            (std::pair<std::size_t, std::size_t>{2, 4}));
+  EXPECT_EQ(offsets(find_prev(b, q, at_offset(b, 12))),
+            (std::pair<std::size_t, std::size_t>{2, 4}));
+  EXPECT_EQ(offsets(find_prev(b, q, at_offset(b, 3))),
+            (std::pair<std::size_t, std::size_t>{10, 12}));
   Buffer copy = b;
   Cursor c;
   const FindQuery empty{"", true};
@@ -108,8 +112,14 @@ TEST(Plegado, Indentation) {
   const struct {
     const char* line;
     std::optional<std::size_t> width;
-  } cases[] = {{"    x", 4}, {"\tx", 4}, {"  \tx", 4}, {" \t\tx", 8}, {"   ", std::nullopt},
-               {"", std::nullopt}, {"  \r\n", std::nullopt}, {"\vx", 0}};
+  } cases[] = {{"    x", 4},
+               {"\tx", 4},
+               {"  \tx", 4},
+               {" \t\tx", 8},
+               {"   ", std::nullopt},
+               {"", std::nullopt},
+               {"  \r\n", std::nullopt},
+               {"\vx", 0}};
   for (const auto& k : cases)
     EXPECT_EQ(sangria(k.line), k.width) << k.line;
 }

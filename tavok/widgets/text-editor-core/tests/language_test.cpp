@@ -10,17 +10,28 @@ TEST(Language, FromFileName) {
     const char* name;
     Language language;
   } cases[] = {
-      {"Makefile", Language::Make},         {"GNUmakefile.in", Language::Make},
-      {"justfile", Language::Make},         {"justfile.x", Language::Text},
-      {"Dockerfile.prod", Language::Dockerfile}, {"dir/Makefile", Language::Text},
-      {".env", Language::Ini},              {".env.local", Language::Text},
-      {".zshrc", Language::Shell},          {".rs", Language::Text},
-      {"x.JSONC", Language::Json},          {"foo.S", Language::Asm},
-      {"foo.H", Language::C},               {"main.rs", Language::Rust},
-      {"deps.lock", Language::Toml},        {"foo.tar.gz", Language::Text},
-      {"a.", Language::Text},               {"..", Language::Text},
-      {"rust", Language::Rust},             {"bash", Language::Shell},
-      {"CMakeLists.txt", Language::CMake},  {"PKGBUILD", Language::Shell},
+      {"Makefile", Language::Make},
+      {"GNUmakefile.in", Language::Make},
+      {"justfile", Language::Make},
+      {"justfile.x", Language::Text},
+      {"Dockerfile.prod", Language::Dockerfile},
+      {"dir/Makefile", Language::Text},
+      {".env", Language::Ini},
+      {".env.local", Language::Text},
+      {".zshrc", Language::Shell},
+      {".rs", Language::Text},
+      {"x.JSONC", Language::Json},
+      {"foo.S", Language::Asm},
+      {"foo.H", Language::C},
+      {"main.rs", Language::Rust},
+      {"deps.lock", Language::Toml},
+      {"foo.tar.gz", Language::Text},
+      {"a.", Language::Text},
+      {"..", Language::Text},
+      {"rust", Language::Rust},
+      {"bash", Language::Shell},
+      {"CMakeLists.txt", Language::CMake},
+      {"PKGBUILD", Language::Shell},
   };
   for (const auto& c : cases)
     EXPECT_EQ(from_file_name(c.name), c.language) << c.name;
@@ -32,7 +43,7 @@ TEST(Language, FromCellLanguageAndLabels) {
   EXPECT_EQ(from_cell_language(""), Language::Text);
   EXPECT_EQ(from_cell_language("text"), Language::Text);
   EXPECT_EQ(from_cell_language("containerfile"), Language::Dockerfile); // 13 bytes
-  EXPECT_EQ(from_cell_language("containerfiles"), Language::Text);     // 14 bytes
+  EXPECT_EQ(from_cell_language("containerfiles"), Language::Text);      // 14 bytes
   EXPECT_EQ(rotulo(Language::Text), "Text");
   EXPECT_EQ(rotulo(Language::CSharp), "C#");
   EXPECT_EQ(rotulo(Language::Crystal), "Crystal");
@@ -44,13 +55,19 @@ TEST(Spans, LinesAgreeWithTheBuffersBreaks) {
     const char* text;
     std::vector<std::string_view> lines;
   } cases[] = {
-      {"a\r\nb", {"a\r", "b"}}, {"a\rb", {"a\r", "b"}},     {"a\n", {"a", ""}},
-      {"", {""}},               {"a\u2028b", {"a\u2028", "b"}}, {"x\vy\fz", {"x\v", "y\f", "z"}},
-      {"a\r", {"a\r", ""}},     {"\u0085", {"\u0085", ""}},
+      {"a\r\nb", {"a\r", "b"}},
+      {"a\rb", {"a\r", "b"}},
+      {"a\n", {"a", ""}},
+      {"", {""}},
+      {"a\u2028b", {"a\u2028", "b"}},
+      {"x\vy\fz", {"x\v", "y\f", "z"}},
+      {"a\r", {"a\r", ""}},
+      {"\u0085", {"\u0085", ""}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(iterate_lines(c.text), c.lines) << c.text;
-  EXPECT_EQ(plain_lines("añ\nb"), (SpanLines{{{0, 2, SpanKind::Plain}}, {{0, 1, SpanKind::Plain}}}));
+  EXPECT_EQ(plain_lines("añ\nb"),
+            (SpanLines{{{0, 2, SpanKind::Plain}}, {{0, 1, SpanKind::Plain}}}));
 }
 
 TEST(Spans, FillGapsSimboloCapitals) {

@@ -58,7 +58,8 @@ const Golden kGoldens[] = {
     {"toml", Language::Toml, "key = \"v\" # c\n[unclosed\nx = 1979-05-27T07:32:00Z ; y",
      "Function[key ] Operator[=] String[\"v\"] Comment[# c]\nType[[unclosed]\n"
      "Function[x ] Operator[=] Number[1979-05-27T07:32:00Z] Plain[ ; ] Identifier[y]"},
-    {"ini", Language::Ini, "; note\n[s]\nk=on", "Comment[; note]\nType[[s]]\nFunction[k] Operator[=] Identifier[on]"},
+    {"ini", Language::Ini, "; note\n[s]\nk=on",
+     "Comment[; note]\nType[[s]]\nFunction[k] Operator[=] Identifier[on]"},
     {"yaml", Language::Yaml, "a: true\nb: False\nk: b:c#d\n- - x: 1\n--- x",
      "Function[a] Operator[:] Number[true]\nFunction[b] Operator[:] Plain[False]\n"
      "Function[k] Operator[:] Plain[b] Plain[:] Plain[c] Plain[#] Plain[d]\n"

@@ -16,16 +16,26 @@ using tavok_widget_text_editor_core::SpanLines;
 
 inline const char* name(SpanKind k) {
   switch (k) {
-  case SpanKind::Keyword: return "Keyword";
-  case SpanKind::Type: return "Type";
-  case SpanKind::Function: return "Function";
-  case SpanKind::String: return "String";
-  case SpanKind::Number: return "Number";
-  case SpanKind::Comment: return "Comment";
-  case SpanKind::Operator: return "Operator";
-  case SpanKind::Punctuation: return "Punctuation";
-  case SpanKind::Identifier: return "Identifier";
-  case SpanKind::Plain: return "Plain";
+  case SpanKind::Keyword:
+    return "Keyword";
+  case SpanKind::Type:
+    return "Type";
+  case SpanKind::Function:
+    return "Function";
+  case SpanKind::String:
+    return "String";
+  case SpanKind::Number:
+    return "Number";
+  case SpanKind::Comment:
+    return "Comment";
+  case SpanKind::Operator:
+    return "Operator";
+  case SpanKind::Punctuation:
+    return "Punctuation";
+  case SpanKind::Identifier:
+    return "Identifier";
+  case SpanKind::Plain:
+    return "Plain";
   }
   return "?";
 }

@@ -11,6 +11,7 @@
 namespace tavok_widget_text_editor_core {
 
 // (position of the bracket, position of its partner).
-[[nodiscard]] std::optional<std::pair<Pos, Pos>> find_bracket_pair(const Buffer& b, const Cursor& c);
+[[nodiscard]] std::optional<std::pair<Pos, Pos>> find_bracket_pair(const Buffer& b,
+                                                                   const Cursor& c);
 
 } // namespace tavok_widget_text_editor_core

@@ -40,7 +40,7 @@ struct Match {
 std::optional<EditDelta> replace_next(Buffer& b, const FindQuery& q, Cursor& c,
                                       std::string_view replacement);
 // Replaces every match in one delta; the count of matches replaced beside it.
-std::optional<std::pair<EditDelta, std::size_t>> replace_all(Buffer& b, const FindQuery& q, Cursor& c,
-                                                            std::string_view replacement);
+std::optional<std::pair<EditDelta, std::size_t>>
+replace_all(Buffer& b, const FindQuery& q, Cursor& c, std::string_view replacement);
 
 } // namespace tavok_widget_text_editor_core

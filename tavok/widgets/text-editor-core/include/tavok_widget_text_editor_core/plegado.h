@@ -24,8 +24,8 @@ using LineSource = std::function<std::optional<std::string>(std::size_t)>;
 // Width of the leading blanks (tabs to the next multiple of 4); none for a blank line.
 [[nodiscard]] std::optional<std::size_t> sangria(std::string_view line);
 [[nodiscard]] bool hay_plegable_en(std::size_t line, const LineSource& lines);
-[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> plegable_desde(std::size_t line,
-                                                                              const LineSource& lines);
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>>
+plegable_desde(std::size_t line, const LineSource& lines);
 // Header lines above `first` within `limit` lines, outermost first.
 [[nodiscard]] std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
                                                          const LineSource& lines);

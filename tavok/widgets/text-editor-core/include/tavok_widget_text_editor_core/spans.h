@@ -11,7 +11,16 @@
 namespace tavok_widget_text_editor_core {
 
 enum class SpanKind : std::uint8_t {
-  Keyword, Type, Function, String, Number, Comment, Operator, Punctuation, Identifier, Plain,
+  Keyword,
+  Type,
+  Function,
+  String,
+  Number,
+  Comment,
+  Operator,
+  Punctuation,
+  Identifier,
+  Plain,
 };
 
 struct Span {
