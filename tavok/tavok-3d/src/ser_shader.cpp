@@ -104,18 +104,6 @@ float ser_map(int i, vec3 p) {
 
 float ser_map_w(int i, vec3 w) { return ser_map(i, ser_local(i, w)); }
 
-// Cavity term at a world point with its normal: 1 open, towards 0 in creases.
-float ser_cavidad(int i, vec3 p, vec3 n) {
-  float e = max(seru.hdrs[i].c.w * 0.025, 0.001);
-  float sum = 0.0, w = 1.0;
-  for (int k = 1; k <= 5; ++k) {
-    float h = e * float(k);
-    sum += (h - ser_map_w(i, p + n * h)) * w;
-    w *= 0.6;
-  }
-  return clamp(1.0 - sum / (2.2 * e), 0.0, 1.0);
-}
-
 // Colour at a local point: the blended primitives, then the decals in order.
 vec3 ser_color(int i, vec3 p) {
   int s = int(seru.hdrs[i].rango.x), n = int(seru.hdrs[i].rango.y);
@@ -152,13 +140,27 @@ vec3 ser_color(int i, vec3 p) {
   return col;
 }
 
-vec3 ser_normal(int i, vec3 p) {
+// The normal at a world point (tetrahedron gradient) and then the cavity term along it
+// (1 open, towards 0 in creases), from one loop so that the field is inlined only once.
+void ser_normal_cavidad(int i, vec3 p, out vec3 n, out float cav) {
+  const vec3 taps[4] = vec3[4](vec3(1, -1, -1), vec3(-1, -1, 1), vec3(-1, 1, -1), vec3(1, 1, 1));
   float e = max(seru.hdrs[i].c.w * 0.0015, 0.001);
-  vec3 k0 = vec3(1, -1, -1), k1 = vec3(-1, -1, 1), k2 = vec3(-1, 1, -1), k3 = vec3(1, 1, 1);
-  vec3 g = k0 * ser_map_w(i, p + k0 * e) + k1 * ser_map_w(i, p + k1 * e) +
-           k2 * ser_map_w(i, p + k2 * e) + k3 * ser_map_w(i, p + k3 * e);
-  float l = length(g);
-  return l < 1e-6 ? vec3(0, 1, 0) : g / l;
+  float ec = max(seru.hdrs[i].c.w * 0.025, 0.001);
+  vec3 g = vec3(0.0);
+  n = vec3(0, 1, 0);
+  float sum = 0.0, w = 1.0;
+  for (int k = 0; k < 9; ++k) {
+    float h = ec * float(k - 3);
+    float f = ser_map_w(i, k < 4 ? p + taps[k] * e : p + n * h);
+    if (k < 4) {
+      g += taps[k] * f;
+      if (k == 3) n = length(g) < 1e-6 ? vec3(0, 1, 0) : normalize(g);
+    } else {
+      sum += (h - f) * w;
+      w *= 0.6;
+    }
+  }
+  cav = clamp(1.0 - sum / (2.2 * ec), 0.0, 1.0);
 }
 
 // Entry and exit of the ray with a creature's bounding sphere; false when it misses.

@@ -22,14 +22,18 @@ float compute_ao(ivec3 vox, vec3 n, vec3 p) {
   else if (ax.y != 0.0) { t1 = ivec3(1, 0, 0); t2 = ivec3(0, 0, 1); }
   else { t1 = ivec3(1, 0, 0); t2 = ivec3(0, 1, 0); }
   ivec3 base = vox + ivec3(ax);
-  float sxm = solid(base - t1), sxp = solid(base + t1);
-  float sym = solid(base - t2), syp = solid(base + t2);
-  float c00 = solid(base - t1 - t2), c10 = solid(base + t1 - t2);
-  float c01 = solid(base - t1 + t2), c11 = solid(base + t1 + t2);
-  float a00 = (sxm > 0.5 && sym > 0.5) ? 0.0 : (3.0 - (sxm + sym + c00)) / 3.0;
-  float a10 = (sxp > 0.5 && sym > 0.5) ? 0.0 : (3.0 - (sxp + sym + c10)) / 3.0;
-  float a01 = (sxm > 0.5 && syp > 0.5) ? 0.0 : (3.0 - (sxm + syp + c01)) / 3.0;
-  float a11 = (sxp > 0.5 && syp > 0.5) ? 0.0 : (3.0 - (sxp + syp + c11)) / 3.0;
+  // s[0..3]: sides −t1, +t1, −t2, +t2; s[4..7]: corners (−,−), (+,−), (−,+), (+,+).
+  float s[8];
+  for (int k = 0; k < 8; ++k) {
+    int a = k < 4 ? ((k & 1) * 2 - 1) : (((k - 4) & 1) * 2 - 1);
+    int b = k < 4 ? 0 : ((k - 4) >> 1) * 2 - 1;
+    ivec3 off = k < 4 ? (k < 2 ? t1 * a : t2 * a) : t1 * a + t2 * b;
+    s[k] = solid(base + off);
+  }
+  float a00 = (s[0] > 0.5 && s[2] > 0.5) ? 0.0 : (3.0 - (s[0] + s[2] + s[4])) / 3.0;
+  float a10 = (s[1] > 0.5 && s[2] > 0.5) ? 0.0 : (3.0 - (s[1] + s[2] + s[5])) / 3.0;
+  float a01 = (s[0] > 0.5 && s[3] > 0.5) ? 0.0 : (3.0 - (s[0] + s[3] + s[6])) / 3.0;
+  float a11 = (s[1] > 0.5 && s[3] > 0.5) ? 0.0 : (3.0 - (s[1] + s[3] + s[7])) / 3.0;
   float f1 = fract(dot(p, vec3(t1))), f2 = fract(dot(p, vec3(t2)));
   return mix(mix(a00, a10, f1), mix(a01, a11, f1), f2);
 }
@@ -116,35 +120,20 @@ float god_rays(vec3 ro, vec3 rd, float max_t) {
   return lit / 8.0 * strength * phase * (1.0 - exp(-len * density));
 }
 
-bool entity_blocks(vec3 o, vec3 dir, float max_t) {
-  return trace_entities(o, dir, max_t).hit;
-}
+// What a shadow ray tests: voxels (glass passing) and entities, those plus creatures, or
+// creatures alone (towards a light point the creatures must not hold).
+const int RAY_SOLIDS = 0, RAY_ALL = 1, RAY_SERS = 2;
 
-// Visibility of a point light from p: 1 lit, 0 blocked, between for soft shadows.
-float light_visibility(vec3 p, vec3 n, vec3 lpos, vec3 dir, float d, float area, bool any_sers) {
-  vec3 o = p + n * 0.5 + dir * 0.01;
-  float vis;
-  if (area <= 0.0) {
+// Each kind of trace sits at one call site so that the program stays small enough for a
+// software rasteriser to compile quickly.
+bool shadow_blocked(vec3 o, vec3 dir, float max_t, int mode, vec3 light) {
+  if (mode != RAY_SERS) {
     Hit h = trace(o, dir, true);
-    bool blocked = (h.hit && h.t < d - 0.75) || entity_blocks(o, dir, d - 0.75);
-    vis = blocked ? 0.0 : 1.0;
-  } else {
-    vec3 upv = abs(dir.y) > 0.9 ? vec3(1, 0, 0) : vec3(0, 1, 0);
-    vec3 tx = normalize(cross(upv, dir));
-    vec3 ty = cross(dir, tx);
-    float blocked = 0.0;
-    for (int k = 0; k < SOFT_TAPS; ++k) {
-      vec2 off = SOFT_DISK[k] * area;
-      vec3 to = lpos + tx * off.x + ty * off.y - o;
-      float dk = length(to);
-      vec3 dk_dir = to / max(dk, 0.001);
-      Hit h = trace(o, dk_dir, true);
-      if ((h.hit && h.t < dk - 0.75) || entity_blocks(o, dk_dir, dk - 0.75)) blocked += 1.0;
-    }
-    vis = 1.0 - blocked / float(SOFT_TAPS);
+    if (h.hit && h.t < max_t) return true;
+    if (trace_entities(o, dir, max_t).hit) return true;
+    if (mode == RAY_SOLIDS) return false;
   }
-  if (vis > 0.0 && any_sers && ser_shadow_salvo(o, dir, d, lpos)) vis = 0.0;
-  return vis;
+  return ser_shadow_salvo(o, dir, max_t, light);
 }
 
 // kind: 0 voxel, 1 entity, 2 creature. material: the creature's (materia, relieve, grieta,
@@ -155,13 +144,67 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
   float night = u.noche.x;
   bool any_sers = seru.count.x > 0.5;
 
-  // 1. Sun and its shadow.
+  // 1. and 7. Shadow rays: index −1 is the sun, then each point light with one ray to its
+  // centre or SOFT_TAPS rays to a disc facing it, and a last creature ray to its centre.
+  float shadow = 1.0;
+  vec3 point_light = vec3(0.0);
+  int count = int(u.n_lights.x);
+  for (int li = -1; li < count; ++li) {
+    vec3 o, dir, lpos = vec3(1e18), lcol = vec3(0.0);
+    float d = 1e30, area = 0.0, weight = 1.0;
+    int taps = 1;
+    if (li < 0) {
+      float bias = kind == 2 ? 0.25 : (u.sky_horizon.w > 0.0 ? 1.75 : 0.5);
+      o = p + n * bias + sun * 0.01;
+      dir = sun;
+    } else {
+      vec4 pr = u.lights[2 * li], ca = u.lights[2 * li + 1];
+      vec3 to = pr.xyz - p;
+      d = length(to);
+      float att = clamp(1.0 - d / max(pr.w, 0.001), 0.0, 1.0);
+      dir = to / max(d, 0.001);
+      float ndl = max(dot(n, dir), 0.0);
+      weight = att * att * ndl;
+      lpos = pr.xyz;
+      lcol = ca.rgb;
+      area = ca.w;
+      o = p + n * 0.5 + dir * 0.01;
+      if (!(u.n_lights.y > 0.5 && weight > 0.0)) {
+        point_light += lcol * weight;
+        continue;
+      }
+      taps = area > 0.0 ? SOFT_TAPS : 1;
+    }
+    vec3 upv = abs(dir.y) > 0.9 ? vec3(1, 0, 0) : vec3(0, 1, 0);
+    vec3 tx = normalize(cross(upv, dir)), ty = cross(dir, tx);
+    float blocked = 0.0;
+    bool sers_blocked = false;
+    int rays = taps + (li >= 0 && any_sers ? 1 : 0);
+    for (int k = 0; k < rays; ++k) {
+      if (li < 0) {
+        bool hit = shadow_blocked(o, sun, 1e30, kind != 2 && any_sers ? RAY_ALL : RAY_SOLIDS,
+                                  vec3(1e18));
+        blocked += hit ? 1.0 : 0.0;
+      } else if (k == taps) {
+        sers_blocked = blocked < float(taps) && shadow_blocked(o, dir, d, RAY_SERS, lpos);
+      } else if (area <= 0.0) {
+        blocked += shadow_blocked(o, dir, d - 0.75, RAY_SOLIDS, lpos) ? 1.0 : 0.0;
+      } else {
+        vec2 off = SOFT_DISK[k] * area;
+        vec3 to = lpos + tx * off.x + ty * off.y - o;
+        float dk = length(to);
+        blocked += shadow_blocked(o, to / max(dk, 0.001), dk - 0.75, RAY_SOLIDS, lpos) ? 1.0 : 0.0;
+      }
+    }
+    if (li < 0) {
+      shadow = blocked > 0.0 ? 0.25 : 1.0;
+    } else {
+      float vis = sers_blocked ? 0.0 : 1.0 - blocked / float(taps);
+      point_light += lcol * weight * vis;
+    }
+  }
+
   float diff = max(dot(n, sun), 0.0);
-  float bias = kind == 2 ? 0.25 : (u.sky_horizon.w > 0.0 ? 1.75 : 0.5);
-  vec3 so = p + n * bias + sun * 0.01;
-  bool blocked = trace(so, sun, true).hit || entity_blocks(so, sun, 1e30);
-  if (!blocked && kind != 2 && any_sers) blocked = ser_shadow(so, sun, 1e30);
-  float shadow = blocked ? 0.25 : 1.0;
   // 2. Ambient occlusion.
   float ao_term = 1.0 - u.n_lights.w * 0.65 * (1.0 - ao);
   // 3. Sun and ambient colours, with night.
@@ -189,22 +232,7 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
     light = ambient * 0.85 + sun_col * 0.95 * band;
     light += mix(zenith, vec3(1.0), 0.35) * pow(1.0 - max(dot(n, -rd), 0.0), 3.5) * 0.45;
   }
-  // 7. Point lights.
-  int count = int(u.n_lights.x);
-  for (int i = 0; i < count; ++i) {
-    vec4 pr = u.lights[2 * i], ca = u.lights[2 * i + 1];
-    vec3 to = pr.xyz - p;
-    float d = length(to);
-    float range = max(pr.w, 0.001);
-    float att = clamp(1.0 - d / range, 0.0, 1.0);
-    att *= att;
-    vec3 dir = to / max(d, 0.001);
-    float ndl = max(dot(n, dir), 0.0);
-    float vis = 1.0;
-    if (u.n_lights.y > 0.5 && att > 0.0 && ndl > 0.0)
-      vis = light_visibility(p, n, pr.xyz, dir, d, ca.w, any_sers);
-    light += ca.rgb * att * ndl * vis;
-  }
+  light += point_light;
   // 8. Surface colour; very bright creature parts glow.
   vec3 col = albedo * light * ao_term + gloss;
   float top = max(max(albedo.r, albedo.g), albedo.b);
@@ -233,10 +261,11 @@ void fs() {
   SerHit sh = SerHit(false, 0.0, -1, vec3(0));
   if (seru.count.x > 0.5) sh = trace_sers(ro, rd, eh.hit ? eh.t : (vh.hit ? vh.t : 1e30));
 
-  if (!sh.hit && !eh.hit && !vh.hit) {
-    if (fog <= 0.0 && u.noche.x <= 0.0) discard;
-    vec3 sky = sky_color(rd) + estrellas(rd) + luz_haces() * god_rays(ro, rd, 1e30);
-    o_color = vec4(sky, 1.0);
+  bool missed = !sh.hit && !eh.hit && !vh.hit;
+  if (missed && fog <= 0.0 && u.noche.x <= 0.0) discard;
+  float glow = god_rays(ro, rd, sh.hit ? sh.t : (eh.hit ? eh.t : vh.t));
+  if (missed) {
+    o_color = vec4(sky_color(rd) + estrellas(rd) + luz_haces() * glow, 1.0);
     gl_FragDepth = 1.0;
     return;
   }
@@ -251,10 +280,9 @@ void fs() {
     t = sh.t;
     int i = sh.idx;
     vec3 lp = ser_local(i, sh.p);
-    n = ser_normal(i, sh.p);
+    ser_normal_cavidad(i, sh.p, n, cav);
     albedo = ser_color(i, lp);
     material = seru.hdrs[i].barro;
-    cav = ser_cavidad(i, sh.p, n);
     float grain = seru.hdrs[i].pos.w;
     if (material.x > 0.5 && grain > 0.0)
       albedo *= 0.86 + 0.14 * ser_valor3(lp * (0.5 / grain) + (seru.hdrs[i].rango.w + 31.0));
@@ -282,7 +310,7 @@ void fs() {
   vec3 col = shade(kind, p, n, rd, t, albedo, lustre, ao, material, cav);
   if (fog > 0.0) {
     col = mix(col, sky_color(rd), 1.0 - exp(-t * fog));
-    col += luz_haces() * god_rays(ro, rd, t);
+    col += luz_haces() * glow;
   }
   if (u.scroll.w > 0.5) col = n * 0.5 + 0.5;
   o_color = vec4(col, 1.0);

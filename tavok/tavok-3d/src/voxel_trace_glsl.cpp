@@ -234,21 +234,22 @@ Hit trace_smooth(vec3 ro, vec3 rd) {
   for (int i = 0; i < coarse_steps && t_hit < 0.0; ++i) {
     float t_exit = min(min(tmc.x, tmc.y), tmc.z);
     if (slot_at(c) != 0u) {
-      float ts = t_cell;
-      for (int j = 0; j < 4 * b + 4; ++j) {
-        float f = smooth_field(ro + d * ts);
-        if (prev < 0.5 && f >= 0.5) {
-          float lo = prev_t, hi = ts;
-          for (int k = 0; k < 6; ++k) {
-            float mid = 0.5 * (lo + hi);
-            if (smooth_field(ro + d * mid) >= 0.5) hi = mid; else lo = mid;
-          }
-          t_hit = 0.5 * (lo + hi);
-          break;
+      // Samples every 0.5 up to the cell's exit; the first rise through 0.5 is refined by
+      // six bisections in the same loop, so the field is evaluated at a single place.
+      float ts = t_cell, lo = 0.0, hi = 0.0;
+      int samples = 0, halvings = -1;
+      for (int j = 0; j < 4 * b + 10; ++j) {
+        float tq = halvings < 0 ? ts : 0.5 * (lo + hi);
+        float f = smooth_field(ro + d * tq);
+        if (halvings >= 0) {
+          if (f >= 0.5) hi = tq; else lo = tq;
+          if (++halvings == 6) { t_hit = 0.5 * (lo + hi); break; }
+          continue;
         }
+        if (prev < 0.5 && f >= 0.5) { lo = prev_t; hi = ts; halvings = 0; continue; }
         prev = f;
         prev_t = ts;
-        if (ts >= t_exit) break;
+        if (ts >= t_exit || ++samples >= 4 * b + 4) break;
         ts = min(ts + 0.5, t_exit);
       }
       if (t_hit >= 0.0) break;
@@ -262,12 +263,13 @@ Hit trace_smooth(vec3 ro, vec3 rd) {
   if (t_hit < 0.0) return h;
 
   vec3 ph = ro + d * t_hit;
+  // Central differences at radii 1.0 and 2.2, added: twelve samples at one call site.
   vec3 g = vec3(0.0);
-  for (int r = 0; r < 2; ++r) {
-    float e = r == 0 ? 1.0 : 2.2;
-    g += vec3(tri_field(ph + vec3(e, 0, 0)) - tri_field(ph - vec3(e, 0, 0)),
-              tri_field(ph + vec3(0, e, 0)) - tri_field(ph - vec3(0, e, 0)),
-              tri_field(ph + vec3(0, 0, e)) - tri_field(ph - vec3(0, 0, e)));
+  for (int k = 0; k < 12; ++k) {
+    vec3 off = vec3(0.0);
+    float sgn = k < 6 ? 1.0 : -1.0;
+    off[k % 3] = (k % 6) < 3 ? 1.0 : 2.2;
+    g[k % 3] += sgn * tri_field(ph + sgn * off);
   }
   vec3 sn = length(g) < 1e-5 ? vec3(0, 1, 0) : normalize(-g);
   ivec3 base = ivec3(floor(ph - 0.5));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,16 @@ inline gpu::Image read(const Headless& g, const Target& t) {
   return image ? *image : gpu::Image{};
 }
 
-using Rgba = std::array<int, 4>;
+struct Rgba {
+  int v[4] = {};
+  int operator[](int i) const { return v[i]; }
+  friend bool operator==(const Rgba& a, const Rgba& b) {
+    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
+  }
+  friend std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.v[0] << ", " << c.v[1] << ", " << c.v[2] << ", " << c.v[3] << ")";
+  }
+};
 
 inline Rgba pixel(const gpu::Image& image, std::uint32_t x, std::uint32_t y) {
   const std::uint8_t* p = image.at(x, y);
@@ -89,9 +99,3 @@ inline bool near(const Rgba& a, const Rgba& b, int tolerance) {
   GTEST_SKIP() << "no GL 4.5 device"
 
 } // namespace tavok_3d::testing
-
-namespace platform::gpu {
-inline std::ostream& operator<<(std::ostream& os, const std::array<int, 4>& c) {
-  return os << "(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3] << ")";
-}
-} // namespace platform::gpu
