@@ -72,6 +72,39 @@ CellWindow cell_window(const Grid& grid, const IsoProjector& p, const ZWeights& 
   };
 }
 
+// Texture specks of a cell with these layer values.
+std::size_t speck_count(float materia, float psique, float poder, float oro, float degradacion) {
+  std::size_t n = materia > 50 ? 3 : materia > 20 ? 2 : materia > 8 ? 1 : 0;
+  n += oro > 4;
+  n += (degradacion > 0.5f) + (degradacion > 2);
+  n += psique > 8;
+  n += poder > 6;
+  return n;
+}
+
+struct CellCounts {
+  std::size_t polygons = 0, specks = 0;
+};
+
+// What the cells of the whole grid will emit.
+CellCounts count_cell_items(const Grid& grid, const ZWeights& weights, const PlanConfig& cfg) {
+  CellCounts n;
+  for (std::size_t y = 0; y < grid.height; ++y)
+    for (std::size_t x = 0; x < grid.width; ++x) {
+      const std::size_t i = x + y * grid.width;
+      const float z = weights.z_of(grid, i);
+      n.polygons += 1;
+      if (cfg.terrace_levels > 0 && z > cfg.terrace_threshold)
+        n.polygons += cfg.terrace_levels;
+      n.polygons += z > (x + 1 < grid.width ? weights.z_of(grid, i + 1) : 0.0f);
+      n.polygons += z > (y + 1 < grid.height ? weights.z_of(grid, i + grid.width) : 0.0f);
+      if (cfg.texture)
+        n.specks += speck_count(grid.materia[i], grid.psique[i], grid.poder[i], grid.oro[i],
+                                grid.degradacion[i]);
+    }
+  return n;
+}
+
 struct Builder {
   const World& world;
   const IsoProjector& proj;
@@ -245,8 +278,12 @@ RenderPlan build_body(const World& world, const IsoProjector& projector, const Z
                       const PlanConfig& config, const AgentColor& agent_color,
                       const std::optional<Viewport>& viewport) {
   Builder b{world, projector, weights, config, viewport, {}};
-  b.plan.quads.reserve(2 * world.lemmings.size());
-  b.plan.polygons.reserve(3 * world.grid.cell_count());
+  // The large lists are sized once, exactly, for the whole grid: growing them would copy
+  // them and touch twice the memory, which costs more than a counting pass.
+  const CellCounts counts = count_cell_items(world.grid, weights, config);
+  b.plan.quads.reserve(2 * world.lemmings.size() + 4 * world.conceptos.items.size() +
+                       counts.specks);
+  b.plan.polygons.reserve(counts.polygons);
   b.plan.glyphs.reserve(world.conceptos.items.size());
   b.cells();
   b.concepts();

@@ -74,9 +74,34 @@ std::uint64_t plus_one(std::uint64_t v) {
   return v == std::numeric_limits<std::uint64_t>::max() ? v : v + 1;
 }
 
+// Moves item i to position slot[i] by following the permutation's cycles, so no second
+// list of items is needed (fresh pages are what a large plan pays for most). `slot` is
+// used up.
+template <class T> void apply_in_place(std::vector<T>& items, std::vector<std::uint32_t>& slot) {
+  constexpr std::uint32_t kDone = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t start = 0; start < items.size(); ++start) {
+    if (slot[start] == kDone || slot[start] == start) {
+      slot[start] = kDone;
+      continue;
+    }
+    T carried = std::move(items[start]);
+    std::size_t to = slot[start];
+    slot[start] = kDone;
+    while (to != start) {
+      std::swap(carried, items[to]);
+      const std::size_t next = slot[to];
+      slot[to] = kDone;
+      to = next;
+    }
+    items[start] = std::move(carried);
+  }
+}
+
 // Counting pass into buckets of 1/k depth units, then a stable sort inside every bucket.
 template <class T> void bucket_sort(std::vector<T>& items) {
   const std::size_t n = items.size();
+  if (n >= std::numeric_limits<std::uint32_t>::max())
+    return stable(std::span<T>(items));
   float lo = items[0].depth, hi = items[0].depth;
   for (const T& it : items) {
     if (!std::isfinite(it.depth))
@@ -100,26 +125,26 @@ template <class T> void bucket_sort(std::vector<T>& items) {
     return stable(std::span<T>(items));
 
   std::vector<std::size_t> start(buckets + 1, 0);
-  std::vector<std::uint32_t> bucket_of(n);
+  std::vector<std::uint32_t> slot(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto b =
         std::min<std::uint64_t>(to_u64(std::floor((items[i].depth - lo) * k)), buckets - 1);
-    bucket_of[i] = std::uint32_t(b);
+    slot[i] = std::uint32_t(b);
     ++start[b + 1];
   }
   for (std::size_t b = 0; b < buckets; ++b)
     start[b + 1] += start[b];
-  // start[b + 1] is now the end of bucket b: fill each from its end, last item first.
+  // Walking from the last item to the first, each takes the next free slot from the end of
+  // its bucket, so a bucket keeps the items' order.
   std::vector<std::size_t> next(start.begin() + 1, start.end());
-  std::vector<T> out(n);
   for (std::size_t i = n; i-- > 0;)
-    out[--next[bucket_of[i]]] = std::move(items[i]);
+    slot[i] = std::uint32_t(--next[slot[i]]);
+  apply_in_place(items, slot);
   for (std::size_t b = 0; b < buckets; ++b) {
     const std::size_t count = start[b + 1] - start[b];
     if (count >= 2)
-      stable(std::span<T>(out).subspan(start[b], count));
+      stable(std::span<T>(items).subspan(start[b], count));
   }
-  items = std::move(out);
 }
 
 template <class T> void sort_items(std::vector<T>& items) {
