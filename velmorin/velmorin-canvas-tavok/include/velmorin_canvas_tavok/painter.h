@@ -13,6 +13,7 @@
 #include "platform/geom/color.h"
 #include "platform/gpu/gpu.h"
 #include "platform/vector/scene.h"
+#include "tavok_compositor/callbacks.h"
 #include "tavok_raster/gpu.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_render_plan/plan.h"
@@ -23,10 +24,7 @@ using velmorin_render_plan::RenderPlan;
 using velmorin_render_plan::Rgba;
 
 // A node's laid-out rectangle, logical pixels of the window.
-struct CanvasRect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const CanvasRect&) const = default;
-};
+using CanvasRect = tavok_compositor::PaintRect;
 
 // Translation from plan space into the node: the centre of the plan's bounds on the centre
 // of the rectangle, moved by the pan. Computed in f32.
