@@ -130,8 +130,32 @@ TEST(RepaintCache, HashCoversWhatChangesThePicture) {
       {"line limit", base().text_max_lines(1, true)},
       {"runs", base().text_runs({{0, 1, kRed}})},
       {"sticky", base().sticky({.top = 1.0f})},
+      {"transform origin", base().transform_origin({.anchor_x = 0})},
+      {"clip ellipse", base().clip_ellipse({})},
+      {"clip polygon", base().clip_polygon({})},
+      {"clip padding", base().clip_padding({1, 0, 0, 0})},
+      {"family", base().text_family("DejaVu Sans")},
+      {"no wrap", base().text_no_wrap()},
+      {"break anywhere", base().text_break_anywhere()},
+      {"strikethrough", base().text_strikethrough()},
+      {"spans", base().text_spans({{.start = 0, .end = 1, .weight = 700.0f}})},
       {"over layer", base().over_layer()},
   };
+  auto text_field = [&](auto set) {
+    V v = base();
+    set(*v.node().text);
+    return v;
+  };
+  const std::pair<const char*, V> text_fields[] = {
+      {"features", text_field([](TextSpec& t) { t.features = "smcp"; })},
+      {"variations", text_field([](TextSpec& t) { t.variations = "wght 500"; })},
+      {"word spacing", text_field([](TextSpec& t) { t.word_spacing = 2; })},
+      {"font width", text_field([](TextSpec& t) { t.width = 90; })},
+  };
+  for (const auto& [name, v] : text_fields) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(hash_of(V(v)), h);
+  }
   for (const auto& [name, v] : changed) {
     SCOPED_TRACE(name);
     EXPECT_NE(hash_of(V(v)), h);
