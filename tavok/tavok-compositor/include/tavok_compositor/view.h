@@ -7,7 +7,9 @@
 //
 // Handlers are the application's closures returning std::optional<Msg> (or a Msg); they are
 // stored as shared, immutable function objects with the message type erased. Setting a field
-// again replaces the old value and releases it.
+// again replaces the old value and releases it. A builder consumes its node: a View that was
+// moved from (or built on) may only be assigned to or destroyed. To change a named view, move
+// it through the builder: `v = std::move(v).border(1, c);`.
 //
 // Index of builders: layout style; fill and shape; text; children; messages and handlers;
 // painters; geometry; clips and masks; structure and animation; accessibility.
@@ -66,7 +68,7 @@ SharedFn<AnyMsg(Args...)> handler(F&& f) {
       [f = std::forward<F>(f)](Args... args) -> AnyMsg { return lift<Msg>(f(args...)); });
 }
 
-// The last two text builders' shared work, out of line.
+// The work of text_aligned and of the aria_* text setters, out of line.
 void set_text_aligned(ViewNode& node, std::string text, float size, Color color,
                       std::uint8_t align);
 void set_shared_text(semantics::SharedText& field, std::string_view text);
