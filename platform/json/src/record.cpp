@@ -81,15 +81,24 @@ Result<void> read_array(Reader& r, std::string_view name, std::span<const FieldK
 namespace detail {
 
 Result<void> read_fields(Reader& r, std::string_view name, std::span<const FieldKey> keys,
-                         ReadOne read_one, const void* fields, void* record) {
+                         ArrayForm array_form, ReadOne read_one, const void* fields, void* record) {
   auto kind = r.peek();
   if (!kind)
     return std::unexpected(kind.error());
   if (*kind == Kind::Object)
     return read_object(r, keys, read_one, fields, record);
-  if (*kind == Kind::Array)
+  if (*kind == Kind::Array && array_form == ArrayForm::Accepted)
     return read_array(r, name, keys, read_one, fields, record);
   return std::unexpected(r.invalid_type("struct " + std::string(name)));
+}
+
+Result<void> begin_sequence(Reader& r) {
+  auto kind = r.peek();
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != Kind::Array)
+    return std::unexpected(r.invalid_type("a sequence"));
+  return r.begin_array();
 }
 
 void write_fields(PrettyWriter& w, std::span<const FieldKey> keys,

@@ -71,35 +71,7 @@ void write_concepto(json::PrettyWriter& w, const Concepto& c) {
   json::write_record(w, kConcepto, c);
 }
 
-// The pack's concepts, in order.
-struct Items {
-  static json::Result<void> read(json::Reader& r, std::vector<Concepto>& items, std::string_view) {
-    auto kind = r.peek();
-    if (!kind)
-      return std::unexpected(kind.error());
-    if (*kind != json::Kind::Array)
-      return std::unexpected(r.invalid_type("a sequence"));
-    if (auto ok = r.begin_array(); !ok)
-      return ok;
-    while (true) {
-      auto more = r.has_next();
-      if (!more)
-        return std::unexpected(more.error());
-      if (!*more)
-        return {};
-      auto c = read_concepto(r);
-      if (!c)
-        return std::unexpected(c.error());
-      items.push_back(std::move(*c));
-    }
-  }
-  static void write(json::PrettyWriter& w, const std::vector<Concepto>& items) {
-    w.begin_array();
-    for (const Concepto& c : items)
-      write_concepto(w, c);
-    w.end_array();
-  }
-};
+using Items = json::List<json::Via<read_concepto, write_concepto>>;
 
 constexpr auto kConceptos =
     json::record<Conceptos>("Conceptos", {json::field<&Conceptos::items, Items>("items")});

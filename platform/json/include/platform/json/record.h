@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/json/json.h"
 
@@ -42,26 +43,32 @@ template <class R> struct Field {
   void (*write)(PrettyWriter&, const R&) = nullptr;
 };
 
+// Whether an array of the values in field order is read as the record too.
+enum class ArrayForm { Accepted, Refused };
+
 template <class R, std::size_t N> struct Record {
   std::string_view name; // "Weights": the record is "struct Weights" in messages
   std::array<Field<R>, N> fields;
   std::array<FieldKey, N> keys; // the fields' names, for the shared reader
+  ArrayForm array_form = ArrayForm::Accepted;
 };
 
 template <class R, std::size_t N>
-constexpr Record<R, N> record(std::string_view name, const std::array<Field<R>, N>& fields) {
-  Record<R, N> out{name, fields, {}};
+constexpr Record<R, N> record(std::string_view name, const std::array<Field<R>, N>& fields,
+                              ArrayForm array_form = ArrayForm::Accepted) {
+  Record<R, N> out{name, fields, {}, array_form};
   for (std::size_t i = 0; i < N; ++i)
     out.keys[i] = fields[i].name;
   return out;
 }
 
 template <class R, std::size_t N>
-constexpr Record<R, N> record(std::string_view name, const Field<R> (&fields)[N]) {
+constexpr Record<R, N> record(std::string_view name, const Field<R> (&fields)[N],
+                              ArrayForm array_form = ArrayForm::Accepted) {
   std::array<Field<R>, N> all{};
   for (std::size_t i = 0; i < N; ++i)
     all[i] = fields[i];
-  return record(name, all);
+  return record(name, all, array_form);
 }
 
 namespace detail {
@@ -75,8 +82,10 @@ using ReadOne = Result<void> (*)(const void* fields, std::size_t index, Reader& 
 
 // The shared body of read_record: the object and array forms over a type-erased table.
 [[nodiscard]] Result<void> read_fields(Reader& r, std::string_view name,
-                                       std::span<const FieldKey> keys, ReadOne read_one,
-                                       const void* fields, void* record);
+                                       std::span<const FieldKey> keys, ArrayForm array_form,
+                                       ReadOne read_one, const void* fields, void* record);
+// Opens a sequence, or the invalid-type error expecting "a sequence".
+[[nodiscard]] Result<void> begin_sequence(Reader& r);
 void write_fields(PrettyWriter& w, std::span<const FieldKey> keys,
                   void (*write_one)(const void* fields, std::size_t index, PrettyWriter& w,
                                     const void* record),
@@ -107,7 +116,8 @@ template <class R, std::size_t N>
     const Field<R>& f = (*static_cast<const std::array<Field<R>, N>*>(fields))[i];
     return f.read(reader, *static_cast<R*>(out), f.name.key);
   };
-  if (auto ok = detail::read_fields(r, table.name, table.keys, read_one, &table.fields, &absent);
+  if (auto ok = detail::read_fields(r, table.name, table.keys, table.array_form, read_one,
+                                    &table.fields, &absent);
       !ok) {
     return std::unexpected(std::move(ok.error()));
   }
@@ -168,6 +178,32 @@ struct F32Array {
   }
   template <std::size_t N> static void write(PrettyWriter& w, const std::array<float, N>& v) {
     write_f32s(w, v);
+  }
+};
+
+// A sequence of values, each read and written by `Codec`; read values are appended.
+template <class Codec> struct List {
+  template <class T>
+  [[nodiscard]] static Result<void> read(Reader& r, std::vector<T>& out, std::string_view key) {
+    if (auto ok = detail::begin_sequence(r); !ok)
+      return ok;
+    while (true) {
+      auto more = r.has_next();
+      if (!more)
+        return std::unexpected(std::move(more.error()));
+      if (!*more)
+        return {};
+      T item{};
+      if (auto ok = Codec::read(r, item, key); !ok)
+        return ok;
+      out.push_back(std::move(item));
+    }
+  }
+  template <class T> static void write(PrettyWriter& w, const std::vector<T>& items) {
+    w.begin_array();
+    for (const T& item : items)
+      Codec::write(w, item);
+    w.end_array();
   }
 };
 
