@@ -147,7 +147,7 @@ template <class Src> Result<void> read(Src& s, RelojDeGrabacion& out) {
 
 } // namespace
 
-std::string a_texto(const RelojDeGrabacion& r) {
+std::string to_text(const RelojDeGrabacion& r) {
   json::PrettyWriter w;
   w.begin_object();
   w.key("grabando");
@@ -181,7 +181,7 @@ std::string a_texto(const RelojDeGrabacion& r) {
   return w.take();
 }
 
-Result<RelojDeGrabacion> de_texto(std::string_view text) {
+Result<RelojDeGrabacion> from_text(std::string_view text) {
   if (!platform::unicode::valid_utf8(text))
     return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
   json::Reader s(text);
@@ -220,7 +220,7 @@ RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     return {};
-  auto r = de_texto(text);
+  auto r = from_text(text);
   return r ? std::move(*r) : RelojDeGrabacion{};
 }
 
