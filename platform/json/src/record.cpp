@@ -49,8 +49,30 @@ Result<void> read_object(Reader& r, std::span<const FieldKey> keys, detail::Read
 }
 
 // The values in field order; optional fields may be left out at the end.
+// Past the last field: the surplus elements are counted and reported at the first of them.
+Result<void> refuse_surplus(Reader& r, std::size_t fields) {
+  auto more = r.has_next();
+  if (!more)
+    return std::unexpected(more.error());
+  if (!*more)
+    return {};
+  Error e = r.error("");
+  std::size_t total = fields;
+  do {
+    if (auto ok = r.skip_value(); !ok)
+      return ok;
+    ++total;
+    more = r.has_next();
+    if (!more)
+      return std::unexpected(more.error());
+  } while (*more);
+  e.message = messages::invalid_length(total, "fewer elements in array");
+  return std::unexpected(std::move(e));
+}
+
 Result<void> read_array(Reader& r, std::string_view name, std::span<const FieldKey> keys,
-                        detail::ReadOne read_one, const void* fields, void* record) {
+                        ArrayForm array_form, detail::ReadOne read_one, const void* fields,
+                        void* record) {
   if (auto ok = r.begin_array(); !ok)
     return ok;
   bool ended = false;
@@ -71,9 +93,11 @@ Result<void> read_array(Reader& r, std::string_view name, std::span<const FieldK
     if (auto ok = read_one(fields, i, r, record); !ok)
       return ok;
   }
-  if (!ended)
-    return r.end_array();
-  return {};
+  if (ended)
+    return {};
+  if (array_form == ArrayForm::CountingSurplus)
+    return refuse_surplus(r, keys.size());
+  return r.end_array();
 }
 
 } // namespace
@@ -87,8 +111,8 @@ Result<void> read_fields(Reader& r, std::string_view name, std::span<const Field
     return std::unexpected(kind.error());
   if (*kind == Kind::Object)
     return read_object(r, keys, read_one, fields, record);
-  if (*kind == Kind::Array && array_form == ArrayForm::Accepted)
-    return read_array(r, name, keys, read_one, fields, record);
+  if (*kind == Kind::Array && array_form != ArrayForm::Refused)
+    return read_array(r, name, keys, array_form, read_one, fields, record);
   return std::unexpected(r.invalid_type("struct " + std::string(name)));
 }
 
@@ -101,16 +125,21 @@ Result<void> begin_sequence(Reader& r) {
   return r.begin_array();
 }
 
-void write_fields(PrettyWriter& w, std::span<const FieldKey> keys,
-                  void (*write_one)(const void* fields, std::size_t index, PrettyWriter& w,
-                                    const void* record),
+void write_fields(PrettyWriter& w, std::span<const FieldKey> keys, WriteOne write_one,
                   const void* fields, const void* record) {
   w.begin_object();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    w.key(keys[i].key);
+  for (std::size_t i = 0; i < keys.size(); ++i)
     write_one(fields, i, w, record);
-  }
   w.end_object();
+}
+
+Result<void> begin_map(Reader& r) {
+  auto kind = r.peek();
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != Kind::Object)
+    return std::unexpected(r.invalid_type("a map"));
+  return r.begin_object();
 }
 
 } // namespace detail
@@ -156,6 +185,9 @@ template <class T> Result<void> store(Result<T> v, T& out) {
 }
 } // namespace
 
+Result<void> F64::read(Reader& r, double& out, std::string_view) {
+  return store(r.read_f64(), out);
+}
 Result<void> U8::read(Reader& r, std::uint8_t& out, std::string_view) {
   return store(r.read_u8(), out);
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,10 +42,14 @@ template <class R> struct Field {
   // Reads the field's value into the record; `key` is the field's key, for messages.
   Result<void> (*read)(Reader&, R&, std::string_view key) = nullptr;
   void (*write)(PrettyWriter&, const R&) = nullptr;
+  // When set, the writer leaves the field out where this gives false (an empty list, say).
+  bool (*written)(const R&) = nullptr;
 };
 
-// Whether an array of the values in field order is read as the record too.
-enum class ArrayForm { Accepted, Refused };
+// Whether an array of the values in field order is read as the record too, and how
+// elements past the last field are refused: "trailing characters" at the first of them, or
+// (CountingSurplus) "invalid length N, expected fewer elements in array" with N the count.
+enum class ArrayForm { Accepted, CountingSurplus, Refused };
 
 template <class R, std::size_t N> struct Record {
   std::string_view name; // "Weights": the record is "struct Weights" in messages
@@ -86,9 +91,12 @@ using ReadOne = Result<void> (*)(const void* fields, std::size_t index, Reader& 
                                        ReadOne read_one, const void* fields, void* record);
 // Opens a sequence, or the invalid-type error expecting "a sequence".
 [[nodiscard]] Result<void> begin_sequence(Reader& r);
-void write_fields(PrettyWriter& w, std::span<const FieldKey> keys,
-                  void (*write_one)(const void* fields, std::size_t index, PrettyWriter& w,
-                                    const void* record),
+// Opens an object, or the invalid-type error expecting "a map".
+[[nodiscard]] Result<void> begin_map(Reader& r);
+// Writes field `index` and gives true, or gives false when the field is left out.
+using WriteOne = bool (*)(const void* fields, std::size_t index, PrettyWriter& w,
+                          const void* record);
+void write_fields(PrettyWriter& w, std::span<const FieldKey> keys, WriteOne write_one,
                   const void* fields, const void* record);
 } // namespace detail
 
@@ -124,13 +132,18 @@ template <class R, std::size_t N>
   return absent;
 }
 
-// Writes every field, in table order, as one object.
+// Writes the fields in table order as one object (each, unless its `written` says no).
 template <class R, std::size_t N>
 void write_record(PrettyWriter& w, const Record<R, N>& table, const R& value) {
   const auto write_one = [](const void* fields, std::size_t i, PrettyWriter& writer,
                             const void* record) {
-    (*static_cast<const std::array<Field<R>, N>*>(fields))[i].write(writer,
-                                                                    *static_cast<const R*>(record));
+    const Field<R>& f = (*static_cast<const std::array<Field<R>, N>*>(fields))[i];
+    const R& value = *static_cast<const R*>(record);
+    if (f.written != nullptr && !f.written(value))
+      return false;
+    writer.key(f.name.key);
+    f.write(writer, value);
+    return true;
   };
   detail::write_fields(w, table.keys, write_one, &table.fields, &value);
 }
@@ -156,6 +169,10 @@ struct U32 {
 struct U64 {
   [[nodiscard]] static Result<void> read(Reader& r, std::uint64_t& out, std::string_view key);
   static void write(PrettyWriter& w, std::uint64_t v) { w.u64(v); }
+};
+struct F64 {
+  [[nodiscard]] static Result<void> read(Reader& r, double& out, std::string_view key);
+  static void write(PrettyWriter& w, double v) { w.f64(v); }
 };
 struct Bool {
   [[nodiscard]] static Result<void> read(Reader& r, bool& out, std::string_view key);
@@ -204,6 +221,39 @@ template <class Codec> struct List {
     for (const T& item : items)
       Codec::write(w, item);
     w.end_array();
+  }
+};
+
+// An object of any keys, each value read and written by `Codec`; a key repeated in the text
+// keeps its last value.
+template <class Codec> struct Map {
+  template <class T>
+  [[nodiscard]] static Result<void> read(Reader& r, std::map<std::string, T>& out,
+                                         std::string_view key) {
+    if (auto ok = detail::begin_map(r); !ok)
+      return ok;
+    std::map<std::string, T> items;
+    while (true) {
+      auto name = r.next_key();
+      if (!name)
+        return std::unexpected(std::move(name.error()));
+      if (!*name)
+        break;
+      T item{};
+      if (auto ok = Codec::read(r, item, key); !ok)
+        return ok;
+      items.insert_or_assign(std::move(**name), std::move(item));
+    }
+    out = std::move(items);
+    return {};
+  }
+  template <class T> static void write(PrettyWriter& w, const std::map<std::string, T>& items) {
+    w.begin_object();
+    for (const auto& [name, item] : items) {
+      w.key(name);
+      Codec::write(w, item);
+    }
+    w.end_object();
   }
 };
 
