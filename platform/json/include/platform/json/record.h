@@ -44,6 +44,9 @@ template <class R> struct Field {
   void (*write)(PrettyWriter&, const R&) = nullptr;
   // When set, the writer leaves the field out where this gives false (an empty list, say).
   bool (*written)(const R&) = nullptr;
+  // The value as a tree, for records that are merged and compared as trees; null when the
+  // codec has no tree form.
+  Value (*tree)(const R&) = nullptr;
 };
 
 // Whether an array of the values in field order is read as the record too, and how
@@ -109,10 +112,30 @@ template <auto Member, class Codec>
 constexpr Field<RecordOf<Member>> field(std::string_view key,
                                         Presence presence = Presence::Required) {
   using R = RecordOf<Member>;
-  return Field<R>{
+  Field<R> f{
       {key, presence},
       [](Reader& r, R& record, std::string_view k) { return Codec::read(r, record.*Member, k); },
       [](PrettyWriter& w, const R& record) { Codec::write(w, record.*Member); }};
+  if constexpr (requires(const R& record) { Codec::tree(record.*Member); })
+    f.tree = [](const R& record) { return Value(Codec::tree(record.*Member)); };
+  return f;
+}
+
+// A field written only when it holds something: a non-empty container, an engaged optional.
+template <auto Member, class Codec>
+constexpr Field<RecordOf<Member>> field_when_set(std::string_view key,
+                                                 Presence presence = Presence::Optional) {
+  using R = RecordOf<Member>;
+  Field<R> f = field<Member, Codec>(key, presence);
+  f.written = [](const R& record) {
+    const auto& value = record.*Member;
+    if constexpr (requires { value.empty(); }) {
+      return !value.empty();
+    } else {
+      return value.has_value();
+    }
+  };
+  return f;
 }
 
 // Reads a record starting from `absent`, which holds the value of every optional field that
@@ -148,8 +171,21 @@ void write_record(PrettyWriter& w, const Record<R, N>& table, const R& value) {
   detail::write_fields(w, table.keys, write_one, &table.fields, &value);
 }
 
+// The record as a tree: an object of the fields in table order (each, unless its `written`
+// says no). Every field's codec must have a tree form.
+template <class R, std::size_t N>
+[[nodiscard]] Value record_tree(const Record<R, N>& table, const R& value) {
+  Object members;
+  for (const Field<R>& f : table.fields) {
+    if (f.written == nullptr || f.written(value))
+      members.emplace_back(std::string(f.name.key), f.tree(value));
+  }
+  return Value(std::move(members));
+}
+
 // ---------------------------------------------------------------------------------------
-// Codecs for field values.
+// Codecs for field values. A codec may also have `static Value tree(const T&)`, the value's
+// tree form.
 
 // A float: any JSON number, stored as the nearest single-precision value. A value that is
 // not finite in single precision (1e39, say) is refused naming the key, so no record read
@@ -161,26 +197,32 @@ struct F32 {
 struct U8 {
   [[nodiscard]] static Result<void> read(Reader& r, std::uint8_t& out, std::string_view key);
   static void write(PrettyWriter& w, std::uint8_t v) { w.u64(v); }
+  static Value tree(std::uint8_t v) { return Number::from_u64(v); }
 };
 struct U32 {
   [[nodiscard]] static Result<void> read(Reader& r, std::uint32_t& out, std::string_view key);
   static void write(PrettyWriter& w, std::uint32_t v) { w.u64(v); }
+  static Value tree(std::uint32_t v) { return Number::from_u64(v); }
 };
 struct U64 {
   [[nodiscard]] static Result<void> read(Reader& r, std::uint64_t& out, std::string_view key);
   static void write(PrettyWriter& w, std::uint64_t v) { w.u64(v); }
+  static Value tree(std::uint64_t v) { return Number::from_u64(v); }
 };
 struct F64 {
   [[nodiscard]] static Result<void> read(Reader& r, double& out, std::string_view key);
   static void write(PrettyWriter& w, double v) { w.f64(v); }
+  static Value tree(double v) { return Number::from_f64(v); }
 };
 struct Bool {
   [[nodiscard]] static Result<void> read(Reader& r, bool& out, std::string_view key);
   static void write(PrettyWriter& w, bool v) { w.boolean(v); }
+  static Value tree(bool v) { return v; }
 };
 struct String {
   [[nodiscard]] static Result<void> read(Reader& r, std::string& out, std::string_view key);
   static void write(PrettyWriter& w, const std::string& v) { w.string(v); }
+  static Value tree(const std::string& v) { return v; }
 };
 
 // Exactly out.size() floats (F32 each); "an array of length N" is the expectation text.
@@ -198,29 +240,42 @@ struct F32Array {
   }
 };
 
-// A sequence of values, each read and written by `Codec`; read values are appended.
+// A sequence of values, each read and written by `Codec`; a read replaces the whole list.
 template <class Codec> struct List {
   template <class T>
   [[nodiscard]] static Result<void> read(Reader& r, std::vector<T>& out, std::string_view key) {
     if (auto ok = detail::begin_sequence(r); !ok)
       return ok;
+    std::vector<T> items;
     while (true) {
       auto more = r.has_next();
       if (!more)
         return std::unexpected(std::move(more.error()));
       if (!*more)
-        return {};
+        break;
       T item{};
       if (auto ok = Codec::read(r, item, key); !ok)
         return ok;
-      out.push_back(std::move(item));
+      items.push_back(std::move(item));
     }
+    out = std::move(items);
+    return {};
   }
   template <class T> static void write(PrettyWriter& w, const std::vector<T>& items) {
     w.begin_array();
     for (const T& item : items)
       Codec::write(w, item);
     w.end_array();
+  }
+  template <class T>
+  static Value tree(const std::vector<T>& items) requires requires(const T& item) {
+    Codec::tree(item);
+  }
+  {
+    Array out;
+    for (const T& item : items)
+      out.emplace_back(Codec::tree(item));
+    return out;
   }
 };
 
@@ -255,6 +310,30 @@ template <class Codec> struct Map {
     }
     w.end_object();
   }
+  template <class T>
+  static Value tree(const std::map<std::string, T>& items) requires requires(const T& item) {
+    Codec::tree(item);
+  }
+  {
+    Object out;
+    for (const auto& [name, item] : items)
+      out.emplace_back(name, Codec::tree(item));
+    return out;
+  }
+};
+
+// A record nested in another, read over the value it already holds (its fields that the
+// text leaves out keep their values) and written with its table.
+template <const auto& Table> struct Nested {
+  template <class T> [[nodiscard]] static Result<void> read(Reader& r, T& out, std::string_view) {
+    auto v = read_record(r, Table, out);
+    if (!v)
+      return std::unexpected(std::move(v.error()));
+    out = std::move(*v);
+    return {};
+  }
+  template <class T> static void write(PrettyWriter& w, const T& v) { write_record(w, Table, v); }
+  template <class T> static Value tree(const T& v) { return record_tree(Table, v); }
 };
 
 // A value read and written by free functions `Result<T> read(Reader&)` and
@@ -291,6 +370,10 @@ template <class Codec> struct Nullable {
       w.null();
     }
   }
+  template <class T> static Value tree(const std::optional<T>& v) requires requires(const T& item) {
+    Codec::tree(item);
+  }
+  { return v ? Value(Codec::tree(*v)) : Value(nullptr); }
 };
 
 // ---------------------------------------------------------------------------------------
