@@ -2,8 +2,8 @@
 // The record mapper: each field of a record declared once, in writer order, with its key,
 // whether it must be present, and how its value is read and written. One table serves the
 // reader (an object with unknown keys skipped, repeated keys refused and absent required
-// keys reported; or an array of the values in field order) and the writer (every key, in
-// order).
+// keys reported; or an array of the values in field order), the writer (every key, in
+// order) and, for records merged and compared as trees, their tree form (`record_tree`).
 //
 //   constexpr auto kWeights = json::record<Weights>(
 //       "Weights", {json::field<&Weights::mass, json::F32>("mass"),
