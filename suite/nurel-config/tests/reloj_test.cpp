@@ -52,6 +52,16 @@ TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
   auto back = from_text(text);
   ASSERT_TRUE(back) << back.error().to_string();
   EXPECT_EQ(*back, sample());
+
+  // Rewriting never drifts: every time reads back to the same bits.
+  RelojDeGrabacion awkward = sample();
+  awkward.real_inicio = 1e-45;
+  awkward.hora_inicio = 1765712345.123456789;
+  awkward.gradiente_inicio = 0.30000000000000004;
+  awkward.velocidad = 2.2250738585072014e-308;
+  auto reread = from_text(to_text(awkward));
+  ASSERT_TRUE(reread) << reread.error().to_string();
+  EXPECT_EQ(*reread, awkward) << to_text(awkward);
   EXPECT_NE(to_text(RelojDeGrabacion{}).find("\"estacas\": []"), std::string::npos);
 
   // A value that is not finite is written as null, and such a file reads as unreadable.
