@@ -4,6 +4,7 @@
 #include <platform/gpu/blit.h>
 
 #include "entorno.h"
+#include "pasos.h"
 #include "shaders.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <tavok_hal/surface.h>
 
 #include "entorno.h"
+#include "pasos.h"
 
 #include <atomic>
 #include <bit>

@@ -4,6 +4,7 @@
 
 #include <platform/gpu/testing.h>
 
+#include "../src/pasos.h"
 #include "comun.h"
 
 namespace tavok_hal {
