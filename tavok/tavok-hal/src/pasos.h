@@ -18,7 +18,7 @@ gpu::MemoryHints resolver_memory_hint(gpu::DeviceType tipo);
 gpu::Limits limites_desde(const gpu::Limits& del_adapter);
 // The period TAVOK_SIMULATE_DEVICE_LOSS's value asks for; absent for unset, 0, signs other
 // than one leading "+", non-digits and values beyond 64 bits.
-std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>& valor);
+std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>& valor);
 
 // The first of premultiplied, postmultiplied, inherit and automatic that the list holds; else
 // its first mode; automatic for an empty list.

@@ -201,7 +201,7 @@ TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
 TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  (void)tomar_device_perdido();
+  (void)take_device_lost();
   {
     CapturaSalida salida;
     testing::lose_device(hal.device, "x");
@@ -210,7 +210,7 @@ TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
   ASSERT_TRUE(frame);
   raw->present(std::move(*frame), hal);
   EXPECT_EQ(testing::present_count(test_hooks::platform_surface(*raw)), 1);
-  EXPECT_TRUE(tomar_device_perdido()) << "left for the window surface to take";
+  EXPECT_TRUE(take_device_lost()) << "left for the window surface to take";
 }
 
 TEST_F(RawTest, SurfaceWithoutFormatsIsRefused) {

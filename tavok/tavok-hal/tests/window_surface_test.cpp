@@ -32,7 +32,7 @@ protected:
     auto made = Hal::new_con_display(window);
     ASSERT_TRUE(made) << made.error().display();
     hal = *made;
-    (void)tomar_device_perdido();
+    (void)take_device_lost();
   }
   void TearDown() override {
     hal = {};

@@ -73,8 +73,8 @@ gpu::Limits limites_para(const gpu::Adapter& adapter);
 void instalar_handler_errores(const gpu::Device& device);
 
 // The process-wide device-lost flag: set by any device's lost handler, taken by a present.
-bool device_perdido();
-bool tomar_device_perdido();
+bool device_lost();
+bool take_device_lost();
 
 // True when this surface acquisition is to report a simulated device loss
 // (TAVOK_SIMULATE_DEVICE_LOSS, read once per process).
