@@ -8,6 +8,8 @@
 #include "bounds.h"
 #include "storage.h"
 
+#include <platform/log/log.h>
+
 namespace platform::flexgrid {
 namespace {
 
@@ -16,8 +18,7 @@ using detail::NodeData;
 using detail::Storage;
 
 [[noreturn]] void fatal(const char* what) {
-  std::fprintf(stderr, "flexgrid: %s\n", what);
-  std::abort();
+  log::fatal("flexgrid", what);
 }
 
 bool live(const Storage& s, NodeId id) {
