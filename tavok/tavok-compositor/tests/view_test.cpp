@@ -149,4 +149,87 @@ TEST(View, AnimationBuildersFillTheEnterSpec) {
   EXPECT_TRUE(V{}.animated_inout(1, std::chrono::milliseconds(160)).node().rare->enter_exit->exit);
 }
 
+// Every builder once: each sets its field, and rare builders share one ViewRare.
+TEST(View, EveryBuilderSetsItsField) {
+  using O = std::optional<Msg>;
+  const Color c{0.1f, 0.2f, 0.3f, 1};
+  const V v =
+      V{}.style(Style{}).display(Display::Flex).row().column().flex_direction(FlexDirection::Row)
+          .flex_wrap(FlexWrap::Wrap).width(pt(10)).height(pct(50)).size(pt(1), pt(2))
+          .min_width(pt(0)).min_height(pt(0)).max_width(kAuto).max_height(kAuto).padding(1)
+          .padding(1, 2).padding(1, 2, 3, 4).margin(1).margin(1, 2, 3, 4).gap(2).gap(3, 4)
+          .flex_grow(1).flex_shrink(1).flex_basis(pt(5)).align_items(AlignItems::Center)
+          .align_self(AlignItems::End).justify_content(AlignContent::SpaceBetween)
+          .align_content(AlignContent::Center).aspect_ratio(2)
+          .overflow(Overflow::Clip, Overflow::Visible).position(Position::Relative)
+          .inset(kAuto, kAuto, kAuto, kAuto).absolute(pt(3), pt(4))
+          .fill(c).hover_fill(c).pressed_fill(c).corner_radius(4).corner_radii({1, 2, 3, 4})
+          .alpha(0.5f).fill_gradient(std::nullopt).gradient_absolute(true).border(1, c)
+          .shadow({c, 1, 2, 3, 4}).effects({{}}).image(Image{}, image_fit::kCover)
+          .blend(BlendMode{}).over_layer().clip_children().backdrop_blur(3)
+          .filters({BlurFilter{2}, ColorMatrixFilter{}})
+          .text_aligned("t", 12, c, 2).text_weight(700).text_line_height(1.5f).text_no_wrap()
+          .text_max_lines(2, true).text_family("Inter").text_italic().text_underline()
+          .text_strikethrough().text_break_anywhere().text_letter_spacing(1).text_runs({})
+          .text_spans({})
+          .on_click(Click{1}).on_pointer_enter(Click{2}).on_pointer_leave(Click{3})
+          .on_right_click(Click{4}).on_middle_click(Click{5}).on_double_tap(Click{6})
+          .on_long_press(Click{7}).on_spring(Click{8})
+          .on_click_at([](float, float, float, float) -> O { return Click{9}; })
+          .on_press_at([](float, float, float, float) { return Msg(Click{10}); })
+          .on_right_click_at([](float, float, float, float) -> O { return std::nullopt; })
+          .on_right_click_screen([](float, float, float, float) -> O { return std::nullopt; })
+          .on_pointer_move([](float, float, float, float) -> O { return std::nullopt; })
+          .on_double_tap_at([](float, float, float, float) -> O { return std::nullopt; })
+          .on_long_press_at([](float, float, float, float) -> O { return std::nullopt; })
+          .draggable([](DragPhase, float, float) -> O { return std::nullopt; })
+          .draggable_at([](DragPhase, float dx, float, float, float) -> O {
+            return Click{static_cast<int>(dx)};
+          })
+          .on_drag_fling([](DragPhase, float, float) -> O { return std::nullopt; })
+          .on_drop([](const SharedCarga& carga) -> O {
+            return Click{static_cast<int>(carga->paths.size())};
+          })
+          .on_scroll([](float, float) -> O { return std::nullopt; })
+          .on_scroll_consume([](float dx, float dy) {
+            return std::tuple<O, float, float>{Click{11}, dx / 2, dy / 2};
+          })
+          .on_scale([](std::uint8_t, float, float, float) -> O { return std::nullopt; })
+          .on_rotate([](std::uint8_t, float, float, float) -> O { return std::nullopt; })
+          .drag_payload({"uno", {"/a", "/b"}}).drag_key(5).focus_key(6).selectable(7)
+          .press_key(8).double_tap_mode(1).cursor(cursor::kGrab)
+          .transform(Affine{}).translate_rel(0.5f, 0).transform_origin({}).sticky({.top = 1.0f})
+          .intrinsic_size(3, 4).geometry_id(9)
+          .clip_path("M0 0 L1 1 Z", 1).clip_polygon({{0, 0, 0, 0}}).clip_ellipse({})
+          .clip_inset({}).clip_padding({}).mask_image(Image{}).mask_layers({})
+          .mask_placement({})
+          .memo(1, 2, [] { return V{}; }).layout_builder([](float, float) { return V{}; })
+          .repaint_boundary(3).enter_exit({}).size_anim({}).hero({}).ripple({})
+          .role(role::kButton).aria_label("l").aria_value("v").aria_description("d")
+          .aria_disabled(true).aria_expanded(true).aria_checked(false).aria_focused(true)
+          .alt_text("alt").a11y_subtree(std::make_shared<const ArbolAccesible>())
+          .a11y_action([](std::uint32_t) -> O { return std::nullopt; });
+  const ViewNode& n = v.node();
+  std::uint64_t nodes = 0, rare = 0;
+  censo_rec(n, nodes, rare);
+  EXPECT_EQ(rare, 1u);
+  EXPECT_EQ(n.style.position, Position::Absolute);
+  EXPECT_EQ(n.text->weight, 700);
+  EXPECT_EQ(n.semantics->role, role::kButton);
+  const ViewRare& r = *n.rare;
+  EXPECT_EQ(take_msg<Msg>((*r.on_drag_at)(DragPhase::Move, 3, 0, 1, 1)), Msg(Click{3}));
+  EXPECT_EQ(take_msg<Msg>((*r.on_press_at)(0, 0, 0, 0)), Msg(Click{10}));
+  const ScrollConsumed left = (*r.on_scroll_consume)(4, 8);
+  EXPECT_EQ(take_msg<Msg>(left.msg), Msg(Click{11}));
+  EXPECT_EQ(left.dx, 2);
+  EXPECT_EQ(left.dy, 4);
+  const SharedCarga carga = r.drag_payload;
+  EXPECT_EQ(take_msg<Msg>((*r.on_drop)(carga)), Msg(Click{2}));
+  EXPECT_EQ(take_msg<Msg>(r.spring_msg), Msg(Click{8}));
+  EXPECT_EQ(r.filters.size(), 2u);
+  EXPECT_EQ(r.cache_boundary, 3u);
+  EXPECT_TRUE(r.memo && r.memo->builder && r.layout_builder);
+  EXPECT_EQ(*n.semantics->description, "d");
+}
+
 }  // namespace

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/vector/hash.h"
 #include "platform/vector/scene.h"
+#include "tavok_compositor/node_map.h"
 #include "tavok_compositor/view_node.h"
 #include "tavok_layout/tavok_layout.h"
 
@@ -81,18 +80,8 @@ struct TextMeasure {
   [[nodiscard]] static TextMeasure of(const TextSpec& t);
 };
 
-// Hash of node ids with a seed of its own per map.
-struct NodeIdHash {
-  std::uint64_t seed = platform::vector::fresh_seed();
-  std::size_t operator()(const NodeId& id) const {
-    platform::vector::Hasher h(seed);
-    h.write_u64(id.value);
-    return h.finish();
-  }
-};
-
-using TextMeasureMap = std::unordered_map<NodeId, TextMeasure, NodeIdHash>;
-using IntrinsicSizeMap = std::unordered_map<NodeId, IntrinsicSize, NodeIdHash>;
+using TextMeasureMap = NodeMap<TextMeasure>;
+using IntrinsicSizeMap = NodeMap<IntrinsicSize>;
 
 struct Mounted {
   std::vector<MountedNode> nodes;  // pre-order

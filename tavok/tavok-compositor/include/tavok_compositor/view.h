@@ -7,7 +7,9 @@
 //
 // Handlers are the application's closures returning std::optional<Msg> (or a Msg); they are
 // stored as shared, immutable function objects with the message type erased. Setting a field
-// again replaces the old value and releases it.
+// again replaces the old value and releases it. A builder consumes its node: a View that was
+// moved from (or built on) may only be assigned to or destroyed. To change a named view, move
+// it through the builder: `v = std::move(v).border(1, c);`.
 //
 // Index of builders: layout style; fill and shape; text; children; messages and handlers;
 // painters; geometry; clips and masks; structure and animation; accessibility.
@@ -66,7 +68,7 @@ SharedFn<AnyMsg(Args...)> handler(F&& f) {
       [f = std::forward<F>(f)](Args... args) -> AnyMsg { return lift<Msg>(f(args...)); });
 }
 
-// The last two text builders' shared work, out of line.
+// The work of text_aligned and of the aria_* text setters, out of line.
 void set_text_aligned(ViewNode& node, std::string text, float size, Color color,
                       std::uint8_t align);
 void set_shared_text(semantics::SharedText& field, std::string_view text);
@@ -79,76 +81,76 @@ public:
   using Message = Msg;
 
   // The default node: default style, no text, children, handlers or painter.
-  View() = default;
+  View() : m_node(ViewNode{}) {}
   explicit View(ViewNode node) : m_node(std::move(node)) {}
 
-  [[nodiscard]] ViewNode& node() { return m_node; }
-  [[nodiscard]] const ViewNode& node() const { return m_node; }
-  [[nodiscard]] ViewNode into_node() && { return std::move(m_node); }
+  [[nodiscard]] ViewNode& node() { return *m_node; }
+  [[nodiscard]] const ViewNode& node() const { return *m_node; }
+  [[nodiscard]] ViewNode into_node() && { return std::move(*m_node); }
   // The node's extras, created with their defaults on first use.
-  ViewRare& raro() { return m_node.raro(); }
+  ViewRare& raro() { return m_node->raro(); }
 
   // --- Layout style -------------------------------------------------------------------------
-  View style(Style s) && { return set([&] { m_node.style = std::move(s); }); }
-  View display(Display d) && { return set([&] { m_node.style.display = d; }); }
-  View row() && { return set([&] { m_node.style.flex_direction = FlexDirection::Row; }); }
-  View column() && { return set([&] { m_node.style.flex_direction = FlexDirection::Column; }); }
-  View flex_direction(FlexDirection d) && { return set([&] { m_node.style.flex_direction = d; }); }
-  View flex_wrap(FlexWrap w) && { return set([&] { m_node.style.flex_wrap = w; }); }
-  View width(Dimension w) && { return set([&] { m_node.style.size.width = w; }); }
-  View height(Dimension h) && { return set([&] { m_node.style.size.height = h; }); }
-  View size(Dimension w, Dimension h) && { return set([&] { m_node.style.size = {w, h}; }); }
-  View min_width(Dimension w) && { return set([&] { m_node.style.min_size.width = w; }); }
-  View min_height(Dimension h) && { return set([&] { m_node.style.min_size.height = h; }); }
-  View max_width(Dimension w) && { return set([&] { m_node.style.max_size.width = w; }); }
-  View max_height(Dimension h) && { return set([&] { m_node.style.max_size.height = h; }); }
+  View style(Style s) && { return set([&] { m_node->style = std::move(s); }); }
+  View display(Display d) && { return set([&] { m_node->style.display = d; }); }
+  View row() && { return set([&] { m_node->style.flex_direction = FlexDirection::Row; }); }
+  View column() && { return set([&] { m_node->style.flex_direction = FlexDirection::Column; }); }
+  View flex_direction(FlexDirection d) && { return set([&] { m_node->style.flex_direction = d; }); }
+  View flex_wrap(FlexWrap w) && { return set([&] { m_node->style.flex_wrap = w; }); }
+  View width(Dimension w) && { return set([&] { m_node->style.size.width = w; }); }
+  View height(Dimension h) && { return set([&] { m_node->style.size.height = h; }); }
+  View size(Dimension w, Dimension h) && { return set([&] { m_node->style.size = {w, h}; }); }
+  View min_width(Dimension w) && { return set([&] { m_node->style.min_size.width = w; }); }
+  View min_height(Dimension h) && { return set([&] { m_node->style.min_size.height = h; }); }
+  View max_width(Dimension w) && { return set([&] { m_node->style.max_size.width = w; }); }
+  View max_height(Dimension h) && { return set([&] { m_node->style.max_size.height = h; }); }
   // Padding in points: all sides; horizontal and vertical; each side.
   View padding(float all) && { return std::move(*this).padding(all, all, all, all); }
   View padding(float x, float y) && { return std::move(*this).padding(y, x, y, x); }
   View padding(float top, float right, float bottom, float left) && {
-    return set([&] { m_node.style.padding = {pt(left), pt(right), pt(top), pt(bottom)}; });
+    return set([&] { m_node->style.padding = {pt(left), pt(right), pt(top), pt(bottom)}; });
   }
   View margin(float all) && { return std::move(*this).margin(all, all, all, all); }
   View margin(float top, float right, float bottom, float left) && {
-    return set([&] { m_node.style.margin = {pt(left), pt(right), pt(top), pt(bottom)}; });
+    return set([&] { m_node->style.margin = {pt(left), pt(right), pt(top), pt(bottom)}; });
   }
-  View gap(float g) && { return set([&] { m_node.style.gap = {pt(g), pt(g)}; }); }
+  View gap(float g) && { return set([&] { m_node->style.gap = {pt(g), pt(g)}; }); }
   View gap(float column, float row) && {
-    return set([&] { m_node.style.gap = {pt(column), pt(row)}; });
+    return set([&] { m_node->style.gap = {pt(column), pt(row)}; });
   }
-  View flex_grow(float g) && { return set([&] { m_node.style.flex_grow = g; }); }
-  View flex_shrink(float s) && { return set([&] { m_node.style.flex_shrink = s; }); }
-  View flex_basis(Dimension b) && { return set([&] { m_node.style.flex_basis = b; }); }
-  View align_items(AlignItems a) && { return set([&] { m_node.style.align_items = a; }); }
-  View align_self(AlignItems a) && { return set([&] { m_node.style.align_self = a; }); }
+  View flex_grow(float g) && { return set([&] { m_node->style.flex_grow = g; }); }
+  View flex_shrink(float s) && { return set([&] { m_node->style.flex_shrink = s; }); }
+  View flex_basis(Dimension b) && { return set([&] { m_node->style.flex_basis = b; }); }
+  View align_items(AlignItems a) && { return set([&] { m_node->style.align_items = a; }); }
+  View align_self(AlignItems a) && { return set([&] { m_node->style.align_self = a; }); }
   View justify_content(AlignContent j) && {
-    return set([&] { m_node.style.justify_content = j; });
+    return set([&] { m_node->style.justify_content = j; });
   }
-  View align_content(AlignContent a) && { return set([&] { m_node.style.align_content = a; }); }
-  View aspect_ratio(float r) && { return set([&] { m_node.style.aspect_ratio = r; }); }
-  View overflow(Overflow x, Overflow y) && { return set([&] { m_node.style.overflow = {x, y}; }); }
+  View align_content(AlignContent a) && { return set([&] { m_node->style.align_content = a; }); }
+  View aspect_ratio(float r) && { return set([&] { m_node->style.aspect_ratio = r; }); }
+  View overflow(Overflow x, Overflow y) && { return set([&] { m_node->style.overflow = {x, y}; }); }
   // Absolute position by left and top insets from the parent.
   View absolute(Dimension left, Dimension top) && {
     return set([&] {
-      m_node.style.position = Position::Absolute;
-      m_node.style.inset.left = left;
-      m_node.style.inset.top = top;
+      m_node->style.position = Position::Absolute;
+      m_node->style.inset.left = left;
+      m_node->style.inset.top = top;
     });
   }
-  View position(Position p) && { return set([&] { m_node.style.position = p; }); }
+  View position(Position p) && { return set([&] { m_node->style.position = p; }); }
   View inset(Dimension left, Dimension right, Dimension top, Dimension bottom) && {
-    return set([&] { m_node.style.inset = {left, right, top, bottom}; });
+    return set([&] { m_node->style.inset = {left, right, top, bottom}; });
   }
 
   // --- Fill and shape -----------------------------------------------------------------------
-  View fill(Color c) && { return set([&] { m_node.fill = c; }); }
-  View hover_fill(Color c) && { return set([&] { m_node.hover_fill = c; }); }
+  View fill(Color c) && { return set([&] { m_node->fill = c; }); }
+  View hover_fill(Color c) && { return set([&] { m_node->hover_fill = c; }); }
   View pressed_fill(Color c) && { return set([&] { raro().pressed_fill = c; }); }
-  View corner_radius(double r) && { return set([&] { m_node.corner_radius = r; }); }
+  View corner_radius(double r) && { return set([&] { m_node->corner_radius = r; }); }
   View corner_radii(CornerRadii r) && { return set([&] { raro().corner_radii = r; }); }
   // Opacity of the node and its subtree, clamped to [0, 1].
   View alpha(float a) && {
-    return set([&] { m_node.alpha = a > 1.0f ? 1.0f : (a >= 0.0f ? a : 0.0f); });
+    return set([&] { m_node->alpha = a > 1.0f ? 1.0f : (a >= 0.0f ? a : 0.0f); });
   }
   View fill_gradient(std::optional<Gradient> g) && {
     return set([&] { raro().gradient = std::move(g); });
@@ -168,17 +170,17 @@ public:
     });
   }
   View blend(std::optional<BlendMode> b) && { return set([&] { raro().blend = b; }); }
-  View over_layer(bool on = true) && { return set([&] { m_node.over_layer = on; }); }
-  View clip_children(bool on = true) && { return set([&] { m_node.clip_children = on; }); }
+  View over_layer(bool on = true) && { return set([&] { m_node->over_layer = on; }); }
+  View clip_children(bool on = true) && { return set([&] { m_node->clip_children = on; }); }
   View backdrop_blur(float radius) && { return set([&] { raro().backdrop_blur = radius; }); }
   View filters(std::vector<FilterOp> f) && { return set([&] { raro().filters = std::move(f); }); }
 
   // --- Text ---------------------------------------------------------------------------------
   // Makes the node a text leaf with these four and every other text field at its default.
   View text_aligned(std::string text, float size, Color color, std::uint8_t align) && {
-    return set([&] { detail::set_text_aligned(m_node, std::move(text), size, color, align); });
+    return set([&] { detail::set_text_aligned(*m_node, std::move(text), size, color, align); });
   }
-  View text(TextSpec t) && { return set([&] { m_node.text = std::move(t); }); }
+  View text(TextSpec t) && { return set([&] { m_node->text = std::move(t); }); }
   // The following change the node's text and do nothing on a node without one.
   View text_weight(float w) && { return text_field([&](TextSpec& t) { t.weight = w; }); }
   View text_line_height(float h) && { return text_field([&](TextSpec& t) { t.line_height = h; }); }
@@ -216,14 +218,14 @@ public:
   // Replaces the children; the old ones are dropped.
   View children(std::vector<View> kids) && {
     return set([&] {
-      m_node.children.clear();
-      m_node.children.reserve(kids.size());
-      for (View& k : kids) m_node.children.push_back(std::move(k.m_node));
+      m_node->children.clear();
+      m_node->children.reserve(kids.size());
+      for (View& k : kids) m_node->children.push_back(std::move(*k.m_node));
     });
   }
 
   // --- Messages and handlers ----------------------------------------------------------------
-  View on_click(Msg m) && { return set([&] { m_node.on_click = AnyMsg::of<Msg>(std::move(m)); }); }
+  View on_click(Msg m) && { return set([&] { m_node->on_click = AnyMsg::of<Msg>(std::move(m)); }); }
   View on_pointer_enter(Msg m) && { return msg_field(&ViewRare::pointer_enter_msg, std::move(m)); }
   View on_pointer_leave(Msg m) && { return msg_field(&ViewRare::pointer_leave_msg, std::move(m)); }
   View on_right_click(Msg m) && { return msg_field(&ViewRare::right_click_msg, std::move(m)); }
@@ -335,7 +337,7 @@ public:
   template <class F>
   View paint_with(F f) && {
     return set([&] {
-      m_node.painter = detail::share<void(platform::vector::Scene&, tavok_text::Typesetter&,
+      m_node->painter = detail::share<void(platform::vector::Scene&, tavok_text::Typesetter&,
                                           PaintRect)>(std::move(f));
     });
   }
@@ -425,26 +427,26 @@ public:
   View ripple(RippleSpec s) && { return set([&] { raro().ripple = s; }); }
 
   // --- Accessibility ------------------------------------------------------------------------
-  View role(std::uint8_t code) && { return set([&] { m_node.semantics_block().role = code; }); }
+  View role(std::uint8_t code) && { return set([&] { m_node->semantics_block().role = code; }); }
   View aria_label(std::string_view text) && {
-    return set([&] { detail::set_shared_text(m_node.semantics_block().label, text); });
+    return set([&] { detail::set_shared_text(m_node->semantics_block().label, text); });
   }
   View aria_value(std::string_view text) && {
-    return set([&] { detail::set_shared_text(m_node.semantics_block().value, text); });
+    return set([&] { detail::set_shared_text(m_node->semantics_block().value, text); });
   }
   View aria_description(std::string_view text) && {
-    return set([&] { detail::set_shared_text(m_node.semantics_block().description, text); });
+    return set([&] { detail::set_shared_text(m_node->semantics_block().description, text); });
   }
-  View aria_disabled(bool v) && { return set([&] { m_node.semantics_block().disabled = v; }); }
-  View aria_expanded(bool v) && { return set([&] { m_node.semantics_block().expanded = v; }); }
-  View aria_checked(bool v) && { return set([&] { m_node.semantics_block().checked = v; }); }
+  View aria_disabled(bool v) && { return set([&] { m_node->semantics_block().disabled = v; }); }
+  View aria_expanded(bool v) && { return set([&] { m_node->semantics_block().expanded = v; }); }
+  View aria_checked(bool v) && { return set([&] { m_node->semantics_block().checked = v; }); }
   // true marks the node focused; false leaves it unchanged.
   View aria_focused(bool v) && {
     return set([&] {
-      if (v) m_node.semantics_block().focused = true;
+      if (v) m_node->semantics_block().focused = true;
     });
   }
-  View semantics(SemanticsSpec s) && { return set([&] { m_node.semantics = std::move(s); }); }
+  View semantics(SemanticsSpec s) && { return set([&] { m_node->semantics = std::move(s); }); }
   View alt_text(std::string text) && { return set([&] { raro().alt_text = std::move(text); }); }
   View a11y_subtree(std::shared_ptr<const ArbolAccesible> tree) && {
     return set([&] { raro().a11y_subtree = std::move(tree); });
@@ -463,7 +465,7 @@ private:
   }
   template <class Change>
   View text_field(Change&& change) {
-    if (m_node.text) change(*m_node.text);
+    if (m_node->text) change(*m_node->text);
     return std::move(*this);
   }
   View msg_field(AnyMsg ViewRare::*field, Msg m) {
@@ -486,7 +488,8 @@ private:
     s.fade = true;
     return s;
   }
-  ViewNode m_node;
+  // Boxed so that a builder call moves a pointer, not the whole node.
+  Boxed<ViewNode> m_node;
 };
 
 // A fresh copy of an optional message of type Msg (none when empty or of another type).

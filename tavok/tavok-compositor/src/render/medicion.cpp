@@ -72,13 +72,13 @@ ContentSize measure_intrinsic(IntrinsicSize size, KnownSize known, AvailableSize
 }
 
 ContentSize LeafMeasure::operator()(NodeId node, KnownSize known, AvailableSize available) const {
-  if (auto it = mounted.text_measures.find(node); it != mounted.text_measures.end()) {
-    const auto [w, h] = measure_text_node(ts, it->second, known.width, available.width);
+  if (const TextMeasure* m = mounted.text_measures.find(node)) {
+    const auto [w, h] = measure_text_node(ts, *m, known.width, available.width);
     return {w, h};
   }
   if (intrinsic == ConsultIntrinsic::Yes) {
-    if (auto it = mounted.intrinsic_sizes.find(node); it != mounted.intrinsic_sizes.end()) {
-      return measure_intrinsic(it->second, known, available);
+    if (const IntrinsicSize* s = mounted.intrinsic_sizes.find(node)) {
+      return measure_intrinsic(*s, known, available);
     }
   }
   return {0, 0};

@@ -36,8 +36,7 @@ namespace {
 }
 
 // Step 2: the mounted node with the view's own fields.
-MountedNode mounted_from(ViewNode& view) {
-  MountedNode n;
+void take_fields(MountedNode& n, ViewNode& view) {
   n.text = std::move(view.text);
   n.alpha = view.alpha;
   n.semantics = std::move(view.semantics);
@@ -48,7 +47,6 @@ MountedNode mounted_from(ViewNode& view) {
   n.hover_fill = view.hover_fill;
   n.over_layer = view.over_layer;
   n.clip_children = view.clip_children;
-  return n;
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ NodeId mount_recursive(LayoutTree& tree, ViewNode& view, std::vector<MountedNode
 
   // 1-3. Take the view apart. The extras move over whole; the builders are released and the
   // children of a memo placeholder are not mounted (its content is spliced in later).
-  nodes.push_back(mounted_from(view));
+  take_fields(nodes.emplace_back(), view);
   std::optional<IntrinsicSize> intrinsic;
   bool memo = false;
   if (view.rare) {

@@ -12,12 +12,12 @@ using Sig = std::optional<std::uint64_t>;
 // in the measure map rather than in the node.
 Sig with_intrinsic(Sig sig, const Mounted& m, const MountedNode& node) {
   if (!sig || m.intrinsic_sizes.empty()) return sig;
-  const auto it = m.intrinsic_sizes.find(node.node_id);
-  if (it == m.intrinsic_sizes.end()) return sig;
+  const IntrinsicSize* size = m.intrinsic_sizes.find(node.node_id);
+  if (!size) return sig;
   platform::vector::Hasher h;
   h.write_u64(*sig);
-  h.write_f32(it->second.width);
-  h.write_f32(it->second.height);
+  h.write_f32(size->width);
+  h.write_f32(size->height);
   return h.finish();
 }
 
