@@ -1,6 +1,7 @@
 #include "tavok_ui/fatal.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -71,6 +72,12 @@ void instalar_hook_fatal() {
     std::set_terminate([] {
       fatal(descripcion_excepcion(), std::source_location::current());
     });
+    // The libraries below the runtime stop on a broken invariant by aborting, after writing
+    // their own report; that is a fatal error like any other.
+    struct sigaction accion {};
+    accion.sa_handler = [](int) { _exit(kCodigoFatal); };
+    sigemptyset(&accion.sa_mask);
+    sigaction(SIGABRT, &accion, nullptr);
   });
 }
 

@@ -132,6 +132,12 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
         fatal("model");
       },
       ::testing::ExitedWithCode(101), "thread '.*' panicked at .*run_test.cpp:[0-9]+:\nmodel");
+  EXPECT_EXIT(
+      {
+        instalar_hook_fatal();
+        std::abort();
+      },
+      ::testing::ExitedWithCode(101), "");
   // A runtime whose handle is not the loop's proxy refuses to bring its window up.
   EXPECT_EXIT(
       {
