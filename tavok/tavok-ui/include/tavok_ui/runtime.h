@@ -5,6 +5,7 @@
 // Sections: lifecycle · applying messages · user events · window events · keyboard · idle.
 #pragma once
 
+#include <tavok_ui/a11y/acciones.h>
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/teclas.h>
 #include <tavok_ui/eventloop/vigia.h>
@@ -230,10 +231,52 @@ private:
       return;
     switch (a.evento.tipo) {
     case EventoAccesibilidad::Tipo::ArbolInicial:
-      bucle.pedir_redibujo(state->window.id);
+      // Without a kept frame there is no tree to describe yet: the next frame brings it.
+      if (!state->render_cache)
+        bucle.pedir_redibujo(state->window.id);
       return;
     case EventoAccesibilidad::Tipo::Desactivada:
+      return;
     case EventoAccesibilidad::Tipo::Accion:
+      accion_accesible(bucle, a.evento);
+      return;
+    }
+  }
+
+  // An action from assistive technology on a node of the last full frame.
+  void accion_accesible(BucleActivo& bucle, const EventoAccesibilidad& e) {
+    using Accion = EventoAccesibilidad::Accion;
+    if (!state->render_cache)
+      return; // ids resolve against the kept frame only
+    const auto& cache = *state->render_cache;
+    if (const auto injerto = a11y::injerto_de(e.nodo)) {
+      auto msg = a11y::accion_injertada(cache.mounted, cache.computed_layout, *injerto, e.accion)
+                     .template clone<Msg>();
+      if (msg)
+        aplicar(bucle, std::move(*msg));
+      return;
+    }
+    const auto idx = a11y::mounted_idx_for(e.nodo);
+    if (!idx || *idx >= cache.mounted.nodes.size())
+      return;
+    switch (e.accion) {
+    case Accion::Click:
+    case Accion::Collapse:
+    case Accion::Expand: {
+      auto msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.accion)
+                     .template clone<Msg>();
+      if (msg)
+        aplicar(bucle, std::move(*msg));
+      return;
+    }
+    case Accion::Focus:
+      (void)modelo();
+      state->focus = cache.mounted.nodes[*idx].rare_or_default().focus_key;
+      eventloop::redraw::invalidar_render(*state);
+      bucle.pedir_redibujo(state->window.id);
+      return;
+    case Accion::ScrollIntoView:
+    case Accion::Otra:
       return;
     }
   }
