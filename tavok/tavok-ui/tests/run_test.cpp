@@ -67,6 +67,52 @@ struct AppFatal : prueba::AppPrueba {
   }
 };
 
+// Keys pushed into SDL's queue reach on_key with their text from the key itself; the platform
+// input method is off.
+struct AppTeclas : prueba::AppPrueba {
+  static inline bool entrada_de_texto = true;
+  static Model init(const Handle<Msg>& h) {
+    entrada_de_texto = SDL_IsTextInputActive() == SDL_TRUE;
+    h.spawn([] {
+      auto tecla = [](Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+      };
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+      return std::string("listo");
+    });
+    return {};
+  }
+};
+
+int teclas_recibidas() {
+  using tavok_entrada::KeyState;
+  using tavok_entrada::NamedKey;
+  run<AppTeclas>();
+  const auto& t = prueba::AppPrueba::teclas;
+  if (AppTeclas::entrada_de_texto)
+    return 2;
+  if (t.size() != 4)
+    return 3;
+  const bool ok =
+      t[0].key == tavok_entrada::Key{std::string("A")} && t[0].text == "A" &&
+      t[0].modifiers.shift && t[0].state == KeyState::Pressed && t[1].state == KeyState::Released &&
+      tavok_entrada::es_nombrada(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
+      !t[2].modifiers.shift && t[3].key == tavok_entrada::Key{std::string("c")} && !t[3].text &&
+      t[3].modifiers.ctrl;
+  return ok ? 0 : 4;
+}
+
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -83,6 +129,16 @@ TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
       ::testing::ExitedWithCode(0),
       "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
       "resumed:renderer-listo(.|\n)*primer-present");
+}
+
+TEST_F(RunTest, KeysFromTheWindowingLayer) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+        std::exit(teclas_recibidas());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunTest, NoDisplayExitsWithThree) {

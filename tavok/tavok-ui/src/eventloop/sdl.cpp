@@ -292,13 +292,9 @@ struct BucleSdl::Impl : BucleActivo {
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(falta).count();
-      SDL_ClearError();
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1)
-        return true;
-      const char* error = SDL_GetError();
-      if (error != nullptr && *error != '\0')
-        return std::unexpected(std::string(error));
-      return false;
+      // A zero here means the time ran out (SDL reports errors the same way, but the next
+      // wait without a limit would report a broken queue).
+      return SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1;
     }
     if (SDL_WaitEvent(&e) == 1)
       return true;
