@@ -15,10 +15,10 @@
 namespace tavok_ui::prueba {
 
 namespace ev = eventloop::ev;
-using tavok_compositor::View;
 using eventloop::Flujo;
 using eventloop::TeclaLogica;
 using eventloop::TeclaPlataforma;
+using tavok_compositor::View;
 
 class BucleFalso : public eventloop::BucleActivo {
 public:

@@ -24,19 +24,26 @@ View<Msg> pantalla(const AppPrueba::Model& m) {
                       {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
   injertado->nodes[0].children = {1, 2};
   std::vector<View<Msg>> hijos;
-  hijos.push_back(View<Msg>{}.size(pt(200), pt(50)).geometry_id(42).focus_key(9).on_click(
-      "fila:" + std::to_string(m.mensajes.size())));
+  hijos.push_back(View<Msg>{}
+                      .size(pt(200), pt(50))
+                      .geometry_id(42)
+                      .focus_key(9)
+                      .on_click("fila:" + std::to_string(m.mensajes.size())));
   std::vector<View<Msg>> nietos;
   nietos.push_back(View<Msg>{}.size(pt(20), pt(20)).on_click("nieto"));
-  hijos.push_back(View<Msg>{}.role(tavok_compositor::role::kMenuItem).aria_expanded(false)
+  hijos.push_back(View<Msg>{}
+                      .role(tavok_compositor::role::kMenuItem)
+                      .aria_expanded(false)
                       .children(std::move(nietos)));
-  hijos.push_back(View<Msg>{}.size(pt(100), pt(40))
-                      .a11y_subtree(injertado)
-                      .on_click_at([](float x, float y, float w, float h) {
-                        return Msg("en:" + std::to_string(int(x)) + "," + std::to_string(int(y)) +
-                                   "/" + std::to_string(int(w)) + "x" + std::to_string(int(h)));
-                      })
-                      .a11y_action([](std::uint32_t k) { return Msg("ver:" + std::to_string(k)); }));
+  hijos.push_back(
+      View<Msg>{}
+          .size(pt(100), pt(40))
+          .a11y_subtree(injertado)
+          .on_click_at([](float x, float y, float w, float h) {
+            return Msg("en:" + std::to_string(int(x)) + "," + std::to_string(int(y)) + "/" +
+                       std::to_string(int(w)) + "x" + std::to_string(int(h)));
+          })
+          .a11y_action([](std::uint32_t k) { return Msg("ver:" + std::to_string(k)); }));
   return View<Msg>{}.column().children(std::move(hijos));
 }
 

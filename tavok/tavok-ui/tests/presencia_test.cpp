@@ -15,7 +15,8 @@ using Rect = std::array<float, 4>;
 // Publishes a frame of nodes given as (key, rect) pairs.
 void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optional<Rect>>>& n) {
   geometria::publicar_nodos(
-      n.size(), [&](std::size_t i) { return n[i].first; }, [&](std::size_t i) { return n[i].second; });
+      n.size(), [&](std::size_t i) { return n[i].first; },
+      [&](std::size_t i) { return n[i].second; });
 }
 
 // One process-wide sequence: nothing published until a keyed node appears; afterwards every
@@ -84,9 +85,8 @@ TEST(Presencia, SwitchesAreOffOnlyForThreeExactWords) {
     const char* valor;
     bool encendido;
   };
-  const Caso casos[] = {{nullptr, true}, {"", true},    {"0", false},   {"no", false},
-                        {"off", false},  {"OFF", true}, {" 0", true},   {"No", true},
-                        {"1", true},     {"si", true}};
+  const Caso casos[] = {{nullptr, true}, {"", true},   {"0", false}, {"no", false}, {"off", false},
+                        {"OFF", true},   {" 0", true}, {"No", true}, {"1", true},   {"si", true}};
   for (const auto& c : casos)
     EXPECT_EQ(interruptor_encendido(c.valor), c.encendido) << (c.valor ? c.valor : "(unset)");
 }

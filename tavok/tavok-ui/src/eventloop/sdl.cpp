@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <cmath>
 #include <set>
 #include <vector>
 
@@ -245,11 +245,11 @@ struct BucleSdl::Impl : BucleActivo {
     case SDL_FINGERUP: {
       const VentanaId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
       const auto [w, h] = tamano_fisico(id);
-      const FaseToque fase = e.type == SDL_FINGERDOWN   ? FaseToque::Inicio
-                             : e.type == SDL_FINGERUP   ? FaseToque::Fin
-                                                        : FaseToque::Movimiento;
-      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase,
-                              e.tfinger.x * w, e.tfinger.y * h});
+      const FaseToque fase = e.type == SDL_FINGERDOWN ? FaseToque::Inicio
+                             : e.type == SDL_FINGERUP ? FaseToque::Fin
+                                                      : FaseToque::Movimiento;
+      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
+                              e.tfinger.y * h});
       return;
     }
     case SDL_DROPFILE:

@@ -55,8 +55,8 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
   namespace retenido = tavok_compositor::render::retenido;
   if (!state.model)
     fatal("model");
-  const auto tam = state.graficos ? tamano_superficie(*state.graficos)
-                                  : bucle.tamano_fisico(state.window.id);
+  const auto tam =
+      state.graficos ? tamano_superficie(*state.graficos) : bucle.tamano_fisico(state.window.id);
   // 1. The application's views.
   auto view = vigia::aplicar_view<A>(*state.model);
   auto overlay_view = vigia::aplicar_view_overlay<A>(*state.model);
@@ -69,17 +69,16 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
   state.retained = std::move(montado.retained);
   state.mounted.reset();
   RenderCache cache{.mounted = std::move(montado.mounted)};
-  cache.computed_layout = detail::medir(state.layout, cache.mounted, *state.typesetter, tam,
-                                        std::exchange(state.computed_layout, std::nullopt),
-                                        "layout");
+  cache.computed_layout =
+      detail::medir(state.layout, cache.mounted, *state.typesetter, tam,
+                    std::exchange(state.computed_layout, std::nullopt), "layout");
   // 3. The overlay is mounted afresh each frame.
   if (overlay_view) {
     state.overlay_layout.clear();
     OverlayCache overlay{.mounted = tavok_compositor::render::montaje::mount(
                              state.overlay_layout, std::move(*overlay_view))};
     overlay.computed_layout = detail::medir(state.overlay_layout, overlay.mounted,
-                                            *state.typesetter, tam, std::nullopt,
-                                            "layout overlay");
+                                            *state.typesetter, tam, std::nullopt, "layout overlay");
     cache.overlay = std::move(overlay);
   }
 
