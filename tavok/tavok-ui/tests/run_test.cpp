@@ -113,6 +113,31 @@ int teclas_recibidas() {
   return ok ? 0 : 4;
 }
 
+// A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
+// own repeats arrive; the second one closes the window.
+struct AppRepite : prueba::AppPrueba {
+  static inline int repeticiones = 0;
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([] {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.scancode = SDL_SCANCODE_LEFT;
+      SDL_PushEvent(&e);
+      return std::string("pulsada");
+    });
+    return {};
+  }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
+    if (k.repeat && ++repeticiones == 2) {
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+    }
+    return std::nullopt;
+  }
+};
+
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -137,6 +162,16 @@ TEST_F(RunTest, KeysFromTheWindowingLayer) {
         entorno_aislado();
         setenv("XKB_DEFAULT_LAYOUT", "us", 1);
         std::exit(teclas_recibidas());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        run<AppRepite>();
+        std::exit(AppRepite::repeticiones == 2 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
