@@ -85,7 +85,7 @@ void BM_HandleDispatch4t(benchmark::State& state) {
     while (!banco().cola->vacia())
       std::this_thread::sleep_for(1ms);
     const double n = static_cast<double>(banco().recibidos.load());
-    state.counters["latencia_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
+    state.counters["espera_en_cola_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
