@@ -29,6 +29,9 @@ struct Summary {
 [[nodiscard]] Summary combine(const Summary& a, const Summary& b);
 [[nodiscard]] Summary summarize(std::string_view utf8);
 
+// The text as a rope stores it: each maximal invalid UTF-8 subpart becomes U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view text);
+
 struct Node;
 
 class Rope {
