@@ -140,12 +140,16 @@ std::size_t Rope::char_to_line(std::size_t c) const {
     return 0;
   const Place p = locate(m_root.get(), c);
   const std::string_view chunk = p.node->chunk;
-  const Summary prefix =
-      combine(p.before, summarize(chunk.substr(0, detail::byte_of_char(chunk, p.local))));
+  const detail::PrefixBreaks prefix = detail::prefix_breaks(chunk, p.local, p.before.last_cr);
+  const std::size_t breaks = p.before.breaks + prefix.breaks;
   // An offset between a CR and its LF still belongs to the CR's line.
-  if (prefix.last_cr && c < len_chars() && char_at(c) == U'\n')
-    return prefix.breaks - 1;
-  return prefix.breaks;
+  if (prefix.ends_cr && c < len_chars()) {
+    const bool lf_next =
+        prefix.next < chunk.size() ? chunk[prefix.next] == '\n' : char_at(c) == U'\n';
+    if (lf_next)
+      return breaks - 1;
+  }
+  return breaks;
 }
 
 std::size_t Rope::line_to_char(std::size_t l) const {
