@@ -151,6 +151,7 @@ TEST(Lexers, EveryLanguageCoversEveryLine) {
     const auto source = iterate_lines(sample);
     ASSERT_EQ(lines.size(), 7u) << rotulo(language);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_FALSE(lines[i].empty()) << rotulo(language) << " line " << i;
       std::size_t at = 0;
       for (const Span& s : lines[i]) {
         EXPECT_EQ(s.start, at) << rotulo(language) << " line " << i;
