@@ -28,6 +28,7 @@ inline constexpr std::size_t kMaxChunk = 1024;
 // break that `stop` accepts (it gets the running break count).
 struct BreakScan {
   std::size_t chars = 0; // characters consumed
+  std::size_t bytes = 0; // bytes consumed (set when stopped)
   bool stopped = false;
   bool last_was_cr = false; // the stopping break was a CR (its LF may follow)
 };
@@ -62,6 +63,7 @@ BreakScan scan_breaks(std::string_view chunk, bool after_cr, std::size_t breaks,
       ++breaks;
       if (stop(breaks)) {
         r.stopped = true;
+        r.bytes = i + (b < 0x80 ? 1 : b < 0xE0 ? 2 : 3);
         r.last_was_cr = cr;
         return r;
       }
