@@ -402,7 +402,8 @@ void RenderPass::end() {
         continue;
       const auto format = c.view->format;
       const auto index = static_cast<GLint>(i);
-      if (format == TextureFormat::R32Uint || format == TextureFormat::Rgba8Uint) {
+      if (format == TextureFormat::R32Uint || format == TextureFormat::Rgba8Uint ||
+          format == TextureFormat::Rg8Uint) {
         const GLuint v[4] = {static_cast<GLuint>(c.clear.r), static_cast<GLuint>(c.clear.g),
                              static_cast<GLuint>(c.clear.b), static_cast<GLuint>(c.clear.a)};
         glClearNamedFramebufferuiv(fbo, GL_COLOR, index, v);

@@ -45,6 +45,8 @@ GlFormat gl_format(TextureFormat format) {
     return {GL_R32I, GL_RED_INTEGER, GL_INT, 4};
   case TextureFormat::Rgba8Uint:
     return {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4};
+  case TextureFormat::Rg8Uint:
+    return {GL_RG8UI, GL_RG_INTEGER, GL_UNSIGNED_BYTE, 2};
   case TextureFormat::Depth16Unorm:
     return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2};
   case TextureFormat::Depth24Plus:
@@ -123,6 +125,8 @@ std::string to_string(TextureFormat format) {
     return "R32Sint";
   case TextureFormat::Rgba8Uint:
     return "Rgba8Uint";
+  case TextureFormat::Rg8Uint:
+    return "Rg8Uint";
   case TextureFormat::Depth16Unorm:
     return "Depth16Unorm";
   case TextureFormat::Depth24Plus:

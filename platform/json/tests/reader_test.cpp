@@ -304,12 +304,21 @@ TEST(RecordReading, ObjectAndArrayForms) {
   EXPECT_EQ(null_trigger->trigger, "none");
 }
 
-TEST(RecordReading, SkippingIgnoresTheNestingBudget) {
-  const std::string deep = std::string(200, '[') + std::string(200, ']');
-  auto s = read_whole("{\"zz\": " + deep + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
+TEST(RecordReading, SkippedValuesCountTowardsTheNestingBudget) {
+  const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  // The record is the first level, so 127 levels may be skipped inside it.
+  const std::string prefix = "{\"zz\": ";
+  auto s = read_whole(prefix + nested(127) + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
   ASSERT_TRUE(s.has_value()) << s.error().to_string();
-  Reader r(deep);
-  EXPECT_FALSE(r.read_value().has_value());
+  auto deep = read_whole(prefix + nested(5000) + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_EQ(deep.error().to_string(), "recursion limit exceeded at line 1 column 135");
+
+  const std::string levels_129 = nested(129);
+  Reader r(levels_129, 129);
+  EXPECT_TRUE(r.skip_value().has_value());
+  Reader limited(levels_129);
+  EXPECT_EQ(limited.skip_value().error().message, "recursion limit exceeded");
 }
 
 TEST(Reader, UnreadValueAfterKeyIsSkipped) {

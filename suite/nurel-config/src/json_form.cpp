@@ -535,10 +535,6 @@ template <class T> Result<T> read_text(std::string_view text) {
     return std::unexpected(r.error());
   if (auto r = s.expect_end(); !r)
     return std::unexpected(r.error());
-  // Skipped values are not held to the nesting limit by the reader; the whole text is.
-  if (auto whole = json::parse(text, {.duplicates = json::DuplicateKeys::KeepLast}); !whole) {
-    return std::unexpected(whole.error());
-  }
   return out;
 }
 

@@ -187,9 +187,15 @@ void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::pat
   const auto path = ruta_del_reloj(base);
   if (!path)
     return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  (void)detail::write_atomically(*path, a_texto(r), detail::Acceso::Compartido);
+  std::error_code ec = detail::create_private_folders(path->parent_path());
+  if (!ec) {
+    if (auto w = detail::write_atomically(*path, a_texto(r), detail::Acceso::Compartido); !w)
+      ec = w.error();
+  }
+  if (ec) {
+    platform::log::warn(kTarget, "nurel-config: clock file not written",
+                        {{"path", path->string()}, {"error", ec.message()}});
+  }
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace tavok_compositor::testing {
+namespace tavok_compositor::fixtures {
 
 struct Click {
   int id = 0;
@@ -27,4 +27,4 @@ struct Plan {
 };
 using Msg = std::variant<Click, Moved, Named, Plan>;
 
-}  // namespace tavok_compositor::testing
+}  // namespace tavok_compositor::fixtures

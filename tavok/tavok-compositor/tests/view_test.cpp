@@ -8,10 +8,10 @@
 namespace {
 
 using namespace tavok_compositor;
-using tavok_compositor::testing::Click;
-using tavok_compositor::testing::Moved;
-using tavok_compositor::testing::Msg;
-using tavok_compositor::testing::Plan;
+using tavok_compositor::fixtures::Click;
+using tavok_compositor::fixtures::Moved;
+using tavok_compositor::fixtures::Msg;
+using tavok_compositor::fixtures::Plan;
 using V = View<Msg>;
 
 std::pair<std::uint64_t, std::uint64_t> census(const V& v) {

@@ -1,8 +1,8 @@
 #include "tavok_layout/layout_tree.h"
 
+#include <platform/log/log.h>
+
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tavok_layout {
 namespace {
@@ -10,8 +10,7 @@ namespace {
 namespace fg = platform::flexgrid;
 
 [[noreturn]] void fatal(const char* what) {
-  std::fprintf(stderr, "tavok-layout: %s\n", what);
-  std::abort();
+  platform::log::fatal("tavok-layout", what);
 }
 
 LayoutError engine_error(const fg::TreeError& e) { return {LayoutError::Kind::Engine, e.message}; }

@@ -241,7 +241,9 @@ TEST(ConceptosJson, NestingBeyondTheLimitIsAnErrorNotACrash) {
   for (int i = 0; i < 100000; ++i)
     skipped += "]";
   skipped += ", \"items\": []}";
-  EXPECT_TRUE(parse_conceptos(skipped));
+  auto skipped_pack = parse_conceptos(skipped);
+  ASSERT_FALSE(skipped_pack);
+  EXPECT_EQ(skipped_pack.error().message, "recursion limit exceeded");
 }
 
 } // namespace

@@ -23,10 +23,14 @@ TEST(Buffer, LineLengthsAndPositionsByBreakKind) {
     std::size_t offset;
     Pos pos;
   } cases[] = {
-      {"a\n", {1, 0}, 1, {0, 1}},    {"a\r\nb", {2, 1}, 2, {0, 2}}, // between CR and LF: still line
-                                                                    // 0
-      {"a\r\nb", {2, 1}, 3, {1, 0}}, {"a\rb", {2, 1}, 2, {1, 0}},   {"a\u2028b", {2, 1}, 2, {1, 0}},
-      {"ab\ncd", {2, 2}, 3, {1, 0}}, {"ab\ncd", {2, 2}, 2, {0, 2}},
+      {"a\n", {1, 0}, 1, {0, 1}},
+      {"a\r\nb", {2, 1}, 2, {0, 2}}, // between CR and LF: still line
+                                     // 0
+      {"a\r\nb", {2, 1}, 3, {1, 0}},
+      {"a\rb", {2, 1}, 2, {1, 0}},
+      {"a\u2028b", {2, 1}, 2, {1, 0}},
+      {"ab\ncd", {2, 2}, 3, {1, 0}},
+      {"ab\ncd", {2, 2}, 2, {0, 2}},
   };
   for (const auto& c : cases) {
     const Buffer b = Buffer::from_str(c.text);

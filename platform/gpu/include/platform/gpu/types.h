@@ -160,6 +160,7 @@ enum class TextureFormat : std::uint8_t {
   R32Uint,
   R32Sint,
   Rgba8Uint,
+  Rg8Uint,
   Depth16Unorm,
   Depth24Plus,
   Depth24PlusStencil8,

@@ -1,28 +1,38 @@
-#pragma once
+#include "velmorin_fixture/startup_world.h"
 
-// The simulator's start-up world (seed 0xd0313107, 240 x 240 cells, 2500 agents), its
-// start-up parameters and its default concept pack, for tests and benchmarks. The
-// application owns these values; they are repeated here so the libraries can be measured
-// on the world they actually run.
-
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "velmorin_core/conceptos.h"
-#include "velmorin_core/params.h"
-#include "velmorin_core/world.h"
 #include "velmorin_core/worldgen.h"
 
 namespace velmorin_fixture {
 
-inline constexpr std::uint64_t kStartupSeed = 0xd0313107ull;
-inline constexpr std::size_t kStartupSize = 240;
-inline constexpr std::size_t kStartupAgents = 2500;
+namespace {
 
-inline velmorin_core::SimParams startup_params() {
+class Fnv1a {
+public:
+  void bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      m_hash ^= p[i];
+      m_hash *= 0x100000001b3ull;
+    }
+  }
+  template <typename T> void list(const std::vector<T>& values) {
+    const std::uint64_t size = values.size();
+    bytes(&size, sizeof size);
+    bytes(values.data(), values.size() * sizeof(T));
+  }
+  [[nodiscard]] std::uint64_t value() const { return m_hash; }
+
+private:
+  std::uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+} // namespace
+
+velmorin_core::SimParams startup_params() {
   using velmorin_core::ActionPolicy;
   using velmorin_core::TradeTarget;
   return velmorin_core::SimParams{
@@ -71,7 +81,7 @@ inline velmorin_core::SimParams startup_params() {
   };
 }
 
-inline velmorin_core::Conceptos default_conceptos() {
+velmorin_core::Conceptos default_conceptos() {
   using namespace velmorin_core;
   const auto concept_of = [](std::string id, std::uint32_t sprite, float x, float y, float radius,
                              LayerMods mods, Trigger trigger, std::uint8_t action,
@@ -107,34 +117,12 @@ inline velmorin_core::Conceptos default_conceptos() {
   return pack;
 }
 
-inline velmorin_core::World startup_world() {
+velmorin_core::World startup_world() {
   return velmorin_core::worldgen::seed(kStartupSeed, kStartupSize, kStartupAgents,
                                        default_conceptos());
 }
 
-// 64-bit FNV-1a over the size, the tick, every field layer and every agent list, values
-// taken by their bits.
-class Fnv1a {
-public:
-  void bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      m_hash ^= p[i];
-      m_hash *= 0x100000001b3ull;
-    }
-  }
-  template <typename T> void list(const std::vector<T>& values) {
-    const std::uint64_t size = values.size();
-    bytes(&size, sizeof size);
-    bytes(values.data(), values.size() * sizeof(T));
-  }
-  [[nodiscard]] std::uint64_t value() const { return m_hash; }
-
-private:
-  std::uint64_t m_hash = 0xcbf29ce484222325ull;
-};
-
-inline std::uint64_t world_checksum(const velmorin_core::World& world) {
+std::uint64_t world_checksum(const velmorin_core::World& world) {
   Fnv1a h;
   const std::uint64_t dims[3] = {world.grid.width, world.grid.height, world.tick};
   h.bytes(dims, sizeof dims);

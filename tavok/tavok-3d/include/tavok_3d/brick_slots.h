@@ -1,0 +1,80 @@
+// Which coarse cell of a voxel grid lives in which slot of the renderer's brick atlas: the
+// CPU bookkeeping of the voxel renderer, kept apart from the GPU so it can be checked alone.
+#pragma once
+
+#include <tavok_3d/voxel.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tavok_3d::voxel_renderer {
+
+using voxel::Vec3u;
+using Vec3i = std::array<std::int32_t, 3>;
+
+inline constexpr std::uint32_t kBrick = 8;
+inline constexpr std::uint32_t kBrickBytes = kBrick * kBrick * kBrick * 4;       // RGBA8
+inline constexpr std::uint32_t kBrickDetailBytes = kBrick * kBrick * kBrick * 2; // RG8
+
+struct BrickSlots {
+  Vec3u cdim{};  // coarse cells per axis
+  Vec3u atlas{}; // slots per axis: side, side, slices
+  Vec3i scroll{}; // brick origin of the toroidal window
+  // Per physical cell px + cdx·(py + cdy·pz): slot + 1, or 0 for an empty cell.
+  std::vector<std::uint32_t> indir;
+  // Free slot numbers, taken from and returned to the back.
+  std::vector<std::uint32_t> free_slots;
+
+  std::uint64_t capacity() const { return std::uint64_t{atlas[0]} * atlas[1] * atlas[2]; }
+  std::uint64_t in_use() const;
+  // Physical index of logical brick b through the window (never-negative modulo).
+  std::size_t physical(Vec3i b) const;
+};
+
+// A brick of the grid to write into an atlas slot.
+struct BrickWrite {
+  std::uint32_t slot = 0;
+  Vec3u brick{};
+  friend bool operator==(const BrickWrite&, const BrickWrite&) = default;
+};
+
+// Room for `occupied` bricks plus headroom: half as many again and 64 more.
+Vec3u atlas_for(std::uint64_t occupied);
+// Texel origin of a slot in the atlas.
+Vec3u slot_origin(std::uint32_t slot, Vec3u atlas);
+
+// Gives every occupied brick of the grid a slot, lowest first in z, y, x order; the rest are
+// free with the lowest on top.
+struct InitialBricks {
+  BrickSlots slots;
+  std::vector<BrickWrite> writes;
+};
+InitialBricks layout_bricks(const voxel::VoxelGrid& grid);
+
+// Slices to add so that `extra` more slots can be taken; each growth step adds
+// max(slices / 2, 8) slices.
+std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra);
+// Deepens the atlas by `slices`, pushing the new slot numbers highest first.
+void add_slices(BrickSlots& slots, std::uint32_t slices);
+
+// The bricks of a dirty box: occupied bricks without a slot, to be taken by a sync.
+std::uint64_t new_slots_needed(const BrickSlots& slots, const voxel::VoxelGrid& grid,
+                               const voxel::DirtyBox& box);
+// Brings the slots of the box's bricks up to date: occupied bricks keep or take a slot and are
+// written, emptied bricks give theirs back. The caller grows the atlas first
+// (new_slots_needed), so no occupied brick is left without a slot.
+struct SyncPlan {
+  std::vector<BrickWrite> writes;
+  Vec3u min_brick{}, max_brick{}; // the box in bricks, inclusive
+};
+SyncPlan plan_sync(BrickSlots& slots, const voxel::VoxelGrid& grid, const voxel::DirtyBox& box);
+
+// Moves the window's brick origin to `origin`; the caller grows the atlas first so that the
+// entering bricks fit (entering_occupied).
+std::uint64_t entering_occupied(const BrickSlots& slots, const voxel::VoxelGrid& grid,
+                                Vec3i new_scroll);
+std::vector<BrickWrite> plan_scroll(BrickSlots& slots, const voxel::VoxelGrid& grid,
+                                    Vec3i new_scroll);
+
+} // namespace tavok_3d::voxel_renderer

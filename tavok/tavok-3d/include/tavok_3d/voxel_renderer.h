@@ -1,0 +1,127 @@
+// Draws a voxel grid kept on the GPU as 8³ bricks in an atlas, with box entities, creatures
+// and point lights, by ray-marching it in one full-screen pass that writes colour and depth.
+#pragma once
+
+#include <tavok_3d/brick_slots.h>
+#include <tavok_3d/camera.h>
+#include <tavok_3d/depth_buffer.h>
+#include <tavok_3d/ser.h>
+#include <tavok_3d/voxel.h>
+
+#include <platform/gpu/gpu.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace tavok_3d::voxel_renderer {
+
+namespace gpu = platform::gpu;
+
+inline constexpr std::size_t kMaxEntities = 64;
+inline constexpr std::size_t kMaxLights = 4;
+inline constexpr std::size_t kFrameBlockBytes = 416;
+inline constexpr std::size_t kEntityBlockBytes = 16 + kMaxEntities * 48; // 3088
+
+// An axis-aligned box in grid space.
+struct Entity3d {
+  std::array<float, 3> pos{};  // centre
+  std::array<float, 3> half{}; // half extents
+  std::array<std::uint8_t, 3> color{};
+};
+
+struct PointLight {
+  std::array<float, 3> pos{};   // grid space
+  std::array<float, 3> color{}; // may exceed 1
+  float range = 1;
+  float area_radius = 0; // 0: hard shadows from one ray; above: soft shadows from 16
+};
+
+// How the renderer looks; the host sets these between frames.
+struct VoxelLook {
+  float fog_density = 0; // per voxel of distance; 0 = no fog and no own sky
+  float god_rays = 0;    // sun shafts, only with fog
+  std::array<std::uint8_t, 3> sky_zenith{70, 120, 200};
+  std::array<std::uint8_t, 3> sky_horizon{188, 208, 230};
+  std::array<float, 3> sun_dir{0.42679f, 0.85358f, 0.29875f}; // towards the sun
+  float roughness = 0;        // global amplitude of the sub-voxel bump
+  float roughness_freq = 1.6f; // grain of the bump noise
+  float bevel = 0;            // 0 hard voxels, above 0 a smoothed surface (clamped to 1)
+  float ao = 1.0f;            // ambient-occlusion amount 0..1
+  float night = 0;            // 0 day .. 1 full night
+  float stars = 0;            // star density 0..1
+  float moon_radius = 0;      // radians; 0 = no moon
+  bool shadows = true;        // point-light shadows
+  bool debug_normals = false;
+  bool silhouette = false; // per-material sub-voxel silhouette
+};
+
+// The 416-byte frame block and the entity block as the shader reads them.
+std::array<std::byte, kFrameBlockBytes>
+pack_frame_block(const camera::Camera3d& camera, float aspect, const VoxelLook& look,
+                 const BrickSlots& slots, Vec3u dims, std::span<const PointLight> lights);
+std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d> entities);
+
+class VoxelRenderer {
+public:
+  // Builds the atlas for the grid and uploads it whole.
+  VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat format,
+                const voxel::VoxelGrid& grid);
+
+  // Takes the grid's dirty box and re-sends the bricks it touches; the atlas grows when the
+  // box brings more new bricks than there are free slots. Returns the bytes written.
+  std::uint32_t sync(const gpu::Queue& queue, voxel::VoxelGrid& grid);
+  // Writes the three uniform blocks for a camera.
+  void upload(const gpu::Queue& queue, float aspect, const camera::Camera3d& camera);
+  // One frame into `target` (kept where nothing is hit unless fog or night paint the sky).
+  void render(const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
+              const gpu::TextureView& target, std::uint32_t width, std::uint32_t height,
+              const camera::Camera3d& camera);
+  // Draws inside a pass the caller opened (after upload) with a Depth32Float attachment.
+  void draw(gpu::RenderPass& pass) const;
+  std::uint32_t upload_indirection_full(const gpu::Queue& queue);
+  // Moves the toroidal window to the bricks of `origin` (voxels); 0 when they did not change.
+  std::uint32_t scroll_to(const gpu::Device& device, const gpu::Queue& queue,
+                          std::array<std::int32_t, 3> origin, const voxel::VoxelGrid& grid);
+  // Occupied cells and all cells.
+  std::pair<std::uint64_t, std::uint32_t> brick_usage() const;
+  // Atlas bytes in use and the bytes a dense RGBA8 texture of the grid would take.
+  std::pair<std::uint64_t, std::uint32_t> memory_bytes() const;
+
+  std::vector<Entity3d> entities;     // the first 64 are drawn
+  std::vector<ser::SdfSer> sers;      // the creatures packed each frame
+  std::vector<PointLight> lights;     // the first 4 are drawn
+  VoxelLook look;
+
+  const BrickSlots& slots() const { return m_slots; }
+  Vec3u dims() const { return m_dims; }
+  ser::SerBinding ser_binding() const { return m_ser_binding; }
+  const std::optional<scene::DepthBuffer>& depth_buffer() const { return m_depth; }
+  const gpu::Texture& pool() const { return m_pool; }
+  const gpu::Texture& detail_pool() const { return m_dpool; }
+
+private:
+  void make_pools(const gpu::Device& device);
+  void make_bind_group(const gpu::Device& device);
+  void grow(std::uint32_t slices);
+  std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
+                            const BrickWrite& write) const;
+
+  gpu::Device m_device;
+  Vec3u m_dims{};
+  BrickSlots m_slots;
+  ser::SerBinding m_ser_binding = ser::SerBinding::Uniform;
+  gpu::Texture m_pool, m_dpool, m_indir;
+  gpu::TextureView m_pool_view, m_dpool_view, m_indir_view;
+  gpu::Buffer m_ubuf, m_ubuf_ent, m_ubuf_ser;
+  gpu::BindGroupLayout m_layout;
+  gpu::BindGroup m_bind_group;
+  gpu::PipelineLayout m_pipeline_layout;
+  gpu::RenderPipeline m_pipeline;
+  std::optional<scene::DepthBuffer> m_depth;
+};
+
+} // namespace tavok_3d::voxel_renderer

@@ -1,0 +1,242 @@
+// The voxel renderer drawn offscreen at 64 × 64 and read back.
+#include "gpu_fixture.h"
+
+#include <tavok_3d/voxel_renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavok_3d::voxel_renderer {
+namespace {
+
+using namespace tavok_3d::testing;
+using camera::Camera3d;
+using voxel::VoxelGrid;
+
+constexpr std::uint32_t kSize = 64;
+constexpr gpu::Color kMagenta{1, 0, 1, 1};
+const Rgba kMagentaPx{255, 0, 255, 255};
+const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
+const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
+
+gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam,
+                 std::uint32_t height = kSize) {
+  const Target t = make_target(g.device, kSize, kSize);
+  clear_target(g.device, g.queue, t, kMagenta);
+  auto encoder = g.device.create_command_encoder();
+  r.render(g.device, g.queue, encoder, t.view, kSize, height, cam);
+  g.queue.submit(encoder.finish());
+  return read(g, t);
+}
+
+int count_px(const gpu::Image& image, const Rgba& colour) {
+  int n = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x)
+      n += pixel(image, x, y) == colour;
+  return n;
+}
+
+int luminance(const Rgba& c) { return (c[0] + c[1] + c[2]) / 3; }
+
+VoxelGrid floor_grid(Vec3u dims) {
+  VoxelGrid g(dims);
+  for (std::uint32_t z = 0; z < dims[2]; ++z)
+    for (std::uint32_t x = 0; x < dims[0]; ++x)
+      g.set(x, 0, z, {200, 200, 200});
+  g.take_dirty();
+  return g;
+}
+
+TEST(VoxelRender, DemoSceneWithoutFogKeepsTheBackgroundAndWithFogPaintsTheSky) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  const VoxelGrid grid = VoxelGrid::demo_scene({32, 32, 32});
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  EXPECT_EQ(r.brick_usage().second, 64u);
+  EXPECT_EQ(r.memory_bytes().second, 32u * 32 * 32 * 4);
+  EXPECT_EQ(r.memory_bytes().first, 2048 * r.brick_usage().first);
+
+  const auto plain = frame(g, r, kOverview);
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+  EXPECT_EQ(pixel(plain, 0, 0), kMagentaPx);
+  EXPECT_NE(pixel(plain, 32, 32), kMagentaPx);
+  EXPECT_EQ(pixel(plain, 32, 32)[3], 255);
+
+  r.look.fog_density = 0.004f;
+  const auto fogged = frame(g, r, kOverview);
+  EXPECT_EQ(count_px(fogged, kMagentaPx), 0);
+  // The corner pixel's ray misses everything and shows the sky of its direction.
+  const glm::mat4 inv = glm::inverse(camera::view_proj(kOverview, 1.0f));
+  const glm::vec2 ndc(-1.0f + 1.0f / kSize, 1.0f - 1.0f / kSize);
+  const glm::vec4 a = inv * glm::vec4(ndc, 0, 1), b = inv * glm::vec4(ndc, 1, 1);
+  const glm::vec3 rd = glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w);
+  const glm::vec3 sun = glm::normalize(glm::vec3(0.42679f, 0.85358f, 0.29875f));
+  const float t = std::pow(std::clamp(rd.y * 0.5f + 0.5f, 0.0f, 1.0f), 0.55f);
+  const float s = std::max(glm::dot(rd, sun), 0.0f);
+  const glm::vec3 sky = glm::mix(glm::vec3(188, 208, 230) / 255.0f,
+                                 glm::vec3(70, 120, 200) / 255.0f, t) +
+                        glm::vec3(1.0f, 0.96f, 0.84f) * std::pow(s, 260.0f) * 1.6f +
+                        glm::vec3(1.0f, 0.90f, 0.72f) * std::pow(s, 9.0f) * 0.16f;
+  const Rgba expected{static_cast<int>(std::min(sky.r, 1.0f) * 255 + 0.5f),
+                      static_cast<int>(std::min(sky.g, 1.0f) * 255 + 0.5f),
+                      static_cast<int>(std::min(sky.b, 1.0f) * 255 + 0.5f), 255};
+  EXPECT_TRUE(near(pixel(fogged, 0, 0), expected, 2)) << pixel(fogged, 0, 0) << expected;
+}
+
+TEST(VoxelRender, DebugNormalsShowTheUpFaceOfAFloor) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, floor_grid({16, 4, 16}));
+  r.look.debug_normals = true;
+  const auto image = frame(g, r, kTopDown);
+  EXPECT_TRUE(near(pixel(image, 32, 32), {128, 255, 128, 255}, 2)) << pixel(image, 32, 32);
+}
+
+TEST(VoxelRender, SyncSendsChangedBricksAndEmptiedBricksVanish) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({16, 16, 16});
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  EXPECT_EQ(r.sync(g.queue, grid), 0u);
+  EXPECT_EQ(count_px(frame(g, r, kOverview), kMagentaPx), 64 * 64); // an empty grid: all missed
+
+  for (std::uint32_t z = 4; z < 12; ++z)
+    for (std::uint32_t y = 4; y < 12; ++y)
+      for (std::uint32_t x = 4; x < 12; ++x)
+        grid.set(x, y, z, {220, 60, 40});
+  // Eight bricks, each with its colour and detail, plus the 2 × 2 × 2 indirection cells.
+  EXPECT_EQ(r.sync(g.queue, grid), 8 * (kBrickBytes + kBrickDetailBytes) + 8 * 4);
+  EXPECT_FALSE(grid.dirty());
+  const Rgba centre = pixel(frame(g, r, kOverview), 32, 32);
+  EXPECT_GT(centre[0], centre[1] + 40) << centre;
+
+  for (std::uint32_t z = 4; z < 12; ++z)
+    for (std::uint32_t y = 4; y < 12; ++y)
+      for (std::uint32_t x = 4; x < 12; ++x)
+        grid.clear(x, y, z);
+  r.sync(g.queue, grid);
+  EXPECT_EQ(r.brick_usage().first, 0u);
+  EXPECT_EQ(count_px(frame(g, r, kOverview), kMagentaPx), 64 * 64);
+}
+
+TEST(VoxelRender, AtlasGrowsWhenNewBricksOutnumberFreeSlots) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({96, 8, 96}); // empty: 64 slots for 144 cells
+  grid.set(0, 0, 0, {200, 200, 200});
+  grid.take_dirty();
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  const auto slots_before = r.slots().capacity();
+  const auto before = frame(g, r, Camera3d::orbit({0, 0, 0}, 0, 1.6f, 90));
+  const VoxelGrid full = floor_grid({96, 8, 96});
+  for (std::uint32_t z = 0; z < 96; ++z)
+    for (std::uint32_t x = 0; x < 96; ++x)
+      grid.set(x, 0, z, {200, 200, 200});
+  r.sync(g.queue, grid);
+  EXPECT_GT(r.slots().capacity(), slots_before);
+  EXPECT_EQ(r.brick_usage().first, 144u);
+  EXPECT_EQ(r.pool().depth_or_array_layers(), r.slots().atlas[2] * kBrick);
+  const auto after = frame(g, r, Camera3d::orbit({0, 0, 0}, 0, 1.6f, 90));
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+  // The brick written before the growth survived the copy into the deeper pool, and every
+  // cell of the floor is drawn.
+  EXPECT_GT(count_px(before, kMagentaPx), count_px(after, kMagentaPx));
+  for (std::uint32_t y = 16; y < 48; y += 4)
+    for (std::uint32_t x = 16; x < 48; x += 4)
+      EXPECT_NE(pixel(after, x, y), kMagentaPx) << x << "," << y;
+}
+
+TEST(VoxelRender, AReusedSlotGetsTheDetailOfItsNewBrick) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({16, 8, 8});
+  grid.set_detail_brush(1.5f, 1.0f);
+  grid.set(0, 0, 0, {1, 1, 1});
+  grid.take_dirty();
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  auto slice = gpu::read_texture(g.device, g.queue, r.detail_pool(), 0, 0);
+  ASSERT_TRUE(slice) << slice.error();
+  EXPECT_EQ(slice->at(0, 0)[0], 255);
+
+  VoxelGrid other({16, 8, 8}); // the same layout, without a brush
+  other.set(0, 0, 0, {1, 1, 1});
+  other.take_dirty();
+  other.clear(0, 0, 0);
+  other.set(8, 0, 0, {1, 1, 1}); // brick 1 takes the slot brick 0 gave back
+  r.sync(g.queue, other);
+  EXPECT_EQ(r.slots().indir[1], 1u);
+  slice = gpu::read_texture(g.device, g.queue, r.detail_pool(), 0, 0);
+  ASSERT_TRUE(slice) << slice.error();
+  EXPECT_EQ(slice->at(0, 0)[0], 0);
+  EXPECT_EQ(slice->at(0, 0)[1], 0);
+}
+
+TEST(VoxelRender, EntitiesAndCreaturesAreDrawnInAnEmptyGrid) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid({16, 16, 16}));
+  r.entities.push_back({{8, 8, 8}, {3, 3, 3}, {40, 200, 60}});
+  Rgba c = pixel(frame(g, r, kOverview), 32, 32);
+  EXPECT_GT(c[1], c[0] + 60) << c;
+  // A box holding the camera is not hit from inside.
+  r.entities = {{{8, 8, 8}, {100, 100, 100}, {40, 200, 60}}};
+  EXPECT_EQ(count_px(frame(g, r, kOverview), kMagentaPx), 64 * 64);
+
+  r.entities.clear();
+  ser::SdfSer blob;
+  blob.pos = {8, 8, 8};
+  blob.prims = {{{0, 0, 0}, 3, {0, 0, 0}, 0, {0.2f, 0.3f, 0.9f}, 0, ser::PrimKind::Sphere}};
+  r.sers.push_back(blob);
+  c = pixel(frame(g, r, kOverview), 32, 32);
+  EXPECT_GT(c[2], c[0] + 40) << c;
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
+TEST(VoxelRender, PointLightBrightensTheFloorAtNight) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, floor_grid({16, 4, 16}));
+  r.look.sun_dir = {0, -1, 0}; // below the floor: no sunlight
+  const int dark = luminance(pixel(frame(g, r, kTopDown), 32, 32));
+  r.lights.push_back({{8, 4, 8}, {2, 2, 2}, 12, 0});
+  const int lit = luminance(pixel(frame(g, r, kTopDown), 32, 32));
+  EXPECT_GT(lit, dark + 60) << dark << " " << lit;
+  // Soft shadows from an area light see the same open floor.
+  r.lights[0].area_radius = 2;
+  EXPECT_NEAR(luminance(pixel(frame(g, r, kTopDown), 32, 32)), lit, 3);
+}
+
+TEST(VoxelRender, ZeroSizedFrameDrawsNothing) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm,
+                  VoxelGrid::demo_scene({16, 16, 16}));
+  r.look.fog_density = 0.01f;
+  EXPECT_EQ(count_px(frame(g, r, kOverview, 0), kMagentaPx), 64 * 64);
+  EXPECT_FALSE(r.depth_buffer());
+}
+
+TEST(VoxelRender, SmallUniformBlocksReadCreaturesFromAStorageBuffer) {
+  gpu::Limits small;
+  small.max_uniform_buffer_binding_size = 16384;
+  Headless g(small);
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid({16, 16, 16}));
+  EXPECT_EQ(r.ser_binding(), ser::SerBinding::Storage);
+  ser::SdfSer blob;
+  blob.pos = {8, 8, 8};
+  blob.prims = {{{0, 0, 0}, 3, {0, 0, 0}, 0, {0.2f, 0.3f, 0.9f}, 0, ser::PrimKind::Sphere}};
+  r.sers.push_back(blob);
+  const Rgba c = pixel(frame(g, r, kOverview), 32, 32);
+  EXPECT_GT(c[2], c[0] + 40) << c;
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
+} // namespace
+} // namespace tavok_3d::voxel_renderer
