@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../velmorin-physics/tests/startup_world.h"
+#include "velmorin_fixture/startup_world.h"
 #include "gpu_fixture.h"
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"

@@ -25,4 +25,17 @@ Rgb8 shaded(const Rgba& c, std::uint32_t level, std::uint32_t n) {
   return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
+tavok_3d::voxel::VoxelGrid voxelize(const velmorin_core::World& world,
+                                    const velmorin_iso::ZWeights& weights,
+                                    const VoxelConfig& config) {
+  const auto side = [](std::size_t v) {
+    return std::uint32_t(std::min<std::size_t>(v, 0xffffffffu));
+  };
+  tavok_3d::voxel::VoxelGrid grid(
+      {side(world.grid.width), std::max(config.max_height, 2u), side(world.grid.height)});
+  voxelize_into(grid, world, weights, config);
+  (void)grid.take_dirty();
+  return grid;
+}
+
 } // namespace velmorin_voxel
