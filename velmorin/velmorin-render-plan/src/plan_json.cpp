@@ -82,26 +82,6 @@ std::optional<char32_t> single_char(std::string_view s) {
   return cp;
 }
 
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += char(cp);
-  } else if (cp < 0x800) {
-    s += char(0xC0 | (cp >> 6));
-    s += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += char(0xE0 | (cp >> 12));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  } else {
-    s += char(0xF0 | (cp >> 18));
-    s += char(0x80 | ((cp >> 12) & 0x3F));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 json::Result<char32_t> read_char(json::Reader& r) {
   auto kind = r.peek();
   if (!kind)
@@ -486,7 +466,7 @@ void write_polygon(json::PrettyWriter& w, const Polygon& p) {
 void write_glyph(json::PrettyWriter& w, const Glyph& g) {
   w.begin_object();
   w.key("ch");
-  w.string(utf8(g.ch));
+  w.string(to_utf8(g.ch));
   key_f32(w, "x", g.x);
   key_f32(w, "y", g.y);
   key_f32(w, "size", g.size);
