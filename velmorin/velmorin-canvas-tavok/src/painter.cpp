@@ -38,7 +38,7 @@ namespace {
 std::uint8_t channel(float c) {
   if (c > 1)
     return 255;
-  const float scaled = std::max(c, 0.0f) * 255.0f; // NaN falls to 0 here
+  const float scaled = (c > 0 ? c : 0.0f) * 255.0f; // NaN counts as 0
   return std::uint8_t(std::clamp(std::round(scaled), 0.0f, 255.0f));
 }
 
