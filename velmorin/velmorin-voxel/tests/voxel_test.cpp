@@ -64,6 +64,7 @@ TEST(Shaded, BottomAtFiftyFivePercentTopAtFull) {
   EXPECT_EQ(shaded(c, 0, 1), (Rgb8{255, 128, 255}));
   EXPECT_EQ(shaded(c, 0, 3), (Rgb8{140, 70, 255}));
   EXPECT_EQ(shaded(c, 2, 3), (Rgb8{255, 128, 255}));
+  EXPECT_EQ(shaded({std::nanf(""), -1, 0.2f, 1}, 0, 1), (Rgb8{0, 0, 51}));
 }
 
 TEST(ColumnCache, FirstPassWritesEverythingThenOnlyChanges) {
