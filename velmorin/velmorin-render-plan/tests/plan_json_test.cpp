@@ -113,3 +113,16 @@ TEST(PlanJson, WrongShapesNameWhatWasExpected) {
 
 } // namespace
 } // namespace plan_test
+
+namespace plan_test {
+namespace {
+
+TEST(ToUtf8, OneToFourBytes) {
+  EXPECT_EQ(to_utf8(U'?'), "?");
+  EXPECT_EQ(to_utf8(U'é'), "\xC3\xA9");
+  EXPECT_EQ(to_utf8(U'€'), "\xE2\x82\xAC");
+  EXPECT_EQ(to_utf8(U'\U0001F30E'), "\xF0\x9F\x8C\x8E");
+}
+
+} // namespace
+} // namespace plan_test
