@@ -1,4 +1,4 @@
-// JSON readers and writers of the plan records: 1. shared pieces (colours, points, lists,
+// JSON readers and writers of the plan records: 1. shared helpers (colours, points, lists,
 // characters); 2. the enums; 3. the records.
 
 #include "velmorin_render_plan/plan_json.h"
@@ -22,7 +22,7 @@ using velmorin_core::json_record::read_record;
 
 namespace {
 
-// ---- 1. shared pieces ------------------------------------------------------------------
+// ---- 1. shared helpers -----------------------------------------------------------------
 
 json::Result<Rgba> read_rgba(json::Reader& r, std::string_view key) {
   float v[4];
