@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "velmorin_fixture/startup_world.h"
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_hal/hal.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/painter.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
 
 namespace {

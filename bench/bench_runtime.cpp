@@ -1,6 +1,7 @@
-// The runtime: Handle dispatch from four threads into the event loop's queue (throughput, and
-// the latency from dispatch to the consumer taking the message out), and the processor time
-// an idle application uses on the real event loop over 2 s.
+// The runtime: Handle dispatch from four threads into the event loop's queue (throughput, with
+// the mean time a message waits until the consumer takes it out under that load), the same
+// latency with one message in flight, and the processor time an idle application uses on the
+// real event loop over 2 s.
 #include <tavok_ui/run.h>
 
 #include <SDL.h>
@@ -84,11 +85,26 @@ void BM_HandleDispatch4t(benchmark::State& state) {
     while (!banco().cola->vacia())
       std::this_thread::sleep_for(1ms);
     const double n = static_cast<double>(banco().recibidos.load());
-    state.counters["latencia_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
+    state.counters["espera_en_cola_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HandleDispatch4t)->Name("handle/dispatch_4t")->Threads(4)->UseRealTime();
+
+// One message in flight at a time: from dispatch until the sleeping consumer has taken it out.
+void BM_HandleLatencia(benchmark::State& state) {
+  Banco b;
+  H handle = H::proxy(b.cola);
+  for (auto _ : state) {
+    const auto antes = b.recibidos.load();
+    handle.dispatch(Reloj::now());
+    while (b.recibidos.load() == antes)
+      std::this_thread::yield();
+  }
+  state.counters["latencia_us"] =
+      b.recibidos > 0 ? b.latencia_ns.load() / static_cast<double>(b.recibidos) / 1000.0 : 0;
+}
+BENCHMARK(BM_HandleLatencia)->Name("handle/latencia_1")->UseRealTime();
 
 double cpu_segundos() {
   timespec t{};

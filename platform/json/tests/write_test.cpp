@@ -1,4 +1,5 @@
 #include "platform/json/json.h"
+#include "platform/json/record.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,67 @@ TEST(PrettyWriter, TreeRoundTrip) {
   auto again = parse(to_compact(*v));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *v);
+}
+
+struct Probe {
+  std::string name;
+  std::array<float, 2> at{};
+  std::optional<std::uint32_t> count;
+  friend bool operator==(const Probe&, const Probe&) = default;
+};
+
+constexpr auto kProbe =
+    record<Probe>("Probe", {field<&Probe::name, String>("name"), field<&Probe::at, F32Array>("at"),
+                            field<&Probe::count, Nullable<U32>>("count", Presence::Optional)});
+
+TEST(RecordMapper, WritesEveryFieldInOrderAndReadsItBack) {
+  for (const Probe& p : {Probe{"a", {0.1f, 2.0f}, 7u}, Probe{"b", {}, std::nullopt}}) {
+    PrettyWriter w;
+    write_record(w, kProbe, p);
+    Reader r(w.text());
+    auto back = read_record(r, kProbe, Probe{});
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(*back, p) << w.text();
+  }
+  PrettyWriter w;
+  write_record(w, kProbe, Probe{"a", {0.1f, 2.0f}, std::nullopt});
+  EXPECT_EQ(w.text(),
+            "{\n  \"name\": \"a\",\n  \"at\": [\n    0.1,\n    2.0\n  ],\n  \"count\": null\n}");
+}
+
+struct Spot {
+  float x = 0, y = 0;
+  friend bool operator==(const Spot&, const Spot&) = default;
+};
+struct Mark {
+  char32_t ch = 0;
+  Spot at;
+  friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+constexpr auto kMark = record<Mark>(
+    "Mark", {field<&Mark::ch, Char>("ch"), field<&Mark::at, F32Tuple<&Spot::x, &Spot::y>>("at")});
+
+TEST(RecordMapper, CharactersAndFloatTuples) {
+  PrettyWriter w;
+  write_record(w, kMark, Mark{U'\U0001F30E', {1.5f, -2}});
+  EXPECT_EQ(w.text(), "{\n  \"ch\": \"\U0001F30E\",\n  \"at\": [\n    1.5,\n    -2.0\n  ]\n}");
+  Reader back(w.text());
+  EXPECT_EQ(read_record(back, kMark, Mark{}).value(), (Mark{U'\U0001F30E', {1.5f, -2}}));
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"ch": "ab", "at": [0, 0]})", "invalid value: string \"ab\", expected a character"},
+      {R"({"ch": "", "at": [0, 0]})", "invalid value: string \"\", expected a character"},
+      {R"({"ch": 7, "at": [0, 0]})", "expected a character"},
+      {R"({"ch": "a", "at": [0]})", "invalid length 1, expected an array of length 2"},
+      {R"({"ch": "a", "at": [0, 1e39]})", "expected a finite f32 for `at`"},
+  };
+  for (const auto& [text, want] : bad) {
+    Reader r(text);
+    auto got = read_record(r, kMark, Mark{});
+    ASSERT_FALSE(got) << text;
+    EXPECT_NE(got.error().message.find(want), std::string::npos) << got.error().message;
+  }
 }
 
 } // namespace

@@ -39,6 +39,10 @@ Summary summarize(std::string_view utf8) {
   return s;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  return detail::sanitize(text);
+}
+
 namespace detail {
 
 std::size_t byte_of_char(std::string_view chunk, std::size_t k) {

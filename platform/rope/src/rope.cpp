@@ -140,12 +140,16 @@ std::size_t Rope::char_to_line(std::size_t c) const {
     return 0;
   const Place p = locate(m_root.get(), c);
   const std::string_view chunk = p.node->chunk;
-  const Summary prefix =
-      combine(p.before, summarize(chunk.substr(0, detail::byte_of_char(chunk, p.local))));
+  const detail::PrefixBreaks prefix = detail::prefix_breaks(chunk, p.local, p.before.last_cr);
+  const std::size_t breaks = p.before.breaks + prefix.breaks;
   // An offset between a CR and its LF still belongs to the CR's line.
-  if (prefix.last_cr && c < len_chars() && char_at(c) == U'\n')
-    return prefix.breaks - 1;
-  return prefix.breaks;
+  if (prefix.ends_cr && c < len_chars()) {
+    const bool lf_next =
+        prefix.next < chunk.size() ? chunk[prefix.next] == '\n' : char_at(c) == U'\n';
+    if (lf_next)
+      return breaks - 1;
+  }
+  return breaks;
 }
 
 std::size_t Rope::line_to_char(std::size_t l) const {
@@ -180,6 +184,72 @@ std::size_t Rope::line_to_char(std::size_t l) const {
     n = n->right.get();
   }
   return len_chars();
+}
+
+Rope::LineBounds Rope::line_bounds(std::size_t l) const {
+  if (l >= len_lines())
+    out_of_range("line index", l, len_lines());
+  auto slow = [&] {
+    LineBounds b{line_to_char(l), line_to_char(l + 1), false};
+    b.ends_with_lf = b.next > b.start && char_at(b.next - 1) == U'\n';
+    return b;
+  };
+  // 1. The chunk and byte where the line starts.
+  const Node* n = m_root.get();
+  if (!n)
+    return {};
+  std::size_t start = 0;
+  std::size_t byte = 0;
+  if (l == 0) {
+    while (n->left)
+      n = n->left.get();
+  } else {
+    Summary before;
+    std::size_t base = 0;
+    for (;;) {
+      const Summary with_left = combine(before, detail::sum_of(n->left));
+      if (n->left && with_left.breaks >= l) {
+        n = n->left.get();
+        continue;
+      }
+      before = with_left;
+      base += detail::sum_of(n->left).chars;
+      if (combine(before, n->own).breaks >= l)
+        break;
+      before = combine(before, n->own);
+      base += n->own.chars;
+      if (!n->right)
+        return slow();
+      n = n->right.get();
+    }
+    const detail::BreakScan s = detail::scan_breaks(n->chunk, before.last_cr, before.breaks,
+                                                    [l](std::size_t k) { return k >= l; });
+    start = base + s.chars;
+    byte = s.bytes;
+    if (s.last_was_cr) {
+      if (byte >= n->chunk.size())
+        return slow(); // its LF, if any, is in the next chunk
+      if (n->chunk[byte] == '\n') {
+        ++start;
+        ++byte;
+      }
+    }
+  }
+  // 2. The next break in the same chunk, when it lies there whole.
+  const std::string_view rest = std::string_view(n->chunk).substr(byte);
+  const detail::BreakScan t = detail::scan_breaks(rest, false, 0, [](std::size_t) { return true; });
+  if (!t.stopped)
+    return slow();
+  LineBounds b{start, start + t.chars, rest[t.bytes - 1] == '\n'};
+  if (t.last_was_cr) {
+    if (t.bytes >= rest.size())
+      return slow();
+    if (rest[t.bytes] == '\n') {
+      ++b.next;
+      b.ends_with_lf = true;
+    }
+  }
+  return b;
 }
 
 std::size_t Rope::line_to_byte(std::size_t l) const {

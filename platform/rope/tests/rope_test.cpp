@@ -69,6 +69,11 @@ void expect_same(const Rope& rope, const Model& model, std::mt19937& rng) {
     const std::size_t l = any_line(rng);
     ASSERT_EQ(rope.line_to_char(l), starts[l]) << "line " << l;
     ASSERT_EQ(rope.line_to_byte(l), bytes_before[starts[l]]);
+    const auto bounds = rope.line_bounds(l);
+    const std::size_t next = l + 1 < starts.size() ? starts[l + 1] : model.text.size();
+    ASSERT_EQ(bounds.start, starts[l]);
+    ASSERT_EQ(bounds.next, next);
+    ASSERT_EQ(bounds.ends_with_lf, next > starts[l] && model.text[next - 1] == U'\n');
   }
   ASSERT_EQ(rope.line_to_char(starts.size()), model.text.size());
   std::uniform_int_distribution<std::size_t> any(0, model.text.size());

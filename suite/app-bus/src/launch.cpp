@@ -78,11 +78,26 @@ StartError misplaced(std::string_view what, const MisplacedCode& code) {
                                "una opción tras \"=\""};
 }
 
+// An argument run without a target: a placeholder escaped as "%%f" or "%%u" (so that it
+// reads as literal text when a target is placed) is the literal "%f" or "%u".
+std::string without_escaped_placeholders(const std::string& arg) {
+  std::string out;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const bool escaped = arg.compare(i, 3, "%%f") == 0 || arg.compare(i, 3, "%%u") == 0;
+    if (escaped)
+      ++i;
+    out += arg[i];
+  }
+  return out;
+}
+
 } // namespace
 
 SpawnResult spawn(const AppEntry& entry) {
   if (const auto* exec = std::get_if<Exec>(&entry.launch)) {
-    Command command{.program = exec->exec, .args = exec->args};
+    Command command{.program = exec->exec, .args = {}};
+    for (const std::string& arg : exec->args)
+      command.args.push_back(without_escaped_placeholders(arg));
     asegurar_xdg_data_dirs(command);
     return started(start(command));
   }

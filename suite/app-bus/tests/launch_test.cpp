@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app_bus/discovery.h"
 #include "app_bus/launch.h"
 #include "fixture.h"
 
@@ -171,6 +172,22 @@ TEST_F(Launching, ATargetOrUrlNeverChangesWhatRuns) {
   ASSERT_FALSE(browsed.has_value());
   EXPECT_NE(browsed.error().message.find("BROWSER"), std::string::npos);
   EXPECT_FALSE(fakes.ran("argdump"));
+}
+
+TEST_F(Launching, AnEscapedPercentStaysLiteralWithAndWithoutATarget) {
+  fakes.add("prog");
+  const auto entry = parse_desktop_entry(
+      "p.desktop", "[Desktop Entry]\nType=Application\nName=P\nExec=prog 100%%files --a=%u\n");
+  ASSERT_TRUE(entry.has_value());
+  auto spawned = spawn(*entry);
+  ASSERT_TRUE(spawned.has_value() && spawned->has_value());
+  (void)(*spawned)->wait();
+  EXPECT_EQ(fakes.args("prog"), (Args{"100%files", "--a=%u"}));
+  fakes.forget("prog");
+  auto opened = open(*entry, "/t");
+  ASSERT_TRUE(opened.has_value() && opened->has_value());
+  (void)(*opened)->wait();
+  EXPECT_EQ(fakes.args("prog"), (Args{"100%files", "--a=/t"}));
 }
 
 TEST_F(Launching, LaunchedChildrenAreReapedInTheBackground) {

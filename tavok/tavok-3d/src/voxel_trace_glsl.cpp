@@ -40,7 +40,11 @@ layout(binding = 0) uniform sampler3D pool;
 layout(binding = 1) uniform usampler3D indir;
 layout(binding = 4) uniform usampler3D dpool;
 
-int brick() { return int(u.grid_dim.w); }
+// Bricks are 8³ (grid_dim.w): coarse cells and offsets come from shifts and masks, since
+// integer division does not vectorise on software rasterisers.
+const int BRICK = 8, BRICK_SHIFT = 3, BRICK_MASK = 7;
+
+int brick() { return BRICK; }
 ivec3 gdim() { return ivec3(u.grid_dim.xyz); }
 
 bool in_grid(ivec3 v) {
@@ -51,31 +55,33 @@ bool in_grid(ivec3 v) {
 uint slot_at(ivec3 cc) {
   ivec3 cd = ivec3(u.cdim.xyz);
   if (any(lessThan(cc, ivec3(0))) || any(greaterThanEqual(cc, cd))) return 0u;
-  ivec3 pc = ((cc + ivec3(u.scroll.xyz)) % cd + cd) % cd;
+  // The cell and the window origin both lie in [0, cdim): one subtraction wraps their sum.
+  ivec3 pc = cc + ivec3(u.scroll.xyz);
+  pc -= cd * ivec3(greaterThanEqual(pc, cd));
   return texelFetch(indir, pc, 0).r;
 }
 
-// Texel of the brick origin of a slot value (non-zero).
+// Texel of the brick origin of a slot value (non-zero). Float division is exact for slot
+// numbers far below 2^22.
 ivec3 slot_origin(uint value) {
-  uint s = value - 1u;
-  uvec3 a = uvec3(u.atlas.xyz);
-  return ivec3(s % a.x, (s / a.x) % a.y, s / (a.x * a.y)) * brick();
+  float s = float(value - 1u);
+  float q = floor((s + 0.5) / u.atlas.x);
+  float z = floor((q + 0.5) / u.atlas.y);
+  return ivec3(s - q * u.atlas.x, q - z * u.atlas.y, z) * BRICK;
 }
 
 vec4 voxel_at(ivec3 v) {
   if (!in_grid(v)) return vec4(0.0);
-  ivec3 cc = v / brick();
-  uint value = slot_at(cc);
+  uint value = slot_at(v >> BRICK_SHIFT);
   if (value == 0u) return vec4(0.0);
-  return texelFetch(pool, slot_origin(value) + (v - cc * brick()), 0);
+  return texelFetch(pool, slot_origin(value) + (v & BRICK_MASK), 0);
 }
 
 uvec2 detail_raw(ivec3 v) {
   if (!in_grid(v)) return uvec2(0u);
-  ivec3 cc = v / brick();
-  uint value = slot_at(cc);
+  uint value = slot_at(v >> BRICK_SHIFT);
   if (value == 0u) return uvec2(0u);
-  return texelFetch(dpool, slot_origin(value) + (v - cc * brick()), 0).rg;
+  return texelFetch(dpool, slot_origin(value) + (v & BRICK_MASK), 0).rg;
 }
 
 // (has detail, roughness 0..1.5, bevel 0..1).
@@ -109,11 +115,12 @@ bool enter_grid(vec3 ro, vec3 d, out float t_entry, out vec3 n_entry) {
   return tn <= tf && tf >= 0.0;
 }
 
-// One DDA step: the axis whose boundary is nearest (ties to z, then y).
-int dda_axis(vec3 tm) {
-  if (tm.x < tm.y && tm.x < tm.z) return 0;
-  if (tm.y < tm.z) return 1;
-  return 2;
+// One DDA step: a unit mask of the axis whose boundary is nearest (x only when strictly
+// nearest, then y when nearer than z, else z). A mask avoids per-lane component indexing.
+vec3 dda_mask(vec3 tm) {
+  bool x = tm.x < tm.y && tm.x < tm.z;
+  bool y = !x && tm.y < tm.z;
+  return vec3(x, y, !x && !y);
 }
 
 // Two-level DDA. Shadow rays pass through glass (alpha below 0.62).
@@ -143,24 +150,22 @@ Hit trace(vec3 ro, vec3 rd, bool shadow) {
       vec3 nf = n_cell;
       for (int j = 0; j < 3 * b + 3; ++j) {
         if (!in_grid(v)) return h;
-        if (v / b != c) break;
+        if ((v >> BRICK_SHIFT) != c) break;
         vec4 tx = texelFetch(pool, base + v, 0);
         if (tx.a > 0.5 && !(shadow && tx.a < 0.62)) return Hit(true, v, nf, tf);
-        int a = dda_axis(tmf);
-        tf = tmf[a];
-        tmf[a] += tdf[a];
-        v[a] += stp[a];
-        nf = vec3(0);
-        nf[a] = -float(stp[a]);
+        vec3 m = dda_mask(tmf);
+        tf = dot(tmf, m);
+        tmf += m * tdf;
+        v += ivec3(m) * stp;
+        nf = -m * vec3(stp);
       }
     }
-    int a = dda_axis(tmc);
-    t_cell = tmc[a];
-    tmc[a] += tdc[a];
-    c[a] += stp[a];
-    n_cell = vec3(0);
-    n_cell[a] = -float(stp[a]);
-    if (c[a] < 0 || c[a] >= cd[a]) return h;
+    vec3 m = dda_mask(tmc);
+    t_cell = dot(tmc, m);
+    tmc += m * tdc;
+    c += ivec3(m) * stp;
+    n_cell = -m * vec3(stp);
+    if (any(lessThan(c, ivec3(0))) || any(greaterThanEqual(c, cd))) return h;
   }
   return h;
 }
@@ -254,11 +259,11 @@ Hit trace_smooth(vec3 ro, vec3 rd) {
       }
       if (t_hit >= 0.0) break;
     }
-    int a = dda_axis(tmc);
-    t_cell = tmc[a];
-    tmc[a] += tdc[a];
-    c[a] += stp[a];
-    if (c[a] < 0 || c[a] >= cd[a]) return h;
+    vec3 m = dda_mask(tmc);
+    t_cell = dot(tmc, m);
+    tmc += m * tdc;
+    c += ivec3(m) * stp;
+    if (any(lessThan(c, ivec3(0))) || any(greaterThanEqual(c, cd))) return h;
   }
   if (t_hit < 0.0) return h;
 
@@ -296,8 +301,8 @@ EntHit trace_entities(vec3 ro, vec3 rd, float max_t) {
   int n = int(ent.count.x);
   for (int i = 0; i < n; ++i) {
     vec3 c = ent.ents[i].pos.xyz, hx = ent.ents[i].half_ext.xyz;
-    vec3 t0 = (c - hx - ro) * inv, t1 = (c + hx - ro) * inv;
-    vec3 tmin = min(t0, t1), tmax = max(t0, t1);
+    vec3 tc = (c - ro) * inv, th = hx * abs(inv);
+    vec3 tmin = tc - th, tmax = tc + th;
     float tn = max(max(tmin.x, tmin.y), tmin.z), tf = min(min(tmax.x, tmax.y), tmax.z);
     if (tn <= tf && tn > 0.001 && tn < r.t) {
       vec3 q = (ro + rd * tn - c) / max(hx, vec3(1e-4));

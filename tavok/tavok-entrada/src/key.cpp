@@ -4,10 +4,10 @@ namespace tavok_entrada {
 
 const char* nombre(NamedKey key) {
   static constexpr const char* kNombres[] = {
-      "Enter", "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
-      "End",   "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",
-      "Control", "Alt",  "Meta",      "CapsLock", "F1",    "F2",     "F3",     "F4",
-      "F5",    "F6",     "F7",        "F8",       "F9",    "F10",    "F11",    "F12"};
+      "Enter",   "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
+      "End",     "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",
+      "Control", "Alt",    "Meta",      "CapsLock", "F1",    "F2",     "F3",     "F4",
+      "F5",      "F6",     "F7",        "F8",       "F9",    "F10",    "F11",    "F12"};
   return kNombres[static_cast<std::size_t>(key)];
 }
 

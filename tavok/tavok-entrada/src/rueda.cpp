@@ -12,8 +12,7 @@ std::atomic<std::uint8_t> RUEDA_RATON{0};
 std::atomic<std::uint8_t> RUEDA_TOUCHPAD{0};
 
 SentidoRueda leer(const std::atomic<std::uint8_t>& celda) {
-  return celda.load(std::memory_order_relaxed) == 1 ? SentidoRueda::Natural
-                                                     : SentidoRueda::Clasico;
+  return celda.load(std::memory_order_relaxed) == 1 ? SentidoRueda::Natural : SentidoRueda::Clasico;
 }
 
 std::pair<float, float> aplicar(float dx, float dy, SentidoRueda sentido) {

@@ -77,16 +77,17 @@ R<float> real(const Value& v) {
   return tipo_invalido(v, "f32");
 }
 R<std::size_t> entero(const Value& v) {
-  if (const auto* n = v.as_number(); n != nullptr && n->kind == platform::json::Number::Kind::PosInt)
+  if (const auto* n = v.as_number();
+      n != nullptr && n->kind == platform::json::Number::Kind::PosInt)
     return static_cast<std::size_t>(n->u);
   return tipo_invalido(v, "usize");
 }
 
 constexpr std::array<std::string_view, 32> kNamedKey = {
-    "Enter", "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
-    "End",   "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",
-    "Control", "Alt",  "Meta",      "CapsLock", "F1",    "F2",     "F3",     "F4",
-    "F5",    "F6",     "F7",        "F8",       "F9",    "F10",    "F11",    "F12"};
+    "Enter",   "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
+    "End",     "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",
+    "Control", "Alt",    "Meta",      "CapsLock", "F1",    "F2",     "F3",     "F4",
+    "F5",      "F6",     "F7",        "F8",       "F9",    "F10",    "F11",    "F12"};
 constexpr std::array<std::string_view, 3> kKey = {"Named", "Character", "Unidentified"};
 constexpr std::array<std::string_view, 2> kKeyState = {"Pressed", "Released"};
 constexpr std::array<std::string_view, 4> kIme = {"Enabled", "Preedit", "Commit", "Disabled"};
@@ -94,12 +95,12 @@ constexpr std::array<std::string_view, 2> kFuente = {"Raton", "Touchpad"};
 constexpr std::array<std::string_view, 2> kSentido = {"Clasico", "Natural"};
 
 // Reads the fields of a record, stopping at the first failure.
-#define TAVOK_CAMPO(var, obj, nombre, lector)                                                   \
-  auto var##_c = campo(obj, nombre);                                                            \
-  if (!var##_c)                                                                                 \
-    return std::unexpected(var##_c.error());                                                    \
-  auto var = lector(**var##_c);                                                                 \
-  if (!var)                                                                                     \
+#define TAVOK_CAMPO(var, obj, nombre, lector)                                                      \
+  auto var##_c = campo(obj, nombre);                                                               \
+  if (!var##_c)                                                                                    \
+    return std::unexpected(var##_c.error());                                                       \
+  auto var = lector(**var##_c);                                                                    \
+  if (!var)                                                                                        \
     return std::unexpected(var.error());
 
 } // namespace

@@ -14,12 +14,18 @@ TEST(SentidoDesdeId, ExactCaseSensitiveWords) {
     std::optional<SentidoRueda> esperado;
   };
   const Caso casos[] = {
-      {"natural", SentidoRueda::Natural},   {"reverso", SentidoRueda::Natural},
-      {"invertido", SentidoRueda::Natural}, {"invertida", SentidoRueda::Natural},
-      {"clasico", SentidoRueda::Clasico},   {"clásico", SentidoRueda::Clasico},
-      {"directo", SentidoRueda::Clasico},   {"no-reverso", SentidoRueda::Clasico},
-      {"no_reverso", SentidoRueda::Clasico}, {"Natural", std::nullopt},
-      {" natural", std::nullopt},           {"", std::nullopt},
+      {"natural", SentidoRueda::Natural},
+      {"reverso", SentidoRueda::Natural},
+      {"invertido", SentidoRueda::Natural},
+      {"invertida", SentidoRueda::Natural},
+      {"clasico", SentidoRueda::Clasico},
+      {"clásico", SentidoRueda::Clasico},
+      {"directo", SentidoRueda::Clasico},
+      {"no-reverso", SentidoRueda::Clasico},
+      {"no_reverso", SentidoRueda::Clasico},
+      {"Natural", std::nullopt},
+      {" natural", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : casos)
     EXPECT_EQ(sentido_desde_id(c.id), c.esperado) << c.id;
@@ -55,15 +61,11 @@ TEST(DestinoDiente, CyclicStripMoves) {
     std::optional<std::size_t> esperado;
   };
   const Caso casos[] = {
-      {{SaltoTipo::Siguiente}, 4, 5, 0},
-      {{SaltoTipo::Anterior}, 0, 5, 4},
-      {{SaltoTipo::Indice, 9}, 0, 5, 4},
-      {{SaltoTipo::Ultimo}, 1, 5, 4},
+      {{SaltoTipo::Siguiente}, 4, 5, 0},           {{SaltoTipo::Anterior}, 0, 5, 4},
+      {{SaltoTipo::Indice, 9}, 0, 5, 4},           {{SaltoTipo::Ultimo}, 1, 5, 4},
       {{SaltoTipo::Siguiente}, 12, 5, 3}, // a stale index wraps
-      {{SaltoTipo::Anterior}, 12, 5, 1},
-      {{SaltoTipo::Siguiente}, 0, 0, std::nullopt},
-      {{SaltoTipo::Anterior}, 0, 0, std::nullopt},
-      {{SaltoTipo::Indice, 0}, 0, 0, std::nullopt},
+      {{SaltoTipo::Anterior}, 12, 5, 1},           {{SaltoTipo::Siguiente}, 0, 0, std::nullopt},
+      {{SaltoTipo::Anterior}, 0, 0, std::nullopt}, {{SaltoTipo::Indice, 0}, 0, 0, std::nullopt},
       {{SaltoTipo::Ultimo}, 0, 0, std::nullopt},
   };
   for (const auto& c : casos)

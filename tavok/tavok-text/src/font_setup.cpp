@@ -127,7 +127,7 @@ FontSetup build() {
 
 } // namespace
 
-bool has_emoji_font(FcConfig* config) {
+bool hay_fuente_de_emoji(FcConfig* config) {
   if (!config)
     return false;
   FcPattern* pattern = FcPatternCreate();

@@ -312,7 +312,7 @@ FontContext& Typesetter::font_context_mut() {
 }
 
 bool Typesetter::hay_fuente_de_emoji() {
-  return detail::has_emoji_font(detail::font_setup().config);
+  return detail::hay_fuente_de_emoji(detail::font_setup().config);
 }
 
 } // namespace tavok_text

@@ -81,11 +81,11 @@ TEST(FontSetup, OnlyAFontThatCoversEmojiCountsAsAnEmojiFont) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const std::string noto = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
   FcConfig* plain = config_with({dejavu});
-  EXPECT_FALSE(detail::has_emoji_font(plain));
+  EXPECT_FALSE(detail::hay_fuente_de_emoji(plain));
   FcConfigDestroy(plain);
   if (!std::filesystem::exists(noto))
     GTEST_SKIP() << noto << " is not installed";
   FcConfig* with_emoji = config_with({dejavu, noto});
-  EXPECT_TRUE(detail::has_emoji_font(with_emoji));
+  EXPECT_TRUE(detail::hay_fuente_de_emoji(with_emoji));
   FcConfigDestroy(with_emoji);
 }

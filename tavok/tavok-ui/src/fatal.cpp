@@ -1,6 +1,7 @@
 #include "tavok_ui/fatal.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,9 +49,8 @@ void reportero_por_defecto(const InfoFatal& info) {
   char nombre[32] = "<unnamed>";
   if (pthread_getname_np(pthread_self(), nombre, sizeof nombre) != 0 || nombre[0] == '\0')
     std::snprintf(nombre, sizeof nombre, "<unnamed>");
-  std::string texto = "thread '" + std::string(nombre) + "' panicked at " +
-                      info.donde.file_name() + ":" + std::to_string(info.donde.line()) + ":\n" +
-                      info.mensaje + "\n";
+  std::string texto = "thread '" + std::string(nombre) + "' panicked at " + info.donde.file_name() +
+                      ":" + std::to_string(info.donde.line()) + ":\n" + info.mensaje + "\n";
   escribir_stderr(texto);
 }
 
@@ -68,9 +68,13 @@ void instalar_hook_fatal() {
       anterior(info);
       std::_Exit(kCodigoFatal);
     });
-    std::set_terminate([] {
-      fatal(descripcion_excepcion(), std::source_location::current());
-    });
+    std::set_terminate([] { fatal(descripcion_excepcion(), std::source_location::current()); });
+    // The libraries below the runtime stop on a broken invariant by aborting, after writing
+    // their own report; that is a fatal error like any other.
+    struct sigaction accion {};
+    accion.sa_handler = [](int) { _exit(kCodigoFatal); };
+    sigemptyset(&accion.sa_mask);
+    sigaction(SIGABRT, &accion, nullptr);
   });
 }
 

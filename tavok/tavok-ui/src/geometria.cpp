@@ -38,4 +38,20 @@ std::uint64_t cuadros_publicados() {
   return CUADRO.load();
 }
 
+void publicar_de(const tavok_compositor::Mounted& mounted,
+                 const tavok_compositor::ComputedLayout& layout) {
+  const auto& nodos = mounted.nodes;
+  publicar_nodos(
+      nodos.size(),
+      [&](std::size_t i) -> std::optional<std::uint64_t> {
+        return nodos[i].rare ? nodos[i].rare->geometry_id : std::nullopt;
+      },
+      [&](std::size_t i) -> std::optional<std::array<float, 4>> {
+        const auto r = layout.get(nodos[i].node_id);
+        if (!r)
+          return std::nullopt;
+        return std::array<float, 4>{r->x, r->y, r->w, r->h};
+      });
+}
+
 } // namespace tavok_ui::geometria

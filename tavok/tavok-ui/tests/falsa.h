@@ -7,6 +7,7 @@
 
 #include "espera.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace ev = eventloop::ev;
 using eventloop::Flujo;
 using eventloop::TeclaLogica;
 using eventloop::TeclaPlataforma;
+using tavok_compositor::View;
 
 class BucleFalso : public eventloop::BucleActivo {
 public:
@@ -59,6 +61,8 @@ struct AppPrueba {
 
   static inline int inits = 0;
   static inline std::vector<tavok_entrada::KeyEvent> teclas;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista_overlay;
 
   static Model init(const Handle<Msg>&) {
     ++inits;
@@ -68,8 +72,10 @@ struct AppPrueba {
     m.mensajes.push_back(std::move(msg));
     return m;
   }
-  static tavok_compositor::View<Msg> view(const Model&) { return {}; }
-  static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model&) {
+  static tavok_compositor::View<Msg> view(const Model& m) { return vista ? vista(m) : View<Msg>{}; }
+  static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
+    if (vista_overlay)
+      return vista_overlay(m);
     return std::nullopt;
   }
   static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
@@ -85,6 +91,8 @@ struct AppPrueba {
   static void reiniciar() {
     inits = 0;
     teclas.clear();
+    vista = nullptr;
+    vista_overlay = nullptr;
   }
 };
 

@@ -21,11 +21,11 @@ TEST(SesionRueda, DastelInAnySegmentAnyCase) {
     bool aplica;
   };
   const Caso casos[] = {
-      {nullptr, false},          {"", false},
-      {"dastel", true},          {"GNOME:Dastel", true},
-      {" DASTEL \t:KDE", true},  {"kde: dastel ", true},
-      {"dastel2", false},        {"dastelx:gnome", false},
-      {"gnome", false},          {"das tel", false},
+      {nullptr, false},         {"", false},
+      {"dastel", true},         {"GNOME:Dastel", true},
+      {" DASTEL \t:KDE", true}, {"kde: dastel ", true},
+      {"dastel2", false},       {"dastelx:gnome", false},
+      {"gnome", false},         {"das tel", false},
   };
   for (const auto& c : casos)
     EXPECT_EQ(sesion_aplica_rueda(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");

@@ -67,6 +67,77 @@ struct AppFatal : prueba::AppPrueba {
   }
 };
 
+// Keys pushed into SDL's queue reach on_key with their text from the key itself; the platform
+// input method is off.
+struct AppTeclas : prueba::AppPrueba {
+  static inline bool entrada_de_texto = true;
+  static Model init(const Handle<Msg>& h) {
+    entrada_de_texto = SDL_IsTextInputActive() == SDL_TRUE;
+    h.spawn([] {
+      auto tecla = [](Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+      };
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+      return std::string("listo");
+    });
+    return {};
+  }
+};
+
+int teclas_recibidas() {
+  using tavok_entrada::KeyState;
+  using tavok_entrada::NamedKey;
+  run<AppTeclas>();
+  const auto& t = prueba::AppPrueba::teclas;
+  if (AppTeclas::entrada_de_texto)
+    return 2;
+  if (t.size() != 4)
+    return 3;
+  const bool ok = t[0].key == tavok_entrada::Key{std::string("A")} && t[0].text == "A" &&
+                  t[0].modifiers.shift && t[0].state == KeyState::Pressed &&
+                  t[1].state == KeyState::Released &&
+                  tavok_entrada::es_nombrada(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
+                  !t[2].modifiers.shift && t[3].key == tavok_entrada::Key{std::string("c")} &&
+                  !t[3].text && t[3].modifiers.ctrl;
+  return ok ? 0 : 4;
+}
+
+// A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
+// own repeats arrive; the second one closes the window.
+struct AppRepite : prueba::AppPrueba {
+  static inline int repeticiones = 0;
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([] {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.scancode = SDL_SCANCODE_LEFT;
+      SDL_PushEvent(&e);
+      return std::string("pulsada");
+    });
+    return {};
+  }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
+    if (k.repeat && ++repeticiones == 2) {
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+    }
+    return std::nullopt;
+  }
+};
+
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -83,6 +154,26 @@ TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
       ::testing::ExitedWithCode(0),
       "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
       "resumed:renderer-listo(.|\n)*primer-present");
+}
+
+TEST_F(RunTest, KeysFromTheWindowingLayer) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+        std::exit(teclas_recibidas());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        run<AppRepite>();
+        std::exit(AppRepite::repeticiones == 2 ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunTest, NoDisplayExitsWithThree) {
@@ -132,6 +223,12 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
         fatal("model");
       },
       ::testing::ExitedWithCode(101), "thread '.*' panicked at .*run_test.cpp:[0-9]+:\nmodel");
+  EXPECT_EXIT(
+      {
+        instalar_hook_fatal();
+        std::abort();
+      },
+      ::testing::ExitedWithCode(101), "");
   // A runtime whose handle is not the loop's proxy refuses to bring its window up.
   EXPECT_EXIT(
       {

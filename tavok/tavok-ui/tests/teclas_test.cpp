@@ -20,26 +20,20 @@ TEST(TeclaDeVentana, NamedSetCharactersAndTheRest) {
     Key esperada;
   };
   const Caso casos[] = {
-      {{T::Nombrada, "ArrowUp"}, NamedKey::Up},
-      {{T::Nombrada, "Enter"}, NamedKey::Enter},
-      {{T::Nombrada, "Meta"}, NamedKey::Meta},
-      {{T::Nombrada, "F12"}, NamedKey::F12},
-      {{T::Nombrada, "Super"}, Unidentified{}},
-      {{T::Nombrada, "AltGraph"}, Unidentified{}},
-      {{T::Nombrada, "F13"}, Unidentified{}},
-      {{T::Nombrada, "NumLock"}, Unidentified{}},
-      {{T::Caracter, "ñ"}, std::string("ñ")},
-      {{T::Caracter, "R"}, std::string("R")},
-      {{T::Muerta, ""}, Unidentified{}},
-      {{T::NoIdentificada, ""}, Unidentified{}},
+      {{T::Nombrada, "ArrowUp"}, NamedKey::Up}, {{T::Nombrada, "Enter"}, NamedKey::Enter},
+      {{T::Nombrada, "Meta"}, NamedKey::Meta},  {{T::Nombrada, "F12"}, NamedKey::F12},
+      {{T::Nombrada, "Super"}, Unidentified{}}, {{T::Nombrada, "AltGraph"}, Unidentified{}},
+      {{T::Nombrada, "F13"}, Unidentified{}},   {{T::Nombrada, "NumLock"}, Unidentified{}},
+      {{T::Caracter, "ñ"}, std::string("ñ")},   {{T::Caracter, "R"}, std::string("R")},
+      {{T::Muerta, ""}, Unidentified{}},        {{T::NoIdentificada, ""}, Unidentified{}},
   };
   for (const auto& c : casos)
     EXPECT_EQ(tecla_de_ventana(c.logica), c.esperada) << c.logica.valor;
 }
 
 // HID usages of the keys below.
-constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kIzquierda = 0x50, kSuperIzq = 0xE3,
-                        kKp1 = 0x59, kF13 = 0x68, kPuntoYComa = 0x33, kBackspace = 0x2A;
+constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kIzquierda = 0x50, kSuperIzq = 0xE3, kKp1 = 0x59,
+                        kF13 = 0x68, kPuntoYComa = 0x33, kBackspace = 0x2A;
 
 TecladoXkb teclado_con(const char* layout) {
   auto t = TecladoXkb::crear({.layout = layout});

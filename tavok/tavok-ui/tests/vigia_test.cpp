@@ -16,9 +16,9 @@ TEST(Umbral, ParsedLikeAStandardDecimal) {
     double esperado;
   };
   const Caso casos[] = {
-      {nullptr, 100}, {"", 100},     {"abc", 100},  {" 50", 100}, {"50 ", 100},
-      {"250", 250},   {"0", 0},      {"-1", -1},    {"1e2", 100}, {"+7.5", 7.5},
-      {"2.", 2},      {"--1", 100},  {"+-1", 100},
+      {nullptr, 100}, {"", 100},    {"abc", 100}, {" 50", 100}, {"50 ", 100},
+      {"250", 250},   {"0", 0},     {"-1", -1},   {"1e2", 100}, {"+7.5", 7.5},
+      {"2.", 2},      {"--1", 100}, {"+-1", 100},
   };
   for (const auto& c : casos)
     EXPECT_EQ(leer_umbral(c.valor, 100), c.esperado) << (c.valor ? c.valor : "(unset)");
@@ -30,10 +30,11 @@ TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {
   Vigia v;
   const auto primero = v.registrar("src/eventloop/input.cpp:12", 150, 100);
   ASSERT_TRUE(primero);
-  EXPECT_EQ(primero->rfind("tavok: update bloqueó el hilo de UI 150 ms (src/eventloop/input.cpp:12) "
-                           "— el trabajo pesado va a un worker (",
-                           0),
-            0u)
+  EXPECT_EQ(
+      primero->rfind("tavok: update bloqueó el hilo de UI 150 ms (src/eventloop/input.cpp:12) "
+                     "— el trabajo pesado va a un worker (",
+                     0),
+      0u)
       << *primero;
   EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 120, 100));
   EXPECT_EQ(v.registrar("src/eventloop/input.cpp:12", 200, 100),

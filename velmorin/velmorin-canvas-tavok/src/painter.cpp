@@ -38,7 +38,7 @@ namespace {
 std::uint8_t channel(float c) {
   if (c > 1)
     return 255;
-  const float scaled = std::max(c, 0.0f) * 255.0f; // NaN falls to 0 here
+  const float scaled = (c > 0 ? c : 0.0f) * 255.0f; // NaN counts as 0
   return std::uint8_t(std::clamp(std::round(scaled), 0.0f, 255.0f));
 }
 
@@ -175,34 +175,10 @@ void paint_sprites(const RenderPlan& plan, platform::vector::Scene& scene, doubl
   }
 }
 
-namespace {
-
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += char(cp);
-  } else if (cp < 0x800) {
-    s += char(0xC0 | (cp >> 6));
-    s += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += char(0xE0 | (cp >> 12));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  } else {
-    s += char(0xF0 | (cp >> 18));
-    s += char(0x80 | ((cp >> 12) & 0x3F));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
-} // namespace
-
 void paint_glyphs(const RenderPlan& plan, platform::vector::Scene& scene,
                   tavok_text::Typesetter& ts, double ox, double oy) {
   for (const auto& g : plan.glyphs) {
-    const std::string text = utf8(g.ch);
+    const std::string text = velmorin_render_plan::to_utf8(g.ch);
     tavok_text::draw_block(scene, ts,
                            {.text = text,
                             .x = g.x + ox,

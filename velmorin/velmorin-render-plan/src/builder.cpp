@@ -72,7 +72,7 @@ CellWindow cell_window(const Grid& grid, const IsoProjector& p, const ZWeights& 
   };
 }
 
-// Texture specks of a cell with these layer values.
+// Texture specks of a cell with these layer values: the conditions of add_texture.
 std::size_t speck_count(float materia, float psique, float poder, float oro, float degradacion) {
   std::size_t n = materia > 50 ? 3 : materia > 20 ? 2 : materia > 8 ? 1 : 0;
   n += oro > 4;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "velmorin_fixture/startup_world.h"
 #include "velmorin_core/world.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_iso/iso.h"
 #include "velmorin_render_plan/plan.h"
 

@@ -23,12 +23,12 @@ Rgb8 action_color(std::uint8_t action) {
   }
 }
 
-std::pair<std::vector<AgentBox>, std::size_t> agent_boxes(const velmorin_core::World& world,
-                                                          const velmorin_iso::ZWeights& weights,
-                                                          const VoxelConfig& config) {
+std::pair<std::vector<Entity3d>, std::size_t>
+lemming_entities(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
+                 const VoxelConfig& config) {
   const auto& lem = world.lemmings;
   const std::size_t n = lem.size();
-  std::vector<AgentBox> boxes;
+  std::vector<Entity3d> boxes;
   if (n == 0)
     return {boxes, 0};
   const std::size_t stride = std::max<std::size_t>((n + kMaxAgentBoxes - 1) / kMaxAgentBoxes, 1);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_voxel/agent_boxes.h"
 #include "velmorin_voxel/columns.h"
 
@@ -13,53 +14,15 @@ namespace {
 
 using velmorin_core::World;
 
-// A dense voxel store with a dirty box, as the renderer's grid keeps one.
-struct TestGrid {
-  using Vec3u = std::array<std::uint32_t, 3>;
-  struct Box {
-    Vec3u min, max;
-    bool operator==(const Box&) const = default;
-  };
-  Vec3u size;
-  std::vector<std::array<std::uint8_t, 4>> colors;
-  std::optional<Box> dirty;
+using tavok_3d::voxel::DirtyBox;
+using tavok_3d::voxel::VoxelGrid;
+using Vec3u = tavok_3d::voxel::Vec3u;
 
-  explicit TestGrid(Vec3u d) : size(d), colors(std::size_t(d[0]) * d[1] * d[2]) {}
-  Vec3u dims() const { return size; }
-  std::array<std::uint8_t, 4>& at(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return colors[x + std::size_t(size[0]) * (y + std::size_t(size[1]) * z)];
-  }
-  void grow(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    if (!dirty) {
-      dirty = Box{{x, y, z}, {x, y, z}};
-      return;
-    }
-    const Vec3u p{x, y, z};
-    for (int k = 0; k < 3; ++k) {
-      dirty->min[k] = std::min(dirty->min[k], p[k]);
-      dirty->max[k] = std::max(dirty->max[k], p[k]);
-    }
-  }
-  void set(std::uint32_t x, std::uint32_t y, std::uint32_t z, Rgb8 c) {
-    if (x >= size[0] || y >= size[1] || z >= size[2])
-      return;
-    at(x, y, z) = {c[0], c[1], c[2], 255};
-    grow(x, y, z);
-  }
-  void clear(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    if (x >= size[0] || y >= size[1] || z >= size[2])
-      return;
-    at(x, y, z) = {0, 0, 0, 0};
-    grow(x, y, z);
-  }
-  std::uint32_t column_top(std::uint32_t x, std::uint32_t z) {
-    std::uint32_t n = 0;
-    for (std::uint32_t y = 0; y < size[1]; ++y)
-      if (at(x, y, z)[3] != 0)
-        n = y + 1;
-    return n;
-  }
-};
+// Voxels in column (x, z): one above its topmost solid voxel, 0 when empty.
+std::uint32_t column_top(const VoxelGrid& g, std::uint32_t x, std::uint32_t z) {
+  const auto top = g.height_at(x, z);
+  return top ? *top + 1 : 0;
+}
 
 // The simulator's 3D settings: height from materia alone.
 const VoxelConfig kSim{};
@@ -101,29 +64,30 @@ TEST(Shaded, BottomAtFiftyFivePercentTopAtFull) {
   EXPECT_EQ(shaded(c, 0, 1), (Rgb8{255, 128, 255}));
   EXPECT_EQ(shaded(c, 0, 3), (Rgb8{140, 70, 255}));
   EXPECT_EQ(shaded(c, 2, 3), (Rgb8{255, 128, 255}));
+  EXPECT_EQ(shaded({std::nanf(""), -1, 0.2f, 1}, 0, 1), (Rgb8{0, 0, 51}));
 }
 
 TEST(ColumnCache, FirstPassWritesEverythingThenOnlyChanges) {
   World w = World::make(4, 3);
   for (std::size_t i = 0; i < 12; ++i)
     w.grid.materia[i] = float(i) * 3;
-  TestGrid grid({4, 48, 3});
+  VoxelGrid grid({4, 48, 3});
   auto cache = ColumnCache::make(4, 3);
   EXPECT_EQ(cache.apply(grid, w, kMateria, kSim), 12u);
-  ASSERT_TRUE(grid.dirty);
-  EXPECT_EQ(grid.dirty->min, (TestGrid::Vec3u{0, 0, 0}));
-  EXPECT_EQ(grid.column_top(3, 2), column_height(w, kMateria, kSim, 11));
-  grid.dirty.reset();
+  ASSERT_TRUE(grid.dirty());
+  EXPECT_EQ(grid.dirty()->min, (Vec3u{0, 0, 0}));
+  EXPECT_EQ(column_top(grid, 3, 2), column_height(w, kMateria, kSim, 11));
+  (void)grid.take_dirty();
 
   EXPECT_EQ(cache.apply(grid, w, kMateria, kSim), 0u);
-  EXPECT_FALSE(grid.dirty);
+  EXPECT_FALSE(grid.dirty());
 
   w.grid.psique[5] = 1; // same height, another colour: column (1, 1) only
   EXPECT_EQ(cache.apply(grid, w, kMateria, kSim), 1u);
-  ASSERT_TRUE(grid.dirty);
-  EXPECT_EQ(grid.dirty->min, (TestGrid::Vec3u{1, 0, 1}));
-  EXPECT_EQ(grid.dirty->max[0], 1u);
-  EXPECT_EQ(grid.dirty->max[2], 1u);
+  ASSERT_TRUE(grid.dirty());
+  EXPECT_EQ(grid.dirty()->min, (Vec3u{1, 0, 1}));
+  EXPECT_EQ(grid.dirty()->max[0], 1u);
+  EXPECT_EQ(grid.dirty()->max[2], 1u);
 }
 
 TEST(ColumnCache, ShrinkingClearsTheTopAndGrowingRewritesTheShading) {
@@ -131,47 +95,47 @@ TEST(ColumnCache, ShrinkingClearsTheTopAndGrowingRewritesTheShading) {
   VoxelConfig cfg = kSim;
   cfg.scale = 1;
   cfg.base = 0;
-  TestGrid grid({1, 48, 1});
+  VoxelGrid grid({1, 48, 1});
   auto cache = ColumnCache::make(1, 1);
   w.grid.materia[0] = 10;
   cache.apply(grid, w, kMateria, cfg);
-  EXPECT_EQ(grid.column_top(0, 0), 10u);
+  EXPECT_EQ(column_top(grid, 0, 0), 10u);
 
-  grid.dirty.reset();
+  (void)grid.take_dirty();
   w.grid.materia[0] = 6;
   EXPECT_EQ(cache.apply(grid, w, kMateria, cfg), 1u);
-  EXPECT_EQ(grid.column_top(0, 0), 6u);
-  EXPECT_EQ(grid.dirty->max[1], 9u); // voxels 6..9 cleared
-  EXPECT_EQ(grid.at(0, 5, 0)[0], shaded(cache.entries[0].color, 5, 6)[0]);
+  EXPECT_EQ(column_top(grid, 0, 0), 6u);
+  EXPECT_EQ(grid.dirty()->max[1], 9u); // voxels 6..9 cleared
+  EXPECT_EQ(grid.rgba(0, 5, 0)[0], shaded(cache.entries[0].color, 5, 6)[0]);
 
-  grid.dirty.reset();
+  (void)grid.take_dirty();
   w.grid.materia[0] = 10;
   cache.apply(grid, w, kMateria, cfg);
-  EXPECT_EQ(grid.dirty->min[1], 0u); // every level re-shaded
-  EXPECT_EQ(grid.dirty->max[1], 9u);
-  EXPECT_EQ(grid.at(0, 5, 0)[0], shaded(cache.entries[0].color, 5, 10)[0]);
+  EXPECT_EQ(grid.dirty()->min[1], 0u); // every level re-shaded
+  EXPECT_EQ(grid.dirty()->max[1], 9u);
+  EXPECT_EQ(grid.rgba(0, 5, 0)[0], shaded(cache.entries[0].color, 5, 10)[0]);
 }
 
 TEST(ColumnCache, HeightsStayBelowTheGridTop) {
   World w = one_cell(1000);
-  TestGrid grid({1, 10, 1});
+  VoxelGrid grid({1, 10, 1});
   auto cache = ColumnCache::make(1, 1);
   cache.apply(grid, w, kMateria, kSim);
-  EXPECT_EQ(grid.column_top(0, 0), 9u);
+  EXPECT_EQ(column_top(grid, 0, 0), 9u);
   EXPECT_EQ(cache.entries[0].height, 9u);
 }
 
 TEST(VoxelizeInto, ClearsTheWholeGridThenWritesEveryColumn) {
   World w = World::make(2, 2);
   w.grid.materia = {0, 10, 20, 30};
-  TestGrid grid({3, 16, 3});
+  VoxelGrid grid({3, 16, 3});
   grid.set(2, 15, 2, {1, 2, 3}); // outside the world: cleared
-  grid.dirty.reset();
+  (void)grid.take_dirty();
   voxelize_into(grid, w, kMateria, kSim);
-  EXPECT_EQ(grid.dirty, (TestGrid::Box{{0, 0, 0}, {2, 15, 2}}));
-  EXPECT_EQ(grid.at(2, 15, 2)[3], 0);
-  EXPECT_EQ(grid.column_top(1, 1), 13u); // 30 x 0.35 + 2 = 12.5 rounds to 13
-  EXPECT_EQ(grid.column_top(2, 0), 0u);
+  EXPECT_EQ(grid.dirty(), (DirtyBox{{0, 0, 0}, {2, 15, 2}}));
+  EXPECT_EQ(grid.rgba(2, 15, 2)[3], 0);
+  EXPECT_EQ(column_top(grid, 1, 1), 13u); // 30 x 0.35 + 2 = 12.5 rounds to 13
+  EXPECT_EQ(column_top(grid, 2, 0), 0u);
 }
 
 TEST(AgentBoxes, AtMostSixtyFourAtAnEvenStride) {
@@ -184,7 +148,7 @@ TEST(AgentBoxes, AtMostSixtyFourAtAnEvenStride) {
     World w = World::make(8, 8);
     for (std::size_t i = 0; i < c.agents; ++i)
       w.lemmings.spawn(float(i % 8), float(i % 5), 10, {});
-    const auto [boxes, hidden] = agent_boxes(w, kMateria, kSim);
+    const auto [boxes, hidden] = lemming_entities(w, kMateria, kSim);
     EXPECT_EQ(boxes.size(), c.boxes) << c.agents;
     EXPECT_EQ(hidden, c.hidden) << c.agents;
     if (boxes.size() > 1) {
@@ -201,15 +165,40 @@ TEST(AgentBoxes, StandOnTheirColumnInTheColourOfTheirAction) {
     w.lemmings.spawn(1, 1, 10, {});
     w.lemmings.action.back() = a;
   }
-  const auto [boxes, hidden] = agent_boxes(w, kMateria, kSim);
+  const auto [boxes, hidden] = lemming_entities(w, kMateria, kSim);
   ASSERT_EQ(boxes.size(), 7u);
   EXPECT_EQ(hidden, 0u);
-  EXPECT_EQ(boxes[0], (AgentBox{{9.5f, 9.85f, -1.5f}, {0.42f, 0.85f, 0.42f}, {235, 235, 240}}));
+  EXPECT_EQ(boxes[0].pos, (std::array<float, 3>{9.5f, 9.85f, -1.5f}));
+  EXPECT_EQ(boxes[0].half, (std::array<float, 3>{0.42f, 0.85f, 0.42f}));
+  EXPECT_EQ(boxes[0].color, (Rgb8{235, 235, 240}));
   const Rgb8 want[] = {{205, 140, 70}, {90, 150, 230}, {90, 205, 130},
                        {240, 215, 90}, {220, 80, 75},  {150, 150, 155}};
   for (std::size_t k = 0; k < 6; ++k)
     EXPECT_EQ(boxes[k + 1].color, want[k]) << k;
   EXPECT_FLOAT_EQ(boxes[1].pos[1], 2.85f);
+}
+
+} // namespace
+} // namespace velmorin_voxel
+
+namespace velmorin_voxel {
+namespace {
+
+TEST(Voxelize, StartupWorldInTheSimulatorsGrid) {
+  const World w = velmorin_fixture::startup_world();
+  VoxelGrid grid({240, 48, 240});
+  auto cache = ColumnCache::make(240, 240);
+  EXPECT_EQ(cache.apply(grid, w, kMateria, kSim), 240u * 240u);
+  const auto full = voxelize(w, kMateria, kSim);
+  EXPECT_EQ(full.dims(), (Vec3u{240, 48, 240}));
+  EXPECT_FALSE(full.dirty());
+  EXPECT_EQ(full.colors(), grid.colors()); // the same columns either way
+  (void)grid.take_dirty();
+  EXPECT_EQ(cache.apply(grid, w, kMateria, kSim), 0u);
+  EXPECT_FALSE(grid.dirty());
+  const auto [boxes, hidden] = lemming_entities(w, kMateria, kSim);
+  EXPECT_EQ(boxes.size(), 63u);
+  EXPECT_EQ(hidden, 2437u);
 }
 
 } // namespace

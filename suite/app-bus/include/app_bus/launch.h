@@ -15,7 +15,8 @@ namespace app_bus {
 // The started process; none when the entry's kind starts no process (an `Action`).
 using SpawnResult = std::expected<std::optional<Process>, StartError>;
 
-// Exec: the command with its arguments (and a data-folder search path); Wasm: the module
+// Exec: the command with its arguments (an escaped placeholder "%%f" or "%%u" passed as the
+// literal "%f" or "%u") and a data-folder search path; Wasm: the module
 // runner "tavok-wasm-open" with "--hash", "--grant" and "--name" as given; Action: nothing.
 [[nodiscard]] SpawnResult spawn(const AppEntry& entry);
 

@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kColaAnimacion{32};
 // The first message goes out at once. The thread never stops early, even when the dispatcher
 // can no longer deliver; it owns its copy of the dispatcher and the message function.
 template <typename D, typename MakeMsg>
-  requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
+requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
 void animate(const D& despachador, std::chrono::nanoseconds duracion, MakeMsg make_msg) {
   using std::chrono::nanoseconds;
   if (duracion > nanoseconds::max() - nanoseconds(kColaAnimacion))

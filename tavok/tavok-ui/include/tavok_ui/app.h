@@ -22,25 +22,24 @@ struct TamanoLogico {
 };
 
 template <typename A>
-concept App =
-    std::movable<typename A::Model> && std::copy_constructible<typename A::Msg> &&
+concept App = std::movable<typename A::Model> && std::copy_constructible<typename A::Msg> &&
     requires(typename A::Model model, const typename A::Model& vista, typename A::Msg msg,
              const Handle<typename A::Msg>& handle, const tavok_entrada::KeyEvent& tecla,
              std::filesystem::path ruta) {
-      // Once per process, inside the first bring-up of the window, timed by the watchdog.
-      { A::init(handle) } -> std::same_as<typename A::Model>;
-      // Takes the model and one message, returns the new model.
-      { A::update(std::move(model), std::move(msg), handle) } -> std::same_as<typename A::Model>;
-      // The main view, built for every full frame; the optional overlay above it.
-      { A::view(vista) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
-      {
-        A::view_overlay(vista)
-      } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
-      // Every key event but those the runtime consumes (focus moves, copying a selection).
-      { A::on_key(vista, tecla) } -> std::same_as<std::optional<typename A::Msg>>;
-      { A::on_file_drop(vista, std::move(ruta)) } -> std::same_as<std::optional<typename A::Msg>>;
-      { A::title() } -> std::convertible_to<std::string>;
-      { A::initial_size() } -> std::same_as<TamanoLogico>;
-    };
+  // Once per process, inside the first bring-up of the window, timed by the watchdog.
+  { A::init(handle) } -> std::same_as<typename A::Model>;
+  // Takes the model and one message, returns the new model.
+  { A::update(std::move(model), std::move(msg), handle) } -> std::same_as<typename A::Model>;
+  // The main view, built for every full frame; the optional overlay above it.
+  { A::view(vista) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
+  {
+    A::view_overlay(vista)
+    } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
+  // Every key event but those the runtime consumes (focus moves, copying a selection).
+  { A::on_key(vista, tecla) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::on_file_drop(vista, std::move(ruta)) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::title() } -> std::convertible_to<std::string>;
+  { A::initial_size() } -> std::same_as<TamanoLogico>;
+};
 
 } // namespace tavok_ui

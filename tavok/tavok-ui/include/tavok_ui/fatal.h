@@ -1,7 +1,8 @@
 // Fatal errors: a broken invariant or an error nothing can recover from, on any thread. The
 // installed reporter describes it on standard error; once `run` has installed its hook, the
 // process then ends with exit code 101 (without running destructors, from the failing
-// thread). Uncaught exceptions, in a worker job as well, take the same road.
+// thread). Uncaught exceptions, in a worker job as well, take the same road, and so does an
+// abort by a library below the runtime after its own report.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,8 @@
 // outside the view tree can ask where a node with a geometry key was drawn.
 #pragma once
 
+#include <tavok_compositor/mounted.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -51,5 +53,9 @@ void publicar_nodos(std::size_t cuantos, Clave&& clave, Rect&& rect) {
     return;
   publicar_geometria({std::move(medidos), 0});
 }
+
+// The frame pipeline's call after every full frame of the main window.
+void publicar_de(const tavok_compositor::Mounted& mounted,
+                 const tavok_compositor::ComputedLayout& layout);
 
 } // namespace tavok_ui::geometria

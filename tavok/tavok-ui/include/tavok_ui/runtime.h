@@ -2,9 +2,11 @@
 // events, window events, and idle time with the key repeat and pending gestures. Everything
 // runs on the event-loop thread.
 //
-// Sections: lifecycle · applying messages · user events · window events · keyboard · idle.
+// Sections: lifecycle · applying messages · user events · window events · idle. The main
+// window's events are handled in eventloop/input.h, the frame in eventloop/redraw.h.
 #pragma once
 
+#include <tavok_ui/a11y/acciones.h>
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/teclas.h>
 #include <tavok_ui/eventloop/vigia.h>
@@ -17,10 +19,17 @@
 
 namespace tavok_ui {
 
+template <App A> class Runtime;
+
 namespace eventloop::redraw {
 template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle);
 template <App A> void invalidar_render(RuntimeState<A>& state);
 } // namespace eventloop::redraw
+namespace eventloop::input {
+template <App A> void toque(Runtime<A>& rt, BucleActivo& bucle, const ev::Toque& t);
+template <App A>
+void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVentana e);
+} // namespace eventloop::input
 
 template <App A> class Runtime final : public eventloop::Manejador {
 public:
@@ -120,10 +129,10 @@ public:
   void window_event(BucleActivo& bucle, eventloop::VentanaId, eventloop::EventoVentana e) override {
     // One finger at a time acts as the left mouse button.
     if (auto* t = std::get_if<eventloop::ev::Toque>(&e)) {
-      toque(bucle, *t);
+      eventloop::input::toque(*this, bucle, *t);
       return;
     }
-    handle_primary_window_event(bucle, std::move(e));
+    eventloop::input::handle_primary_window_event(*this, bucle, std::move(e));
   }
 
   // ---------------------------------------------------------------- idle
@@ -145,8 +154,8 @@ public:
         state->repeticion.due = false;
         state->repeticion.deadline = ahora + kRepeticion;
         const auto& held = *state->repeticion.tecla;
-        tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logica), held.texto,
-                                       state->modifiers, tavok_entrada::KeyState::Pressed, true};
+        tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logica), held.texto, state->modifiers,
+                                       tavok_entrada::KeyState::Pressed, true};
         if (auto msg = A::on_key(modelo(), evento))
           aplicar(bucle, std::move(*msg));
       }
@@ -171,9 +180,27 @@ public:
     return m_ultimo_flujo;
   }
 
-private:
-  using TeclaPlataforma = eventloop::TeclaPlataforma;
+  // The model, which must be present outside update (fatal error "model" otherwise).
+  const Model& modelo() const {
+    if (!state || !state->model)
+      fatal("model");
+    return *state->model;
+  }
 
+  // Update through the watchdog, discard the render cache, request a redraw.
+  void aplicar(BucleActivo& bucle, Msg msg,
+               std::source_location donde = std::source_location::current()) {
+    if (!state->model)
+      fatal("model");
+    Model viejo = std::move(*state->model);
+    state->model.reset();
+    state->model.emplace(
+        eventloop::vigia::aplicar_update<A>(std::move(viejo), std::move(msg), handle, donde));
+    eventloop::redraw::invalidar_render(*state);
+    bucle.pedir_redibujo(state->window.id);
+  }
+
+private:
   static eventloop::Flujo espera(const RuntimeState<A>& s) {
     using eventloop::Flujo;
     std::optional<Instante> hasta;
@@ -192,26 +219,9 @@ private:
     return {Flujo::Tipo::Esperar};
   }
 
-  const Model& modelo() const {
-    if (!state || !state->model)
-      fatal("model");
-    return *state->model;
+  void on_user(BucleActivo& bucle, evento::Message<Msg>& m) {
+    dispatch_model(bucle, std::move(m.msg));
   }
-
-  // Update through the watchdog, discard the render cache, request a redraw.
-  void aplicar(BucleActivo& bucle, Msg msg,
-               std::source_location donde = std::source_location::current()) {
-    if (!state->model)
-      fatal("model");
-    Model viejo = std::move(*state->model);
-    state->model.reset();
-    state->model.emplace(eventloop::vigia::aplicar_update<A>(std::move(viejo), std::move(msg),
-                                                             handle, donde));
-    eventloop::redraw::invalidar_render(*state);
-    bucle.pedir_redibujo(state->window.id);
-  }
-
-  void on_user(BucleActivo& bucle, evento::Message<Msg>& m) { dispatch_model(bucle, std::move(m.msg)); }
   void on_user(BucleActivo& bucle, evento::Exit&) { bucle.salir(); }
   // Secondary windows are not offered by this runtime; nothing in the system opens one.
   void on_user(BucleActivo&, evento::OpenWindow&) {}
@@ -230,10 +240,52 @@ private:
       return;
     switch (a.evento.tipo) {
     case EventoAccesibilidad::Tipo::ArbolInicial:
-      bucle.pedir_redibujo(state->window.id);
+      // Without a kept frame there is no tree to describe yet: the next frame brings it.
+      if (!state->render_cache)
+        bucle.pedir_redibujo(state->window.id);
       return;
     case EventoAccesibilidad::Tipo::Desactivada:
+      return;
     case EventoAccesibilidad::Tipo::Accion:
+      accion_accesible(bucle, a.evento);
+      return;
+    }
+  }
+
+  // An action from assistive technology on a node of the last full frame.
+  void accion_accesible(BucleActivo& bucle, const EventoAccesibilidad& e) {
+    using Accion = EventoAccesibilidad::Accion;
+    if (!state->render_cache)
+      return; // ids resolve against the kept frame only
+    const auto& cache = *state->render_cache;
+    if (const auto injerto = a11y::injerto_de(e.nodo)) {
+      auto msg = a11y::accion_injertada(cache.mounted, cache.computed_layout, *injerto, e.accion)
+                     .template clone<Msg>();
+      if (msg)
+        aplicar(bucle, std::move(*msg));
+      return;
+    }
+    const auto idx = a11y::mounted_idx_for(e.nodo);
+    if (!idx || *idx >= cache.mounted.nodes.size())
+      return;
+    switch (e.accion) {
+    case Accion::Click:
+    case Accion::Collapse:
+    case Accion::Expand: {
+      auto msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.accion)
+                     .template clone<Msg>();
+      if (msg)
+        aplicar(bucle, std::move(*msg));
+      return;
+    }
+    case Accion::Focus:
+      (void)modelo();
+      state->focus = cache.mounted.nodes[*idx].rare_or_default().focus_key;
+      eventloop::redraw::invalidar_render(*state);
+      bucle.pedir_redibujo(state->window.id);
+      return;
+    case Accion::ScrollIntoView:
+    case Accion::Otra:
       return;
     }
   }
@@ -248,115 +300,11 @@ private:
     }
   }
 
-  void toque(BucleActivo& bucle, const eventloop::ev::Toque& t) {
-    using eventloop::FaseToque;
-    namespace ev = eventloop::ev;
-    auto pulsar = [&](bool pulsado) {
-      handle_primary_window_event(bucle, ev::CursorMovido{t.x, t.y});
-      handle_primary_window_event(bucle, ev::Boton{eventloop::BotonRaton::Izquierdo, pulsado});
-    };
-    if (!touch_finger) {
-      if (t.fase == FaseToque::Inicio) {
-        touch_finger = t.dedo;
-        pulsar(true);
-      }
-      return;
-    }
-    if (t.dedo != *touch_finger)
-      return;
-    switch (t.fase) {
-    case FaseToque::Inicio:
-      pulsar(true);
-      return;
-    case FaseToque::Movimiento:
-      handle_primary_window_event(bucle, ev::CursorMovido{t.x, t.y});
-      return;
-    case FaseToque::Fin:
-    case FaseToque::Cancelado:
-      touch_finger.reset();
-      pulsar(false);
-      return;
-    }
-  }
-
-  void handle_primary_window_event(BucleActivo& bucle, eventloop::EventoVentana e) {
-    namespace ev = eventloop::ev;
-    if (!state)
-      return;
-    std::visit(
-        [&](auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, ev::Redimensionada>) {
-            if (state->graficos)
-              eventloop::redimensionar_superficie(*state->graficos, v.ancho, v.alto);
-            bucle.pedir_redibujo(state->window.id);
-          } else if constexpr (std::is_same_v<T, ev::EscalaCambiada>) {
-            bucle.pedir_redibujo(state->window.id);
-          } else if constexpr (std::is_same_v<T, ev::CierrePedido>) {
-            bucle.salir();
-          } else if constexpr (std::is_same_v<T, ev::ArchivoSoltado>) {
-            if (auto msg = A::on_file_drop(modelo(), std::move(v.ruta)))
-              aplicar(bucle, std::move(*msg));
-          } else if constexpr (std::is_same_v<T, ev::ModificadoresCambiados>) {
-            state->modifiers = v.mods;
-          } else if constexpr (std::is_same_v<T, ev::Tecla>) {
-            teclado(bucle, v.tecla);
-          } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
-            state->cursor_x = v.x;
-            state->cursor_y = v.y;
-          } else if constexpr (std::is_same_v<T, ev::Boton>) {
-            if (v.boton == eventloop::BotonRaton::Izquierdo)
-              state->boton_izquierdo = v.pulsado;
-          } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
-            eventloop::redraw::handle_redraw(*state, bucle);
-          }
-          // The wheel and focus changes belong to the pointer paths.
-        },
-        e);
-  }
-
-  // ---------------------------------------------------------------- keyboard
-
-  static bool repite_por_nombre(const eventloop::TeclaLogica& l) {
-    if (l.tipo != eventloop::TeclaLogica::Tipo::Nombrada)
-      return false;
-    for (const char* n : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace", "Delete"})
-      if (l.valor == n)
-        return true;
-    return false;
-  }
-
-  void teclado(BucleActivo& bucle, const TeclaPlataforma& t) {
-    auto& s = *state;
-    // Repeat bookkeeping.
-    if (t.repeticion) {
-      s.repeticion_plataforma = true;
-      s.repeticion.desarmar();
-    } else if (t.pulsada) {
-      if (!s.repeticion_plataforma) {
-        const auto& m = s.modifiers;
-        const bool texto_sin_atajo = t.texto && !m.ctrl && !m.alt && !m.meta;
-        if (repite_por_nombre(t.logica) || texto_sin_atajo) {
-          s.repeticion.armar(t, bucle.ahora());
-        } else {
-          s.repeticion.desarmar();
-        }
-      }
-    } else if (s.repeticion.tecla && s.repeticion.tecla->logica == t.logica) {
-      s.repeticion.desarmar();
-    }
-    tavok_entrada::KeyEvent evento{tecla_de_ventana(t.logica), t.texto, s.modifiers,
-                                   t.pulsada ? tavok_entrada::KeyState::Pressed
-                                             : tavok_entrada::KeyState::Released,
-                                   t.repeticion};
-    if (auto msg = A::on_key(modelo(), evento))
-      aplicar(bucle, std::move(*msg));
-  }
-
   std::shared_ptr<Cola> m_cola;
   eventloop::Flujo m_ultimo_flujo;
 };
 
 } // namespace tavok_ui
 
+#include <tavok_ui/eventloop/input.h>
 #include <tavok_ui/eventloop/redraw.h>

@@ -6,6 +6,8 @@
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
 
+#include <tavok_compositor/mounted.h>
+#include <tavok_compositor/render/retenido.h>
 #include <tavok_text/typesetter.h>
 
 #include <chrono>
@@ -66,6 +68,22 @@ struct RepeticionTecla {
   }
 };
 
+// The overlay tree of the last full frame.
+struct OverlayCache {
+  std::optional<std::size_t> hover; // the overlay node under the pointer with a hover fill
+  tavok_compositor::Mounted mounted;
+  tavok_compositor::ComputedLayout computed_layout;
+};
+
+// The last full frame of the main window, kept while nothing has changed: input is hit-tested
+// against it and the accessibility tree is built from it.
+struct RenderCache {
+  std::optional<std::size_t> drop_target; // under the pointer during a keyed drag
+  std::optional<OverlayCache> overlay;
+  tavok_compositor::Mounted mounted;
+  tavok_compositor::ComputedLayout computed_layout;
+};
+
 // Everything tied to the main window: built at once by `resumed`, dropped at once (but the
 // model) by `suspended`.
 template <App A> struct RuntimeState {
@@ -76,6 +94,14 @@ template <App A> struct RuntimeState {
   eventloop::GraficosPtr graficos; // absent on a platform without native windows
   std::unique_ptr<tavok_text::Typesetter> typesetter;
   std::optional<Model> model; // absent only while update runs
+
+  tavok_compositor::LayoutTree layout;
+  tavok_compositor::LayoutTree overlay_layout;
+  std::optional<tavok_compositor::render::retenido::RetainedLayout> retained;
+  // The last frame's main tree between a message and the next frame, for its re-use.
+  std::optional<tavok_compositor::Mounted> mounted;
+  std::optional<tavok_compositor::ComputedLayout> computed_layout;
+  std::optional<RenderCache> render_cache;
 
   tavok_entrada::Modifiers modifiers;
   RepeticionTecla repeticion;

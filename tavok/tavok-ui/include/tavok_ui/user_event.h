@@ -21,13 +21,11 @@ struct EventoAccesibilidad {
 };
 
 namespace evento {
-template <typename Msg> struct Message {
-  Msg msg;
-};
+template <typename Msg> struct Message { Msg msg; };
 struct Exit {};
 struct OpenWindow {
   std::string title;
-  std::uint64_t id = 0; // chosen by the sender
+  std::uint64_t id = 0;                // chosen by the sender
   std::uint32_t width = 0, height = 0; // logical pixels
 };
 struct CloseWindow {

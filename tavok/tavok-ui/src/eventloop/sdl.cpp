@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <cmath>
 #include <set>
 #include <vector>
 
@@ -245,11 +245,11 @@ struct BucleSdl::Impl : BucleActivo {
     case SDL_FINGERUP: {
       const VentanaId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
       const auto [w, h] = tamano_fisico(id);
-      const FaseToque fase = e.type == SDL_FINGERDOWN   ? FaseToque::Inicio
-                             : e.type == SDL_FINGERUP   ? FaseToque::Fin
-                                                        : FaseToque::Movimiento;
-      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase,
-                              e.tfinger.x * w, e.tfinger.y * h});
+      const FaseToque fase = e.type == SDL_FINGERDOWN ? FaseToque::Inicio
+                             : e.type == SDL_FINGERUP ? FaseToque::Fin
+                                                      : FaseToque::Movimiento;
+      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
+                              e.tfinger.y * h});
       return;
     }
     case SDL_DROPFILE:
@@ -292,13 +292,9 @@ struct BucleSdl::Impl : BucleActivo {
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(falta).count();
-      SDL_ClearError();
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1)
-        return true;
-      const char* error = SDL_GetError();
-      if (error != nullptr && *error != '\0')
-        return std::unexpected(std::string(error));
-      return false;
+      // A zero here means the time ran out (SDL reports errors the same way, but the next
+      // wait without a limit would report a broken queue).
+      return SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1;
     }
     if (SDL_WaitEvent(&e) == 1)
       return true;

@@ -41,9 +41,8 @@ std::optional<TecladoXkb> TecladoXkb::crear(const Nombres& nombres) {
   if (!impl->contexto)
     return std::nullopt;
   auto o_nulo = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-  const xkb_rule_names rmlvo{o_nulo(nombres.rules), o_nulo(nombres.model),
-                             o_nulo(nombres.layout), o_nulo(nombres.variant),
-                             o_nulo(nombres.options)};
+  const xkb_rule_names rmlvo{o_nulo(nombres.rules), o_nulo(nombres.model), o_nulo(nombres.layout),
+                             o_nulo(nombres.variant), o_nulo(nombres.options)};
   impl->keymap = xkb_keymap_new_from_names(impl->contexto, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!impl->keymap)
     return std::nullopt;
@@ -209,17 +208,23 @@ TeclaLogica logica_de_keysym(std::uint32_t keysym) {
 std::uint32_t evdev_de_hid(std::uint32_t uso) {
   // HID keyboard usages 0x00..0x73 in order, then the modifiers at 0xE0..0xE7.
   static constexpr std::array<std::uint8_t, 0x74> kBloque = {
-      0,  0,  0,  0,  30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38,  // 0x00 a..l
-      50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 2,  3,   // 0x10 m..z 1 2
-      4,  5,  6,  7,  8,  9,  10, 11, 28, 1,  14, 15, 57, 12, 13, 26,  // 0x20 3..0 ret..[
-      27, 43, 43, 39, 40, 41, 51, 52, 53, 58, 59, 60, 61, 62, 63, 64,  // 0x30 ]..F6
-      65, 66, 67, 68, 87, 88, 99, 70, 119, 110, 102, 104, 111, 107, 109, 106, // 0x40 F7..right
-      105, 108, 103, 69, 98, 55, 74, 78, 96, 79, 80, 81, 75, 76, 77, 71,    // 0x50 left..kp7
-      72, 73, 82, 83, 86, 127, 116, 117, 183, 184, 185, 186, 187, 188, 189, 190, // 0x60
-      191, 192, 193, 194,                                                        // 0x70 F21..F24
+      0,   0,   0,   0,   30,  48,  46,  32,
+      18,  33,  34,  35,  23,  36,  37,  38, // 0x00 a..l
+      50,  49,  24,  25,  16,  19,  31,  20,
+      22,  47,  17,  45,  21,  44,  2,   3, // 0x10 m..z 1 2
+      4,   5,   6,   7,   8,   9,   10,  11,
+      28,  1,   14,  15,  57,  12,  13,  26, // 0x20 3..0 ret..[
+      27,  43,  43,  39,  40,  41,  51,  52,
+      53,  58,  59,  60,  61,  62,  63,  64, // 0x30 ]..F6
+      65,  66,  67,  68,  87,  88,  99,  70,
+      119, 110, 102, 104, 111, 107, 109, 106, // 0x40 F7..right
+      105, 108, 103, 69,  98,  55,  74,  78,
+      96,  79,  80,  81,  75,  76,  77,  71, // 0x50 left..kp7
+      72,  73,  82,  83,  86,  127, 116, 117,
+      183, 184, 185, 186, 187, 188, 189, 190, // 0x60
+      191, 192, 193, 194,                     // 0x70 F21..F24
   };
-  static constexpr std::array<std::uint8_t, 8> kModificadores = {29, 42, 56, 125,
-                                                                 97, 54, 100, 126};
+  static constexpr std::array<std::uint8_t, 8> kModificadores = {29, 42, 56, 125, 97, 54, 100, 126};
   if (uso < kBloque.size())
     return kBloque[uso];
   if (uso >= 0xE0 && uso <= 0xE7)

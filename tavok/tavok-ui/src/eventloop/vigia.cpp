@@ -24,8 +24,8 @@ std::string decimales(double v, int cifras) {
 // The shared four steps: none below the threshold, the first text on the site's first slow
 // call, the new-worst text when a call beats the site's worst.
 template <typename Primero, typename Peor_>
-std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, double ms,
-                                         double umbral, Primero primero, Peor_ nuevo_peor) {
+std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, double ms, double umbral,
+                                         Primero primero, Peor_ nuevo_peor) {
   if (!(umbral > 0.0) || !(ms >= umbral))
     return std::nullopt;
   auto it = v.peor.find(sitio);
@@ -84,8 +84,7 @@ std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, d
       },
       [&](std::uint32_t veces) {
         return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
-               std::string(sitio) + ") — peor de " + std::to_string(veces) +
-               " veces en este sitio";
+               std::string(sitio) + ") — peor de " + std::to_string(veces) + " veces en este sitio";
       });
 }
 

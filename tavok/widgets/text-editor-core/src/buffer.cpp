@@ -77,7 +77,8 @@ Pos Buffer::offset_to_pos(std::size_t offset) const {
 
 std::size_t Buffer::pos_to_offset(std::size_t line, std::size_t col) const {
   line = std::min(line, last_line());
-  return m_core.line_to_char(line) + std::min(col, m_core.line_len_chars(line));
+  const platform::rope::Rope::LineBounds b = m_core.line_bounds(line);
+  return b.start + std::min(col, b.next - b.start - (b.ends_with_lf ? 1 : 0));
 }
 
 std::pair<std::size_t, std::string> Buffer::current_word_prefix(std::size_t l,

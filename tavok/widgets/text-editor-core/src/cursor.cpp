@@ -2,25 +2,21 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <algorithm>
 
 namespace tavok_widget_text_editor_core {
 
 namespace {
 
+// Only whitespace (or nothing), its break included.
 bool is_blank_line(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = b;
-    if (b >= 0x80) {
-      c = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-      for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    if (!is_whitespace(c))
+    const auto d = platform::unicode::decode(text, i);
+    if (d.length == 0 || !is_whitespace(d.code_point))
       return false;
-    i += len;
+    i += d.length;
   }
   return true;
 }

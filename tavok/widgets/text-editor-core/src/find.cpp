@@ -76,15 +76,17 @@ std::vector<Match> all_matches(const Buffer& b, const FindQuery& q) {
   std::vector<Match> out;
   if (q.pattern.empty())
     return out;
+  // A stray byte of the pattern could otherwise match inside a character of the text.
+  const std::string pattern = platform::rope::to_valid_utf8(q.pattern);
   const std::string text = b.text();
   std::vector<std::pair<std::size_t, std::size_t>> bytes;
   if (q.case_sensitive) {
-    for (std::size_t at = text.find(q.pattern); at != std::string::npos;
-         at = text.find(q.pattern, at + q.pattern.size()))
-      bytes.emplace_back(at, at + q.pattern.size());
+    for (std::size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + pattern.size()))
+      bytes.emplace_back(at, at + pattern.size());
   } else {
     const Lowered hay = lower(text);
-    const std::string needle = lower(q.pattern).text;
+    const std::string needle = lower(pattern).text;
     if (needle.empty())
       return out;
     for (std::size_t at = hay.text.find(needle); at != std::string::npos;
@@ -137,7 +139,9 @@ std::optional<EditDelta> replace_next(Buffer& b, const FindQuery& q, Cursor& c,
 }
 
 std::optional<std::pair<EditDelta, std::size_t>>
-replace_all(Buffer& b, const FindQuery& q, Cursor& c, std::string_view replacement) {
+replace_all(Buffer& b, const FindQuery& q, Cursor& c, std::string_view raw_replacement) {
+  // Counted as the buffer will store it, so the caret lands after the new text.
+  const std::string replacement = platform::rope::to_valid_utf8(raw_replacement);
   const std::vector<Match> matches = all_matches(b, q);
   if (matches.empty())
     return std::nullopt;

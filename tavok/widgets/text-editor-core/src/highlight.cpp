@@ -21,6 +21,9 @@ TextPoint advance(TextPoint start, std::string_view text) {
   return {start.row + lfs, text.size() - last_lf - 1};
 }
 
+// Every path but the syntax tree's.
+SpanLines lex(Language language, std::string_view text);
+
 } // namespace
 
 InputEdit input_edit(const Buffer& b, std::size_t at, std::string_view removed,
@@ -47,40 +50,58 @@ InputEdit input_edit_of_undo(const Buffer& b, const EditDelta& d) {
 }
 
 TreeCache::TreeCache(const TreeCache& other)
-    : m_language(other.m_language), m_tree(other.m_tree ? ts_tree_copy(other.m_tree) : nullptr) {}
+    : m_language(other.m_language), m_tree(other.m_tree ? ts_tree_copy(other.m_tree) : nullptr),
+      m_lines(other.m_lines), m_starts(other.m_starts), m_text_size(other.m_text_size),
+      m_reusable(other.m_reusable), m_edits(other.m_edits) {}
 
 TreeCache& TreeCache::operator=(const TreeCache& other) {
   if (this != &other) {
-    invalidate();
-    m_language = other.m_language;
-    m_tree = other.m_tree ? ts_tree_copy(other.m_tree) : nullptr;
+    TreeCache copy(other);
+    *this = std::move(copy);
   }
   return *this;
 }
 
 TreeCache::TreeCache(TreeCache&& other) noexcept
-    : m_language(other.m_language), m_tree(other.m_tree) {
+    : m_language(other.m_language), m_tree(other.m_tree), m_lines(std::move(other.m_lines)),
+      m_starts(std::move(other.m_starts)), m_text_size(other.m_text_size),
+      m_reusable(other.m_reusable), m_edits(std::move(other.m_edits)) {
   other.m_tree = nullptr;
+  other.m_reusable = false;
 }
 
 TreeCache& TreeCache::operator=(TreeCache&& other) noexcept {
   if (this != &other) {
-    invalidate();
+    drop_tree();
     m_language = other.m_language;
     m_tree = other.m_tree;
+    m_lines = std::move(other.m_lines);
+    m_starts = std::move(other.m_starts);
+    m_text_size = other.m_text_size;
+    m_reusable = other.m_reusable;
+    m_edits = std::move(other.m_edits);
     other.m_tree = nullptr;
+    other.m_reusable = false;
   }
   return *this;
 }
 
 TreeCache::~TreeCache() {
-  invalidate();
+  drop_tree();
 }
 
-void TreeCache::invalidate() {
+void TreeCache::drop_tree() {
   if (m_tree)
     ts_tree_delete(m_tree);
   m_tree = nullptr;
+}
+
+void TreeCache::invalidate() {
+  drop_tree();
+  m_lines.clear();
+  m_starts.clear();
+  m_reusable = false;
+  m_edits.clear();
 }
 
 void TreeCache::apply_pending_edits(std::span<const InputEdit> edits) {
@@ -96,23 +117,38 @@ void TreeCache::apply_pending_edits(std::span<const InputEdit> edits) {
         {static_cast<uint32_t>(e.new_end_point.row), static_cast<uint32_t>(e.new_end_point.column)},
     };
     ts_tree_edit(m_tree, &ts);
+    m_edits.push_back(e);
   }
 }
 
 SpanLines Highlighter::highlight(std::string_view text) const {
   TreeCache fresh;
-  return highlight(text, fresh);
+  (void)highlight(text, fresh);
+  return std::move(fresh.m_lines);
 }
 
-SpanLines Highlighter::highlight(std::string_view text, TreeCache& document) const {
+const SpanLines& Highlighter::highlight(std::string_view text, TreeCache& document) const {
+  if (language == Language::Rust)
+    return highlight_treesitter(language, text, rust_kind, document);
+  if (language == Language::Python)
+    return highlight_treesitter(language, text, python_kind, document);
+  document.invalidate();
+  document.m_language = language;
+  document.m_lines = lex(language, text);
+  return document.m_lines;
+}
+
+namespace {
+
+SpanLines lex(Language language, std::string_view text) {
   using namespace sintaxis;
   switch (language) {
   case Language::Text:
     return plain_lines(text);
   case Language::Rust:
-    return highlight_treesitter(language, text, rust_kind, &document);
+    return Highlighter::highlight_treesitter(language, text, rust_kind);
   case Language::Python:
-    return highlight_treesitter(language, text, python_kind, &document);
+    return Highlighter::highlight_treesitter(language, text, python_kind);
   case Language::Json:
     return json(text);
   case Language::Ron:
@@ -218,5 +254,7 @@ SpanLines Highlighter::highlight(std::string_view text, TreeCache& document) con
   }
   return plain_lines(text);
 }
+
+} // namespace
 
 } // namespace tavok_widget_text_editor_core

@@ -23,11 +23,8 @@ Nucleo Nucleo::from_str(std::string_view text) {
 }
 
 std::size_t Nucleo::line_len_chars(std::size_t l) const {
-  const std::size_t start = m_rope.line_to_char(l);
-  std::size_t end = m_rope.line_to_char(l + 1);
-  if (end > start && m_rope.char_at(end - 1) == U'\n')
-    --end;
-  return end - start;
+  const platform::rope::Rope::LineBounds b = m_rope.line_bounds(l);
+  return b.next - b.start - (b.ends_with_lf ? 1 : 0);
 }
 
 std::vector<std::size_t> Nucleo::line_lens() const {

@@ -73,7 +73,9 @@ std::optional<LineSwap> swap_lines_text(const Buffer& b, std::size_t l) {
   return swap;
 }
 
-EditDelta replace_selection(Buffer& b, Cursor& c, std::string_view text) {
+EditDelta replace_selection(Buffer& b, Cursor& c, std::string_view raw) {
+  // Counted as the buffer will store it, so the caret lands after what was inserted.
+  const std::string text = platform::rope::to_valid_utf8(raw);
   EditDelta d;
   d.cursor_before = c;
   const auto [start, end] = c.selection_range(b);
@@ -84,7 +86,7 @@ EditDelta replace_selection(Buffer& b, Cursor& c, std::string_view text) {
   c.caret = b.offset_to_pos(start + count_chars(text));
   c.preferred_col = c.caret.col;
   c.anchor.reset();
-  d.inserted = std::string(text);
+  d.inserted = text;
   d.at = start;
   d.cursor_after = c;
   return d;

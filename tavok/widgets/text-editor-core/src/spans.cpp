@@ -71,6 +71,9 @@ SpanLine fill_gaps(SpanLine spans, std::size_t line_len) {
   }
   if (cursor < line_len)
     out.push_back({cursor, line_len, SpanKind::Plain});
+  // Only zero-width spans on an empty line: it still gets its one span.
+  if (out.empty())
+    out.push_back({0, line_len, SpanKind::Plain});
   return out;
 }
 

@@ -31,6 +31,7 @@ TEST(Find, Matches) {
       {"İx İx", {"x", false}, {{1, 2}, {4, 5}}},
       {"aİb", {"İb", false}, {{1, 3}}},
       {"ΣΑΣ σας", {"σας", false}, {{0, 3}, {4, 7}}},
+      {"ñ", {"\xb1", true}, {}}, // a stray byte never matches inside a character
   };
   for (const auto& k : cases)
     EXPECT_EQ(all_matches(Buffer::from_str(k.text), k.query), k.matches) << k.text;

@@ -77,6 +77,7 @@ TEST(Spans, FillGapsSimboloCapitals) {
                       {4, 6, SpanKind::String},
                       {6, 8, SpanKind::Plain}}));
   EXPECT_EQ(fill_gaps({}, 0), (SpanLine{{0, 0, SpanKind::Plain}}));
+  EXPECT_EQ(fill_gaps({{0, 0, SpanKind::Comment}}, 0), (SpanLine{{0, 0, SpanKind::Plain}}));
   EXPECT_EQ(fill_gaps({{0, 9, SpanKind::Comment}}, 3), (SpanLine{{0, 9, SpanKind::Comment}}));
   EXPECT_EQ(simbolo("->"), SpanKind::Punctuation);
   EXPECT_EQ(simbolo("+="), SpanKind::Operator);

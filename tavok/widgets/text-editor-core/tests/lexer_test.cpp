@@ -51,6 +51,57 @@ const Golden kGoldens[] = {
      "Punctuation[(] Function[name] Operator[:] Number[Some] Punctuation[(] Number[1] "
      "Punctuation[)] Punctuation[)]"},
     {"whitespace line", Language::Go, "   ", ""},
+    {"php record", Language::Php, "$this->x = TRUE; # c",
+     "Number[$this] Operator[-] Operator[>] Identifier[x] Operator[=] Number[TRUE] Punctuation[;] "
+     "Comment[# c]"},
+    {"vimscript record", Language::VimScript, "let g:x = v:true \" c",
+     "Keyword[let] Identifier[g:x] Operator[=] Number[v:true] Comment[\" c]"},
+    {"batch record", Language::Batch, "ECHO on\nrem note\n:: x",
+     "Keyword[ECHO] Number[on]\nComment[rem note]\nComment[:: x]"},
+    {"tex record", Language::TeX, "\\begin{doc} \\foo % c",
+     "Keyword[\\begin] Punctuation[{] Identifier[doc] Punctuation[}] Identifier[\\foo] Comment[% "
+     "c]"},
+    {"nim record", Language::Nim, "proc f(): int #[ c ]# = result",
+     "Keyword[proc] Function[f] Punctuation[(] Punctuation[)] Operator[:] Type[int] Comment[#[ c "
+     "]#] Operator[=] Number[result]"},
+    {"julia record", Language::Julia, "function f() #= c =# Int64 end",
+     "Keyword[function] Function[f] Punctuation[(] Punctuation[)] Comment[#= c =#] Type[Int64] "
+     "Keyword[end]"},
+    {"ocaml record", Language::OCaml, "let x = Some 1 (* c *) in x",
+     "Keyword[let] Identifier[x] Operator[=] Number[Some] Number[1] Comment[(* c *)] Keyword[in] "
+     "Identifier[x]"},
+    {"haskell record", Language::Haskell, "data T = Maybe Int {- c -} -- d",
+     "Keyword[data] Type[T] Operator[=] Type[Maybe] Type[Int] Comment[{- c -}] Comment[-- d]"},
+    {"powershell record", Language::PowerShell, "<# c #> $true -eq $x # d",
+     "Comment[<# c #>] Number[$true] Operator[-] Identifier[eq] Identifier[$x] Comment[# d]"},
+    {"elixir record", Language::Elixir, "@doc \"\"\"\ntext\n\"\"\" def f, do: nil",
+     "Function[@doc] String[\"\"\"]\nString[text]\nString[\"\"\"] Keyword[def] Identifier[f] "
+     "Punctuation[,] Keyword[do] Operator[:] Number[nil]"},
+    {"erlang record", Language::Erlang, "f(X) -> ok. % c",
+     "Function[f] Punctuation[(] Type[X] Punctuation[)] Operator[-] Operator[>] Number[ok] "
+     "Operator[.] Comment[% c]"},
+    {"asm record", Language::Asm, "mov rax, 1 ; c\n.globl %rbx // d",
+     "Keyword[mov] Type[rax] Punctuation[,] Number[1] Comment[; c]\nIdentifier[.globl] "
+     "Identifier[%rbx] Comment[// d]"},
+    {"make record", Language::Make, "-include x.mk\n$(CC) ifeq # c",
+     "Operator[-] Keyword[include] Identifier[x.mk]\nFunction[$] Punctuation[(] Identifier[CC] "
+     "Punctuation[)] Keyword[ifeq] Comment[# c]"},
+    {"cmake record", Language::CMake, "SET(X ON) # c",
+     "Keyword[SET] Punctuation[(] Identifier[X] Number[ON] Punctuation[)] Comment[# c]"},
+    {"dockerfile record", Language::Dockerfile, "from ubuntu AS b # c",
+     "Keyword[from] Identifier[ubuntu] Keyword[AS] Identifier[b] Comment[# c]"},
+    {"kotlin record", Language::Kotlin, "fun f(): Int = it",
+     "Keyword[fun] Function[f] Punctuation[(] Punctuation[)] Operator[:] Type[Int] Operator[=] "
+     "Number[it]"},
+    {"perl record", Language::Perl, "my $x = @y; # c",
+     "Keyword[my] Identifier[$x] Operator[=] Identifier[@y] Punctuation[;] Comment[# c]"},
+    {"groovy record", Language::Groovy, "def x = '''a'''",
+     "Keyword[def] Identifier[x] Operator[=] String['''a''']"},
+    {"terraform record", Language::Terraform, "resource \"x\" { count = true } // c",
+     "Keyword[resource] String[\"x\"] Punctuation[{] Keyword[count] Operator[=] Number[true] "
+     "Punctuation[}] Comment[// c]"},
+    {"crystal record", Language::Crystal, "def empty? : Bool",
+     "Keyword[def] Identifier[empty?] Operator[:] Type[Bool]"},
     {"wat", Language::Wat, "(func $add (param $a i32)) local.get -5 nop ;; c",
      "Punctuation[(] Keyword[func] Identifier[$add] Punctuation[(] Keyword[param] Identifier[$a] "
      "Type[i32] Punctuation[)] Punctuation[)] Function[local.get] Number[-5] Identifier[nop] "
@@ -100,6 +151,7 @@ TEST(Lexers, EveryLanguageCoversEveryLine) {
     const auto source = iterate_lines(sample);
     ASSERT_EQ(lines.size(), 7u) << rotulo(language);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_FALSE(lines[i].empty()) << rotulo(language) << " line " << i;
       std::size_t at = 0;
       for (const Span& s : lines[i]) {
         EXPECT_EQ(s.start, at) << rotulo(language) << " line " << i;

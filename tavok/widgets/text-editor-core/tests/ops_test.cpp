@@ -143,3 +143,12 @@ TEST(EditOps, SwapLinesText) {
   EXPECT_EQ(indent_str(UseSpaces::Yes, 0), "");
   EXPECT_EQ(indent_str(UseSpaces::No, 8), "\t");
 }
+
+TEST(EditOps, InvalidUtf8IsStoredAndCountedAsReplacementCharacters) {
+  Buffer b = Buffer::from_str("ab");
+  Cursor c = caret_at(0, 1);
+  const EditDelta d = replace_selection(b, c, std::string_view("\x80\xff", 2));
+  EXPECT_EQ(b.text(), "a\uFFFD\uFFFDb");
+  EXPECT_EQ(c.caret, (Pos{0, 3}));
+  expect_reversible("ab", caret_at(0, 1), b, c, d);
+}

@@ -107,37 +107,43 @@ TEST(TreeHighlight, IncrementalEqualsColdAfterRandomEdits) {
                           "#", " ",  "é",  "fn ", "def ", "\r\n", "\u2028", "1.5", "'''"};
   std::mt19937 rng(3);
   for (const auto& doc : docs) {
-    Buffer b = Buffer::from_str(doc.start);
+    std::string start;
+    for (int i = 0; i < 6; ++i)
+      start += doc.start;
+    Buffer b = Buffer::from_str(start);
     Cursor c;
     UndoStack undo;
     TreeCache tree;
     const Highlighter h(doc.language);
     (void)h.highlight(b.text(), tree);
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 120; ++step) {
+      // One to three changes, queued in order, before each highlight.
       std::vector<InputEdit> pending;
-      const unsigned op = rng() % 10;
-      if (op < 2 && !undo.undo_steps().empty()) {
-        const EditDelta top = undo.undo_steps().back();
-        undo.undo(b, c);
-        pending.push_back(input_edit_of_undo(b, top));
-      } else if (op < 3 && !undo.redo_steps().empty()) {
-        const EditDelta next = undo.redo_steps().back();
-        undo.redo(b, c);
-        pending.push_back(input_edit_of_apply(b, next));
-      } else {
-        const std::size_t n = b.len_chars();
-        c.caret = b.offset_to_pos(rng() % (n + 1));
-        c.anchor =
-            rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
-        std::optional<EditDelta> d;
-        if (op < 7)
-          d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
-        else
-          d = delete_backward(b, c);
-        if (!d)
-          continue;
-        pending.push_back(input_edit_of_apply(b, *d));
-        undo.push(*d);
+      for (int k = 0, changes = 1 + static_cast<int>(rng() % 3); k < changes; ++k) {
+        const unsigned op = rng() % 10;
+        if (op < 2 && !undo.undo_steps().empty()) {
+          const EditDelta top = undo.undo_steps().back();
+          undo.undo(b, c);
+          pending.push_back(input_edit_of_undo(b, top));
+        } else if (op < 3 && !undo.redo_steps().empty()) {
+          const EditDelta next = undo.redo_steps().back();
+          undo.redo(b, c);
+          pending.push_back(input_edit_of_apply(b, next));
+        } else {
+          const std::size_t n = b.len_chars();
+          c.caret = b.offset_to_pos(rng() % (n + 1));
+          c.anchor =
+              rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
+          std::optional<EditDelta> d;
+          if (op < 7)
+            d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
+          else
+            d = delete_backward(b, c);
+          if (!d)
+            continue;
+          pending.push_back(input_edit_of_apply(b, *d));
+          undo.push(*d);
+        }
       }
       tree.apply_pending_edits(pending);
       const std::string text = b.text();
@@ -152,8 +158,7 @@ TEST(TreeHighlight, IncrementalEqualsColdAfterRandomEdits) {
 TEST(TreeHighlight, FallsBackToPlainText) {
   // A language the tree path has no grammar for yields plain lines.
   const std::string text = "a\nb c";
-  EXPECT_EQ(Highlighter::highlight_treesitter(Language::Go, text, rust_kind, nullptr),
-            plain_lines(text));
+  EXPECT_EQ(Highlighter::highlight_treesitter(Language::Go, text, rust_kind), plain_lines(text));
   // A document's tree of another language is not used as the base of a parse.
   TreeCache tree;
   (void)Highlighter(Language::Python).highlight("x = 1", tree);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct Glyph {
   float depth = 0; // carried, but glyphs are painted in list order above everything
   bool operator==(const Glyph&) const = default;
 };
+
+// The UTF-8 form (one to four bytes) of a glyph's character.
+[[nodiscard]] std::string to_utf8(char32_t ch);
 
 namespace sprite_prim {
 // Closed simple polygon, filled.

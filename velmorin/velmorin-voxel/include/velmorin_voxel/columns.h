@@ -5,8 +5,9 @@
 // to full at the top. A column cache rewrites only the columns that changed, so the voxel
 // grid's dirty box covers just them.
 //
-// The grid is any voxel store with `dims()` (width, height with y up, depth), `set(x, y, z,
-// rgb)` (alpha 255) and `clear(x, y, z)`, each write growing its dirty box.
+// The grid is the renderer's VoxelGrid, or any voxel store with its `dims()` (width, height
+// with y up, depth), `set(x, y, z, rgb)` (alpha 255) and `clear(x, y, z)`, each write
+// growing its dirty box.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavok_3d/voxel.h"
 #include "velmorin_core/world.h"
 #include "velmorin_iso/iso.h"
 #include "velmorin_render_plan/colors.h"
@@ -124,5 +126,11 @@ void voxelize_into(Grid& grid, const velmorin_core::World& world,
                    velmorin_render_plan::cell_color(world.grid, cell, config.palette));
     }
 }
+
+// A new grid of (world width, max(max_height, 2), world height) voxels holding every column,
+// its dirty box empty.
+[[nodiscard]] tavok_3d::voxel::VoxelGrid voxelize(const velmorin_core::World& world,
+                                                  const velmorin_iso::ZWeights& weights,
+                                                  const VoxelConfig& config);
 
 } // namespace velmorin_voxel

@@ -29,6 +29,9 @@ struct Summary {
 [[nodiscard]] Summary combine(const Summary& a, const Summary& b);
 [[nodiscard]] Summary summarize(std::string_view utf8);
 
+// The text as a rope stores it: each maximal invalid UTF-8 subpart becomes U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view text);
+
 struct Node;
 
 class Rope {
@@ -53,6 +56,14 @@ public:
   // l <= len_lines(); len_lines() itself gives the total length.
   [[nodiscard]] std::size_t line_to_char(std::size_t l) const;
   [[nodiscard]] std::size_t line_to_byte(std::size_t l) const;
+  // Line l (< len_lines()): its start, the next line's start, and whether its break is LF or
+  // CR LF. Usually one descent where line_to_char twice would take two.
+  struct LineBounds {
+    std::size_t start = 0;
+    std::size_t next = 0;
+    bool ends_with_lf = false;
+  };
+  [[nodiscard]] LineBounds line_bounds(std::size_t l) const;
   // LF-only rows, as tree-sitter counts them: LFs before character c (c <= len_chars()), and
   // the byte offset just after LF number k (k from 1; 0 gives 0; k <= the number of LFs).
   [[nodiscard]] std::size_t lfs_before(std::size_t c) const;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct TSTree;
 
@@ -44,8 +45,9 @@ struct InputEdit {
 [[nodiscard]] InputEdit input_edit_of_apply(const Buffer& b, const EditDelta& d);
 [[nodiscard]] InputEdit input_edit_of_undo(const Buffer& b, const EditDelta& d);
 
-// The syntax tree of one document, the base of its next incremental parse. Use it on one
-// thread at a time.
+// The syntax state of one document: its tree, the base of the next incremental parse, and
+// its last span lines, of which a re-highlight recomputes only the lines that changed. Use
+// it on one thread at a time.
 class TreeCache {
 public:
   TreeCache() = default;
@@ -58,14 +60,25 @@ public:
   // Applies the edits, in the order they were made, to the cached tree; without a tree they
   // are dropped (the next parse starts from nothing).
   void apply_pending_edits(std::span<const InputEdit> edits);
-  // Drops the tree; call it when the whole text is replaced.
+  // Drops the tree and the last lines; call it when the whole text is replaced.
   void invalidate();
   [[nodiscard]] bool has_tree() const { return m_tree != nullptr; }
+  // The last highlight's result.
+  [[nodiscard]] const SpanLines& lines() const { return m_lines; }
 
 private:
   friend class Highlighter;
+  void drop_tree();
+
   Language m_language = Language::Text;
   TSTree* m_tree = nullptr;
+  SpanLines m_lines;
+  // Byte offset of every line start of the text m_tree was parsed from, and its size; valid
+  // while m_reusable is set.
+  std::vector<std::size_t> m_starts;
+  std::size_t m_text_size = 0;
+  bool m_reusable = false;
+  std::vector<InputEdit> m_edits; // applied to m_tree since that parse
 };
 
 // Classifies a leaf of the syntax tree by its kind name, its parent's kind name, the field
@@ -86,13 +99,15 @@ public:
 
   // Parses from nothing.
   [[nodiscard]] SpanLines highlight(std::string_view text) const;
-  // Re-parses against the document's tree (edited by its pending edits) and keeps the new
-  // tree there.
-  [[nodiscard]] SpanLines highlight(std::string_view text, TreeCache& document) const;
+  // Re-parses against the document's tree (edited by its pending edits), keeps the new tree
+  // and the result there, and returns the result (valid until the document changes).
+  const SpanLines& highlight(std::string_view text, TreeCache& document) const;
 
-  // The syntax-tree path; falls back to plain_lines when no tree can be had.
+  // The syntax-tree path; plain_lines when no tree can be had.
   [[nodiscard]] static SpanLines highlight_treesitter(Language language, std::string_view text,
-                                                      KindMap kind_map, TreeCache* document);
+                                                      KindMap kind_map);
+  static const SpanLines& highlight_treesitter(Language language, std::string_view text,
+                                               KindMap kind_map, TreeCache& document);
 
   Language language;
 };

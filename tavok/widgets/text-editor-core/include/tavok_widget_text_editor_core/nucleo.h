@@ -23,6 +23,9 @@ public:
   // l < len_lines().
   [[nodiscard]] std::string line_string(std::size_t l) const { return m_rope.line(l); }
   [[nodiscard]] std::size_t line_len_chars(std::size_t l) const;
+  [[nodiscard]] platform::rope::Rope::LineBounds line_bounds(std::size_t l) const {
+    return m_rope.line_bounds(l);
+  }
   [[nodiscard]] std::vector<std::size_t> line_lens() const;
   // i < len_chars().
   [[nodiscard]] char32_t char_at(std::size_t i) const { return m_rope.char_at(i); }

@@ -1,0 +1,138 @@
+// 3D renderer: the simulator's 240 × 48 × 240 terrain in the brick atlas, synced after every
+// column changed, and ray-marched frames from the simulator's start camera with its look (fog,
+// sun shadows, ambient occlusion, 63 agent boxes). Each iteration waits for the GPU.
+#include <tavok_3d/voxel_renderer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+namespace gpu = platform::gpu;
+using namespace tavok_3d;
+
+struct Gpu {
+  gpu::Instance instance{gpu::InstanceDescriptor{gpu::Backends::gl(), {}}};
+  gpu::Device device;
+  gpu::Queue queue;
+
+  Gpu() {
+    auto adapter = instance.request_adapter({});
+    if (!adapter)
+      return;
+    auto made = adapter->request_device({"bench-3d"});
+    if (made) {
+      device = made->first;
+      queue = made->second;
+    }
+  }
+};
+
+Gpu& gpu_once() {
+  static Gpu g;
+  return g;
+}
+
+// Rolling terrain 2..30 voxels high, coloured by height, shifted by `phase`.
+void terrain(voxel::VoxelGrid& grid, float phase) {
+  const auto [w, h, d] = grid.dims();
+  for (std::uint32_t z = 0; z < d; ++z)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const float m = 0.5f + 0.25f * std::sin(0.05f * static_cast<float>(x) + phase) +
+                      0.25f * std::cos(0.037f * static_cast<float>(z) - phase);
+      const auto top = static_cast<std::uint32_t>(2 + m * 28);
+      const auto c = static_cast<std::uint8_t>(60 + 6 * top);
+      for (std::uint32_t y = 0; y < h; ++y) {
+        if (y < top)
+          grid.set(x, y, z, {c, static_cast<std::uint8_t>(200 - 3 * top), 90});
+        else
+          grid.clear(x, y, z);
+      }
+    }
+}
+
+std::vector<voxel_renderer::Entity3d> agent_boxes() {
+  std::vector<voxel_renderer::Entity3d> boxes;
+  for (int i = 0; i < 63; ++i)
+    boxes.push_back({{static_cast<float>(10 + (i * 37) % 220), 32,
+                      static_cast<float>(10 + (i * 53) % 220)},
+                     {0.6f, 1.2f, 0.6f},
+                     {230, 200, 80}});
+  return boxes;
+}
+
+void simulator_look(voxel_renderer::VoxelLook& look) {
+  look.fog_density = 0.004f;
+  look.sky_zenith = {44, 62, 104};
+  look.sky_horizon = {150, 168, 196};
+  look.sun_dir = {0.45058614f, 0.8210681f, 0.35045588f};
+}
+
+void upload_240(benchmark::State& state) {
+  Gpu& g = gpu_once();
+  if (!g.device)
+    return state.SkipWithError("no GL 4.5 device");
+  voxel::VoxelGrid grid({240, 48, 240});
+  terrain(grid, 0);
+  for (auto _ : state) {
+    voxel_renderer::VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+    g.queue.submit(std::span<const gpu::CommandBuffer>{});
+    g.device.poll_wait();
+  }
+}
+BENCHMARK(upload_240)->Name("voxel/upload_240")->Unit(benchmark::kMillisecond);
+
+// Every column changes height, so the whole grid is dirty and every occupied brick is re-sent.
+void sync_240(benchmark::State& state) {
+  Gpu& g = gpu_once();
+  if (!g.device)
+    return state.SkipWithError("no GL 4.5 device");
+  voxel::VoxelGrid grid({240, 48, 240});
+  terrain(grid, 0);
+  grid.take_dirty();
+  voxel_renderer::VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  float phase = 0;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    phase += 0.3f;
+    terrain(grid, phase);
+    state.ResumeTiming();
+    bytes += r.sync(g.queue, grid);
+    g.queue.submit(std::span<const gpu::CommandBuffer>{});
+    g.device.poll_wait();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(sync_240)->Name("voxel/sync_240")->Unit(benchmark::kMillisecond);
+
+void frame(benchmark::State& state, std::uint32_t width, std::uint32_t height) {
+  Gpu& g = gpu_once();
+  if (!g.device)
+    return state.SkipWithError("no GL 4.5 device");
+  voxel::VoxelGrid grid({240, 48, 240});
+  terrain(grid, 0);
+  voxel_renderer::VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  simulator_look(r.look);
+  r.entities = agent_boxes();
+  const gpu::Texture target = g.device.create_texture(
+      {"bench-3d-target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2,
+       gpu::TextureFormat::Rgba8Unorm, gpu::TextureUsage::RenderAttachment});
+  const gpu::TextureView view = target.create_view();
+  const auto cam = camera::Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336.0f);
+  const auto draw = [&] {
+    auto encoder = g.device.create_command_encoder();
+    r.render(g.device, g.queue, encoder, view, width, height, cam);
+    g.queue.submit(encoder.finish());
+    g.device.poll_wait();
+  };
+  draw(); // the first frame compiles the program
+  for (auto _ : state)
+    draw();
+}
+BENCHMARK_CAPTURE(frame, 1120, 1120, 720)->Name("voxel/frame_1120")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frame, 560, 560, 360)->Name("voxel/frame_560")->Unit(benchmark::kMillisecond);
+
+} // namespace
