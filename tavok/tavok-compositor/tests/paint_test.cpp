@@ -69,6 +69,47 @@ TEST(Paint, ScenesAsCommands) {
       {"pressed fill before hover fill",
        [] { return box(10, 10).fill(kRed).hover_fill(kBlue).pressed_fill(Color{0, 1, 0, 1}); },
        0, 0, "fill nonzero color(0 1 0 1) xf(1 0 0 1 0 0) M0,0 L10,0 L10,10 L0,10 Z\n"},
+      {"gradient over the node's unit square",
+       [] {
+         return V{}.children(kids(box(40, 20).absolute(pt(10), pt(5)).fill_gradient(
+             Gradient::linear({0, 0}, {1, 0}).with_stops({{0, kRed}, {1, kBlue}}))));
+       },
+       std::nullopt, std::nullopt,
+       "fill nonzero linear(0 0 1 0) 0:(1 0 0 1) 1:(0 0 1 1) brush(40 0 0 20 10 5) "
+       "xf(1 0 0 1 0 0) M10,5 L50,5 L50,25 L10,25 Z\n"},
+      {"gradient in layout coordinates",
+       [] {
+         return V{}.children(kids(box(40, 20).absolute(pt(10), pt(5)).gradient_absolute(true)
+                                      .fill_gradient(Gradient::linear({10, 0}, {50, 0}).with_stops(
+                                          {{0, kRed}, {1, kBlue}}))));
+       },
+       std::nullopt, std::nullopt,
+       "fill nonzero linear(10 0 50 0) 0:(1 0 0 1) 1:(0 0 1 1) brush(1 0 0 1 0 0) "
+       "xf(1 0 0 1 0 0) M10,5 L50,5 L50,25 L10,25 Z\n"},
+      {"image contained and centred",
+       [] { return box(40, 20).image(white_image(), image_fit::kContain); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(10 0 0 10 10 0) xf(10 0 0 10 10 0) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image covering",
+       [] { return box(40, 20).image(white_image(), image_fit::kCover); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(20 0 0 20 0 -10) xf(20 0 0 20 0 -10) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image stretched",
+       [] { return box(40, 20).image(white_image(), image_fit::kFill); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(20 0 0 10 0 0) xf(20 0 0 10 0 0) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image at natural size",
+       [] { return box(40, 20).image(white_image(), image_fit::kNone); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(1 0 0 1 19 9) xf(1 0 0 1 19 9) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
       {"translate_rel moves by half the width",
        [] { return box(40, 10).fill(kRed).translate_rel(0.5f, 0); }, std::nullopt, std::nullopt,
        "fill nonzero color(1 0 0 1) xf(1 0 0 1 20 0) M0,0 L40,0 L40,10 L0,10 Z\n"},
