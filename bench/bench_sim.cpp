@@ -19,7 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../velmorin/velmorin-physics/tests/startup_world.h"
+#include "velmorin_core/worldgen.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_physics/tick.h"
 
 namespace {

@@ -13,7 +13,8 @@ packages=(
   libatk1.0-dev libatk-bridge2.0-dev libicu-dev libxkbcommon-dev libglm-dev
   nlohmann-json3-dev libtomlplusplus-dev libtree-sitter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick mesa-utils
+  xvfb xauth imagemagick mesa-utils ccache
+  fonts-noto-color-emoji
 )
 
 sudo=()

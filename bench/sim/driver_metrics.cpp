@@ -13,7 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../../velmorin/velmorin-physics/tests/startup_world.h"
+#include "velmorin_core/worldgen.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_core/metrics.h"
 #include "velmorin_core/psi_metrics.h"
 #include "velmorin_sim/sim.h"

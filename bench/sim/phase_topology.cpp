@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../velmorin/velmorin-physics/tests/startup_world.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_sim/phase.h"
 #include "velmorin_topology/topology.h"
 

@@ -6,7 +6,7 @@ namespace platform::flexgrid::detail {
 namespace {
 
 struct AxisPlacement {
-  float position = 0;  // border box, from the containing block's start
+  float position = 0; // border box, from the containing block's start
   float margin_start = 0;
   float margin_end = 0;
 };
@@ -37,7 +37,7 @@ AxisPlacement place_axis(OptF start, OptF end, float size, float m_start, float 
   return p;
 }
 
-}  // namespace
+} // namespace
 
 Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxModel& box,
                                      Size<float> size, const StaticPosition& sp,
@@ -51,7 +51,8 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t child = ctx.node(node).children[i].slot();
     const Style& st = ctx.node(child).style;
-    if (st.position != Position::Absolute || st.display == Display::None) continue;
+    if (st.position != Position::Absolute || st.display == Display::None)
+      continue;
     Point<float> origin{box.border.left, box.border.top};
     Size<float> cb = padding_box;
     bool in_area = false;
@@ -88,9 +89,9 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
     } else {
       sz = measure_size(ctx, child, known, cb_opt, avail, SizingMode::InherentSize);
     }
-    const LayoutOutput out =
-        compute_node(ctx, child, {RunMode::PerformLayout, SizingMode::InherentSize,
-                                  {sz.width, sz.height}, cb_opt, avail});
+    const LayoutOutput out = compute_node(
+        ctx, child,
+        {RunMode::PerformLayout, SizingMode::InherentSize, {sz.width, sz.height}, cb_opt, avail});
 
     // Static position inside the content box.
     const Size<float> outer{out.size.width + horizontal(b.margin),
@@ -101,24 +102,26 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
         distribute(logical(sp.justify, sp.main_reverse), main_free, 1, sp.main_reverse).leading;
     const AlignItems self = st.align_self.value_or(sp.align_items);
     float cross_off = align_offset(logical(self, sp.cross_reverse), cross_free);
-    if (sp.main_reverse) main_off = main_free - main_off;
-    if (sp.cross_reverse) cross_off = cross_free - cross_off;
+    if (sp.main_reverse)
+      main_off = main_free - main_off;
+    if (sp.cross_reverse)
+      cross_off = cross_free - cross_off;
     // From the containing block's origin: the content box's start, or an area's.
     float static_x = in_area ? 0.0f : box.padding.left + (sp.row ? main_off : cross_off);
     float static_y = in_area ? 0.0f : box.padding.top + (sp.row ? cross_off : main_off);
-    if (sp.grid) {  // in its area, or in the padding box
+    if (sp.grid) { // in its area, or in the padding box
       static_x = align_offset(logical(st.justify_self.value_or(sp.justify_items), false),
                               cb.width - outer.width);
       static_y = align_offset(logical(st.align_self.value_or(sp.align_items), false),
                               cb.height - outer.height);
     }
 
-    const AxisPlacement x = place_axis(in.left, in.right, out.size.width, b.margin.left,
-                                       b.margin.right, b.margin_auto.left, b.margin_auto.right,
-                                       cb.width, static_x);
-    const AxisPlacement y = place_axis(in.top, in.bottom, out.size.height, b.margin.top,
-                                       b.margin.bottom, b.margin_auto.top, b.margin_auto.bottom,
-                                       cb.height, static_y);
+    const AxisPlacement x =
+        place_axis(in.left, in.right, out.size.width, b.margin.left, b.margin.right,
+                   b.margin_auto.left, b.margin_auto.right, cb.width, static_x);
+    const AxisPlacement y =
+        place_axis(in.top, in.bottom, out.size.height, b.margin.top, b.margin.bottom,
+                   b.margin_auto.top, b.margin_auto.bottom, cb.height, static_y);
     const Point<float> loc{origin.x + x.position, origin.y + y.position};
     place_child(ctx, child, loc, out, {x.margin_start, x.margin_end, y.margin_start, y.margin_end},
                 b.padding, b.border);
@@ -128,4 +131,4 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
   return extent;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -22,7 +22,7 @@ struct StaticPosition {
   AlignContent justify = AlignContent::FlexStart;
   AlignItems align_items = AlignItems::FlexStart;
   bool grid = false;
-  AlignItems justify_items = AlignItems::Start;  // grid only
+  AlignItems justify_items = AlignItems::Start; // grid only
 };
 
 // A containing block other than the padding box (a grid area), from the container's
@@ -41,7 +41,8 @@ Size<float> layout_absolute_children(Ctx& ctx, std::uint32_t node, const BoxMode
 
 // Shifts a relatively positioned box by its insets (left over right, top over bottom).
 inline Point<float> relative_offset(const Style& st, Size<OptF> containing) {
-  if (st.position != Position::Relative) return {0, 0};
+  if (st.position != Position::Relative)
+    return {0, 0};
   if (st.inset.left.is_auto() && st.inset.right.is_auto() && st.inset.top.is_auto() &&
       st.inset.bottom.is_auto()) {
     return {0, 0};
@@ -51,4 +52,4 @@ inline Point<float> relative_offset(const Style& st, Size<OptF> containing) {
           in.top ? *in.top : (in.bottom ? -*in.bottom : 0.0f)};
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -9,23 +9,31 @@ namespace platform::flexgrid::detail {
 // Start/End name the physical start and end; in a reversed axis they are the logical
 // flex-end and flex-start.
 inline AlignContent logical(AlignContent a, bool reversed) {
-  if (!reversed) return a == AlignContent::Start ? AlignContent::FlexStart
-                        : a == AlignContent::End ? AlignContent::FlexEnd : a;
-  if (a == AlignContent::Start) return AlignContent::FlexEnd;
-  if (a == AlignContent::End) return AlignContent::FlexStart;
+  if (!reversed)
+    return a == AlignContent::Start ? AlignContent::FlexStart
+           : a == AlignContent::End ? AlignContent::FlexEnd
+                                    : a;
+  if (a == AlignContent::Start)
+    return AlignContent::FlexEnd;
+  if (a == AlignContent::End)
+    return AlignContent::FlexStart;
   return a;
 }
 inline AlignItems logical(AlignItems a, bool reversed) {
-  if (!reversed) return a == AlignItems::Start ? AlignItems::FlexStart
-                        : a == AlignItems::End ? AlignItems::FlexEnd : a;
-  if (a == AlignItems::Start) return AlignItems::FlexEnd;
-  if (a == AlignItems::End) return AlignItems::FlexStart;
+  if (!reversed)
+    return a == AlignItems::Start ? AlignItems::FlexStart
+           : a == AlignItems::End ? AlignItems::FlexEnd
+                                  : a;
+  if (a == AlignItems::Start)
+    return AlignItems::FlexEnd;
+  if (a == AlignItems::End)
+    return AlignItems::FlexStart;
   return a;
 }
 
 struct Distribution {
-  float leading = 0;  // before the first box
-  float between = 0;  // added between neighbours (on top of any gap)
+  float leading = 0; // before the first box
+  float between = 0; // added between neighbours (on top of any gap)
 };
 
 // free may be negative; space-between then falls back to flex-start, space-around and
@@ -36,18 +44,24 @@ inline Distribution distribute(AlignContent mode, float free, std::size_t count,
   switch (logical(mode, false)) {
   case AlignContent::FlexStart:
   case AlignContent::Stretch:
-  case AlignContent::Start: return {0, 0};
+  case AlignContent::Start:
+    return {0, 0};
   case AlignContent::FlexEnd:
-  case AlignContent::End: return {free, 0};
-  case AlignContent::Center: return {free / 2, 0};
+  case AlignContent::End:
+    return {free, 0};
+  case AlignContent::Center:
+    return {free / 2, 0};
   case AlignContent::SpaceBetween:
-    if (free <= 0 || count < 2) return {0, 0};
+    if (free <= 0 || count < 2)
+      return {0, 0};
     return {0, free / (n - 1)};
   case AlignContent::SpaceAround:
-    if (free <= 0 || count == 0) return {reversed ? free : 0, 0};
+    if (free <= 0 || count == 0)
+      return {reversed ? free : 0, 0};
     return {free / n / 2, free / n};
   case AlignContent::SpaceEvenly:
-    if (free <= 0 || count == 0) return {reversed ? free : 0, 0};
+    if (free <= 0 || count == 0)
+      return {reversed ? free : 0, 0};
     return {free / (n + 1), free / (n + 1)};
   }
   return {0, 0};
@@ -57,14 +71,17 @@ inline Distribution distribute(AlignContent mode, float free, std::size_t count,
 inline float align_offset(AlignItems mode, float free) {
   switch (logical(mode, false)) {
   case AlignItems::FlexEnd:
-  case AlignItems::End: return free;
-  case AlignItems::Center: return free / 2;
+  case AlignItems::End:
+    return free;
+  case AlignItems::Center:
+    return free / 2;
   case AlignItems::FlexStart:
   case AlignItems::Start:
   case AlignItems::Baseline:
-  case AlignItems::Stretch: return 0;
+  case AlignItems::Stretch:
+    return 0;
   }
   return 0;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

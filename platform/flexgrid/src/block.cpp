@@ -16,7 +16,8 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
   }
   const Size<float> inset = box.padding_border;
   Size<OptF> inner{opt_sub(outer.width, inset.width), opt_sub(outer.height, inset.height)};
-  if (inner.width) inner.width = std::max(*inner.width, 0.0f);
+  if (inner.width)
+    inner.width = std::max(*inner.width, 0.0f);
   Size<OptF> base = percent_base(inner, in, box);
 
   struct Child {
@@ -31,16 +32,17 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
   float widest = 0;
   for (NodeId id : ids) {
     const Style& cs = ctx.node(id.slot()).style;
-    if (cs.display == Display::None || cs.position == Position::Absolute) continue;
+    if (cs.display == Display::None || cs.position == Position::Absolute)
+      continue;
     const BoxModel cb = box_of(ctx.node(id.slot()), base);
     const Size<OptF> own = own_known_size(cb, {}, true, cs.aspect_ratio);
     float w;
     if (own.width) {
       w = *own.width;
     } else if (inner.width) {
-      w = std::max(clamp_opt(*inner.width - horizontal(cb.margin), cb.min_size.width,
-                             cb.max_size.width),
-                   cb.padding_border.width);
+      w = std::max(
+          clamp_opt(*inner.width - horizontal(cb.margin), cb.min_size.width, cb.max_size.width),
+          cb.padding_border.width);
     } else {
       const AvailableSpace a = in.available.width.kind == AvailableSpace::Kind::MinContent
                                    ? AvailableSpace::min_content()
@@ -86,21 +88,23 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
     if (mode == RunMode::PerformLayout) {
       place_child(ctx, ch.node, loc, out, m, ch.box.padding, ch.box.border);
     }
-    if (!first_baseline) first_baseline = loc.y + out.first_baseline.value_or(out.size.height);
+    if (!first_baseline)
+      first_baseline = loc.y + out.first_baseline.value_or(out.size.height);
     extent.width = std::max(extent.width, loc.x + out.size.width + m.right);
     extent.height = std::max(extent.height, loc.y + out.size.height + m.bottom);
     cursor += m.top + out.size.height + m.bottom;
   }
   if (!outer.height) {
-    outer.height = std::max(clamp_opt(cursor + inset.height, box.min_size.height,
-                                      box.max_size.height),
-                            inset.height);
+    outer.height = std::max(
+        clamp_opt(cursor + inset.height, box.min_size.height, box.max_size.height), inset.height);
   }
   const Size<float> size{*outer.width, *outer.height};
-  if (mode == RunMode::ComputeSize) return {size, {}, first_baseline};
+  if (mode == RunMode::ComputeSize)
+    return {size, {}, first_baseline};
   const Size<float> abs_extent = layout_absolute_children(ctx, node, box, size, StaticPosition{});
   for (NodeId id : ids) {
-    if (ctx.node(id.slot()).style.display == Display::None) hide_subtree(ctx, id.slot());
+    if (ctx.node(id.slot()).style.display == Display::None)
+      hide_subtree(ctx, id.slot());
   }
   return {size,
           {std::max(extent.width + box.padding.right, abs_extent.width),
@@ -108,4 +112,4 @@ LayoutOutput compute_block(Ctx& ctx, std::uint32_t node, const LayoutInput& in) 
           first_baseline};
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

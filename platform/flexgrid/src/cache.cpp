@@ -9,8 +9,12 @@ namespace {
 
 constexpr float kAbsent = std::numeric_limits<float>::quiet_NaN();
 
-float pack(OptF v) { return v ? *v : kAbsent; }
-OptF unpack(float v) { return std::isnan(v) ? std::nullopt : OptF{v}; }
+float pack(OptF v) {
+  return v ? *v : kAbsent;
+}
+OptF unpack(float v) {
+  return std::isnan(v) ? std::nullopt : OptF{v};
+}
 bool same(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
@@ -22,14 +26,18 @@ std::size_t slot_of(const LayoutInput& in) {
   const bool kh = in.known.height.has_value();
   const bool min_w = in.available.width.kind == AvailableSpace::Kind::MinContent;
   const bool min_h = in.available.height.kind == AvailableSpace::Kind::MinContent;
-  if (kw && kh) return 0;
-  if (kw) return 1 + (min_h ? 1 : 0);
-  if (kh) return 3 + (min_w ? 1 : 0);
+  if (kw && kh)
+    return 0;
+  if (kw)
+    return 1 + (min_h ? 1 : 0);
+  if (kh)
+    return 3 + (min_w ? 1 : 0);
   return 5 + (min_w ? 2 : 0) + (min_h ? 1 : 0);
 }
 
 bool space_matches(AvailableSpace::Kind kind, float value, const AvailableSpace& a) {
-  return kind == a.kind && (kind != AvailableSpace::Kind::Definite || std::abs(value - a.value) < 1e-4f);
+  return kind == a.kind &&
+         (kind != AvailableSpace::Kind::Definite || std::abs(value - a.value) < 1e-4f);
 }
 
 // A known size matches the entry's known size, or the size the entry computed for itself.
@@ -38,13 +46,14 @@ bool space_matches(AvailableSpace::Kind kind, float value, const AvailableSpace&
 // it (percentages resolve, free space is shared) where it fitted itself around them.
 bool known_matches(OptF asked, bool asked_indefinite, float cached_known, bool cached_indefinite,
                    float cached_size, bool own_size_answers) {
-  if (!asked) return std::isnan(cached_known);
-  if (*asked == cached_known) return asked_indefinite == cached_indefinite;
+  if (!asked)
+    return std::isnan(cached_known);
+  if (*asked == cached_known)
+    return asked_indefinite == cached_indefinite;
   return std::isnan(cached_known) && *asked == cached_size && own_size_answers;
 }
 
-bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters,
-             Size<bool> leaf) {
+bool matches(const CacheEntry& e, const LayoutInput& in, bool parent_matters, Size<bool> leaf) {
   return e.valid && e.sizing_mode == in.sizing_mode &&
          (!parent_matters || (same(e.parent_w, pack(in.parent_size.width)) &&
                               same(e.parent_h, pack(in.parent_size.height)))) &&
@@ -62,20 +71,24 @@ void read(const CacheEntry& e, LayoutOutput& out) {
   out.first_baseline = unpack(e.baseline);
 }
 
-}  // namespace
+} // namespace
 
 void Cache::clear() {
-  if (empty) return;
+  if (empty)
+    return;
   final_layout.valid = false;
-  for (auto& e : measures) e.valid = false;
+  for (auto& e : measures)
+    e.valid = false;
   empty = true;
 }
 
 bool Cache::get(const LayoutInput& in, bool parent_matters, Size<bool> leaf,
                 LayoutOutput& out) const {
-  if (empty) return false;
+  if (empty)
+    return false;
   if (in.run_mode == RunMode::PerformLayout) {
-    if (!matches(final_layout, in, parent_matters, leaf)) return false;
+    if (!matches(final_layout, in, parent_matters, leaf))
+      return false;
     read(final_layout, out);
     return true;
   }
@@ -119,4 +132,4 @@ void Cache::store(const LayoutInput& in, const LayoutOutput& out) {
   empty = false;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -11,16 +11,16 @@
 namespace platform::flexgrid::detail {
 
 struct CacheEntry {
-  float known_w, known_h;    // NaN: absent
-  float avail_w, avail_h;    // values of definite available space
-  float parent_w, parent_h;  // NaN: absent
+  float known_w, known_h;   // NaN: absent
+  float avail_w, avail_h;   // values of definite available space
+  float parent_w, parent_h; // NaN: absent
   AvailableSpace::Kind kind_w, kind_h;
   SizingMode sizing_mode;
   Size<bool> indefinite;
   bool valid = false;
   Size<float> size;
   Size<float> content_size;
-  float baseline;  // NaN: absent
+  float baseline; // NaN: absent
 };
 
 struct Cache {
@@ -37,4 +37,4 @@ struct Cache {
   void store(const LayoutInput& in, const LayoutOutput& out);
 };
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -58,4 +58,4 @@ void align_items_in_line(const FlexContainer& c, std::vector<FlexItem>& items,
                          const FlexLine& line);
 void align_lines(const FlexContainer& c, std::vector<FlexLine>& lines);
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

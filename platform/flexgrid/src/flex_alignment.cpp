@@ -11,7 +11,8 @@ namespace platform::flexgrid::detail {
 void distribute_main_free_space(const FlexContainer& c, std::vector<FlexItem>& items,
                                 const FlexLine& line) {
   const std::size_t n = line.end - line.begin;
-  if (n == 0) return;
+  if (n == 0)
+    return;
   float used = c.main_gap * static_cast<float>(n - 1);
   int auto_margins = 0;
   for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -24,12 +25,15 @@ void distribute_main_free_space(const FlexContainer& c, std::vector<FlexItem>& i
     const float share = free / static_cast<float>(auto_margins);
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
-      if (it.auto_main_start) it.m_main_start = share;
-      if (it.auto_main_end) it.m_main_end = share;
+      if (it.auto_main_start)
+        it.m_main_start = share;
+      if (it.auto_main_end)
+        it.m_main_end = share;
     }
     free = 0;
   }
-  const Distribution d = distribute(logical(c.justify_content, c.main_reverse), free, n, c.main_reverse);
+  const Distribution d =
+      distribute(logical(c.justify_content, c.main_reverse), free, n, c.main_reverse);
   float cursor = d.leading;
   for (std::size_t i = line.begin; i < line.end; ++i) {
     FlexItem& it = items[i];
@@ -73,12 +77,12 @@ void align_items_in_line(const FlexContainer& c, std::vector<FlexItem>& items,
 
 void align_lines(const FlexContainer& c, std::vector<FlexLine>& lines) {
   float used = c.cross_gap * static_cast<float>(lines.size() - 1);
-  for (const FlexLine& line : lines) used += line.cross_size;
+  for (const FlexLine& line : lines)
+    used += line.cross_size;
   // A single-line container's line already fills it.
-  const Distribution d =
-      c.wrap ? distribute(logical(c.align_content, c.wrap_reverse), c.inner_cross - used,
-                          lines.size(), c.wrap_reverse)
-             : Distribution{};
+  const Distribution d = c.wrap ? distribute(logical(c.align_content, c.wrap_reverse),
+                                             c.inner_cross - used, lines.size(), c.wrap_reverse)
+                                : Distribution{};
   float cursor = d.leading;
   for (FlexLine& line : lines) {
     line.offset_cross = cursor;
@@ -86,4 +90,4 @@ void align_lines(const FlexContainer& c, std::vector<FlexLine>& lines) {
   }
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

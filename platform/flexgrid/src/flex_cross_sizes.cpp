@@ -26,10 +26,10 @@ void determine_hypothetical_cross_sizes(Ctx& ctx, const FlexContainer& c,
     const Size<OptF> known = from_main_cross<OptF>(c.row, it.target_main, cross);
     const Size<AvailableSpace> avail = from_main_cross(
         c.row, AvailableSpace::definite(it.outer_target_main()), cross_of(c.available, c.row));
-    const LayoutOutput out = compute_node(
-        ctx, it.node,
-        {RunMode::ComputeSize, SizingMode::InherentSize, known, c.percent_base, avail,
-         from_main_cross(c.row, !main_of(c.percent_base, c.row).has_value(), false)});
+    const LayoutOutput out =
+        compute_node(ctx, it.node,
+                     {RunMode::ComputeSize, SizingMode::InherentSize, known, c.percent_base, avail,
+                      from_main_cross(c.row, !main_of(c.percent_base, c.row).has_value(), false)});
     it.hypothetical_cross =
         std::max(clamp_opt(cross_of(out.size, c.row), cross_of(it.box->min_size, c.row),
                            cross_of(it.box->max_size, c.row)),
@@ -62,21 +62,25 @@ void determine_line_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
   }
   if (!c.wrap) {
     const float inset = cross_of(c.box->padding_border, c.row);
-    lines[0].cross_size = std::max(clamp_opt(lines[0].cross_size,
-                                             opt_sub(cross_of(c.box->min_size, c.row), inset),
-                                             opt_sub(cross_of(c.box->max_size, c.row), inset)),
-                                   0.0f);
+    lines[0].cross_size =
+        std::max(clamp_opt(lines[0].cross_size, opt_sub(cross_of(c.box->min_size, c.row), inset),
+                           opt_sub(cross_of(c.box->max_size, c.row), inset)),
+                 0.0f);
   }
 }
 
 void stretch_lines_for_align_content(const FlexContainer& c, std::vector<FlexLine>& lines) {
   const OptF inner_cross = cross_of(c.inner_size, c.row);
-  if (!c.wrap || !inner_cross || c.align_content != AlignContent::Stretch) return;
+  if (!c.wrap || !inner_cross || c.align_content != AlignContent::Stretch)
+    return;
   float used = c.cross_gap * static_cast<float>(lines.size() - 1);
-  for (const FlexLine& line : lines) used += line.cross_size;
+  for (const FlexLine& line : lines)
+    used += line.cross_size;
   const float free = *inner_cross - used;
-  if (free <= 0) return;
-  for (FlexLine& line : lines) line.cross_size += free / static_cast<float>(lines.size());
+  if (free <= 0)
+    return;
+  for (FlexLine& line : lines)
+    line.cross_size += free / static_cast<float>(lines.size());
 }
 
 void determine_used_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& items,
@@ -85,10 +89,10 @@ void determine_used_cross_sizes(const FlexContainer& c, std::vector<FlexItem>& i
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       if (it.stretches(c)) {
-        it.target_cross = std::max(
-            clamp_opt(line.cross_size - it.m_cross_start - it.m_cross_end,
-                      cross_of(it.box->min_size, c.row), cross_of(it.box->max_size, c.row)),
-            cross_of(it.box->padding_border, c.row));
+        it.target_cross = std::max(clamp_opt(line.cross_size - it.m_cross_start - it.m_cross_end,
+                                             cross_of(it.box->min_size, c.row),
+                                             cross_of(it.box->max_size, c.row)),
+                                   cross_of(it.box->padding_border, c.row));
       } else {
         it.target_cross = it.hypothetical_cross;
       }
@@ -101,12 +105,13 @@ void determine_container_cross_size(FlexContainer& c, const std::vector<FlexLine
   OptF outer = cross_of(c.outer_size, c.row);
   if (!outer) {
     float sum = c.cross_gap * static_cast<float>(lines.size() - 1);
-    for (const FlexLine& line : lines) sum += line.cross_size;
-    outer = std::max(clamp_opt(sum + inset, cross_of(c.box->min_size, c.row),
-                               cross_of(c.box->max_size, c.row)),
-                     inset);
+    for (const FlexLine& line : lines)
+      sum += line.cross_size;
+    outer = std::max(
+        clamp_opt(sum + inset, cross_of(c.box->min_size, c.row), cross_of(c.box->max_size, c.row)),
+        inset);
   }
   c.inner_cross = *outer - inset;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

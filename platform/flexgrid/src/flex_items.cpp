@@ -33,7 +33,8 @@ bool generate_flex_items(Ctx& ctx, std::uint32_t node, const FlexContainer& c,
     it.aspect_ratio = st.aspect_ratio;
     it.align_self = st.align_self.value_or(c.align_items);
     // Baselines are only compared along a horizontal main axis.
-    if (it.align_self == AlignItems::Baseline && !c.row) it.align_self = AlignItems::FlexStart;
+    if (it.align_self == AlignItems::Baseline && !c.row)
+      it.align_self = AlignItems::FlexStart;
     it.grow = std::max(st.flex_grow, 0.0f);
     it.shrink = std::max(st.flex_shrink, 0.0f);
     it.scroll_main = is_scroll_container(c.row ? st.overflow.x : st.overflow.y);
@@ -73,9 +74,10 @@ OptF cross_for_measure(const FlexContainer& c, const FlexItem& it) {
   OptF cross = cross_of(it.box->size, c.row);
   const OptF inner_cross = cross_of(c.inner_size, c.row);
   if (!cross && !c.wrap && inner_cross && it.stretches(c)) {
-    cross = std::max(clamp_opt(*inner_cross - it.m_cross_start - it.m_cross_end,
-                               cross_of(it.box->min_size, c.row), cross_of(it.box->max_size, c.row)),
-                     cross_of(it.box->padding_border, c.row));
+    cross =
+        std::max(clamp_opt(*inner_cross - it.m_cross_start - it.m_cross_end,
+                           cross_of(it.box->min_size, c.row), cross_of(it.box->max_size, c.row)),
+                 cross_of(it.box->padding_border, c.row));
   }
   return cross;
 }
@@ -87,10 +89,11 @@ AvailableSpace cross_space(const FlexContainer& c, const FlexItem& it) {
   return cross_of(c.available, c.row);
 }
 
-}  // namespace
+} // namespace
 
 float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
-  if (it.min_main) return *it.min_main;
+  if (it.min_main)
+    return *it.min_main;
   float r;
   if (const OptF specified_min = main_of(it.box->min_size, c.row)) {
     r = *specified_min;
@@ -102,8 +105,8 @@ float min_main_size(Ctx& ctx, const FlexContainer& c, FlexItem& it) {
     const Size<AvailableSpace> avail =
         from_main_cross(c.row, AvailableSpace::min_content(), cross_space(c, it));
     const Size<OptF> known = from_main_cross<OptF>(c.row, std::nullopt, it.measure_cross);
-    float content = main_of(measure_size(ctx, it.node, known, c.percent_base, avail,
-                                         SizingMode::ContentSize), c.row);
+    float content = main_of(
+        measure_size(ctx, it.node, known, c.percent_base, avail, SizingMode::ContentSize), c.row);
     if (it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {
       const float transferred =
           c.row ? *it.measure_cross * *it.aspect_ratio : *it.measure_cross / *it.aspect_ratio;
@@ -126,9 +129,11 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
 
     // A. a definite flex-basis, or flex-basis auto with a definite main size.
     OptF basis = st.flex_basis.resolve(main_of(c.percent_base, c.row));
-    if (basis && st.box_sizing == BoxSizing::ContentBox) *basis += pb_main;
+    if (basis && st.box_sizing == BoxSizing::ContentBox)
+      *basis += pb_main;
     // A percentage of an indefinite container sizes by content, not by the main size.
-    if (!basis && st.flex_basis.is_auto()) basis = main_of(it.box->size, c.row);
+    if (!basis && st.flex_basis.is_auto())
+      basis = main_of(it.box->size, c.row);
     it.basis_definite = basis.has_value();
     // B. an aspect ratio and a definite cross size.
     if (!basis && it.aspect_ratio && *it.aspect_ratio > 0 && it.measure_cross) {
@@ -160,4 +165,4 @@ void determine_flex_base_sizes(Ctx& ctx, const FlexContainer& c, std::vector<Fle
   }
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -35,4 +35,4 @@ void collect_flex_lines(const FlexContainer& c, const std::vector<FlexItem>& ite
   lines.push_back({begin, items.size()});
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -23,8 +23,10 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
   c.outer_size = outer;
   c.inner_size = {opt_sub(outer.width, c.box->padding_border.width),
                   opt_sub(outer.height, c.box->padding_border.height)};
-  if (c.inner_size.width) c.inner_size.width = std::max(*c.inner_size.width, 0.0f);
-  if (c.inner_size.height) c.inner_size.height = std::max(*c.inner_size.height, 0.0f);
+  if (c.inner_size.width)
+    c.inner_size.width = std::max(*c.inner_size.width, 0.0f);
+  if (c.inner_size.height)
+    c.inner_size.height = std::max(*c.inner_size.height, 0.0f);
   c.percent_base = percent_base(c.inner_size, in, box);
   const Size<float> gap{st.gap.width.resolve_or_zero(c.percent_base.width),
                         st.gap.height.resolve_or_zero(c.percent_base.height)};
@@ -35,10 +37,13 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
   // A column whose height is not known does not break lines at the parent's height: only
   // its max-height can.
   auto space = [&](OptF inner, AvailableSpace a, float margins, float inset, OptF max_outer) {
-    if (inner) return AvailableSpace::definite(*inner);
-    if (!a.is_definite()) return a;
+    if (inner)
+      return AvailableSpace::definite(*inner);
+    if (!a.is_definite())
+      return a;
     float v = a.value - margins;
-    if (max_outer) v = std::min(v, *max_outer);
+    if (max_outer)
+      v = std::min(v, *max_outer);
     return AvailableSpace::definite(std::max(v - inset, 0.0f));
   };
   c.available = {space(c.inner_size.width, in.available.width, horizontal(c.box->margin),
@@ -60,28 +65,29 @@ FlexContainer make_container(const Style& st, const BoxModel& box, const LayoutI
 Size<float> place_items(Ctx& ctx, const FlexContainer& c, std::vector<FlexItem>& items,
                         const std::vector<FlexLine>& lines, OptF& first_baseline) {
   Size<float> extent{0, 0};
-  const Size<OptF> inner{c.row ? c.inner_main : c.inner_cross, c.row ? c.inner_cross : c.inner_main};
+  const Size<OptF> inner{c.row ? c.inner_main : c.inner_cross,
+                         c.row ? c.inner_cross : c.inner_main};
   for (const FlexLine& line : lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       const Size<OptF> known = from_main_cross<OptF>(c.row, it.target_main, it.target_cross);
       const Size<AvailableSpace> avail{AvailableSpace::definite(*inner.width),
                                        AvailableSpace::definite(*inner.height)};
-      const LayoutOutput out =
-          compute_node(ctx, it.node,
-                       {RunMode::PerformLayout, SizingMode::InherentSize, known, c.percent_base,
-                        avail, item_indefinite(c, it)});
+      const LayoutOutput out = compute_node(ctx, it.node,
+                                            {RunMode::PerformLayout, SizingMode::InherentSize,
+                                             known, c.percent_base, avail, item_indefinite(c, it)});
       const float size_main = main_of(out.size, c.row);
       const float size_cross = cross_of(out.size, c.row);
       float main_pos = it.offset_main;
       float cross_pos = line.offset_cross + it.offset_cross;
-      if (c.main_reverse) main_pos = c.inner_main - main_pos - size_main;
-      if (c.wrap_reverse) cross_pos = c.inner_cross - cross_pos - size_cross;
+      if (c.main_reverse)
+        main_pos = c.inner_main - main_pos - size_main;
+      if (c.wrap_reverse)
+        cross_pos = c.inner_cross - cross_pos - size_cross;
       const Style& st = ctx.node(it.node).style;
       const Point<float> shift = relative_offset(st, inner);
-      const Point<float> loc{
-          c.box->content_inset.left + (c.row ? main_pos : cross_pos) + shift.x,
-          c.box->content_inset.top + (c.row ? cross_pos : main_pos) + shift.y};
+      const Point<float> loc{c.box->content_inset.left + (c.row ? main_pos : cross_pos) + shift.x,
+                             c.box->content_inset.top + (c.row ? cross_pos : main_pos) + shift.y};
       // Margins back in physical order.
       Edges<float> m;
       const float ms = c.main_reverse ? it.m_main_end : it.m_main_start;
@@ -122,7 +128,7 @@ private:
   Storage& m_s;
 };
 
-}  // namespace
+} // namespace
 
 LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   const Style& st = ctx.node(node).style;
@@ -147,7 +153,8 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   // 4. The container's main size.
   determine_container_main_size(ctx, c, items, lines);
   // 6. Resolve flexible lengths.
-  for (const FlexLine& line : lines) resolve_flexible_lengths(ctx, c, items, line);
+  for (const FlexLine& line : lines)
+    resolve_flexible_lengths(ctx, c, items, line);
   // 7. Hypothetical cross sizes.
   determine_hypothetical_cross_sizes(ctx, c, items);
   // 8. Line cross sizes.
@@ -164,7 +171,8 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
       from_main_cross(c.row, c.inner_main + inset_main, c.inner_cross + inset_cross);
   if (in.run_mode == RunMode::ComputeSize) {
     OptF baseline;
-    if (c.row && !items.empty()) baseline = c.box->content_inset.top + items[0].baseline;
+    if (c.row && !items.empty())
+      baseline = c.box->content_inset.top + items[0].baseline;
     return {size, {}, baseline};
   }
   // 12. Main-axis free space; 13-14. cross-axis auto margins and alignment.
@@ -183,7 +191,8 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
                             c.align_items};
     abs_extent = layout_absolute_children(ctx, node, *c.box, size, sp);
     for (NodeId child : ctx.node(node).children) {
-      if (ctx.node(child.slot()).style.display == Display::None) hide_subtree(ctx, child.slot());
+      if (ctx.node(child.slot()).style.display == Display::None)
+        hide_subtree(ctx, child.slot());
     }
   }
   extent.width = std::max(extent.width + c.box->padding.right, abs_extent.width);
@@ -191,4 +200,4 @@ LayoutOutput compute_flexbox(Ctx& ctx, std::uint32_t node, const LayoutInput& in
   return {size, extent, first_baseline};
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

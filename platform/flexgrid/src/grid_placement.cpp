@@ -33,8 +33,10 @@ AxisPlace resolve_axis(const Line<GridPlacement>& p, int explicit_count) {
   if (is_line(p.start) && is_line(p.end)) {
     r.start = index(p.start);
     r.end = index(p.end);
-    if (r.end < r.start) std::swap(r.start, r.end);
-    if (r.end == r.start) r.end = r.start + 1;
+    if (r.end < r.start)
+      std::swap(r.start, r.end);
+    if (r.end == r.start)
+      r.end = r.start + 1;
     r.definite = true;
   } else if (is_line(p.start)) {
     r.start = index(p.start);
@@ -47,7 +49,8 @@ AxisPlace resolve_axis(const Line<GridPlacement>& p, int explicit_count) {
   } else {
     r.span = p.start.kind == GridPlacement::Kind::Span ? span_of(p.start) : span_of(p.end);
   }
-  if (r.definite) r.span = r.end - r.start;
+  if (r.definite)
+    r.span = r.end - r.start;
   return r;
 }
 
@@ -56,20 +59,25 @@ class Occupancy {
 public:
   bool free(int major_start, int major_end, int minor_start, int minor_end) const {
     for (int a = major_start; a < major_end; ++a) {
-      if (a >= static_cast<int>(m_cells.size())) break;
+      if (a >= static_cast<int>(m_cells.size()))
+        break;
       const auto& row = m_cells[static_cast<std::size_t>(a)];
       for (int b = minor_start; b < minor_end && b < static_cast<int>(row.size()); ++b) {
-        if (row[static_cast<std::size_t>(b)]) return false;
+        if (row[static_cast<std::size_t>(b)])
+          return false;
       }
     }
     return true;
   }
   void take(int major_start, int major_end, int minor_start, int minor_end) {
-    if (static_cast<int>(m_cells.size()) < major_end) m_cells.resize(static_cast<std::size_t>(major_end));
+    if (static_cast<int>(m_cells.size()) < major_end)
+      m_cells.resize(static_cast<std::size_t>(major_end));
     for (int a = major_start; a < major_end; ++a) {
       auto& row = m_cells[static_cast<std::size_t>(a)];
-      if (static_cast<int>(row.size()) < minor_end) row.resize(static_cast<std::size_t>(minor_end));
-      for (int b = minor_start; b < minor_end; ++b) row[static_cast<std::size_t>(b)] = true;
+      if (static_cast<int>(row.size()) < minor_end)
+        row.resize(static_cast<std::size_t>(minor_end));
+      for (int b = minor_start; b < minor_end; ++b)
+        row[static_cast<std::size_t>(b)] = true;
     }
   }
 
@@ -77,14 +85,14 @@ private:
   std::vector<std::vector<bool>> m_cells;
 };
 
-}  // namespace
+} // namespace
 
 Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> explicit_counts) {
   const Style& st = ctx.node(node).style;
   const bool row_flow =
       st.grid_auto_flow == GridAutoFlow::Row || st.grid_auto_flow == GridAutoFlow::RowDense;
-  const bool dense = st.grid_auto_flow == GridAutoFlow::RowDense ||
-                     st.grid_auto_flow == GridAutoFlow::ColumnDense;
+  const bool dense =
+      st.grid_auto_flow == GridAutoFlow::RowDense || st.grid_auto_flow == GridAutoFlow::ColumnDense;
   const int major = row_flow ? kRows : kColumns;
   const int minor = row_flow ? kColumns : kRows;
 
@@ -92,7 +100,8 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
   std::vector<std::array<AxisPlace, 2>> places;
   for (NodeId child : ctx.node(node).children) {
     const Style& cs = ctx.node(child.slot()).style;
-    if (cs.display == Display::None || cs.position == Position::Absolute) continue;
+    if (cs.display == Display::None || cs.position == Position::Absolute)
+      continue;
     GridItem item;
     item.node = child.slot();
     out.items.push_back(item);
@@ -103,7 +112,8 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
   // Lines before the explicit grid become implicit tracks at the start.
   for (const auto& p : places) {
     for (int a = 0; a < 2; ++a) {
-      if (p[a].definite) out.before[a] = std::max(out.before[a], -p[a].start);
+      if (p[a].definite)
+        out.before[a] = std::max(out.before[a], -p[a].start);
     }
   }
   for (auto& p : places) {
@@ -136,9 +146,11 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
   std::map<int, int> row_cursor;
   for (std::size_t i = 0; i < places.size(); ++i) {
     auto& p = places[i];
-    if (!p[major].definite || p[minor].definite) continue;
+    if (!p[major].definite || p[minor].definite)
+      continue;
     int c = dense ? 0 : row_cursor[p[major].start];
-    while (!cells.free(p[major].start, p[major].end, c, c + p[minor].span)) ++c;
+    while (!cells.free(p[major].start, p[major].end, c, c + p[minor].span))
+      ++c;
     place(i, p[major].start, c);
     row_cursor[p[major].start] = c + p[minor].span;
   }
@@ -146,10 +158,13 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
   int cur_major = 0, cur_minor = 0;
   for (std::size_t i = 0; i < places.size(); ++i) {
     auto& p = places[i];
-    if (p[major].definite) continue;
-    if (dense) cur_major = cur_minor = 0;
+    if (p[major].definite)
+      continue;
+    if (dense)
+      cur_major = cur_minor = 0;
     if (p[minor].definite) {
-      if (!dense && p[minor].start < cur_minor) ++cur_major;
+      if (!dense && p[minor].start < cur_minor)
+        ++cur_major;
       cur_minor = p[minor].start;
       while (!cells.free(cur_major, cur_major + p[major].span, p[minor].start, p[minor].end)) {
         ++cur_major;
@@ -160,21 +175,25 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
     for (;;) {
       bool placed = false;
       while (cur_minor + p[minor].span <= minor_count) {
-        if (cells.free(cur_major, cur_major + p[major].span, cur_minor, cur_minor + p[minor].span)) {
+        if (cells.free(cur_major, cur_major + p[major].span, cur_minor,
+                       cur_minor + p[minor].span)) {
           place(i, cur_major, cur_minor);
           placed = true;
           break;
         }
         ++cur_minor;
       }
-      if (placed) break;
+      if (placed)
+        break;
       ++cur_major;
       cur_minor = 0;
     }
-    if (!dense) cur_minor += p[minor].span;
+    if (!dense)
+      cur_minor += p[minor].span;
   }
 
-  for (int a = 0; a < 2; ++a) out.total[a] = out.before[a] + explicit_counts[a];
+  for (int a = 0; a < 2; ++a)
+    out.total[a] = out.before[a] + explicit_counts[a];
   for (std::size_t i = 0; i < places.size(); ++i) {
     for (int a = 0; a < 2; ++a) {
       out.items[i].span[a] = {places[i][a].start, places[i][a].end};
@@ -184,4 +203,4 @@ Placement place_grid_items(Ctx& ctx, std::uint32_t node, std::array<int, 2> expl
   return out;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

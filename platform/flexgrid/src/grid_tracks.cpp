@@ -11,13 +11,15 @@ namespace {
 // A track's size for counting auto repeats: its fixed maximum, else its fixed minimum.
 OptF fixed_size(const TrackSize& t, OptF inner) {
   if (t.max.kind == MaxTrack::Kind::Fixed) {
-    if (const OptF v = t.max.fixed.resolve(inner)) return v;
+    if (const OptF v = t.max.fixed.resolve(inner))
+      return v;
   }
-  if (t.min.kind == MinTrack::Kind::Fixed) return t.min.fixed.resolve(inner);
+  if (t.min.kind == MinTrack::Kind::Fixed)
+    return t.min.fixed.resolve(inner);
   return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, OptF inner_size,
                                        OptF max_inner_size, OptF min_inner_size, float gap,
@@ -65,20 +67,31 @@ std::vector<TrackSize> expand_template(const std::vector<TrackEntry>& entries, O
     }
   }
   std::vector<TrackSize> out;
-  if (auto_fit) auto_fit->clear();
+  if (auto_fit)
+    auto_fit->clear();
   for (const TrackEntry& e : entries) {
     int times = 1;
     bool fit = false;
     switch (e.repeat) {
-    case TrackEntry::Repeat::None: times = 1; break;
-    case TrackEntry::Repeat::Count: times = e.count; break;
-    case TrackEntry::Repeat::AutoFill: times = auto_count; break;
-    case TrackEntry::Repeat::AutoFit: times = auto_count; fit = true; break;
+    case TrackEntry::Repeat::None:
+      times = 1;
+      break;
+    case TrackEntry::Repeat::Count:
+      times = e.count;
+      break;
+    case TrackEntry::Repeat::AutoFill:
+      times = auto_count;
+      break;
+    case TrackEntry::Repeat::AutoFit:
+      times = auto_count;
+      fit = true;
+      break;
     }
     for (int i = 0; i < times; ++i) {
       for (const TrackSize& t : e.tracks) {
         out.push_back(t);
-        if (auto_fit) auto_fit->push_back(fit);
+        if (auto_fit)
+          auto_fit->push_back(fit);
       }
     }
   }
@@ -93,8 +106,9 @@ void build_tracks(GridAxis& axis, const std::vector<TrackSize>& explicit_tracks,
   axis.explicit_start = before;
   axis.explicit_count = static_cast<int>(explicit_tracks.size());
   const int n_auto = static_cast<int>(auto_tracks.size());
-  auto implicit = [&](int k) {  // k-th implicit track from the explicit grid, negative before
-    if (n_auto == 0) return TrackSize::auto_();
+  auto implicit = [&](int k) { // k-th implicit track from the explicit grid, negative before
+    if (n_auto == 0)
+      return TrackSize::auto_();
     const int i = ((k % n_auto) + n_auto) % n_auto;
     return auto_tracks[static_cast<std::size_t>(i)];
   };
@@ -103,7 +117,7 @@ void build_tracks(GridAxis& axis, const std::vector<TrackSize>& explicit_tracks,
     const int e = i - before;
     TrackSize ts;
     if (e < 0) {
-      ts = implicit(e);  // the track just before the explicit grid takes the last size
+      ts = implicit(e); // the track just before the explicit grid takes the last size
     } else if (e < axis.explicit_count) {
       ts = explicit_tracks[static_cast<std::size_t>(e)];
       t.auto_fit = auto_fit[static_cast<std::size_t>(e)];
@@ -115,4 +129,4 @@ void build_tracks(GridAxis& axis, const std::vector<TrackSize>& explicit_tracks,
   }
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -23,8 +23,10 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   // insets, clamped by min and max.
   auto content_space = [&](OptF k, AvailableSpace a, float margins, OptF min, OptF max,
                            float inset) {
-    if (k) return AvailableSpace::definite(std::max(*k - inset, 0.0f));
-    if (!a.is_definite()) return a;
+    if (k)
+      return AvailableSpace::definite(std::max(*k - inset, 0.0f));
+    if (!a.is_definite())
+      return a;
     return AvailableSpace::definite(std::max(clamp_opt(a.value - margins, min, max) - inset, 0.0f));
   };
   const Size<AvailableSpace> available{
@@ -40,11 +42,10 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
     ++ctx.s.stats.measure_calls;
     content = ctx.measure(ctx.id_of(node), known_content, available);
   }
-  Size<float> size{
-      known.width.value_or(clamp_opt(content.width + b.padding_border.width, b.min_size.width,
-                                     b.max_size.width)),
-      known.height.value_or(clamp_opt(content.height + b.padding_border.height, b.min_size.height,
-                                      b.max_size.height))};
+  Size<float> size{known.width.value_or(clamp_opt(content.width + b.padding_border.width,
+                                                  b.min_size.width, b.max_size.width)),
+                   known.height.value_or(clamp_opt(content.height + b.padding_border.height,
+                                                   b.min_size.height, b.max_size.height))};
   // Content that wraps in a definite space fills it, as a fit-content width does: the
   // measured width is that of its longest line.
   if (!known.width && available.width.is_definite() && ctx.measure.is_set()) {
@@ -54,7 +55,8 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
           measure_size(ctx, node, in.known, in.parent_size,
                        {AvailableSpace::max_content(), in.available.height}, in.sizing_mode)
               .width;
-      if (widest > size.width) size.width = std::min(widest, space);
+      if (widest > size.width)
+        size.width = std::min(widest, space);
     }
   }
   if (st.aspect_ratio && *st.aspect_ratio > 0 && !known.height) {
@@ -62,8 +64,8 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
                             b.max_size.height);
     // A height its minimum raised widens a width taken from content.
     if (!known.width) {
-      size.width = clamp_opt(std::max(size.width, size.height * *st.aspect_ratio),
-                             b.min_size.width, b.max_size.width);
+      size.width = clamp_opt(std::max(size.width, size.height * *st.aspect_ratio), b.min_size.width,
+                             b.max_size.width);
     }
   }
   size.width = std::max(size.width, b.padding_border.width);
@@ -71,4 +73,4 @@ LayoutOutput compute_leaf(Ctx& ctx, std::uint32_t node, const LayoutInput& in) {
   return {size, content, {}};
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

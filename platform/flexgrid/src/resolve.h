@@ -10,13 +10,21 @@ namespace platform::flexgrid::detail {
 
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
-inline OptF opt_min(OptF a, OptF b) { return a && b ? OptF{std::min(*a, *b)} : (a ? a : b); }
-inline OptF opt_max(OptF a, OptF b) { return a && b ? OptF{std::max(*a, *b)} : (a ? a : b); }
-inline OptF opt_sub(OptF a, float b) { return a ? OptF{*a - b} : std::nullopt; }
+inline OptF opt_min(OptF a, OptF b) {
+  return a && b ? OptF{std::min(*a, *b)} : (a ? a : b);
+}
+inline OptF opt_max(OptF a, OptF b) {
+  return a && b ? OptF{std::max(*a, *b)} : (a ? a : b);
+}
+inline OptF opt_sub(OptF a, float b) {
+  return a ? OptF{*a - b} : std::nullopt;
+}
 // min wins over max, as in CSS.
 inline float clamp_opt(float v, OptF min, OptF max) {
-  if (max) v = std::min(v, *max);
-  if (min) v = std::max(v, *min);
+  if (max)
+    v = std::min(v, *max);
+  if (min)
+    v = std::max(v, *min);
   return v;
 }
 inline OptF clamp_opt(OptF v, OptF min, OptF max) {
@@ -30,17 +38,31 @@ inline AvailableSpace avail_sub(AvailableSpace a, float v) {
   return a.is_definite() ? AvailableSpace::definite(a.value - v) : a;
 }
 
-template <class T> inline T main_of(const Size<T>& s, bool row) { return row ? s.width : s.height; }
-template <class T> inline T cross_of(const Size<T>& s, bool row) { return row ? s.height : s.width; }
-template <class T> inline void set_main(Size<T>& s, bool row, T v) { (row ? s.width : s.height) = v; }
-template <class T> inline void set_cross(Size<T>& s, bool row, T v) { (row ? s.height : s.width) = v; }
+template <class T> inline T main_of(const Size<T>& s, bool row) {
+  return row ? s.width : s.height;
+}
+template <class T> inline T cross_of(const Size<T>& s, bool row) {
+  return row ? s.height : s.width;
+}
+template <class T> inline void set_main(Size<T>& s, bool row, T v) {
+  (row ? s.width : s.height) = v;
+}
+template <class T> inline void set_cross(Size<T>& s, bool row, T v) {
+  (row ? s.height : s.width) = v;
+}
 template <class T> inline Size<T> from_main_cross(bool row, T main, T cross) {
   return row ? Size<T>{main, cross} : Size<T>{cross, main};
 }
 
-inline float horizontal(const Edges<float>& e) { return e.left + e.right; }
-inline float vertical(const Edges<float>& e) { return e.top + e.bottom; }
-inline Size<float> edge_sums(const Edges<float>& e) { return {horizontal(e), vertical(e)}; }
+inline float horizontal(const Edges<float>& e) {
+  return e.left + e.right;
+}
+inline float vertical(const Edges<float>& e) {
+  return e.top + e.bottom;
+}
+inline Size<float> edge_sums(const Edges<float>& e) {
+  return {horizontal(e), vertical(e)};
+}
 inline Edges<float> add(const Edges<float>& a, const Edges<float>& b) {
   return {a.left + b.left, a.right + b.right, a.top + b.top, a.bottom + b.bottom};
 }
@@ -72,9 +94,9 @@ struct BoxModel {
   Edges<bool> margin_auto;
   Edges<float> padding;
   Edges<float> border;
-  Edges<float> content_inset;  // padding + border + scrollbar gutter
-  Size<float> padding_border;  // the smallest border box: padding + border (+ gutter)
-  Size<OptF> size;             // border-box sizes from the style (aspect ratio applied)
+  Edges<float> content_inset; // padding + border + scrollbar gutter
+  Size<float> padding_border; // the smallest border box: padding + border (+ gutter)
+  Size<OptF> size;            // border-box sizes from the style (aspect ratio applied)
   Size<OptF> min_size;
   Size<OptF> max_size;
 };
@@ -84,16 +106,21 @@ inline Size<OptF> resolve_size(const Size<Dimension>& d, Size<OptF> parent, cons
                                Size<float> pb) {
   Size<OptF> r{d.width.resolve(parent.width), d.height.resolve(parent.height)};
   if (st.box_sizing == BoxSizing::ContentBox) {
-    if (r.width) *r.width += pb.width;
-    if (r.height) *r.height += pb.height;
+    if (r.width)
+      *r.width += pb.width;
+    if (r.height)
+      *r.height += pb.height;
   }
   return r;
 }
 
 inline Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
-  if (!ratio || *ratio <= 0) return s;
-  if (s.width && !s.height) s.height = *s.width / *ratio;
-  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  if (!ratio || *ratio <= 0)
+    return s;
+  if (s.width && !s.height)
+    s.height = *s.width / *ratio;
+  else if (s.height && !s.width)
+    s.width = *s.height * *ratio;
   return s;
 }
 
@@ -118,8 +145,10 @@ inline BoxModel resolve_box(const Style& st, Size<OptF> parent) {
   b.size = apply_aspect_ratio({clamp_opt(size.width, b.min_size.width, b.max_size.width),
                                clamp_opt(size.height, b.min_size.height, b.max_size.height)},
                               st.aspect_ratio);
-  if (size.width) b.size.width = size.width;
-  if (size.height) b.size.height = size.height;
+  if (size.width)
+    b.size.width = size.width;
+  if (size.height)
+    b.size.height = size.height;
   return b;
 }
 
@@ -130,17 +159,22 @@ inline Size<OptF> own_known_size(const BoxModel& b, Size<OptF> known, bool inher
                                  std::optional<float> ratio) {
   Size<OptF> r = known;
   if (inherent && ratio && *ratio > 0) {
-    if (r.width && !r.height && !b.size.height) r.height = *r.width / *ratio;
-    else if (r.height && !r.width && !b.size.width) r.width = *r.height * *ratio;
+    if (r.width && !r.height && !b.size.height)
+      r.height = *r.width / *ratio;
+    else if (r.height && !r.width && !b.size.width)
+      r.width = *r.height * *ratio;
   }
   auto pick = [&](OptF& out, OptF size, OptF min, OptF max, float floor) {
-    if (!out && inherent && size) out = clamp_opt(*size, min, max);
-    if (!out && min && max && *min == *max) out = *min;
-    if (out) out = std::max(*out, floor);
+    if (!out && inherent && size)
+      out = clamp_opt(*size, min, max);
+    if (!out && min && max && *min == *max)
+      out = *min;
+    if (out)
+      out = std::max(*out, floor);
   };
   pick(r.width, b.size.width, b.min_size.width, b.max_size.width, b.padding_border.width);
   pick(r.height, b.size.height, b.min_size.height, b.max_size.height, b.padding_border.height);
   return r;
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

@@ -16,13 +16,13 @@ inline constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
 
 // Hot fields first: a cache hit and a flex item read little beyond the first lines.
 struct NodeData {
-  std::uint32_t parent = kNoParent;  // slot of the parent
+  std::uint32_t parent = kNoParent; // slot of the parent
   std::uint32_t generation = 0;
   bool alive = false;
-  bool percent_sensitive = false;  // the style resolves percentages against the parent
-  bool dirty = true;               // not laid out since it was created or marked
+  bool percent_sensitive = false; // the style resolves percentages against the parent
+  bool dirty = true;              // not laid out since it was created or marked
   std::vector<NodeId> children;
-  BoxModel box;  // the resolved box, when it does not depend on the parent
+  BoxModel box; // the resolved box, when it does not depend on the parent
   Style style;
 };
 
@@ -30,19 +30,19 @@ struct NodeData {
 struct NodeLayouts {
   Layout unrounded;
   Layout rounded;
-  bool changed = false;          // unrounded changed since the last rounding
-  bool subtree_changed = false;  // this node or a descendant changed
+  bool changed = false;         // unrounded changed since the last rounding
+  bool subtree_changed = false; // this node or a descendant changed
 };
 
 struct Storage {
   std::vector<NodeData> nodes;
-  std::vector<NodeLayouts> layouts;  // by slot, beside nodes
-  std::vector<Cache> caches;         // by slot, beside nodes
+  std::vector<NodeLayouts> layouts; // by slot, beside nodes
+  std::vector<Cache> caches;        // by slot, beside nodes
   // Scratch lists of the flex algorithm, one pair per nesting depth, kept between layouts.
   // (A deque: nested layouts add depths without moving the lists in use.)
   std::deque<std::vector<FlexItem>> flex_items;
   std::deque<std::vector<FlexLine>> flex_lines;
-  std::deque<std::vector<BoxModel>> flex_boxes;  // items' boxes that depend on the container
+  std::deque<std::vector<BoxModel>> flex_boxes; // items' boxes that depend on the container
   std::size_t flex_depth = 0;
   std::vector<std::uint32_t> free_slots;
   std::size_t live = 0;
@@ -56,7 +56,9 @@ struct Storage {
 
 inline bool has_percent(const Style& s) {
   auto p = [](const Dimension& d) { return d.kind == Dimension::Kind::Percent; };
-  auto edges = [&](const Edges<Dimension>& e) { return p(e.left) || p(e.right) || p(e.top) || p(e.bottom); };
+  auto edges = [&](const Edges<Dimension>& e) {
+    return p(e.left) || p(e.right) || p(e.top) || p(e.bottom);
+  };
   auto size = [&](const Size<Dimension>& z) { return p(z.width) || p(z.height); };
   return size(s.size) || size(s.min_size) || size(s.max_size) || edges(s.margin) ||
          edges(s.padding) || edges(s.border) || edges(s.inset) || p(s.flex_basis);
@@ -70,7 +72,8 @@ inline BoxModel box_of(const NodeData& n, Size<OptF> parent) {
 
 // As box_of, without copying a box resolved once: scratch holds one resolved now.
 inline const BoxModel& box_ref(const NodeData& n, Size<OptF> parent, BoxModel& scratch) {
-  if (!n.percent_sensitive) return n.box;
+  if (!n.percent_sensitive)
+    return n.box;
   scratch = resolve_box(n.style, parent);
   return scratch;
 }
@@ -78,7 +81,8 @@ inline const BoxModel& box_ref(const NodeData& n, Size<OptF> parent, BoxModel& s
 // Called whenever a node's style is set.
 inline void style_changed(NodeData& n) {
   n.percent_sensitive = has_percent(n.style);
-  if (!n.percent_sensitive) n.box = resolve_box(n.style, {});
+  if (!n.percent_sensitive)
+    n.box = resolve_box(n.style, {});
 }
 
 // One layout run: the table, the leaf measure function and the counters.
@@ -112,8 +116,10 @@ inline Size<float> measure_size(Ctx& ctx, std::uint32_t child, Size<OptF> known,
 // The reference for percentages inside a node: its inner size, less the sizes its parent
 // gave it from content where its style sets none.
 inline Size<OptF> percent_base(Size<OptF> inner, const LayoutInput& in, const BoxModel& b) {
-  if (in.indefinite.width && !b.size.width) inner.width.reset();
-  if (in.indefinite.height && !b.size.height) inner.height.reset();
+  if (in.indefinite.width && !b.size.width)
+    inner.width.reset();
+  if (in.indefinite.height && !b.size.height)
+    inner.height.reset();
   return inner;
 }
 
@@ -122,8 +128,13 @@ inline Size<OptF> percent_base(Size<OptF> inner, const LayoutInput& in, const Bo
 // its max-content width, cut down to the space but not below its min-content width.
 inline float fit_content_width(Ctx& ctx, std::uint32_t node, const LayoutInput& in, float space) {
   auto width = [&](AvailableSpace a) {
-    return compute_node(ctx, node, {RunMode::ComputeSize, in.sizing_mode, in.known,
-                                    in.parent_size, {a, in.available.height}, in.indefinite})
+    return compute_node(ctx, node,
+                        {RunMode::ComputeSize,
+                         in.sizing_mode,
+                         in.known,
+                         in.parent_size,
+                         {a, in.available.height},
+                         in.indefinite})
         .size.width;
   };
   const float max = width(AvailableSpace::max_content());
@@ -139,9 +150,9 @@ inline Size<OptF> container_outer_size(Ctx& ctx, std::uint32_t node, const Layou
                                     ctx.node(node).style.aspect_ratio);
   if (!outer.width && in.available.width.is_definite()) {
     const float space = in.available.width.value - horizontal(box.margin);
-    outer.width = std::max(clamp_opt(fit_content_width(ctx, node, in, space), box.min_size.width,
-                                     box.max_size.width),
-                           box.padding_border.width);
+    outer.width = std::max(
+        clamp_opt(fit_content_width(ctx, node, in, space), box.min_size.width, box.max_size.width),
+        box.padding_border.width);
   }
   return outer;
 }
@@ -161,9 +172,10 @@ inline void place_child(Ctx& ctx, std::uint32_t child, Point<float> location,
                         const Edges<float>& padding, const Edges<float>& border) {
   const Layout l{location, out.size, out.content_size, margin, padding, border};
   Layout& stored = ctx.layout(child);
-  if (stored == l) return;
+  if (stored == l)
+    return;
   stored = l;
   note_changed(ctx, child);
 }
 
-}  // namespace platform::flexgrid::detail
+} // namespace platform::flexgrid::detail

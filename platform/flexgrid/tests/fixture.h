@@ -34,19 +34,45 @@ inline N text(std::string name, std::string t, std::vector<Mod> mods = {}) {
 }
 
 // Style modifiers.
-inline Mod w(fg::Dimension d) { return [=](fg::Style& s) { s.size.width = d; }; }
-inline Mod h(fg::Dimension d) { return [=](fg::Style& s) { s.size.height = d; }; }
-inline Mod w(float v) { return w(fg::pt(v)); }
-inline Mod h(float v) { return h(fg::pt(v)); }
-inline Mod min_w(fg::Dimension d) { return [=](fg::Style& s) { s.min_size.width = d; }; }
-inline Mod max_w(fg::Dimension d) { return [=](fg::Style& s) { s.max_size.width = d; }; }
-inline Mod min_h(fg::Dimension d) { return [=](fg::Style& s) { s.min_size.height = d; }; }
-inline Mod max_h(fg::Dimension d) { return [=](fg::Style& s) { s.max_size.height = d; }; }
-inline Mod grow(float g) { return [=](fg::Style& s) { s.flex_grow = g; }; }
-inline Mod shrink(float v) { return [=](fg::Style& s) { s.flex_shrink = v; }; }
-inline Mod basis(fg::Dimension d) { return [=](fg::Style& s) { s.flex_basis = d; }; }
-inline Mod column() { return [](fg::Style& s) { s.flex_direction = fg::FlexDirection::Column; }; }
-inline Mod direction(fg::FlexDirection d) { return [=](fg::Style& s) { s.flex_direction = d; }; }
+inline Mod w(fg::Dimension d) {
+  return [=](fg::Style& s) { s.size.width = d; };
+}
+inline Mod h(fg::Dimension d) {
+  return [=](fg::Style& s) { s.size.height = d; };
+}
+inline Mod w(float v) {
+  return w(fg::pt(v));
+}
+inline Mod h(float v) {
+  return h(fg::pt(v));
+}
+inline Mod min_w(fg::Dimension d) {
+  return [=](fg::Style& s) { s.min_size.width = d; };
+}
+inline Mod max_w(fg::Dimension d) {
+  return [=](fg::Style& s) { s.max_size.width = d; };
+}
+inline Mod min_h(fg::Dimension d) {
+  return [=](fg::Style& s) { s.min_size.height = d; };
+}
+inline Mod max_h(fg::Dimension d) {
+  return [=](fg::Style& s) { s.max_size.height = d; };
+}
+inline Mod grow(float g) {
+  return [=](fg::Style& s) { s.flex_grow = g; };
+}
+inline Mod shrink(float v) {
+  return [=](fg::Style& s) { s.flex_shrink = v; };
+}
+inline Mod basis(fg::Dimension d) {
+  return [=](fg::Style& s) { s.flex_basis = d; };
+}
+inline Mod column() {
+  return [](fg::Style& s) { s.flex_direction = fg::FlexDirection::Column; };
+}
+inline Mod direction(fg::FlexDirection d) {
+  return [=](fg::Style& s) { s.flex_direction = d; };
+}
 inline Mod wrap(fg::FlexWrap v = fg::FlexWrap::Wrap) {
   return [=](fg::Style& s) { s.flex_wrap = v; };
 }
@@ -56,20 +82,36 @@ inline Mod gap(float col, float row) {
 inline Mod gap(fg::Dimension col, fg::Dimension row) {
   return [=](fg::Style& s) { s.gap = {col, row}; };
 }
-inline Mod justify(fg::AlignContent a) { return [=](fg::Style& s) { s.justify_content = a; }; }
-inline Mod align_content(fg::AlignContent a) { return [=](fg::Style& s) { s.align_content = a; }; }
-inline Mod align_items(fg::AlignItems a) { return [=](fg::Style& s) { s.align_items = a; }; }
-inline Mod align_self(fg::AlignItems a) { return [=](fg::Style& s) { s.align_self = a; }; }
-inline Mod justify_items(fg::AlignItems a) { return [=](fg::Style& s) { s.justify_items = a; }; }
-inline Mod justify_self(fg::AlignItems a) { return [=](fg::Style& s) { s.justify_self = a; }; }
+inline Mod justify(fg::AlignContent a) {
+  return [=](fg::Style& s) { s.justify_content = a; };
+}
+inline Mod align_content(fg::AlignContent a) {
+  return [=](fg::Style& s) { s.align_content = a; };
+}
+inline Mod align_items(fg::AlignItems a) {
+  return [=](fg::Style& s) { s.align_items = a; };
+}
+inline Mod align_self(fg::AlignItems a) {
+  return [=](fg::Style& s) { s.align_self = a; };
+}
+inline Mod justify_items(fg::AlignItems a) {
+  return [=](fg::Style& s) { s.justify_items = a; };
+}
+inline Mod justify_self(fg::AlignItems a) {
+  return [=](fg::Style& s) { s.justify_self = a; };
+}
 inline Mod margin(fg::Dimension l, fg::Dimension r, fg::Dimension t, fg::Dimension b) {
   return [=](fg::Style& s) { s.margin = {l, r, t, b}; };
 }
-inline Mod margin(float v) { return margin(fg::pt(v), fg::pt(v), fg::pt(v), fg::pt(v)); }
+inline Mod margin(float v) {
+  return margin(fg::pt(v), fg::pt(v), fg::pt(v), fg::pt(v));
+}
 inline Mod padding(fg::Dimension l, fg::Dimension r, fg::Dimension t, fg::Dimension b) {
   return [=](fg::Style& s) { s.padding = {l, r, t, b}; };
 }
-inline Mod padding(float v) { return padding(fg::pt(v), fg::pt(v), fg::pt(v), fg::pt(v)); }
+inline Mod padding(float v) {
+  return padding(fg::pt(v), fg::pt(v), fg::pt(v), fg::pt(v));
+}
 inline Mod border(float v) {
   return [=](fg::Style& s) { s.border = {fg::pt(v), fg::pt(v), fg::pt(v), fg::pt(v)}; };
 }
@@ -82,13 +124,21 @@ inline Mod absolute(fg::Dimension l, fg::Dimension r, fg::Dimension t, fg::Dimen
 inline Mod relative(fg::Dimension l, fg::Dimension r, fg::Dimension t, fg::Dimension b) {
   return [=](fg::Style& s) { s.inset = {l, r, t, b}; };
 }
-inline Mod display(fg::Display d) { return [=](fg::Style& s) { s.display = d; }; }
-inline Mod aspect(float r) { return [=](fg::Style& s) { s.aspect_ratio = r; }; }
-inline Mod content_box() { return [](fg::Style& s) { s.box_sizing = fg::BoxSizing::ContentBox; }; }
+inline Mod display(fg::Display d) {
+  return [=](fg::Style& s) { s.display = d; };
+}
+inline Mod aspect(float r) {
+  return [=](fg::Style& s) { s.aspect_ratio = r; };
+}
+inline Mod content_box() {
+  return [](fg::Style& s) { s.box_sizing = fg::BoxSizing::ContentBox; };
+}
 inline Mod overflow(fg::Overflow x, fg::Overflow y) {
   return [=](fg::Style& s) { s.overflow = {x, y}; };
 }
-inline Mod scrollbar(float v) { return [=](fg::Style& s) { s.scrollbar_width = v; }; }
+inline Mod scrollbar(float v) {
+  return [=](fg::Style& s) { s.scrollbar_width = v; };
+}
 inline Mod columns(std::vector<fg::TrackEntry> t) {
   return [=](fg::Style& s) { s.grid_template_columns = t; };
 }
@@ -101,18 +151,23 @@ inline Mod auto_rows(std::vector<fg::TrackSize> t) {
 inline Mod auto_columns(std::vector<fg::TrackSize> t) {
   return [=](fg::Style& s) { s.grid_auto_columns = t; };
 }
-inline Mod flow(fg::GridAutoFlow f) { return [=](fg::Style& s) { s.grid_auto_flow = f; }; }
+inline Mod flow(fg::GridAutoFlow f) {
+  return [=](fg::Style& s) { s.grid_auto_flow = f; };
+}
 inline Mod grid_row(fg::GridPlacement a, fg::GridPlacement b = {}) {
   return [=](fg::Style& s) { s.grid_row = {a, b}; };
 }
 inline Mod grid_col(fg::GridPlacement a, fg::GridPlacement b = {}) {
   return [=](fg::Style& s) { s.grid_column = {a, b}; };
 }
-inline fg::TrackEntry T(fg::TrackSize t) { return fg::TrackEntry::single(t); }
+inline fg::TrackEntry T(fg::TrackSize t) {
+  return fg::TrackEntry::single(t);
+}
 
 inline fg::Style make_style(const std::vector<Mod>& mods) {
   fg::Style s;
-  for (const Mod& m : mods) m(s);
+  for (const Mod& m : mods)
+    m(s);
   return s;
 }
 
@@ -120,8 +175,10 @@ inline fg::Style make_style(const std::vector<Mod>& mods) {
 inline fg::Size<float> measure_text(const std::string& t, std::optional<float> max_width) {
   std::vector<std::string> words;
   std::istringstream in(t);
-  for (std::string word; in >> word;) words.push_back(word);
-  if (!max_width) return {static_cast<float>(t.size()) * 10, 20};
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  if (!max_width)
+    return {static_cast<float>(t.size()) * 10, 20};
   float widest = 0, line = -1;
   int lines = 1;
   for (const auto& word : words) {
@@ -143,14 +200,15 @@ inline fg::Size<float> measure_text(const std::string& t, std::optional<float> m
 struct Built {
   fg::Tree tree;
   fg::NodeId root;
-  std::vector<std::pair<std::string, fg::NodeId>> names;  // pre-order
+  std::vector<std::pair<std::string, fg::NodeId>> names; // pre-order
   std::map<std::uint64_t, std::string> texts;
   int measure_calls = 0;
   std::vector<fg::NodeId> measured;
 
   fg::NodeId id(const std::string& name) const {
     for (const auto& [n, i] : names) {
-      if (n == name) return i;
+      if (n == name)
+        return i;
     }
     return {};
   }
@@ -160,7 +218,8 @@ struct Built {
     ++measure_calls;
     measured.push_back(node);
     const auto it = texts.find(node.value);
-    if (it == texts.end()) return {0, 0};
+    if (it == texts.end())
+      return {0, 0};
     std::optional<float> max_width;
     if (known.width) {
       max_width = *known.width;
@@ -170,8 +229,10 @@ struct Built {
       max_width = 0;
     }
     fg::Size<float> s = measure_text(it->second, max_width);
-    if (known.width) s.width = *known.width;
-    if (known.height) s.height = *known.height;
+    if (known.width)
+      s.width = *known.width;
+    if (known.height)
+      s.height = *known.height;
     return s;
   }
 
@@ -179,9 +240,8 @@ struct Built {
     auto m = [this](fg::NodeId n, fg::Size<fg::OptF> k, fg::Size<fg::AvailableSpace> a) {
       return measure(n, k, a);
     };
-    ASSERT_TRUE(tree.compute_layout(root, {fg::AvailableSpace::definite(width),
-                                           fg::AvailableSpace::definite(height)},
-                                    m));
+    ASSERT_TRUE(tree.compute_layout(
+        root, {fg::AvailableSpace::definite(width), fg::AvailableSpace::definite(height)}, m));
     ASSERT_TRUE(tree.round_layout(root));
   }
 };
@@ -190,11 +250,13 @@ inline fg::NodeId add(Built& b, const N& n) {
   std::vector<fg::NodeId> kids;
   const std::size_t slot = b.names.size();
   b.names.emplace_back(n.name, fg::NodeId{});
-  for (const N& c : n.children) kids.push_back(add(b, c));
+  for (const N& c : n.children)
+    kids.push_back(add(b, c));
   const fg::NodeId id = kids.empty() ? *b.tree.new_leaf(make_style(n.mods))
                                      : *b.tree.new_node(make_style(n.mods), kids);
   b.names[slot].second = id;
-  if (n.text) b.texts[id.value] = *n.text;
+  if (n.text)
+    b.texts[id.value] = *n.text;
   return id;
 }
 
@@ -214,12 +276,14 @@ inline std::string fmt(float v) {
 inline void dump_node(const Built& b, fg::NodeId id, int depth, std::string& out) {
   std::string name;
   for (const auto& [n, i] : b.names) {
-    if (i == id) name = n;
+    if (i == id)
+      name = n;
   }
   const fg::Layout& l = b.tree.layout(id);
   out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + name + " " + fmt(l.location.x) +
          "," + fmt(l.location.y) + " " + fmt(l.size.width) + "x" + fmt(l.size.height) + "\n";
-  for (fg::NodeId c : b.tree.children(id)) dump_node(b, c, depth + 1, out);
+  for (fg::NodeId c : b.tree.children(id))
+    dump_node(b, c, depth + 1, out);
 }
 
 inline std::string dump(const Built& b) {
@@ -236,4 +300,4 @@ struct Case {
   const char* expected;
 };
 
-}  // namespace fixture
+} // namespace fixture

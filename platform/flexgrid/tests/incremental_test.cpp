@@ -23,10 +23,14 @@ fg::Style random_style(std::mt19937& rng, bool container) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto dim = [&]() -> fg::Dimension {
     switch (pick(4)) {
-    case 0: return fg::kAuto;
-    case 1: return fg::pt(static_cast<float>(10 + pick(120)) + 0.5f * static_cast<float>(pick(2)));
-    case 2: return fg::pct(static_cast<float>(10 + 10 * pick(9)));
-    default: return fg::kAuto;
+    case 0:
+      return fg::kAuto;
+    case 1:
+      return fg::pt(static_cast<float>(10 + pick(120)) + 0.5f * static_cast<float>(pick(2)));
+    case 2:
+      return fg::pct(static_cast<float>(10 + 10 * pick(9)));
+    default:
+      return fg::kAuto;
     }
   };
   fg::Style s;
@@ -35,9 +39,12 @@ fg::Style random_style(std::mt19937& rng, bool container) {
     s.display = d < 4 ? fg::Display::Flex : (d == 4 ? fg::Display::Grid : fg::Display::Block);
     s.flex_direction = static_cast<fg::FlexDirection>(pick(4));
     s.flex_wrap = static_cast<fg::FlexWrap>(pick(3));
-    if (pick(2)) s.align_items = static_cast<fg::AlignItems>(pick(7));
-    if (pick(2)) s.justify_content = static_cast<fg::AlignContent>(pick(9));
-    if (pick(3) == 0) s.align_content = static_cast<fg::AlignContent>(pick(9));
+    if (pick(2))
+      s.align_items = static_cast<fg::AlignItems>(pick(7));
+    if (pick(2))
+      s.justify_content = static_cast<fg::AlignContent>(pick(9));
+    if (pick(3) == 0)
+      s.align_content = static_cast<fg::AlignContent>(pick(9));
     s.gap = {fg::pt(static_cast<float>(pick(3) * 3)), fg::pt(static_cast<float>(pick(3) * 2))};
     if (s.display == fg::Display::Grid) {
       const int cols = 1 + pick(3);
@@ -51,19 +58,24 @@ fg::Style random_style(std::mt19937& rng, bool container) {
     }
   }
   s.size = {dim(), pick(2) ? fg::kAuto : dim()};
-  if (pick(4) == 0) s.min_size.width = dim();
-  if (pick(4) == 0) s.max_size.width = dim();
+  if (pick(4) == 0)
+    s.min_size.width = dim();
+  if (pick(4) == 0)
+    s.max_size.width = dim();
   s.flex_grow = static_cast<float>(pick(3));
   s.flex_shrink = static_cast<float>(pick(2));
-  if (pick(4) == 0) s.flex_basis = dim();
+  if (pick(4) == 0)
+    s.flex_basis = dim();
   const float p = static_cast<float>(pick(3) * 2) + 0.25f * static_cast<float>(pick(2));
   s.padding = {fg::pt(p), fg::pt(p), fg::pt(p / 2), fg::pt(0)};
-  if (pick(5) == 0) s.margin.left = fg::kAuto;
+  if (pick(5) == 0)
+    s.margin.left = fg::kAuto;
   if (pick(6) == 0) {
     s.position = fg::Position::Absolute;
     s.inset = {fg::pt(static_cast<float>(pick(20))), fg::kAuto, fg::pt(3), fg::kAuto};
   }
-  if (pick(12) == 0) s.display = fg::Display::None;
+  if (pick(12) == 0)
+    s.display = fg::Display::None;
   return s;
 }
 
@@ -71,7 +83,8 @@ std::string random_text(std::mt19937& rng) {
   static const char* words[] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
   std::string t;
   const int n = 1 + static_cast<int>(rng() % 6);
-  for (int i = 0; i < n; ++i) t += std::string(i ? " " : "") + words[rng() % 6];
+  for (int i = 0; i < n; ++i)
+    t += std::string(i ? " " : "") + words[rng() % 6];
   return t;
 }
 
@@ -81,7 +94,8 @@ Desc random_tree(std::mt19937& rng, int depth) {
   d.style = random_style(rng, container);
   if (container) {
     const int n = 1 + static_cast<int>(rng() % 4);
-    for (int i = 0; i < n; ++i) d.children.push_back(random_tree(rng, depth - 1));
+    for (int i = 0; i < n; ++i)
+      d.children.push_back(random_tree(rng, depth - 1));
   } else if (rng() % 3 != 0) {
     d.text = random_text(rng);
   }
@@ -94,7 +108,8 @@ N to_n(const Desc& d, int& counter) {
   const fg::Style s = d.style;
   n.mods = {[s](fg::Style& out) { out = s; }};
   n.text = d.text;
-  for (const Desc& c : d.children) n.children.push_back(to_n(c, counter));
+  for (const Desc& c : d.children)
+    n.children.push_back(to_n(c, counter));
   return n;
 }
 
@@ -157,7 +172,8 @@ TEST(IncrementalLayout, ClampedLeafSizeDoesNotAnswerAKnownWidth) {
                {box("col",
                     {direction(fg::FlexDirection::ColumnReverse), wrap(),
                      [narrow](fg::Style& s) {
-                       if (narrow) s.size.width = fg::pt(37);
+                       if (narrow)
+                         s.size.width = fg::pt(37);
                      }},
                     {box("blk", {display(fg::Display::Block), w(fg::pct(101))},
                          {text("t", "aaaaaaa bbbbbbbb cc",
@@ -180,9 +196,9 @@ TEST(IncrementalLayout, ClampedLeafSizeDoesNotAnswerAKnownWidth) {
 // height it took: the percentage heights inside now resolve.
 TEST(IncrementalLayout, SizeTakenWithoutAHeightDoesNotAnswerADefiniteOne) {
   auto tree = [](fg::Display d) {
-    return box("root", {w(300), h(200), display(d), column()},
-               {box("p", {column()},
-                    {box("x", {h(fg::pct(50)), w(10)}), box("y", {h(40), w(10)})})});
+    return box(
+        "root", {w(300), h(200), display(d), column()},
+        {box("p", {column()}, {box("x", {h(fg::pct(50)), w(10)}), box("y", {h(40), w(10)})})});
   };
   auto live = build(tree(fg::Display::Block));
   live->compute(800, 600);
@@ -193,4 +209,4 @@ TEST(IncrementalLayout, SizeTakenWithoutAHeightDoesNotAnswerADefiniteOne) {
   EXPECT_EQ(dump(*live), "root 0,0 300x200\n  p 0,0 300x40\n    x 0,0 10x20\n    y 0,20 10x40\n");
 }
 
-}  // namespace
+} // namespace

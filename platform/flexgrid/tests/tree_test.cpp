@@ -17,7 +17,7 @@ TEST(Tree, RemovedAndClearedIdsNameNoNode) {
   ASSERT_TRUE(tree.remove(a));
   EXPECT_FALSE(tree.contains(a));
   const NodeId b = *tree.new_leaf({});
-  EXPECT_EQ(b.slot(), a.slot());  // the slot is re-used under a new generation
+  EXPECT_EQ(b.slot(), a.slot()); // the slot is re-used under a new generation
   EXPECT_NE(b.generation(), a.generation());
   EXPECT_TRUE(tree.contains(b));
   EXPECT_FALSE(tree.mark_dirty(a).has_value());
@@ -51,14 +51,16 @@ TEST(Tree, StructuralErrorsAreReported) {
   auto twice = tree.set_children(parent, std::vector<NodeId>{leaf, leaf});
   ASSERT_FALSE(twice);
   EXPECT_FALSE(twice.error().message.empty());
-  EXPECT_EQ(tree.children(parent).size(), 1u);  // a failed edit changes nothing
+  EXPECT_EQ(tree.children(parent).size(), 1u); // a failed edit changes nothing
 }
 
 TEST(Tree, StyleChangesMarkTheNodeAndItsAncestorsOnly) {
-  auto b = build(box("root", {w(200), h(100)},
-                     {box("row", {}, {box("a", {w(10)}), box("b", {w(10)})}), box("other", {w(10)})}));
+  auto b =
+      build(box("root", {w(200), h(100)},
+                {box("row", {}, {box("a", {w(10)}), box("b", {w(10)})}), box("other", {w(10)})}));
   b->compute(200, 100);
-  for (const auto& [name, id] : b->names) EXPECT_FALSE(b->tree.is_dirty(id)) << name;
+  for (const auto& [name, id] : b->names)
+    EXPECT_FALSE(b->tree.is_dirty(id)) << name;
 
   fg::Style same = b->tree.style(b->id("a"));
   EXPECT_FALSE(*b->tree.set_style(b->id("a"), same));
@@ -95,7 +97,7 @@ TEST(Cache, RelayoutWithNothingDirtyDoesNoWork) {
   EXPECT_EQ(b->measure_calls, 0);
   EXPECT_EQ(b->tree.stats().measure_calls, 0u);
   EXPECT_EQ(b->tree.stats().node_layouts, 0u);
-  EXPECT_EQ(b->tree.stats().cache_hits, 1u);  // the root answers from its cache
+  EXPECT_EQ(b->tree.stats().cache_hits, 1u); // the root answers from its cache
   EXPECT_EQ(dump(*b), first);
 }
 
@@ -116,7 +118,7 @@ TEST(Cache, OneDirtyLeafRelaysOutOnlyItsAncestors) {
     EXPECT_TRUE(std::find(row.begin(), row.end(), m) != row.end());
   }
   EXPECT_GE(b->measure_calls, 1);
-  EXPECT_LE(b->tree.stats().node_layouts, 20u);  // of 161 nodes
+  EXPECT_LE(b->tree.stats().node_layouts, 20u); // of 161 nodes
 
   // The result equals a layout from scratch.
   auto fresh = build(panel(40));
@@ -201,9 +203,8 @@ TEST(Measure, CalledWithContentBoxAndConstraints) {
     calls.push_back({k, a});
     return fg::Size<float>{30, 10};
   };
-  ASSERT_TRUE(tree.compute_layout(root, {fg::AvailableSpace::definite(800),
-                                         fg::AvailableSpace::definite(600)},
-                                  measure));
+  ASSERT_TRUE(tree.compute_layout(
+      root, {fg::AvailableSpace::definite(800), fg::AvailableSpace::definite(600)}, measure));
   ASSERT_FALSE(calls.empty());
   // The flex base size asks for the max-content width with the stretched height known.
   EXPECT_EQ(calls[0].avail.width.kind, fg::AvailableSpace::Kind::MaxContent);
@@ -213,4 +214,4 @@ TEST(Measure, CalledWithContentBoxAndConstraints) {
   EXPECT_EQ(tree.unrounded_layout(leaf).size.height, 50);
 }
 
-}  // namespace
+} // namespace

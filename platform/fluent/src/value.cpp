@@ -27,8 +27,10 @@ std::string Number::format() const {
   auto [end, ec] =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
+  // Dropping the sign, rather than assigning "0", keeps g++ 12 under the sanitizers from a
+  // false -Wrestrict warning about the assignment's copy.
   if (text == "-0")
-    text = "0";
+    text.erase(0, 1);
   if (minimum_fraction_digits && *minimum_fraction_digits > 0) {
     const auto dot = text.find('.');
     const std::size_t have = dot == std::string::npos ? 0 : text.size() - dot - 1;

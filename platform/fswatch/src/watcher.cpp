@@ -2,6 +2,8 @@
 
 #include "translate.h"
 
+#include <platform/log/log.h>
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -45,12 +47,20 @@ struct Watcher::State {
       ::close(wake_fd);
   }
 
+  void report_handler_failure(const char* what) const {
+    log::warn("platform_fswatch", "fswatch: handler failed",
+              {{"folder", folder.string()}, {"error", what}});
+  }
+
   void deliver(std::vector<detail::Notification>& batch) {
     for (auto& n : batch) {
+      // A handler that throws loses only its own notification.
       try {
         handler(std::move(n));
+      } catch (const std::exception& e) {
+        report_handler_failure(e.what());
       } catch (...) {
-        // A handler that throws loses only its own notification.
+        report_handler_failure("unknown exception");
       }
     }
     batch.clear();

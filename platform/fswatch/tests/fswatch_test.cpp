@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/log/log.h>
+
 #include <sys/inotify.h>
 
 #include <chrono>
@@ -125,6 +127,27 @@ TEST(Watcher, CreationModificationAndRemoval) {
 
   fs::remove(file);
   EXPECT_TRUE(inbox.wait_event(EventKind::Remove, file));
+}
+
+TEST(Watcher, AThrowingHandlerIsReportedAndLosesOnlyItsNotification) {
+  TempFolder dir;
+  Inbox inbox;
+  log::Recorder recorder;
+  Handler collect = inbox.handler();
+  auto watcher = Watcher::start(dir.path(), [&](std::expected<Event, Error> n) {
+    if (n && !n->paths.empty() && n->paths.front().filename() == "bad")
+      throw std::runtime_error("handler broke");
+    collect(std::move(n));
+  });
+  ASSERT_TRUE(watcher.has_value()) << watcher.error().message;
+  write_file(dir.path() / "bad", "x");
+  write_file(dir.path() / "good", "x");
+  EXPECT_TRUE(inbox.wait_event(EventKind::Create, dir.path() / "good"));
+  const auto events = recorder.events_of("platform_fswatch");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].message, "fswatch: handler failed");
+  EXPECT_EQ(events[0].field("error"), "handler broke");
+  EXPECT_EQ(events[0].field("folder"), dir.path().string());
 }
 
 TEST(Watcher, Renames) {

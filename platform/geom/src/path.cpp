@@ -202,6 +202,23 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
   if (pattern.empty() || !(total > 0))
     return path;
 
+  std::vector<PathEl> lines;
+  double length = 0;
+  Point at{}, first{};
+  flatten(path, tolerance, [&](const PathEl& el) {
+    lines.push_back(el);
+    const Point to = el.verb == PathVerb::ClosePath ? first : el.p[0];
+    if (el.verb == PathVerb::MoveTo) {
+      first = to;
+    } else {
+      length += at.distance(to);
+    }
+    at = to;
+  });
+  const double pieces = length / total * static_cast<double>(pattern.size());
+  if (!(pieces <= kMaxDashPieces))
+    return path;
+
   BezPath out;
   // Dash state restarts at every subpath, as in SVG.
   std::size_t idx = 0;
@@ -250,7 +267,7 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
       }
     }
   };
-  flatten(path, tolerance, [&](const PathEl& el) {
+  for (const PathEl& el : lines) {
     switch (el.verb) {
     case PathVerb::MoveTo:
       cur = start = el.p[0];
@@ -268,7 +285,7 @@ BezPath dash(const BezPath& path, double offset, std::span<const double> pattern
     default:
       break;
     }
-  });
+  }
   return out;
 }
 

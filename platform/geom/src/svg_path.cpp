@@ -178,6 +178,7 @@ std::expected<BezPath, SvgPathError> parse_svg_path(std::string_view data) {
       return fail("path must start with a moveto");
     auto num = [&](double& v) { return c.number(v); };
     Point base = rel ? cur : Point{};
+    const std::size_t appended_from = path.size();
     switch (up) {
     case 'M': {
       double x, y;
@@ -277,6 +278,14 @@ std::expected<BezPath, SvgPathError> parse_svg_path(std::string_view data) {
       break;
     default:
       return fail("unknown command");
+    }
+    // Relative numbers and reflected control points can add up past the largest double; an
+    // infinite point could not be written back as path data.
+    for (const PathEl& el : path.elements().subspan(appended_from)) {
+      for (int k = 0; k < el.point_count(); ++k) {
+        if (!std::isfinite(el.p[k].x) || !std::isfinite(el.p[k].y))
+          return fail("coordinate out of range");
+      }
     }
     prev = cmd;
   }

@@ -51,7 +51,7 @@ TEST(Flatten, NonFiniteInputStaysBounded) {
     double tolerance;
     int min_lines, max_lines;
   } cases[] = {
-      {{nan, 0}, 0.25, 2, 2},   {{0, nan}, 0.25, 2, 2}, {{inf, 0}, 0.25, 2, 2},
+      {{nan, 0}, 0.25, 2, 2},    {{0, nan}, 0.25, 2, 2}, {{inf, 0}, 0.25, 2, 2},
       {{-inf, inf}, 0.25, 2, 2}, {{nan, nan}, 0, 2, 2},  {{5, 5}, nan, 3, 40},
       {{5, 5}, inf, 2, 2},       {{5, 5}, -inf, 3, 40},
   };
@@ -101,13 +101,29 @@ TEST(SvgPath, ArcEndsAtItsEndpointAndRejectsGarbage) {
 
 TEST(SvgPath, ArcWhoseRadiiOverflowBecomesALine) {
   for (const char* d : {"M0 0 A1e200 1e200 0 0 1 20 0", "M0 0 A1e200 1 0 0 1 20 0",
-                        "M1e308 0 a10 10 0 0 1 1e308 0", "M0 0 A10 10 1e308 0 1 20 0"}) {
+                        "M1e308 0 A10 10 0 0 1 -1e308 0", "M0 0 A10 10 1e308 0 1 20 0"}) {
     auto p = parse_svg_path(d);
     ASSERT_TRUE(p.has_value()) << d;
     const auto& last = p->elements().back();
     EXPECT_TRUE(last.verb == PathVerb::LineTo || last.verb == PathVerb::CurveTo) << d;
     EXPECT_LE(p->elements().size(), 6u) << d;
   }
+}
+
+TEST(SvgPath, RefusesCoordinatesThatOverflow) {
+  // Each number is finite; the point it makes is not, and could not be written back.
+  for (const char* d :
+       {"M1e308 0 l1e308 0", "m1e308 0 1e308 0", "M0 0 h1e308 h1e308 h1e308", "M0 1e308 v1e308",
+        "M1e308 0 C-1e308 0 0 0 1e308 0 S0 0 0 0", "M1e308 0 Q-1e308 0 1e308 0 T0 0",
+        "M1e308 0 a1 1 0 0 1 1e308 0", "M0 0 L1e309 0"}) {
+    auto p = parse_svg_path(d);
+    ASSERT_FALSE(p.has_value()) << d;
+    EXPECT_FALSE(p.error().message.empty()) << d;
+  }
+  // At the edge of the range a path still parses, and its written form parses again.
+  auto edge = parse_svg_path("M1e308 0 l-1e308 0 L-1.7e308 1e-300");
+  ASSERT_TRUE(edge.has_value());
+  EXPECT_TRUE(parse_svg_path(to_svg(*edge)).has_value()) << to_svg(*edge);
 }
 
 TEST(Dash, CutsALineIntoOnAndOffPieces) {
@@ -118,4 +134,34 @@ TEST(Dash, CutsALineIntoOnAndOffPieces) {
   BezPath d = dash(line, 0, pattern, 0.1);
   EXPECT_EQ(to_svg(d), "M0,0 L2,0 M5,0 L7,0");
   EXPECT_EQ(to_svg(dash(line, 1, pattern, 0.1)), "M0,0 L1,0 M4,0 L6,0 M9,0 L10,0");
+}
+
+TEST(Dash, TooManyPiecesOrAnInfiniteLengthDrawUndashed) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double short_pattern[] = {3, 2};
+  const double coarse_pattern[] = {0x1p50, 0x1p50};
+  const struct {
+    Point end;
+    std::span<const double> pattern;
+    int dashes; // -1: returned undashed
+  } cases[] = {
+      {{1e17, 0}, short_pattern, -1},   // 4e16 dashes: far past the limit
+      {{inf, 0}, short_pattern, -1},    // no finite length
+      {{0x1p54, 0}, coarse_pattern, 8}, // positions past 2^53 still advance
+      {{1000, 0}, short_pattern, 200},
+  };
+  for (const auto& c : cases) {
+    BezPath line;
+    line.move_to({0, 0});
+    line.line_to(c.end);
+    const BezPath d = dash(line, 0, c.pattern, 0.1);
+    if (c.dashes < 0) {
+      EXPECT_EQ(d, line) << c.end.x;
+      continue;
+    }
+    int moves = 0;
+    for (const PathEl& el : d.elements())
+      moves += el.verb == PathVerb::MoveTo;
+    EXPECT_EQ(moves, c.dashes) << c.end.x;
+  }
 }

@@ -1,11 +1,11 @@
 // A full-screen triangle that samples the source texture: a copy between formats.
 #include <platform/gpu/blit.h>
 
-namespace platform::gpu {
-namespace {
+#include <string>
 
-constexpr const char* kBlitShader = R"(
-layout(binding = 0) uniform sampler2D source_texture;
+namespace platform::gpu {
+
+const char* const kFullScreenVertexStage = R"(
 #ifdef GPU_STAGE_VERTEX
 layout(location = 0) out vec2 uv;
 void vs() {
@@ -14,28 +14,43 @@ void vs() {
   uv = vec2((p.x + 1.0) * 0.5, (1.0 - p.y) * 0.5);
 }
 #endif
+)";
+
+namespace {
+
+constexpr const char* kBlitFragmentStages = R"(
+layout(binding = 0) uniform sampler2D source_texture;
 #ifdef GPU_STAGE_FRAGMENT
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 color;
+#ifdef GPU_ENTRY_fs
 void fs() { color = texture(source_texture, uv); }
+#endif
+#ifdef GPU_ENTRY_fs_bgra
+void fs_bgra() { color = texture(source_texture, uv).bgra; }
+#endif
 #endif
 )";
 
 } // namespace
 
-TextureBlitter::TextureBlitter(const Device& device, TextureFormat target_format) {
+TextureBlitter::TextureBlitter(const Device& device, TextureFormat target_format,
+                               ChannelOrder source_order) {
   m_layout = device.create_bind_group_layout(
       {"gpu-blit-bgl",
        {{0, ShaderStage::Fragment, TextureBindingLayout{}},
         {1, ShaderStage::Fragment, SamplerBindingLayout{SamplerBindingType::Filtering}}}});
   auto pipeline_layout = device.create_pipeline_layout({"gpu-blit-pl", {&m_layout}});
-  auto module = device.create_shader_module({"gpu-blit-shader", kBlitShader});
+  auto module = device.create_shader_module(
+      {"gpu-blit-shader", std::string(kFullScreenVertexStage) + kBlitFragmentStages});
   RenderPipelineDescriptor descriptor;
   descriptor.label = "gpu-blit-pipe";
   descriptor.layout = &pipeline_layout;
   descriptor.vertex = {&module, "vs", {}};
   descriptor.fragment =
-      FragmentState{&module, "fs", {{target_format, std::nullopt, ColorWrites::All}}};
+      FragmentState{&module,
+                    source_order == ChannelOrder::Bgra ? "fs_bgra" : "fs",
+                    {{target_format, std::nullopt, ColorWrites::All}}};
   m_pipeline = device.create_render_pipeline(descriptor);
   m_sampler = device.create_sampler({.label = "gpu-blit-sampler"});
 }

@@ -116,35 +116,44 @@ TEST(GpuLayer, NewTexturesAndBuffersReadAsZero) {
 TEST(GpuLayer, WriteTextureRowZeroIsTheTopRowAndSamplingKeepsIt) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
-  // A 2×2 source: top row red, green; bottom row blue, white.
-  auto source = gpu.device.create_texture(
-      {"src",
-       {2, 2, 1},
-       1,
-       1,
-       TextureDimension::D2,
-       TextureFormat::Bgra8Unorm,
-       TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc});
+  // A 2×2 source in B, G, R, A bytes: top row red, green; bottom row blue, white. Held by a
+  // BGRA texture, or by an RGBA one that the blitter swizzles back.
   const std::array<std::uint8_t, 16> bgra = {0,   0, 255, 255, 0,   255, 0,   255,
                                              255, 0, 0,   255, 255, 255, 255, 255};
-  gpu.queue.write_texture({&source}, bytes_of(bgra), {0, 8, 2}, {2, 2, 1});
-  auto target = rgba_target(gpu.device, 4, 4);
-  TextureBlitter blitter(gpu.device, TextureFormat::Rgba8Unorm);
-  auto encoder = gpu.device.create_command_encoder();
-  auto source_view = source.create_view();
-  auto target_view = target.create_view();
-  blitter.copy(gpu.device, encoder, source_view, target_view);
-  gpu.queue.submit(encoder.finish());
-  auto image = read_texture(gpu.device, gpu.queue, target);
-  ASSERT_TRUE(image) << image.error();
-  auto expect = [&](std::uint32_t x, std::uint32_t y, std::array<int, 3> rgb) {
-    const auto* p = image->at(x, y);
-    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << x << "," << y;
-  };
-  expect(0, 0, {255, 0, 0});
-  expect(3, 0, {0, 255, 0});
-  expect(0, 3, {0, 0, 255});
-  expect(3, 3, {255, 255, 255});
+  const struct {
+    TextureFormat format;
+    ChannelOrder order;
+  } cases[] = {{TextureFormat::Bgra8Unorm, ChannelOrder::Rgba},
+               {TextureFormat::Rgba8Unorm, ChannelOrder::Bgra}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    auto source = gpu.device.create_texture(
+        {"src",
+         {2, 2, 1},
+         1,
+         1,
+         TextureDimension::D2,
+         c.format,
+         TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc});
+    gpu.queue.write_texture({&source}, bytes_of(bgra), {0, 8, 2}, {2, 2, 1});
+    auto target = rgba_target(gpu.device, 4, 4);
+    TextureBlitter blitter(gpu.device, TextureFormat::Rgba8Unorm, c.order);
+    auto encoder = gpu.device.create_command_encoder();
+    auto source_view = source.create_view();
+    auto target_view = target.create_view();
+    blitter.copy(gpu.device, encoder, source_view, target_view);
+    gpu.queue.submit(encoder.finish());
+    auto image = read_texture(gpu.device, gpu.queue, target);
+    ASSERT_TRUE(image) << image.error();
+    auto expect = [&](std::uint32_t x, std::uint32_t y, std::array<int, 3> rgb) {
+      const auto* p = image->at(x, y);
+      EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << x << "," << y;
+    };
+    expect(0, 0, {255, 0, 0});
+    expect(3, 0, {0, 255, 0});
+    expect(0, 3, {0, 0, 255});
+    expect(3, 3, {255, 255, 255});
+  }
   EXPECT_TRUE(gpu.uncaptured.empty());
 }
 

@@ -3,10 +3,8 @@
 #include <platform/unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -60,8 +58,8 @@ Result<void> Cursor::literal() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Numbers. Integers stay exact while they fit 64 bits; anything else is a double built
-// from a decimal significand and a power of ten, refusing results beyond the double range.
+// Numbers. Integers stay exact while they fit 64 bits; anything else is a double, the
+// correctly rounded value of the text, refusing results beyond the double range.
 
 namespace {
 
@@ -79,22 +77,10 @@ bool overflows_i32(int value, int digit) {
   return value >= kMax / 10 && (value > kMax / 10 || digit > kMax % 10);
 }
 
-// 1e0 .. 1e308, each the nearest double.
-const std::array<double, 309>& powers_of_ten() {
-  static const std::array<double, 309> table = [] {
-    std::array<double, 309> t{};
-    for (int i = 0; i <= 308; ++i) {
-      const std::string literal = "1e" + std::to_string(i);
-      std::from_chars(literal.data(), literal.data() + literal.size(), t[i]);
-    }
-    return t;
-  }();
-  return table;
-}
-
 } // namespace
 
 Result<Number> Cursor::number(bool positive) {
+  number_start = pos;
   const int c = next();
   if (c == kEnd)
     return std::unexpected(error(text::kEofValue));
@@ -229,26 +215,21 @@ Result<double> Cursor::exponent_overflow(bool positive, bool zero_significand, b
 }
 
 Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int exp) {
-  const auto& pow10 = powers_of_ten();
-  double f = static_cast<double>(significand);
-  for (;;) {
-    const long long magnitude = exp < 0 ? -static_cast<long long>(exp) : exp;
-    if (magnitude <= 308) {
-      if (exp >= 0) {
-        f *= pow10[static_cast<std::size_t>(magnitude)];
-        if (std::isinf(f))
-          return std::unexpected(error(text::kNumberOutOfRange));
-      } else {
-        f /= pow10[static_cast<std::size_t>(magnitude)];
-      }
-      break;
+  // The scan above settled the syntax and the range; the value is the correctly rounded
+  // reading of the whole text, so every digit counts.
+  double f = 0.0;
+  if (significand != 0) {
+    const std::string_view digits = text.substr(number_start, pos - number_start);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), f);
+    if (ec == std::errc::result_out_of_range) {
+      // At least 1 with a non-negative exponent, so out of range means too large; otherwise
+      // the value is below the smallest subnormal and reads as zero.
+      if (exp >= 0)
+        return std::unexpected(error(text::kNumberOutOfRange));
+      f = 0.0;
+    } else if (ec != std::errc() || end != digits.data() + digits.size()) {
+      return std::unexpected(error(text::kInvalidNumber));
     }
-    if (f == 0.0)
-      break;
-    if (exp >= 0)
-      return std::unexpected(error(text::kNumberOutOfRange));
-    f /= 1e308;
-    exp += 308;
   }
   return positive ? f : -f;
 }
@@ -450,7 +431,7 @@ Result<void> Cursor::ignore_number() {
   return {};
 }
 
-Result<void> Cursor::ignore_value() {
+Result<void> Cursor::ignore_value(std::size_t levels) {
   std::vector<char> open; // containers entered and not yet closed, innermost last
   for (;;) {
     // One value, or the opening of a container.
@@ -488,6 +469,8 @@ Result<void> Cursor::ignore_value() {
       break;
     case '[':
     case '{':
+      if (open.size() >= levels)
+        return std::unexpected(peek_error(text::kRecursionLimit));
       eat();
       open.push_back(static_cast<char>(c));
       opened = true;

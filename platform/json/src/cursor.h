@@ -38,6 +38,7 @@ inline constexpr const char* kRecursionLimit = "recursion limit exceeded";
 struct Cursor {
   std::string_view text;
   std::size_t& pos;
+  std::size_t number_start = 0; // first digit of the number being read
 
   static constexpr int kEnd = -1;
 
@@ -59,9 +60,10 @@ struct Cursor {
   [[nodiscard]] Result<Number> number(bool positive);
   // A string whose opening quote was consumed; the result is checked to be UTF-8.
   [[nodiscard]] Result<std::string> string_body();
-  // A whole value skipped without building it; no nesting budget applies (it keeps its
-  // own stack of open containers, so deep input cannot exhaust the call stack).
-  [[nodiscard]] Result<void> ignore_value();
+  // A whole value skipped without building it, with at most `levels` arrays and objects
+  // open inside it (it keeps its own stack of them, so deep input cannot exhaust the call
+  // stack).
+  [[nodiscard]] Result<void> ignore_value(std::size_t levels);
 
 private:
   Result<Number> number_after_digits(bool positive, std::uint64_t significand);

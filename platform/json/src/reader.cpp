@@ -34,7 +34,7 @@ Result<void> ReaderAccess::settle_colon(Reader& r) {
 
 Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
   Cursor c = cursor(r);
-  if (r.m_open.size() + 1 >= r.m_max_depth) {
+  if (r.m_open.size() >= r.m_max_depth) {
     return std::unexpected(c.peek_error(text::kRecursionLimit));
   }
   c.eat();
@@ -459,7 +459,8 @@ Result<void> Reader::end_variant_object() {
 Result<void> Reader::skip_value() {
   if (auto r = ReaderAccess::settle_colon(*this); !r)
     return r;
-  return ReaderAccess::cursor(*this).ignore_value();
+  const std::size_t open = m_open.size();
+  return ReaderAccess::cursor(*this).ignore_value(m_max_depth > open ? m_max_depth - open : 0);
 }
 
 Result<void> Reader::expect_end() {

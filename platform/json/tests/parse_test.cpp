@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 
 namespace platform::json {
@@ -105,6 +107,42 @@ TEST(Parse, NumbersKeepTheirKind) {
   EXPECT_NE(Value(1), Value(1.0));
 }
 
+TEST(Parse, FloatsAreCorrectlyRounded) {
+  const struct {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"1e-45", 1e-45},
+      {"4.9e-324", 4.9e-324},
+      {"2e-324", 0.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"123456789012345678901234567890e-5", 123456789012345678901234567890e-5},
+      {"2.225073858507201136057409796709131975934819546351645648e-308",
+       2.225073858507201136057409796709131975934819546351645648e-308},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    ASSERT_TRUE(v && v->as_number()) << c.text;
+    EXPECT_EQ(v->as_number()->f, c.expected) << c.text;
+  }
+  EXPECT_EQ(parse("1e309").error().message, "number out of range");
+
+  // Every double written in its shortest form reads back to the same bits.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const double d = std::bit_cast<double>(random());
+    if (!std::isfinite(d))
+      continue;
+    const std::string text = format_f64(d);
+    auto v = parse(text);
+    ASSERT_TRUE(v && v->as_number()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(v->as_number()->as_f64()),
+              std::bit_cast<std::uint64_t>(d))
+        << text;
+  }
+}
+
 TEST(Parse, StringsDecodeEscapesAndSurrogatePairs) {
   auto v = parse(R"(["\/\b\f\n\r\t\"\\", "\u00e9\u20AC", "\uD83D\uDE00", "\u0000"])");
   ASSERT_TRUE(v.has_value());
@@ -149,21 +187,21 @@ TEST(Parse, ManyKeysUseTheIndexForDuplicates) {
 
 TEST(Parse, NestingBudget) {
   const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
-  EXPECT_TRUE(parse(nested(127)).has_value());
-  auto deep = parse(nested(128));
+  EXPECT_TRUE(parse(nested(128)).has_value());
+  auto deep = parse(nested(129));
   ASSERT_FALSE(deep.has_value());
-  EXPECT_EQ(deep.error().to_string(), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(deep.error().to_string(), "recursion limit exceeded at line 1 column 129");
 
   std::string objects;
-  for (int i = 0; i < 128; ++i)
+  for (int i = 0; i < 129; ++i)
     objects += "{\"a\":";
-  objects += "1" + std::string(128, '}');
+  objects += "1" + std::string(129, '}');
   auto deep_objects = parse(objects);
   ASSERT_FALSE(deep_objects.has_value());
-  EXPECT_EQ(deep_objects.error().to_string(), "recursion limit exceeded at line 1 column 636");
+  EXPECT_EQ(deep_objects.error().to_string(), "recursion limit exceeded at line 1 column 641");
 
-  EXPECT_TRUE(parse(nested(3), {.max_depth = 4}).has_value());
-  EXPECT_FALSE(parse(nested(4), {.max_depth = 4}).has_value());
+  EXPECT_TRUE(parse(nested(4), {.max_depth = 4}).has_value());
+  EXPECT_FALSE(parse(nested(5), {.max_depth = 4}).has_value());
 }
 
 TEST(Parse, WhitespaceAroundTheValue) {

@@ -1,4 +1,5 @@
 #include "platform/json/json.h"
+#include "platform/json/record.h"
 
 #include <gtest/gtest.h>
 
@@ -139,64 +140,25 @@ Result<void> read_field(Reader& r, int index, Sample& out) {
   return {};
 }
 
-constexpr std::array<std::string_view, 7> kFields = {"a", "n", "b", "t", "e", "v", "s"};
-constexpr std::array<bool, 7> kRequired = {true, false, true, false, false, false, true};
+// The record's fields in the shared mapper, each read by its case of read_field.
+template <int I> Result<void> read_at(Reader& r, Sample& out, std::string_view) {
+  return read_field(r, I, out);
+}
+void not_written(PrettyWriter&, const Sample&) {}
+
+constexpr Presence kOptional = Presence::Optional;
+constexpr auto kSample = record<Sample>("Sample", {
+                                                      Field<Sample>{{"a"}, read_at<0>, not_written},
+                                                      {{"n", kOptional}, read_at<1>, not_written},
+                                                      {{"b"}, read_at<2>, not_written},
+                                                      {{"t", kOptional}, read_at<3>, not_written},
+                                                      {{"e", kOptional}, read_at<4>, not_written},
+                                                      {{"v", kOptional}, read_at<5>, not_written},
+                                                      {{"s"}, read_at<6>, not_written},
+                                                  });
 
 Result<Sample> read_sample(Reader& r) {
-  Sample out;
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind == Kind::Object) {
-    TRY(r.begin_object());
-    std::array<bool, 7> seen{};
-    for (;;) {
-      auto key = r.next_key();
-      if (!key)
-        return std::unexpected(key.error());
-      if (!*key)
-        break;
-      int index = -1;
-      for (int i = 0; i < 7; ++i) {
-        if (kFields[i] == **key)
-          index = i;
-      }
-      if (index < 0) {
-        TRY(r.skip_value());
-        continue;
-      }
-      if (seen[index])
-        return std::unexpected(r.error(messages::duplicate_field(**key)));
-      seen[index] = true;
-      TRY(read_field(r, index, out));
-    }
-    for (int i = 0; i < 7; ++i) {
-      if (kRequired[i] && !seen[i])
-        return std::unexpected(r.error(messages::missing_field(kFields[i])));
-    }
-    return out;
-  }
-  if (*kind == Kind::Array) {
-    TRY(r.begin_array());
-    for (int i = 0; i < 7; ++i) {
-      auto more = r.has_next();
-      if (!more)
-        return std::unexpected(more.error());
-      if (!*more) {
-        for (int j = i; j < 7; ++j) {
-          if (kRequired[j]) {
-            return std::unexpected(
-                r.error(messages::invalid_length(j, "struct Sample with 7 elements")));
-          }
-        }
-        return out;
-      }
-      TRY(read_field(r, i, out));
-    }
-    TRY(r.end_array());
-    return out;
-  }
-  return std::unexpected(r.invalid_type("struct Sample"));
+  return read_record(r, kSample, Sample{});
 }
 
 Result<Sample> read_whole(std::string_view text) {
@@ -304,12 +266,21 @@ TEST(RecordReading, ObjectAndArrayForms) {
   EXPECT_EQ(null_trigger->trigger, "none");
 }
 
-TEST(RecordReading, SkippingIgnoresTheNestingBudget) {
-  const std::string deep = std::string(200, '[') + std::string(200, ']');
-  auto s = read_whole("{\"zz\": " + deep + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
+TEST(RecordReading, SkippedValuesCountTowardsTheNestingBudget) {
+  const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  // The record is the first level, so 127 levels may be skipped inside it.
+  const std::string prefix = "{\"zz\": ";
+  auto s = read_whole(prefix + nested(127) + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
   ASSERT_TRUE(s.has_value()) << s.error().to_string();
-  Reader r(deep);
-  EXPECT_FALSE(r.read_value().has_value());
+  auto deep = read_whole(prefix + nested(5000) + ", \"a\": 1, \"b\": 2, \"s\": \"\"}");
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_EQ(deep.error().to_string(), "recursion limit exceeded at line 1 column 135");
+
+  const std::string levels_129 = nested(129);
+  Reader r(levels_129, 129);
+  EXPECT_TRUE(r.skip_value().has_value());
+  Reader limited(levels_129);
+  EXPECT_EQ(limited.skip_value().error().message, "recursion limit exceeded");
 }
 
 TEST(Reader, UnreadValueAfterKeyIsSkipped) {

@@ -1,4 +1,5 @@
 #include "platform/json/json.h"
+#include "platform/json/record.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,32 @@ TEST(PrettyWriter, TreeRoundTrip) {
   auto again = parse(to_compact(*v));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *v);
+}
+
+struct Probe {
+  std::string name;
+  std::array<float, 2> at{};
+  std::optional<std::uint32_t> count;
+  friend bool operator==(const Probe&, const Probe&) = default;
+};
+
+constexpr auto kProbe =
+    record<Probe>("Probe", {field<&Probe::name, String>("name"), field<&Probe::at, F32Array>("at"),
+                            field<&Probe::count, Nullable<U32>>("count", Presence::Optional)});
+
+TEST(RecordMapper, WritesEveryFieldInOrderAndReadsItBack) {
+  for (const Probe& p : {Probe{"a", {0.1f, 2.0f}, 7u}, Probe{"b", {}, std::nullopt}}) {
+    PrettyWriter w;
+    write_record(w, kProbe, p);
+    Reader r(w.text());
+    auto back = read_record(r, kProbe, Probe{});
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(*back, p) << w.text();
+  }
+  PrettyWriter w;
+  write_record(w, kProbe, Probe{"a", {0.1f, 2.0f}, std::nullopt});
+  EXPECT_EQ(w.text(),
+            "{\n  \"name\": \"a\",\n  \"at\": [\n    0.1,\n    2.0\n  ],\n  \"count\": null\n}");
 }
 
 } // namespace

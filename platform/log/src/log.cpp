@@ -1,5 +1,7 @@
 #include "platform/log/log.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -83,6 +85,13 @@ std::vector<Event> Recorder::events_of(std::string_view target) const {
 void Recorder::clear() {
   std::lock_guard lock(m_shared->mutex);
   m_shared->events.clear();
+}
+
+void fatal(std::string_view target, std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(target.size()), target.data(),
+               static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace platform::log

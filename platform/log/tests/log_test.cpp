@@ -39,5 +39,9 @@ TEST(Log, NestedReceiversRestoreTheOuterOne) {
   EXPECT_EQ(outer.events()[0].message, "outer");
 }
 
+TEST(Log, FatalNamesTheTargetAndAborts) {
+  EXPECT_DEATH(fatal("velmorin_core", "grid has no cells"), "^velmorin_core: grid has no cells\n$");
+}
+
 }  // namespace
 }  // namespace platform::log

@@ -29,6 +29,9 @@ struct Rgba {
 };
 
 Rgba at(const RasterImage& img, int x, int y) {
+  // An image that failed to render has no pixels: every probe of it fails.
+  if (!img.pixels || x < 0 || y < 0 || x >= int(img.width) || y >= int(img.height))
+    return {-1, -1, -1, -1};
   std::uint32_t p = img.rgba_at(x, y);
   return {int(p >> 24), int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
 }
@@ -56,7 +59,10 @@ void expect_probes(const RasterImage& img, std::initializer_list<Probe> probes) 
 RasterImage render(CairoRasterizer& r, const Scene& s, Color base = kWhite, std::uint32_t w = 100,
                    std::uint32_t h = 100) {
   auto img = r.render(s, {w, h, base});
-  EXPECT_TRUE(img.has_value());
+  if (!img) {
+    ADD_FAILURE() << "render failed: " << img.error().message;
+    return {};
+  }
   return *img;
 }
 

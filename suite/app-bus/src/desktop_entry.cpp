@@ -33,17 +33,19 @@ std::vector<std::string> non_empty_pieces(std::string_view value, char separator
   return out;
 }
 
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
+// "%%" as "%", except where a "%f" or "%u" would then appear: there it stays escaped, so
+// the launcher reads a literal percent sign and not a place for the target.
+std::string unescape_percent(std::string_view token) {
   std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = s.find(from, start);
-    if (at == std::string_view::npos)
-      break;
-    out.append(s.substr(start, at - start)).append(to);
-    start = at + from.size();
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    out += token[i];
+    if (token.substr(i, 2) != "%%")
+      continue;
+    ++i;
+    const char after = i + 1 < token.size() ? token[i + 1] : '\0';
+    if (after == 'f' || after == 'u')
+      out += '%';
   }
-  out.append(s.substr(start));
   return out;
 }
 
@@ -54,7 +56,7 @@ std::vector<std::string> clean_exec(std::string_view exec) {
   for (std::string& token : text::split_whitespace(exec)) {
     const bool field_code = token != "%%" && token.starts_with('%') && text::char_count(token) == 2;
     if (!field_code)
-      tokens.push_back(replace_all(token, "%%", "%"));
+      tokens.push_back(unescape_percent(token));
   }
   return tokens;
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app_bus/entry.h"
+#include "entry_file.h"
 #include "text.h"
 
 namespace app_bus {
@@ -138,15 +139,27 @@ bool all_utf8(const AppEntry& entry) {
 
 } // namespace
 
-std::optional<AppEntry> parse_entry(std::string_view source) {
+std::expected<AppEntry, std::string> read_entry_file(std::string_view source) {
   try {
     const toml::table doc = toml::parse(source);
-    return read_document(doc);
-  } catch (const toml::parse_error&) {
-    return std::nullopt;
+    if (auto entry = read_document(doc))
+      return std::move(*entry);
+    return std::unexpected(std::string());
+  } catch (const toml::parse_error& e) {
+    std::ostringstream where;
+    where << e.description() << " at line " << e.source().begin.line << " column "
+          << e.source().begin.column;
+    return std::unexpected(where.str());
   } catch (const WrongType&) {
-    return std::nullopt;
+    return std::unexpected(std::string());
   }
+}
+
+std::optional<AppEntry> parse_entry(std::string_view source) {
+  auto entry = read_entry_file(source);
+  if (!entry)
+    return std::nullopt;
+  return std::move(*entry);
 }
 
 std::expected<std::string, TomlWriteError> entry_to_toml(const AppEntry& entry) {

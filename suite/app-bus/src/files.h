@@ -2,6 +2,7 @@
 // Whole-file reads and name checks shared by discovery and the registry.
 
 #include <cerrno>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -9,7 +10,11 @@
 
 namespace app_bus::files {
 
-// The file's bytes, or the errno of the failed open or read (a folder gives EISDIR).
+// Entry files larger than this are refused rather than read into memory.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
+// The bytes of a regular file, or the errno of the failed open or read: a folder gives
+// EISDIR, a FIFO, device or socket EINVAL, a file past kMaxFileBytes EFBIG.
 [[nodiscard]] std::expected<std::string, int> read_all(const std::filesystem::path& path);
 
 // Whether the file name has exactly the extension `extension` (case-sensitive). A name that

@@ -16,40 +16,88 @@ SpawnResult started(std::expected<Process, StartError> result) {
   return std::optional<Process>(std::move(*result));
 }
 
-// `args` with every "%<code>" for a code in `codes` replaced by `value` in one pass; when no
-// argument held one, `value` is appended as an argument of its own.
-std::vector<std::string> substitute(const std::vector<std::string>& args, std::string_view codes,
-                                    std::string_view value) {
+// What a token becomes: "%%" gives "%", a placeholder gives `value` where it may stand.
+// A placeholder may be the whole token, or end an option after "=" ("--open=%u"); anywhere
+// else a file name or URL could change what runs ("sh -c x%u"), so the token is refused.
+struct Expanded {
+  std::string text;
+  bool placed = false; // the value stands in it
+};
+
+std::expected<Expanded, MisplacedCode>
+expand_token(const std::string& token, std::string_view codes, std::string_view value) {
+  std::string out;
+  std::size_t placeholders = 0;
+  bool at_end_after_equals = false;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const bool code_follows = token[i] == '%' && i + 1 < token.size();
+    if (code_follows && token[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else if (code_follows && codes.find(token[i + 1]) != std::string_view::npos) {
+      ++placeholders;
+      at_end_after_equals = i + 2 == token.size() && i > 0 && token[i - 1] == '=';
+      out.append(value);
+      ++i;
+    } else {
+      out += token[i];
+    }
+  }
+  if (placeholders == 0)
+    return Expanded{std::move(out)};
+  const bool whole = token.size() == 2;
+  const bool option_value = token.starts_with('-') && at_end_after_equals;
+  if (placeholders > 1 || !(whole || option_value))
+    return std::unexpected(MisplacedCode{token});
+  return Expanded{std::move(out), true};
+}
+
+// `args` with their placeholders (one of `codes`) replaced by `value` in one pass, so a value
+// holding codes is not rewritten itself; when no argument held one, `value` is appended.
+std::expected<std::vector<std::string>, MisplacedCode>
+substitute(const std::vector<std::string>& args, std::string_view codes, std::string_view value) {
   std::vector<std::string> out;
   out.reserve(args.size() + 1);
   bool substituted = false;
   for (const std::string& arg : args) {
-    std::string expanded;
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-      if (arg[i] == '%' && i + 1 < arg.size() && codes.find(arg[i + 1]) != std::string_view::npos) {
-        expanded.append(value);
-        substituted = true;
-        ++i;
-      } else {
-        expanded += arg[i];
-      }
-    }
-    out.push_back(std::move(expanded));
+    auto expanded = expand_token(arg, codes, value);
+    if (!expanded)
+      return std::unexpected(std::move(expanded.error()));
+    substituted = substituted || expanded->placed;
+    out.push_back(std::move(expanded->text));
   }
   if (!substituted)
     out.emplace_back(value);
   return out;
 }
 
-std::vector<std::string> browser_candidate(std::string_view piece, std::string_view url) {
-  return substitute(text::split_whitespace(piece), "s", url);
+StartError misplaced(std::string_view what, const MisplacedCode& code) {
+  return StartError{.os_error = 0,
+                    .message = std::string(what) + " rechazada: el argumento \"" + code.argument +
+                               "\" lleva un código de campo que no está solo ni al final de "
+                               "una opción tras \"=\""};
+}
+
+// An argument run without a target: a placeholder escaped as "%%f" or "%%u" (so that it
+// reads as literal text when a target is placed) is the literal "%f" or "%u".
+std::string without_escaped_placeholders(const std::string& arg) {
+  std::string out;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const bool escaped = arg.compare(i, 3, "%%f") == 0 || arg.compare(i, 3, "%%u") == 0;
+    if (escaped)
+      ++i;
+    out += arg[i];
+  }
+  return out;
 }
 
 } // namespace
 
 SpawnResult spawn(const AppEntry& entry) {
   if (const auto* exec = std::get_if<Exec>(&entry.launch)) {
-    Command command{.program = exec->exec, .args = exec->args};
+    Command command{.program = exec->exec, .args = {}};
+    for (const std::string& arg : exec->args)
+      command.args.push_back(without_escaped_placeholders(arg));
     asegurar_xdg_data_dirs(command);
     return started(start(command));
   }
@@ -74,13 +122,16 @@ SpawnResult open(const AppEntry& entry, std::string_view target) {
     return std::optional<Process>();
   const std::string safe_target =
       target.starts_with('-') ? "./" + std::string(target) : std::string(target);
-  Command command{.program = exec->exec, .args = expand_target(exec->args, safe_target)};
+  auto args = expand_target(exec->args, safe_target);
+  if (!args)
+    return std::unexpected(misplaced("orden de la entrada \"" + entry.id + "\"", args.error()));
+  Command command{.program = exec->exec, .args = std::move(*args)};
   asegurar_xdg_data_dirs(command);
   return started(start(command));
 }
 
-std::vector<std::string> expand_target(const std::vector<std::string>& args,
-                                       std::string_view target) {
+std::expected<std::vector<std::string>, MisplacedCode>
+expand_target(const std::vector<std::string>& args, std::string_view target) {
   return substitute(args, "fu", target);
 }
 
@@ -94,7 +145,7 @@ std::expected<void, std::optional<std::string>> ProcessLauncher::launch(const Ap
   return {};
 }
 
-std::vector<std::vector<std::string>>
+std::expected<std::vector<std::vector<std::string>>, MisplacedCode>
 resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list) {
   std::vector<std::vector<std::string>> candidates;
   if (browser_list) {
@@ -102,7 +153,10 @@ resolve_open_command(std::string_view url, const std::optional<std::string>& bro
       const std::string_view trimmed = text::trim(piece);
       if (trimmed.empty())
         continue;
-      candidates.push_back(browser_candidate(trimmed, url));
+      auto candidate = substitute(text::split_whitespace(trimmed), "s", url);
+      if (!candidate)
+        return std::unexpected(std::move(candidate.error()));
+      candidates.push_back(std::move(*candidate));
     }
   }
   candidates.push_back({"xdg-open", std::string(url)});
@@ -128,7 +182,10 @@ std::expected<Process, StartError> open_url(std::string_view url,
   StartError last;
   const std::optional<std::string> list =
       browser_list && !browser_list->empty() ? browser_list : std::nullopt;
-  for (const std::vector<std::string>& candidate : resolve_open_command(url, list)) {
+  auto candidates = resolve_open_command(url, list);
+  if (!candidates)
+    return std::unexpected(misplaced("orden de BROWSER", candidates.error()));
+  for (const std::vector<std::string>& candidate : *candidates) {
     Command command{.program = candidate.front(),
                     .args = std::vector<std::string>(candidate.begin() + 1, candidate.end())};
     auto process = start(command);

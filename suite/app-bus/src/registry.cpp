@@ -6,8 +6,11 @@
 #include <map>
 #include <set>
 
+#include <platform/log/log.h>
+
 #include "app_bus/launch.h"
 #include "builtin_apps.h"
+#include "entry_file.h"
 #include "files.h"
 #include "text.h"
 
@@ -50,9 +53,13 @@ std::vector<AppEntry> read_app_files(const platform::dirs::Environment& env) {
       report("app-bus: no se pudo leer " + shown + ": stream did not contain valid UTF-8\n");
       continue;
     }
-    std::optional<AppEntry> entry = parse_entry(*content);
+    auto entry = read_entry_file(*content);
     if (!entry) {
       report("app-bus: " + shown + " no declara una app válida\n");
+      if (!entry.error().empty()) {
+        platform::log::warn("app_bus", "app-bus: invalid TOML",
+                            {{"path", path.string()}, {"error", entry.error()}});
+      }
       continue;
     }
     entries.push_back(std::move(*entry));

@@ -40,6 +40,8 @@ TEST(ParseDesktopEntry, CleansFieldCodesFromExec) {
       {"prog --open=%u", Exec{"prog", {"--open=%u"}}},
       {"prog %%", Exec{"prog", {"%"}}},
       {"prog 100%%x %f %i %c %k %é", Exec{"prog", {"100%x"}}},
+      // Kept escaped where unescaping would leave a placeholder for the launcher.
+      {"prog 100%%files --a=%%u", Exec{"prog", {"100%%files", "--a=%%u"}}},
       {"prog\t \u3000a\\ b \"c d\"", Exec{"prog", {"a\\", "b", "\"c", "d\""}}},
       {"%U", std::nullopt},
       {"", std::nullopt},

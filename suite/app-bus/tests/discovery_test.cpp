@@ -73,6 +73,17 @@ TEST_F(Discovery, FollowsFolderLinksButCutsLoops) {
   EXPECT_EQ(found, (std::vector<std::string>{"linked-b.desktop", "sub-a.desktop"}));
 }
 
+TEST_F(Discovery, ReadsOnlyRegularFilesWithinTheSizeLimit) {
+  write_file(sys(1) / "applications/good.desktop", app("Good"));
+  write_file(sys(1) / "applications/huge.desktop", app("Huge") + std::string(16u << 20, '#'));
+  testing::HeldFifo fifo(sys(1) / "applications/fifo.desktop");
+  bool returned = false;
+  auto found = testing::run_beside(
+      fifo, [&] { return ids(discover_desktop_entries(env())); }, returned);
+  EXPECT_TRUE(returned) << "discovery waited on a FIFO";
+  EXPECT_EQ(found, (std::vector<std::string>{"good.desktop"}));
+}
+
 TEST_F(Discovery, FolderChoiceFollowsTheEnvironment) {
   const struct {
     DataEnvironment env;

@@ -1,6 +1,7 @@
 #pragma once
 // Temporary folders, files, environment overrides and fake programs for the tests.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,6 +53,37 @@ inline std::string read_file(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// A FIFO with a writer attached: a reader that opens and reads it waits until release().
+class HeldFifo {
+public:
+  explicit HeldFifo(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    if (::mkfifo(path.c_str(), 0600) != 0)
+      std::abort();
+    m_writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ~HeldFifo() { release(); }
+  HeldFifo(const HeldFifo&) = delete;
+  HeldFifo& operator=(const HeldFifo&) = delete;
+  void release() {
+    if (m_writer >= 0)
+      ::close(m_writer);
+    m_writer = -1;
+  }
+
+private:
+  int m_writer = -1;
+};
+
+// Runs `work` on a thread; whether it returned within two seconds. The fifo is released
+// either way, so a reader stuck on it returns and the result can be taken.
+template <class Work> auto run_beside(HeldFifo& fifo, Work work, bool& returned) {
+  auto running = std::async(std::launch::async, std::move(work));
+  returned = running.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  fifo.release();
+  return running.get();
 }
 
 // Sets (or unsets) one variable of this process for the scope.

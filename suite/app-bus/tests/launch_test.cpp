@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app_bus/discovery.h"
 #include "app_bus/launch.h"
 #include "fixture.h"
 
@@ -26,13 +27,24 @@ TEST(ExpandTarget, PlacesOrAppendsTheTarget) {
       {{}, "", {""}},
       {{"%F"}, "/p", {"%F", "/p"}},
       {{"--file=%u", "%U"}, "/p", {"--file=/p", "%U"}},
-      {{"%f:%u"}, "t", {"t:t"}},
       // The target is placed once; codes inside it stay as they are.
       {{"%f"}, "/x/%u/%f", {"/x/%u/%f"}},
-      {{"%%f"}, "t", {"%t"}},
+      // "%%" is a literal percent sign, never the start of a placeholder.
+      {{"%%f"}, "t", {"%f", "t"}},
+      {{"100%%files", "--a=%%u"}, "t", {"100%files", "--a=%u", "t"}},
+      {{"--x=50%%", "%u"}, "t", {"--x=50%", "t"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(expand_target(c.args, c.target), c.expected) << c.target;
+}
+
+TEST(ExpandTarget, RefusesACodeInsideAnyOtherToken) {
+  for (const std::string arg :
+       {"argdump${IFS}%u", "%f:%u", "x=%u", "--a=%ux", "--a=%u%f", "--a%u", "%%%u"}) {
+    EXPECT_EQ(expand_target({"-c", arg}, "x;argdump${IFS}INJECTED"),
+              std::unexpected(MisplacedCode{arg}))
+        << arg;
+  }
 }
 
 TEST(ResolveOpenCommand, BrowserPiecesThenTheFixedOpeners) {
@@ -47,7 +59,9 @@ TEST(ResolveOpenCommand, BrowserPiecesThenTheFixedOpeners) {
                         {"xdg-open", "u"},
                         {"gio", "open", "u"}}));
   // A URL holding "%s" is placed once, not expanded again.
-  EXPECT_EQ(resolve_open_command(url, "b %s")[0], (Args{"b", url}));
+  EXPECT_EQ(resolve_open_command(url, "b %s")->at(0), (Args{"b", url}));
+  EXPECT_EQ(resolve_open_command("u", "b 100%%s")->at(0), (Args{"b", "100%s", "u"}));
+  EXPECT_EQ(resolve_open_command("u", "ok : sh -c …%s"), std::unexpected(MisplacedCode{"…%s"}));
 }
 
 class Launching : public ::testing::Test {
@@ -143,6 +157,37 @@ TEST_F(Launching, OpenPassesTheTargetAsOneWordAndNeverAsAnOption) {
     EXPECT_EQ(fakes.args("visor"), c.expected);
     fakes.forget("visor");
   }
+}
+
+TEST_F(Launching, ATargetOrUrlNeverChangesWhatRuns) {
+  fakes.add("argdump");
+  const AppEntry entry{.id = "dump.desktop", .launch = Exec{"sh", {"-c", "argdump${IFS}%u"}}};
+  auto opened = open(entry, "x;argdump${IFS}INJECTED");
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error().os_error, 0);
+  EXPECT_NE(opened.error().message.find("\"dump.desktop\""), std::string::npos)
+      << opened.error().message;
+
+  auto browsed = open_url("https://x.example/;argdump${IFS}INJECTED", "sh -c argdump${IFS}%s");
+  ASSERT_FALSE(browsed.has_value());
+  EXPECT_NE(browsed.error().message.find("BROWSER"), std::string::npos);
+  EXPECT_FALSE(fakes.ran("argdump"));
+}
+
+TEST_F(Launching, AnEscapedPercentStaysLiteralWithAndWithoutATarget) {
+  fakes.add("prog");
+  const auto entry = parse_desktop_entry(
+      "p.desktop", "[Desktop Entry]\nType=Application\nName=P\nExec=prog 100%%files --a=%u\n");
+  ASSERT_TRUE(entry.has_value());
+  auto spawned = spawn(*entry);
+  ASSERT_TRUE(spawned.has_value() && spawned->has_value());
+  (void)(*spawned)->wait();
+  EXPECT_EQ(fakes.args("prog"), (Args{"100%files", "--a=%u"}));
+  fakes.forget("prog");
+  auto opened = open(*entry, "/t");
+  ASSERT_TRUE(opened.has_value() && opened->has_value());
+  (void)(*opened)->wait();
+  EXPECT_EQ(fakes.args("prog"), (Args{"100%files", "--a=/t"}));
 }
 
 TEST_F(Launching, LaunchedChildrenAreReapedInTheBackground) {

@@ -6,6 +6,7 @@
 
 #include "app_bus/registry.h"
 #include "fixture.h"
+#include <platform/log/log.h>
 
 namespace app_bus {
 namespace {
@@ -168,6 +169,43 @@ TEST_F(Registry, BadFilesAreNamedQuotedOnStandardError) {
   EXPECT_EQ(err.find("UPPER"), std::string::npos);
   EXPECT_EQ(err.find("other.txt"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4);
+}
+
+TEST_F(Registry, TomlMessageOfAFileThatDoesNotParseIsLogged) {
+  write_file(apps() / "broken.toml", "id = \"b\"\nlabel = = 1\n");
+  write_file(apps() / "nokind.toml", "id = \"n\"\nlabel = \"N\"\n[launch]\nargs = []\n");
+  platform::log::Recorder recorder;
+  ::testing::internal::CaptureStderr();
+  (void)AppRegistry::discover(env());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("/broken.toml\" no declara una app válida\n"), std::string::npos) << err;
+  const auto events = recorder.events_of("app_bus");
+  ASSERT_EQ(events.size(), 1u); // a file that is TOML but no entry has no parser message
+  EXPECT_EQ(events[0].message, "app-bus: invalid TOML");
+  EXPECT_EQ(events[0].field("path"), (apps() / "broken.toml").string());
+  EXPECT_NE(events[0].field("error").find("at line 2 column"), std::string::npos)
+      << events[0].field("error");
+}
+
+TEST_F(Registry, AppFilesMustBeRegularAndWithinTheSizeLimit) {
+  const std::string good = "id = \"k\"\nlabel = \"Bueno\"\n[launch]\naction = \"x\"\n";
+  write_file(apps() / "good.toml", good);
+  write_file(apps() / "huge.toml", good + std::string(16u << 20, '\n'));
+  fs::create_symlink("/dev/null", apps() / "null.toml");
+  testing::HeldFifo fifo(apps() / "fifo.toml");
+  bool returned = false;
+  ::testing::internal::CaptureStderr();
+  const auto registry = testing::run_beside(
+      fifo, [&] { return AppRegistry::discover(env()); }, returned);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(returned) << "the registry waited on a FIFO";
+  const auto shown = labels(registry);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Bueno"), 1);
+  const std::string dir = apps().string();
+  for (const char* line : {"/fifo.toml\": Invalid argument\n", "/null.toml\": Invalid argument\n",
+                           "/huge.toml\": File too large\n"}) {
+    EXPECT_NE(err.find("app-bus: no se pudo leer \"" + dir + line), std::string::npos) << err;
+  }
 }
 
 TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {

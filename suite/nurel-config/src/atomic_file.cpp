@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,33 +17,80 @@ std::error_code last_error() {
   return std::error_code(errno, std::generic_category());
 }
 
+constexpr std::string_view kSuffixChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 10;
+
 std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 rng{std::random_device{}() ^
                                    (static_cast<std::uint64_t>(::getpid()) << 32)};
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::string_view kChars = kSuffixChars;
   std::uint64_t bits = rng() ^ counter.fetch_add(1);
   std::string out;
-  for (int i = 0; i < 10; ++i) {
+  for (std::size_t i = 0; i < kSuffixLength; ++i) {
     out += kChars[bits % 36];
     bits /= 36;
   }
   return out;
 }
 
-// Creates a new file with a unique name "<prefix>-XXXXXXXXXX" (never an existing one).
+// Whether the name is "<prefix>-" followed by a suffix of unique_suffix's form.
+bool has_unique_suffix(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 1 + kSuffixLength || !name.starts_with(prefix) ||
+      name[prefix.size()] != '-') {
+    return false;
+  }
+  const std::string_view suffix = name.substr(prefix.size() + 1);
+  return suffix.find_first_not_of(kSuffixChars) == std::string_view::npos;
+}
+
+// Whether the open file is still the one at `path` (a cleaner may have removed it between
+// its creation and its lock).
+bool still_at(int fd, const std::filesystem::path& path) {
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Creates a new file with a unique name "<prefix>-XXXXXXXXXX" (never an existing one), held
+// locked so that no cleaner takes it for a stale one.
 std::expected<std::pair<int, std::filesystem::path>, std::error_code>
 create_unique(const std::filesystem::path& dir, const std::string& prefix, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = dir / (prefix + "-" + unique_suffix());
     const int fd =
         ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0)
+    if (fd < 0) {
+      if (errno != EEXIST)
+        return std::unexpected(last_error());
+      continue;
+    }
+    if (::flock(fd, LOCK_EX) == 0 && still_at(fd, candidate))
       return std::pair{fd, std::move(candidate)};
-    if (errno != EEXIST)
-      return std::unexpected(last_error());
+    ::close(fd);
   }
   return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+// Removes the files "<prefix>-XXXXXXXXXX" in `dir` that no writer holds locked. Best effort:
+// a file that cannot be opened or removed stays.
+void remove_stale(const std::filesystem::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    if (!has_unique_suffix(path.filename().native(), prefix))
+      continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        still_at(fd, path)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view text) {
@@ -72,11 +120,33 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 
 } // namespace
 
+std::error_code create_private_folders(const std::filesystem::path& dir) {
+  std::filesystem::path folder;
+  for (const std::filesystem::path& part : dir) {
+    folder /= part;
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      // The umask may have taken bits away from 0700.
+      if (::chmod(folder.c_str(), 0700) != 0)
+        return last_error();
+      continue;
+    }
+    const std::error_code failed = last_error();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+      return failed;
+    if (!S_ISDIR(st.st_mode))
+      return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
+}
+
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       std::string_view text, Acceso acceso) {
   const std::filesystem::path dir = folder_of(target);
   const mode_t mode = acceso == Acceso::Privado ? 0600 : 0666;
-  auto created = create_unique(dir, target.filename().string() + ".tmp", mode);
+  const std::string prefix = target.filename().string() + ".tmp";
+  remove_stale(dir, prefix);
+  auto created = create_unique(dir, prefix, mode);
   if (!created)
     return std::unexpected(created.error());
   const int fd = created->first;
@@ -93,16 +163,10 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
     return fail(w.error());
   if (::fsync(fd) != 0)
     return fail(last_error());
-  if (::close(fd) != 0) {
-    const auto code = last_error();
-    ::unlink(temporary.c_str());
-    return std::unexpected(code);
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const auto code = last_error();
-    ::unlink(temporary.c_str());
-    return std::unexpected(code);
-  }
+  // Closed only once renamed: closing drops the lock that keeps cleaners away.
+  if (::rename(temporary.c_str(), target.c_str()) != 0)
+    return fail(last_error());
+  ::close(fd); // the data is on disk already (fsync above)
   sync_folder(dir);
   return {};
 }

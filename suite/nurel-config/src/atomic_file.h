@@ -15,6 +15,10 @@ enum class Acceso {
   Compartido // 0666 less the process's umask
 };
 
+// Before writing, temporary files of the target's own pattern ("<name>.tmp-XXXXXXXXXX") that
+// no writer holds any more are removed: a save killed mid-write leaves one behind, and it
+// may hold a copy of secrets that were since replaced. A writer holds its temporary file
+// locked (flock) for as long as it may need it.
 [[nodiscard]] std::expected<void, std::error_code>
 write_atomically(const std::filesystem::path& target, std::string_view text, Acceso acceso);
 
@@ -22,5 +26,9 @@ write_atomically(const std::filesystem::path& target, std::string_view text, Acc
 // it readable by its owner only. Returns the new path.
 [[nodiscard]] std::expected<std::filesystem::path, std::error_code>
 move_aside(const std::filesystem::path& target, std::string_view tag);
+
+// Creates `dir` and any missing parents; each folder created here is 0700 whatever the
+// umask, folders that exist are left as they are.
+[[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& dir);
 
 } // namespace nurel_config::detail

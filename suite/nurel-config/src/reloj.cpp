@@ -2,8 +2,9 @@
 
 #include "nurel_config/reloj.h"
 
-#include "decode.h"
 #include "nurel_config/record.h"
+
+#include <platform/json/record.h>
 
 #include <platform/dirs/dirs.h>
 #include <platform/unicode/utf8.h>
@@ -16,9 +17,6 @@
 namespace nurel_config::reloj {
 
 namespace json = platform::json;
-using detail::read_field;
-using detail::read_struct;
-using detail::Shape;
 using json::Result;
 
 const Estaca* RelojDeGrabacion::estaca(std::uint32_t n) const {
@@ -47,150 +45,59 @@ std::uint32_t RelojDeGrabacion::proxima() const {
 
 namespace {
 
-void write_optional(json::PrettyWriter& w, const std::optional<std::uint32_t>& v) {
-  if (v) {
-    w.u64(*v);
-  } else {
-    w.null();
-  }
-}
+json::Result<Estaca> read_estaca(json::Reader& r);
+void write_estaca(json::PrettyWriter& w, const Estaca& e);
 
+constexpr json::Presence kOptional = json::Presence::Optional;
+using StakeNumber = json::Nullable<json::U32>;
+
+constexpr auto kEstaca = json::record<Estaca>(
+    "Estaca",
+    {json::field<&Estaca::n, json::U32>("n"), json::field<&Estaca::hora, json::F64>("hora"),
+     json::field<&Estaca::gradiente, json::F64>("gradiente"),
+     json::field<&Estaca::desde, StakeNumber>("desde", kOptional),
+     json::field<&Estaca::creada, json::F64>("creada", kOptional),
+     json::field<&Estaca::archivo, json::String>("archivo", kOptional)},
+    json::ArrayForm::CountingSurplus);
+
+json::Result<Estaca> read_estaca(json::Reader& r) {
+  return json::read_record(r, kEstaca, Estaca{});
+}
 void write_estaca(json::PrettyWriter& w, const Estaca& e) {
-  w.begin_object();
-  w.key("n");
-  w.u64(e.n);
-  w.key("hora");
-  w.f64(e.hora);
-  w.key("gradiente");
-  w.f64(e.gradiente);
-  w.key("desde");
-  write_optional(w, e.desde);
-  w.key("creada");
-  w.f64(e.creada);
-  w.key("archivo");
-  w.string(e.archivo);
-  w.end_object();
+  json::write_record(w, kEstaca, e);
 }
 
-constexpr std::array<std::string_view, 6> kEstacaKeys{"n",     "hora",   "gradiente",
-                                                      "desde", "creada", "archivo"};
-constexpr std::array<std::string_view, 12> kRelojKeys{
-    "grabando",    "real_inicio", "hora_inicio",   "gradiente_inicio", "velocidad", "arco",
-    "hora_pedida", "hora_fin",    "gradiente_fin", "estacas",          "desde",     "toma_desde"};
-
-template <class Src> Result<void> read(Src& s, Estaca& out) {
-  auto seen = read_struct(s, Shape{"struct Estaca", kEstacaKeys},
-                          [&](Src& s, std::size_t i) -> Result<void> {
-                            switch (i) {
-                            case 0:
-                              return read_field(s, out.n);
-                            case 1:
-                              return read_field(s, out.hora);
-                            case 2:
-                              return read_field(s, out.gradiente);
-                            case 3:
-                              return read_field(s, out.desde);
-                            case 4:
-                              return read_field(s, out.creada);
-                            default:
-                              return read_field(s, out.archivo);
-                            }
-                          });
-  if (!seen)
-    return std::unexpected(seen.error());
-  for (std::size_t i = 0; i < 3; ++i) {
-    if ((*seen & (std::uint64_t{1} << i)) == 0) {
-      return std::unexpected(s.error(json::messages::missing_field(kEstacaKeys[i])));
-    }
-  }
-  return {};
-}
-
-template <class Src> Result<void> read(Src& s, std::vector<Estaca>& out) {
-  return detail::read_items(s, out, [](Src& s, Estaca& item) { return read(s, item); });
-}
-
-template <class Src> Result<void> read(Src& s, RelojDeGrabacion& out) {
-  auto seen = read_struct(s, Shape{"struct RelojDeGrabacion", kRelojKeys},
-                          [&](Src& s, std::size_t i) -> Result<void> {
-                            switch (i) {
-                            case 0:
-                              return read_field(s, out.grabando);
-                            case 1:
-                              return read_field(s, out.real_inicio);
-                            case 2:
-                              return read_field(s, out.hora_inicio);
-                            case 3:
-                              return read_field(s, out.gradiente_inicio);
-                            case 4:
-                              return read_field(s, out.velocidad);
-                            case 5:
-                              return read_field(s, out.arco);
-                            case 6:
-                              return read_field(s, out.hora_pedida);
-                            case 7:
-                              return read_field(s, out.hora_fin);
-                            case 8:
-                              return read_field(s, out.gradiente_fin);
-                            case 9:
-                              return read(s, out.estacas);
-                            case 10:
-                              return read_field(s, out.desde);
-                            default:
-                              return read_field(s, out.toma_desde);
-                            }
-                          });
-  if (!seen)
-    return std::unexpected(seen.error());
-  return {};
-}
+using R = RelojDeGrabacion;
+constexpr auto kReloj = json::record<RelojDeGrabacion>(
+    "RelojDeGrabacion",
+    {json::field<&R::grabando, json::Bool>("grabando", kOptional),
+     json::field<&R::real_inicio, json::F64>("real_inicio", kOptional),
+     json::field<&R::hora_inicio, json::F64>("hora_inicio", kOptional),
+     json::field<&R::gradiente_inicio, json::F64>("gradiente_inicio", kOptional),
+     json::field<&R::velocidad, json::F64>("velocidad", kOptional),
+     json::field<&R::arco, json::U32>("arco", kOptional),
+     json::field<&R::hora_pedida, json::String>("hora_pedida", kOptional),
+     json::field<&R::hora_fin, json::F64>("hora_fin", kOptional),
+     json::field<&R::gradiente_fin, json::F64>("gradiente_fin", kOptional),
+     json::field<&R::estacas, json::List<json::Via<read_estaca, write_estaca>>>("estacas",
+                                                                                kOptional),
+     json::field<&R::desde, StakeNumber>("desde", kOptional),
+     json::field<&R::toma_desde, StakeNumber>("toma_desde", kOptional)},
+    json::ArrayForm::CountingSurplus);
 
 } // namespace
 
-std::string a_texto(const RelojDeGrabacion& r) {
+std::string to_text(const RelojDeGrabacion& r) {
   json::PrettyWriter w;
-  w.begin_object();
-  w.key("grabando");
-  w.boolean(r.grabando);
-  w.key("real_inicio");
-  w.f64(r.real_inicio);
-  w.key("hora_inicio");
-  w.f64(r.hora_inicio);
-  w.key("gradiente_inicio");
-  w.f64(r.gradiente_inicio);
-  w.key("velocidad");
-  w.f64(r.velocidad);
-  w.key("arco");
-  w.u64(r.arco);
-  w.key("hora_pedida");
-  w.string(r.hora_pedida);
-  w.key("hora_fin");
-  w.f64(r.hora_fin);
-  w.key("gradiente_fin");
-  w.f64(r.gradiente_fin);
-  w.key("estacas");
-  w.begin_array();
-  for (const auto& e : r.estacas)
-    write_estaca(w, e);
-  w.end_array();
-  w.key("desde");
-  write_optional(w, r.desde);
-  w.key("toma_desde");
-  write_optional(w, r.toma_desde);
-  w.end_object();
+  json::write_record(w, kReloj, r);
   return w.take();
 }
 
-Result<RelojDeGrabacion> de_texto(std::string_view text) {
+Result<RelojDeGrabacion> from_text(std::string_view text) {
   if (!platform::unicode::valid_utf8(text))
     return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
-  json::Reader s(text);
-  RelojDeGrabacion out;
-  if (auto r = read(s, out); !r)
-    return std::unexpected(r.error());
-  if (auto r = s.expect_end(); !r)
-    return std::unexpected(r.error());
-  return out;
+  return json::read_whole(
+      text, [](json::Reader& r) { return json::read_record(r, kReloj, RelojDeGrabacion{}); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -220,7 +127,7 @@ RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     return {};
-  auto r = de_texto(text);
+  auto r = from_text(text);
   return r ? std::move(*r) : RelojDeGrabacion{};
 }
 

@@ -187,9 +187,15 @@ void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::pat
   const auto path = ruta_del_reloj(base);
   if (!path)
     return;
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
-  (void)detail::write_atomically(*path, a_texto(r), detail::Acceso::Compartido);
+  std::error_code ec = detail::create_private_folders(path->parent_path());
+  if (!ec) {
+    if (auto w = detail::write_atomically(*path, to_text(r), detail::Acceso::Compartido); !w)
+      ec = w.error();
+  }
+  if (ec) {
+    platform::log::warn(kTarget, "nurel-config: clock file not written",
+                        {{"path", path->string()}, {"error", ec.message()}});
+  }
 }
 
 namespace {
@@ -208,7 +214,7 @@ RelojDeGrabacion leer_para_escribir(const std::optional<std::filesystem::path>& 
   if (in) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.bad()) {
-      auto r = de_texto(text);
+      auto r = from_text(text);
       if (r)
         return std::move(*r);
       problem = r.error().to_string();

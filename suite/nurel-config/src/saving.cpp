@@ -149,8 +149,7 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
                         {{"path", path.string()}, {"aside", aside->string()}});
     return {};
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::error_code ec = detail::create_private_folders(path.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, path.parent_path()));
   if (auto w = detail::write_atomically(path, to_text(secrets), detail::Acceso::Privado); !w) {
@@ -167,8 +166,7 @@ NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
     return std::unexpected(ConfigError::no_config_dir());
   const std::filesystem::path target = *path_for(layer, where);
 
-  std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
+  const std::error_code ec = detail::create_private_folders(target.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, target.parent_path()));
 

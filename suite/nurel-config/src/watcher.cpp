@@ -1,6 +1,8 @@
 // The configuration watcher: notifiers on the configuration folder feeding the debounce thread.
 
 #include "nurel_config/watcher.h"
+
+#include "atomic_file.h"
 #include "nurel_config/loading.h"
 
 #include <platform/fswatch/fswatch.h>
@@ -55,7 +57,7 @@ std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesyst
   const std::filesystem::path folder = file.parent_path();
   std::error_code ec;
   if (create_folder) {
-    std::filesystem::create_directories(folder, ec);
+    ec = detail::create_private_folders(folder);
     if (ec)
       return std::unexpected(ConfigError::from_io(ec, folder.string() + ": " + ec.message()));
   } else if (!std::filesystem::is_directory(folder, ec)) {

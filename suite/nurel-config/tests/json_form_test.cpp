@@ -160,8 +160,14 @@ TEST(JsonForm, TrailingTextAndDepth) {
   EXPECT_FALSE(from_text<NurelConfig>("{}x"));
   EXPECT_TRUE(from_text<NurelConfig>("{}\n\n"));
   EXPECT_FALSE(from_text<NurelConfig>(""));
-  std::string deep = R"({"nota": )" + std::string(130, '[') + std::string(130, ']') + "}";
-  EXPECT_FALSE(from_text<NurelConfig>(deep));
+  // The record is the first level; an unknown key may hold 127 more.
+  const auto with_nota = [](int levels) {
+    return R"({"nota": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  EXPECT_TRUE(from_text<NurelConfig>(with_nota(127)));
+  auto deep = from_text<NurelConfig>(with_nota(128));
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 }
 
 TEST(JsonForm, WritesTheThirtyKeysSorted) {

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nurel_config {
 namespace {
 
@@ -132,6 +139,41 @@ TEST_F(Loading, BrokenFilesAreSkippedWithWarnings) {
   std::filesystem::create_directory(dir / "config.json"); // unreadable: a folder in its place
   EXPECT_EQ(NurelConfig::load(where).accent, "tolvin");
   EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: read failed"});
+}
+
+TEST_F(Loading, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+  const auto config = dir / "config.json";
+  const auto expect_read_failed = [&](const char* what) {
+    EXPECT_EQ(warnings(), std::vector<std::string>{"nurel-config: read failed"}) << what;
+    recorder.clear();
+    std::filesystem::remove(config);
+  };
+
+  // A FIFO with a writer attached: a reader that waits on it never returns by itself.
+  ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+  const int writer = ::open(config.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  auto loading = std::async(std::launch::async, [&] { return NurelConfig::load(where); });
+  const bool returned = loading.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  ::close(writer);
+  EXPECT_TRUE(returned) << "loading waited on a FIFO";
+  EXPECT_EQ(loading.get(), NurelConfig{});
+  expect_read_failed("fifo");
+
+  std::filesystem::create_symlink("/dev/null", config);
+  EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
+  expect_read_failed("device");
+
+  // Past 16 MiB, even when the text would parse.
+  dir.write("config.json", R"({"lang": "en-US"})" + std::string(16u << 20, ' '));
+  EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
+  EXPECT_EQ(NurelConfig::load_layer(Layer::User, where), std::nullopt);
+  EXPECT_EQ(warnings(),
+            (std::vector<std::string>{"nurel-config: read failed", "nurel-config: read failed"}));
+  recorder.clear();
+  dir.write("config.json", R"({"lang": "en-US"})" + std::string((16u << 20) - 17, ' '));
+  EXPECT_EQ(NurelConfig::load(where).lang, "en-US");
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Loading, EffectiveTreeUpToALayer) {

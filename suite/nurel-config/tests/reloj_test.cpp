@@ -37,7 +37,7 @@ RelojDeGrabacion sample() {
 }
 
 TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
-  const std::string text = a_texto(sample());
+  const std::string text = to_text(sample());
   EXPECT_EQ(
       text.rfind("{\n  \"grabando\": true,\n  \"real_inicio\": 1000.0,\n  \"hora_inicio\": 5000.0,",
                  0),
@@ -49,17 +49,27 @@ TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
   EXPECT_NE(text.find("\"desde\": null,\n  \"toma_desde\": 3\n}"), std::string::npos) << text;
   EXPECT_NE(text.find("\"hora\": 0.1,"), std::string::npos);
   EXPECT_NE(text.back(), '\n');
-  auto back = de_texto(text);
+  auto back = from_text(text);
   ASSERT_TRUE(back) << back.error().to_string();
   EXPECT_EQ(*back, sample());
-  EXPECT_NE(a_texto(RelojDeGrabacion{}).find("\"estacas\": []"), std::string::npos);
+
+  // Rewriting never drifts: every time reads back to the same bits.
+  RelojDeGrabacion awkward = sample();
+  awkward.real_inicio = 1e-45;
+  awkward.hora_inicio = 1765712345.123456789;
+  awkward.gradiente_inicio = 0.30000000000000004;
+  awkward.velocidad = 2.2250738585072014e-308;
+  auto reread = from_text(to_text(awkward));
+  ASSERT_TRUE(reread) << reread.error().to_string();
+  EXPECT_EQ(*reread, awkward) << to_text(awkward);
+  EXPECT_NE(to_text(RelojDeGrabacion{}).find("\"estacas\": []"), std::string::npos);
 
   // A value that is not finite is written as null, and such a file reads as unreadable.
   RelojDeGrabacion odd;
   odd.velocidad = std::numeric_limits<double>::infinity();
-  const std::string odd_text = a_texto(odd);
+  const std::string odd_text = to_text(odd);
   EXPECT_NE(odd_text.find("\"velocidad\": null"), std::string::npos) << odd_text;
-  EXPECT_FALSE(de_texto(odd_text));
+  EXPECT_FALSE(from_text(odd_text));
 }
 
 TEST(Reloj, ReadingCases) {
@@ -86,8 +96,8 @@ TEST(Reloj, ReadingCases) {
       {"not UTF-8", "{\"hora_pedida\": \"\xff\"}", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(de_texto(c.text).has_value(), c.reads) << c.name;
-  auto twelve = de_texto(R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2])");
+    EXPECT_EQ(from_text(c.text).has_value(), c.reads) << c.name;
+  auto twelve = from_text(R"([true, 1, 2, 3, 4, 5, "h", 6, 7, [], null, 2])");
   EXPECT_EQ(twelve->toma_desde, 2u);
   EXPECT_EQ(twelve->hora_pedida, "h");
   EXPECT_EQ(twelve->arco, 5u);
@@ -97,7 +107,7 @@ TEST(Reloj, LocationAndReadingAFile) {
   TempDir home;
   EXPECT_EQ(ruta_del_reloj(home.path()), home / ".local/state/nurel/reloj-de-grabacion.json");
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
-  TempDir::write_file(*ruta_del_reloj(home.path()), a_texto(sample()));
+  TempDir::write_file(*ruta_del_reloj(home.path()), to_text(sample()));
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), sample());
   TempDir::write_file(*ruta_del_reloj(home.path()), R"({"estacas": [{"n": 1}]})");
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});

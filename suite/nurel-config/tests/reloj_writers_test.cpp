@@ -250,6 +250,17 @@ TEST(RelojWriters, AnUnreadableClockIsSetAsideBeforeBeingWrittenOver) {
   EXPECT_EQ(aside.parent_path(), path.parent_path());
   EXPECT_EQ(TempDir::read_file(aside), R"({"grabando": true, "estacas": [{"n": 1}]})");
 
+  // A clock that cannot be written is reported.
+  recorder.clear();
+  TempDir blocked;
+  TempDir::write_file(blocked / ".local/state", "a file where the folder should be");
+  terminar_grabacion_en(blocked.path(), std::nullopt);
+  const auto unwritten = recorder.events_of("nurel_config");
+  ASSERT_EQ(unwritten.size(), 1u);
+  EXPECT_EQ(unwritten[0].message, "nurel-config: clock file not written");
+  EXPECT_EQ(unwritten[0].field("path"), ruta_del_reloj(blocked.path())->string());
+  EXPECT_FALSE(unwritten[0].field("error").empty());
+
   // A missing file is simply an empty clock: no warning.
   recorder.clear();
   TempDir other;

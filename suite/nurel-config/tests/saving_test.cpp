@@ -10,9 +10,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace nurel_config {
 namespace {
@@ -217,15 +220,48 @@ TEST_F(Saving, SystemLayerAndMissingFolderAreRefused) {
   EXPECT_EQ(nowhere.error().kind, ConfigError::Kind::NoConfigDir);
 }
 
-TEST_F(Saving, FilesAreOwnerOnlyWhateverTheUmask) {
-  const mode_t previous = ::umask(0);
+TEST_F(Saving, FilesAndNewFoldersAreOwnerOnlyWhateverTheUmask) {
   NurelConfig c;
   c.ai.llm.api_key = "k";
-  const auto saved = c.save_to(Layer::User, where);
-  ::umask(previous);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(mode_of(config()), 0600u);
-  EXPECT_EQ(mode_of(credentials()), 0600u);
+  for (const mode_t umask : {mode_t{0}, mode_t{0777}}) {
+    const ConfigLocation nested = ConfigLocation::at(dir / std::to_string(umask) / "nurel");
+    const mode_t previous = ::umask(umask);
+    const auto saved = c.save_to(Layer::User, nested);
+    ::umask(previous);
+    ASSERT_TRUE(saved) << umask;
+    EXPECT_EQ(mode_of(*nested.dir), 0700u) << umask;
+    EXPECT_EQ(mode_of(nested.dir->parent_path()), 0700u) << umask;
+    EXPECT_EQ(mode_of(*user_config_path(nested)), 0600u) << umask;
+    EXPECT_EQ(mode_of(*credentials_path(nested)), 0600u) << umask;
+  }
+  // A folder that exists keeps its mode.
+  std::filesystem::create_directories(dir / "nurel");
+  ::chmod((dir / "nurel").c_str(), 0755);
+  ASSERT_TRUE(c.save_to(Layer::User, where));
+  EXPECT_EQ(mode_of(dir / "nurel"), 0755u);
+}
+
+TEST_F(Saving, StaleTemporariesOfASaveKilledMidWriteAreRemoved) {
+  const std::filesystem::path folder = dir / "nurel";
+  for (const char* name :
+       {"config.json.tmp-abcdefghij", "credenciales.json.tmp-0123456789", "config.json.tmp-short",
+        "notes.tmp-abcdefghij", "credenciales.json.anterior-abcdefghij"}) {
+    TempDir::write_file(folder / name, R"({"ai": {"llm": {"api_key": "old secret"}}})");
+  }
+  // One held by a writer still at work stays.
+  TempDir::write_file(folder / "config.json.tmp-held000000", "{}");
+  const int held = ::open((folder / "config.json.tmp-held000000").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  NurelConfig c;
+  c.ai.llm.api_key = "new secret";
+  ASSERT_TRUE(c.save_to(Layer::User, where));
+  ::close(held);
+  EXPECT_EQ(
+      names_in(folder),
+      (std::vector<std::string>{"config.json", "config.json.tmp-held000000",
+                                "config.json.tmp-short", "credenciales.json",
+                                "credenciales.json.anterior-abcdefghij", "notes.tmp-abcdefghij"}));
 }
 
 TEST_F(Saving, AFailedWriteLeavesTheOldFileAndNoTemporary) {

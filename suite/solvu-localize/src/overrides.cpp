@@ -94,14 +94,23 @@ std::expected<void, LocalizeError> State::register_override(std::string_view loc
 }
 
 std::size_t State::load_overrides_from_dir(const std::filesystem::path& folder) {
+  // A folder that is not there holds no overrides; one that cannot be listed is reported.
+  const auto unlisted = [&](const std::error_code& ec) {
+    detail::warn("no se pudo listar overrides '" + folder.string() + "'", "e", ec.message());
+  };
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
-  if (ec)
+  if (ec) {
+    if (ec != std::errc::no_such_file_or_directory)
+      unlisted(ec);
     return 0;
+  }
   std::size_t count = 0;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec)
+    if (ec) {
+      unlisted(ec);
       break;
+    }
     const std::filesystem::path& path = it->path();
     if (path.extension() != ".ftl")
       continue;

@@ -107,9 +107,20 @@ TEST(Overrides, FolderLoading) {
   EXPECT_EQ(messages.size(), 4u);
 }
 
-TEST(Overrides, MissingFolderLoadsNothing) {
+TEST(Overrides, MissingFolderLoadsNothingAndAnUnlistableOneIsReported) {
+  platform::log::Recorder recorder;
   State state;
   EXPECT_EQ(state.load_overrides_from_dir("/nonexistent/solvu-localize"), 0u);
+  EXPECT_TRUE(recorder.events_of("solvu-localize").empty());
+
+  OverrideFolder folder;
+  folder.write("file", "not a folder");
+  EXPECT_EQ(state.load_overrides_from_dir(folder.path() / "file"), 0u);
+  const auto events = recorder.events_of("solvu-localize");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].message,
+            "no se pudo listar overrides '" + (folder.path() / "file").string() + "'");
+  EXPECT_FALSE(events[0].field("e").empty());
 }
 
 TEST(NamedLocale, LooksUpWithoutChangingTheCurrentOne) {

@@ -1,7 +1,10 @@
 // The overlay, blur and colour-filter compositors.
 #include <tavok_hal/compositors.h>
 
+#include <platform/gpu/blit.h>
+
 #include "entorno.h"
+#include "pasos.h"
 #include "shaders.h"
 
 #include <algorithm>
@@ -26,7 +29,7 @@ struct Piezas {
   gpu::BindGroupLayout layout;
 };
 
-Piezas construir(const gpu::Device& device, const Etiquetas& e, const char* glsl,
+Piezas construir(const gpu::Device& device, const Etiquetas& e, std::string glsl,
                  std::uint32_t uniform_visible, std::optional<gpu::BlendState> blend,
                  gpu::FilterMode filtro) {
   Piezas p;
@@ -37,7 +40,7 @@ Piezas construir(const gpu::Device& device, const Etiquetas& e, const char* glsl
          gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}},
         {2, uniform_visible, gpu::BufferBindingLayout{gpu::BufferBindingType::Uniform}}}});
   auto pipeline_layout = device.create_pipeline_layout({e.pl, {&p.layout}});
-  auto module = device.create_shader_module({e.shader, glsl});
+  auto module = device.create_shader_module({e.shader, std::move(glsl)});
   gpu::RenderPipelineDescriptor d;
   d.label = e.pipe;
   d.layout = &pipeline_layout;
@@ -175,11 +178,11 @@ void OverlayCompositor::composite(const gpu::Device& device, const gpu::Queue& q
 
 BlurCompositor BlurCompositor::create(const gpu::Device& device) {
   BlurCompositor c;
-  auto p =
-      construir(device,
-                {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
-                 "tavok-blur-sampler"},
-                shaders::kBlur, gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
+  auto p = construir(device,
+                     {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
+                      "tavok-blur-sampler"},
+                     std::string(gpu::kFullScreenVertexStage) + shaders::kBlur,
+                     gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -230,11 +233,12 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
 
 ColorFilterCompositor ColorFilterCompositor::create(const gpu::Device& device) {
   ColorFilterCompositor c;
-  auto p = construir(
-      device,
-      {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
-       "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
-      shaders::kColorFilter, gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Nearest);
+  auto p =
+      construir(device,
+                {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
+                 "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
+                std::string(gpu::kFullScreenVertexStage) + shaders::kColorFilter,
+                gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Nearest);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);

@@ -4,6 +4,7 @@
 #include <tavok_hal/surface.h>
 
 #include "entorno.h"
+#include "pasos.h"
 
 #include <atomic>
 #include <bit>
@@ -13,7 +14,7 @@ namespace tavok_hal {
 namespace {
 
 std::atomic<bool> g_device_perdido{false};
-std::atomic<std::uint64_t> g_contador_perdidas{0};
+std::atomic<std::uint64_t> g_loss_counter{0};
 
 struct Opciones {
   gpu::PowerPreference power;
@@ -145,14 +146,14 @@ void instalar_handler_errores(const gpu::Device& device) {
   });
 }
 
-bool device_perdido() {
+bool device_lost() {
   return g_device_perdido.load();
 }
-bool tomar_device_perdido() {
+bool take_device_lost() {
   return g_device_perdido.exchange(false);
 }
 
-std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>& valor) {
+std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>& valor) {
   if (!valor)
     return std::nullopt;
   const std::string recortado = entorno::recortar(*valor);
@@ -177,10 +178,10 @@ std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>
 
 bool simulate_device_loss_trip() {
   static const std::optional<std::uint64_t> periodo =
-      periodo_de_perdida(entorno::leer_crudo("TAVOK_SIMULATE_DEVICE_LOSS"));
+      device_loss_period(entorno::leer_crudo("TAVOK_SIMULATE_DEVICE_LOSS"));
   if (!periodo)
     return false;
-  const auto c = g_contador_perdidas.fetch_add(1) + 1;
+  const auto c = g_loss_counter.fetch_add(1) + 1;
   return c % *periodo == 0;
 }
 

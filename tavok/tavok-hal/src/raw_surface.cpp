@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "pasos.h"
+
 namespace tavok_hal {
 
 gpu::CompositeAlphaMode alpha_para_raw(const std::vector<gpu::CompositeAlphaMode>& modos) {

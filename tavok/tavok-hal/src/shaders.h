@@ -1,5 +1,7 @@
 // GLSL of the compositors, with the uniform layouts and entry points ("vs", "fs") of their
-// WGSL originals. Group 0: binding 0 the texture, 1 its sampler, 2 the uniform block.
+// WGSL originals. Group 0: binding 0 the texture, 1 its sampler, 2 the uniform block. The
+// blur and the colour filter are fragment stages: their vertex stage is the GPU layer's
+// full-screen triangle (platform::gpu::kFullScreenVertexStage).
 #pragma once
 
 namespace tavok_hal::shaders {
@@ -26,17 +28,6 @@ void fs() { color = texture(source_texture, uv); }
 #endif
 )";
 
-// One triangle over the whole target; its top-left pixel samples the source's top-left pixel.
-#define TAVOK_HAL_FULLSCREEN_VS                                                                    \
-  "#ifdef GPU_STAGE_VERTEX\n"                                                                      \
-  "layout(location = 0) out vec2 uv;\n"                                                            \
-  "void vs() {\n"                                                                                  \
-  "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"               \
-  "  gl_Position = vec4(p, 0.0, 1.0);\n"                                                           \
-  "  uv = vec2((p.x + 1.0) * 0.5, (1.0 - p.y) * 0.5);\n"                                           \
-  "}\n"                                                                                            \
-  "#endif\n"
-
 inline constexpr const char* kBlur = R"(
 layout(binding = 0) uniform sampler2D source_texture;
 layout(std140, binding = 2) uniform Blur {
@@ -46,7 +37,6 @@ layout(std140, binding = 2) uniform Blur {
   float radius;     // offset 20: a whole number
   vec2 _pad;        // offset 24
 };
-)" TAVOK_HAL_FULLSCREEN_VS R"(
 #ifdef GPU_STAGE_FRAGMENT
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 color;
@@ -74,7 +64,6 @@ layout(std140, binding = 2) uniform ColorFilter {
   vec4 a;     // offset 48
   vec4 bias;  // offset 64
 };
-)" TAVOK_HAL_FULLSCREEN_VS R"(
 #ifdef GPU_STAGE_FRAGMENT
 layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 color;
@@ -85,7 +74,5 @@ void fs() {
 }
 #endif
 )";
-
-#undef TAVOK_HAL_FULLSCREEN_VS
 
 } // namespace tavok_hal::shaders

@@ -132,7 +132,7 @@ void WindowSurface::present(Frame frame, const Hal& hal) {
   auto encoder = hal.device.create_command_encoder({"tavok-blit"});
   m_blitter.copy(hal.device, encoder, frame.target_view, frame.swapchain_view);
   hal.queue.submit(encoder.finish());
-  if (tomar_device_perdido()) {
+  if (take_device_lost()) {
     m_lost_pending = true;
     aviso::escribir(
         "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");

@@ -3,6 +3,7 @@
 
 #include <platform/gpu/readback.h>
 
+#include "../src/pasos.h"
 #include "comun.h"
 
 #include <cmath>

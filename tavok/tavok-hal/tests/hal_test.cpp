@@ -4,6 +4,7 @@
 
 #include <platform/gpu/testing.h>
 
+#include "../src/pasos.h"
 #include "comun.h"
 
 namespace tavok_hal {
@@ -104,13 +105,13 @@ TEST(Limits, TexturesFromTheAdapterTwoDimensionalRoundedDown) {
 }
 
 TEST(SimulatedLoss, PeriodParsing) {
-  EXPECT_EQ(periodo_de_perdida("+2"), 2u);
-  EXPECT_EQ(periodo_de_perdida("3"), 3u);
-  EXPECT_EQ(periodo_de_perdida("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(device_loss_period("+2"), 2u);
+  EXPECT_EQ(device_loss_period("3"), 3u);
+  EXPECT_EQ(device_loss_period("18446744073709551615"), UINT64_MAX);
   for (const char* malo : {"0", "-1", "2x", "", "+", "++2", "18446744073709551616", "1.5"}) {
-    EXPECT_EQ(periodo_de_perdida(std::string(malo)), std::nullopt) << malo;
+    EXPECT_EQ(device_loss_period(std::string(malo)), std::nullopt) << malo;
   }
-  EXPECT_EQ(periodo_de_perdida(std::nullopt), std::nullopt);
+  EXPECT_EQ(device_loss_period(std::nullopt), std::nullopt);
 }
 
 TEST(SimulatedLossHijo, EverySecondTrip) {
@@ -235,13 +236,13 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
 TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
   auto hal = prueba::hal_sin_ventana();
   ASSERT_TRUE(hal);
-  (void)tomar_device_perdido();
+  (void)take_device_lost();
   CapturaSalida salida;
   gpu::testing::lose_device(hal->device, "reinicio de la GPU");
   EXPECT_EQ(salida.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
-  EXPECT_TRUE(device_perdido());
-  EXPECT_TRUE(tomar_device_perdido());
-  EXPECT_FALSE(tomar_device_perdido());
+  EXPECT_TRUE(device_lost());
+  EXPECT_TRUE(take_device_lost());
+  EXPECT_FALSE(take_device_lost());
   // A robust context reports resets; after the loss the status check agrees.
   EXPECT_TRUE(gpu::testing::check_reset_status(hal->device));
 }

@@ -1,9 +1,11 @@
 // The raw surface on a real X11 window (the Xvfb the test command starts), through EGL.
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/raw_surface.h>
+#include <tavok_hal/test_hooks.h>
 
 #include <platform/gpu/testing.h>
 
+#include "../src/pasos.h"
 #include "comun.h"
 
 #include <X11/Xlib.h>
@@ -104,12 +106,12 @@ TEST_F(RawTest, PresentsOnTheX11Window) {
   ASSERT_TRUE(raw) << raw.error().display();
   EXPECT_EQ(raw->configuration().width, 50u);
   EXPECT_EQ(raw->configuration().alpha_mode, gpu::CompositeAlphaMode::Opaque);
-  testing::capture_presents(raw->platform_surface(), true);
+  testing::capture_presents(test_hooks::platform_surface(*raw), true);
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   dibujar(*frame);
   raw->present(std::move(*frame), hal);
-  auto shown = testing::last_presented(raw->platform_surface());
+  auto shown = testing::last_presented(test_hooks::platform_surface(*raw));
   ASSERT_TRUE(shown);
   ASSERT_EQ(shown->width, 50u);
   EXPECT_EQ(shown->at(3, 3)[1], 255);
@@ -121,26 +123,26 @@ TEST_F(RawTest, PresentsOnTheX11Window) {
 TEST_F(RawTest, ResizeWithRejectedConfigurationRecreates) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  const auto vieja = raw->platform_surface().m_impl;
-  const auto textura = raw->target_texture().m_impl;
+  const auto vieja = test_hooks::platform_surface(*raw).m_impl;
+  const auto textura = test_hooks::target_texture(*raw).m_impl;
   raw->resize(50, 40);
-  EXPECT_EQ(raw->target_texture().m_impl, textura);
+  EXPECT_EQ(test_hooks::target_texture(*raw).m_impl, textura);
 
-  testing::fail_next_configures(raw->platform_surface(), 1, "rechazada");
+  testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "rechazada");
   CapturaSalida salida;
   raw->resize(60, 45);
   EXPECT_EQ(
       salida.texto(),
       "tavok-hal: surface RECREADA en resize (reconfigure falló: surface configure: rechazada)\n");
-  EXPECT_NE(raw->platform_surface().m_impl, vieja);
-  EXPECT_EQ(raw->target_texture().width(), 60u);
-  EXPECT_EQ(testing::current_configuration(raw->platform_surface())->height, 45u);
+  EXPECT_NE(test_hooks::platform_surface(*raw).m_impl, vieja);
+  EXPECT_EQ(test_hooks::target_texture(*raw).width(), 60u);
+  EXPECT_EQ(testing::current_configuration(test_hooks::platform_surface(*raw))->height, 45u);
 }
 
 TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  testing::fail_next_configures(raw->platform_surface(), 1, "e1");
+  testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
   CapturaSalida salida;
   raw->resize(30, 20);
@@ -148,27 +150,28 @@ TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
             "tavok-hal: configure en resize falló (surface configure: e1); recrear también falló "
             "(create_surface_unsafe: e2)\n");
   EXPECT_EQ(raw->configuration().width, 30u);
-  EXPECT_EQ(raw->target_texture().width(), 30u);
+  EXPECT_EQ(test_hooks::target_texture(*raw).width(), 30u);
 }
 
 TEST_F(RawTest, AfterARepairOnlyATextureWillDo) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  testing::queue_surface_statuses(raw->platform_surface(),
+  testing::queue_surface_statuses(test_hooks::platform_surface(*raw),
                                   {gpu::SurfaceStatus::Outdated, gpu::SurfaceStatus::Timeout});
   auto frame = raw->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
 
-  testing::queue_surface_statuses(raw->platform_surface(), {gpu::SurfaceStatus::Timeout});
+  testing::queue_surface_statuses(test_hooks::platform_surface(*raw),
+                                  {gpu::SurfaceStatus::Timeout});
   EXPECT_EQ(raw->acquire().error().kind, SurfaceError::Kind::Timeout);
 }
 
 TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  testing::queue_surface_statuses(raw->platform_surface(), {gpu::SurfaceStatus::Lost});
-  testing::fail_next_configures(raw->platform_surface(), 1, "perdida");
+  testing::queue_surface_statuses(test_hooks::platform_surface(*raw), {gpu::SurfaceStatus::Lost});
+  testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "perdida");
   CapturaSalida salida;
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
@@ -180,9 +183,10 @@ TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
 TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  const auto vieja = raw->platform_surface().m_impl;
-  testing::queue_surface_statuses(raw->platform_surface(), {gpu::SurfaceStatus::Outdated});
-  testing::fail_next_configures(raw->platform_surface(), 1, "e1");
+  const auto vieja = test_hooks::platform_surface(*raw).m_impl;
+  testing::queue_surface_statuses(test_hooks::platform_surface(*raw),
+                                  {gpu::SurfaceStatus::Outdated});
+  testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
   CapturaSalida salida;
   auto frame = raw->acquire();
@@ -191,13 +195,13 @@ TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
   EXPECT_EQ(salida.texto(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface_unsafe: e2) → DeviceLost\n");
-  EXPECT_EQ(raw->platform_surface().m_impl, vieja); // the old surface stays in place
+  EXPECT_EQ(test_hooks::platform_surface(*raw).m_impl, vieja); // the old surface stays in place
 }
 
 TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
   auto raw = crear();
   ASSERT_TRUE(raw);
-  (void)tomar_device_perdido();
+  (void)take_device_lost();
   {
     CapturaSalida salida;
     testing::lose_device(hal.device, "x");
@@ -205,8 +209,8 @@ TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
   auto frame = raw->acquire();
   ASSERT_TRUE(frame);
   raw->present(std::move(*frame), hal);
-  EXPECT_EQ(testing::present_count(raw->platform_surface()), 1);
-  EXPECT_TRUE(tomar_device_perdido()) << "left for the window surface to take";
+  EXPECT_EQ(testing::present_count(test_hooks::platform_surface(*raw)), 1);
+  EXPECT_TRUE(take_device_lost()) << "left for the window surface to take";
 }
 
 TEST_F(RawTest, SurfaceWithoutFormatsIsRefused) {

@@ -2,6 +2,7 @@
 // presented.
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/surface.h>
+#include <tavok_hal/test_hooks.h>
 
 #include <platform/gpu/readback.h>
 #include <platform/gpu/testing.h>
@@ -31,7 +32,7 @@ protected:
     auto made = Hal::new_con_display(window);
     ASSERT_TRUE(made) << made.error().display();
     hal = *made;
-    (void)tomar_device_perdido();
+    (void)take_device_lost();
   }
   void TearDown() override {
     hal = {};
@@ -146,14 +147,14 @@ TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
   EXPECT_EQ(ws->configuration().width, 64u);
   EXPECT_EQ(ws->configuration().height, 48u);
   EXPECT_EQ(ws->configuration().format, F::Bgra8Unorm);
-  EXPECT_EQ(ws->target_texture().format(), F::Rgba8Unorm);
-  EXPECT_EQ(ws->overlay_texture().width(), 64u);
-  testing::capture_presents(*ws->platform_surface(), true);
+  EXPECT_EQ(test_hooks::target_texture(*ws).format(), F::Rgba8Unorm);
+  EXPECT_EQ(test_hooks::overlay_texture(*ws).width(), 64u);
+  testing::capture_presents(*test_hooks::platform_surface(*ws), true);
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(frame->width, 64u);
   dibujar_y_presentar(*ws, std::move(*frame));
-  auto shown = testing::last_presented(*ws->platform_surface());
+  auto shown = testing::last_presented(*test_hooks::platform_surface(*ws));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->at(0, 0)[0], 255); // the red block, top-left
   EXPECT_EQ(shown->at(7, 7)[0], 255);
@@ -171,26 +172,26 @@ TEST_F(VentanaTest, PresentModeFromTheEnvironmentSetsTheSwapInterval) {
     auto frame = ws->acquire();
     ASSERT_TRUE(frame);
     ws->present(std::move(*frame), hal);
-    EXPECT_EQ(testing::swap_interval(*ws->platform_surface()), intervalo) << valor;
+    EXPECT_EQ(testing::swap_interval(*test_hooks::platform_surface(*ws)), intervalo) << valor;
   }
 }
 
 TEST_F(VentanaTest, ResizeRules) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  const auto antes = ws->target_texture();
+  const auto antes = test_hooks::target_texture(*ws);
   ws->resize(64, 48); // the same size: nothing at all
-  EXPECT_EQ(ws->target_texture().m_impl, antes.m_impl);
+  EXPECT_EQ(test_hooks::target_texture(*ws).m_impl, antes.m_impl);
 
   ws->resize(0, 0);
   EXPECT_EQ(ws->configuration().width, 1u);
   EXPECT_EQ(ws->configuration().height, 1u);
-  EXPECT_EQ(ws->target_texture().width(), 1u);
-  EXPECT_EQ(testing::current_configuration(*ws->platform_surface())->width, 1u);
+  EXPECT_EQ(test_hooks::target_texture(*ws).width(), 1u);
+  EXPECT_EQ(testing::current_configuration(*test_hooks::platform_surface(*ws))->width, 1u);
 
   ws->resize(100, 70);
-  EXPECT_EQ(ws->target_texture().width(), 100u);
-  EXPECT_EQ(ws->overlay_texture().height(), 70u);
+  EXPECT_EQ(test_hooks::target_texture(*ws).width(), 100u);
+  EXPECT_EQ(test_hooks::overlay_texture(*ws).height(), 70u);
 
   // Beyond what textures can be: the old size stays, with a notice.
   CapturaSalida salida;
@@ -200,13 +201,14 @@ TEST_F(VentanaTest, ResizeRules) {
       << texto;
   EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
   EXPECT_EQ(ws->configuration().width, 100u);
-  EXPECT_EQ(ws->target_texture().width(), 100u);
+  EXPECT_EQ(test_hooks::target_texture(*ws).width(), 100u);
 }
 
 TEST_F(VentanaTest, OutdatedThenRepairedByReconfigureIsSilent) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Outdated});
+  testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
+                                  {gpu::SurfaceStatus::Outdated});
   CapturaSalida salida;
   auto frame = ws->acquire();
   EXPECT_TRUE(frame);
@@ -216,7 +218,7 @@ TEST_F(VentanaTest, OutdatedThenRepairedByReconfigureIsSilent) {
 TEST_F(VentanaTest, OutdatedTwiceIsDeviceLost) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  testing::queue_surface_statuses(*ws->platform_surface(),
+  testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
                                   {gpu::SurfaceStatus::Outdated, gpu::SurfaceStatus::Outdated});
   auto frame = ws->acquire();
   ASSERT_FALSE(frame);
@@ -226,7 +228,7 @@ TEST_F(VentanaTest, OutdatedTwiceIsDeviceLost) {
 TEST_F(VentanaTest, OtherStatusesMapToTheirErrors) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  testing::queue_surface_statuses(*ws->platform_surface(),
+  testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
                                   {gpu::SurfaceStatus::Timeout, gpu::SurfaceStatus::Occluded,
                                    gpu::SurfaceStatus::Validation, gpu::SurfaceStatus::Suboptimal});
   EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::Timeout);
@@ -238,24 +240,25 @@ TEST_F(VentanaTest, OtherStatusesMapToTheirErrors) {
 TEST_F(VentanaTest, LostWithFailingReconfigureIsRecreated) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  const auto vieja = ws->platform_surface()->m_impl;
-  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Lost});
-  testing::fail_next_configures(*ws->platform_surface(), 1, "sin swapchain");
+  const auto vieja = test_hooks::platform_surface(*ws)->m_impl;
+  testing::queue_surface_statuses(*test_hooks::platform_surface(*ws), {gpu::SurfaceStatus::Lost});
+  testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "sin swapchain");
   CapturaSalida salida;
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(salida.texto(),
             "tavok-hal: WindowSurface RECREADA tras Lost (reconfigure falló: surface configure: "
             "sin swapchain)\n");
-  EXPECT_NE(ws->platform_surface()->m_impl, vieja);
+  EXPECT_NE(test_hooks::platform_surface(*ws)->m_impl, vieja);
   ws->present(std::move(*frame), hal);
 }
 
 TEST_F(VentanaTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  testing::queue_surface_statuses(*ws->platform_surface(), {gpu::SurfaceStatus::Outdated});
-  testing::fail_next_configures(*ws->platform_surface(), 1, "e1");
+  testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
+                                  {gpu::SurfaceStatus::Outdated});
+  testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "sin ventana");
   CapturaSalida salida;
   auto frame = ws->acquire();
@@ -264,7 +267,7 @@ TEST_F(VentanaTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
   EXPECT_EQ(salida.texto(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface: sin ventana) → DeviceLost\n");
-  EXPECT_FALSE(ws->platform_surface().has_value());
+  EXPECT_FALSE(test_hooks::platform_surface(*ws).has_value());
   // Without a platform surface it is only to be replaced; using it does no harm.
   ws->resize(10, 10);
   EXPECT_FALSE(ws->acquire().has_value());
@@ -287,7 +290,7 @@ TEST_F(VentanaTest, SurfaceWithoutFormatsIsRefused) {
 TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  testing::capture_presents(*ws->platform_surface(), true);
+  testing::capture_presents(*test_hooks::platform_surface(*ws), true);
   auto frame = ws->acquire();
   ASSERT_TRUE(frame);
   {
@@ -300,8 +303,8 @@ TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
         "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
         "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
   }
-  EXPECT_EQ(testing::present_count(*ws->platform_surface()), 0);
-  EXPECT_TRUE(ws->lost_pending());
+  EXPECT_EQ(testing::present_count(*test_hooks::platform_surface(*ws)), 0);
+  EXPECT_TRUE(test_hooks::lost_pending(*ws));
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(ws->acquire().error().kind, SurfaceError::Kind::DeviceLost);
 
@@ -312,12 +315,12 @@ TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
   { auto soltada = std::move(*ws); }
   hal = nuevo_hal;
   EXPECT_FALSE(hal.device.is_lost());
-  testing::capture_presents(*nueva.platform_surface(), true);
+  testing::capture_presents(*test_hooks::platform_surface(nueva), true);
   auto otro = nueva.acquire();
   ASSERT_TRUE(otro) << otro.error().debug();
   dibujar_y_presentar(nueva, std::move(*otro));
-  EXPECT_EQ(testing::present_count(*nueva.platform_surface()), 1);
-  auto shown = testing::last_presented(*nueva.platform_surface());
+  EXPECT_EQ(testing::present_count(*test_hooks::platform_surface(nueva)), 1);
+  auto shown = testing::last_presented(*test_hooks::platform_surface(nueva));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->at(2, 2)[0], 255);
   EXPECT_EQ(shown->at(40, 40)[2], 255);

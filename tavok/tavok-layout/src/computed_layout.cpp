@@ -33,32 +33,32 @@ std::size_t ComputedLayout::capacity() const { return m_slots.size() / 8 * 7; }
 std::size_t ComputedLayout::index_of(std::uint64_t key) const {
   const std::size_t mask = m_slots.size() - 1;
   std::size_t i = mix(key ^ m_seed) & mask;
-  while (m_slots[i].key != kEmpty && m_slots[i].key != key) i = (i + 1) & mask;
+  while (m_slots[i].used && m_slots[i].key != key) i = (i + 1) & mask;
   return i;
 }
 
 std::optional<Rect> ComputedLayout::get(NodeId node) const {
-  if (m_slots.empty() || node.value == kEmpty) return std::nullopt;
+  if (m_slots.empty() || node.tree != m_tree) return std::nullopt;
   const Slot& s = m_slots[index_of(node.value)];
-  if (s.key != node.value) return std::nullopt;
+  if (!s.used) return std::nullopt;
   return s.rect;
 }
 
 void ComputedLayout::rehash(std::size_t slots) {
   std::vector<Slot> old = std::move(m_slots);
-  m_slots.assign(slots, Slot{kEmpty, {}});
+  m_slots.assign(slots, Slot{});
   m_slots.shrink_to_fit();
   for (const Slot& s : old) {
-    if (s.key != kEmpty) m_slots[index_of(s.key)] = s;
+    if (s.used) m_slots[index_of(s.key)] = s;
   }
 }
 
 void ComputedLayout::insert(NodeId node, Rect rect) {
-  if (node.value == kEmpty) return;  // the default id names no node
+  if (node.tree != m_tree) return;
   if (m_count + 1 > capacity()) rehash(slots_for(std::max<std::size_t>(m_count + 1, m_count * 2)));
   Slot& s = m_slots[index_of(node.value)];
-  if (s.key == kEmpty) ++m_count;
-  s = {node.value, rect};
+  if (!s.used) ++m_count;
+  s = {node.value, rect, true};
 }
 
 void ComputedLayout::reserve(std::size_t n) {
@@ -70,9 +70,9 @@ void ComputedLayout::limpiar() {
   if (capacity() > 4 * n) {
     m_slots.clear();
     m_slots.shrink_to_fit();
-    m_slots.assign(slots_for(2 * n), Slot{kEmpty, {}});
+    m_slots.assign(slots_for(2 * n), Slot{});
   } else {
-    std::fill(m_slots.begin(), m_slots.end(), Slot{kEmpty, {}});
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
   }
   m_count = 0;
 }

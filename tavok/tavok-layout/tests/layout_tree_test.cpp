@@ -53,16 +53,20 @@ TEST(LayoutTree, ChildRectsAreAbsoluteAndWholeWithRounding) {
   }
 }
 
-TEST(LayoutTree, UnknownIdsAreAbsent) {
+TEST(LayoutTree, UnknownAndForeignIdsAreAbsent) {
   LayoutTree tree, other;
   const NodeId root = *tree.leaf({});
   const NodeId foreign = *other.leaf({});
-  const NodeId stray = *other.leaf({});
+  ASSERT_EQ(foreign.value, root.value);  // same slot and generation, another tree
   const auto layout = tree.compute(root, 100, 100);
   ASSERT_TRUE(layout);
+  EXPECT_TRUE(layout->get(root).has_value());
+  EXPECT_FALSE(layout->get(foreign).has_value());
   EXPECT_FALSE(layout->get(NodeId::make(5, 0)).has_value());
-  (void)foreign;
-  EXPECT_FALSE(layout->get(stray).has_value());  // slot 1 of the other tree was never laid out here
+  EXPECT_FALSE(layout->get(NodeId{}).has_value());
+  EXPECT_FALSE(tree.contains(foreign));
+  EXPECT_FALSE(tree.node({}, std::vector<NodeId>{foreign}).has_value());
+  EXPECT_FALSE(tree.compute(foreign, 10, 10).has_value());
 }
 
 TEST(LayoutTree, EngineErrorsBecomeLayoutErrors) {
@@ -106,6 +110,9 @@ TEST(ComputedLayout, InsertReplacesAndGrows) {
   EXPECT_EQ(map.get(NodeId::make(7, 1))->x, 70);
   EXPECT_EQ(map.get(NodeId::make(999, 1))->x, 999);
   EXPECT_FALSE(map.get(NodeId::make(7, 2)).has_value());
+  // Ids with every bit set are keys like any other.
+  map.insert(NodeId{~std::uint64_t{0}}, {1, 2, 3, 4});
+  EXPECT_EQ(map.get(NodeId{~std::uint64_t{0}}), (Rect{1, 2, 3, 4}));
 }
 
 // Leaves that measure like text: 10 px per character on one line.

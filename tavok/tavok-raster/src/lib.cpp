@@ -4,29 +4,6 @@
 #include "tavok_raster/renderer.h"
 
 namespace tavok_raster {
-namespace {
-
-// The rasterised image is uploaded as it lies in memory (Cairo's B, G, R, A bytes into an
-// RGBA texture, the faster upload here) and swizzled back while it is drawn.
-constexpr const char* kUploadShader = R"(
-layout(binding = 0) uniform sampler2D image;
-#ifdef GPU_STAGE_VERTEX
-layout(location = 0) out vec2 uv;
-void vs_image() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? -3.0 : 1.0);
-  uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-#endif
-#ifdef GPU_STAGE_FRAGMENT
-layout(location = 0) in vec2 uv;
-layout(location = 0) out vec4 color;
-void fs_image() { color = texture(image, uv).bgra; }
-#endif
-)";
-
-} // namespace
-
 std::string RasterError::display() const {
   return std::string("cairo ") + (kind == Kind::Init ? "init: " : "render: ") + text;
 }
@@ -52,18 +29,9 @@ std::expected<Renderer, RasterError> Renderer::create(const tavok_hal::Hal& hal)
   r.m_device = hal.device;
   const pg::Device& d = hal.device;
   d.push_error_scope(pg::ErrorFilter::Validation);
-  r.m_layout = d.create_bind_group_layout(
-      {"tavok-raster-image-bgl",
-       {{0, pg::ShaderStage::Fragment,
-         pg::TextureBindingLayout{pg::TextureSampleType::UnfilterableFloat}}}});
-  auto pl = d.create_pipeline_layout({"tavok-raster-image-pl", {&r.m_layout}});
-  auto module = d.create_shader_module({"tavok-raster-image-shader", kUploadShader});
-  pg::RenderPipelineDescriptor desc;
-  desc.label = "tavok-raster-image";
-  desc.layout = &pl;
-  desc.vertex = {&module, "vs_image", {}};
-  desc.fragment = pg::FragmentState{&module, "fs_image", {{pg::TextureFormat::Rgba8Unorm}}};
-  r.m_pipeline = d.create_render_pipeline(desc);
+  // The rasterised image is uploaded as it lies in memory (Cairo's B, G, R, A bytes into an
+  // RGBA texture, the faster upload here) and swizzled back while it is drawn.
+  r.m_blitter = pg::TextureBlitter(d, pg::TextureFormat::Rgba8Unorm, pg::ChannelOrder::Bgra);
   if (auto err = d.pop_error_scope())
     return std::unexpected(RasterError{RasterError::Kind::Init, err->message});
   return r;
@@ -104,21 +72,13 @@ void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterI
                                 pg::TextureDimension::D2,
                                 pg::TextureFormat::Rgba8Unorm,
                                 pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
-    auto view = m_image.create_view();
-    m_bind = d.create_bind_group({"tavok-raster-image-bg", &m_layout, {{0, &view}}});
+    m_image_view = m_image.create_view();
   }
   hal.queue.write_texture(
       {&m_image}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
       {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
-  {
-    auto pass = encoder.begin_render_pass(
-        {"tavok-raster-pass", {{&target, nullptr, pg::LoadOp::Clear, pg::StoreOp::Store, {}}}});
-    pass.set_pipeline(m_pipeline);
-    pass.set_bind_group(0, m_bind);
-    pass.draw(3);
-    pass.end();
-  }
+  m_blitter.copy(d, encoder, m_image_view, target);
   hal.queue.submit(encoder.finish());
 }
 

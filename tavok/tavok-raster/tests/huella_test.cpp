@@ -23,7 +23,9 @@ void shapes(Scene& s, double dx = 0, Color c = {1, 0, 0, 1}) {
 std::uint64_t fp(const Draw& d) {
   Scene s;
   d(s);
-  return *huella_escena(s);
+  const auto fingerprint = huella_escena(s);
+  EXPECT_TRUE(fingerprint.has_value());
+  return fingerprint.value_or(0);
 }
 
 std::map<std::string_view, std::uint64_t> sections(const Draw& d) {
@@ -139,5 +141,7 @@ TEST(HuellaEscena, AppendingMatchesDrawingInPlace) {
   appended.append(child, std::nullopt);
   Scene direct;
   shapes(direct);
-  EXPECT_EQ(*huella_escena(appended), *huella_escena(direct));
+  const auto a = huella_escena(appended), b = huella_escena(direct);
+  ASSERT_TRUE(a.has_value() && b.has_value());
+  EXPECT_EQ(*a, *b);
 }

@@ -127,6 +127,24 @@ FontSetup build() {
 
 } // namespace
 
+bool hay_fuente_de_emoji(FcConfig* config) {
+  if (!config)
+    return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcLangSet* langs = FcLangSetCreate();
+  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("und-zsye"));
+  FcPatternAddLangSet(pattern, FC_LANG, langs);
+  FcLangSetDestroy(langs);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(config, pattern, objects);
+  const bool found = fonts && fonts->nfont > 0;
+  if (fonts)
+    FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 bool make_private_folder(const std::filesystem::path& folder) {
   std::filesystem::path partial;
   for (const auto& part : folder) {

@@ -20,6 +20,11 @@ struct FontSetup {
 // Made on first use; later calls return the same.
 [[nodiscard]] const FontSetup& font_setup();
 
+// Whether a font of `config` covers emoji (fontconfig's "und-zsye" language). The generic
+// "emoji" family is no answer: the configuration appends the sans-serif fallbacks to it,
+// which every system has and which draw no emoji.
+[[nodiscard]] bool hay_fuente_de_emoji(FcConfig* config);
+
 // Prepares `folder` as a private folder of this user (created 0700, parents too; an
 // existing one must be a real folder owned by us and is narrowed to 0700). False when it
 // cannot be made private.

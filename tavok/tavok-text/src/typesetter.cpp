@@ -312,28 +312,7 @@ FontContext& Typesetter::font_context_mut() {
 }
 
 bool Typesetter::hay_fuente_de_emoji() {
-  const auto& setup = detail::font_setup();
-  if (!setup.config)
-    return false;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("emoji"));
-  FcConfigSubstitute(setup.config, pat, FcMatchPattern);
-  // The generic family lists the families the configuration prefers for emoji; one of
-  // them must be installed.
-  auto installed = familias_disponibles();
-  bool found = false;
-  FcChar8* fam = nullptr;
-  for (int i = 0; FcPatternGetString(pat, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
-    std::string_view f(reinterpret_cast<const char*>(fam));
-    if (f == "emoji")
-      continue;
-    if (std::binary_search(installed.begin(), installed.end(), std::string(f))) {
-      found = true;
-      break;
-    }
-  }
-  FcPatternDestroy(pat);
-  return found;
+  return detail::hay_fuente_de_emoji(detail::font_setup().config);
 }
 
 } // namespace tavok_text

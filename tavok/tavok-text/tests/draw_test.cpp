@@ -75,7 +75,7 @@ TEST(DrawLayout, GlyphRunsThenUnderlineThenStrikethrough) {
   EXPECT_GT(objs[1].coords[1], run.baseline);
   EXPECT_LT(objs[2].coords[1], run.baseline);
   // All in the same transform: one transform entry.
-  EXPECT_EQ(scene.encoding().transforms.size(), 1u);
+  ASSERT_EQ(scene.encoding().transforms.size(), 1u);
   EXPECT_FLOAT_EQ(scene.encoding().transforms[0].m[4], 10);
 
   Scene empty;

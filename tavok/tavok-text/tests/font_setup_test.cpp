@@ -54,3 +54,38 @@ TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
   std::string s((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(s, "abcd");
 }
+
+namespace {
+
+// A configuration with the system's rules (so that "emoji" has its generic fallbacks) and
+// only the given font files.
+FcConfig* config_with(const std::vector<std::string>& files) {
+  FcConfig* config = FcConfigCreate();
+  std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+  if (FcChar8* system = FcConfigFilename(nullptr)) {
+    xml += "<include ignore_missing=\"yes\">" + std::string(reinterpret_cast<char*>(system)) +
+           "</include>\n";
+    FcStrFree(system);
+  }
+  xml += "</fontconfig>\n";
+  EXPECT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                             FcTrue));
+  for (const auto& f : files)
+    EXPECT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str()))) << f;
+  return config;
+}
+
+} // namespace
+
+TEST(FontSetup, OnlyAFontThatCoversEmojiCountsAsAnEmojiFont) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string noto = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  FcConfig* plain = config_with({dejavu});
+  EXPECT_FALSE(detail::hay_fuente_de_emoji(plain));
+  FcConfigDestroy(plain);
+  if (!std::filesystem::exists(noto))
+    GTEST_SKIP() << noto << " is not installed";
+  FcConfig* with_emoji = config_with({dejavu, noto});
+  EXPECT_TRUE(detail::hay_fuente_de_emoji(with_emoji));
+  FcConfigDestroy(with_emoji);
+}

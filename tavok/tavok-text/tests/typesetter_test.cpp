@@ -257,3 +257,19 @@ TEST(Typesetter, InvalidUtf8KeepsItsByteOffsets) {
   EXPECT_EQ(l.glyphs.size(), text.size());
   EXPECT_TRUE(rangos_emoji(text).empty());
 }
+
+TEST(Typesetter, EmojiLabelsShapeWithoutMissingGlyphs) {
+  Typesetter ts;
+  if (!ts.hay_fuente_de_emoji())
+    GTEST_SKIP() << "no emoji font installed";
+  for (const char* label : {"\U0001F4BE  Save", "\U0001F4C2  Load saved"}) {
+    Layout l = plain(ts, label);
+    ASSERT_FALSE(l.glyphs.empty()) << label;
+    for (const auto& g : l.glyphs)
+      EXPECT_NE(g.id, 0u) << label; // 0: the font's missing-glyph box
+    // The emoji comes from a font of its own, not from the embedded text fonts.
+    ASSERT_FALSE(l.runs.empty()) << label;
+    for (std::size_t f = 0; f < embedded_fonts().size(); ++f)
+      EXPECT_FALSE(uses_embedded(l.runs[0], f)) << label;
+  }
+}

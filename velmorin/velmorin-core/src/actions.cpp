@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "velmorin_core/detail/float_ops.h"
-#include "velmorin_core/fatal.h"
 #include "velmorin_core/world.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -54,7 +54,7 @@ std::uint8_t select_action_argmax5(const Psi& psi, float psi5, const SimParams& 
 
 void World::step_lemming(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("step_lemming: agent index out of range");
+    platform::log::fatal("velmorin_core", "step_lemming: agent index out of range");
   if (params.abundance_threshold > 0.0f && lemmings.hack_timer[i] == 0 &&
       lemmings.energy[i] > params.abundance_threshold) {
     act_replicar(i, params);
@@ -85,7 +85,7 @@ void World::step_lemming(std::size_t i, const SimParams& params) {
 
 void World::act_mover(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_mover: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_mover: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t w = grid.width;
   const float here = relieve_at(cx + cy * w, params);
@@ -127,7 +127,7 @@ void World::act_mover(std::size_t i, const SimParams& params) {
 
 void World::act_extraer(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_extraer: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_extraer: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t k = cx + cy * grid.width;
   const float o = fmax(lemmings.psi[i][3] * params.psi_effect_modulation + 1.0f, 0.0f);
@@ -139,7 +139,7 @@ void World::act_extraer(std::size_t i, const SimParams& params) {
 
 void World::act_sincronizar(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_sincronizar: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_sincronizar: agent index out of range");
   const auto [cx, cy] = grid.clamp_cell(lemmings.x[i], lemmings.y[i]);
   const std::size_t k = cx + cy * grid.width;
   const float target[4] = {grid.materia[k], grid.poder[k], grid.psique[k], grid.oro[k]};
@@ -150,7 +150,7 @@ void World::act_sincronizar(std::size_t i, const SimParams& params) {
 
 void World::act_intercambiar(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_intercambiar: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_intercambiar: agent index out of range");
   std::optional<std::size_t> partner;
   switch (params.trade_target) {
   case TradeTarget::Poorest:
@@ -182,7 +182,7 @@ void World::act_intercambiar(std::size_t i, const SimParams& params) {
 
 void World::act_replicar(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_replicar: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_replicar: agent index out of range");
   const std::size_t n = lemmings.size();
   if (params.max_population > 0 && n >= params.max_population)
     return;
@@ -239,7 +239,7 @@ void World::act_replicar(std::size_t i, const SimParams& params) {
 
 void World::act_degradar(std::size_t i, const SimParams& params) {
   if (i >= lemmings.size())
-    fatal("act_degradar: agent index out of range");
+    platform::log::fatal("velmorin_core", "act_degradar: agent index out of range");
   const auto partner = nearest_indexed(i);
   if (!partner)
     return;

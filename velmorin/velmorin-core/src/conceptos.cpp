@@ -1,6 +1,6 @@
 #include "velmorin_core/conceptos.h"
 
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -15,7 +15,7 @@ void Conceptos::clear() {
 
 void Conceptos::remove(std::size_t i) {
   if (i >= items.size())
-    fatal("Conceptos::remove: index out of range");
+    platform::log::fatal("velmorin_core", "Conceptos::remove: index out of range");
   if (i + 1 != items.size())
     items[i] = std::move(items.back());
   items.pop_back();

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "velmorin_core/fatal.h"
 #include "velmorin_core/trig.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core::events {
 
@@ -61,7 +61,7 @@ void apply(World& world, const Spawn& e) {
   if (e.count == 0)
     return;
   if (world.grid.width == 0 || world.grid.height == 0)
-    fatal("Spawn: the grid has no cells");
+    platform::log::fatal("velmorin_core", "Spawn: the grid has no cells");
   const float max_x = static_cast<float>(world.grid.width) - 1.0f;
   const float max_y = static_cast<float>(world.grid.height) - 1.0f;
   const float spread = e.spread > 0.0f ? e.spread : 0.0f;

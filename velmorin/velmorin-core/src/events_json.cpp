@@ -1,12 +1,10 @@
 #include "velmorin_core/events_json.h"
 
-#include "velmorin_core/json_record.h"
+#include <platform/json/record.h>
 
 namespace velmorin_core::events {
 
 namespace json = platform::json;
-using json_record::Field;
-using json_record::into;
 
 namespace {
 
@@ -14,96 +12,42 @@ constexpr std::array<std::string_view, 5> kLayers = {"Materia", "Psique", "Poder
                                                      "Degradacion"};
 constexpr std::array<std::string_view, 4> kKinds = {"Shock", "PsiNudge", "Spawn", "Kill"};
 
-constexpr std::array<Field, 1> kEventFields = {{{"kind"}}};
-constexpr std::array<Field, 5> kShockFields = {{{"layer"}, {"x"}, {"y"}, {"radius"}, {"amount"}}};
-constexpr std::array<Field, 4> kNudgeFields = {{{"x"}, {"y"}, {"radius"}, {"delta"}}};
-constexpr std::array<Field, 7> kSpawnFields = {
-    {{"x"}, {"y"}, {"count"}, {"spread"}, {"energy"}, {"psi"}, {"action"}}};
-constexpr std::array<Field, 3> kKillFields = {{{"x"}, {"y"}, {"radius"}}};
+// Events are read, never written.
+template <class T> void unwritten(json::PrettyWriter&, const T&) {}
 
-json::Result<void> f32_into(json::Reader& r, float& field, std::string_view key) {
-  return into(field, [&] { return json_record::read_finite_f32(r, key); });
-}
+using F32 = json::F32;
+using Layer = json::Via<read_layer_id, unwritten<LayerId>>;
 
-json::Result<EventKind> read_shock(json::Reader& r) {
-  return json_record::read_record(
-      r, "struct variant EventKind::Shock", "struct variant EventKind::Shock with 5 elements",
-      kShockFields, Shock{}, [](json::Reader& rd, Shock& e, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return into(e.layer, [&] { return read_layer_id(rd); });
-        case 1:
-          return f32_into(rd, e.x, "x");
-        case 2:
-          return f32_into(rd, e.y, "y");
-        case 3:
-          return f32_into(rd, e.radius, "radius");
-        default:
-          return f32_into(rd, e.amount, "amount");
-        }
-      });
-}
+constexpr auto kShock = json::record<Shock>(
+    "variant EventKind::Shock",
+    {json::field<&Shock::layer, Layer>("layer"), json::field<&Shock::x, F32>("x"),
+     json::field<&Shock::y, F32>("y"), json::field<&Shock::radius, F32>("radius"),
+     json::field<&Shock::amount, F32>("amount")});
 
-json::Result<EventKind> read_nudge(json::Reader& r) {
-  return json_record::read_record(
-      r, "struct variant EventKind::PsiNudge", "struct variant EventKind::PsiNudge with 4 elements",
-      kNudgeFields, PsiNudge{},
-      [](json::Reader& rd, PsiNudge& e, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return f32_into(rd, e.x, "x");
-        case 1:
-          return f32_into(rd, e.y, "y");
-        case 2:
-          return f32_into(rd, e.radius, "radius");
-        default:
-          return json_record::read_f32_array(rd, "delta", e.delta);
-        }
-      });
-}
+constexpr auto kNudge = json::record<PsiNudge>(
+    "variant EventKind::PsiNudge",
+    {json::field<&PsiNudge::x, F32>("x"), json::field<&PsiNudge::y, F32>("y"),
+     json::field<&PsiNudge::radius, F32>("radius"),
+     json::field<&PsiNudge::delta, json::F32Array>("delta")});
 
-json::Result<EventKind> read_spawn(json::Reader& r) {
-  return json_record::read_record(
-      r, "struct variant EventKind::Spawn", "struct variant EventKind::Spawn with 7 elements",
-      kSpawnFields, Spawn{}, [](json::Reader& rd, Spawn& e, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return f32_into(rd, e.x, "x");
-        case 1:
-          return f32_into(rd, e.y, "y");
-        case 2:
-          return into(e.count, [&] { return rd.read_u32(); });
-        case 3:
-          return f32_into(rd, e.spread, "spread");
-        case 4:
-          return f32_into(rd, e.energy, "energy");
-        case 5:
-          return json_record::read_f32_array(rd, "psi", e.psi);
-        default:
-          return into(e.action, [&] { return rd.read_u8(); });
-        }
-      });
-}
+constexpr auto kSpawn = json::record<Spawn>(
+    "variant EventKind::Spawn",
+    {json::field<&Spawn::x, F32>("x"), json::field<&Spawn::y, F32>("y"),
+     json::field<&Spawn::count, json::U32>("count"), json::field<&Spawn::spread, F32>("spread"),
+     json::field<&Spawn::energy, F32>("energy"), json::field<&Spawn::psi, json::F32Array>("psi"),
+     json::field<&Spawn::action, json::U8>("action")});
 
-json::Result<EventKind> read_kill(json::Reader& r) {
-  return json_record::read_record(
-      r, "struct variant EventKind::Kill", "struct variant EventKind::Kill with 3 elements",
-      kKillFields, Kill{}, [](json::Reader& rd, Kill& e, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return f32_into(rd, e.x, "x");
-        case 1:
-          return f32_into(rd, e.y, "y");
-        default:
-          return f32_into(rd, e.radius, "radius");
-        }
-      });
-}
+constexpr auto kKill = json::record<Kill>(
+    "variant EventKind::Kill", {json::field<&Kill::x, F32>("x"), json::field<&Kill::y, F32>("y"),
+                                json::field<&Kill::radius, F32>("radius")});
+
+constexpr auto kEvent = json::record<Event>(
+    "Event", {json::field<&Event::kind, json::Via<read_event_kind, unwritten<EventKind>>>("kind")});
 
 } // namespace
 
 json::Result<LayerId> read_layer_id(json::Reader& r) {
-  auto index = json_record::read_unit_enum(r, "enum LayerId", kLayers);
+  auto index = json::read_unit_enum(r, "enum LayerId", kLayers);
   if (!index)
     return std::unexpected(index.error());
   return static_cast<LayerId>(*index);
@@ -118,29 +62,29 @@ json::Result<EventKind> read_event_kind(json::Reader& r) {
     auto name = r.read_string();
     if (!name)
       return std::unexpected(name.error());
-    if (auto index = json_record::variant_index(r, *name, kKinds); !index) {
+    if (auto index = json::variant_index(r, *name, kKinds); !index) {
       return std::unexpected(index.error());
     }
     return std::unexpected(r.error(json::messages::invalid_type("unit variant", "struct variant")));
   }
   if (*kind != json::Kind::Object)
     return std::unexpected(r.invalid_type("enum EventKind"));
-  auto index = json_record::begin_variant(r, kKinds);
+  auto index = json::begin_variant(r, kKinds);
   if (!index)
     return std::unexpected(index.error());
   json::Result<EventKind> event = std::unexpected(json::Error{});
   switch (*index) {
   case 0:
-    event = read_shock(r);
+    event = json::read_record(r, kShock, Shock{});
     break;
   case 1:
-    event = read_nudge(r);
+    event = json::read_record(r, kNudge, PsiNudge{});
     break;
   case 2:
-    event = read_spawn(r);
+    event = json::read_record(r, kSpawn, Spawn{});
     break;
   default:
-    event = read_kill(r);
+    event = json::read_record(r, kKill, Kill{});
     break;
   }
   if (!event)
@@ -151,11 +95,7 @@ json::Result<EventKind> read_event_kind(json::Reader& r) {
 }
 
 json::Result<Event> read_event(json::Reader& r) {
-  return json_record::read_record(r, "struct Event", "struct Event with 1 element", kEventFields,
-                                  Event{.kind = Kill{}},
-                                  [](json::Reader& rd, Event& e, std::size_t) {
-                                    return into(e.kind, [&] { return read_event_kind(rd); });
-                                  });
+  return json::read_record(r, kEvent, Event{.kind = Kill{}});
 }
 
 } // namespace velmorin_core::events

@@ -1,6 +1,6 @@
 #include "velmorin_core/grid.h"
 
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -30,7 +30,7 @@ std::vector<float>& Grid::layer(std::size_t index) {
   case 4:
     return degradacion;
   }
-  fatal("Grid::layer: index out of range");
+  platform::log::fatal("velmorin_core", "Grid::layer: index out of range");
 }
 
 const std::vector<float>& Grid::layer(std::size_t index) const {

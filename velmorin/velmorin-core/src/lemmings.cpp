@@ -1,6 +1,6 @@
 #include "velmorin_core/lemmings.h"
 
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -36,7 +36,7 @@ template <typename T> void swap_remove(std::vector<T>& list, std::size_t i) {
 
 void Lemmings::remove(std::size_t i) {
   if (i >= x.size() || (!psi5.empty() && i >= psi5.size())) {
-    fatal("Lemmings::remove: index out of range");
+    platform::log::fatal("velmorin_core", "Lemmings::remove: index out of range");
   }
   swap_remove(x, i);
   swap_remove(y, i);

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "psi_metrics_pairs.h"
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -75,7 +75,7 @@ void morans_i_columns(std::span<const std::span<const float>> columns, std::span
 float morans_i_for(std::span<const float> values, std::span<const float> xs,
                    std::span<const float> ys, float radius) {
   if (values.size() != xs.size() || values.size() != ys.size())
-    fatal("morans_i_for: values and positions differ in length");
+    platform::log::fatal("velmorin_core", "morans_i_for: values and positions differ in length");
   const std::span<const float> columns[1] = {values};
   float out[1];
   morans_i_columns(columns, xs, ys, radius, out);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "velmorin_core/conceptos_json.h"
-#include "velmorin_core/json_record.h"
+#include <platform/json/record.h>
 
 namespace {
 
@@ -17,7 +17,7 @@ std::string write(const Conceptos& pack) {
 }
 
 json::Result<Concepto> concepto(std::string_view text) {
-  return velmorin_core::json_record::read_whole(text, read_concepto);
+  return platform::json::read_whole(text, read_concepto);
 }
 
 json::Result<Trigger> trigger_of(std::string_view text) {
@@ -241,7 +241,9 @@ TEST(ConceptosJson, NestingBeyondTheLimitIsAnErrorNotACrash) {
   for (int i = 0; i < 100000; ++i)
     skipped += "]";
   skipped += ", \"items\": []}";
-  EXPECT_TRUE(parse_conceptos(skipped));
+  auto skipped_pack = parse_conceptos(skipped);
+  ASSERT_FALSE(skipped_pack);
+  EXPECT_EQ(skipped_pack.error().message, "recursion limit exceeded");
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST(Kill, DiscInclusiveAndSwapOrder) {
 } // namespace
 
 #include "velmorin_core/events_json.h"
-#include "velmorin_core/json_record.h"
+#include <platform/json/record.h>
 
 namespace {
 
@@ -136,7 +136,7 @@ using namespace velmorin_core::events;
 namespace json = platform::json;
 
 json::Result<Event> read_event_text(std::string_view text) {
-  return velmorin_core::json_record::read_whole(text, read_event);
+  return platform::json::read_whole(text, read_event);
 }
 
 TEST(EventJson, EveryKind) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "velmorin_core/json_record.h"
 #include "velmorin_core/params_json.h"
+#include <platform/json/record.h>
 
 namespace {
 
@@ -14,7 +14,7 @@ using namespace velmorin_core;
 namespace json = platform::json;
 
 json::Result<SimParams> read(std::string_view text) {
-  return velmorin_core::json_record::read_whole(text, read_sim_params);
+  return platform::json::read_whole(text, read_sim_params);
 }
 
 std::string write(const SimParams& p) {

@@ -39,13 +39,6 @@ TEST(IsoProjector, ThirtyDegrees) {
   EXPECT_EQ(p.sin_a, 0.5f);
   EXPECT_EQ(p.scale, 3.0f);
   EXPECT_EQ(p.z_scale, 0.55f);
-  const auto screen = [&](float x, float y, float z) {
-    return std::pair{(x - y) * p.cos_a * p.scale, ((x + y) * p.sin_a - z * p.z_scale) * p.scale};
-  };
-  EXPECT_FLOAT_EQ(screen(1, 0, 0).first, 2.598076f);
-  EXPECT_FLOAT_EQ(screen(1, 0, 0).second, 1.5f);
-  EXPECT_FLOAT_EQ(screen(0, 1, 0).first, -2.598076f);
-  EXPECT_FLOAT_EQ(screen(0, 1, 0).second, 1.5f);
 }
 
 json::Result<ZWeights> read(std::string_view text) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lanes.h"
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_physics::detail {
 
@@ -104,7 +104,8 @@ template <typename Post>
 void diffuse_layer_then(std::span<float> layer, std::size_t w, std::size_t h, float rate,
                         float keep, const Post& post) {
   if (layer.size() != w * h)
-    velmorin_core::fatal("diffuse_layer: the layer does not hold width * height values");
+    platform::log::fatal("velmorin_physics",
+                         "diffuse_layer: the layer does not hold width * height values");
   if (w == 0 || h == 0)
     return;
   std::vector<float>& scratch = diffuse_scratch();

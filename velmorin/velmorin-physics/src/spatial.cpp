@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "velmorin_core/fatal.h"
 #include "velmorin_core/saturate.h"
+#include <platform/log/log.h>
 
 namespace velmorin_physics::spatial {
 
@@ -36,13 +36,13 @@ CellIndex CellIndex::build(std::span<const float> xs, std::span<const float> ys,
 void CellIndex::rebuild(std::span<const float> xs, std::span<const float> ys, float origin_x,
                         float origin_y, float far_x, float far_y, float size) {
   if (!(size > 0.0f))
-    velmorin_core::fatal("cell_size debe ser positivo");
+    platform::log::fatal("velmorin_physics", "cell_size debe ser positivo");
   cols = axis_cells(far_x - origin_x, size);
   rows = axis_cells(far_y - origin_y, size);
   cell_size = size;
   // A far corner at infinity saturates the counts; their product must not wrap around.
   if (rows > std::numeric_limits<std::size_t>::max() / cols)
-    velmorin_core::fatal("CellIndex: too many cells");
+    platform::log::fatal("velmorin_physics", "CellIndex: too many cells");
   const std::size_t count = cols * rows;
   if (cells.size() == count) {
     for (auto& cell : cells)

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "field_steps.h"
-#include "velmorin_core/fatal.h"
 #include "velmorin_physics/conceptos.h"
 #include "velmorin_physics/social.h"
+#include <platform/log/log.h>
 
 namespace velmorin_physics::tick {
 
@@ -28,10 +28,10 @@ void check_preconditions(const World& world) {
   const std::size_t n = a.size();
   if (a.y.size() != n || a.age.size() != n || a.energy.size() != n || a.psi.size() != n ||
       a.action.size() != n || a.hack_timer.size() != n) {
-    velmorin_core::fatal("tick: the agent lists differ in length");
+    platform::log::fatal("velmorin_physics", "tick: the agent lists differ in length");
   }
   if (n > 0 && (world.grid.width == 0 || world.grid.height == 0)) {
-    velmorin_core::fatal("tick: agents on a grid with no cells");
+    platform::log::fatal("velmorin_physics", "tick: agents on a grid with no cells");
   }
 }
 

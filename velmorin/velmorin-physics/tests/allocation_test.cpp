@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
-#include "startup_world.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_physics/tick.h"
 
 namespace {

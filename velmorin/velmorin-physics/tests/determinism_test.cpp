@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup_world.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_physics/tick.h"
 
 namespace {

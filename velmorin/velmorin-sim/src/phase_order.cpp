@@ -7,6 +7,8 @@
 #include "velmorin_core/psi_metrics.h"
 #include "velmorin_sim/phase.h"
 
+#include "velmorin_core/params_json.h"
+
 namespace velmorin_sim::phase {
 namespace {
 
@@ -41,16 +43,6 @@ constexpr std::array<std::string_view, 7> kLabels = {
 // Left to right in f32, then the quarter.
 float mean_of_four(const std::array<float, 4>& v) {
   return (((v[0] + v[1]) + v[2]) + v[3]) * 0.25f;
-}
-
-// Whole ticks: NaN and negatives are 0, halves round away from zero, the u32 range saturates.
-std::uint32_t whole_period(float value) {
-  if (!(value > 0.0f))
-    return 0;
-  const double rounded = std::round(static_cast<double>(value));
-  if (rounded >= 4294967295.0)
-    return UINT32_MAX;
-  return static_cast<std::uint32_t>(rounded);
 }
 
 } // namespace
@@ -106,32 +98,8 @@ float OrderParam::extract(const velmorin_core::World& world) const {
 
 std::expected<void, std::string> apply_param_override(SimParams& params, std::string_view name,
                                                       float value) {
-  struct FloatField {
-    std::string_view name;
-    float SimParams::*field;
-  };
-  static constexpr std::array<FloatField, 10> kFloatFields = {{
-      {"move_cost", &SimParams::move_cost},
-      {"extract_rate", &SimParams::extract_rate},
-      {"social_radius", &SimParams::social_radius},
-      {"regrowth_rate", &SimParams::regrowth_rate},
-      {"psi_modulation", &SimParams::psi_effect_modulation},
-      {"contagion_rate", &SimParams::contagion_rate},
-      {"metabolic_cost", &SimParams::metabolic_cost},
-      {"season_amplitude", &SimParams::season_amplitude},
-      {"carrying_capacity", &SimParams::carrying_capacity},
-      {"homophily_threshold", &SimParams::homophily_threshold},
-  }};
-  if (name == "policy_period") {
-    params.policy_reeval_period = whole_period(value);
+  if (velmorin_core::set_swept_param(params, name, value))
     return {};
-  }
-  for (const FloatField& f : kFloatFields) {
-    if (f.name == name) {
-      params.*f.field = value;
-      return {};
-    }
-  }
   return std::unexpected(
       "param desconocido `" + std::string(name) +
       "`; opciones: psi_modulation, contagion_rate, social_radius, homophily_threshold, "

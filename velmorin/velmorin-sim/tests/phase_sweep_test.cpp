@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../velmorin-physics/tests/startup_world.h"
 #include "velmorin_core/worldgen.h"
+#include "velmorin_fixture/startup_world.h"
 #include "velmorin_sim/phase.h"
 
 namespace velmorin_sim::phase {

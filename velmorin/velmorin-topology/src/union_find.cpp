@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_topology {
 
 UnionFind UnionFind::make(std::size_t n) {
   if (n > UINT32_MAX)
-    velmorin_core::fatal("UnionFind: more elements than 32-bit indices");
+    platform::log::fatal("velmorin_topology", "UnionFind: more elements than 32-bit indices");
   UnionFind uf;
   uf.parent.resize(n);
   for (std::size_t i = 0; i < n; ++i)
@@ -28,7 +28,7 @@ std::uint32_t UnionFind::find(std::uint32_t a) {
 
 bool UnionFind::unite(std::size_t a, std::size_t b) {
   if (a >= parent.size() || b >= parent.size()) {
-    velmorin_core::fatal("UnionFind::unite: index out of range");
+    platform::log::fatal("velmorin_topology", "UnionFind::unite: index out of range");
   }
   const std::uint32_t ra = find(static_cast<std::uint32_t>(a));
   const std::uint32_t rb = find(static_cast<std::uint32_t>(b));

@@ -13,9 +13,9 @@ namespace velmorin_topology {
 namespace {
 
 PointCloud cloud_of(std::size_t dim, const std::vector<std::vector<float>>& points) {
-  auto cloud = PointCloud::from_points(dim, points);
-  EXPECT_TRUE(cloud.has_value());
-  return *cloud;
+  // value() throws when the points are refused, so the case fails instead of reading an
+  // empty result.
+  return PointCloud::from_points(dim, points).value();
 }
 
 struct BettiCase {

@@ -15,18 +15,28 @@ namespace app_bus {
 // The started process; none when the entry's kind starts no process (an `Action`).
 using SpawnResult = std::expected<std::optional<Process>, StartError>;
 
-// Exec: the command with its arguments (and a data-folder search path); Wasm: the module
+// Exec: the command with its arguments (an escaped placeholder "%%f" or "%%u" passed as the
+// literal "%f" or "%u") and a data-folder search path; Wasm: the module
 // runner "tavok-wasm-open" with "--hash", "--grant" and "--name" as given; Action: nothing.
 [[nodiscard]] SpawnResult spawn(const AppEntry& entry);
 
 // Runs an `Exec` entry on `target` (see `expand_target`); other kinds start nothing. A
 // target beginning with "-" is passed as "./-…" so the program cannot read it as an option.
+// A misplaced code is a start error naming the entry, and nothing runs.
 [[nodiscard]] SpawnResult open(const AppEntry& entry, std::string_view target);
 
-// Every "%f" and "%u" in an argument becomes the target, in one pass, so a target holding
-// those codes is not rewritten itself; without any such argument the target is appended.
-[[nodiscard]] std::vector<std::string> expand_target(const std::vector<std::string>& args,
-                                                     std::string_view target);
+// An argument holding a placeholder where the target or URL could change what runs.
+struct MisplacedCode {
+  std::string argument;
+  friend bool operator==(const MisplacedCode&, const MisplacedCode&) = default;
+};
+
+// "%f" or "%u" becomes the target where it is a whole argument or ends an option after "="
+// ("--open=%u"); one anywhere else is refused. "%%" is a literal "%", never a placeholder.
+// One pass, so a target holding codes is not rewritten itself; without any placeholder the
+// target is appended.
+[[nodiscard]] std::expected<std::vector<std::string>, MisplacedCode>
+expand_target(const std::vector<std::string>& args, std::string_view target);
 
 // Starts an entry and lets it run on its own.
 class Launcher {
@@ -44,12 +54,13 @@ public:
 };
 
 // The commands that may open `url`, in order: each piece of the BROWSER list (":"-separated,
-// "%s" standing for the URL, else the URL appended), then xdg-open, then gio open.
-[[nodiscard]] std::vector<std::vector<std::string>>
+// "%s" standing for the URL where `expand_target` lets a placeholder stand, else the URL
+// appended), then xdg-open, then gio open.
+[[nodiscard]] std::expected<std::vector<std::vector<std::string>>, MisplacedCode>
 resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list);
 
 // Starts the first candidate that can be started. A URL beginning with "-" is refused: no
-// candidate could tell it from an option.
+// candidate could tell it from an option; so is a BROWSER list with a misplaced "%s".
 [[nodiscard]] std::expected<Process, StartError> open_url(std::string_view url);
 [[nodiscard]] std::expected<Process, StartError>
 open_url(std::string_view url, const std::optional<std::string>& browser_list);

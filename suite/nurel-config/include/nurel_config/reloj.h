@@ -58,10 +58,10 @@ struct RelojDeGrabacion {
 };
 
 // The file's text: keys in declaration order, pretty, no final line break.
-[[nodiscard]] std::string a_texto(const RelojDeGrabacion& r);
+[[nodiscard]] std::string to_text(const RelojDeGrabacion& r);
 // Object or array form; unknown keys skipped; a repeated key, a wrong type, a missing
 // required stake field, non-UTF-8 text or trailing characters fail.
-[[nodiscard]] platform::json::Result<RelojDeGrabacion> de_texto(std::string_view text);
+[[nodiscard]] platform::json::Result<RelojDeGrabacion> from_text(std::string_view text);
 
 // With a base folder b: b/.local/state/nurel/reloj-de-grabacion.json; without one, the
 // per-user state folder of "nurel". None when there is no such folder.

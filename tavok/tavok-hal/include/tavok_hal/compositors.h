@@ -17,16 +17,6 @@ struct CompositorScratch {
   gpu::TextureView view;
 };
 
-// Whole target pixels of a rectangle clipped to a W × H target: [x0, x1) × [y0, y1).
-struct RectRecortado {
-  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool vacio() const { return x1 <= x0 || y1 <= y0; }
-};
-RectRecortado recortar_rect(float x, float y, float width, float height, std::uint32_t W,
-                            std::uint32_t H);
-// Blur radius in pixels for sigma: ceil(3 sigma), at most 32.
-std::uint32_t radio_blur(float sigma);
-
 class OverlayCompositor {
 public:
   // TAVOK_OVERLAY_BLEND="straight" (any case, trimmed) blends straight alpha; otherwise the

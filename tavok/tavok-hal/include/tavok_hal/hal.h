@@ -64,25 +64,20 @@ std::optional<gpu::Backends> backend_override();
 gpu::PowerPreference power_preference_override();
 // TAVOK_GPU_MEM, or by the adapter: software adapters save memory, others favour speed.
 gpu::MemoryHints resolver_memory_hint(const gpu::Adapter& adapter);
-gpu::MemoryHints resolver_memory_hint(gpu::DeviceType tipo);
 
 // WebGPU's default limits with the adapter's texture dimensions; the 2D maximum rounded down
 // to a power of two.
 gpu::Limits limites_para(const gpu::Adapter& adapter);
-gpu::Limits limites_desde(const gpu::Limits& del_adapter);
 
 // Device-lost handler (sets the flag, prints) and uncaptured-error handler (prints, ignores).
 void instalar_handler_errores(const gpu::Device& device);
 
 // The process-wide device-lost flag: set by any device's lost handler, taken by a present.
-bool device_perdido();
-bool tomar_device_perdido();
+bool device_lost();
+bool take_device_lost();
 
 // True when this surface acquisition is to report a simulated device loss
 // (TAVOK_SIMULATE_DEVICE_LOSS, read once per process).
 bool simulate_device_loss_trip();
-// The period that variable's value asks for; absent for unset, 0, signs other than one leading
-// "+", non-digits and values beyond 64 bits.
-std::optional<std::uint64_t> periodo_de_perdida(const std::optional<std::string>& valor);
 
 } // namespace tavok_hal

@@ -6,10 +6,6 @@
 
 namespace tavok_hal {
 
-// The first of premultiplied, postmultiplied, inherit and automatic that the list holds; else
-// its first mode; automatic for an empty list.
-gpu::CompositeAlphaMode alpha_para_raw(const std::vector<gpu::CompositeAlphaMode>& modos);
-
 class RawSurface {
 public:
   // `surface` was made from the handles on the context's instance.
@@ -25,10 +21,9 @@ public:
   void present(Frame frame, const Hal& hal);
 
   const gpu::SurfaceConfiguration& configuration() const { return m_config; }
-  const gpu::Texture& target_texture() const { return m_first.texture; }
-  const gpu::Surface& platform_surface() const { return m_surface; }
 
 private:
+  friend struct test_hooks::Access;
   RawSurface() = default;
 
   gpu::Surface m_surface;

@@ -84,6 +84,10 @@ frame_from(gpu::SurfaceTexture current, const Intermediate& first, const Interme
 // "la superficie no expone formatos (…)": a surface that offers nothing to draw into.
 std::string sin_formatos(const gpu::Adapter& adapter);
 
+namespace test_hooks {
+struct Access; // tavok_hal/test_hooks.h
+}
+
 class WindowSurface {
 public:
   // A platform surface for the window on the context's instance, then from_surface.
@@ -100,12 +104,9 @@ public:
   void present(Frame frame, const Hal& hal);
 
   const gpu::SurfaceConfiguration& configuration() const { return m_config; }
-  const gpu::Texture& target_texture() const { return m_first.texture; }
-  const gpu::Texture& overlay_texture() const { return m_second.texture; }
-  const std::optional<gpu::Surface>& platform_surface() const { return m_surface; }
-  bool lost_pending() const { return m_lost_pending; }
 
 private:
+  friend struct test_hooks::Access;
   WindowSurface() = default;
 
   std::optional<gpu::Surface> m_surface;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/flexgrid/flexgrid.h"
 #include "tavok_layout/computed_layout.h"
@@ -33,22 +34,29 @@ struct LayoutError {
 
 class LayoutTree {
 public:
-  // An empty tree with room for 16 nodes, rounding on.
+  // An empty tree with room for 16 nodes, rounding on, and an identity of its own that every
+  // id it hands out carries.
   LayoutTree();
 
   [[nodiscard]] std::expected<NodeId, LayoutError> leaf(Style style);
+  // Children of another tree are an error.
   [[nodiscard]] std::expected<NodeId, LayoutError> node(Style style,
                                                         std::span<const NodeId> children);
   // Removes every node; ids handed out before name no node afterwards.
   void clear();
 
   // Replaces the style of a live node when it differs field by field, marking the node
-  // and its ancestors dirty; returns whether it changed. A dead id is a fatal error.
+  // and its ancestors dirty; returns whether it changed. A dead or foreign id is a fatal error.
   bool set_style(NodeId node, const Style& style);
-  // Invalidates the cached layouts of a live node and its ancestors. A dead id is fatal.
+  // Invalidates the cached layouts of a live node and its ancestors. A dead or foreign id is
+  // fatal.
   void mark_dirty(NodeId node);
-  [[nodiscard]] bool contains(NodeId node) const { return m_engine.contains(node); }
-  [[nodiscard]] const Style& style(NodeId node) const { return m_engine.style(node); }
+  [[nodiscard]] bool contains(NodeId node) const {
+    return node.tree == m_tag && m_engine.contains(node.engine_id());
+  }
+  // A dead or foreign id is fatal.
+  [[nodiscard]] const Style& style(NodeId node) const;
+  [[nodiscard]] std::uint32_t identity() const { return m_tag; }
   [[nodiscard]] bool rounding() const { return m_rounding; }
   [[nodiscard]] const platform::flexgrid::Tree& engine() const { return m_engine; }
   [[nodiscard]] platform::flexgrid::Tree& engine() { return m_engine; }
@@ -68,8 +76,9 @@ public:
   [[nodiscard]] std::expected<ComputedLayout, LayoutError> compute_with_measure_reciclando(
       NodeId root, float width, float height, Measure&& measure,
       std::optional<ComputedLayout>&& previous) {
-    auto call = [&measure](NodeId n, KnownSize k, AvailableSize a) -> ContentSize {
-      return measure(n, k, a);
+    auto call = [&measure, tag = m_tag](platform::flexgrid::NodeId n, KnownSize k,
+                                         AvailableSize a) -> ContentSize {
+      return measure(NodeId{n.value, tag}, k, a);
     };
     return run(root, width, height, platform::flexgrid::MeasureRef(call),
                previous ? &*previous : nullptr);
@@ -80,8 +89,13 @@ private:
       NodeId root, float width, float height, platform::flexgrid::MeasureRef measure,
       ComputedLayout* previous);
 
+  [[nodiscard]] NodeId tagged(platform::flexgrid::NodeId id) const { return {id.value, m_tag}; }
+  [[nodiscard]] platform::flexgrid::NodeId checked(NodeId id, const char* what) const;
+
   platform::flexgrid::Tree m_engine;
   bool m_rounding = true;
+  std::uint32_t m_tag;
+  std::vector<platform::flexgrid::NodeId> m_children;  // scratch of node()
 };
 
 }  // namespace tavok_layout

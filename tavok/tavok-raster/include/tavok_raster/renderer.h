@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/blit.h"
 #include "platform/gpu/gpu.h"
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
@@ -69,10 +70,9 @@ private:
   void mark_images(const Scene& scene);
 
   pg::Device m_device;
-  pg::RenderPipeline m_pipeline;
-  pg::BindGroupLayout m_layout;
+  pg::TextureBlitter m_blitter;
   pg::Texture m_image;
-  pg::BindGroup m_bind;
+  pg::TextureView m_image_view;
   platform::vector::CairoRasterizer m_raster;
   std::vector<std::uint64_t> m_seen;
   std::uint64_t m_marked = 0;

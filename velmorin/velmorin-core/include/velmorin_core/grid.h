@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "velmorin_core/fatal.h"
 #include "velmorin_core/saturate.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -29,7 +29,7 @@ struct Grid {
   // grid. Aborts on a grid with no cells.
   [[nodiscard]] std::pair<std::size_t, std::size_t> clamp_cell(float x, float y) const {
     if (width == 0 || height == 0)
-      fatal("clamp_cell: the grid has no cells");
+      platform::log::fatal("velmorin_core", "clamp_cell: the grid has no cells");
     return {clamp_axis(x, width), clamp_axis(y, height)};
   }
 

@@ -29,4 +29,10 @@ void write_sim_params(platform::json::PrettyWriter& w, const SimParams& params);
 void write_sim_params_entry(platform::json::PrettyWriter& w, std::string_view key,
                             const std::optional<SimParams>& params);
 
+// Sets the parameter a phase sweep calls `sweep_name` ("move_cost", "psi_modulation",
+// "policy_period", ...; the table of fields says which may be swept). A whole-tick field
+// takes the value rounded (NaN and negatives 0, the u32 range saturating). False, and
+// nothing changed, for a name no field answers to.
+[[nodiscard]] bool set_swept_param(SimParams& params, std::string_view sweep_name, float value);
+
 } // namespace velmorin_core

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "velmorin_core/conceptos.h"
-#include "velmorin_core/fatal.h"
 #include "velmorin_core/grid.h"
 #include "velmorin_core/lemmings.h"
 #include "velmorin_core/params.h"
+#include <platform/log/log.h>
 
 namespace velmorin_core {
 
@@ -64,7 +64,7 @@ struct World {
   // Aborts when the cell is outside the grid.
   [[nodiscard]] float relieve_at(std::size_t cell, const SimParams& params) const {
     if (cell >= grid.width * grid.height)
-      fatal("relieve_at: cell index out of range");
+      platform::log::fatal("velmorin_core", "relieve_at: cell index out of range");
     const auto& w = params.relieve;
     return w[0] * grid.materia[cell] + w[1] * grid.psique[cell] + w[2] * grid.poder[cell] +
            w[3] * grid.oro[cell] + w[4] * grid.degradacion[cell];

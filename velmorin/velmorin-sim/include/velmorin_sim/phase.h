@@ -117,10 +117,9 @@ struct PhaseDiff {
 // thread that runs the sweep.
 using PhaseProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Sets the parameter field a sweep name stands for. Names: "move_cost", "extract_rate",
-// "social_radius", "policy_period" (rounded to whole ticks, clamped to the u32 range),
-// "regrowth_rate", "psi_modulation", "contagion_rate", "metabolic_cost",
-// "season_amplitude", "carrying_capacity", "homophily_threshold".
+// Sets the parameter field a sweep name stands for: the names the parameter table gives
+// (`velmorin_core::set_swept_param`), e.g. "move_cost", "psi_modulation" or "policy_period"
+// (rounded to whole ticks, clamped to the u32 range). An unknown name lists the others.
 [[nodiscard]] std::expected<void, std::string>
 apply_param_override(velmorin_core::SimParams& params, std::string_view name, float value);
 

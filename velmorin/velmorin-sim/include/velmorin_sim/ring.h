@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "velmorin_core/fatal.h"
+#include <platform/log/log.h>
 
 namespace velmorin_sim {
 
@@ -14,7 +14,7 @@ template <class T> class Ring {
 public:
   explicit Ring(std::size_t capacity) : m_slots(capacity) {
     if (capacity == 0)
-      velmorin_core::fatal("Ring: a capacity of 0 is not supported");
+      platform::log::fatal("velmorin_sim", "Ring: a capacity of 0 is not supported");
   }
 
   [[nodiscard]] std::size_t size() const { return m_len; }

@@ -43,7 +43,7 @@ template <class T> struct Line {
 struct AvailableSpace {
   enum class Kind : std::uint8_t { Definite, MinContent, MaxContent };
   Kind kind = Kind::MaxContent;
-  float value = 0;  // meaningful only for Definite
+  float value = 0; // meaningful only for Definite
 
   static constexpr AvailableSpace definite(float v) { return {Kind::Definite, v}; }
   static constexpr AvailableSpace min_content() { return {Kind::MinContent, 0}; }
@@ -57,4 +57,4 @@ struct AvailableSpace {
   }
 };
 
-}  // namespace platform::flexgrid
+} // namespace platform::flexgrid

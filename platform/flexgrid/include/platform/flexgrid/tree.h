@@ -49,7 +49,7 @@ struct NodeId {
 struct Layout {
   Point<float> location;
   Size<float> size;
-  Size<float> content_size;  // extent of the children's boxes, for scrolling
+  Size<float> content_size; // extent of the children's boxes, for scrolling
   Edges<float> margin;
   Edges<float> padding;
   Edges<float> border;
@@ -69,10 +69,10 @@ class MeasureRef {
 public:
   MeasureRef() = default;
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, MeasureRef>)
-  MeasureRef(F& f)  // NOLINT: implicit on purpose, the callable outlives the call
-      : m_context(static_cast<void*>(&f)), m_call([](void* c, NodeId n, Size<OptF> k,
-                                                   Size<AvailableSpace> a) -> Size<float> {
+  requires(!std::is_same_v<std::remove_cvref_t<F>, MeasureRef>)
+      MeasureRef(F& f) // NOLINT: implicit on purpose, the callable outlives the call
+      : m_context(static_cast<void*>(&f)),
+        m_call([](void* c, NodeId n, Size<OptF> k, Size<AvailableSpace> a) -> Size<float> {
           return (*static_cast<F*>(c))(n, k, a);
         }) {}
 
@@ -88,7 +88,7 @@ private:
 
 // Counters of the work done by layouts since the last reset, for tests and benchmarks.
 struct LayoutStats {
-  std::uint64_t node_layouts = 0;  // node layout runs that missed the cache
+  std::uint64_t node_layouts = 0; // node layout runs that missed the cache
   std::uint64_t cache_hits = 0;
   std::uint64_t measure_calls = 0;
 };
@@ -123,23 +123,22 @@ public:
   void clear();
 
   [[nodiscard]] bool contains(NodeId node) const;
-  [[nodiscard]] std::size_t size() const;      // live nodes
-  [[nodiscard]] std::size_t capacity() const;  // slots allocated
-  [[nodiscard]] bool is_dirty(NodeId node) const;  // no cached layout; dead ids are fatal
+  [[nodiscard]] std::size_t size() const;         // live nodes
+  [[nodiscard]] std::size_t capacity() const;     // slots allocated
+  [[nodiscard]] bool is_dirty(NodeId node) const; // no cached layout; dead ids are fatal
 
   // Accessors of live nodes; a dead or foreign id is a fatal error.
   [[nodiscard]] const Style& style(NodeId node) const;
   [[nodiscard]] std::span<const NodeId> children(NodeId node) const;
-  [[nodiscard]] const Layout& layout(NodeId node) const;            // rounded
-  [[nodiscard]] const Layout& unrounded_layout(NodeId node) const;  // as computed
+  [[nodiscard]] const Layout& layout(NodeId node) const;           // rounded
+  [[nodiscard]] const Layout& unrounded_layout(NodeId node) const; // as computed
 
   // Lays out the subtree of root into the available space. Without a measure function
   // leaves measure 0 x 0. A root whose width is auto fills a definite available width, as a
   // block-level box does; its height comes from its content. layout() reads the result of
   // the last round_layout.
-  [[nodiscard]] std::expected<void, TreeError> compute_layout(NodeId root,
-                                                              Size<AvailableSpace> available,
-                                                              MeasureRef measure = {});
+  [[nodiscard]] std::expected<void, TreeError>
+  compute_layout(NodeId root, Size<AvailableSpace> available, MeasureRef measure = {});
   // Snaps the subtree's layout to whole pixels: every edge's absolute position is rounded,
   // and sizes follow from the rounded edges, so adjacent boxes never gap or overlap.
   [[nodiscard]] std::expected<void, TreeError> round_layout(NodeId root);
@@ -147,13 +146,13 @@ public:
   // Calls visit(node, absolute position, size) for every node of root's subtree in
   // pre-order, from the rounded layout or the unrounded one. Positions are relative to
   // root's parent. Returns false when root is not in the tree.
-  template <class Visit>
-  bool visit_absolute(NodeId root, bool rounded, Visit&& visit) const {
-    return walk_absolute(root, rounded,
-                         [](void* c, NodeId n, Point<float> p, Size<float> s) {
-                           (*static_cast<std::remove_reference_t<Visit>*>(c))(n, p, s);
-                         },
-                         static_cast<void*>(&visit));
+  template <class Visit> bool visit_absolute(NodeId root, bool rounded, Visit&& visit) const {
+    return walk_absolute(
+        root, rounded,
+        [](void* c, NodeId n, Point<float> p, Size<float> s) {
+          (*static_cast<std::remove_reference_t<Visit>*>(c))(n, p, s);
+        },
+        static_cast<void*>(&visit));
   }
 
   [[nodiscard]] const LayoutStats& stats() const;
@@ -166,4 +165,4 @@ private:
   std::unique_ptr<detail::Storage> m_storage;
 };
 
-}  // namespace platform::flexgrid
+} // namespace platform::flexgrid

@@ -82,9 +82,14 @@ struct SvgPathError {
 // The SVG path data of a path, with absolute commands.
 [[nodiscard]] std::string to_svg(const BezPath& path);
 
+// Past this many pieces (on and off) a dashed path is drawn undashed: the pattern is then
+// finer than the path is long, and cutting it would take unbounded time and memory.
+inline constexpr double kMaxDashPieces = 100000;
+
 // Cuts the path into dashes: flattened at `tolerance`, then on/off lengths taken from
-// `pattern` in turn, starting `offset` into it. An empty pattern or one that sums to
-// zero or less returns the path unchanged.
+// `pattern` in turn, starting `offset` into it. An empty pattern, one that sums to zero or
+// less, a path whose length is not finite, or one that would cut into more than
+// kMaxDashPieces pieces returns the path unchanged.
 [[nodiscard]] BezPath dash(const BezPath& path, double offset, std::span<const double> pattern,
                            double tolerance);
 

@@ -6,11 +6,22 @@
 
 namespace platform::gpu {
 
+// The vertex stage ("vs") of one triangle over the whole target, as GLSL for a shader
+// module. It writes `uv` (location 0): 0,0 at the target's top-left pixel, 1,1 at its
+// bottom-right. Every pass that samples a texture over the whole target shares it and adds
+// its own fragment stage.
+extern const char* const kFullScreenVertexStage;
+
+// The order of the colour channels in the source texture's memory.
+enum class ChannelOrder { Rgba, Bgra };
+
 class TextureBlitter {
 public:
   TextureBlitter() = default;
-  // `target_format` is the format of the views copy() writes into.
-  TextureBlitter(const Device& device, TextureFormat target_format);
+  // `target_format` is the format of the views copy() writes into. A Bgra source (bytes laid
+  // out as B, G, R, A, uploaded into an RGBA texture) is swizzled back while it is copied.
+  TextureBlitter(const Device& device, TextureFormat target_format,
+                 ChannelOrder source_order = ChannelOrder::Rgba);
   explicit operator bool() const { return static_cast<bool>(m_pipeline); }
 
   // Records a pass that replaces `target` with `source`, sampled with nearest filtering over

@@ -47,8 +47,9 @@ template <class T> using Result = std::expected<T, Error>;
 // repeated key). KeepLast: the last value wins and stays at the key's first position.
 enum class DuplicateKeys { Refuse, KeepLast };
 
-// Nesting budget: entering the container that would use up the budget is "recursion limit
-// exceeded", so the default accepts 127 nested levels and refuses the 128th.
+// Nesting budget: the number of arrays and objects that may be open at once, counted in
+// skipped values too. Entering one more is "recursion limit exceeded": the default reads
+// 128 nested levels and refuses the 129th.
 inline constexpr std::size_t kDefaultMaxDepth = 128;
 
 // ---------------------------------------------------------------------------------------

@@ -43,6 +43,10 @@ inline void error(std::string_view target, std::string_view message,
   emit(Level::Error, target, message, fields);
 }
 
+// A broken invariant (a programming error, never bad input): prints "<target>: <message>"
+// to standard error and aborts. The one place the program stops on a bug.
+[[noreturn]] void fatal(std::string_view target, std::string_view message);
+
 // Installs a process-wide receiver for its lifetime and restores the previous one after.
 class ScopedReceiver {
 public:

@@ -1,0 +1,174 @@
+// Editor core: edits and index conversions on large buffers, typing with undo.
+
+#include "tavok_widget_text_editor_core/buffer.h"
+#include "tavok_widget_text_editor_core/highlight.h"
+#include "tavok_widget_text_editor_core/ops.h"
+#include "tavok_widget_text_editor_core/sintaxis.h"
+#include "tavok_widget_text_editor_core/undo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace tavok_widget_text_editor_core;
+
+// Source-like text of about `bytes` bytes: lines of 20 to 100 characters.
+std::string sample_text(std::size_t bytes) {
+  std::mt19937 rng(3);
+  std::string out;
+  out.reserve(bytes + 128);
+  while (out.size() < bytes) {
+    const std::size_t len = 20 + rng() % 80;
+    for (std::size_t i = 0; i < len; ++i)
+      out += static_cast<char>(i % 7 == 6 ? ' ' : 'a' + rng() % 26);
+    out += '\n';
+  }
+  return out;
+}
+
+const Buffer& big_buffer(std::size_t bytes) {
+  static const Buffer one = Buffer::from_str(sample_text(1 << 20));
+  static const Buffer ten = Buffer::from_str(sample_text(10 << 20));
+  return bytes > (1 << 20) ? ten : one;
+}
+
+// One random insertion and one random deletion per iteration (the text keeps its size).
+void insert_delete(benchmark::State& state, std::size_t bytes) {
+  Buffer b = big_buffer(bytes);
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const std::size_t at = rng() % b.len_chars();
+    b.insert(at, "xy");
+    b.remove(at, at + 2);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void offset_to_pos(benchmark::State& state, std::size_t bytes) {
+  const Buffer& b = big_buffer(bytes);
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    const Pos p = b.offset_to_pos(rng() % b.len_chars());
+    benchmark::DoNotOptimize(b.pos_to_offset(p));
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// 1,000 characters typed one by one in the middle of a 1 MB buffer, each recorded for undo.
+void type_1000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Buffer b = big_buffer(1 << 20);
+    Cursor c;
+    c.set_caret(b, b.len_lines() / 2, 3);
+    UndoStack undo;
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; ++i)
+      undo.push_coalesce(replace_selection(b, c, i % 40 == 39 ? "\n" : "k"), Coalesce::Yes);
+    benchmark::DoNotOptimize(b.len_chars());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+// About `lines` lines of Rust: functions with strings, comments, calls and loops, grouped
+// as methods of `impl` blocks of 50 (Grouping::Impls) or all at the top level (Flat).
+enum class Grouping { Impls, Flat };
+std::string rust_source(std::size_t lines, Grouping grouping) {
+  std::string out;
+  std::size_t n = 0;
+  const bool impls = grouping == Grouping::Impls;
+  const std::string indent = impls ? "    " : "";
+  for (std::size_t f = 0; n < lines; ++f) {
+    const std::string id = std::to_string(f);
+    if (impls && f % 50 == 0)
+      out += "pub struct Block" + id + ";\n\nimpl Block" + id + " {\n";
+    out += indent + "/// Sums the items of block " + id + ".\n";
+    out += indent + "pub fn block_" + id + "(items: &[u64], name: &str) -> Option<u64> {\n";
+    out += indent + "    let mut total: u64 = 0; // running sum\n";
+    out += indent + "    for (i, x) in items.iter().enumerate() {\n";
+    out += indent +
+           "        if i % 3 == 0 { total += x * 2; } else { total += helper(*x, \"k\\n\"); }\n";
+    out += indent + "    }\n";
+    out += indent + "    println!(\"{} {}\", name, total);\n";
+    out += indent + "    Some(total)\n";
+    out += indent + "}\n\n";
+    n += 10;
+    if (impls && f % 50 == 49) {
+      out += "}\n\n";
+      n += 5;
+    }
+  }
+  if (impls)
+    out += "}\n";
+  return out;
+}
+
+const std::string& rust_100k(Grouping grouping) {
+  static const std::string impls = rust_source(100'000, Grouping::Impls);
+  static const std::string flat = rust_source(100'000, Grouping::Flat);
+  return grouping == Grouping::Impls ? impls : flat;
+}
+
+// Highlight after a one-character edit in the middle of a 100k-line file, re-parsing the
+// document's edited tree. The text copy out of the buffer is not timed.
+void rust_incremental(benchmark::State& state, Grouping grouping) {
+  Buffer b = Buffer::from_str(rust_100k(grouping));
+  const Highlighter h(Language::Rust);
+  TreeCache tree;
+  (void)h.highlight(b.text(), tree);
+  const std::size_t at = b.pos_to_offset(b.len_lines() / 2 + 2, 20);
+  bool inserted = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const InputEdit edit = inserted ? input_edit(b, at, "x", "") : input_edit(b, at, "", "x");
+    if (inserted)
+      b.remove(at, at + 1);
+    else
+      b.insert(at, "x");
+    inserted = !inserted;
+    const std::string text = b.text();
+    state.ResumeTiming();
+    tree.apply_pending_edits(std::span(&edit, 1));
+    benchmark::DoNotOptimize(h.highlight(text, tree).size());
+  }
+}
+
+void rust_cold(benchmark::State& state) {
+  const Highlighter h(Language::Rust);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(h.highlight(rust_100k(Grouping::Impls)));
+}
+
+// The table-driven lexer over 1 MB of C-like text.
+void table_mb(benchmark::State& state) {
+  std::string text;
+  for (std::size_t f = 0; text.size() < (1 << 20); ++f) {
+    text += "#include <stdio.h>\n/* block " + std::to_string(f) + " */\n";
+    text += "static int sum_" + std::to_string(f) + "(const int* xs, size_t n) {\n";
+    text +=
+        "  int total = 0; // running\n  for (size_t i = 0; i < n; ++i) total += xs[i] * 0x1F;\n";
+    text += "  printf(\"%d\\n\", total);\n  return total;\n}\n";
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sintaxis::tokenizar(text, sintaxis::C));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(rust_incremental, impls, Grouping::Impls)
+    ->Name("highlight/rust_incremental")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rust_incremental, flat, Grouping::Flat)
+    ->Name("highlight/rust_incremental_flat")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(rust_cold)->Name("highlight/rust_cold")->Unit(benchmark::kMillisecond);
+BENCHMARK(table_mb)->Name("lexer/table_mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(insert_delete, 1mb, 1 << 20)->Name("editor/insert_1mb");
+BENCHMARK_CAPTURE(insert_delete, 10mb, 10 << 20)->Name("editor/insert_10mb");
+BENCHMARK_CAPTURE(offset_to_pos, 1mb, 1 << 20)->Name("editor/offset_to_pos_1mb");
+BENCHMARK_CAPTURE(offset_to_pos, 10mb, 10 << 20)->Name("editor/offset_to_pos_10mb");
+BENCHMARK(type_1000)->Name("editor/type_1000");

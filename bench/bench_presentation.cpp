@@ -1,0 +1,195 @@
+// World presentation benchmarks on the simulator's start-up world (seed 0xd0313107,
+// 240 x 240 cells, 2500 agents, the default concepts), with texture, three terraces and a
+// full ring of 24 trail frames:
+//   plan/build_startup/<mode>   building the plan as the plan job does (builder + trails)
+//   canvas/paint_startup/gpu    the default path: the GPU painter (triangles, flushed and
+//                               waited for on the device) and the over painter's scene
+//   canvas/paint_startup/emit   only the culled triangles going into the batch
+//   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
+// The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
+// settings (no texture, no terraces, no trails); `full` the textured, terraced plan with trails.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/vector/cairo_rasterizer.h"
+#include "tavok_hal/hal.h"
+#include "tavok_text/typesetter.h"
+#include "velmorin_canvas_tavok/painter.h"
+#include "velmorin_fixture/startup_world.h"
+#include "velmorin_render_plan/render_plan.h"
+
+namespace {
+
+using namespace velmorin_render_plan;
+using velmorin_core::World;
+
+constexpr Rgba kTribeColors[3] = {
+    {0.96f, 0.30f, 0.72f, 1}, {0.30f, 0.90f, 0.90f, 1}, {0.96f, 0.92f, 0.30f, 1}};
+
+struct Startup {
+  World world = velmorin_fixture::startup_world();
+  velmorin_iso::IsoProjector projector = velmorin_iso::IsoProjector::make(3.0f, 0.55f);
+  velmorin_iso::ZWeights weights{0.02f, -0.075f, 0.4f, 0.0f, 1.3f};
+  std::vector<TrailFrame> trails;
+  std::vector<std::uint8_t> tribes;
+
+  Startup() {
+    // 24 frames of slowly drifting agents, as after 24 ticks.
+    for (int f = 0; f < 24; ++f) {
+      TrailFrame frame;
+      for (std::size_t i = 0; i < world.lemmings.size(); ++i)
+        frame.emplace_back(world.lemmings.x[i] - 0.1f * float(24 - f),
+                           world.lemmings.y[i] + 0.05f * float(24 - f));
+      trails.push_back(std::move(frame));
+    }
+    for (std::size_t i = 0; i < world.lemmings.size(); ++i)
+      tribes.push_back(std::uint8_t(i % 3));
+  }
+
+  PlanConfig config(RenderMode mode) const {
+    PlanConfig c;
+    c.mode = mode;
+    c.texture = true;
+    c.terrace_levels = 3;
+    return c;
+  }
+
+  // What the simulator's plan job does: agents in tribe colours in the tribes mode, then
+  // the trails.
+  RenderPlan cook(const PlanConfig& c) const {
+    const bool by_tribe = std::holds_alternative<render_mode::Tribes>(c.mode);
+    RenderPlan plan = build_plan_inner(world, projector, weights, c, [&](std::size_t i) {
+      return by_tribe && i < tribes.size() && tribes[i] < 3 ? kTribeColors[tribes[i]]
+                                                            : c.agent_color;
+    });
+    overlay_trails_con(plan, trails, c, projector);
+    return plan;
+  }
+};
+
+const Startup& startup() {
+  static const Startup s;
+  return s;
+}
+
+void BM_build_startup(benchmark::State& state, RenderMode mode) {
+  const Startup& s = startup();
+  const PlanConfig c = s.config(mode);
+  std::size_t items = 0;
+  for (auto _ : state) {
+    RenderPlan plan = s.cook(c);
+    items = plan.quads.size() + plan.polygons.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["items"] = double(items);
+}
+
+BENCHMARK_CAPTURE(BM_build_startup, composite, RenderMode{render_mode::Composite{}})
+    ->Name("plan/build_startup/composite")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_startup, heatmap, RenderMode{render_mode::Heatmap{RenderLayer::Oro}})
+    ->Name("plan/build_startup/heatmap")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_startup, tribes, RenderMode{render_mode::Tribes{}})
+    ->Name("plan/build_startup/tribes")
+    ->Unit(benchmark::kMillisecond);
+
+// ---- canvas ---------------------------------------------------------------------------
+
+namespace g = platform::gpu;
+using velmorin_canvas_tavok::CanvasRect;
+
+constexpr std::uint32_t kWidth = 1120, kHeight = 720;
+constexpr CanvasRect kCanvas{0, 0, float(kWidth), float(kHeight)};
+
+const RenderPlan& painted_plan(bool full) {
+  static const RenderPlan start = [] {
+    const Startup& s = startup();
+    return build_plan(s.world, s.projector, s.weights, PlanConfig{});
+  }();
+  static const RenderPlan textured = startup().cook(startup().config(render_mode::Composite{}));
+  return full ? textured : start;
+}
+
+const tavok_hal::Hal* hal() {
+  static std::unique_ptr<tavok_hal::Hal> h = [] {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
+    return made ? std::make_unique<tavok_hal::Hal>(*made) : nullptr;
+  }();
+  return h.get();
+}
+
+tavok_text::Typesetter& typesetter() {
+  static tavok_text::Typesetter ts;
+  return ts;
+}
+
+void BM_paint_gpu(benchmark::State& state, bool full) {
+  const auto* h = hal();
+  if (!h)
+    return state.SkipWithError("no GPU context");
+  const RenderPlan& plan = painted_plan(full);
+  auto tex = h->device.create_texture(
+      {"bench-canvas-target",
+       {kWidth, kHeight, 1},
+       1,
+       1,
+       g::TextureDimension::D2,
+       g::TextureFormat::Rgba8Unorm,
+       g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  auto view = tex.create_view();
+  platform::vector::Scene over;
+  for (auto _ : state) {
+    auto enc = h->device.create_command_encoder();
+    velmorin_canvas_tavok::paint_gpu(plan, h->device, h->queue, enc, view, kCanvas, kWidth, kHeight,
+                                     0, 0);
+    h->queue.submit(enc.finish());
+    h->device.poll_wait();
+    over.reset();
+    velmorin_canvas_tavok::bench::over_layer(plan, over, typesetter(), kCanvas, 0, 0);
+  }
+  state.counters["items"] = double(plan.quads.size() + plan.polygons.size());
+}
+
+void BM_emit(benchmark::State& state, bool full) {
+  const RenderPlan& plan = painted_plan(full);
+  for (auto _ : state) {
+    tavok_raster::gpu::GpuBatch batch(nullptr);
+    velmorin_canvas_tavok::bench::emit_tris(plan, kCanvas, batch, 0, 0);
+    benchmark::DoNotOptimize(batch.triangles.data());
+  }
+}
+
+void BM_paint_vector(benchmark::State& state, bool full) {
+  const RenderPlan& plan = painted_plan(full);
+  platform::vector::Scene scene;
+  platform::vector::CairoRasterizer cairo;
+  for (auto _ : state) {
+    scene.reset();
+    velmorin_canvas_tavok::bench::vector_full(plan, scene, typesetter(), kCanvas, 0, 0);
+    auto image = cairo.render(scene, {kWidth, kHeight, {0, 0, 0, 1}});
+    benchmark::DoNotOptimize(image);
+  }
+}
+
+BENCHMARK_CAPTURE(BM_paint_gpu, start, false)
+    ->Name("canvas/paint_startup/gpu/start")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_paint_gpu, full, true)
+    ->Name("canvas/paint_startup/gpu/full")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_emit, start, false)
+    ->Name("canvas/paint_startup/emit/start")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_emit, full, true)
+    ->Name("canvas/paint_startup/emit/full")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_paint_vector, start, false)
+    ->Name("canvas/paint_startup/vector/start")
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,36 @@
+# VELMORIN_SANITIZE selects a sanitizer build:
+#   OFF                the plain build;
+#   ON or address      AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer;
+#   thread             ThreadSanitizer.
+# scripts/test-sanitized.sh configures each into a build folder of its own and runs the suite.
+set(VELMORIN_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON or address (ASan+UBSan), thread (TSan)")
+set_property(CACHE VELMORIN_SANITIZE PROPERTY STRINGS OFF ON address thread)
+
+if(VELMORIN_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE MATCHES "^(ON|On|on|1|TRUE|true|YES|yes)$")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELMORIN_SANITIZE)
+  message(FATAL_ERROR "VELMORIN_SANITIZE=${VELMORIN_SANITIZE}: expected OFF, ON, address or thread")
+endif()
+
+# Libraries holding functions compiled for several instruction sets (target_clones): the
+# dynamic loader runs their resolvers while it relocates the program, before ThreadSanitizer's
+# runtime is ready, and an instrumented function entry there crashes the program before
+# main. Under ThreadSanitizer these libraries are built without the function entry and exit
+# hooks; their memory accesses are still checked (only their frames are missing from
+# reports). Called once every library is declared.
+set(VELMORIN_LOAD_TIME_DISPATCH_TARGETS velmorin_physics)
+function(velmorin_sanitizer_fixups)
+  if(NOT VELMORIN_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  foreach(target ${VELMORIN_LOAD_TIME_DISPATCH_TARGETS})
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE --param=tsan-instrument-func-entry-exit=0)
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the tree under a sanitizer in a folder of its own and runs the tests there; for
+# developers to run on what they changed (CI runs only the plain build).
+#
+#   scripts/test-sanitized.sh [address|thread] [ctest arguments...]
+#
+# address (the default): AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, in
+# build-asan/. thread: ThreadSanitizer, in build-tsan/. Leaks inside fontconfig and the GL
+# driver are suppressed (scripts/lsan-suppressions.txt); every other report fails its test.
+# VELMORIN_JOBS limits the build's parallel jobs. Example:
+#   scripts/test-sanitized.sh thread -L velmorin_sim
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=address
+case "${1:-}" in
+  address|thread) mode=$1; shift ;;
+esac
+case $mode in
+  address) build=$root/build-asan ;;
+  thread) build=$root/build-tsan ;;
+esac
+
+VELMORIN_BUILD_DIR=$build "$root/scripts/setup.sh"
+VELMORIN_BUILD_DIR=$build "$root/scripts/build.sh" -DVELMORIN_SANITIZE="$mode" -DVELMORIN_BENCH=OFF
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+source "$root/scripts/test-display.sh"
+# Sanitized code runs several times slower: a longer timeout, and fewer tests at once.
+ctest --test-dir "$build" --output-on-failure -j "$(( ($(nproc) + 1) / 2 ))" --timeout 1800 "$@"

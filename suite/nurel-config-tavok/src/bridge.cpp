@@ -1,0 +1,94 @@
+#include "nurel_config_tavok/nurel_config_tavok.h"
+
+#include <nurel_config/accent.h>
+#include <nurel_config/drift.h>
+#include <nurel_config/reloj.h>
+
+#include <cmath>
+
+namespace nurel_config_tavok {
+namespace {
+
+Color from_bytes(const nurel_config::Rgb& c) {
+  return Color::rgba8(c.r, c.g, c.b);
+}
+
+// The HSV hue in [0, 360); none for black and for colours with saturation below 0.02.
+std::optional<float> hue_of(const Color& c) {
+  const float v = std::fmax(std::fmax(c.r, c.g), c.b);
+  const float chroma = v - std::fmin(std::fmin(c.r, c.g), c.b);
+  if (!(v > 0) || !(chroma / v >= 0.02f))
+    return std::nullopt;
+  float h;
+  if (v == c.r)
+    h = std::fmod((c.g - c.b) / chroma, 6.0f);
+  else if (v == c.g)
+    h = (c.b - c.r) / chroma + 2.0f;
+  else
+    h = (c.r - c.g) / chroma + 4.0f;
+  float deg = std::fmod(60.0f * h, 360.0f);
+  if (deg < 0)
+    deg += 360.0f;
+  return deg;
+}
+
+// At most ±36° over a cycle of 720 steps.
+float drift_degrees(std::uint32_t step) {
+  const float phase = static_cast<float>(step % 720) / 720.0f;
+  return std::sin(phase * 6.2831855f) * 36.0f;
+}
+
+} // namespace
+
+Momento momento_ahora(const NurelConfig& config) {
+  return {.paso_de_deriva = nurel_config::paso_de_deriva_ahora(config),
+          .giro = nurel_config::giro_del_gradiente_con(config),
+          .arco = nurel_config::reloj::arco_del_gradiente(config)};
+}
+
+Theme theme_from_nurel(const NurelConfig& config, const Theme& base) {
+  return theme_from_nurel_en(config, base, momento_ahora(config));
+}
+
+Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Momento& at) {
+  // 1. Variant: only the seven main themes can be named through the configuration.
+  std::optional<Theme> named;
+  if (const auto name = nurel_config::canonical_theme_name(config.theme_variant))
+    named = Theme::by_name(*name);
+  Theme theme = named ? *named : base;
+
+  // 2. Accent colour; "default", "gradient" and unparsable texts keep the theme's own.
+  if (const auto rgb = nurel_config::accent_rgb(config.accent)) {
+    theme.border_focus = from_bytes(*rgb);
+    theme.accent = from_bytes(*rgb);
+  }
+
+  // 3. Gradient, from the configuration alone.
+  const std::optional<Paradas> gradient = acento_gradiente_en(config, at);
+
+  // 4. Palette overrides in ascending key order, after the accent so they win over it.
+  for (const auto& [key, value] : config.palette) {
+    if (const auto rgb = nurel_config::parse_hex_rgb(value))
+      set_slot(theme, key, from_bytes(*rgb));
+  }
+
+  // 5. Hue: the slow drift, or the accent turned onto the gradient's middle hue.
+  if (!gradient) {
+    if (at.paso_de_deriva)
+      theme = theme.girado(drift_degrees(*at.paso_de_deriva));
+  } else {
+    const auto middle = hue_of((*gradient)[gradient->size() / 2]);
+    const auto accent = hue_of(theme.accent);
+    if (middle && accent)
+      theme = theme.girado(*middle - *accent);
+  }
+
+  // 6. Publish, or clear.
+  if (gradient)
+    tavok_theme::publicar_acento_gradiente(std::span<const Color>(*gradient));
+  else
+    tavok_theme::publicar_acento_gradiente(std::nullopt);
+  return theme;
+}
+
+} // namespace nurel_config_tavok

@@ -1,0 +1,185 @@
+#include "tavok_compositor/render/capas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pintado_detail.h"
+#include "sonda_detail.h"
+
+namespace tavok_compositor::render::capas {
+namespace {
+
+// A NaN in one operand yields the other.
+float min_of(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+float max_of(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+void widen(Region& box, const Shadow& s) {
+  const double e = 3 * s.blur + s.spread;
+  const auto x0 = static_cast<float>(box.x0 + s.offset_x - e);
+  const auto y0 = static_cast<float>(box.y0 + s.offset_y - e);
+  const auto x1 = static_cast<float>(box.x1 + s.offset_x + e);
+  const auto y1 = static_cast<float>(box.y1 + s.offset_y + e);
+  box = {std::min(box.x0, x0), std::min(box.y0, y0), std::max(box.x1, x1), std::max(box.y1, y1)};
+}
+
+// "Some(Rect { x: 1.0, ... })": each number in the shortest form that reads back exactly,
+// always with a decimal point.
+std::string debug_number(float v) {
+  char buf[48];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v || std::isnan(v)) break;
+  }
+  std::string s = buf;
+  if (s == "nan") return "NaN";
+  if (s == "inf") return "inf";
+  if (s == "-inf") return "-inf";
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string debug_rect(const std::optional<Rect>& r) {
+  if (!r) return "None";
+  return "Some(Rect { x: " + debug_number(r->x) + ", y: " + debug_number(r->y) +
+         ", w: " + debug_number(r->w) + ", h: " + debug_number(r->h) + " })";
+}
+
+}  // namespace
+
+std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
+                                const ComputedLayout& layout) {
+  std::optional<Region> out;
+  // Sticky offsets as painting applies them: each relative to the nearest clipping ancestor,
+  // and carried by the subtree of the node that sticks.
+  std::vector<std::pair<std::size_t, Rect>> containers;
+  std::vector<std::pair<std::size_t, pintado::detail::Offset>> shifts;
+  pintado::detail::Offset shift;
+  std::size_t over_end = 0;  // end of the over-flagged subtree being taken
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const MountedNode& n = nodes[i];
+    while (!containers.empty() && containers.back().first <= i) containers.pop_back();
+    while (!shifts.empty() && shifts.back().first <= i) {
+      shift = shifts.back().second;
+      shifts.pop_back();
+    }
+    const auto r = layout.get(n.node_id);
+    if (r && n.rare && n.rare->sticky) {
+      std::optional<Rect> c;
+      if (!containers.empty()) c = containers.back().second;
+      const pintado::detail::Offset o = pintado::detail::sticky_offsets(*n.rare->sticky, *r, c);
+      if (o.dx != 0 || o.dy != 0) {
+        shifts.emplace_back(n.subtree_end, shift);
+        shift = {shift.dx + o.dx, shift.dy + o.dy};
+      }
+    }
+    if (r && n.clip_children) containers.emplace_back(n.subtree_end, *r);
+
+    const bool in_over = i < over_end;
+    if (!in_over && n.over_layer) over_end = std::min(n.subtree_end, nodes.size());
+    const bool taken = i < over_end || (n.rare && n.rare->over_painter);
+    if (!taken || !r) continue;
+
+    Region box{r->x + shift.dx, r->y + shift.dy, r->x + r->w + shift.dx, r->y + r->h + shift.dy};
+    if (n.rare) {
+      if (n.rare->shadow) widen(box, *n.rare->shadow);
+      for (const Effect& e : n.rare->effects) {
+        if (e.kind == Effect::kDropShadow) widen(box, e.shadow);
+      }
+    }
+    if (!out) {
+      out = box;
+    } else {
+      out = Region{min_of(out->x0, box.x0), min_of(out->y0, box.y0), max_of(out->x1, box.x1),
+                   max_of(out->y1, box.y1)};
+    }
+  }
+  if (!out) return std::nullopt;
+  return Region{out->x0 - 8, out->y0 - 8, out->x1 + 8, out->y1 + 8};
+}
+
+bool debug_over_enabled() {
+  static const bool on = [] {
+    const char* v = std::getenv("TAVOK_DEBUG_OVER");
+    return v != nullptr && medicion::detail::utf8_valido(v);
+  }();
+  return on;
+}
+
+bool paint_over_layers_at(Scene& scene, std::span<const MountedNode> nodes,
+                          const ComputedLayout& layout, tavok_text::Typesetter& ts,
+                          NodeIndex hovered, NodeIndex pressed, float origin_x, float origin_y) {
+  const bool debug = debug_over_enabled();
+  const platform::geom::Affine shift =
+      platform::geom::Affine::translate(-static_cast<double>(origin_x),
+                                        -static_cast<double>(origin_y));
+  std::size_t painted = 0;
+  std::size_t i = 0;
+  while (i < nodes.size()) {
+    const MountedNode& n = nodes[i];
+    if (!n.over_layer) {
+      ++i;
+      continue;
+    }
+    if (debug) {
+      std::fprintf(stderr, "[over] capa #%zu idx=%zu subtree_end=%zu rect=%s\n", painted, i,
+                   n.subtree_end, debug_rect(layout.get(n.node_id)).c_str());
+    }
+    const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
+    platform::geom::Affine transform = shift;
+    pintado::detail::paint_range_pass(scene, nodes, layout, ts, hovered, pressed, i, end,
+                                      transform, pintado::detail::Pass::Over);
+    ++painted;
+    i = end;
+  }
+  if (debug) {
+    std::fprintf(stderr, "[over] total capas over pintadas: %zu (nodos=%zu)\n", painted,
+                 nodes.size());
+  }
+  return painted > 0;
+}
+
+bool has_gpu_painter(std::span<const MountedNode> nodes) {
+  return std::any_of(nodes.begin(), nodes.end(),
+                     [](const MountedNode& n) { return n.rare && n.rare->gpu_painter; });
+}
+
+bool has_over_painter(std::span<const MountedNode> nodes) {
+  return std::any_of(nodes.begin(), nodes.end(), [](const MountedNode& n) {
+    return n.over_layer || (n.rare && n.rare->over_painter);
+  });
+}
+
+bool paint_over_at(Scene& scene, std::span<const MountedNode> nodes, const ComputedLayout& layout,
+                   tavok_text::Typesetter& ts, float origin_x, float origin_y) {
+  bool called = false;
+  for (const MountedNode& n : nodes) {
+    if (!n.rare || !n.rare->over_painter) continue;
+    const auto r = layout.get(n.node_id);
+    if (!r) continue;
+    (*n.rare->over_painter)(scene, ts, PaintRect{r->x - origin_x, r->y - origin_y, r->w, r->h});
+    called = true;
+  }
+  return called;
+}
+
+bool paint_gpu(std::span<const MountedNode> nodes, const ComputedLayout& layout,
+               const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+               platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
+               std::uint32_t surface_width, std::uint32_t surface_height) {
+  bool called = false;
+  for (const MountedNode& n : nodes) {
+    if (!n.rare || !n.rare->gpu_painter) continue;
+    const auto r = layout.get(n.node_id);
+    if (!r) continue;
+    (*n.rare->gpu_painter)(device, queue, encoder, target, PaintRect{r->x, r->y, r->w, r->h},
+                           surface_width, surface_height);
+    called = true;
+  }
+  return called;
+}
+
+}  // namespace tavok_compositor::render::capas

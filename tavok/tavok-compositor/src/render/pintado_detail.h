@@ -1,0 +1,37 @@
+#pragma once
+// What the painters of this library share beyond the public paint_range.
+
+#include <optional>
+
+#include "platform/geom/path.h"
+#include "tavok_compositor/render/pintado.h"
+
+namespace tavok_compositor::render::pintado::detail {
+
+// The over-layer pass paints over-flagged subtrees nested in the one it paints (the main pass
+// leaves them all to it), and draws custom painters under its start translation, so that they
+// land where the rest of the shifted subtree does.
+enum class Pass : bool { Main, Over };
+
+void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
+                      const ComputedLayout& layout, tavok_text::Typesetter& ts, NodeIndex hovered,
+                      NodeIndex pressed, std::size_t from, std::size_t to,
+                      platform::geom::Affine& transform, Pass pass);
+
+// Sticky offsets of a node at `rect` inside the container (cx, cy, cw, ch), or inside the
+// whole plane when there is none.
+struct Offset {
+  float dx = 0;
+  float dy = 0;
+};
+[[nodiscard]] Offset sticky_offsets(const Sticky& sticky, const Rect& rect,
+                                    const std::optional<Rect>& container);
+
+// The clip shape of a clipping node's children, or none when its SVG path does not parse.
+struct ClipShape {
+  platform::geom::BezPath path;
+  platform::vector::Fill rule = platform::vector::Fill::NonZero;
+};
+[[nodiscard]] std::optional<ClipShape> children_clip(const ViewRare& rare, const Rect& rect);
+
+}  // namespace tavok_compositor::render::pintado::detail

@@ -1,0 +1,160 @@
+// The layer probe's process-wide state and its once-a-second report.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavok_compositor/render/medicion.h"
+#include "sonda_detail.h"
+
+namespace tavok_compositor::render::medicion {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kMarker = "/tmp/tavok-capas";
+constexpr const char* kLog = "/tmp/tavok-capas.txt";
+
+using detail::Forma;
+
+struct MarkerCheck {
+  bool present = false;
+  Clock::time_point at;
+};
+
+std::mutex g_cent_mutex;  // CENT
+std::optional<MarkerCheck> g_cent;
+std::mutex g_formas_mutex;  // FORMAS, and ULTIMO_MS with it
+std::vector<Forma> g_formas;
+std::atomic<std::size_t> g_pico{0};  // PICO
+std::uint64_t g_ultimo_ms = 0;
+
+// Unset, not valid text, or exactly "0": off.
+bool env_switch() {
+  static const bool on = [] {
+    const char* v = std::getenv("TAVOK_DEBUG_CAPAS");
+    return v != nullptr && detail::utf8_valido(v) && std::string_view(v) != "0";
+  }();
+  return on;
+}
+
+Clock::time_point t0() {
+  static const Clock::time_point start = Clock::now();
+  return start;
+}
+
+}  // namespace
+
+namespace detail {
+
+void sumar(std::vector<Forma>& formas, const Forma& r) {
+  auto it = std::find_if(formas.begin(), formas.end(),
+                         [&](const Forma& f) { return f.nodos == r.nodos; });
+  if (it == formas.end()) {
+    formas.push_back({r.nodos, 1, r.img_pintadas, r.img_total, r.prof});
+    return;
+  }
+  ++it->veces;
+  it->img_pintadas += r.img_pintadas;
+  it->img_total += r.img_total;
+  it->prof = std::max(it->prof, r.prof);
+}
+
+std::string linea(std::vector<Forma> formas, std::size_t pico) {
+  std::stable_sort(formas.begin(), formas.end(),
+                   [](const Forma& a, const Forma& b) { return a.veces > b.veces; });
+  std::string joined;
+  for (const Forma& f : formas) {
+    if (!joined.empty()) joined += " | ";
+    joined += std::to_string(f.nodos) + "n×" + std::to_string(f.veces) + " img " +
+              std::to_string(f.img_pintadas) + "/" + std::to_string(f.img_total) + " prof " +
+              std::to_string(f.prof);
+  }
+  return "tavok-capas · en 1s por árbol: " + joined + " · pico histórico " +
+         std::to_string(pico);
+}
+
+// In the shared temp folder anyone could plant a marker or a link in place of the log.
+bool marca_propia(const char* path) {
+  struct stat st{};
+  if (::lstat(path, &st) != 0) return false;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool anotar(const char* path, const std::string& line) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool written = false;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    const std::string text = line + "\n";
+    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  ::close(fd);
+  return written;
+}
+
+bool utf8_valido(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d >> 6) != 0x2) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                          (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+bool sonda_capas_activa() {
+  if (env_switch()) return true;
+  const std::lock_guard lock(g_cent_mutex);
+  const Clock::time_point now = Clock::now();
+  if (g_cent && now - g_cent->at < std::chrono::seconds(1)) return g_cent->present;
+  g_cent = MarkerCheck{detail::marca_propia(kMarker), now};
+  return g_cent->present;
+}
+
+void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_total,
+                    std::size_t nodos) {
+  const std::lock_guard lock(g_formas_mutex);
+  // 1.
+  detail::sumar(g_formas, {nodos, 1, img_pintadas, img_total, prof});
+  // 2.
+  std::size_t seen = g_pico.load();
+  while (seen < prof && !g_pico.compare_exchange_weak(seen, prof)) {
+  }
+  // 3-4.
+  const auto since = Clock::now() - t0();
+  const std::uint64_t now_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  const std::uint64_t elapsed = now_ms > g_ultimo_ms ? now_ms - g_ultimo_ms : 0;
+  if (elapsed <= 999) return;
+  g_ultimo_ms = now_ms;
+  const std::string line = detail::linea(std::move(g_formas), g_pico.load());
+  std::fprintf(stderr, "%s\n", line.c_str());
+  detail::anotar(kLog, line);
+  g_formas.clear();
+}
+
+}  // namespace tavok_compositor::render::medicion

@@ -1,0 +1,32 @@
+#pragma once
+// The layer probe's pieces that do not depend on its process-wide state.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavok_compositor::render::medicion::detail {
+
+// The figures of one tree size since the last line.
+struct Forma {
+  std::size_t nodos = 0;
+  std::size_t veces = 0;
+  std::size_t img_pintadas = 0;
+  std::size_t img_total = 0;
+  std::size_t prof = 0;
+};
+
+// Folds one report into the records (merged by node count).
+void sumar(std::vector<Forma>& formas, const Forma& report);
+// The report line: records by veces, most first (ties keep their order), joined with " | ".
+[[nodiscard]] std::string linea(std::vector<Forma> formas, std::size_t pico);
+// Whether `path` is a regular file owned by this user (a link is not followed).
+[[nodiscard]] bool marca_propia(const char* path);
+// Appends the line to the log at `path`: never through a link, created owner-only, and not
+// written when the file is not a regular file of this user. Returns whether it was written.
+bool anotar(const char* path, const std::string& line);
+// An environment value counts when it is valid UTF-8.
+[[nodiscard]] bool utf8_valido(std::string_view s);
+
+}  // namespace tavok_compositor::render::medicion::detail

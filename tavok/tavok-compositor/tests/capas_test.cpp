@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+#include "paint_fixture.h"
+#include "platform/gpu/gpu.h"
+#include "tavok_compositor/render/capas.h"
+
+namespace {
+
+using namespace tavok_compositor;
+using namespace tavok_compositor::fixtures;
+using namespace tavok_compositor::render::capas;
+
+const Color kRed{1, 0, 0, 1};
+
+// An absolutely placed node at (10, 20, 100, 50) inside a 300 x 200 window.
+V placed() { return box(100, 50).absolute(pt(10), pt(20)).fill(kRed); }
+
+struct BboxCase {
+  const char* name;
+  std::function<V()> view;
+  std::optional<Region> expected;
+};
+
+TEST(OverLayers, Region) {
+  const BboxCase cases[] = {
+      {"no over content", [] { return V{}.children(kids(placed())); }, std::nullopt},
+      {"one over-flagged node", [] { return V{}.children(kids(placed().over_layer())); },
+       Region{2, 12, 118, 78}},
+      {"with its shadow (e = 14)",
+       [] {
+         return V{}.children(kids(placed().over_layer().shadow({Color{0, 0, 0, 1}, 4, 0, 6, 2})));
+       },
+       Region{-12, 4, 132, 98}},
+      {"an extra drop shadow counts too",
+       [] {
+         return V{}.children(kids(placed().over_layer().effects({{2, {Color{0, 0, 0, 1}, 4, 0, 6, 2}}})));
+       },
+       Region{-12, 4, 132, 98}},
+      {"rotated: its unrotated box",
+       [] {
+         return V{}.children(
+             kids(placed().over_layer().transform(platform::geom::Affine::rotate(std::numbers::pi / 4))));
+       },
+       Region{2, 12, 118, 78}},
+      {"an over painter's node alone",
+       [] {
+         return V{}.children(kids(placed().paint_over(
+             [](platform::vector::Scene&, tavok_text::Typesetter&, PaintRect) {}).children(kids(box(400, 400)))));
+       },
+       Region{2, 12, 118, 78}},
+      {"over subtree covers its children",
+       [] { return V{}.children(kids(placed().over_layer().children(kids(box(200, 10))))); },
+       Region{2, 12, 218, 78}},
+      {"sticky offset moves the box with the painted content",
+       [] {
+         return V{}.children(kids(box(100, 100).absolute(pt(0), pt(100)).clip_children().children(
+             kids(box(20, 10).absolute(pt(0), pt(-40)).sticky({.top = 0.0f}).over_layer()))));
+       },
+       Region{-8, 92, 28, 118}},
+  };
+  tavok_text::Typesetter ts;
+  for (const BboxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Painted p(ts, c.view(), 300, 200);
+    EXPECT_EQ(over_bbox(p.mounted.nodes, p.layout), c.expected);
+  }
+}
+
+std::string over_dump(tavok_text::Typesetter& ts, const Painted& p, float ox, float oy,
+                      bool* painted = nullptr) {
+  platform::vector::Scene scene;
+  const bool any = paint_over_layers_at(scene, p.mounted.nodes, p.layout, ts, std::nullopt,
+                                        std::nullopt, ox, oy);
+  if (painted) *painted = any;
+  return platform::vector::dump(scene);
+}
+
+TEST(OverLayers, SubtreesPaintRelativeToTheOrigin) {
+  tavok_text::Typesetter ts;
+  const Painted p(ts, V{}.children(kids(box(20, 10).absolute(pt(100), pt(50)).fill(kRed).over_layer())),
+                  300, 200);
+  bool painted = false;
+  EXPECT_EQ(over_dump(ts, p, 100, 50, &painted),
+            "fill nonzero color(1 0 0 1) xf(1 0 0 1 -100 -50) M100,50 L120,50 L120,60 L100,60 Z\n");
+  EXPECT_TRUE(painted);
+  const Painted none(ts, V{}.children(kids(box(20, 10))));
+  EXPECT_EQ(over_dump(ts, none, 0, 0, &painted), "");
+  EXPECT_FALSE(painted);
+}
+
+TEST(OverLayers, NestedOverSubtreeIsPaintedOnce) {
+  tavok_text::Typesetter ts;
+  const Painted p(ts, V{}.children(kids(box(40, 40).over_layer().children(
+                          kids(box(10, 10).fill(kRed).over_layer())))));
+  const std::string d = over_dump(ts, p, 0, 0);
+  EXPECT_EQ(d, "fill nonzero color(1 0 0 1) xf(1 0 0 1 -0 -0) M0,0 L10,0 L10,10 L0,10 Z\n");
+  // The main pass leaves both to the over layer.
+  EXPECT_EQ(paint_dump(ts, p), "");
+}
+
+TEST(OverLayers, CustomPainterInsideAnOverSubtreeMovesWithIt) {
+  tavok_text::Typesetter ts;
+  auto painter = [](platform::vector::Scene& s, tavok_text::Typesetter&, PaintRect r) {
+    s.fill(platform::vector::Fill::NonZero, {}, Color{0, 0, 1, 1}, std::nullopt,
+           platform::geom::Rect::from_origin_size(r.x, r.y, r.w, r.h));
+  };
+  const Painted p(ts, V{}.children(kids(box(20, 10).absolute(pt(100), pt(50)).over_layer().paint_with(painter))),
+                  300, 200);
+  // Appended under the pass's translation, the painter's square lands at the origin.
+  EXPECT_NE(over_dump(ts, p, 100, 50).find("xf(1 0 0 1 -100 -50) M100,50 L120,50"),
+            std::string::npos);
+}
+
+TEST(OverLayers, OverAndGpuPainterWalks) {
+  tavok_text::Typesetter ts;
+  std::vector<PaintRect> over_calls, gpu_calls;
+  const Painted p(
+      ts,
+      V{}.children(kids(
+          box(20, 10).absolute(pt(30), pt(40)).paint_over(
+              [&](platform::vector::Scene&, tavok_text::Typesetter&, PaintRect r) {
+                over_calls.push_back(r);
+              }),
+          box(50, 60).absolute(pt(5), pt(6)).gpu_paint_with(
+              [&](const platform::gpu::Device&, const platform::gpu::Queue&,
+                  platform::gpu::CommandEncoder&, const platform::gpu::TextureView&, PaintRect r,
+                  std::uint32_t w, std::uint32_t h) {
+                gpu_calls.push_back(r);
+                EXPECT_EQ(w, 640u);
+                EXPECT_EQ(h, 480u);
+              }))),
+      300, 200);
+  EXPECT_TRUE(has_over_painter(p.mounted.nodes));
+  EXPECT_TRUE(has_gpu_painter(p.mounted.nodes));
+  platform::vector::Scene scene;
+  EXPECT_TRUE(paint_over_at(scene, p.mounted.nodes, p.layout, ts, 10, 20));
+  EXPECT_EQ(over_calls, (std::vector<PaintRect>{{20, 20, 20, 10}}));
+  platform::gpu::Device device;
+  platform::gpu::Queue queue;
+  platform::gpu::CommandEncoder encoder;
+  platform::gpu::TextureView target;
+  EXPECT_TRUE(paint_gpu(p.mounted.nodes, p.layout, device, queue, encoder, target, 640, 480));
+  EXPECT_EQ(gpu_calls, (std::vector<PaintRect>{{5, 6, 50, 60}}));
+
+  const Painted plain(ts, V{}.children(kids(box(1, 1))));
+  EXPECT_FALSE(has_over_painter(plain.mounted.nodes));
+  EXPECT_FALSE(has_gpu_painter(plain.mounted.nodes));
+}
+
+TEST(OverLayers, DebugLines) {
+  setenv("TAVOK_DEBUG_OVER", "0", 1);
+  if (!debug_over_enabled()) GTEST_SKIP() << "the switch was read before this test set it";
+  tavok_text::Typesetter ts;
+  const Painted p(ts, V{}.children(kids(box(1, 2).absolute(pt(0.5f), pt(3)).over_layer())));
+  ::testing::internal::CaptureStderr();
+  (void)over_dump(ts, p, 0, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[over] capa #0 idx=1 subtree_end=2 rect=Some(Rect { x: 1.0, y: 3.0, w: 1.0, h: 2.0 })\n"
+            "[over] total capas over pintadas: 1 (nodos=2)\n");
+}
+
+}  // namespace

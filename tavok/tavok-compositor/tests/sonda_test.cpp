@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../src/render/sonda_detail.h"
+
+namespace {
+
+using namespace tavok_compositor::render::medicion::detail;
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "tavok-sonda-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SondaCapas, LineListsTreeSizesBusiestFirst) {
+  std::vector<Forma> formas;
+  for (int i = 0; i < 60; ++i) {
+    sumar(formas, {37, 1, 0, 0, 1});
+    sumar(formas, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
+  }
+  sumar(formas, {0, 1, 0, 0, 0});  // an empty range
+  ASSERT_EQ(formas.size(), 3u);
+  EXPECT_EQ(linea(formas, 5),
+            "tavok-capas · en 1s por árbol: 37n×60 img 0/0 prof 1 | 412n×60 img 3/3 prof 4 | "
+            "0n×1 img 0/0 prof 0 · pico histórico 5");
+}
+
+TEST(SondaCapas, MarkerCountsOnlyAsARegularFileOfThisUser) {
+  TempDir dir;
+  const fs::path marker = dir.path / "marca";
+  EXPECT_FALSE(marca_propia(marker.c_str()));
+  std::ofstream(marker) << "";
+  EXPECT_TRUE(marca_propia(marker.c_str()));
+  const fs::path link = dir.path / "enlace";
+  fs::create_symlink(marker, link);
+  EXPECT_FALSE(marca_propia(link.c_str()));
+  EXPECT_FALSE(marca_propia(dir.path.c_str()));
+}
+
+TEST(SondaCapas, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
+  TempDir dir;
+  const fs::path log = dir.path / "capas.txt";
+  EXPECT_TRUE(anotar(log.c_str(), "uno"));
+  EXPECT_TRUE(anotar(log.c_str(), "dos"));
+  EXPECT_EQ(read(log), "uno\ndos\n");
+  struct stat st{};
+  ASSERT_EQ(::stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const fs::path target = dir.path / "otro.txt";
+  std::ofstream(target) << "intacto\n";
+  const fs::path link = dir.path / "enlace.txt";
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(anotar(link.c_str(), "tres"));
+  EXPECT_EQ(read(target), "intacto\n");
+}
+
+TEST(SondaCapas, EnvironmentValuesMustBeValidText) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},         {"1", true},           {"ñ", true},        {"\xe2\x82\xac", true},
+      {"\xff", false},    {"\xc3", false},       {"\xc0\xaf", false}, {"\xed\xa0\x80", false},
+      {"\xf4\x90\x80\x80", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(utf8_valido(text), valid) << text;
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <tavok_entrada/serde.h>
+
+#include <gtest/gtest.h>
+
+namespace tavok_entrada::serde {
+namespace {
+
+Value leer(std::string_view texto) {
+  return *platform::json::parse(texto);
+}
+
+template <typename T> void ida_y_vuelta(const T& v) {
+  auto de_vuelta = from_value<T>(to_value(v));
+  ASSERT_TRUE(de_vuelta) << de_vuelta.error();
+  EXPECT_EQ(*de_vuelta, v);
+}
+
+TEST(Serde, RoundTrips) {
+  ida_y_vuelta(KeyEvent{NamedKey::PageUp, std::nullopt, {.ctrl = true}, KeyState::Released, true});
+  ida_y_vuelta(KeyEvent{std::string("ñ"), std::string("ñ"), {.shift = true}, KeyState::Pressed});
+  ida_y_vuelta(KeyEvent{Unidentified{}, std::nullopt, {}, KeyState::Pressed, false});
+  for (ImeEvent e : {ImeEvent{ImeEnabled{}}, ImeEvent{ImeDisabled{}}, ImeEvent{ImeCommit{"á"}},
+                     ImeEvent{ImePreedit{"ka", std::pair<std::size_t, std::size_t>{0, 2}}},
+                     ImeEvent{ImePreedit{"", std::nullopt}}})
+    ida_y_vuelta(e);
+  ida_y_vuelta(PoliticaRueda{SentidoRueda::Natural, SentidoRueda::Clasico});
+  ida_y_vuelta(WheelDelta{0.5f, -2.0f, FuenteRueda::Touchpad});
+}
+
+TEST(Serde, NamedForms) {
+  EXPECT_EQ(to_value(Key{NamedKey::Enter}), leer(R"({"Named":"Enter"})"));
+  EXPECT_EQ(to_value(Key{Unidentified{}}), leer(R"("Unidentified")"));
+  EXPECT_EQ(to_value(Modifiers{.meta = true}),
+            leer(R"({"shift":false,"ctrl":false,"alt":false,"meta":true})"));
+}
+
+TEST(Serde, WrongShapesNameTheType) {
+  struct Caso {
+    const char* texto;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"1", "invalid type: integer `1`, expected enum Key"},
+      {R"({"Named":"Intro"})", "unknown variant `Intro`, expected one of `Enter`, `Escape`"},
+      {R"({"Nombrada":"Enter"})",
+       "unknown variant `Nombrada`, expected one of `Named`, `Character`, `Unidentified`"},
+  };
+  for (const auto& c : casos) {
+    auto r = from_value<Key>(leer(c.texto));
+    ASSERT_FALSE(r) << c.texto;
+    EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
+  }
+  EXPECT_EQ(from_value<Modifiers>(leer("[]")).error(),
+            "invalid type: sequence, expected struct Modifiers");
+  EXPECT_EQ(from_value<Modifiers>(leer(R"({"shift":true})")).error(), "missing field `ctrl`");
+  EXPECT_EQ(from_value<KeyEvent>(leer("null")).error(),
+            "invalid type: null, expected struct KeyEvent");
+  EXPECT_EQ(from_value<ImeEvent>(leer(R"({"Preedit":"x"})")).error(),
+            "invalid type: string \"x\", expected struct variant ImeEvent::Preedit");
+  EXPECT_EQ(from_value<SentidoRueda>(leer("true")).error(),
+            "invalid type: boolean `true`, expected enum SentidoRueda");
+  EXPECT_EQ(from_value<PoliticaRueda>(leer("1.5")).error(),
+            "invalid type: floating point `1.5`, expected struct PoliticaRueda");
+  EXPECT_EQ(from_value<KeyState>(leer(R"("Pulsada")")).error(),
+            "unknown variant `Pulsada`, expected `Pressed` or `Released`");
+}
+
+} // namespace
+} // namespace tavok_entrada::serde

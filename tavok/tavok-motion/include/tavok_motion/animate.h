@@ -1,0 +1,36 @@
+// A detached ticker: posts a message about every 16 ms for the length of an animation plus
+// 32 ms, so the application updates and redraws at a steady rate while, say, a menu opens.
+#pragma once
+
+#include <tavok_despacho/despachador.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace tavok_motion {
+
+inline constexpr std::chrono::milliseconds kPasoAnimacion{16};
+inline constexpr std::chrono::milliseconds kColaAnimacion{32};
+
+// The first message goes out at once. The thread never stops early, even when the dispatcher
+// can no longer deliver; it owns its copy of the dispatcher and the message function.
+template <typename D, typename MakeMsg>
+requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
+void animate(const D& despachador, std::chrono::nanoseconds duracion, MakeMsg make_msg) {
+  using std::chrono::nanoseconds;
+  if (duracion > nanoseconds::max() - nanoseconds(kColaAnimacion))
+    throw std::overflow_error("overflow when adding durations");
+  const nanoseconds total = duracion + kColaAnimacion;
+  std::thread([destino = despachador, total, make_msg = std::move(make_msg)]() mutable {
+    const auto inicio = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - inicio <= total) {
+      destino.despachar(make_msg());
+      std::this_thread::sleep_for(kPasoAnimacion);
+    }
+  }).detach();
+}
+
+} // namespace tavok_motion

@@ -1,0 +1,64 @@
+#include <tavok_motion/animate.h>
+#include <tavok_motion/tween.h>
+
+#include <tavok_ui/handle.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+namespace tavok_motion {
+namespace {
+
+// Counts posts; the ticker thread holds its own copy.
+struct Contador {
+  std::shared_ptr<std::atomic<int>> posts = std::make_shared<std::atomic<int>>(0);
+  void despachar(int) const { ++*posts; }
+};
+
+TEST(Animate, ZeroDurationStillPostsAFewAndEnds) {
+  auto posts = std::make_shared<std::atomic<int>>(0);
+  std::weak_ptr<std::atomic<int>> vivo = posts;
+  {
+    Contador c{posts};
+    animate(c, std::chrono::nanoseconds(0), [] { return 1; });
+  }
+  posts.reset();
+  // The ticker ends on its own: its copy of the dispatcher goes away.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!vivo.expired() && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(vivo.expired());
+}
+
+TEST(Animate, FirstPostIsImmediateAndDetachedHandleDropsAll) {
+  Contador c;
+  animate(c, std::chrono::milliseconds(80), [] { return 1; });
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (*c.posts == 0 && std::chrono::steady_clock::now() < limite)
+    std::this_thread::yield();
+  EXPECT_GE(*c.posts, 1);
+  static_assert(tavok_despacho::Despachador<tavok_ui::Handle<int>, int>);
+  animate(tavok_ui::Handle<int>::detached(), std::chrono::milliseconds(1), [] { return 1; });
+}
+
+TEST(Animate, OverflowingDurationIsRefused) {
+  EXPECT_THROW(animate(Contador{}, std::chrono::nanoseconds::max(), [] { return 1; }),
+               std::overflow_error);
+}
+
+TEST(Tween, ProgressCases) {
+  const auto t0 = std::chrono::steady_clock::now();
+  auto cubica = [](float t) { return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); };
+  Tween<float> menu{t0, std::chrono::milliseconds(80), cubica, 0.0f, 1.0f};
+  EXPECT_FLOAT_EQ(menu.progress_en(t0 + std::chrono::seconds(1) + std::chrono::milliseconds(80)),
+                  cubica(1.0f));
+  EXPECT_FLOAT_EQ(menu.progress_en(t0 + std::chrono::milliseconds(40)), cubica(0.5f));
+  EXPECT_FLOAT_EQ(menu.progress_en(t0), 0.0f);
+  Tween<float> cero{t0, std::chrono::nanoseconds(0), [](float) { return 0.25f; }, 0.0f, 1.0f};
+  EXPECT_EQ(cero.progress_en(t0), 1.0f);
+}
+
+} // namespace
+} // namespace tavok_motion

@@ -1,0 +1,81 @@
+#include "tavok_theme/accent_gradient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+namespace tavok_theme {
+namespace {
+
+// Process-wide by design: the bridge publishes, painters on any thread read.
+std::atomic<bool> ACENTO_ENCENDIDO{false};
+std::array<std::atomic<std::uint32_t>, kAcentoParadas> ACENTO_PARADA{};
+std::atomic<bool> TRAMO_ENCENDIDO{false};
+std::atomic<float> TRAMO_DESDE{0.0f};
+std::atomic<float> TRAMO_ANCHO{0.0f};
+
+// x·255 + 0.5 clamped to [0, 255] and truncated; a NaN channel counts as 0.
+std::uint32_t byte_of(float x) {
+  const float v = x * 255.0f + 0.5f;
+  return v >= 0.0f ? static_cast<std::uint32_t>(std::min(v, 255.0f)) : 0;
+}
+
+// 0xRRGGBBAA.
+std::uint32_t pack(const Color& c) {
+  return byte_of(c.r) << 24 | byte_of(c.g) << 16 | byte_of(c.b) << 8 | byte_of(c.a);
+}
+
+Color unpack(std::uint32_t w) {
+  return Color::rgba8(static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
+                      static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w));
+}
+
+} // namespace
+
+void publicar_acento_gradiente(std::optional<std::span<const Color>> stops) {
+  if (stops && stops->size() == kAcentoParadas) {
+    for (std::size_t i = 0; i < kAcentoParadas; ++i)
+      ACENTO_PARADA[i].store(pack((*stops)[i]));
+    ACENTO_ENCENDIDO.store(true); // after the stops
+  } else {
+    ACENTO_ENCENDIDO.store(false);
+  }
+}
+
+std::optional<Paradas> acento_gradiente_vigente() {
+  if (!ACENTO_ENCENDIDO.load())
+    return std::nullopt;
+  Paradas out;
+  for (std::size_t i = 0; i < kAcentoParadas; ++i)
+    out[i] = unpack(ACENTO_PARADA[i].load());
+  return out;
+}
+
+std::optional<Paradas> relleno_activo(const Color& base) {
+  auto stops = acento_gradiente_vigente();
+  if (!stops)
+    return std::nullopt;
+  for (Color& s : *stops)
+    s = {(s.r + base.r) * 0.5f, (s.g + base.g) * 0.5f, (s.b + base.b) * 0.5f, base.a};
+  return stops;
+}
+
+void fijar_tramo_de_pantalla(std::optional<Tramo> tramo) {
+  if (tramo && tramo->ancho > 0.0f) {
+    TRAMO_DESDE.store(tramo->desde);
+    TRAMO_ANCHO.store(tramo->ancho);
+    TRAMO_ENCENDIDO.store(true);
+  } else {
+    TRAMO_ENCENDIDO.store(false);
+  }
+}
+
+std::optional<std::pair<platform::geom::Point, platform::geom::Point>> puntas_en_superficie() {
+  if (!TRAMO_ENCENDIDO.load())
+    return std::nullopt;
+  const double desde = TRAMO_DESDE.load();
+  const double ancho = TRAMO_ANCHO.load();
+  return std::pair{platform::geom::Point{-desde, 0}, platform::geom::Point{ancho - desde, 0}};
+}
+
+} // namespace tavok_theme

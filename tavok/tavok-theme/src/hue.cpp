@@ -1,0 +1,127 @@
+#include "tavok_theme/hue.h"
+
+#include <cmath>
+
+namespace tavok_theme {
+namespace {
+
+// A hue's position within its 60° sector, fixed while saturation and value are fitted.
+struct Sector {
+  int index = 0; // 0..5
+  float k = 0;   // 1 − |(h mod 2) − 1|
+};
+
+Sector sector_of(float hue) {
+  const float h = hue / 60.0f;
+  return {h < 0.0f ? 0 : static_cast<int>(h), 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f)};
+}
+
+Color hsv(Sector s, float sat, float value, float alpha) {
+  const float c = value * sat;
+  const float x = s.k * c;
+  const float m = value - c;
+  float r = 0, g = 0, b = 0;
+  switch (s.index) {
+  case 0:
+    r = c, g = x, b = 0;
+    break;
+  case 1:
+    r = x, g = c, b = 0;
+    break;
+  case 2:
+    r = 0, g = c, b = x;
+    break;
+  case 3:
+    r = 0, g = x, b = c;
+    break;
+  case 4:
+    r = x, g = 0, b = c;
+    break;
+  default:
+    r = c, g = 0, b = x;
+    break;
+  }
+  return {r + m, g + m, b + m, alpha};
+}
+
+float luminance_at(Sector s, float sat, float value) {
+  return relative_luminance(hsv(s, sat, value, 1.0f));
+}
+
+} // namespace
+
+float linearizar(float c) {
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float relative_luminance(const Color& c) {
+  return 0.2126f * linearizar(c.r) + 0.7152f * linearizar(c.g) + 0.0722f * linearizar(c.b);
+}
+
+Color girar_matiz(const Color& c, float degrees) {
+  // 1. Value, minimum and chroma; fmax and fmin let a NaN component yield to the others.
+  const float v = std::fmax(std::fmax(c.r, c.g), c.b);
+  const float lo = std::fmin(std::fmin(c.r, c.g), c.b);
+  const float chroma = v - lo;
+
+  // 2. Hue in degrees.
+  float hue = 0;
+  if (chroma > 0) {
+    float h;
+    if (v == c.r)
+      h = std::fmod((c.g - c.b) / chroma, 6.0f);
+    else if (v == c.g)
+      h = (c.b - c.r) / chroma + 2.0f;
+    else
+      h = (c.r - c.g) / chroma + 4.0f;
+    hue = 60.0f * h;
+    if (hue < 0)
+      hue += 360.0f;
+  }
+
+  // 3. Black, greys and nearly grey colours are never tinted.
+  if (v <= 0)
+    return c;
+  const float sat = chroma / v;
+  if (sat < 0.02f)
+    return c;
+
+  // 4. The luminance to keep.
+  const float target = relative_luminance(c);
+
+  // 5. The new hue's sector.
+  float turned = std::fmod(hue + degrees, 360.0f);
+  if (turned < 0)
+    turned += 360.0f;
+  const Sector sector = sector_of(turned);
+
+  // 7. When even full value is too dark at the new hue, give up saturation first: keep the
+  // largest tested saturation that still reaches the target.
+  float fitted_sat = sat;
+  if (target > luminance_at(sector, sat, 1.0f)) {
+    float s_lo = 0, s_hi = sat;
+    for (int i = 0; i < 20; ++i) {
+      const float mid = (s_hi + s_lo) * 0.5f;
+      if (luminance_at(sector, mid, 1.0f) < target)
+        s_hi = mid;
+      else
+        s_lo = mid;
+    }
+    fitted_sat = s_lo;
+  }
+
+  // 8. The value that meets the target luminance.
+  float v_lo = 0, v_hi = 1;
+  for (int i = 0; i < 20; ++i) {
+    const float mid = (v_lo + v_hi) * 0.5f;
+    if (target > luminance_at(sector, fitted_sat, mid))
+      v_lo = mid;
+    else
+      v_hi = mid;
+  }
+
+  // 9. Not quantised; alpha untouched.
+  return hsv(sector, fitted_sat, (v_lo + v_hi) * 0.5f, c.a);
+}
+
+} // namespace tavok_theme

@@ -1,0 +1,44 @@
+// What an accessibility action does to a node of the last full frame: the id scheme of the
+// accessibility tree and the message of a main-tree node for an action.
+#pragma once
+
+#include <tavok_ui/user_event.h>
+
+#include <tavok_compositor/mounted.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace tavok_ui::a11y {
+
+// Ids: 1 is the window root, 1000 + i the main mounted node i, and 2^40 + h × 2^24 + k the
+// node k of an external tree grafted at main node h.
+inline constexpr std::uint64_t kBaseInjertos = std::uint64_t{1} << 40;
+
+// The main-tree index of an id: id − 1000 when 1000 ≤ id < 2^40.
+std::optional<std::size_t> mounted_idx_for(std::uint64_t id);
+
+struct Injerto {
+  std::size_t host = 0;
+  std::size_t interno = 0;
+};
+// The host index and inner index of a grafted id (≥ 2^40).
+std::optional<Injerto> injerto_de(std::uint64_t id);
+
+// A role of a text field (single- or multi-line).
+bool es_campo(std::optional<std::uint8_t> role);
+
+// The message that performs a click, collapse or expand on main node `idx`: its own click, or
+// for a node with a role the single clickable plain descendant it stands for.
+tavok_compositor::AnyMsg accion_propia(const tavok_compositor::Mounted& mounted,
+                                       const tavok_compositor::ComputedLayout& layout,
+                                       std::size_t idx, EventoAccesibilidad::Accion accion);
+
+// The message of an action on node `interno` of the tree grafted at main node `host`
+// (nothing when the node does not support the action).
+tavok_compositor::AnyMsg accion_injertada(const tavok_compositor::Mounted& mounted,
+                                          const tavok_compositor::ComputedLayout& layout,
+                                          Injerto destino, EventoAccesibilidad::Accion accion);
+
+} // namespace tavok_ui::a11y

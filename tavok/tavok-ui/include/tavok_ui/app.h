@@ -1,0 +1,45 @@
+// The application interface. The runtime calls it statically (the application type is a
+// compile-time parameter) and only on the event-loop thread. The application owns its model
+// type `Model` and its message type `Msg`; messages move to other threads through Handle.
+#pragma once
+
+#include <tavok_entrada/key.h>
+#include <tavok_ui/handle.h>
+
+#include <tavok_compositor/view.h>
+
+#include <concepts>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tavok_ui {
+
+// The window's initial inner size, in logical pixels.
+struct TamanoLogico {
+  double ancho = 0;
+  double alto = 0;
+};
+
+template <typename A>
+concept App = std::movable<typename A::Model> && std::copy_constructible<typename A::Msg> &&
+    requires(typename A::Model model, const typename A::Model& vista, typename A::Msg msg,
+             const Handle<typename A::Msg>& handle, const tavok_entrada::KeyEvent& tecla,
+             std::filesystem::path ruta) {
+  // Once per process, inside the first bring-up of the window, timed by the watchdog.
+  { A::init(handle) } -> std::same_as<typename A::Model>;
+  // Takes the model and one message, returns the new model.
+  { A::update(std::move(model), std::move(msg), handle) } -> std::same_as<typename A::Model>;
+  // The main view, built for every full frame; the optional overlay above it.
+  { A::view(vista) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
+  {
+    A::view_overlay(vista)
+    } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
+  // Every key event but those the runtime consumes (focus moves, copying a selection).
+  { A::on_key(vista, tecla) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::on_file_drop(vista, std::move(ruta)) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::title() } -> std::convertible_to<std::string>;
+  { A::initial_size() } -> std::same_as<TamanoLogico>;
+};
+
+} // namespace tavok_ui

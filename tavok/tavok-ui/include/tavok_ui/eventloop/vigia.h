@@ -1,0 +1,92 @@
+// The slow-update watchdog: every update, view and view_overlay that the runtime calls on the
+// event-loop thread is timed, and a call that takes at least its threshold prints a warning
+// for the application developer. Each site warns on its first slow call and afterwards only
+// when a call beats that site's worst time. The wrapped call's result is always returned as is.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tavok_ui::eventloop::vigia {
+
+// Thresholds in milliseconds, read once per process: TAVOK_UI_SLOW_MS (default 100, for
+// update and init) and TAVOK_UI_SLOW_VIEW_MS (default 1000/60, for the views). A value <= 0
+// switches that watch off.
+double umbral_ms();
+double umbral_view_ms();
+// A variable's value as a threshold: a decimal number in the standard syntax without
+// surrounding blanks; unset, empty or unparsable gives the default.
+double leer_umbral(const char* valor, double por_defecto);
+
+struct Peor {
+  double peor_ms = 0.0;
+  std::uint32_t veces = 0; // every slow call at the site, also those that did not warn
+};
+
+// Worst times by site. Update sites and view sites share the map; their names never coincide.
+struct Vigia {
+  std::map<std::string, Peor, std::less<>> peor;
+
+  std::optional<std::string> registrar(std::string_view sitio, double ms, double umbral);
+  std::optional<std::string> registrar_vista(std::string_view sitio, double ms, double umbral);
+};
+
+// The path below the runtime library's folder ("tavok-ui/"), or the whole path.
+std::string_view nombre_corto(std::string_view ruta);
+
+// Register in this thread's watchdog and print the warning, if any.
+void avisar(std::string_view sitio, double ms, double umbral);
+void avisar_vista(std::string_view sitio, double ms, double umbral);
+void avisar_vista_primera(std::string_view sitio, double ms);
+// The one-off start-up check of init against the update threshold.
+void avisar_init(double ms);
+
+// Registers a slow update at the caller's source location.
+void avisar_update(const std::source_location& donde, double ms, double umbral);
+// The first slow view of this thread only prints the cold-cache notice.
+void avisar_view(double ms, double umbral);
+
+double milisegundos(std::chrono::steady_clock::duration d);
+
+// Times `llamada` against `umbral`; `al_ser_lenta(ms)` runs when it took at least that long.
+template <typename F, typename Aviso> auto cronometrar(double umbral, F&& llamada, Aviso&& aviso) {
+  if (!(umbral > 0.0))
+    return std::forward<F>(llamada)();
+  const auto inicio = std::chrono::steady_clock::now();
+  auto resultado = std::forward<F>(llamada)();
+  const double ms = milisegundos(std::chrono::steady_clock::now() - inicio);
+  if (ms >= umbral)
+    aviso(ms);
+  return resultado;
+}
+
+// The three wrappers. `A` is the application type.
+template <typename A, typename Model, typename Msg, typename H>
+Model aplicar_update(Model model, Msg msg, const H& handle,
+                     std::source_location donde = std::source_location::current()) {
+  const double t = umbral_ms();
+  return cronometrar(
+      t, [&] { return A::update(std::move(model), std::move(msg), handle); },
+      [&](double ms) { avisar_update(donde, ms, t); });
+}
+
+template <typename A, typename Model> auto aplicar_view(const Model& model) {
+  const double t = umbral_view_ms();
+  return cronometrar(
+      t, [&] { return A::view(model); }, [&](double ms) { avisar_view(ms, t); });
+}
+
+template <typename A, typename Model> auto aplicar_view_overlay(const Model& model) {
+  const double t = umbral_view_ms();
+  return cronometrar(
+      t, [&] { return A::view_overlay(model); },
+      [&](double ms) { avisar_vista("view_overlay()", ms, t); });
+}
+
+} // namespace tavok_ui::eventloop::vigia

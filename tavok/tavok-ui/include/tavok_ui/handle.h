@@ -1,0 +1,108 @@
+// The cross-thread door to the event loop. Worker, timer and animation threads hand it a
+// message; the runtime applies it with the application's update on the event-loop thread.
+//
+// Three forms: Proxy (the loop's user-event queue: every send also wakes the loop), Detached
+// (messages are dropped; spawn still runs its job, spawn_periodic starts nothing) and Lifted
+// (a shared function object receives every message on the sending thread). Copies share what
+// they hold; a copy costs one reference-count increment.
+#pragma once
+
+#include <tavok_ui/cola.h>
+#include <tavok_ui/user_event.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tavok_ui {
+
+template <typename Msg> class Handle {
+public:
+  using Cola = ColaEventos<UserEvent<Msg>>;
+  using Funcion = std::shared_ptr<const std::function<void(Msg)>>;
+  enum class Forma { Proxy, Detached, Lifted };
+
+  static Handle proxy(std::shared_ptr<Cola> cola) { return Handle(std::move(cola)); }
+  static Handle detached() { return Handle(std::monostate{}); }
+  static Handle lifted(Funcion funcion) { return Handle(std::move(funcion)); }
+
+  Forma forma() const { return static_cast<Forma>(m_forma.index()); }
+
+  // Never blocks and never runs update itself: from inside update the message is applied
+  // later, after the current event. Dropped quietly once the loop is gone.
+  void dispatch(Msg msg) const {
+    switch (forma()) {
+    case Forma::Proxy:
+      (void)std::get<0>(m_forma)->enviar(evento::Message<Msg>{std::move(msg)});
+      return;
+    case Forma::Detached:
+      return;
+    case Forma::Lifted:
+      (*std::get<2>(m_forma))(std::move(msg));
+      return;
+    }
+  }
+  void despachar(Msg msg) const { dispatch(std::move(msg)); }
+
+  // Runs `job` once on a new thread and posts the message it returns. The thread owns the job
+  // and its own copy of the handle; nobody waits for it.
+  template <typename Job> void spawn(Job&& job) const {
+    static_assert(std::is_invocable_r_v<Msg, std::decay_t<Job>&>);
+    std::thread([destino = *this, job = std::forward<Job>(job)]() mutable {
+      destino.dispatch(job());
+    }).detach();
+  }
+
+  // Posts `producer()` every `periodo`, the first one period after the call. In Proxy form the
+  // thread keeps at most one of its messages waiting in the queue (a tick that finds the
+  // previous one still queued is skipped, so a slow update never lets ticks pile up), and it
+  // ends as soon as the loop is gone. In Lifted form it never ends.
+  template <typename Producer>
+  void spawn_periodic(std::chrono::nanoseconds periodo, Producer&& producer) const {
+    static_assert(std::is_invocable_r_v<Msg, std::decay_t<Producer>&>);
+    switch (forma()) {
+    case Forma::Detached:
+      return;
+    case Forma::Lifted:
+      std::thread([funcion = std::get<2>(m_forma), periodo,
+                   producer = std::forward<Producer>(producer)]() mutable {
+        for (;;) {
+          std::this_thread::sleep_for(periodo);
+          (*funcion)(producer());
+        }
+      }).detach();
+      return;
+    case Forma::Proxy: {
+      auto cola = std::get<0>(m_forma);
+      cola->hilo_entra();
+      std::thread([cola, periodo, producer = std::forward<Producer>(producer)]() mutable {
+        {
+          // The producer is released before the thread signs off.
+          auto propio = std::move(producer);
+          auto ficha = std::make_shared<std::atomic<bool>>(false);
+          while (cola->dormir(periodo)) {
+            if (ficha->load(std::memory_order_acquire))
+              continue;
+            if (!cola->enviar(evento::Message<Msg>{propio()}, ficha))
+              break;
+          }
+        }
+        cola->hilo_sale();
+      }).detach();
+      return;
+    }
+    }
+  }
+
+private:
+  using Contenido = std::variant<std::shared_ptr<Cola>, std::monostate, Funcion>;
+  explicit Handle(Contenido forma) : m_forma(std::move(forma)) {}
+
+  Contenido m_forma;
+};
+
+} // namespace tavok_ui

@@ -1,0 +1,120 @@
+// What the runtime keeps for the main window, and the pending gestures and key repeat that
+// the idle handler fires.
+#pragma once
+
+#include <tavok_ui/app.h>
+#include <tavok_ui/eventloop/graficos.h>
+#include <tavok_ui/eventloop/plataforma.h>
+
+#include <tavok_compositor/mounted.h>
+#include <tavok_compositor/render/retenido.h>
+#include <tavok_text/typesetter.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace tavok_ui {
+
+using eventloop::Instante;
+
+inline constexpr std::chrono::milliseconds kPrimeraRepeticion{600};
+inline constexpr std::chrono::milliseconds kRepeticion{40};
+
+// A gesture's outcome: a stored message, or a handler called with the node-local position and
+// the node's size.
+template <typename Msg> struct GestureResolved {
+  using Manejador = std::function<std::optional<Msg>(float x, float y, float w, float h)>;
+  std::variant<Msg, Manejador> que;
+  float x = 0, y = 0, w = 0, h = 0;
+
+  std::optional<Msg> resolver() const {
+    if (const Msg* m = std::get_if<Msg>(&que))
+      return *m;
+    return std::get<Manejador>(que)(x, y, w, h);
+  }
+};
+
+template <typename Msg> struct PendingLongPress {
+  Instante deadline;
+  GestureResolved<Msg> outcome;
+};
+
+// Empty, or a message with or without a deadline; fires at the deadline while armed.
+template <typename Msg> struct PendingClick {
+  std::optional<Instante> deadline;
+  bool armed = false;
+  std::optional<Msg> msg;
+};
+
+// The runtime's own key repeat: the held key as the platform delivered it, when the next
+// repeat is due, and whether the loop already polled once for it.
+struct RepeticionTecla {
+  std::optional<eventloop::TeclaPlataforma> tecla;
+  std::optional<Instante> deadline; // absent: disarmed
+  bool due = false;
+
+  void armar(eventloop::TeclaPlataforma t, Instante ahora) {
+    tecla = std::move(t);
+    deadline = ahora + kPrimeraRepeticion;
+    due = false;
+  }
+  void desarmar() {
+    tecla.reset();
+    deadline.reset();
+    due = false;
+  }
+};
+
+// The overlay tree of the last full frame.
+struct OverlayCache {
+  std::optional<std::size_t> hover; // the overlay node under the pointer with a hover fill
+  tavok_compositor::Mounted mounted;
+  tavok_compositor::ComputedLayout computed_layout;
+};
+
+// The last full frame of the main window, kept while nothing has changed: input is hit-tested
+// against it and the accessibility tree is built from it.
+struct RenderCache {
+  std::optional<std::size_t> drop_target; // under the pointer during a keyed drag
+  std::optional<OverlayCache> overlay;
+  tavok_compositor::Mounted mounted;
+  tavok_compositor::ComputedLayout computed_layout;
+};
+
+// Everything tied to the main window: built at once by `resumed`, dropped at once (but the
+// model) by `suspended`.
+template <App A> struct RuntimeState {
+  using Model = typename A::Model;
+  using Msg = typename A::Msg;
+
+  eventloop::Ventana window;
+  eventloop::GraficosPtr graficos; // absent on a platform without native windows
+  std::unique_ptr<tavok_text::Typesetter> typesetter;
+  std::optional<Model> model; // absent only while update runs
+
+  tavok_compositor::LayoutTree layout;
+  tavok_compositor::LayoutTree overlay_layout;
+  std::optional<tavok_compositor::render::retenido::RetainedLayout> retained;
+  // The last frame's main tree between a message and the next frame, for its re-use.
+  std::optional<tavok_compositor::Mounted> mounted;
+  std::optional<tavok_compositor::ComputedLayout> computed_layout;
+  std::optional<RenderCache> render_cache;
+
+  tavok_entrada::Modifiers modifiers;
+  RepeticionTecla repeticion;
+  // Set for good once the platform delivers its own repeats.
+  bool repeticion_plataforma = false;
+
+  std::optional<PendingLongPress<Msg>> long_press;
+  PendingClick<Msg> pending_click;
+  PendingClick<Msg> pending_right_click; // has no deadline: the idle handler leaves it alone
+  std::optional<std::uint64_t> focus;
+  double cursor_x = 0, cursor_y = 0;
+  bool boton_izquierdo = false; // held, by the mouse or the emulating finger
+  bool fullscreen = false;
+};
+
+} // namespace tavok_ui

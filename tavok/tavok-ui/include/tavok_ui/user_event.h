@@ -1,0 +1,59 @@
+// What other threads can put into the event loop.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tavok_ui {
+
+// An event of the accessibility layer for the main window.
+struct EventoAccesibilidad {
+  enum class Tipo : std::uint8_t { ArbolInicial, Accion, Desactivada };
+  enum class Accion : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Otra };
+  Tipo tipo = Tipo::ArbolInicial;
+  std::uint64_t nodo = 0; // target of an action
+  Accion accion = Accion::Otra;
+  std::optional<std::string> dato;
+};
+
+namespace evento {
+template <typename Msg> struct Message { Msg msg; };
+struct Exit {};
+struct OpenWindow {
+  std::string title;
+  std::uint64_t id = 0;                // chosen by the sender
+  std::uint32_t width = 0, height = 0; // logical pixels
+};
+struct CloseWindow {
+  std::uint64_t id = 0;
+};
+struct Minimize {
+  bool minimizar = true; // false restores
+};
+struct Fullscreen {
+  bool completa = true; // false goes back to a window
+};
+struct Wake {};
+struct Accessibility {
+  EventoAccesibilidad evento;
+};
+struct TextHook {
+  std::string texto;
+};
+struct PathRequest {
+  std::promise<std::optional<std::filesystem::path>> respuesta;
+};
+} // namespace evento
+
+// The variants in their fixed order; only Message and Accessibility are posted in this system.
+template <typename Msg>
+using UserEvent =
+    std::variant<evento::Message<Msg>, evento::Exit, evento::OpenWindow, evento::CloseWindow,
+                 evento::Minimize, evento::Fullscreen, evento::Wake, evento::Accessibility,
+                 evento::TextHook, evento::PathRequest>;
+
+} // namespace tavok_ui

@@ -1,0 +1,120 @@
+#include "tavok_ui/a11y/acciones.h"
+
+#include <algorithm>
+
+namespace tavok_ui::a11y {
+namespace {
+
+using tavok_compositor::AnyMsg;
+using tavok_compositor::MountedNode;
+using Accion = EventoAccesibilidad::Accion;
+
+constexpr std::uint8_t kRolGenerico = 32;
+
+bool clicable(const MountedNode& n) {
+  return n.on_click.has_value() || n.rare_or_default().on_click_at != nullptr;
+}
+
+// The node that a click on `idx` stands for.
+std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& m, std::size_t idx) {
+  const MountedNode& nodo = m.nodes[idx];
+  if (clicable(nodo))
+    return idx;
+  if (!nodo.semantics || nodo.semantics->role == kRolGenerico)
+    return std::nullopt;
+  std::optional<std::size_t> unico;
+  const std::size_t fin = std::min(nodo.subtree_end, m.nodes.size());
+  for (std::size_t i = idx + 1; i < fin; ++i) {
+    const MountedNode& d = m.nodes[i];
+    const bool llano = !d.semantics || d.semantics->role == kRolGenerico;
+    if (llano && clicable(d)) {
+      if (unico)
+        return std::nullopt; // two or more: the node stands for none of them
+      unico = i;
+    }
+  }
+  return unico;
+}
+
+} // namespace
+
+std::optional<std::size_t> mounted_idx_for(std::uint64_t id) {
+  if (id >= 1000 && id < kBaseInjertos)
+    return static_cast<std::size_t>(id - 1000);
+  return std::nullopt;
+}
+
+std::optional<Injerto> injerto_de(std::uint64_t id) {
+  if (id < kBaseInjertos)
+    return std::nullopt;
+  const std::uint64_t resto = id - kBaseInjertos;
+  return Injerto{static_cast<std::size_t>(resto >> 24), static_cast<std::size_t>(id & 0xFFFFFF)};
+}
+
+bool es_campo(std::optional<std::uint8_t> role) {
+  return role && (*role == 1 || *role == 29);
+}
+
+AnyMsg accion_propia(const tavok_compositor::Mounted& m,
+                     const tavok_compositor::ComputedLayout& layout, std::size_t idx,
+                     Accion accion) {
+  if (idx >= m.nodes.size())
+    return {};
+  const MountedNode& nodo = m.nodes[idx];
+  const std::optional<bool> expandido = nodo.semantics ? nodo.semantics->expanded : std::nullopt;
+  const bool responde = accion == Accion::Click ||
+                        (nodo.semantics && accion == Accion::Collapse && expandido == true) ||
+                        (nodo.semantics && accion == Accion::Expand && expandido == false);
+  if (!responde)
+    return {};
+  const auto objetivo = objetivo_de_clic(m, idx);
+  if (!objetivo)
+    return {};
+  const MountedNode& t = m.nodes[*objetivo];
+  if (const auto& h = t.rare_or_default().on_click_at) {
+    const auto rect = layout.get(t.node_id);
+    if (!rect)
+      return {};
+    return (*h)(rect->w / 2, rect->h / 2, rect->w, rect->h);
+  }
+  return t.on_click;
+}
+
+AnyMsg accion_injertada(const tavok_compositor::Mounted& m,
+                        const tavok_compositor::ComputedLayout& layout, Injerto destino,
+                        Accion accion) {
+  if (destino.host >= m.nodes.size())
+    return {};
+  const MountedNode& host = m.nodes[destino.host];
+  const auto& raro = host.rare_or_default();
+  if (!raro.a11y_subtree || destino.interno >= raro.a11y_subtree->nodes.size())
+    return {};
+  const auto& g = raro.a11y_subtree->nodes[destino.interno];
+  // A click lands at the grafted node's centre, clamped into the host.
+  auto clic = [&]() -> AnyMsg {
+    const auto rect = layout.get(host.node_id);
+    if (!raro.on_click_at || !rect)
+      return {};
+    const float x = std::clamp(g.x + g.w * 0.5f, 0.0f, rect->w);
+    const float y = std::clamp(g.y + g.h * 0.5f, 0.0f, rect->h);
+    return (*raro.on_click_at)(x, y, rect->w, rect->h);
+  };
+  switch (accion) {
+  case Accion::Click:
+    return g.clickable ? clic() : AnyMsg{};
+  case Accion::Focus:
+    return (g.focusable || es_campo(g.role)) ? clic() : AnyMsg{};
+  case Accion::Collapse:
+    return (g.clickable && g.expanded == true) ? clic() : AnyMsg{};
+  case Accion::Expand:
+    return (g.clickable && g.expanded == false) ? clic() : AnyMsg{};
+  case Accion::ScrollIntoView:
+    return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(destino.interno))
+                            : AnyMsg{};
+  case Accion::Otra:
+    return {};
+  }
+  return {};
+}
+
+} // namespace tavok_ui::a11y

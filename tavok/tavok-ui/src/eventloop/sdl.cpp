@@ -1,0 +1,385 @@
+#include "tavok_ui/eventloop/sdl.h"
+
+#include "teclado_xkb.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace tavok_ui::eventloop {
+namespace {
+
+std::atomic<bool> BUCLE_CREADO{false};
+
+class DespertadorSdl : public Despertador {
+public:
+  explicit DespertadorSdl(Uint32 tipo) : m_tipo(tipo) {}
+  bool despertar() override {
+    SDL_Event e{};
+    e.type = m_tipo;
+    return SDL_PushEvent(&e) == 1;
+  }
+
+private:
+  Uint32 m_tipo;
+};
+
+tavok_entrada::Modifiers modificadores(Uint16 mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+          (mod & KMOD_GUI) != 0};
+}
+
+// A key when no keymap could be compiled: the layout SDL reports, without text for
+// modified keys.
+TeclaPlataforma tecla_sin_keymap(const SDL_KeyboardEvent& k) {
+  TeclaPlataforma t;
+  t.pulsada = k.state == SDL_PRESSED;
+  t.repeticion = k.repeat != 0;
+  const SDL_Keycode sym = k.keysym.sym;
+  if (sym > 0x20 && sym < 0x7f) {
+    t.logica = {TeclaLogica::Tipo::Caracter, std::string(1, static_cast<char>(sym))};
+    if ((k.keysym.mod & KMOD_CTRL) == 0)
+      t.texto = t.logica.valor;
+  }
+  return t;
+}
+
+} // namespace
+
+struct BucleSdl::Impl : BucleActivo {
+  Uint32 tipo_despertar = 0;
+  std::shared_ptr<DespertadorSdl> despertador;
+  std::optional<TecladoXkb> teclado;
+  Manejador* manejador = nullptr;
+  std::vector<VentanaId> ventanas; // in creation order; the first is the main window
+  std::set<VentanaId> redibujos;
+  tavok_entrada::Modifiers ultimos_mods;
+  bool saliendo = false;
+
+  // Drivers with no blocking wait of their own (offscreen, dummy) would make SDL poll every
+  // millisecond; there the loop sleeps on this condition, which every pushed event signals.
+  bool espera_propia = false;
+  std::mutex espera_mutex;
+  std::condition_variable espera_cv;
+  bool evento_llegado = false;
+
+  static int vigilar(void* dato, SDL_Event* e) {
+    // Every poll pushes a sentinel of its own; it is no news.
+    if (e->type == SDL_POLLSENTINEL)
+      return 1;
+    auto* impl = static_cast<Impl*>(dato);
+    {
+      std::lock_guard lock(impl->espera_mutex);
+      impl->evento_llegado = true;
+    }
+    impl->espera_cv.notify_one();
+    return 1;
+  }
+
+  ~Impl() override {
+    if (espera_propia)
+      SDL_DelEventWatch(vigilar, this);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+  }
+
+  // --- BucleActivo
+  std::expected<Ventana, std::string> crear_ventana(std::string_view titulo, double ancho,
+                                                    double alto) override {
+    const std::string t(titulo);
+    SDL_Window* w = SDL_CreateWindow(
+        t.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        static_cast<int>(std::lround(ancho)), static_cast<int>(std::lround(alto)),
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (w == nullptr)
+      return std::unexpected(std::string(SDL_GetError()));
+    const VentanaId id = SDL_GetWindowID(w);
+    ventanas.push_back(id);
+    return Ventana{id, tavok_hal::Window(w, SDL_DestroyWindow)};
+  }
+  void mostrar(VentanaId id) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      SDL_ShowWindow(w);
+  }
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(VentanaId id) override {
+    int w = 0, h = 0;
+    if (SDL_Window* v = SDL_GetWindowFromID(id))
+      SDL_GL_GetDrawableSize(v, &w, &h);
+    return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+  }
+  void pedir_redibujo(VentanaId id) override { redibujos.insert(id); }
+  void minimizar(VentanaId id, bool si) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+      if (si) {
+        SDL_MinimizeWindow(w);
+      } else {
+        SDL_RestoreWindow(w);
+      }
+    }
+  }
+  void pantalla_completa(VentanaId id, bool si) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  void antes_de_presentar(VentanaId) override {}
+  void salir() override { saliendo = true; }
+  Instante ahora() override { return std::chrono::steady_clock::now(); }
+
+  // --- translation
+  double escala(VentanaId id) {
+    SDL_Window* v = SDL_GetWindowFromID(id);
+    if (v == nullptr)
+      return 1.0;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(v, &w, &h);
+    SDL_GL_GetDrawableSize(v, &pw, &ph);
+    return w > 0 ? static_cast<double>(pw) / w : 1.0;
+  }
+  VentanaId principal() {
+    std::erase_if(ventanas, [](VentanaId id) { return SDL_GetWindowFromID(id) == nullptr; });
+    return ventanas.empty() ? 0 : ventanas.front();
+  }
+  void a_ventana(VentanaId id, EventoVentana evento) {
+    if (id == 0)
+      id = principal();
+    if (id != 0)
+      manejador->window_event(*this, id, std::move(evento));
+  }
+
+  void tecla(const SDL_KeyboardEvent& k) {
+    const auto mods = modificadores(k.keysym.mod);
+    if (mods != ultimos_mods) {
+      ultimos_mods = mods;
+      a_ventana(k.windowID, ev::ModificadoresCambiados{mods});
+    }
+    TeclaPlataforma t;
+    if (teclado) {
+      EstadoModificadores m{(k.keysym.mod & KMOD_SHIFT) != 0, (k.keysym.mod & KMOD_CTRL) != 0,
+                            (k.keysym.mod & KMOD_CAPS) != 0, (k.keysym.mod & KMOD_NUM) != 0,
+                            (k.keysym.mod & KMOD_MODE) != 0};
+      t = teclado->traducir(evdev_de_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
+                            k.state == SDL_PRESSED, k.repeat != 0);
+    } else {
+      t = tecla_sin_keymap(k);
+    }
+    a_ventana(k.windowID, ev::Tecla{std::move(t)});
+  }
+
+  void manejar(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+      // Also what SIGINT and SIGTERM become: a close request of the main window.
+      if (principal() != 0) {
+        a_ventana(0, ev::CierrePedido{});
+      } else {
+        saliendo = true;
+      }
+      return;
+    case SDL_WINDOWEVENT: {
+      const VentanaId id = e.window.windowID;
+      switch (e.window.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        const auto [w, h] = tamano_fisico(id);
+        a_ventana(id, ev::Redimensionada{w, h});
+        return;
+      }
+      case SDL_WINDOWEVENT_EXPOSED:
+        pedir_redibujo(id);
+        return;
+      case SDL_WINDOWEVENT_CLOSE:
+        a_ventana(id, ev::CierrePedido{});
+        return;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        a_ventana(id, ev::Foco{true});
+        return;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        a_ventana(id, ev::Foco{false});
+        return;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        a_ventana(id, ev::EscalaCambiada{escala(id)});
+        return;
+      default:
+        return;
+      }
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      tecla(e.key);
+      return;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID)
+        return;
+      a_ventana(e.motion.windowID, ev::CursorMovido{e.motion.x * escala(e.motion.windowID),
+                                                    e.motion.y * escala(e.motion.windowID)});
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID)
+        return;
+      BotonRaton b = BotonRaton::Otro;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        b = BotonRaton::Izquierdo;
+      if (e.button.button == SDL_BUTTON_RIGHT)
+        b = BotonRaton::Derecho;
+      if (e.button.button == SDL_BUTTON_MIDDLE)
+        b = BotonRaton::Medio;
+      a_ventana(e.button.windowID, ev::Boton{b, e.type == SDL_MOUSEBUTTONDOWN});
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID)
+        return;
+      const double signo = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+      a_ventana(e.wheel.windowID,
+                ev::Rueda{false, signo * e.wheel.preciseX, signo * e.wheel.preciseY});
+      return;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const VentanaId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
+      const auto [w, h] = tamano_fisico(id);
+      const FaseToque fase = e.type == SDL_FINGERDOWN ? FaseToque::Inicio
+                             : e.type == SDL_FINGERUP ? FaseToque::Fin
+                                                      : FaseToque::Movimiento;
+      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
+                              e.tfinger.y * h});
+      return;
+    }
+    case SDL_DROPFILE:
+      if (e.drop.file != nullptr) {
+        std::filesystem::path ruta(e.drop.file);
+        SDL_free(e.drop.file);
+        a_ventana(e.drop.windowID, ev::ArchivoSoltado{std::move(ruta)});
+      }
+      return;
+    default:
+      return; // the wake-up and everything else: the queue is drained after each batch
+    }
+  }
+
+  bool esperar_propio(const Flujo& flujo, SDL_Event& e) {
+    if (SDL_PollEvent(&e) == 1)
+      return true;
+    {
+      std::unique_lock lock(espera_mutex);
+      auto llego = [&] { return evento_llegado; };
+      if (flujo.tipo == Flujo::Tipo::Hasta) {
+        espera_cv.wait_until(lock, flujo.hasta, llego);
+      } else {
+        espera_cv.wait(lock, llego);
+      }
+      evento_llegado = false;
+    }
+    return SDL_PollEvent(&e) == 1;
+  }
+
+  // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
+  std::expected<bool, std::string> esperar(const Flujo& flujo, SDL_Event& e) {
+    if (!redibujos.empty() || flujo.tipo == Flujo::Tipo::Sondear)
+      return SDL_PollEvent(&e) == 1;
+    if (espera_propia)
+      return esperar_propio(flujo, e);
+    if (flujo.tipo == Flujo::Tipo::Hasta) {
+      const auto falta = flujo.hasta - ahora();
+      if (falta <= Instante::duration::zero())
+        return SDL_PollEvent(&e) == 1;
+      // Rounded up, so the loop never wakes just before a deadline and spins on it.
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(falta).count();
+      // A zero here means the time ran out (SDL reports errors the same way, but the next
+      // wait without a limit would report a broken queue).
+      return SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1;
+    }
+    if (SDL_WaitEvent(&e) == 1)
+      return true;
+    return std::unexpected(std::string(SDL_GetError()));
+  }
+
+  std::expected<void, std::string> correr() {
+    manejador->resumed(*this);
+    Flujo flujo;
+    while (!saliendo) {
+      SDL_Event e;
+      auto hay = esperar(flujo, e);
+      if (!hay)
+        return std::unexpected(hay.error());
+      bool hubo = *hay;
+      while (hubo && !saliendo) {
+        manejar(e);
+        hubo = SDL_PollEvent(&e) == 1;
+      }
+      if (saliendo)
+        break;
+      manejador->user_events(*this);
+      if (saliendo)
+        break;
+      const std::set<VentanaId> pendientes = std::exchange(redibujos, {});
+      for (VentanaId id : pendientes) {
+        if (SDL_GetWindowFromID(id) != nullptr)
+          manejador->window_event(*this, id, ev::RedibujoPedido{});
+        if (saliendo)
+          break;
+      }
+      if (saliendo)
+        break;
+      flujo = manejador->about_to_wait(*this);
+    }
+    manejador->exiting(*this);
+    return {};
+  }
+};
+
+BucleSdl::BucleSdl(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+BucleSdl::~BucleSdl() = default;
+
+std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
+  if (BUCLE_CREADO.exchange(true))
+    return std::unexpected(std::string("el event loop ya se creó una vez en este proceso"));
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::string error = SDL_GetError();
+    SDL_Quit();
+    return std::unexpected(std::move(error));
+  }
+  // The runtime never enables the platform input method; SDL starts with it on.
+  SDL_StopTextInput();
+  const Uint32 tipo = SDL_RegisterEvents(1);
+  if (tipo == static_cast<Uint32>(-1)) {
+    SDL_Quit();
+    return std::unexpected(std::string("SDL_RegisterEvents: sin tipos de evento libres"));
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->tipo_despertar = tipo;
+  impl->despertador = std::make_shared<DespertadorSdl>(tipo);
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
+  std::optional<TecladoXkb::Nombres> nombres;
+  if (driver == "x11")
+    nombres = nombres_del_servidor_x();
+  impl->teclado = TecladoXkb::crear(nombres.value_or(TecladoXkb::Nombres{}));
+  if (driver == "offscreen" || driver == "dummy") {
+    impl->espera_propia = true;
+    SDL_AddEventWatch(Impl::vigilar, impl.get());
+  }
+  return std::unique_ptr<BucleSdl>(new BucleSdl(std::move(impl)));
+}
+
+std::shared_ptr<Despertador> BucleSdl::despertador() const {
+  return m_impl->despertador;
+}
+
+std::expected<void, std::string> BucleSdl::correr(Manejador& manejador) {
+  m_impl->manejador = &manejador;
+  auto r = m_impl->correr();
+  m_impl->manejador = nullptr;
+  return r;
+}
+
+} // namespace tavok_ui::eventloop

@@ -1,0 +1,235 @@
+#include "teclado_xkb.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <string>
+
+namespace tavok_ui::eventloop {
+
+struct TecladoXkb::Impl {
+  xkb_context* contexto = nullptr;
+  xkb_keymap* keymap = nullptr;
+  xkb_state* estado = nullptr;
+  xkb_mod_index_t shift = XKB_MOD_INVALID, ctrl = XKB_MOD_INVALID, caps = XKB_MOD_INVALID,
+                  num = XKB_MOD_INVALID, nivel3 = XKB_MOD_INVALID;
+  ~Impl() {
+    if (estado)
+      xkb_state_unref(estado);
+    if (keymap)
+      xkb_keymap_unref(keymap);
+    if (contexto)
+      xkb_context_unref(contexto);
+  }
+
+  xkb_mod_mask_t mascara(xkb_mod_index_t i, bool on) const {
+    return (on && i != XKB_MOD_INVALID) ? (xkb_mod_mask_t{1} << i) : 0;
+  }
+  void fijar(const EstadoModificadores& m, bool con_ctrl) const {
+    const xkb_mod_mask_t pulsados =
+        mascara(shift, m.shift) | mascara(nivel3, m.altgr) | mascara(ctrl, con_ctrl && m.ctrl);
+    const xkb_mod_mask_t fijados = mascara(caps, m.caps) | mascara(num, m.num);
+    xkb_state_update_mask(estado, pulsados, 0, fijados, 0, 0, 0);
+  }
+};
+
+std::optional<TecladoXkb> TecladoXkb::crear(const Nombres& nombres) {
+  auto impl = std::make_unique<Impl>();
+  impl->contexto = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!impl->contexto)
+    return std::nullopt;
+  auto o_nulo = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+  const xkb_rule_names rmlvo{o_nulo(nombres.rules), o_nulo(nombres.model), o_nulo(nombres.layout),
+                             o_nulo(nombres.variant), o_nulo(nombres.options)};
+  impl->keymap = xkb_keymap_new_from_names(impl->contexto, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!impl->keymap)
+    return std::nullopt;
+  impl->estado = xkb_state_new(impl->keymap);
+  if (!impl->estado)
+    return std::nullopt;
+  impl->shift = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_SHIFT);
+  impl->ctrl = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CTRL);
+  impl->caps = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CAPS);
+  impl->num = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_NUM);
+  impl->nivel3 = xkb_keymap_mod_get_index(impl->keymap, "Mod5");
+  return TecladoXkb(std::move(impl));
+}
+
+TecladoXkb::TecladoXkb(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TecladoXkb::~TecladoXkb() = default;
+TecladoXkb::TecladoXkb(TecladoXkb&&) noexcept = default;
+TecladoXkb& TecladoXkb::operator=(TecladoXkb&&) noexcept = default;
+
+TeclaPlataforma TecladoXkb::traducir(std::uint32_t evdev, EstadoModificadores mods, bool pulsada,
+                                     bool repeticion) const {
+  TeclaPlataforma tecla;
+  tecla.pulsada = pulsada;
+  tecla.repeticion = repeticion;
+  if (evdev == 0)
+    return tecla;
+  const xkb_keycode_t codigo = evdev + 8;
+  m_impl->fijar(mods, false);
+  tecla.logica = logica_de_keysym(xkb_state_key_get_one_sym(m_impl->estado, codigo));
+  if (mods.ctrl)
+    return tecla;
+  char buf[64];
+  const int n = xkb_state_key_get_utf8(m_impl->estado, codigo, buf, sizeof buf);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
+    return tecla;
+  const std::string texto(buf, static_cast<std::size_t>(n));
+  const unsigned char c = static_cast<unsigned char>(texto[0]);
+  const bool control = texto.size() == 1 && (c < 0x20 || c == 0x7f);
+  const bool de_edicion = c == '\r' || c == '\t' || c == '\b' || c == 0x1b || c == 0x7f;
+  if (!control || de_edicion)
+    tecla.texto = texto;
+  return tecla;
+}
+
+std::optional<TecladoXkb::Nombres> nombres_del_servidor_x() {
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return std::nullopt;
+  std::optional<TecladoXkb::Nombres> nombres;
+  const Atom propiedad = XInternAtom(x, "_XKB_RULES_NAMES", True);
+  Atom tipo = None;
+  int formato = 0;
+  unsigned long n = 0, resto = 0;
+  unsigned char* datos = nullptr;
+  if (propiedad != None &&
+      XGetWindowProperty(x, DefaultRootWindow(x), propiedad, 0, 1024, False, XA_STRING, &tipo,
+                         &formato, &n, &resto, &datos) == Success &&
+      datos != nullptr && formato == 8) {
+    // Five NUL-separated strings: rules, model, layout, variant, options.
+    std::string partes[5];
+    std::size_t i = 0;
+    for (unsigned long k = 0; k < n && i < 5; ++k) {
+      if (datos[k] == 0) {
+        ++i;
+      } else {
+        partes[i] += static_cast<char>(datos[k]);
+      }
+    }
+    nombres = TecladoXkb::Nombres{partes[0], partes[1], partes[2], partes[3], partes[4]};
+  }
+  if (datos != nullptr)
+    XFree(datos);
+  XCloseDisplay(x);
+  return nombres;
+}
+
+namespace {
+
+struct Nombrado {
+  std::uint32_t keysym;
+  const char* nombre;
+};
+
+constexpr Nombrado kNombrados[] = {
+    {XKB_KEY_Return, "Enter"},
+    {XKB_KEY_KP_Enter, "Enter"},
+    {XKB_KEY_ISO_Enter, "Enter"},
+    {XKB_KEY_Escape, "Escape"},
+    {XKB_KEY_BackSpace, "Backspace"},
+    {XKB_KEY_Tab, "Tab"},
+    {XKB_KEY_ISO_Left_Tab, "Tab"},
+    {XKB_KEY_KP_Tab, "Tab"},
+    {XKB_KEY_space, "Space"},
+    {XKB_KEY_KP_Space, "Space"},
+    {XKB_KEY_Delete, "Delete"},
+    {XKB_KEY_KP_Delete, "Delete"},
+    {XKB_KEY_Insert, "Insert"},
+    {XKB_KEY_KP_Insert, "Insert"},
+    {XKB_KEY_Home, "Home"},
+    {XKB_KEY_KP_Home, "Home"},
+    {XKB_KEY_End, "End"},
+    {XKB_KEY_KP_End, "End"},
+    {XKB_KEY_Prior, "PageUp"},
+    {XKB_KEY_KP_Prior, "PageUp"},
+    {XKB_KEY_Next, "PageDown"},
+    {XKB_KEY_KP_Next, "PageDown"},
+    {XKB_KEY_Up, "ArrowUp"},
+    {XKB_KEY_KP_Up, "ArrowUp"},
+    {XKB_KEY_Down, "ArrowDown"},
+    {XKB_KEY_KP_Down, "ArrowDown"},
+    {XKB_KEY_Left, "ArrowLeft"},
+    {XKB_KEY_KP_Left, "ArrowLeft"},
+    {XKB_KEY_Right, "ArrowRight"},
+    {XKB_KEY_KP_Right, "ArrowRight"},
+    {XKB_KEY_Shift_L, "Shift"},
+    {XKB_KEY_Shift_R, "Shift"},
+    {XKB_KEY_Control_L, "Control"},
+    {XKB_KEY_Control_R, "Control"},
+    {XKB_KEY_Alt_L, "Alt"},
+    {XKB_KEY_Alt_R, "Alt"},
+    {XKB_KEY_Meta_L, "Meta"},
+    {XKB_KEY_Meta_R, "Meta"},
+    {XKB_KEY_Super_L, "Super"},
+    {XKB_KEY_Super_R, "Super"},
+    {XKB_KEY_Hyper_L, "Hyper"},
+    {XKB_KEY_Hyper_R, "Hyper"},
+    {XKB_KEY_ISO_Level3_Shift, "AltGraph"},
+    {XKB_KEY_Mode_switch, "ModeChange"},
+    {XKB_KEY_Caps_Lock, "CapsLock"},
+    {XKB_KEY_Num_Lock, "NumLock"},
+    {XKB_KEY_Scroll_Lock, "ScrollLock"},
+    {XKB_KEY_Print, "PrintScreen"},
+    {XKB_KEY_Pause, "Pause"},
+    {XKB_KEY_Menu, "ContextMenu"},
+    {XKB_KEY_Clear, "Clear"},
+    {XKB_KEY_KP_Begin, "Clear"},
+};
+
+} // namespace
+
+TeclaLogica logica_de_keysym(std::uint32_t keysym) {
+  using T = TeclaLogica::Tipo;
+  if (keysym == XKB_KEY_NoSymbol)
+    return {T::NoIdentificada, {}};
+  for (const auto& n : kNombrados)
+    if (n.keysym == keysym)
+      return {T::Nombrada, n.nombre};
+  if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F35)
+    return {T::Nombrada, "F" + std::to_string(keysym - XKB_KEY_F1 + 1)};
+  if (keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek)
+    return {T::Muerta, {}};
+  char buf[16];
+  const int n = xkb_keysym_to_utf8(keysym, buf, sizeof buf);
+  if (n > 1) { // the count includes the terminating zero
+    const unsigned char c = static_cast<unsigned char>(buf[0]);
+    if (n == 2 && (c < 0x20 || c == 0x7f))
+      return {T::NoIdentificada, {}};
+    return {T::Caracter, std::string(buf, static_cast<std::size_t>(n - 1))};
+  }
+  return {T::NoIdentificada, {}};
+}
+
+std::uint32_t evdev_de_hid(std::uint32_t uso) {
+  // HID keyboard usages 0x00..0x73 in order, then the modifiers at 0xE0..0xE7.
+  static constexpr std::array<std::uint8_t, 0x74> kBloque = {
+      0,   0,   0,   0,   30,  48,  46,  32,
+      18,  33,  34,  35,  23,  36,  37,  38, // 0x00 a..l
+      50,  49,  24,  25,  16,  19,  31,  20,
+      22,  47,  17,  45,  21,  44,  2,   3, // 0x10 m..z 1 2
+      4,   5,   6,   7,   8,   9,   10,  11,
+      28,  1,   14,  15,  57,  12,  13,  26, // 0x20 3..0 ret..[
+      27,  43,  43,  39,  40,  41,  51,  52,
+      53,  58,  59,  60,  61,  62,  63,  64, // 0x30 ]..F6
+      65,  66,  67,  68,  87,  88,  99,  70,
+      119, 110, 102, 104, 111, 107, 109, 106, // 0x40 F7..right
+      105, 108, 103, 69,  98,  55,  74,  78,
+      96,  79,  80,  81,  75,  76,  77,  71, // 0x50 left..kp7
+      72,  73,  82,  83,  86,  127, 116, 117,
+      183, 184, 185, 186, 187, 188, 189, 190, // 0x60
+      191, 192, 193, 194,                     // 0x70 F21..F24
+  };
+  static constexpr std::array<std::uint8_t, 8> kModificadores = {29, 42, 56, 125, 97, 54, 100, 126};
+  if (uso < kBloque.size())
+    return kBloque[uso];
+  if (uso >= 0xE0 && uso <= 0xE7)
+    return kModificadores[uso - 0xE0];
+  return 0;
+}
+
+} // namespace tavok_ui::eventloop

@@ -1,0 +1,157 @@
+#include "tavok_ui/eventloop/vigia.h"
+
+#include <tavok_hal/aviso.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavok_ui::eventloop::vigia {
+namespace {
+
+constexpr const char* kNota = "(ver la nota de diseño «trabajo fuera del hilo de UI» de tavok)";
+
+thread_local Vigia VIGIA;
+thread_local bool PRIMER_VIEW = true;
+
+std::string decimales(double v, int cifras) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", cifras, v);
+  return buf;
+}
+
+// The shared four steps: none below the threshold, the first text on the site's first slow
+// call, the new-worst text when a call beats the site's worst.
+template <typename Primero, typename Peor_>
+std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, double ms, double umbral,
+                                         Primero primero, Peor_ nuevo_peor) {
+  if (!(umbral > 0.0) || !(ms >= umbral))
+    return std::nullopt;
+  auto it = v.peor.find(sitio);
+  if (it == v.peor.end())
+    it = v.peor.emplace(std::string(sitio), Peor{}).first;
+  Peor& p = it->second;
+  const std::uint32_t antes = p.veces;
+  ++p.veces;
+  if (antes == 0) {
+    p.peor_ms = ms;
+    return primero();
+  }
+  if (ms <= p.peor_ms)
+    return std::nullopt;
+  p.peor_ms = ms;
+  return nuevo_peor(p.veces);
+}
+
+void imprimir(const std::optional<std::string>& texto) {
+  if (texto)
+    tavok_hal::aviso::escribir_linea(*texto);
+}
+
+} // namespace
+
+double leer_umbral(const char* valor, double por_defecto) {
+  if (valor == nullptr || *valor == '\0')
+    return por_defecto;
+  std::string_view texto(valor);
+  // The standard syntax allows one leading plus sign, which from_chars does not.
+  if (texto.size() > 1 && texto[0] == '+' && texto[1] != '-' && texto[1] != '+')
+    texto.remove_prefix(1);
+  double v = 0;
+  const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+  if (error != std::errc() || fin != texto.data() + texto.size())
+    return por_defecto;
+  return v;
+}
+
+double umbral_ms() {
+  static const double t = leer_umbral(std::getenv("TAVOK_UI_SLOW_MS"), 100.0);
+  return t;
+}
+
+double umbral_view_ms() {
+  static const double t = leer_umbral(std::getenv("TAVOK_UI_SLOW_VIEW_MS"), 1000.0 / 60.0);
+  return t;
+}
+
+std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, double umbral) {
+  return registrar_con(
+      *this, sitio, ms, umbral,
+      [&] {
+        return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
+               std::string(sitio) + ") — el trabajo pesado va a un worker " + kNota;
+      },
+      [&](std::uint32_t veces) {
+        return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
+               std::string(sitio) + ") — peor de " + std::to_string(veces) + " veces en este sitio";
+      });
+}
+
+std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double ms,
+                                                  double umbral) {
+  const double fps = 1000.0 / std::max(ms, 1e-9);
+  return registrar_con(
+      *this, sitio, ms, umbral,
+      [&] {
+        return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) +
+               " ms y corre en CADA cuadro — si la ventana repinta en continuo, eso es un "
+               "techo de " +
+               decimales(fps, 0) +
+               " fps; el trabajo pesado se precomputa en `update` o va a un worker " + kNota;
+      },
+      [&](std::uint32_t veces) {
+        return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) + " ms (techo " +
+               decimales(fps, 0) + " fps) — peor de " + std::to_string(veces) + " cuadros";
+      });
+}
+
+std::string_view nombre_corto(std::string_view ruta) {
+  constexpr std::string_view kCarpeta = "tavok-ui/";
+  const auto pos = ruta.rfind(kCarpeta);
+  return pos == std::string_view::npos ? ruta : ruta.substr(pos + kCarpeta.size());
+}
+
+void avisar(std::string_view sitio, double ms, double umbral) {
+  imprimir(VIGIA.registrar(sitio, ms, umbral));
+}
+
+void avisar_vista(std::string_view sitio, double ms, double umbral) {
+  imprimir(VIGIA.registrar_vista(sitio, ms, umbral));
+}
+
+void avisar_vista_primera(std::string_view sitio, double ms) {
+  tavok_hal::aviso::escribir("tavok: el primer ", sitio, " tardó ", decimales(ms, 1),
+                             " ms — incluye cachés frías (fuentes), así que todavía no dice "
+                             "nada sobre el régimen. Si se repite, se avisa de nuevo");
+}
+
+void avisar_init(double ms) {
+  tavok_hal::aviso::escribir("tavok: init tardó ", decimales(ms, 0),
+                             " ms antes del primer cuadro — corre DENTRO de `resumed`, con la "
+                             "ventana ya creada, así que eso es la ventana congelada ",
+                             kNota);
+}
+
+void avisar_update(const std::source_location& donde, double ms, double umbral) {
+  const std::string sitio =
+      std::string(nombre_corto(donde.file_name())) + ":" + std::to_string(donde.line());
+  avisar(sitio, ms, umbral);
+}
+
+void avisar_view(double ms, double umbral) {
+  const bool primero = std::exchange(PRIMER_VIEW, false);
+  if (primero) {
+    avisar_vista_primera("view()", ms);
+  } else {
+    avisar_vista("view()", ms, umbral);
+  }
+}
+
+double milisegundos(std::chrono::steady_clock::duration d) {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d - s);
+  return (static_cast<double>(s.count()) + static_cast<double>(ns.count()) / 1e9) * 1000.0;
+}
+
+} // namespace tavok_ui::eventloop::vigia

@@ -1,0 +1,89 @@
+#include "tavok_ui/rueda.h"
+
+#include <nurel_config/record.h>
+#include <nurel_config/watcher.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace tavok_ui::rueda {
+namespace {
+
+std::once_flag UNA_VEZ;
+// Filled once and never stopped while the process runs. Made on first use, after the
+// configuration library's own state, so that at exit it is released (and its debounce thread
+// joined) before what that thread touches.
+std::optional<nurel_config::ConfigWatcher>& watcher_cell() {
+  static std::optional<nurel_config::ConfigWatcher> WATCHER;
+  return WATCHER;
+}
+
+bool es_blanco_ascii(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view recortar(std::string_view s) {
+  // Unicode white space outside ASCII never surrounds the compositor's name in practice; the
+  // comparison below is ASCII-only, so any other character makes the segment differ anyway.
+  while (!s.empty() && es_blanco_ascii(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && es_blanco_ascii(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool igual_sin_caja(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto bajo = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (bajo(a[i]) != bajo(b[i]))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool sesion_aplica_rueda(const char* xdg_current_desktop) {
+  if (xdg_current_desktop == nullptr)
+    return false;
+  std::string_view resto(xdg_current_desktop);
+  for (;;) {
+    const auto dos_puntos = resto.find(':');
+    if (igual_sin_caja(recortar(resto.substr(0, dos_puntos)), "dastel"))
+      return true;
+    if (dos_puntos == std::string_view::npos)
+      return false;
+    resto.remove_prefix(dos_puntos + 1);
+  }
+}
+
+bool la_sesion_ya_aplica_la_rueda() {
+  return sesion_aplica_rueda(std::getenv("XDG_CURRENT_DESKTOP"));
+}
+
+tavok_entrada::PoliticaRueda de_config(const nurel_config::NurelConfig& config) {
+  using tavok_entrada::SentidoRueda;
+  return {config.entrada.raton_natural() ? SentidoRueda::Natural : SentidoRueda::Clasico,
+          config.entrada.touchpad_natural() ? SentidoRueda::Natural : SentidoRueda::Clasico};
+}
+
+void sembrar_politica_rueda() {
+  std::call_once(UNA_VEZ, [] {
+    if (la_sesion_ya_aplica_la_rueda()) {
+      tavok_entrada::fijar_politica_rueda({});
+      return;
+    }
+    tavok_entrada::fijar_politica_rueda(de_config(nurel_config::NurelConfig::load()));
+    auto watcher = nurel_config::ConfigWatcher::spawn([](nurel_config::NurelConfig config) {
+      tavok_entrada::fijar_politica_rueda(de_config(config));
+    });
+    if (watcher && !watcher_cell())
+      watcher_cell().emplace(std::move(*watcher));
+  });
+}
+
+} // namespace tavok_ui::rueda

@@ -1,0 +1,32 @@
+// Waiting for another thread's effect in tests: polls until the condition holds (or a
+// generous limit passes, so a broken case fails instead of hanging).
+#pragma once
+
+#include <tavok_ui/cola.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tavok_ui::prueba {
+
+template <typename Pred> bool esperar_hasta(Pred pred) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > limite)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct DespertadorContado : Despertador {
+  std::atomic<int> veces{0};
+  std::atomic<bool> acepta{true};
+  bool despertar() override {
+    ++veces;
+    return acepta.load();
+  }
+};
+
+} // namespace tavok_ui::prueba

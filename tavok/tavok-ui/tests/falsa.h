@@ -1,0 +1,106 @@
+// A platform for driving the runtime by hand: windows without a native handle (so no GPU),
+// a clock the test sets, and counters of what the runtime asked for. Plus a small App that
+// records what reaches it.
+#pragma once
+
+#include <tavok_ui/runtime.h>
+
+#include "espera.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tavok_ui::prueba {
+
+namespace ev = eventloop::ev;
+using eventloop::Flujo;
+using eventloop::TeclaLogica;
+using eventloop::TeclaPlataforma;
+using tavok_compositor::View;
+
+class BucleFalso : public eventloop::BucleActivo {
+public:
+  Instante reloj = Instante{} + std::chrono::hours(1);
+  std::map<eventloop::VentanaId, int> redibujos;
+  std::vector<std::string> titulos;
+  bool salio = false;
+  eventloop::VentanaId siguiente = 1;
+
+  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view titulo, double,
+                                                               double) override {
+    titulos.emplace_back(titulo);
+    return eventloop::Ventana{siguiente++, nullptr};
+  }
+  void mostrar(eventloop::VentanaId) override {}
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+    return {1120, 720};
+  }
+  void pedir_redibujo(eventloop::VentanaId id) override { ++redibujos[id]; }
+  void minimizar(eventloop::VentanaId, bool) override {}
+  void pantalla_completa(eventloop::VentanaId, bool) override {}
+  void antes_de_presentar(eventloop::VentanaId) override {}
+  void salir() override { salio = true; }
+  Instante ahora() override { return reloj; }
+
+  int total_redibujos() const {
+    int n = 0;
+    for (const auto& [id, c] : redibujos)
+      n += c;
+    return n;
+  }
+};
+
+// Records every message, key and dropped file; keys and drops become messages.
+struct AppPrueba {
+  struct Model {
+    std::vector<std::string> mensajes;
+  };
+  using Msg = std::string;
+
+  static inline int inits = 0;
+  static inline std::vector<tavok_entrada::KeyEvent> teclas;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista_overlay;
+
+  static Model init(const Handle<Msg>&) {
+    ++inits;
+    return {};
+  }
+  static Model update(Model m, Msg msg, const Handle<Msg>&) {
+    m.mensajes.push_back(std::move(msg));
+    return m;
+  }
+  static tavok_compositor::View<Msg> view(const Model& m) { return vista ? vista(m) : View<Msg>{}; }
+  static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
+    if (vista_overlay)
+      return vista_overlay(m);
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
+    teclas.push_back(k);
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path ruta) {
+    return "soltado:" + ruta.string();
+  }
+  static std::string title() { return "velmorin · campo medio (tavok)"; }
+  static TamanoLogico initial_size() { return {1120, 720}; }
+
+  static void reiniciar() {
+    inits = 0;
+    teclas.clear();
+    vista = nullptr;
+    vista_overlay = nullptr;
+  }
+};
+
+inline TeclaPlataforma nombrada(const char* nombre, bool pulsada = true, bool repeticion = false) {
+  return {{TeclaLogica::Tipo::Nombrada, nombre}, std::nullopt, pulsada, repeticion};
+}
+inline TeclaPlataforma caracter(const char* texto, bool pulsada = true, bool repeticion = false) {
+  return {{TeclaLogica::Tipo::Caracter, texto}, std::string(texto), pulsada, repeticion};
+}
+
+} // namespace tavok_ui::prueba

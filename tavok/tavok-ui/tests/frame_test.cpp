@@ -1,0 +1,140 @@
+// The frame's skeleton and accessibility actions on the fake platform: the application's
+// views are mounted and laid out for real; nothing is painted.
+#include "falsa.h"
+
+#include <tavok_ui/geometria.h>
+
+#include <gtest/gtest.h>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using tavok_compositor::pt;
+using R = Runtime<AppPrueba>;
+using Msg = std::string;
+using Accion = EventoAccesibilidad::Accion;
+
+// Node 0 the root column; node 1 a keyed, clickable 200 × 50 row; node 2 a labelled menu
+// item standing for its one clickable child (node 3); node 4 a host with a grafted tree.
+View<Msg> pantalla(const AppPrueba::Model& m) {
+  auto injertado = std::make_shared<tavok_compositor::ArbolAccesible>();
+  injertado->nodes = {{.children = {1}, .w = 100, .h = 40},
+                      {.x = 90, .y = 30, .w = 40, .h = 40, .clickable = true},
+                      {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
+  injertado->nodes[0].children = {1, 2};
+  std::vector<View<Msg>> hijos;
+  hijos.push_back(View<Msg>{}
+                      .size(pt(200), pt(50))
+                      .geometry_id(42)
+                      .focus_key(9)
+                      .on_click("fila:" + std::to_string(m.mensajes.size())));
+  std::vector<View<Msg>> nietos;
+  nietos.push_back(View<Msg>{}.size(pt(20), pt(20)).on_click("nieto"));
+  hijos.push_back(View<Msg>{}
+                      .role(tavok_compositor::role::kMenuItem)
+                      .aria_expanded(false)
+                      .children(std::move(nietos)));
+  hijos.push_back(
+      View<Msg>{}
+          .size(pt(100), pt(40))
+          .a11y_subtree(injertado)
+          .on_click_at([](float x, float y, float w, float h) {
+            return Msg("en:" + std::to_string(int(x)) + "," + std::to_string(int(y)) + "/" +
+                       std::to_string(int(w)) + "x" + std::to_string(int(h)));
+          })
+          .a11y_action([](std::uint32_t k) { return Msg("ver:" + std::to_string(k)); }));
+  return View<Msg>{}.column().children(std::move(hijos));
+}
+
+struct FrameTest : ::testing::Test {
+  void SetUp() override {
+    AppPrueba::reiniciar();
+    AppPrueba::vista = pantalla;
+    runtime.resumed(bucle);
+  }
+  void TearDown() override { AppPrueba::reiniciar(); }
+
+  void redibujar() { runtime.window_event(bucle, 1, ev::RedibujoPedido{}); }
+  void accion(std::uint64_t id, Accion a) {
+    ASSERT_TRUE(cola->enviar(evento::Accessibility{{EventoAccesibilidad::Tipo::Accion, id, a}}));
+    runtime.user_events(bucle);
+  }
+  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+
+  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  R runtime{cola};
+  BucleFalso bucle;
+};
+
+TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
+  redibujar();
+  ASSERT_TRUE(runtime.state->render_cache);
+  EXPECT_EQ(runtime.state->render_cache->mounted.nodes.size(), 5u);
+  EXPECT_FALSE(runtime.state->render_cache->overlay);
+  auto g = geometria::geometria();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->rect(42), (std::array<float, 4>{0, 0, 200, 50}));
+
+  runtime.dispatch_model(bucle, "m");
+  EXPECT_FALSE(runtime.state->render_cache);
+  ASSERT_TRUE(runtime.state->mounted); // back in the state for the next mount
+  EXPECT_EQ(runtime.state->mounted->nodes.size(), 5u);
+
+  AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
+    return View<Msg>{}.size(pt(10), pt(10));
+  };
+  redibujar();
+  ASSERT_TRUE(runtime.state->render_cache);
+  ASSERT_TRUE(runtime.state->render_cache->overlay);
+  EXPECT_EQ(runtime.state->render_cache->overlay->mounted.nodes.size(), 1u);
+  EXPECT_FALSE(runtime.state->mounted);
+  EXPECT_EQ(geometria::geometria()->cuadro, g->cuadro + 1);
+}
+
+TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
+  accion(1001, Accion::Click); // no kept frame: nothing resolves
+  EXPECT_TRUE(mensajes().empty());
+  redibujar();
+  accion(1001, Accion::Click);
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"fila:0"});
+  redibujar();
+  accion(1002, Accion::Expand); // stands for its one clickable child; expanded is false
+  accion(1002, Accion::Collapse);
+  EXPECT_EQ(mensajes().back(), "nieto");
+  EXPECT_EQ(mensajes().size(), 2u);
+  redibujar();
+  accion(1000 + 99, Accion::Click); // past the end
+  accion(5, Accion::Click);         // not a main-tree id
+  EXPECT_EQ(mensajes().size(), 2u);
+
+  // Focus moves the focus key and redraws, without an update.
+  const int antes = bucle.total_redibujos();
+  accion(1001, Accion::Focus);
+  EXPECT_EQ(runtime.state->focus, 9u);
+  EXPECT_EQ(mensajes().size(), 2u);
+  EXPECT_EQ(bucle.total_redibujos(), antes + 1);
+  EXPECT_FALSE(runtime.state->render_cache);
+}
+
+TEST_F(FrameTest, AccessibilityActionsOnGraftedNodes) {
+  redibujar();
+  const std::uint64_t base = (std::uint64_t{1} << 40) + (std::uint64_t{4} << 24);
+  // Node 1's centre (110, 50) lies outside its 100 × 40 host: clamped to the nearest point.
+  accion(base + 1, Accion::Click);
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"en:100,40/100x40"});
+  redibujar();
+  accion(base + 2, Accion::Focus);
+  EXPECT_EQ(mensajes().back(), "en:5,5/100x40");
+  redibujar();
+  accion(base + 2, Accion::ScrollIntoView);
+  EXPECT_EQ(mensajes().back(), "ver:2");
+  redibujar();
+  accion(base + 0, Accion::Click); // not clickable
+  accion(base + 7, Accion::Click); // no such grafted node
+  accion((std::uint64_t{1} << 40) + (std::uint64_t{1} << 24), Accion::Click); // no tree there
+  EXPECT_EQ(mensajes().size(), 3u);
+}
+
+} // namespace
+} // namespace tavok_ui

@@ -1,0 +1,125 @@
+#include <tavok_ui/handle.h>
+
+#include <gtest/gtest.h>
+
+#include "espera.h"
+
+#include <future>
+#include <string>
+
+namespace tavok_ui {
+namespace {
+
+using prueba::DespertadorContado;
+using prueba::esperar_hasta;
+using H = Handle<int>;
+
+std::vector<int> mensajes(H::Cola& cola) {
+  std::vector<int> out;
+  for (auto& e : cola.tomar_todo())
+    out.push_back(std::get<evento::Message<int>>(e).msg);
+  return out;
+}
+
+struct ProxyTest : ::testing::Test {
+  std::shared_ptr<DespertadorContado> despertador = std::make_shared<DespertadorContado>();
+  std::shared_ptr<H::Cola> cola = std::make_shared<H::Cola>(despertador);
+  H handle = H::proxy(cola);
+};
+
+TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
+  for (int i = 0; i < 100; ++i)
+    handle.dispatch(i);
+  EXPECT_EQ(despertador->veces, 1);
+  auto recibidos = mensajes(*cola);
+  ASSERT_EQ(recibidos.size(), 100u);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(recibidos[i], i);
+  handle.dispatch(7);
+  EXPECT_EQ(despertador->veces, 2);
+}
+
+TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
+  // A full platform queue refuses the wake-up: the message still waits in our queue, and the
+  // next send tries the wake-up again instead of counting the loop as gone.
+  despertador->acepta = false;
+  handle.dispatch(1);
+  handle.dispatch(2);
+  EXPECT_EQ(despertador->veces, 2);
+  despertador->acepta = true;
+  handle.dispatch(3);
+  handle.dispatch(4);
+  EXPECT_EQ(despertador->veces, 3);
+  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(ProxyTest, AfterCloseDispatchReturnsAndNothingArrives) {
+  H copia = handle;
+  handle = H::detached();
+  copia.dispatch(1); // a copy works after the original is gone
+  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
+  cola->cerrar();
+  copia.dispatch(2);
+  EXPECT_TRUE(cola->vacia());
+}
+
+TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
+  handle.spawn([] { return 42; });
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  EXPECT_EQ(mensajes(*cola), (std::vector<int>{42}));
+}
+
+TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
+  std::atomic<int> llamadas{0};
+  handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++llamadas; });
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  // Many periods pass while nobody drains: the first tick stays the only one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(llamadas, 1);
+  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  EXPECT_EQ(mensajes(*cola), (std::vector<int>{2}));
+  cola->cerrar();
+  EXPECT_TRUE(cola->esperar_hilos(std::chrono::seconds(5)));
+}
+
+TEST(HandleForms, DetachedRunsJobsButDeliversNothing) {
+  H detached = H::detached();
+  EXPECT_EQ(H(detached).forma(), H::Forma::Detached);
+  std::promise<void> corrio;
+  detached.spawn([&] {
+    corrio.set_value();
+    return 1;
+  });
+  EXPECT_EQ(corrio.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  bool llamado = false;
+  detached.spawn_periodic(std::chrono::milliseconds(1), [&] {
+    llamado = true;
+    return 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(llamado);
+  detached.dispatch(3); // dropped
+}
+
+TEST(HandleForms, LiftedCallsTheFunctionOnTheSendingThread) {
+  std::mutex m;
+  std::vector<std::pair<int, std::thread::id>> vistos;
+  auto f = std::make_shared<const std::function<void(int)>>([&](int v) {
+    std::lock_guard lock(m);
+    vistos.emplace_back(v, std::this_thread::get_id());
+  });
+  H lifted = H::lifted(f);
+  lifted.dispatch(5);
+  lifted.spawn([] { return 6; });
+  ASSERT_TRUE(esperar_hasta([&] {
+    std::lock_guard lock(m);
+    return vistos.size() == 2;
+  }));
+  EXPECT_EQ(vistos[0], std::make_pair(5, std::this_thread::get_id()));
+  EXPECT_EQ(vistos[1].first, 6);
+  EXPECT_NE(vistos[1].second, std::this_thread::get_id());
+}
+
+} // namespace
+} // namespace tavok_ui

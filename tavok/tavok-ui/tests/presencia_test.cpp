@@ -1,0 +1,98 @@
+#include <tavok_ui/geometria.h>
+#include <tavok_ui/presencia.h>
+
+#include "captura.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace tavok_ui {
+namespace {
+
+using Rect = std::array<float, 4>;
+
+// Publishes a frame of nodes given as (key, rect) pairs.
+void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optional<Rect>>>& n) {
+  geometria::publicar_nodos(
+      n.size(), [&](std::size_t i) { return n[i].first; },
+      [&](std::size_t i) { return n[i].second; });
+}
+
+// One process-wide sequence: nothing published until a keyed node appears; afterwards every
+// frame publishes, so a key that goes away stops being findable.
+TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
+  const std::uint64_t antes = geometria::cuadros_publicados();
+  if (antes == 0) { // a process where nothing was published yet
+    cuadro({{std::nullopt, Rect{0, 0, 10, 10}}});
+    cuadro({});
+    EXPECT_EQ(geometria::geometria(), nullptr);
+    EXPECT_EQ(geometria::cuadros_publicados(), 0u);
+  }
+
+  cuadro({{std::nullopt, Rect{0, 0, 1, 1}},
+          {7, Rect{1, 2, 3, 4}},
+          {8, std::nullopt}, // keyed but not laid out
+          {7, Rect{5, 6, 7, 8}}});
+  auto primera = geometria::geometria();
+  ASSERT_NE(primera, nullptr);
+  EXPECT_EQ(primera->cuadro, antes + 1);
+  ASSERT_EQ(primera->medidos.size(), 2u);
+  EXPECT_EQ(primera->medidos[0].index, 1u);
+  EXPECT_EQ(primera->medidos[1].index, 3u);
+  EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4})); // the first node with the key
+  EXPECT_EQ(primera->rect(8), std::nullopt);
+
+  cuadro({{std::nullopt, Rect{0, 0, 1, 1}}});
+  auto segunda = geometria::geometria();
+  EXPECT_EQ(segunda->cuadro, antes + 2);
+  EXPECT_TRUE(segunda->medidos.empty());
+  EXPECT_EQ(segunda->rect(7), std::nullopt);
+  // A reader's set never changes under it.
+  EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4}));
+}
+
+TEST(Presencia, SelectionTextIsNoneWhenEmpty) {
+  EXPECT_EQ(texto_seleccionado(), std::nullopt);
+  publicar_seleccion("hola");
+  EXPECT_EQ(texto_seleccionado(), "hola");
+  publicar_seleccion("");
+  EXPECT_EQ(texto_seleccionado(), std::nullopt);
+  publicar_seleccion(std::nullopt);
+  EXPECT_EQ(texto_seleccionado(), std::nullopt);
+}
+
+TEST(Presencia, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
+  unsetenv("TAVOK_TIMING");
+  {
+    prueba::CapturaSalida salida;
+    timing_hito("run:entrada");
+    timing_primer_present(); // the first call, silent: it does not come back
+    EXPECT_EQ(salida.texto(), "");
+  }
+  setenv("TAVOK_TIMING", "", 1);
+  prueba::CapturaSalida salida;
+  timing_hito("resumed:entrada");
+  timing_primer_present();
+  aviso_error("tavok-ui · algo");
+  unsetenv("TAVOK_TIMING");
+  const std::string texto = salida.texto();
+  EXPECT_TRUE(std::regex_match(
+      texto, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
+                        "tavok-ui · algo\n")))
+      << texto;
+}
+
+TEST(Presencia, SwitchesAreOffOnlyForThreeExactWords) {
+  struct Caso {
+    const char* valor;
+    bool encendido;
+  };
+  const Caso casos[] = {{nullptr, true}, {"", true},   {"0", false}, {"no", false}, {"off", false},
+                        {"OFF", true},   {" 0", true}, {"No", true}, {"1", true},   {"si", true}};
+  for (const auto& c : casos)
+    EXPECT_EQ(interruptor_encendido(c.valor), c.encendido) << (c.valor ? c.valor : "(unset)");
+}
+
+} // namespace
+} // namespace tavok_ui

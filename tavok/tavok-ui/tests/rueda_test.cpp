@@ -1,0 +1,109 @@
+#include <tavok_ui/rueda.h>
+
+#include <nurel_config/record.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace tavok_ui::rueda {
+namespace {
+
+using tavok_entrada::PoliticaRueda;
+using tavok_entrada::SentidoRueda;
+
+TEST(SesionRueda, DastelInAnySegmentAnyCase) {
+  struct Caso {
+    const char* valor;
+    bool aplica;
+  };
+  const Caso casos[] = {
+      {nullptr, false},         {"", false},
+      {"dastel", true},         {"GNOME:Dastel", true},
+      {" DASTEL \t:KDE", true}, {"kde: dastel ", true},
+      {"dastel2", false},       {"dastelx:gnome", false},
+      {"gnome", false},         {"das tel", false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(sesion_aplica_rueda(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");
+}
+
+TEST(SesionRueda, PolicyFromTheConfiguration) {
+  struct Caso {
+    const char* raton;
+    const char* touchpad;
+    PoliticaRueda esperada;
+  };
+  const Caso casos[] = {
+      {"", "", {}},
+      {"  natural ", "", {SentidoRueda::Natural, SentidoRueda::Clasico}},
+      {"Natural", "natural", {SentidoRueda::Clasico, SentidoRueda::Natural}},
+      {"reverso", "clasico", {}},
+  };
+  for (const auto& c : casos) {
+    nurel_config::NurelConfig config;
+    config.entrada.rueda_raton = c.raton;
+    config.entrada.rueda_touchpad = c.touchpad;
+    EXPECT_EQ(de_config(config), c.esperada) << c.raton << " / " << c.touchpad;
+  }
+}
+
+TEST(SesionRueda, SeedingInADastelSessionStoresClassic) {
+  setenv("XDG_CURRENT_DESKTOP", "Dastel", 1);
+  tavok_entrada::fijar_politica_rueda({SentidoRueda::Natural, SentidoRueda::Natural});
+  sembrar_politica_rueda();
+  EXPECT_EQ(tavok_entrada::politica_rueda(), PoliticaRueda{});
+  // Seeding happens once per process: a second call changes nothing.
+  tavok_entrada::fijar_politica_rueda({SentidoRueda::Natural, SentidoRueda::Natural});
+  sembrar_politica_rueda();
+  EXPECT_EQ(tavok_entrada::politica_rueda(),
+            (PoliticaRueda{SentidoRueda::Natural, SentidoRueda::Natural}));
+  tavok_entrada::fijar_politica_rueda({});
+  unsetenv("XDG_CURRENT_DESKTOP");
+}
+
+// Seeding from a configuration file and following its changes (in a child process: seeding
+// happens once per process).
+int sembrar_y_seguir() {
+  namespace fs = std::filesystem;
+  char plantilla[] = "/tmp/tavok-ui-rueda-XXXXXX";
+  const char* dir = mkdtemp(plantilla);
+  if (dir == nullptr)
+    return 10;
+  setenv("XDG_CONFIG_HOME", dir, 1);
+  setenv("HOME", dir, 1);
+  unsetenv("XDG_CURRENT_DESKTOP");
+  const fs::path archivo = fs::path(dir) / "nurel" / "config.json";
+  fs::create_directories(archivo.parent_path());
+  auto escribir = [&](const char* texto) {
+    const fs::path tmp = archivo.string() + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    std::fputs(texto, f);
+    std::fclose(f);
+    fs::rename(tmp, archivo);
+  };
+  escribir(R"({"entrada": {"rueda_raton": " natural "}})");
+  sembrar_politica_rueda();
+  if (tavok_entrada::politica_rueda() != PoliticaRueda{SentidoRueda::Natural})
+    return 11;
+  escribir(R"({"entrada": {"rueda_touchpad": "natural"}})");
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (tavok_entrada::politica_rueda() !=
+         PoliticaRueda{SentidoRueda::Clasico, SentidoRueda::Natural}) {
+    if (std::chrono::steady_clock::now() > limite)
+      return 12;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
+}
+
+TEST(SesionRueda, SeedsFromTheFileAndFollowsItsChanges) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(sembrar_y_seguir()), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace tavok_ui::rueda

@@ -1,0 +1,279 @@
+// `run` on the real windowing layer (SDL's offscreen driver) and the process's exit codes.
+// A process creates its event loop once, so every case runs in a child process.
+#include <tavok_ui/run.h>
+
+#include "captura.h"
+#include "falsa.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tavok_ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Notices go to standard output; the death-test checks read standard error.
+void salida_a_stderr() {
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// No display needed, and the configuration is read from an empty folder of our own.
+void entorno_aislado() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  char plantilla[] = "/tmp/tavok-ui-run-XXXXXX";
+  if (const char* dir = mkdtemp(plantilla)) {
+    setenv("HOME", dir, 1);
+    setenv("XDG_CONFIG_HOME", dir, 1);
+  }
+}
+
+// Starts a job and a periodic tick; the job's message asks the window to close.
+struct AppHumo : prueba::AppPrueba {
+  using Msg = std::string;
+  static inline bool visto_job = false;
+  static inline int ticks = 0;
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([] { return std::string("job"); });
+    h.spawn_periodic(1ms, [] { return std::string("tick"); });
+    return {};
+  }
+  static Model update(Model m, Msg msg, const Handle<Msg>&) {
+    if (msg == "tick")
+      ++ticks;
+    if (msg == "job" && !visto_job) {
+      visto_job = true;
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    }
+    return m;
+  }
+};
+
+// A worker job that fails.
+struct AppFatal : prueba::AppPrueba {
+  using Msg = std::string;
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([]() -> std::string { throw std::runtime_error("el worker se cayó"); });
+    return {};
+  }
+};
+
+// Keys pushed into SDL's queue reach on_key with their text from the key itself; the platform
+// input method is off.
+struct AppTeclas : prueba::AppPrueba {
+  static inline bool entrada_de_texto = true;
+  static Model init(const Handle<Msg>& h) {
+    entrada_de_texto = SDL_IsTextInputActive() == SDL_TRUE;
+    h.spawn([] {
+      auto tecla = [](Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+      };
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
+      tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+      return std::string("listo");
+    });
+    return {};
+  }
+};
+
+int teclas_recibidas() {
+  using tavok_entrada::KeyState;
+  using tavok_entrada::NamedKey;
+  run<AppTeclas>();
+  const auto& t = prueba::AppPrueba::teclas;
+  if (AppTeclas::entrada_de_texto)
+    return 2;
+  if (t.size() != 4)
+    return 3;
+  const bool ok = t[0].key == tavok_entrada::Key{std::string("A")} && t[0].text == "A" &&
+                  t[0].modifiers.shift && t[0].state == KeyState::Pressed &&
+                  t[1].state == KeyState::Released &&
+                  tavok_entrada::es_nombrada(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
+                  !t[2].modifiers.shift && t[3].key == tavok_entrada::Key{std::string("c")} &&
+                  !t[3].text && t[3].modifiers.ctrl;
+  return ok ? 0 : 4;
+}
+
+// A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
+// own repeats arrive; the second one closes the window.
+struct AppRepite : prueba::AppPrueba {
+  static inline int repeticiones = 0;
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([] {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.scancode = SDL_SCANCODE_LEFT;
+      SDL_PushEvent(&e);
+      return std::string("pulsada");
+    });
+    return {};
+  }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
+    if (k.repeat && ++repeticiones == 2) {
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+    }
+    return std::nullopt;
+  }
+};
+
+struct RunTest : ::testing::Test {
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        salida_a_stderr();
+        setenv("TAVOK_TIMING", "1", 1);
+        run<AppHumo>();
+        std::exit(AppHumo::visto_job ? 0 : 7);
+      },
+      ::testing::ExitedWithCode(0),
+      "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
+      "resumed:renderer-listo(.|\n)*primer-present");
+}
+
+TEST_F(RunTest, KeysFromTheWindowingLayer) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+        std::exit(teclas_recibidas());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        run<AppRepite>();
+        std::exit(AppRepite::repeticiones == 2 ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RunTest, NoDisplayExitsWithThree) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        salida_a_stderr();
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        run<prueba::AppPrueba>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3),
+      "tavok-ui · no pude crear el event loop \\(.+\\): no hay compositor/display accesible\\. "
+      "Salgo sin panichear\\.");
+}
+
+TEST_F(RunTest, SecondEventLoopExitsWithThree) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        salida_a_stderr();
+        auto primero = eventloop::BucleSdl::crear();
+        if (!primero)
+          std::exit(9);
+        run<prueba::AppPrueba>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "no pude crear el event loop \\(el event loop ya se creó");
+}
+
+TEST_F(RunTest, FailingWorkerEndsTheProcessWith101) {
+  EXPECT_EXIT(
+      {
+        entorno_aislado();
+        run<AppFatal>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(101), "panicked at .*\n.*el worker se cayó");
+}
+
+TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
+  EXPECT_EXIT(
+      {
+        instalar_hook_fatal();
+        fatal("model");
+      },
+      ::testing::ExitedWithCode(101), "thread '.*' panicked at .*run_test.cpp:[0-9]+:\nmodel");
+  EXPECT_EXIT(
+      {
+        instalar_hook_fatal();
+        std::abort();
+      },
+      ::testing::ExitedWithCode(101), "");
+  // A runtime whose handle is not the loop's proxy refuses to bring its window up.
+  EXPECT_EXIT(
+      {
+        instalar_hook_fatal();
+        using R = Runtime<prueba::AppPrueba>;
+        auto cola = std::make_shared<R::Cola>(nullptr);
+        R runtime(cola, Handle<std::string>::detached());
+        prueba::BucleFalso bucle;
+        runtime.resumed(bucle);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(101),
+      "internal error: entered unreachable code: resumed sin event loop real");
+}
+
+// init is timed once, against the update threshold.
+struct AppLenta : prueba::AppPrueba {
+  static Model init(const Handle<Msg>&) {
+    std::this_thread::sleep_for(5ms);
+    return {};
+  }
+};
+
+int avisos_de_init(const char* umbral) {
+  setenv("TAVOK_UI_SLOW_MS", umbral, 1);
+  prueba::CapturaSalida salida;
+  using R = Runtime<AppLenta>;
+  R runtime(std::make_shared<R::Cola>(nullptr));
+  prueba::BucleFalso bucle;
+  runtime.resumed(bucle);
+  runtime.suspended(bucle);
+  runtime.resumed(bucle);
+  const std::string texto = salida.texto();
+  int n = 0;
+  for (auto p = texto.find("tavok: init tardó"); p != std::string::npos;
+       p = texto.find("tavok: init tardó", p + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(RunTest, SlowInitWarnsOnceAndNeverWithTheWatchOff) {
+  EXPECT_EXIT(std::exit(avisos_de_init("1")), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(std::exit(avisos_de_init("0")), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(avisos_de_init("-1")), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace tavok_ui

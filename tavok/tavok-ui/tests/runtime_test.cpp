@@ -1,0 +1,244 @@
+#include "falsa.h"
+
+#include <gtest/gtest.h>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using namespace std::chrono_literals;
+using R = Runtime<AppPrueba>;
+
+struct RuntimeTest : ::testing::Test {
+  void SetUp() override { AppPrueba::reiniciar(); }
+
+  std::shared_ptr<DespertadorContado> despertador = std::make_shared<DespertadorContado>();
+  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(despertador);
+  R runtime{cola};
+  BucleFalso bucle;
+
+  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  void tecla(TeclaPlataforma t) { runtime.window_event(bucle, 1, ev::Tecla{std::move(t)}); }
+  void mods(tavok_entrada::Modifiers m) {
+    runtime.window_event(bucle, 1, ev::ModificadoresCambiados{m});
+  }
+  // One idle turn at `t`.
+  Flujo idle_en(Instante t) {
+    bucle.reloj = t;
+    return runtime.about_to_wait(bucle);
+  }
+};
+
+TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
+  runtime.resumed(bucle);
+  ASSERT_TRUE(runtime.state);
+  EXPECT_EQ(AppPrueba::inits, 1);
+  EXPECT_EQ(bucle.titulos, std::vector<std::string>{"velmorin · campo medio (tavok)"});
+  EXPECT_EQ(bucle.redibujos[1], 1); // the first frame is requested at bring-up
+  runtime.resumed(bucle);           // state present: nothing changes
+  EXPECT_EQ(bucle.titulos.size(), 1u);
+
+  runtime.dispatch_model(bucle, "a");
+  runtime.suspended(bucle);
+  EXPECT_FALSE(runtime.state);
+  ASSERT_TRUE(runtime.preserved_model);
+
+  runtime.resumed(bucle);
+  EXPECT_EQ(AppPrueba::inits, 1); // init runs once per process
+  EXPECT_EQ(runtime.state->window.id, 2u);
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(runtime.preserved_model);
+}
+
+TEST_F(RuntimeTest, MessagesWhileSuspendedAreLost) {
+  runtime.resumed(bucle);
+  runtime.suspended(bucle);
+  const int antes = bucle.total_redibujos();
+  runtime.handle.dispatch("perdido");
+  runtime.user_events(bucle);
+  EXPECT_EQ(bucle.total_redibujos(), antes);
+  runtime.resumed(bucle);
+  EXPECT_TRUE(mensajes().empty());
+}
+
+TEST_F(RuntimeTest, MessagesFromAThreadApplyInOrderEachWithARedraw) {
+  runtime.resumed(bucle);
+  bucle.redibujos.clear();
+  std::thread([h = runtime.handle] {
+    h.dispatch("uno");
+    h.dispatch("dos");
+  }).join();
+  runtime.user_events(bucle);
+  EXPECT_EQ(mensajes(), (std::vector<std::string>{"uno", "dos"}));
+  EXPECT_EQ(bucle.redibujos[1], 2);
+  EXPECT_EQ(despertador->veces, 1);
+}
+
+TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
+  runtime.resumed(bucle);
+  const int antes = bucle.total_redibujos();
+  std::promise<std::optional<std::filesystem::path>> pedido;
+  auto respuesta = pedido.get_future();
+  ASSERT_TRUE(cola->enviar(evento::PathRequest{std::move(pedido)}));
+  ASSERT_TRUE(cola->enviar(evento::Wake{}));
+  runtime.user_events(bucle);
+  ASSERT_EQ(respuesta.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(respuesta.get(), std::nullopt);
+  EXPECT_EQ(bucle.total_redibujos(), antes);
+  EXPECT_FALSE(bucle.salio);
+  ASSERT_TRUE(cola->enviar(evento::Exit{}));
+  runtime.user_events(bucle);
+  EXPECT_TRUE(bucle.salio);
+}
+
+TEST_F(RuntimeTest, WindowCloseExitsAndDroppedFilesReachTheApp) {
+  runtime.resumed(bucle);
+  runtime.window_event(bucle, 1, ev::ArchivoSoltado{"/tmp/x.json"});
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"soltado:/tmp/x.json"});
+  runtime.window_event(bucle, 1, ev::CierrePedido{});
+  EXPECT_TRUE(bucle.salio);
+}
+
+TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
+  runtime.resumed(bucle);
+  const Instante t0 = bucle.reloj;
+  tecla(nombrada("ArrowLeft"));
+  ASSERT_EQ(AppPrueba::teclas.size(), 1u);
+  EXPECT_FALSE(AppPrueba::teclas[0].repeat);
+
+  EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 600ms}));
+  EXPECT_EQ(idle_en(t0 + 599ms).tipo, Flujo::Tipo::Hasta);
+  // Deadline reached: one polling turn first, nothing delivered yet.
+  EXPECT_EQ(idle_en(t0 + 600ms).tipo, Flujo::Tipo::Sondear);
+  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+  // Then the repeat, and the next one 40 ms later.
+  EXPECT_EQ(idle_en(t0 + 601ms), (Flujo{Flujo::Tipo::Hasta, t0 + 641ms}));
+  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
+  const auto& r = AppPrueba::teclas[1];
+  EXPECT_TRUE(r.repeat);
+  EXPECT_EQ(r.state, tavok_entrada::KeyState::Pressed);
+  EXPECT_TRUE(tavok_entrada::es_nombrada(r.key, tavok_entrada::NamedKey::Left));
+
+  // A release queued during the polling turn cancels the repeat.
+  EXPECT_EQ(idle_en(t0 + 641ms).tipo, Flujo::Tipo::Sondear);
+  tecla(nombrada("ArrowLeft", false));
+  EXPECT_EQ(AppPrueba::teclas.back().state, tavok_entrada::KeyState::Released);
+  EXPECT_EQ(idle_en(t0 + 642ms).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(AppPrueba::teclas.size(), 3u);
+}
+
+TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
+  runtime.resumed(bucle);
+  const Instante t0 = bucle.reloj;
+  tecla(nombrada("ArrowLeft"));
+  tecla(nombrada("ArrowLeft", true, true));
+  EXPECT_TRUE(AppPrueba::teclas.back().repeat);
+  EXPECT_EQ(idle_en(t0 + 2s).tipo, Flujo::Tipo::Esperar);
+  tecla(caracter("a"));
+  EXPECT_EQ(idle_en(t0 + 5s).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(AppPrueba::teclas.size(), 3u);
+}
+
+TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
+  struct Caso {
+    const char* nombre;
+    TeclaPlataforma tecla;
+    tavok_entrada::Modifiers mods;
+    bool arma;
+  };
+  const Caso casos[] = {
+      {"a", caracter("a"), {}, true},
+      {"ctrl+a", caracter("a"), {.ctrl = true}, false},
+      {"alt+a", caracter("a"), {.alt = true}, false},
+      {"shift+a", caracter("A"), {.shift = true}, true},
+      {"ctrl+backspace", nombrada("Backspace"), {.ctrl = true}, true},
+      {"delete", nombrada("Delete"), {}, true},
+      {"enter without text", nombrada("Enter"), {}, false},
+      {"tab", nombrada("Tab"), {}, false},
+  };
+  for (const auto& c : casos) {
+    R r{cola};
+    BucleFalso b;
+    r.resumed(b);
+    r.window_event(b, 1, ev::ModificadoresCambiados{c.mods});
+    r.window_event(b, 1, ev::Tecla{c.tecla});
+    EXPECT_EQ(r.state->repeticion.deadline.has_value(), c.arma) << c.nombre;
+  }
+}
+
+TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
+  runtime.resumed(bucle);
+  mods({.shift = true});
+  tecla(caracter("Ñ"));
+  tecla({{TeclaLogica::Tipo::Nombrada, "Super"}, std::nullopt, true, false});
+  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
+  EXPECT_EQ(AppPrueba::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
+  EXPECT_EQ(AppPrueba::teclas[0].text, "Ñ");
+  EXPECT_TRUE(AppPrueba::teclas[0].modifiers.shift);
+  EXPECT_TRUE(std::holds_alternative<tavok_entrada::Unidentified>(AppPrueba::teclas[1].key));
+}
+
+TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
+  runtime.resumed(bucle);
+  const Instante t0 = bucle.reloj;
+  runtime.state->long_press =
+      PendingLongPress<std::string>{t0 + 500ms, {std::string("largo"), 0, 0, 0, 0}};
+  runtime.state->pending_click = {t0 + 300ms, true, std::string("clic")};
+  runtime.state->pending_right_click = {std::nullopt, false, std::string("derecho")};
+  EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 300ms}));
+  EXPECT_EQ(idle_en(t0 + 300ms), (Flujo{Flujo::Tipo::Hasta, t0 + 500ms}));
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"clic"});
+  EXPECT_EQ(idle_en(t0 + 501ms).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(idle_en(t0 + 900ms).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(mensajes(), (std::vector<std::string>{"clic", "largo"}));
+
+  // A disarmed click is neither fired nor waited for; a handler outcome is called.
+  runtime.state->pending_click = {t0 + 1s, false, std::string("desarmado")};
+  runtime.state->long_press = PendingLongPress<std::string>{
+      t0 + 1s,
+      {GestureResolved<std::string>::Manejador([](float x, float y, float w, float h) {
+         return std::optional<std::string>(std::to_string(int(x + y + w + h)));
+       }),
+       1, 2, 3, 4}};
+  EXPECT_EQ(idle_en(t0 + 2s).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(mensajes().back(), "10");
+  EXPECT_EQ(mensajes().size(), 3u);
+}
+
+TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
+  runtime.resumed(bucle);
+  auto toque = [&](std::uint64_t dedo, eventloop::FaseToque fase, double x, double y) {
+    runtime.window_event(bucle, 1, ev::Toque{dedo, fase, x, y});
+  };
+  using F = eventloop::FaseToque;
+  toque(7, F::Movimiento, 5, 5); // no finger tracked: only a start counts
+  EXPECT_FALSE(runtime.touch_finger);
+  toque(7, F::Inicio, 10, 20);
+  EXPECT_EQ(runtime.touch_finger, 7u);
+  EXPECT_EQ(runtime.state->cursor_x, 10);
+  EXPECT_TRUE(runtime.state->boton_izquierdo);
+  toque(8, F::Inicio, 90, 90); // a second finger has no effect
+  toque(8, F::Movimiento, 95, 95);
+  EXPECT_EQ(runtime.state->cursor_x, 10);
+  toque(7, F::Movimiento, 30, 40);
+  EXPECT_EQ(runtime.state->cursor_y, 40);
+  toque(7, F::Cancelado, 31, 41);
+  EXPECT_FALSE(runtime.touch_finger);
+  EXPECT_EQ(runtime.state->cursor_x, 31); // released where the touch was cancelled
+  EXPECT_FALSE(runtime.state->boton_izquierdo);
+  toque(8, F::Movimiento, 50, 50); // the other finger needs a new start
+  EXPECT_FALSE(runtime.touch_finger);
+  toque(8, F::Inicio, 60, 60);
+  EXPECT_EQ(runtime.touch_finger, 8u);
+  EXPECT_TRUE(runtime.state->boton_izquierdo);
+  runtime.suspended(bucle);
+  EXPECT_FALSE(runtime.touch_finger);
+}
+
+TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
+  runtime.resumed(bucle);
+  EXPECT_EQ(idle_en(bucle.reloj).tipo, Flujo::Tipo::Esperar);
+}
+
+} // namespace
+} // namespace tavok_ui

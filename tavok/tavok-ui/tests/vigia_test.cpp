@@ -1,0 +1,101 @@
+#include <tavok_ui/eventloop/vigia.h>
+
+#include <gtest/gtest.h>
+
+#include "captura.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tavok_ui::eventloop::vigia {
+namespace {
+
+TEST(Umbral, ParsedLikeAStandardDecimal) {
+  struct Caso {
+    const char* valor;
+    double esperado;
+  };
+  const Caso casos[] = {
+      {nullptr, 100}, {"", 100},    {"abc", 100}, {" 50", 100}, {"50 ", 100},
+      {"250", 250},   {"0", 0},     {"-1", -1},   {"1e2", 100}, {"+7.5", 7.5},
+      {"2.", 2},      {"--1", 100}, {"+-1", 100},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(leer_umbral(c.valor, 100), c.esperado) << (c.valor ? c.valor : "(unset)");
+  EXPECT_TRUE(std::isinf(leer_umbral("inf", 100)));
+  EXPECT_TRUE(std::isnan(leer_umbral("NaN", 100)));
+}
+
+TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {
+  Vigia v;
+  const auto primero = v.registrar("src/eventloop/input.cpp:12", 150, 100);
+  ASSERT_TRUE(primero);
+  EXPECT_EQ(
+      primero->rfind("tavok: update bloqueó el hilo de UI 150 ms (src/eventloop/input.cpp:12) "
+                     "— el trabajo pesado va a un worker (",
+                     0),
+      0u)
+      << *primero;
+  EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 120, 100));
+  EXPECT_EQ(v.registrar("src/eventloop/input.cpp:12", 200, 100),
+            "tavok: update bloqueó el hilo de UI 200 ms (src/eventloop/input.cpp:12) — peor de 3 "
+            "veces en este sitio");
+  EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 200, 100)); // a tie does not warn
+  EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 99.9, 100));
+  EXPECT_EQ(v.peor.at("src/eventloop/input.cpp:12").veces, 4u);
+  // Exactly the threshold is slow; a threshold <= 0 or infinite never warns.
+  EXPECT_TRUE(v.registrar("otro:1", 100, 100));
+  EXPECT_FALSE(v.registrar("tercero:1", 1e9, 0));
+  EXPECT_FALSE(v.registrar("tercero:1", 1e9, -1));
+  EXPECT_FALSE(v.registrar("tercero:1", 1e9, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(v.registrar("tercero:1", 1e9, std::nan("")));
+}
+
+TEST(Vigia, ViewTextsCarryTheFpsCeiling) {
+  Vigia v;
+  const auto primero = v.registrar_vista("view_overlay()", 25, 16.67);
+  ASSERT_TRUE(primero);
+  EXPECT_EQ(primero->rfind("tavok: view_overlay() tardó 25.0 ms y corre en CADA cuadro — si la "
+                           "ventana repinta en continuo, eso es un techo de 40 fps; el trabajo "
+                           "pesado se precomputa en `update` o va a un worker (",
+                           0),
+            0u)
+      << *primero;
+  EXPECT_EQ(v.registrar_vista("view_overlay()", 50, 16.67),
+            "tavok: view_overlay() tardó 50.0 ms (techo 20 fps) — peor de 2 cuadros");
+}
+
+TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
+  prueba::CapturaSalida salida;
+  avisar_view(30, 16.67);
+  avisar_view(25, 16.67);
+  avisar_view(20, 16.67);
+  avisar_view(26, 16.67);
+  const std::string texto = salida.texto();
+  EXPECT_EQ(texto.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
+                        "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
+                        "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
+                        0),
+            0u)
+      << texto;
+  EXPECT_NE(texto.find("\ntavok: view() tardó 26.0 ms (techo 38 fps) — peor de 3 cuadros\n"),
+            std::string::npos)
+      << texto;
+  EXPECT_EQ(texto.find("20.0"), std::string::npos);
+}
+
+TEST(Vigia, SiteNamesAndInitNotice) {
+  EXPECT_EQ(nombre_corto("/a/tavok/tavok-ui/src/eventloop/input.cpp"), "src/eventloop/input.cpp");
+  EXPECT_EQ(nombre_corto("/x/tavok-ui/y/tavok-ui/z.cpp"), "z.cpp");
+  EXPECT_EQ(nombre_corto("/otro/sitio.cpp"), "/otro/sitio.cpp");
+  prueba::CapturaSalida salida;
+  avisar_init(1234.4);
+  EXPECT_EQ(salida.texto().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
+                                 "DENTRO de `resumed`, con la ventana ya creada, así que eso es "
+                                 "la ventana congelada (",
+                                 0),
+            0u);
+}
+
+} // namespace
+} // namespace tavok_ui::eventloop::vigia

@@ -1,0 +1,130 @@
+#include "tavok_widget_text_editor_core/plegado.h"
+
+#include <algorithm>
+
+namespace tavok_widget_text_editor_core {
+
+std::optional<std::size_t> sangria(std::string_view line) {
+  std::size_t width = 0;
+  for (char c : line) {
+    if (c == ' ')
+      width += 1;
+    else if (c == '\t')
+      width = (width & ~std::size_t{3}) + 4;
+    else if (c == '\n' || c == '\r')
+      return std::nullopt;
+    else
+      return width;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::size_t> indent_of(const LineSource& lines, std::size_t l) {
+  const std::optional<std::string> text = lines(l);
+  if (!text)
+    return std::nullopt;
+  return sangria(*text);
+}
+
+} // namespace
+
+bool hay_plegable_en(std::size_t line, const LineSource& lines) {
+  const std::optional<std::size_t> base = indent_of(lines, line);
+  if (!base)
+    return false;
+  for (std::size_t l = line + 1;; ++l) {
+    const std::optional<std::string> text = lines(l);
+    if (!text)
+      return false;
+    if (const auto w = sangria(*text))
+      return *w > *base;
+  }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> plegable_desde(std::size_t line,
+                                                                  const LineSource& lines) {
+  const std::optional<std::size_t> base = indent_of(lines, line);
+  if (!base || !lines(line + 1))
+    return std::nullopt;
+  std::optional<std::size_t> end;
+  for (std::size_t l = line + 1;; ++l) {
+    const std::optional<std::string> text = lines(l);
+    if (!text)
+      break;
+    const auto w = sangria(*text);
+    if (!w)
+      continue;
+    if (*w <= *base)
+      break;
+    end = l;
+  }
+  if (!end)
+    return std::nullopt;
+  return std::pair{line, *end};
+}
+
+std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
+                                           const LineSource& lines) {
+  std::optional<std::size_t> level;
+  for (std::size_t i = first; i < first + limit; ++i) {
+    const std::optional<std::string> text = lines(i);
+    if (!text)
+      break;
+    if ((level = sangria(*text)))
+      break;
+  }
+  std::vector<std::size_t> headers;
+  if (!level)
+    return headers;
+  const std::size_t lowest = first > limit ? first - limit : 0;
+  for (std::size_t l = first; l-- > lowest;) {
+    const auto w = indent_of(lines, l);
+    if (!w || *w >= *level)
+      continue;
+    headers.push_back(l);
+    level = w;
+    if (*w == 0)
+      break;
+  }
+  std::reverse(headers.begin(), headers.end());
+  return headers;
+}
+
+std::vector<Plegable> plegables(const std::vector<std::string>& lines) {
+  std::vector<Plegable> regions;
+  std::vector<std::pair<std::size_t, std::size_t>> stack; // (line, indentation)
+  std::optional<std::size_t> last;
+  auto close_top = [&] {
+    const std::size_t line = stack.back().first;
+    stack.pop_back();
+    if (last && line < *last)
+      regions.push_back({line, *last});
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto w = sangria(lines[i]);
+    if (!w)
+      continue;
+    while (!stack.empty() && stack.back().second >= *w)
+      close_top();
+    stack.emplace_back(i, *w);
+    last = i;
+  }
+  while (!stack.empty())
+    close_top();
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const Plegable& a, const Plegable& b) { return a.inicio < b.inicio; });
+  return regions;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> plegable_en(const std::vector<Plegable>& regions,
+                                                               std::size_t line) {
+  for (const Plegable& r : regions) {
+    if (r.inicio == line)
+      return std::pair{r.inicio, r.fin};
+  }
+  return std::nullopt;
+}
+
+} // namespace tavok_widget_text_editor_core

@@ -1,0 +1,256 @@
+// The table-driven lexer: one pass per line over its characters, carrying only an open block
+// comment or an open triple-quoted string into the next line.
+
+#include "lexing.h"
+#include "reglas.h"
+
+#include "tavok_widget_text_editor_core/sintaxis.h"
+
+#include <unicode/uchar.h>
+
+namespace tavok_widget_text_editor_core::sintaxis {
+
+using namespace detail;
+
+std::optional<std::size_t> buscar(std::u32string_view line, std::size_t from,
+                                  std::u32string_view needle) {
+  if (needle.empty() || from > line.size())
+    return std::nullopt;
+  const std::size_t at = line.find(needle, from);
+  if (at == std::u32string_view::npos)
+    return std::nullopt;
+  return at;
+}
+
+bool inicio_ident(char32_t c, std::u32string_view prefijos_ident) {
+  return is_letter(c) || c == U'_' || contains(prefijos_ident, c);
+}
+
+bool cuerpo_ident(char32_t c, const Reglas& reglas) {
+  return is_alnum(c) || c == U'_' || contains(reglas.cola_ident, c) ||
+         contains(reglas.prefijos_ident, c);
+}
+
+bool clasificar(std::u32string_view token, std::span<const std::string_view> list,
+                bool ignora_mayusculas) {
+  auto fold = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  for (std::string_view word : list) {
+    if (word.size() != token.size())
+      continue; // every listed word is ASCII: bytes are characters
+    bool same = true;
+    for (std::size_t i = 0; i < word.size() && same; ++i) {
+      const char32_t w = static_cast<unsigned char>(word[i]);
+      same = ignora_mayusculas ? fold(w) == fold(token[i]) : w == token[i];
+    }
+    if (same)
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+struct Pendiente {
+  enum class Kind { Nada, Bloque, Triple } kind = Kind::Nada;
+  char32_t delimiter = 0;
+};
+
+bool capitalised(char32_t c) {
+  return (c >= 'A' && c <= 'Z') ||
+         (c > 0xBF && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE));
+}
+
+SpanKind identifier_kind(std::u32string_view line, std::size_t end, std::u32string_view token,
+                         const Reglas& r) {
+  if (clasificar(token, r.claves, r.ignora_mayusculas))
+    return SpanKind::Keyword;
+  if (clasificar(token, r.tipos, r.ignora_mayusculas))
+    return SpanKind::Type;
+  if (clasificar(token, r.constantes, r.ignora_mayusculas))
+    return SpanKind::Number;
+  std::size_t k = end;
+  while (k < line.size() && line[k] == U' ')
+    ++k;
+  if (k < line.size() && line[k] == U'(')
+    return SpanKind::Function;
+  if (r.mayuscula_tipo && capitalised(token.front()))
+    return SpanKind::Type;
+  return SpanKind::Identifier;
+}
+
+// One line: the spans from position p on, with the state carried into the next line.
+void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+              SpanLine& spans) {
+  const std::size_t end = line.size();
+  bool directive_flag = true;
+  while (p < end) {
+    const char32_t c = line[p];
+    // 1. Whitespace.
+    if (is_space(c)) {
+      std::size_t q = p;
+      while (q < end && is_space(line[q]))
+        ++q;
+      spans.push_back({p, q, SpanKind::Plain});
+      p = q;
+      continue;
+    }
+    // 2. Block comment, before line comments so "--[[" and "#[" open blocks.
+    if (r.bloque && starts_at(line, p, r.bloque->abre)) {
+      if (const auto k = buscar(line, p + r.bloque->abre.size(), r.bloque->cierra)) {
+        spans.push_back({p, *k + r.bloque->cierra.size(), SpanKind::Comment});
+        p = *k + r.bloque->cierra.size();
+        continue;
+      }
+      spans.push_back({p, end, SpanKind::Comment});
+      state.kind = Pendiente::Kind::Bloque;
+      return;
+    }
+    // 3. Line comment.
+    bool comment = false;
+    for (std::u32string_view prefix : r.linea)
+      comment = comment || starts_at(line, p, prefix);
+    if (comment) {
+      spans.push_back({p, end, SpanKind::Comment});
+      return;
+    }
+    // 4. String.
+    if (contains(r.comillas, c)) {
+      if (r.triples && p + 2 < end && line[p + 1] == c && line[p + 2] == c) {
+        const std::u32string triple(3, c);
+        if (const auto k = buscar(line, p + 3, triple)) {
+          spans.push_back({p, *k + 3, SpanKind::String});
+          p = *k + 3;
+          continue;
+        }
+        spans.push_back({p, end, SpanKind::String});
+        state = {Pendiente::Kind::Triple, c};
+        return;
+      }
+      const std::size_t q = quoted_end(line, p);
+      spans.push_back({p, q, SpanKind::String});
+      p = q;
+      continue;
+    }
+    // 5. Number.
+    const bool dot_number = c == U'.' && p + 1 < end && is_ascii_digit(line[p + 1]) &&
+                            (p == 0 || !(is_alnum(line[p - 1]) || line[p - 1] == U'_'));
+    if (is_ascii_digit(c) || dot_number) {
+      std::size_t q = p;
+      while (q < end) {
+        const char32_t d = line[q];
+        if (d == U'.') {
+          if (q + 1 < end && line[q + 1] == U'.')
+            break;
+        } else if (!(is_ascii_letter(d) || is_ascii_digit(d) || d == U'_')) {
+          break;
+        }
+        ++q;
+      }
+      spans.push_back({p, q, SpanKind::Number});
+      p = q;
+      continue;
+    }
+    // 6. Annotation.
+    if (contains(r.anotacion, c) && p + 1 < end && inicio_ident(line[p + 1], r.prefijos_ident)) {
+      std::size_t q = p + 1;
+      while (q < end && cuerpo_ident(line[q], r))
+        ++q;
+      spans.push_back({p, q, SpanKind::Function});
+      p = q;
+      continue;
+    }
+    // 7. Directive.
+    if (r.directivas && directive_flag && c == U'#') {
+      std::size_t q = p + 1;
+      while (q < end && is_ascii_letter(line[q]))
+        ++q;
+      spans.push_back({p, q, SpanKind::Keyword});
+      directive_flag = false;
+      p = q;
+      continue;
+    }
+    // 8. Identifier.
+    if (inicio_ident(c, r.prefijos_ident)) {
+      std::size_t q = p + 1;
+      while (q < end && cuerpo_ident(line[q], r))
+        ++q;
+      spans.push_back({p, q, identifier_kind(line, q, line.substr(p, q - p), r)});
+      directive_flag = false;
+      p = q;
+      continue;
+    }
+    // 9. Anything else.
+    const bool punct = std::u32string_view(U"()[]{},;").find(c) != std::u32string_view::npos;
+    spans.push_back({p, p + 1, punct ? SpanKind::Punctuation : SpanKind::Operator});
+    directive_flag = false;
+    ++p;
+  }
+}
+
+// json and ron: recolour the spans of `from` whose next non-space character is ":".
+SpanLines recolour_keys(std::string_view text, SpanLines lines, SpanKind from) {
+  const std::vector<std::string_view> source = iterate_lines(text);
+  std::u32string chars;
+  for (std::size_t l = 0; l < lines.size() && l < source.size(); ++l) {
+    decode_line(source[l], chars);
+    for (Span& s : lines[l]) {
+      if (s.kind != from)
+        continue;
+      std::size_t k = s.end;
+      while (k < chars.size() && chars[k] == U' ')
+        ++k;
+      if (k < chars.size() && chars[k] == U':')
+        s.kind = SpanKind::Function;
+    }
+  }
+  return lines;
+}
+
+} // namespace
+
+SpanLines tokenizar(std::string_view text, const Reglas& r) {
+  SpanLines out;
+  Pendiente state;
+  std::u32string chars;
+  for (std::string_view raw : iterate_lines(text)) {
+    decode_line(raw, chars);
+    const std::u32string_view line = chars;
+    const std::size_t end = line.size();
+    SpanLine spans;
+    std::size_t p = 0;
+    // 1. What the line before left open.
+    if (state.kind == Pendiente::Kind::Bloque) {
+      const auto k = buscar(line, 0, r.bloque->cierra);
+      if (!k) {
+        out.push_back({{0, end, SpanKind::Comment}});
+        continue;
+      }
+      p = *k + r.bloque->cierra.size();
+      spans.push_back({0, p, SpanKind::Comment});
+      state = {};
+    } else if (state.kind == Pendiente::Kind::Triple) {
+      const auto k = buscar(line, 0, std::u32string(3, state.delimiter));
+      if (!k) {
+        out.push_back({{0, end, SpanKind::String}});
+        continue;
+      }
+      p = *k + 3;
+      spans.push_back({0, p, SpanKind::String});
+      state = {};
+    }
+    // 2. The rest of the line.
+    lex_line(line, p, r, state, spans);
+    out.push_back(fill_gaps(std::move(spans), end));
+  }
+  return out;
+}
+
+SpanLines json(std::string_view text) {
+  return recolour_keys(text, tokenizar(text, JSON), SpanKind::String);
+}
+
+SpanLines ron(std::string_view text) {
+  return recolour_keys(text, tokenizar(text, RON), SpanKind::Identifier);
+}
+
+} // namespace tavok_widget_text_editor_core::sintaxis

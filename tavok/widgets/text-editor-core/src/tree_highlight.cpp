@@ -1,0 +1,363 @@
+// The syntax-tree path: parse (incrementally against the document's tree), walk the leaves
+// left to right, classify each with the language's kind map, and place its span on the
+// buffer's lines by byte offset, so every kind of line break splits lines as the buffer does.
+
+#include "tavok_widget_text_editor_core/highlight.h"
+
+#include <tree_sitter/api.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+extern "C" const TSLanguage* tree_sitter_rust(void);
+extern "C" const TSLanguage* tree_sitter_python(void);
+
+namespace tavok_widget_text_editor_core {
+
+namespace {
+
+struct ParserDelete {
+  void operator()(TSParser* p) const { ts_parser_delete(p); }
+};
+using ParserPtr = std::unique_ptr<TSParser, ParserDelete>;
+
+ParserPtr make_ts_parser(Language language) {
+  const TSLanguage* grammar = language == Language::Rust     ? tree_sitter_rust()
+                              : language == Language::Python ? tree_sitter_python()
+                                                             : nullptr;
+  if (!grammar)
+    return nullptr;
+  ParserPtr parser(ts_parser_new());
+  if (!ts_parser_set_language(parser.get(), grammar))
+    return nullptr; // an incompatible grammar version
+  return parser;
+}
+
+// This thread's parser of a language; one without a grammar when none can be made (it is
+// not retried).
+TSParser& parser_for(Language language) {
+  thread_local std::unordered_map<Language, ParserPtr> pool;
+  auto it = pool.find(language);
+  if (it == pool.end()) {
+    ParserPtr parser = make_ts_parser(language);
+    if (!parser)
+      parser.reset(ts_parser_new());
+    it = pool.emplace(language, std::move(parser)).first;
+  }
+  return *it->second;
+}
+
+bool is_comment_kind(std::string_view kind) {
+  return kind.size() >= 7 && kind.ends_with("comment");
+}
+
+bool is_lead(char b) {
+  return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+}
+
+std::string_view leaf_text(std::string_view text, std::size_t start, std::size_t end) {
+  if (start > end || end > text.size())
+    return {};
+  if ((start < text.size() && !is_lead(text[start])) || (end < text.size() && !is_lead(text[end])))
+    return {};
+  return text.substr(start, end - start);
+}
+
+constexpr std::size_t kToTheEnd = std::numeric_limits<std::size_t>::max();
+
+// A run of whole lines of the text to highlight: bytes [begin, end) (end kToTheEnd: to the
+// end of the text, its last line included), the first of them line `first_row`.
+struct Region {
+  std::size_t begin = 0;
+  std::size_t end = kToTheEnd;
+  std::size_t first_row = 0;
+  std::vector<std::string_view> lines;
+};
+
+// Byte offsets to (row, character column). Rows before the region are first_row - 1 and rows
+// after it first_row + lines; offsets come mostly in ascending order, so counting resumes
+// where the last one stopped.
+class LinePlacer {
+public:
+  LinePlacer(std::string_view text, const Region& region) : m_text(text), m_region(region) {
+    for (std::string_view l : region.lines) {
+      const auto start = static_cast<std::size_t>(l.data() - text.data());
+      m_starts.push_back(start);
+      m_ends.push_back(start + l.size());
+    }
+    m_byte = m_starts.empty() ? 0 : m_starts.front();
+  }
+
+  std::pair<std::size_t, std::size_t> at(std::size_t b) {
+    if (b < m_region.begin)
+      return {m_region.first_row - 1, 0};
+    if (b >= m_region.end)
+      return {m_region.first_row + m_starts.size(), 0};
+    const bool same_line = m_line < m_starts.size() && b >= m_byte && b >= m_starts[m_line] &&
+                           (m_line + 1 == m_starts.size() || b < m_starts[m_line + 1]);
+    if (!same_line) {
+      m_line = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), b) -
+                                        m_starts.begin()) -
+               1;
+      m_byte = m_starts[m_line];
+      m_col = 0;
+    }
+    const std::size_t stop = std::min(b, m_ends[m_line]);
+    for (; m_byte < stop; ++m_byte)
+      m_col += is_lead(m_text[m_byte]) ? 1 : 0;
+    return {m_region.first_row + m_line, m_col};
+  }
+
+private:
+  std::string_view m_text;
+  const Region& m_region;
+  std::vector<std::size_t> m_starts;
+  std::vector<std::size_t> m_ends; // end of each line's text (before a final LF)
+  std::size_t m_line = 0;
+  std::size_t m_byte = 0;
+  std::size_t m_col = 0;
+};
+
+// Spans of the region's rows: the leaves that reach into it, depth first and left to right,
+// classified by the kind map; each row sorted and completed.
+SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, const Region& region) {
+  const std::size_t n = region.lines.size();
+  const std::size_t first = region.first_row;
+  std::vector<std::size_t> lengths(n);
+  for (std::size_t i = 0; i < n; ++i)
+    lengths[i] = char_len(region.lines[i]);
+  SpanLines rows(n);
+  LinePlacer place(text, region);
+
+  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+  std::vector<std::string_view> parents{std::string_view()};
+  parents.reserve(64);
+  for (;;) {
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    const std::size_t start = ts_node_start_byte(node);
+    const std::size_t end = ts_node_end_byte(node);
+    // A node wholly before or after the region adds nothing to its rows. One that ends at
+    // the region's first byte may still end a multi-line span at its column 0.
+    const bool outside = end < region.begin || (region.end != kToTheEnd && start >= region.end);
+    // A comment node is read as one leaf: the grammars leave the comment's body outside its
+    // children, which would otherwise stay uncoloured.
+    if (!outside && ts_node_child_count(node) > 0 && !is_comment_kind(ts_node_type(node)) &&
+        ts_tree_cursor_goto_first_child(&cursor)) {
+      parents.emplace_back(ts_node_type(node));
+      continue;
+    }
+    if (!outside) {
+      const char* field = ts_tree_cursor_current_field_name(&cursor);
+      const std::optional<SpanKind> kind =
+          kind_map(ts_node_type(node), parents.back(),
+                   field ? std::optional<std::string_view>(field) : std::nullopt,
+                   leaf_text(text, start, end));
+      if (kind && start <= end) {
+        const auto [sr, sc] = place.at(start);
+        const auto [er, ec] = place.at(end);
+        if (sr == er) {
+          if (sr >= first && sr < first + n)
+            rows[sr - first].push_back({sc, ec, *kind});
+        } else {
+          for (std::size_t r = std::max(sr, first); r <= er && r < first + n; ++r)
+            rows[r - first].push_back({r == sr ? sc : 0, r == er ? ec : lengths[r - first], *kind});
+        }
+      }
+    }
+    bool done = false;
+    while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+      if (!ts_tree_cursor_goto_parent(&cursor)) {
+        done = true;
+        break;
+      }
+      parents.pop_back();
+    }
+    if (done)
+      break;
+  }
+  ts_tree_cursor_delete(&cursor);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    std::stable_sort(rows[i].begin(), rows[i].end(),
+                     [](const Span& a, const Span& b) { return a.start < b.start; });
+    rows[i] = fill_gaps(std::move(rows[i]), lengths[i]);
+  }
+  return rows;
+}
+
+std::vector<std::size_t> starts_of(std::string_view text,
+                                   const std::vector<std::string_view>& lines) {
+  std::vector<std::size_t> starts;
+  starts.reserve(lines.size());
+  for (std::string_view l : lines)
+    starts.push_back(static_cast<std::size_t>(l.data() - text.data()));
+  return starts;
+}
+
+// The bytes of the new text that may highlight differently: every edit since the last parse
+// (carried through the later edits) and every range whose syntax changed. None: nothing.
+std::optional<std::pair<std::size_t, std::size_t>> dirty_bytes(std::span<const InputEdit> edits,
+                                                               TSTree* old_tree, TSTree* new_tree) {
+  std::optional<std::pair<std::size_t, std::size_t>> hull;
+  for (const InputEdit& e : edits) {
+    if (!hull) {
+      hull = {e.start_byte, e.new_end_byte};
+      continue;
+    }
+    const auto carry = [&](std::size_t x) {
+      if (x <= e.start_byte)
+        return x;
+      if (x >= e.old_end_byte)
+        return x - e.old_end_byte + e.new_end_byte;
+      return e.new_end_byte;
+    };
+    hull = std::pair{std::min(carry(hull->first), e.start_byte),
+                     std::max(carry(hull->second), e.new_end_byte)};
+  }
+  uint32_t count = 0;
+  TSRange* ranges = ts_tree_get_changed_ranges(old_tree, new_tree, &count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::pair<std::size_t, std::size_t> r{ranges[i].start_byte, ranges[i].end_byte};
+    hull = hull ? std::pair{std::min(hull->first, r.first), std::max(hull->second, r.second)} : r;
+  }
+  std::free(ranges);
+  return hull;
+}
+
+// The end of the first line break that lies wholly at or after `from`; none when the text
+// has no break there.
+std::optional<std::size_t> break_end_from(std::string_view text, std::size_t from) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = from; i < n; ++i) {
+    const unsigned char b = p[i];
+    if (b > 0x0D && b != 0xC2 && b != 0xE2)
+      continue;
+    if (b == '\n' || b == 0x0B || b == 0x0C)
+      return i + 1;
+    if (b == '\r')
+      return i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
+    if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85)
+      return i + 2;
+    if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))
+      return i + 3;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+bool has_grammar(Language language) {
+  return ts_parser_language(&parser_for(language)) != nullptr;
+}
+
+SpanLines Highlighter::highlight_treesitter(Language language, std::string_view text,
+                                            KindMap kind_map) {
+  TreeCache fresh;
+  (void)highlight_treesitter(language, text, kind_map, fresh);
+  return std::move(fresh.m_lines);
+}
+
+const SpanLines& Highlighter::highlight_treesitter(Language language, std::string_view text,
+                                                   KindMap kind_map, TreeCache& doc) {
+  if (doc.m_language != language) {
+    doc.invalidate();
+    doc.m_language = language;
+  }
+  // 1. Parse against the document's edited tree.
+  TSTree* tree = nullptr;
+  if (text.size() < std::numeric_limits<uint32_t>::max()) {
+    tree = ts_parser_parse_string(&parser_for(language), doc.m_tree, text.data(),
+                                  static_cast<uint32_t>(text.size()));
+  }
+  // 2. No tree: plain text, and nothing to build on next time.
+  if (!tree) {
+    doc.invalidate();
+    doc.m_language = language;
+    doc.m_lines = plain_lines(text);
+    return doc.m_lines;
+  }
+
+  // 3. Which lines to compute: all of them, or only those the change reaches when the last
+  // lines belong to the text the edits were made on.
+  std::size_t expected = doc.m_text_size;
+  for (const InputEdit& e : doc.m_edits)
+    expected = expected - (e.old_end_byte - e.start_byte) + (e.new_end_byte - e.start_byte);
+  std::optional<std::pair<std::size_t, std::size_t>> dirty;
+  bool partial = doc.m_reusable && doc.m_tree && expected == text.size();
+  if (partial) {
+    dirty = dirty_bytes(doc.m_edits, doc.m_tree, tree);
+    partial = !dirty || dirty->first <= text.size();
+  }
+
+  if (partial && !dirty) {
+    // The same text: the last lines stand.
+  } else if (partial) {
+    const std::vector<std::size_t>& old_starts = doc.m_starts;
+    // Start one line before the line of the first dirty byte's predecessor: a break joined
+    // or split at the edge (CR then LF) stays inside the region.
+    std::size_t row = 0;
+    if (dirty->first > 0) {
+      row = static_cast<std::size_t>(
+                std::upper_bound(old_starts.begin(), old_starts.end(), dirty->first - 1) -
+                old_starts.begin()) -
+            1;
+      row = row > 0 ? row - 1 : 0;
+    }
+    Region region;
+    region.first_row = row;
+    region.begin = old_starts[row];
+    const std::optional<std::size_t> stop = break_end_from(text, dirty->second);
+    std::size_t old_next_row = old_starts.size(); // first old row after the region
+    bool aligned = true;
+    if (stop) {
+      region.end = *stop;
+      const std::size_t old_end = *stop + doc.m_text_size - text.size();
+      const auto it = std::lower_bound(old_starts.begin(), old_starts.end(), old_end);
+      aligned = it != old_starts.end() && *it == old_end;
+      old_next_row = static_cast<std::size_t>(it - old_starts.begin());
+      region.lines = iterate_lines(text.substr(region.begin, region.end - region.begin));
+      region.lines.pop_back(); // the empty piece after the region's last break
+    } else {
+      region.lines = iterate_lines(text.substr(region.begin));
+    }
+    if (aligned && old_next_row >= row) {
+      SpanLines fresh = region_rows(tree, text, kind_map, region);
+      std::vector<std::size_t> fresh_starts = starts_of(text, region.lines);
+      const std::ptrdiff_t shift =
+          static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(doc.m_text_size);
+      // Splice: rows before the region stay, the region's rows are new, later rows move.
+      auto& lines = doc.m_lines;
+      auto& starts = doc.m_starts;
+      for (std::size_t i = old_next_row; i < starts.size(); ++i)
+        starts[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[i]) + shift);
+      const auto first = static_cast<std::ptrdiff_t>(row);
+      const auto last = static_cast<std::ptrdiff_t>(old_next_row);
+      lines.erase(lines.begin() + first, lines.begin() + last);
+      lines.insert(lines.begin() + first, std::make_move_iterator(fresh.begin()),
+                   std::make_move_iterator(fresh.end()));
+      starts.erase(starts.begin() + first, starts.begin() + last);
+      starts.insert(starts.begin() + first, fresh_starts.begin(), fresh_starts.end());
+    } else {
+      partial = false;
+    }
+  }
+  if (!partial) {
+    // 4. to 6. Every line.
+    Region all;
+    all.lines = iterate_lines(text);
+    doc.m_lines = region_rows(tree, text, kind_map, all);
+    doc.m_starts = starts_of(text, all.lines);
+  }
+  ts_tree_delete(doc.m_tree);
+  doc.m_tree = tree;
+  doc.m_text_size = text.size();
+  doc.m_reusable = true;
+  doc.m_edits.clear();
+  return doc.m_lines;
+}
+
+} // namespace tavok_widget_text_editor_core

@@ -1,0 +1,169 @@
+#include "tavok_widget_text_editor_core/highlight.h"
+#include "tavok_widget_text_editor_core/undo.h"
+
+#include "span_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <tree_sitter/api.h>
+
+#include <random>
+
+extern "C" const TSLanguage* tree_sitter_rust(void);
+extern "C" const TSLanguage* tree_sitter_python(void);
+
+using namespace tavok_widget_text_editor_core;
+
+namespace {
+
+std::string highlighted(Language language, std::string_view text) {
+  return span_dump::dump(text, Highlighter(language).highlight(text));
+}
+
+} // namespace
+
+TEST(TreeHighlight, GrammarsLoadWithThisLibrary) {
+  for (const TSLanguage* grammar : {tree_sitter_rust(), tree_sitter_python()}) {
+    ASSERT_NE(grammar, nullptr);
+    EXPECT_GE(ts_language_version(grammar), TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION);
+    EXPECT_LE(ts_language_version(grammar), TREE_SITTER_LANGUAGE_VERSION);
+    EXPECT_GT(ts_language_symbol_count(grammar), 100u);
+  }
+  EXPECT_TRUE(has_grammar(Language::Rust));
+  EXPECT_TRUE(has_grammar(Language::Python));
+  EXPECT_FALSE(has_grammar(Language::Go));
+}
+
+TEST(TreeHighlight, Goldens) {
+  const struct {
+    const char* name;
+    Language language;
+    const char* text;
+    const char* spans;
+  } cases[] = {
+      {"rust fn", Language::Rust, "fn main() {}",
+       "Keyword[fn] Function[main] Punctuation[(] Punctuation[)] Punctuation[{] Punctuation[}]"},
+      {"rust path call", Language::Rust, "let x = Foo::new();",
+       "Keyword[let] Identifier[x] Operator[=] Type[Foo] Punctuation[::] Identifier[new] "
+       "Punctuation[(] Punctuation[)] Punctuation[;]"},
+      {"rust string and lifetime", Language::Rust, "fn f<'a>() { g(\"a\\n\"); }",
+       "Keyword[fn] Function[f] Operator[<] Operator['] Type[a] Operator[>] Punctuation[(] "
+       "Punctuation[)] Punctuation[{] Function[g] Punctuation[(] String[\"] String[a] "
+       "String[\\n] String[\"] Punctuation[)] Punctuation[;] Punctuation[}]"},
+      {"rust non-ascii columns", Language::Rust, "let ñandú = 1; // é",
+       "Keyword[let] Identifier[ñandú] Operator[=] Number[1] Punctuation[;] Comment[// é]"},
+      {"python decorator", Language::Python, "@dec\ndef f(): pass",
+       "Operator[@] Function[dec]\nKeyword[def] Function[f] Punctuation[(] Punctuation[)] "
+       "Punctuation[:] Keyword[pass]"},
+      {"python attribute and keyword", Language::Python, "obj.Attr\nf(Key=1)",
+       "Identifier[obj] Punctuation[.] Identifier[Attr]\nFunction[f] Punctuation[(] "
+       "Identifier[Key] Operator[=] Number[1] Punctuation[)]"},
+      {"python string over three lines", Language::Python, "x = '''a\nb\nc''' # d",
+       "Identifier[x] Operator[=] String['''] String[a]\nString[b]\nString[c] String['''] "
+       "Comment[# d]"},
+      // Lines split where the buffer splits them, also at breaks the parser does not count.
+      // The grammar ends a line comment only at LF; the spans still fall on buffer lines.
+      {"rust other breaks", Language::Rust, "// a\u2028b\rfn f() {}\r\nlet y;",
+       "Comment[// a\u2028]\nComment[b\r]\nComment[fn f() {}\r]\nKeyword[let] Identifier[y] "
+       "Punctuation[;]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(highlighted(c.language, c.text), c.spans) << c.name;
+}
+
+TEST(TreeHighlight, LinesMatchTheBuffer) {
+  const std::string text = "fn a() {}\r\n// x\u0085y\vz\fw\u2029\nlet q = \"s\";\r";
+  const Buffer b = Buffer::from_str(text);
+  const SpanLines lines = Highlighter(Language::Rust).highlight(text);
+  ASSERT_EQ(lines.size(), b.len_lines());
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    EXPECT_EQ(lines[l].back().end, b.line_len_chars(l)) << l;
+}
+
+TEST(TreeHighlight, InputEditCountsParserRowsAndBytes) {
+  const Buffer b = Buffer::from_str("añ\nb\rcd\r\ne");
+  const InputEdit e = input_edit(b, 9, "e", "x\nyz");
+  EXPECT_EQ(e.start_byte, 10u);
+  EXPECT_EQ(e.start_point, (TextPoint{2, 0}));
+  EXPECT_EQ(e.old_end_byte, 11u);
+  EXPECT_EQ(e.new_end_byte, 14u);
+  EXPECT_EQ(e.old_end_point, (TextPoint{2, 1}));
+  EXPECT_EQ(e.new_end_point, (TextPoint{3, 2}));
+  const InputEdit mid = input_edit(b, 5, "", "q"); // after the lone CR: still parser row 1
+  EXPECT_EQ(mid.start_point, (TextPoint{1, 2}));
+}
+
+// Random edits (typing, deleting, pasting, undo and redo) reach the document's tree as edits;
+// after each, the incremental result equals a highlight from nothing.
+TEST(TreeHighlight, IncrementalEqualsColdAfterRandomEdits) {
+  const struct {
+    Language language;
+    const char* start;
+  } docs[] = {
+      {Language::Rust, "fn main() {\n    let x = \"a\\n\"; // c\n    foo(1, 'b');\n}\n"},
+      {Language::Python, "def f(a):\n    '''doc\n    more'''\n    return a + 1  # c\n"},
+  };
+  const char* pieces[] = {"x", "\n", "\"", "'",   "(",    ")",    "{",      "}",   "//",
+                          "#", " ",  "é",  "fn ", "def ", "\r\n", "\u2028", "1.5", "'''"};
+  std::mt19937 rng(3);
+  for (const auto& doc : docs) {
+    std::string start;
+    for (int i = 0; i < 6; ++i)
+      start += doc.start;
+    Buffer b = Buffer::from_str(start);
+    Cursor c;
+    UndoStack undo;
+    TreeCache tree;
+    const Highlighter h(doc.language);
+    (void)h.highlight(b.text(), tree);
+    for (int step = 0; step < 120; ++step) {
+      // One to three changes, queued in order, before each highlight.
+      std::vector<InputEdit> pending;
+      for (int k = 0, changes = 1 + static_cast<int>(rng() % 3); k < changes; ++k) {
+        const unsigned op = rng() % 10;
+        if (op < 2 && !undo.undo_steps().empty()) {
+          const EditDelta top = undo.undo_steps().back();
+          undo.undo(b, c);
+          pending.push_back(input_edit_of_undo(b, top));
+        } else if (op < 3 && !undo.redo_steps().empty()) {
+          const EditDelta next = undo.redo_steps().back();
+          undo.redo(b, c);
+          pending.push_back(input_edit_of_apply(b, next));
+        } else {
+          const std::size_t n = b.len_chars();
+          c.caret = b.offset_to_pos(rng() % (n + 1));
+          c.anchor =
+              rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
+          std::optional<EditDelta> d;
+          if (op < 7)
+            d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
+          else
+            d = delete_backward(b, c);
+          if (!d)
+            continue;
+          pending.push_back(input_edit_of_apply(b, *d));
+          undo.push(*d);
+        }
+      }
+      tree.apply_pending_edits(pending);
+      const std::string text = b.text();
+      const SpanLines incremental = h.highlight(text, tree);
+      const SpanLines cold = h.highlight(text);
+      ASSERT_EQ(span_dump::dump(text, incremental), span_dump::dump(text, cold)) << "step " << step;
+      ASSERT_EQ(incremental, cold);
+    }
+  }
+}
+
+TEST(TreeHighlight, FallsBackToPlainText) {
+  // A language the tree path has no grammar for yields plain lines.
+  const std::string text = "a\nb c";
+  EXPECT_EQ(Highlighter::highlight_treesitter(Language::Go, text, rust_kind), plain_lines(text));
+  // A document's tree of another language is not used as the base of a parse.
+  TreeCache tree;
+  (void)Highlighter(Language::Python).highlight("x = 1", tree);
+  EXPECT_EQ(Highlighter(Language::Rust).highlight("fn f() {}", tree),
+            Highlighter(Language::Rust).highlight("fn f() {}"));
+  tree.invalidate();
+  EXPECT_FALSE(tree.has_tree());
+}

@@ -1,0 +1,276 @@
+// Painting a plan: 1. the plan offset and colour quantisation; 2. the depth merge shared by
+// both paths; 3. GPU triangles; 4. vector paths, sprites and glyphs; 5. the GPU and over
+// painters.
+
+#include "velmorin_canvas_tavok/painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <variant>
+
+#include "platform/geom/path.h"
+#include "tavok_text/draw.h"
+
+namespace velmorin_canvas_tavok {
+
+using platform::geom::Affine;
+using platform::geom::BezPath;
+using platform::geom::Color;
+using platform::geom::Point;
+using platform::vector::Fill;
+using velmorin_render_plan::Polygon;
+using velmorin_render_plan::Quad;
+namespace sp = velmorin_render_plan::sprite_prim;
+
+// ---- 1. offset and colours -------------------------------------------------------------
+
+PlanOffset plan_offset(const RenderPlan& plan, CanvasRect rect, float pan_x, float pan_y) {
+  const auto& b = plan.bounds;
+  return {rect.x + rect.w * 0.5f - (b.min_x + b.max_x) * 0.5f + pan_x,
+          rect.y + rect.h * 0.5f - (b.min_y + b.max_y) * 0.5f + pan_y};
+}
+
+namespace {
+
+std::uint8_t channel(float c) {
+  if (c > 1)
+    return 255;
+  const float scaled = (c > 0 ? c : 0.0f) * 255.0f; // NaN counts as 0
+  return std::uint8_t(std::clamp(std::round(scaled), 0.0f, 255.0f));
+}
+
+} // namespace
+
+std::array<std::uint8_t, 4> quantize(const Rgba& c) {
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+Color scene_color(const Rgba& c) {
+  const auto q = quantize(c);
+  return {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f};
+}
+
+Color vertex_color(const Rgba& c) {
+  constexpr float kInv255 = 0.003921569f;
+  const auto q = quantize(c);
+  return {q[0] * kInv255, q[1] * kInv255, q[2] * kInv255, q[3] * kInv255};
+}
+
+bool legacy_path() {
+  return std::getenv("VELMORIN_RENDER_LEGACY") != nullptr;
+}
+
+// ---- 2. depth merge --------------------------------------------------------------------
+
+namespace {
+
+// Quads and polygons back to front: a polygon goes before a quad only when its depth is
+// strictly smaller.
+template <class OnQuad, class OnPolygon>
+void merge_by_depth(const RenderPlan& plan, OnQuad&& on_quad, OnPolygon&& on_polygon) {
+  const auto& qs = plan.quads;
+  const auto& ps = plan.polygons;
+  std::size_t j = 0, i = 0;
+  while (j < qs.size() || i < ps.size()) {
+    if (j < qs.size() && (i >= ps.size() || ps[i].depth >= qs[j].depth))
+      on_quad(qs[j++]);
+    else
+      on_polygon(ps[i++]);
+  }
+}
+
+// Inclusive overlap of [l, r] × [t, b] with the rectangle, tested in this order.
+bool visible(float l, float t, float r, float b, CanvasRect v) {
+  return l <= v.x + v.w && r >= v.x && t <= v.y + v.h && b >= v.y;
+}
+
+} // namespace
+
+// ---- 3. GPU triangles ------------------------------------------------------------------
+
+void emit_geometry_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
+                        float pan_x, float pan_y) {
+  const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
+  // Room for every item at once: growing a list of this size copies it several times.
+  const std::size_t items = plan.quads.size() + plan.polygons.size();
+  batch.triangles.reserve(batch.triangles.size() + items * 6 * tavok_raster::gpu::kTriVertexBytes);
+  merge_by_depth(
+      plan,
+      [&](const Quad& q) {
+        const float l = q.x + o.x, t = q.y + o.y, r = l + q.w, b = t + q.h;
+        if (!visible(l, t, r, b, rect))
+          return;
+        const Color c = vertex_color(q.rgba);
+        batch.add_tri(l, t, r, t, r, b, c, c, c);
+        batch.add_tri(l, t, r, b, l, b, c, c, c);
+      },
+      [&](const Polygon& p) {
+        float xs[4], ys[4];
+        for (int k = 0; k < 4; ++k) {
+          xs[k] = p.points[k].x + o.x;
+          ys[k] = p.points[k].y + o.y;
+        }
+        const auto [min_x, max_x] = std::minmax({xs[0], xs[1], xs[2], xs[3]});
+        const auto [min_y, max_y] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
+        if (!visible(min_x, min_y, max_x, max_y, rect))
+          return;
+        const Color c = vertex_color(p.rgba);
+        batch.add_tri(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], c, c, c);
+        batch.add_tri(xs[0], ys[0], xs[2], ys[2], xs[3], ys[3], c, c, c);
+      });
+}
+
+// ---- 4. vector paths -------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDiscTolerance = 0.1;
+
+void fill_path(platform::vector::Scene& scene, const BezPath& path, const Rgba& c) {
+  scene.fill(Fill::NonZero, Affine{}, scene_color(c), std::nullopt, path);
+}
+
+template <class Points> BezPath polyline(const Points& pts, double ox, double oy, bool close) {
+  BezPath path;
+  path.move_to({pts[0].x + ox, pts[0].y + oy});
+  for (std::size_t k = 1; k < pts.size(); ++k)
+    path.line_to({pts[k].x + ox, pts[k].y + oy});
+  if (close)
+    path.close_path();
+  return path;
+}
+
+BezPath flattened_circle(double cx, double cy, double r) {
+  BezPath circle;
+  circle.append_circle({{cx, cy}, r});
+  BezPath out;
+  platform::geom::flatten(circle, kDiscTolerance,
+                          [&](const platform::geom::PathEl& el) { out.push(el); });
+  return out;
+}
+
+} // namespace
+
+void paint_sprites(const RenderPlan& plan, platform::vector::Scene& scene, double ox, double oy) {
+  for (const auto& prim : plan.sprites) {
+    if (const auto* f = std::get_if<sp::Fill>(&prim)) {
+      if (f->points.size() >= 3)
+        fill_path(scene, polyline(f->points, ox, oy, true), f->rgba);
+    } else if (const auto* s = std::get_if<sp::Stroke>(&prim)) {
+      if (s->points.size() >= 2) {
+        platform::vector::Stroke style{.width = double(s->width),
+                                       .join = platform::vector::Join::Round,
+                                       .start_cap = platform::vector::Cap::Round,
+                                       .end_cap = platform::vector::Cap::Round,
+                                       .miter_limit = 4};
+        scene.stroke(style, Affine{}, scene_color(s->rgba), std::nullopt,
+                     polyline(s->points, ox, oy, false));
+      }
+    } else if (const auto* d = std::get_if<sp::Disc>(&prim)) {
+      fill_path(scene, flattened_circle(d->cx + ox, d->cy + oy, d->r), d->rgba);
+    }
+  }
+}
+
+void paint_glyphs(const RenderPlan& plan, platform::vector::Scene& scene,
+                  tavok_text::Typesetter& ts, double ox, double oy) {
+  for (const auto& g : plan.glyphs) {
+    const std::string text = velmorin_render_plan::to_utf8(g.ch);
+    tavok_text::draw_block(scene, ts,
+                           {.text = text,
+                            .x = g.x + ox,
+                            .y = g.y + oy,
+                            .size = g.size,
+                            .color = scene_color(g.rgba),
+                            .max_width = std::nullopt,
+                            .align = 0,
+                            .line_height = 1.0f,
+                            .family = std::nullopt});
+  }
+}
+
+void paint_vector_full(const RenderPlan& plan, platform::vector::Scene& scene,
+                       tavok_text::Typesetter& ts, CanvasRect rect, float pan_x, float pan_y) {
+  if (plan.quads.empty() && plan.polygons.empty() && plan.glyphs.empty() && plan.sprites.empty())
+    return;
+  const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
+  const double ox = o.x, oy = o.y;
+  merge_by_depth(
+      plan,
+      [&](const Quad& q) {
+        const auto r = platform::geom::Rect{q.x + ox, q.y + oy, q.x + ox + q.w, q.y + oy + q.h};
+        scene.fill(Fill::NonZero, Affine{}, scene_color(q.rgba), std::nullopt,
+                   platform::vector::PrimitiveShape{r});
+      },
+      [&](const Polygon& p) { fill_path(scene, polyline(p.points, ox, oy, true), p.rgba); });
+  paint_sprites(plan, scene, ox, oy);
+  paint_glyphs(plan, scene, ts, ox, oy);
+}
+
+// ---- 5. painters -----------------------------------------------------------------------
+
+std::shared_ptr<const tavok_raster::gpu::GpuPipelines>
+pipelines_for(const platform::gpu::Device& device) {
+  return tavok_raster::gpu::pipelines_for(device, platform::gpu::TextureFormat::Rgba8Unorm);
+}
+
+namespace {
+
+// The rectangle in whole target pixels, grown outwards; empty when it lies off the target.
+std::optional<tavok_raster::gpu::DirtyRect> clip_of(CanvasRect r) {
+  const double x0 = std::max(0.0, std::floor(double(r.x)));
+  const double y0 = std::max(0.0, std::floor(double(r.y)));
+  const double x1 = std::ceil(double(r.x) + r.w), y1 = std::ceil(double(r.y) + r.h);
+  if (!(x1 > x0 && y1 > y0))
+    return std::nullopt;
+  const auto u32 = [](double v) { return std::uint32_t(std::fmin(v, 4294967295.0)); };
+  return tavok_raster::gpu::DirtyRect{u32(x0), u32(y0), u32(x1 - x0), u32(y1 - y0)};
+}
+
+} // namespace
+
+void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
+               const platform::gpu::Queue& queue, platform::gpu::CommandEncoder& encoder,
+               const platform::gpu::TextureView& target, CanvasRect rect,
+               std::uint32_t surface_width, std::uint32_t surface_height, float pan_x,
+               float pan_y) {
+  if (plan.quads.empty() && plan.polygons.empty())
+    return;
+  const auto clip = clip_of(rect);
+  if (!clip)
+    return;
+  tavok_raster::gpu::GpuBatch batch(pipelines_for(device));
+  // Without the clip the batch's pass would cover the whole target and the terrain would
+  // spill over the panels beside the canvas.
+  batch.dirty = clip;
+  emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
+  tavok_raster::gpu::flush(std::move(batch), device, queue, encoder, target, float(surface_width),
+                           float(surface_height), tavok_raster::gpu::TargetLoad{});
+}
+
+void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                CanvasRect rect, float pan_x, float pan_y) {
+  const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
+  paint_sprites(plan, scene, o.x, o.y);
+  paint_glyphs(plan, scene, ts, o.x, o.y);
+}
+
+namespace bench {
+void over_layer(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                CanvasRect rect, float pan_x, float pan_y) {
+  paint_over(plan, scene, ts, rect, pan_x, pan_y);
+}
+void vector_full(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                 CanvasRect rect, float pan_x, float pan_y) {
+  paint_vector_full(plan, scene, ts, rect, pan_x, pan_y);
+}
+void emit_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
+               float pan_x, float pan_y) {
+  emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
+}
+} // namespace bench
+
+} // namespace velmorin_canvas_tavok

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <variant>
+
+#include "gpu_fixture.h"
+#include "platform/vector/scene.h"
+#include "tavok_text/typesetter.h"
+#include "velmorin_canvas_tavok/canvas_view.h"
+
+namespace velmorin_canvas_tavok {
+namespace {
+
+using namespace canvas_test;
+using velmorin_render_plan::Polygon;
+using velmorin_render_plan::Quad;
+namespace sp = velmorin_render_plan::sprite_prim;
+
+struct Msg {
+  int id = 0;
+};
+
+const Rgba kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
+const g::Color kWhite{1, 1, 1, 1};
+
+std::shared_ptr<const RenderPlan> square_plan() {
+  auto plan = std::make_shared<RenderPlan>();
+  plan->quads = {{kRed, 0, 0, 40, 40, 1.0f}};
+  plan->polygons = {{{{{0, 0}, {40, 0}, {40, 40}, {0, 40}}}, kBlue, 1.0f}};
+  plan->sprites = {sp::Disc{20, 20, 5, kRed}};
+  plan->bounds = {0, 0, 40, 40};
+  return plan;
+}
+
+TEST(CanvasViewArc, PathChosenByTheEnvironmentAtEveryCall) {
+  const auto plan = square_plan();
+  ::setenv("VELMORIN_RENDER_LEGACY", "", 1);
+  auto legacy = canvas_view_arc<Msg>(plan, std::nullopt, 0, 0);
+  EXPECT_TRUE(legacy.node().painter);
+  EXPECT_FALSE(legacy.node().rare_or_default().gpu_painter);
+  EXPECT_FALSE(legacy.node().rare_or_default().over_painter);
+  EXPECT_FALSE(legacy.node().fill);
+  EXPECT_EQ(plan.use_count(), 2);
+
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  auto gpu = canvas_view_arc<Msg>(plan, platform::geom::Color{0.1f, 0.2f, 0.3f, 1}, 4, 5);
+  EXPECT_FALSE(gpu.node().painter);
+  EXPECT_TRUE(gpu.node().rare_or_default().gpu_painter);
+  EXPECT_TRUE(gpu.node().rare_or_default().over_painter);
+  ASSERT_TRUE(gpu.node().fill);
+  EXPECT_EQ(gpu.node().fill->b, 0.3f);
+  EXPECT_EQ(gpu.node().style.size.width, tavok_compositor::pct(100));
+  EXPECT_EQ(gpu.node().style.size.height, tavok_compositor::pct(100));
+  EXPECT_TRUE(gpu.node().children.empty());
+  EXPECT_EQ(plan.use_count(), 4);
+  { auto dropped = std::move(gpu); }
+  { auto dropped = std::move(legacy); }
+  EXPECT_EQ(plan.use_count(), 1);
+}
+
+struct GpuCanvas : ::testing::Test {
+  tavok_hal::Hal hal = make_hal();
+  void SetUp() override { ASSERT_TRUE(hal.device); }
+
+  // Runs the node's GPU painter onto a white target of w x h and reads it back.
+  g::Image run(const tavok_compositor::View<Msg>& view, CanvasRect rect, std::uint32_t w,
+               std::uint32_t h) {
+    auto target = make_target(hal.device, w, h);
+    auto tv = target.create_view();
+    clear(hal, tv, kWhite);
+    auto enc = hal.device.create_command_encoder();
+    (*view.node().rare_or_default().gpu_painter)(hal.device, hal.queue, enc, tv, rect, w, h);
+    hal.queue.submit(enc.finish());
+    auto img = g::read_texture(hal.device, hal.queue, target);
+    EXPECT_TRUE(img.has_value());
+    return img ? *img : g::Image{};
+  }
+};
+
+TEST_F(GpuCanvas, PolygonOfEqualDepthCoversTheQuad) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  const auto view = canvas_view_arc<Msg>(square_plan(), std::nullopt, 0, 0);
+  const auto img = run(view, {0, 0, 40, 40}, 40, 40);
+  EXPECT_TRUE(near(px(img, 20, 20), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 2, 37), {0, 0, 255, 255}));
+}
+
+TEST_F(GpuCanvas, TrianglesStayInsideTheNodeRect) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  auto plan = std::make_shared<RenderPlan>();
+  plan->quads = {{kRed, -500, -500, 1000, 1000, 0}}; // far larger than the canvas
+  plan->bounds = {0, 0, 0, 0};
+  const auto view = canvas_view_arc<Msg>(plan, std::nullopt, 0, 0);
+  // A canvas on the left 60 pixels of a 100 x 80 window, a side panel to its right.
+  const auto img = run(view, {0, 0, 60, 80}, 100, 80);
+  EXPECT_TRUE(near(px(img, 30, 40), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 59, 79), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 60, 40), {255, 255, 255, 255})); // the panel is untouched
+  EXPECT_TRUE(near(px(img, 99, 0), {255, 255, 255, 255}));
+}
+
+TEST_F(GpuCanvas, PlanWithoutGeometryRecordsNoGpuWorkButStillPaintsSprites) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  auto plan = std::make_shared<RenderPlan>();
+  plan->sprites = {sp::Disc{0, 0, 3, kRed}};
+  plan->glyphs = {{U'?', 0, 0, 10, kBlue, 0}};
+  const auto view = canvas_view_arc<Msg>(plan, std::nullopt, 0, 0);
+  const auto img = run(view, {0, 0, 20, 20}, 20, 20);
+  EXPECT_TRUE(near(px(img, 10, 10), {255, 255, 255, 255}));
+  platform::vector::Scene over;
+  tavok_text::Typesetter ts;
+  (*view.node().rare_or_default().over_painter)(over, ts, {0, 0, 20, 20});
+  EXPECT_FALSE(over.empty());
+}
+
+TEST_F(GpuCanvas, PipelinesFollowTheDevice) {
+  const auto first = pipelines_for(hal.device);
+  EXPECT_EQ(pipelines_for(hal.device), first);
+  EXPECT_TRUE(first->belongs_to(hal.device));
+  tavok_hal::Hal other = make_hal();
+  ASSERT_TRUE(other.device);
+  const auto second = pipelines_for(other.device);
+  EXPECT_TRUE(second->belongs_to(other.device));
+  EXPECT_FALSE(second->belongs_to(hal.device));
+}
+
+} // namespace
+} // namespace velmorin_canvas_tavok
