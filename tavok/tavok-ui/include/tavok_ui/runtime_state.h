@@ -5,11 +5,13 @@
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
+#include <tavok_ui/eventloop/puntero_estado.h>
 
 #include <tavok_compositor/mounted.h>
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/retenido.h>
+#include <tavok_compositor/ripple.h>
 #include <tavok_compositor/sugerencia.h>
 #include <tavok_text/typesetter.h>
 
@@ -45,6 +47,7 @@ template <typename Msg> struct GestureResolved {
 template <typename Msg> struct PendingLongPress {
   Instante deadline;
   GestureResolved<Msg> outcome;
+  eventloop::gestos::Punto origen; // the press; a move of more than 8 px drops it
 };
 
 // Empty, or a message with or without a deadline; fires at the deadline while armed.
@@ -52,6 +55,7 @@ template <typename Msg> struct PendingClick {
   std::optional<Instante> deadline;
   bool armed = false;
   std::optional<Msg> msg;
+  eventloop::gestos::Punto origen; // the press; a move of more than 6 px drops it
 };
 
 // The runtime's own key repeat: the held key as the platform delivered it, when the next
@@ -136,6 +140,12 @@ struct EstadoVentana {
 
   std::optional<Arrastre> drag;
   double cursor_x = 0, cursor_y = 0;
+
+  // Pointer, selection and wheel state of the input handlers; the frame paints the ripples
+  // and the selection.
+  eventloop::EntradaPuntero puntero;
+  std::optional<eventloop::Seleccion> seleccion;
+  tavok_compositor::ripple::RippleRegistry ripples;
 };
 
 // Everything tied to the main window: built at once by `resumed`, dropped at once (but the

@@ -1,5 +1,11 @@
 #include "tavok_ui/eventloop/teclas.h"
 
+#include <tavok_hal/aviso.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 namespace tavok_ui {
@@ -58,6 +64,69 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::TeclaLogica& logica) {
     return tavok_entrada::Unidentified{};
   }
   return tavok_entrada::Unidentified{};
+}
+
+} // namespace tavok_ui
+
+namespace tavok_ui {
+
+bool key_is_char(const tavok_entrada::Key& key, char c) {
+  const auto* texto = std::get_if<std::string>(&key);
+  if (texto == nullptr || texto->empty())
+    return false;
+  const unsigned char primero = static_cast<unsigned char>(texto->front());
+  if (primero >= 0x80)
+    return false; // a multi-byte character never equals an ASCII one
+  const auto plegar = [](unsigned char x) {
+    return x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
+  };
+  return plegar(primero) == plegar(static_cast<unsigned char>(c));
+}
+
+bool sonda_teclas_activa() {
+  static const bool activa = [] {
+    const char* v = std::getenv("TAVOK_DEBUG_KEY");
+    return v != nullptr && std::string_view(v) != "0";
+  }();
+  return activa;
+}
+
+namespace {
+std::string depuracion(const std::optional<std::string>& texto) {
+  return texto ? "Some(\"" + *texto + "\")" : std::string("None");
+}
+std::string depuracion(const eventloop::TeclaLogica& l) {
+  using Tipo = eventloop::TeclaLogica::Tipo;
+  switch (l.tipo) {
+  case Tipo::Nombrada:
+    return "Named(" + l.valor + ")";
+  case Tipo::Caracter:
+    return "Character(\"" + l.valor + "\")";
+  case Tipo::NoIdentificada:
+    return "Unidentified";
+  case Tipo::Muerta:
+    return "Dead";
+  }
+  return "Unidentified";
+}
+} // namespace
+
+std::string linea_de_sonda(const eventloop::TeclaPlataforma& t, const tavok_entrada::Modifiers& m,
+                           std::int64_t epoch_ms) {
+  std::ostringstream out;
+  out << "tavok-key: t=" << epoch_ms << " state=" << (t.pulsada ? "Pressed" : "Released")
+      << " repeat=" << (t.repeticion ? "true" : "false") << " logical=" << depuracion(t.logica)
+      << " text=" << depuracion(t.texto) << " text_all_mods=None mods=" << m;
+  return out.str();
+}
+
+void depurar_tecla(const eventloop::TeclaPlataforma& t, const tavok_entrada::Modifiers& m) {
+  if (!sonda_teclas_activa())
+    return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  tavok_hal::aviso::escribir_linea(linea_de_sonda(t, m, std::max<std::int64_t>(ms, 0)));
 }
 
 } // namespace tavok_ui

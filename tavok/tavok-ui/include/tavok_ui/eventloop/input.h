@@ -1,9 +1,12 @@
 // The main window's events: one finger emulating the left mouse button, and the handler that
-// every other main-window event reaches (resize, close, dropped files, modifiers, keyboard,
-// pointer position, redraw). Pointer gestures and the wheel extend this handler.
+// every other main-window event reaches (resize, close, focus, dropped files, modifiers, the
+// keyboard with Tab focus moves and copying a selection, the pointer and the wheel, redraw).
+// Pointer gestures are in puntero.h, the wheel, pinch and rotation in desplazamiento.h.
 #pragma once
 
+#include <tavok_ui/eventloop/desplazamiento.h>
 #include <tavok_ui/eventloop/plataforma.h>
+#include <tavok_ui/eventloop/puntero.h>
 #include <tavok_ui/eventloop/redraw.h>
 #include <tavok_ui/eventloop/teclas.h>
 
@@ -58,9 +61,37 @@ inline bool repite_por_nombre(const TeclaLogica& l) {
   return false;
 }
 
-// The runtime's key repeat bookkeeping, then the key event to the application.
+// Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
+// there are any. True when the key was taken.
+template <App A> bool tab(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+  if (!tavok_entrada::es_nombrada(key, tavok_entrada::NamedKey::Tab))
+    return false;
+  auto& s = *rt.state;
+  const auto orden = impactos::orden_de_foco(build_hit_cache(rt, bucle));
+  if (orden.empty())
+    return false;
+  s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
+  invalidar(rt, bucle);
+  return true;
+}
+
+// Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
+template <App A> bool copiar(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+  auto& s = *rt.state;
+  if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.seleccion)
+    return false;
+  const auto texto = impactos::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion);
+  if (!texto || texto->empty())
+    return false;
+  bucle.copiar_al_portapapeles(*texto);
+  return true;
+}
+
+// The probe, the runtime's key repeat bookkeeping, Tab and copy on presses, then the key
+// event to the application.
 template <App A> void teclado(Runtime<A>& rt, BucleActivo& bucle, const TeclaPlataforma& t) {
   auto& s = *rt.state;
+  depurar_tecla(t, s.modifiers);
   if (t.repeticion) {
     s.repeticion_plataforma = true;
     s.repeticion.desarmar();
@@ -77,12 +108,42 @@ template <App A> void teclado(Runtime<A>& rt, BucleActivo& bucle, const TeclaPla
   } else if (s.repeticion.tecla && s.repeticion.tecla->logica == t.logica) {
     s.repeticion.desarmar();
   }
-  tavok_entrada::KeyEvent evento{tecla_de_ventana(t.logica), t.texto, s.modifiers,
+  const tavok_entrada::Key key = tecla_de_ventana(t.logica);
+  if (t.pulsada && (tab(rt, bucle, key) || copiar(rt, bucle, key)))
+    return;
+  tavok_entrada::KeyEvent evento{key, t.texto, s.modifiers,
                                  t.pulsada ? tavok_entrada::KeyState::Pressed
                                            : tavok_entrada::KeyState::Released,
                                  t.repeticion};
   if (auto msg = A::on_key(rt.modelo(), evento))
     rt.aplicar(bucle, std::move(*msg));
+}
+
+// Left and right presses and releases, middle presses; other buttons are ignored.
+template <App A> void boton(Runtime<A>& rt, BucleActivo& bucle, const ev::Boton& b) {
+  switch (b.boton) {
+  case BotonRaton::Izquierdo:
+    rt.state->boton_izquierdo = b.pulsado;
+    if (b.pulsado) {
+      handle_left_press(rt, bucle);
+    } else {
+      handle_left_release(rt, bucle);
+    }
+    return;
+  case BotonRaton::Derecho:
+    if (b.pulsado) {
+      handle_right_press(rt, bucle);
+    } else {
+      handle_right_release(rt, bucle);
+    }
+    return;
+  case BotonRaton::Medio:
+    if (b.pulsado)
+      handle_middle_press(rt, bucle);
+    return;
+  case BotonRaton::Otro:
+    return;
+  }
 }
 
 template <App A>
@@ -96,6 +157,7 @@ void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVenta
         if constexpr (std::is_same_v<T, ev::Redimensionada>) {
           if (s.graficos)
             redimensionar_superficie(*s.graficos, v.ancho, v.alto);
+          s.fullscreen = v.pantalla_completa;
           bucle.pedir_redibujo(s.window.id);
         } else if constexpr (std::is_same_v<T, ev::EscalaCambiada>) {
           bucle.pedir_redibujo(s.window.id);
@@ -109,17 +171,26 @@ void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVenta
         } else if constexpr (std::is_same_v<T, ev::Tecla>) {
           teclado(rt, bucle, v.tecla);
         } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
-          s.cursor_x = v.x;
-          s.cursor_y = v.y;
+          handle_cursor_moved(rt, bucle, v.x, v.y);
         } else if constexpr (std::is_same_v<T, ev::Boton>) {
-          if (v.boton == BotonRaton::Izquierdo)
-            s.boton_izquierdo = v.pulsado;
+          boton(rt, bucle, v);
+        } else if constexpr (std::is_same_v<T, ev::Foco>) {
+          if (!v.ganado)
+            drag_at_focus_loss(rt, bucle);
+        } else if constexpr (std::is_same_v<T, ev::Rueda>) {
+          rueda(rt, bucle, v);
+        } else if constexpr (std::is_same_v<T, ev::Pinza>) {
+          pinza(rt, bucle, v);
+        } else if constexpr (std::is_same_v<T, ev::Rotacion>) {
+          rotacion(rt, bucle, v);
         } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
           redraw::handle_redraw(s, bucle);
-          if (s.device_lost)
+          if (rt.state)
+            rueda_pendiente(rt, bucle);
+          if (rt.state && rt.state->device_lost)
             rt.rebuild_gpu_after_device_loss(bucle);
         }
-        // The wheel and focus changes belong to the pointer paths.
+        // Touch is turned into pointer events before this handler.
       },
       e);
 }

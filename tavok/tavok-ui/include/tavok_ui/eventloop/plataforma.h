@@ -41,10 +41,13 @@ struct TeclaPlataforma {
 
 enum class BotonRaton : std::uint8_t { Izquierdo, Derecho, Medio, Otro };
 enum class FaseToque : std::uint8_t { Inicio, Movimiento, Fin, Cancelado };
+// The phase of a touchpad pinch or rotation as the platform reports it.
+enum class FaseGesto : std::uint8_t { Inicio, Cambio, Fin, Cancelado };
 
 namespace ev {
 struct Redimensionada {
   std::uint32_t ancho = 0, alto = 0; // physical pixels
+  bool pantalla_completa = false;    // the window fills the screen now
 };
 struct EscalaCambiada {
   double escala = 1;
@@ -78,13 +81,23 @@ struct Toque {
   FaseToque fase = FaseToque::Inicio;
   double x = 0, y = 0;
 };
+// Touchpad gestures: the scale change of this step (0 = none), the rotation of this step in
+// degrees.
+struct Pinza {
+  FaseGesto fase = FaseGesto::Cambio;
+  double delta = 0;
+};
+struct Rotacion {
+  FaseGesto fase = FaseGesto::Cambio;
+  double grados = 0;
+};
 struct RedibujoPedido {};
 } // namespace ev
 
 using EventoVentana =
     std::variant<ev::Redimensionada, ev::EscalaCambiada, ev::CierrePedido, ev::ArchivoSoltado,
                  ev::Foco, ev::ModificadoresCambiados, ev::Tecla, ev::CursorMovido, ev::Boton,
-                 ev::Rueda, ev::Toque, ev::RedibujoPedido>;
+                 ev::Rueda, ev::Toque, ev::Pinza, ev::Rotacion, ev::RedibujoPedido>;
 
 struct Ventana {
   VentanaId id = 0;
@@ -119,6 +132,14 @@ public:
   // The loop ends after the current iteration.
   virtual void salir() = 0;
   virtual Instante ahora() = 0;
+  // The pointer's shape over that window, a cursor code (0 default … 20 zoom-out); a platform
+  // without a pointer ignores it.
+  virtual void fijar_cursor(VentanaId id, std::uint8_t codigo) {
+    (void)id;
+    (void)codigo;
+  }
+  // Puts the text on the system clipboard; failures are silent, as is a platform without one.
+  virtual void copiar_al_portapapeles(const std::string& texto) { (void)texto; }
 };
 
 // What the loop drives, always on the event-loop thread.

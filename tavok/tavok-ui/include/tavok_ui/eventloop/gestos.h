@@ -1,0 +1,102 @@
+// The timing and geometry of the pointer gestures, as plain functions over plain values: the
+// thresholds that cancel a click or a long press, double taps, the release velocity of a
+// fling, the spring hover over a drop target, touchpad pinch and rotation steps, Ctrl+wheel
+// zoom steps, and the platform cursor each cursor code selects.
+#pragma once
+
+#include <tavok_ui/eventloop/plataforma.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace tavok_ui::eventloop::gestos {
+
+using namespace std::chrono_literals;
+
+inline constexpr double kCancelaClic = 6;    // px from the press: farther drops the click
+inline constexpr double kCancelaLargo = 8;   // px from the press: farther drops a long press
+inline constexpr double kDobleToqueDist = 16; // px between the two taps, inclusive
+inline constexpr std::chrono::milliseconds kDobleToque{400}; // between the two taps, inclusive
+inline constexpr std::chrono::milliseconds kLargo{500};      // press to long press
+inline constexpr std::chrono::milliseconds kVentanaVelocidad{100};
+inline constexpr std::chrono::nanoseconds kResorte{549'999'999}; // a hover longer than this springs
+inline constexpr std::size_t kMuestras = 8;
+
+struct Punto {
+  double x = 0, y = 0;
+};
+double distancia(Punto a, Punto b);
+
+// The last tap on a double-tap node.
+struct Toque {
+  Instante cuando;
+  Punto donde;
+};
+// Within 400 ms (a clock that went back counts as 0) and 16 px of the last tap.
+bool double_tap_qualifies(const std::optional<Toque>& ultimo, Instante ahora, Punto p);
+
+// One pointer step of a fling drag.
+struct Muestra {
+  Instante cuando;
+  float dx = 0, dy = 0;
+};
+// The last eight steps, oldest first.
+class Muestras {
+public:
+  void agregar(Muestra m);
+  std::span<const Muestra> vista() const { return {m_datos.data(), m_n}; }
+
+private:
+  std::array<Muestra, kMuestras> m_datos{};
+  std::size_t m_n = 0;
+};
+// Pixels per second over the steps of the last 100 ms; (0, 0) without steps there or when they
+// span under a millisecond.
+std::pair<float, float> compute_drag_velocity(std::span<const Muestra> muestras, Instante ahora);
+
+// The spring hover of a drag over a drop target.
+struct Resorte {
+  std::optional<Instante> desde; // when the pointer came over `destino`
+  std::size_t destino = 0;
+  bool disparado = false;
+};
+// One pointer step: the target to spring, once per continuous hover, after 550 ms over it.
+std::optional<std::size_t> paso_del_resorte(Resorte& r, std::optional<std::size_t> destino,
+                                            Instante ahora);
+
+// What a pinch or rotation handler is called with: phase 0 start, 1 change, 2 end.
+struct PasoGesto {
+  std::uint8_t fase = 1;
+  float valor = 0;
+  bool operator==(const PasoGesto&) const = default;
+};
+PasoGesto paso_pinza(FaseGesto fase, double delta);    // factor: 1 + delta while changing
+PasoGesto paso_rotacion(FaseGesto fase, double grados); // radians while changing
+// The zoom factor of one Ctrl+wheel step of dy lines: 1.1^-dy.
+float factor_de_zoom(float dy);
+
+// The shapes the platform offers (SDL's system cursors, in their order). SDL has 12 against
+// the toolkit's 21 codes, so several codes share one: see `cursor_sistema`.
+enum class CursorSistema : std::uint8_t {
+  Flecha,
+  Texto,
+  Espera,
+  Cruz,
+  EsperaFlecha,
+  TamanoNoSe,
+  TamanoNeSo,
+  TamanoOe,
+  TamanoNs,
+  TamanoTodo,
+  Prohibido,
+  Mano,
+};
+// The closest platform shape for a cursor code; any unknown code is the default arrow.
+CursorSistema cursor_sistema(std::uint8_t codigo);
+
+} // namespace tavok_ui::eventloop::gestos

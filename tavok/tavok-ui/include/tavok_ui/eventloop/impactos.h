@@ -1,0 +1,107 @@
+// Hit lookups of the input handlers in the last frame's trees. Click-type lookups look only at
+// the overlay tree when one exists and only at the main tree otherwise; drop targets and the
+// focus order always come from the main tree.
+#pragma once
+
+#include <tavok_ui/runtime_state.h>
+
+#include <tavok_compositor/render/hit.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace tavok_ui::eventloop::impactos {
+
+using tavok_compositor::MountedNode;
+using tavok_compositor::Rect;
+
+// One tree of the cache with its layout.
+struct Arbol {
+  const tavok_compositor::Mounted* mounted = nullptr;
+  const tavok_compositor::ComputedLayout* layout = nullptr;
+};
+Arbol de_clic(const RenderCache& cache); // the overlay when there is one
+Arbol principal(const RenderCache& cache);
+
+// A node found under the pointer.
+struct Impacto {
+  std::size_t idx = 0;
+  const MountedNode* nodo = nullptr;
+  std::optional<Rect> rect; // absent when the node was not laid out
+
+  // Pointer minus the node's origin and the node's size (0 without a layout).
+  float lx(float px) const { return rect ? px - rect->x : px; }
+  float ly(float py) const { return rect ? py - rect->y : py; }
+  float w() const { return rect ? rect->w : 0; }
+  float h() const { return rect ? rect->h : 0; }
+  const tavok_compositor::ViewRare& raro() const { return nodo->rare_or_default(); }
+};
+
+using Prueba = tavok_compositor::render::hit::NodeIndex (*)(tavok_compositor::render::hit::Nodes,
+                                                           const tavok_compositor::ComputedLayout&,
+                                                           float, float);
+// The winning node of a hit test in that tree, with its rectangle.
+std::optional<Impacto> buscar(Arbol arbol, Prueba prueba, float x, float y);
+// The node at that index (none past the end).
+std::optional<Impacto> en(Arbol arbol, std::optional<std::size_t> idx);
+
+// What a press needs of the topmost clickable node, copied out of the tree (a message applied
+// during the press hands the tree back to the state).
+struct ClicHit {
+  tavok_compositor::AnyMsg on_click;
+  tavok_compositor::PointHandler on_click_at;
+  tavok_compositor::PointHandler on_press_at; // the screen click
+  tavok_compositor::DragHandler on_drag;
+  tavok_compositor::DragAtHandler on_drag_at;
+  tavok_compositor::DragHandler on_drag_fling;
+  std::optional<std::uint64_t> drag_key;
+  tavok_compositor::SharedCarga carga;
+  std::optional<Rect> rect;
+};
+std::optional<ClicHit> lookup_click_hit(Arbol arbol, float x, float y);
+
+// Builds the render cache from the views without painting: the main view mounted onto the
+// retained layout tree and laid out at the frame size, the overlay in its own tree with its
+// hovered node. The next redraw takes the full path.
+void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
+                            std::optional<tavok_compositor::ViewNode> overlay,
+                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                            std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
+
+// Whether a node takes a kind of interaction, as the hit tests ask it.
+bool tiene_doble_toque(const MountedNode& n);
+bool tiene_pulsacion_larga(const MountedNode& n);
+
+// Prints the click diagnostics of a left press when TAVOK_CLICK_DIAG is set.
+bool click_diag_enabled();
+void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_vigente);
+
+// The main tree's focus keys in tree order.
+std::vector<std::uint64_t> orden_de_foco(const RenderCache& cache);
+
+// ---------------------------------------------------------------- selection
+
+// A selectable text node: its text (plain: no runs, no spans) and its rectangle.
+struct NodoSeleccionable {
+  const tavok_compositor::TextSpec* texto = nullptr;
+  Rect rect;
+};
+std::optional<NodoSeleccionable> selectable_node_in(Arbol arbol, std::uint64_t clave);
+// The overlay tree first, then the main tree.
+std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
+// Whether a node is selectable text with a layout.
+bool es_seleccionable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout);
+
+// The node's text laid out as it is painted, at the node's width.
+tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
+                                           const tavok_compositor::TextSpec& texto, float ancho);
+// The character boundary of the text nearest to a point in node space: the line at that
+// height (the first or last one above or below the text), then the closest boundary on it.
+std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
+                               float ancho, float alto, float x, float y);
+// The text between the selection's ends; none without the node or when an end does not fall
+// on a character boundary of the node's text (the text changed under the selection).
+std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel);
+
+} // namespace tavok_ui::eventloop::impactos

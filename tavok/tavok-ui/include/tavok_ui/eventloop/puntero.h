@@ -1,0 +1,525 @@
+// The main window's pointer: presses, releases and moves turned into messages through the
+// handlers of the node under the pointer, with the toolkit's gestures (pending clicks, drags
+// with drop targets and spring hover, long press, double tap, ripples, hover and cursors,
+// pointer-move handlers, the end of a drag at focus loss) and the selectable-text drag.
+//
+// Sections: shared steps · selection · left press · cursor moved · left release · right and
+// middle buttons · focus loss.
+#pragma once
+
+#include <tavok_ui/eventloop/gestos.h>
+#include <tavok_ui/eventloop/helpers.h>
+#include <tavok_ui/eventloop/impactos.h>
+#include <tavok_ui/eventloop/redraw.h>
+#include <tavok_ui/presencia.h>
+
+#include <tavok_compositor/render/hit.h>
+
+#include <string>
+
+namespace tavok_ui {
+template <App A> class Runtime;
+}
+
+namespace tavok_ui::eventloop::input {
+
+namespace hit = tavok_compositor::render::hit;
+using tavok_compositor::AnyMsg;
+using tavok_compositor::DragPhase;
+
+// ---------------------------------------------------------------- shared steps
+
+// The render cache, rebuilt from the views when a message discarded it.
+template <App A> RenderCache& build_hit_cache(Runtime<A>& rt, BucleActivo& bucle) {
+  auto& s = *rt.state;
+  if (s.render_cache)
+    return *s.render_cache;
+  const auto [w, h] = redraw::tamano_cuadro(s, bucle);
+  auto vista = helpers::resolve_layout_builders<A>(rt.modelo(), static_cast<float>(w),
+                                                   static_cast<float>(h), *s.typesetter);
+  std::optional<tavok_compositor::ViewNode> overlay;
+  if (auto o = vigia::aplicar_view_overlay<A>(rt.modelo()))
+    overlay = std::move(*o).into_node();
+  std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
+  tavok_compositor::render::memo::take_memo_builders(vista, memos);
+  impactos::construir_cache_de_hit(s, std::move(vista), std::move(overlay), std::move(memos),
+                                   {w, h}, static_cast<float>(s.cursor_x),
+                                   static_cast<float>(s.cursor_y));
+  return *s.render_cache;
+}
+
+// Applies a handler's message, if it gave one.
+template <App A> void despachar(Runtime<A>& rt, BucleActivo& bucle, const AnyMsg& m) {
+  if (auto msg = m.template clone<typename A::Msg>())
+    rt.aplicar(bucle, std::move(*msg));
+}
+
+// The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
+// selection, a hover), and a frame is asked for.
+template <App A> void invalidar(Runtime<A>& rt, BucleActivo& bucle) {
+  redraw::invalidar_render(*rt.state);
+  bucle.pedir_redibujo(rt.state->window.id);
+}
+
+// A node's gesture: its message when it has one, else its handler at the pointer.
+template <typename Msg>
+GestureResolved<Msg> gesto_de(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
+                              const impactos::Impacto& h, float px, float py) {
+  if (auto m = mensaje.template clone<Msg>())
+    return {*m};
+  typename GestureResolved<Msg>::Manejador llamar = [f](float x, float y, float w, float ht) {
+    return (*f)(x, y, w, ht).template clone<Msg>();
+  };
+  return {std::move(llamar), h.lx(px), h.ly(py), h.w(), h.h()};
+}
+
+inline gestos::Punto puntero(const EstadoVentana& s) { return {s.cursor_x, s.cursor_y}; }
+
+// Sets the platform cursor from the code of the node under the pointer (default without one).
+inline void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
+  std::uint8_t codigo = tavok_compositor::cursor::kDefault;
+  if (s.render_cache) {
+    const auto arbol = impactos::de_clic(*s.render_cache);
+    codigo = hit::hit_test_cursor(arbol.mounted->nodes, *arbol.layout,
+                                  static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))
+                 .value_or(tavok_compositor::cursor::kDefault);
+  }
+  bucle.fijar_cursor(s.window.id, codigo);
+}
+
+// Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
+// `con_velocidad` is off.
+inline AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instante ahora, bool con_velocidad) {
+  const auto& m = d.manejador;
+  switch (m.tipo) {
+  case ManejadorArrastre::Tipo::Delta:
+    return (*m.delta)(DragPhase::End, 0, 0);
+  case ManejadorArrastre::Tipo::At:
+    return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
+  case ManejadorArrastre::Tipo::Fling: {
+    const auto [vx, vy] = con_velocidad ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
+                                        : std::pair<float, float>{0, 0};
+    return (*m.delta)(DragPhase::End, vx, vy);
+  }
+  }
+  return {};
+}
+
+// Takes the drag out of the state, the frame's view of it and its cursor included.
+inline std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActivo& bucle) {
+  auto d = std::exchange(s.puntero.arrastre, std::nullopt);
+  s.drag.reset();
+  if (s.puntero.cursor_arrastre) {
+    s.puntero.cursor_arrastre.reset();
+    cursor_bajo_puntero(s, bucle);
+  }
+  return d;
+}
+
+// ---------------------------------------------------------------- selection
+
+// A press on selectable text starts a selection there; a press elsewhere clears one.
+// True when something changed that the frame paints.
+template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
+  auto& s = *rt.state;
+  if (s.render_cache) {
+    const auto arbol = impactos::de_clic(*s.render_cache);
+    const auto i = hit::hit_test_pred(
+        arbol.mounted->nodes, *arbol.layout, px, py,
+        [&](const tavok_compositor::MountedNode& n) { return impactos::es_seleccionable(n, *arbol.layout); });
+    if (auto h = impactos::en(arbol, i)) {
+      const std::size_t c = impactos::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
+                                                        h->h(), h->lx(px), h->ly(py));
+      s.seleccion = Seleccion{c, c, *h->raro().selectable, true};
+      publicar_seleccion(std::nullopt);
+      return true;
+    }
+  }
+  if (!s.seleccion)
+    return false;
+  s.seleccion.reset();
+  publicar_seleccion(std::nullopt);
+  return true;
+}
+
+// Extends a dragging selection to the pointer, also past the node's edges.
+template <App A> bool seleccion_arrastre(Runtime<A>& rt, float px, float py) {
+  auto& s = *rt.state;
+  if (!s.seleccion || !s.seleccion->arrastrando || !s.render_cache)
+    return false;
+  const auto nodo = impactos::selectable_by_key(*s.render_cache, s.seleccion->clave);
+  if (!nodo)
+    return false;
+  s.seleccion->foco = impactos::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w,
+                                                   nodo->rect.h, px - nodo->rect.x,
+                                                   py - nodo->rect.y);
+  publicar_seleccion(impactos::texto_de_seleccion(*s.render_cache, *s.seleccion));
+  return true;
+}
+
+// ---------------------------------------------------------------- left press
+
+template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
+  using Msg = typename A::Msg;
+  if (!rt.state)
+    return;
+  auto& s = *rt.state;
+  // 1. The tree to hit-test.
+  const bool vigente = s.render_cache.has_value();
+  build_hit_cache(rt, bucle);
+  const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
+  const gestos::Punto p = puntero(s);
+  // 2. Diagnostics.
+  if (impactos::click_diag_enabled())
+    impactos::diagnosticar_clic(*s.render_cache, px, py, vigente);
+  // 3. A screen click takes the whole press.
+  if (auto c = impactos::lookup_click_hit(impactos::de_clic(*s.render_cache), px, py);
+      c && c->on_press_at) {
+    const AnyMsg m = c->rect && c->rect->w > 0.5f
+                         ? (*c->on_press_at)(c->rect->x, c->rect->y, c->rect->w, c->rect->h)
+                         : (*c->on_press_at)(px, py, 0, 0);
+    if (auto msg = m.template clone<Msg>())
+      s.pending_click = {std::nullopt, false, std::move(*msg), p};
+    return;
+  }
+  // What the frame must repaint is discarded once, at the end, so every step of this press
+  // sees the same tree.
+  bool repintar = false;
+  // 4. Focus.
+  {
+    const auto arbol = impactos::de_clic(*s.render_cache);
+    const auto clave = hit::hit_test_focusable(arbol.mounted->nodes, *arbol.layout, px, py);
+    if (clave && clave != s.focus) {
+      s.focus = clave;
+      repintar = true;
+    }
+  }
+  // 5. Text selection.
+  repintar = seleccion_inicio(rt, px, py) || repintar;
+  // 6. Double tap.
+  const Instante ahora = bucle.ahora();
+  std::optional<Instante> vence;
+  bool suprimido = false;
+  if (s.render_cache) {
+    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap,
+                                  px, py)) {
+      const bool diferir = h->raro().double_tap_mode != 0;
+      if (gestos::double_tap_qualifies(s.puntero.ultimo_toque, ahora, p)) {
+        s.puntero.ultimo_toque.reset();
+        if (diferir)
+          s.pending_click = {};
+        const auto g = gesto_de<Msg>(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+        if (auto m = g.resolver())
+          rt.aplicar(bucle, std::move(*m));
+        suprimido = diferir;
+      } else {
+        s.puntero.ultimo_toque = gestos::Toque{ahora, p};
+        if (diferir)
+          vence = ahora + gestos::kDobleToque;
+      }
+    }
+  }
+  // 7. Long press.
+  if (s.render_cache) {
+    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press,
+                                  px, py))
+      s.long_press = PendingLongPress<Msg>{
+          ahora + gestos::kLargo,
+          gesto_de<Msg>(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p};
+  }
+  // 8. Ripple.
+  if (s.render_cache) {
+    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_ripple, px,
+                                  py)) {
+      const auto& r = *h->raro().ripple;
+      s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, ahora);
+      repintar = true;
+    }
+  }
+  // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
+  // applied a message).
+  const auto c = impactos::lookup_click_hit(impactos::de_clic(build_hit_cache(rt, bucle)), px, py);
+  auto pendiente = [&](const AnyMsg& m) {
+    if (suprimido)
+      return;
+    if (auto msg = m.template clone<Msg>())
+      s.pending_click = {vence, false, std::move(*msg), p};
+  };
+  std::optional<ArrastreActivo> arrastre;
+  if (c) {
+    const float lx = c->rect ? px - c->rect->x : px, ly = c->rect ? py - c->rect->y : py;
+    const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
+    if (c->on_drag_fling) {
+      arrastre = ArrastreActivo{.clave = c->drag_key,
+                                .manejador = {ManejadorArrastre::Tipo::Fling, c->on_drag_fling},
+                                .ultima = p,
+                                .carga = c->carga};
+    } else if (c->on_drag_at && c->rect) {
+      if (c->on_click_at) {
+        const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
+        // A text field takes its click at the press, before the drag that selects.
+        if (!suprimido && !c->drag_key && !vence) {
+          despachar(rt, bucle, m);
+        } else {
+          pendiente(m);
+        }
+      }
+      arrastre = ArrastreActivo{.clave = c->drag_key,
+                                .manejador = {ManejadorArrastre::Tipo::At, {}, c->on_drag_at, lx, ly},
+                                .ultima = p,
+                                .carga = c->carga};
+    } else if (!c->on_drag) {
+      pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
+    } else {
+      arrastre = ArrastreActivo{.clave = c->drag_key,
+                                .manejador = {ManejadorArrastre::Tipo::Delta, c->on_drag},
+                                .ultima = p,
+                                .carga = c->carga};
+      if (c->drag_key && s.render_cache)
+        s.render_cache->drop_target =
+            hit::hit_test_drop(s.render_cache->mounted.nodes, s.render_cache->computed_layout, px, py);
+    }
+  }
+  // 10.
+  if (arrastre) {
+    s.drag = Arrastre{arrastre->clave, arrastre->carga};
+    s.puntero.arrastre = std::move(arrastre);
+    bucle.pedir_redibujo(s.window.id);
+  }
+  if (repintar)
+    invalidar(rt, bucle);
+}
+
+// ---------------------------------------------------------------- cursor moved
+
+// The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
+// the cursor, then handing files to the desktop once the pointer leaves the window.
+template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Instante ahora) {
+  auto& s = *rt.state;
+  const gestos::Punto p = puntero(s);
+  {
+    auto& d = *s.puntero.arrastre;
+    const float dx = static_cast<float>(p.x - d.ultima.x), dy = static_cast<float>(p.y - d.ultima.y);
+    d.ultima = p;
+    if (dx != 0 || dy != 0) {
+      const auto& m = d.manejador;
+      AnyMsg msg;
+      switch (m.tipo) {
+      case ManejadorArrastre::Tipo::Delta:
+        msg = (*m.delta)(DragPhase::Move, dx, dy);
+        break;
+      case ManejadorArrastre::Tipo::At:
+        msg = (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
+        break;
+      case ManejadorArrastre::Tipo::Fling:
+        d.muestras.agregar({ahora, dx, dy});
+        msg = (*m.delta)(DragPhase::Move, dx, dy);
+        break;
+      }
+      despachar(rt, bucle, msg);
+    }
+  }
+  if (!s.puntero.arrastre)
+    return;
+  if (s.puntero.arrastre->clave) {
+    auto& cache = build_hit_cache(rt, bucle);
+    const auto destino = hit::hit_test_drop(cache.mounted.nodes, cache.computed_layout,
+                                            static_cast<float>(p.x), static_cast<float>(p.y));
+    const bool cambio = destino != cache.drop_target;
+    if (cambio)
+      cache.drop_target = destino;
+    if (auto t = gestos::paso_del_resorte(s.puntero.arrastre->resorte, destino, ahora)) {
+      if (auto h = impactos::en(impactos::principal(cache), *t))
+        despachar(rt, bucle, AnyMsg(h->raro().spring_msg));
+    }
+    namespace cur = tavok_compositor::cursor;
+    const std::uint8_t codigo = s.modifiers.ctrl ? cur::kCopy : destino ? cur::kGrabbing : cur::kNoDrop;
+    if (s.puntero.cursor_arrastre != codigo) {
+      s.puntero.cursor_arrastre = codigo;
+      bucle.fijar_cursor(s.window.id, codigo);
+    }
+    s.puntero.arrastre->sobre_destino = destino.has_value();
+    if (cambio || s.puntero.arrastre->carga)
+      bucle.pedir_redibujo(s.window.id);
+  }
+  // Files dragged out of the window.
+  auto& d = *s.puntero.arrastre;
+  const auto [w, h] = redraw::tamano_cuadro(s, bucle);
+  const bool fuera = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
+  if (!s.puntero.entregado && fuera && d.carga && !d.carga->paths.empty()) {
+    aviso_error("tavok: arrastre entregado al compositor — " + std::to_string(d.carga->paths.size()) +
+                " archivo(s)");
+    // No desktop drag bridge exists on this platform: the files stay in the window.
+    aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
+    s.puntero.entregado = true;
+    d.carga.reset();
+    if (s.drag)
+      s.drag->payload.reset();
+    if (std::exchange(s.puntero.cursor_arrastre, std::nullopt))
+      bucle.fijar_cursor(s.window.id, tavok_compositor::cursor::kDefault);
+  }
+}
+
+// Hover enter and leave and the cursor, when the hovered node changes.
+template <App A> void paso_de_hover(Runtime<A>& rt, BucleActivo& bucle) {
+  auto& s = *rt.state;
+  if (!s.render_cache)
+    return;
+  const auto arbol = impactos::de_clic(*s.render_cache);
+  const auto nuevo = hit::hit_test_hover(arbol.mounted->nodes, *arbol.layout,
+                                         static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y));
+  if (nuevo == s.puntero.hover)
+    return;
+  AnyMsg sale, entra;
+  if (auto h = impactos::en(arbol, s.puntero.hover))
+    sale = h->raro().pointer_leave_msg;
+  if (auto h = impactos::en(arbol, nuevo))
+    entra = h->raro().pointer_enter_msg;
+  cursor_bajo_puntero(s, bucle);
+  s.puntero.hover = nuevo;
+  invalidar(rt, bucle);
+  despachar(rt, bucle, sale);
+  despachar(rt, bucle, entra);
+}
+
+template <App A> void handle_cursor_moved(Runtime<A>& rt, BucleActivo& bucle, double x, double y) {
+  auto& s = *rt.state;
+  s.cursor_x = x;
+  s.cursor_y = y;
+  const gestos::Punto p{x, y};
+  const float px = static_cast<float>(x), py = static_cast<float>(y);
+  const Instante ahora = bucle.ahora();
+  // 1. Selection drag, repainted once the other steps have looked at this tree.
+  const bool repintar = seleccion_arrastre(rt, px, py);
+  // 2-3. A pointer that wandered off the press drops the long press and the clicks.
+  if (s.long_press && gestos::distancia(p, s.long_press->origen) > gestos::kCancelaLargo)
+    s.long_press.reset();
+  if (s.pending_click.msg && gestos::distancia(p, s.pending_click.origen) > gestos::kCancelaClic)
+    s.pending_click = {};
+  if (s.pending_right_click.msg &&
+      gestos::distancia(p, s.pending_right_click.origen) > gestos::kCancelaClic)
+    s.pending_right_click = {};
+  // 4-5. The drag, or else the hover.
+  if (s.puntero.arrastre) {
+    paso_de_arrastre(rt, bucle, ahora);
+  } else {
+    paso_de_hover(rt, bucle);
+  }
+  // 6. The pointer-move handler, during drags too.
+  if (s.render_cache) {
+    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_pointer_move,
+                                  px, py);
+        h && h->rect) {
+      const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
+      despachar(rt, bucle, m);
+    }
+  }
+  if (repintar)
+    invalidar(rt, bucle);
+}
+
+// ---------------------------------------------------------------- left release
+
+template <App A> void handle_left_release(Runtime<A>& rt, BucleActivo& bucle) {
+  if (!rt.state)
+    return;
+  auto& s = *rt.state;
+  const Instante ahora = bucle.ahora();
+  // 1. The drag cursor gives way to the node's.
+  if (s.puntero.cursor_arrastre) {
+    s.puntero.cursor_arrastre.reset();
+    cursor_bajo_puntero(s, bucle);
+  }
+  // 2.
+  s.long_press.reset();
+  s.puntero.entregado = false;
+  // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
+  if (s.pending_click.msg) {
+    if (s.pending_click.deadline && ahora < *s.pending_click.deadline) {
+      s.pending_click.armed = true;
+    } else {
+      auto msg = std::move(*s.pending_click.msg);
+      s.pending_click = {};
+      rt.aplicar(bucle, std::move(msg));
+    }
+  }
+  // 4. Selection end.
+  if (s.seleccion && s.seleccion->arrastrando) {
+    s.seleccion->arrastrando = false;
+    publicar_seleccion(impactos::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion));
+  }
+  // 5. The drag: the drop target's handler, then the drag's own end.
+  auto d = tomar_arrastre(s, bucle);
+  if (!d)
+    return;
+  if (d->clave) {
+    auto& cache = build_hit_cache(rt, bucle);
+    const auto arbol = impactos::principal(cache);
+    if (auto h = impactos::buscar(arbol, hit::hit_test_drop, static_cast<float>(s.cursor_x),
+                                  static_cast<float>(s.cursor_y))) {
+      const auto soltar = h->raro().on_drop;
+      despachar(rt, bucle, (*soltar)(d->carga));
+    }
+  }
+  despachar(rt, bucle, fin_de_arrastre(*d, ahora, true));
+  invalidar(rt, bucle);
+}
+
+// ---------------------------------------------------------------- right and middle buttons
+
+template <App A> void handle_right_press(Runtime<A>& rt, BucleActivo& bucle) {
+  using Msg = typename A::Msg;
+  if (!rt.state)
+    return;
+  auto& s = *rt.state;
+  const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
+  auto h = impactos::buscar(impactos::de_clic(build_hit_cache(rt, bucle)),
+                            hit::hit_test_right_click, px, py);
+  if (!h)
+    return;
+  const auto& r = h->raro();
+  AnyMsg m;
+  if (r.on_right_click_screen) {
+    m = (*r.on_right_click_screen)(px, py, h->w(), h->h());
+  } else if (r.on_right_click_at) {
+    m = (*r.on_right_click_at)(h->lx(px), h->ly(py), h->w(), h->h());
+  } else {
+    m = r.right_click_msg;
+  }
+  if (auto msg = m.template clone<Msg>())
+    s.pending_right_click = {std::nullopt, false, std::move(*msg), puntero(s)};
+}
+
+template <App A> void handle_right_release(Runtime<A>& rt, BucleActivo& bucle) {
+  if (!rt.state || !rt.state->pending_right_click.msg)
+    return;
+  auto msg = std::move(*rt.state->pending_right_click.msg);
+  rt.state->pending_right_click = {};
+  rt.aplicar(bucle, std::move(msg));
+}
+
+template <App A> void handle_middle_press(Runtime<A>& rt, BucleActivo& bucle) {
+  if (!rt.state)
+    return;
+  auto& s = *rt.state;
+  if (auto h = impactos::buscar(impactos::de_clic(build_hit_cache(rt, bucle)),
+                                hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
+                                static_cast<float>(s.cursor_y))) {
+    const AnyMsg m = h->raro().middle_click_msg;
+    despachar(rt, bucle, m);
+  }
+}
+
+// ---------------------------------------------------------------- focus loss
+
+// A drag ends where it is: no drop target, no velocity.
+template <App A> void drag_at_focus_loss(Runtime<A>& rt, BucleActivo& bucle) {
+  if (!rt.state)
+    return;
+  if (auto d = tomar_arrastre(*rt.state, bucle)) {
+    despachar(rt, bucle, fin_de_arrastre(*d, bucle.ahora(), false));
+    invalidar(rt, bucle);
+  }
+}
+
+} // namespace tavok_ui::eventloop::input

@@ -1,0 +1,62 @@
+// What the main window's pointer handling keeps between events: the hovered node, the last
+// tap, the drag in progress with its velocity samples and spring hover, the drag cursor, the
+// text selection and the wheel that waits for a tree.
+#pragma once
+
+#include <tavok_ui/eventloop/gestos.h>
+
+#include <tavok_compositor/callbacks.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace tavok_ui::eventloop {
+
+// The handler of the node a drag started on, with what it is called with.
+struct ManejadorArrastre {
+  enum class Tipo : std::uint8_t {
+    Delta, // (phase, dx, dy)
+    At,    // (phase, dx, dy, press x, press y in node space)
+    Fling, // (phase, dx, dy); at the end the release velocity
+  };
+  Tipo tipo = Tipo::Delta;
+  tavok_compositor::DragHandler delta; // Delta and Fling
+  tavok_compositor::DragAtHandler at;
+  float lx = 0, ly = 0; // At: the press point in node space
+};
+
+struct ArrastreActivo {
+  std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
+  gestos::Muestras muestras;          // Fling only
+  ManejadorArrastre manejador;
+  gestos::Resorte resorte;
+  gestos::Punto ultima;               // the pointer at the last step
+  tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
+  bool sobre_destino = false;
+};
+
+// A drag across a selectable text: byte offsets into the node's text (on character
+// boundaries when made) of where it started and where it is now.
+struct Seleccion {
+  std::size_t ancla = 0;
+  std::size_t foco = 0;
+  std::uint64_t clave = 0; // the node's selectable key
+  bool arrastrando = false;
+};
+
+// Wheel steps summed, in lines, while no tree exists to scroll.
+struct RuedaPendiente {
+  bool pendiente = false;
+  float dx = 0, dy = 0;
+};
+
+struct EntradaPuntero {
+  std::optional<std::size_t> hover; // in the tree clicks look at
+  std::optional<gestos::Toque> ultimo_toque;
+  std::optional<ArrastreActivo> arrastre;
+  std::optional<std::uint8_t> cursor_arrastre; // the last cursor the drag set
+  bool entregado = false; // the drag's files went to the desktop; cleared at release
+  RuedaPendiente rueda;
+};
+
+} // namespace tavok_ui::eventloop
