@@ -2,8 +2,11 @@
 
 #include "teclado_xkb.h"
 
+#include <tavok_ui/eventloop/gestos.h>
+
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -82,7 +85,14 @@ struct BucleSdl::Impl : BucleActivo {
     return 1;
   }
 
+  // The platform cursors, made on first use.
+  std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursores{};
+  std::optional<SDL_SystemCursor> cursor_puesto;
+
   ~Impl() override {
+    for (SDL_Cursor* c : cursores)
+      if (c != nullptr)
+        SDL_FreeCursor(c);
     if (espera_propia)
       SDL_DelEventWatch(vigilar, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -128,6 +138,23 @@ struct BucleSdl::Impl : BucleActivo {
       SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   void antes_de_presentar(VentanaId) override {}
+  // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
+  void fijar_cursor(VentanaId, std::uint8_t codigo) override {
+    static_assert(static_cast<int>(gestos::CursorSistema::Mano) == SDL_SYSTEM_CURSOR_HAND);
+    const auto forma = static_cast<SDL_SystemCursor>(gestos::cursor_sistema(codigo));
+    if (cursor_puesto == forma)
+      return;
+    SDL_Cursor*& c = cursores[forma];
+    if (c == nullptr)
+      c = SDL_CreateSystemCursor(forma);
+    if (c == nullptr)
+      return;
+    SDL_SetCursor(c);
+    cursor_puesto = forma;
+  }
+  void copiar_al_portapapeles(const std::string& texto) override {
+    (void)SDL_SetClipboardText(texto.c_str());
+  }
   void salir() override { saliendo = true; }
   Instante ahora() override { return std::chrono::steady_clock::now(); }
 
@@ -186,7 +213,9 @@ struct BucleSdl::Impl : BucleActivo {
       switch (e.window.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED: {
         const auto [w, h] = tamano_fisico(id);
-        a_ventana(id, ev::Redimensionada{w, h});
+        SDL_Window* v = SDL_GetWindowFromID(id);
+        const bool completa = v != nullptr && (SDL_GetWindowFlags(v) & SDL_WINDOW_FULLSCREEN) != 0;
+        a_ventana(id, ev::Redimensionada{w, h, completa});
         return;
       }
       case SDL_WINDOWEVENT_EXPOSED:

@@ -1,0 +1,87 @@
+// Driving the main window's input by hand: a fake platform that also records the cursors and
+// clipboard texts asked of it, a view of absolutely placed boxes in a 1120 × 720 window, and
+// pointer, key and clock helpers.
+#pragma once
+
+#include "falsa.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavok_ui::prueba {
+
+using tavok_compositor::pt;
+using Msg = std::string;
+using V = tavok_compositor::View<Msg>;
+
+class BucleEntrada : public BucleFalso {
+public:
+  std::vector<std::uint8_t> cursores;
+  std::vector<std::string> portapapeles;
+  void fijar_cursor(eventloop::VentanaId, std::uint8_t codigo) override { cursores.push_back(codigo); }
+  void copiar_al_portapapeles(const std::string& texto) override { portapapeles.push_back(texto); }
+};
+
+inline V caja(float x, float y, float w, float h) {
+  return V{}.absolute(pt(x), pt(y)).size(pt(w), pt(h));
+}
+
+// The model's message count when the view was built: handlers that carry it tell which tree
+// they came from.
+inline std::string gen(const AppPrueba::Model& m) { return "@" + std::to_string(m.mensajes.size()); }
+
+class Entrada : public ::testing::Test {
+protected:
+  using R = Runtime<AppPrueba>;
+  using Hijos = std::function<std::vector<V>(const AppPrueba::Model&)>;
+
+  void SetUp() override {
+    AppPrueba::reiniciar();
+    runtime.resumed(bucle);
+    t0 = bucle.reloj;
+  }
+  void TearDown() override { AppPrueba::reiniciar(); }
+
+  void vista(Hijos hijos) {
+    AppPrueba::vista = [hijos](const AppPrueba::Model& m) {
+      return V{}.size(pt(1120), pt(720)).children(hijos(m));
+    };
+  }
+  void overlay(Hijos hijos) {
+    AppPrueba::vista_overlay = [hijos](const AppPrueba::Model& m) {
+      return V{}.size(pt(1120), pt(720)).children(hijos(m));
+    };
+  }
+
+  void en(std::chrono::nanoseconds t) { bucle.reloj = t0 + t; }
+  void evento(eventloop::EventoVentana e) { runtime.window_event(bucle, 1, std::move(e)); }
+  void mover(double x, double y) { evento(ev::CursorMovido{x, y}); }
+  void boton(eventloop::BotonRaton b, bool pulsado) { evento(ev::Boton{b, pulsado}); }
+  void pulsar() { boton(eventloop::BotonRaton::Izquierdo, true); }
+  void soltar() { boton(eventloop::BotonRaton::Izquierdo, false); }
+  void clic(double x, double y) {
+    mover(x, y);
+    pulsar();
+    soltar();
+  }
+  void mods(tavok_entrada::Modifiers m) { evento(ev::ModificadoresCambiados{m}); }
+  void tecla(TeclaPlataforma t) { evento(ev::Tecla{std::move(t)}); }
+  // A full frame, which leaves the render cache in place.
+  void cuadro() { evento(ev::RedibujoPedido{}); }
+  Flujo idle() { return runtime.about_to_wait(bucle); }
+
+  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  EstadoVentana& s() { return *runtime.state; }
+
+  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  R runtime{cola};
+  BucleEntrada bucle;
+  Instante t0;
+};
+
+using Mensajes = std::vector<std::string>;
+
+} // namespace tavok_ui::prueba

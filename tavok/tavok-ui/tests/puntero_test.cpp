@@ -1,0 +1,393 @@
+// Pointer gestures of the main window, driven through the runtime with a fake platform and a
+// clock of the test's own: click timing, screen clicks, double taps, long presses, drags with
+// drop targets, spring hover and cursors, files dragged out, hover, right and middle clicks,
+// the overlay's exclusive hit tests, focus loss, ripples and focus at the press.
+#include "captura.h"
+#include "entrada_fixture.h"
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using namespace std::chrono_literals;
+using tavok_compositor::DragPhase;
+using B = eventloop::BotonRaton;
+namespace cur = tavok_compositor::cursor;
+
+std::string fase(DragPhase f) { return f == DragPhase::Move ? "mueve" : "fin"; }
+std::string num(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+class Puntero : public Entrada {};
+
+TEST_F(Puntero, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
+  struct Caso {
+    double dx, dy;
+    bool entregado;
+  };
+  const Caso casos[] = {{0, 0, true}, {6, 0, true}, {0, -6, true}, {6.1, 0, false}, {5, 5, false}};
+  vista([](const auto&) { return std::vector<V>{caja(100, 100, 80, 40).on_click("clic")}; });
+  for (const auto& c : casos) {
+    const auto antes = mensajes().size();
+    mover(120, 120);
+    pulsar();
+    EXPECT_EQ(mensajes().size(), antes) << "never at the press";
+    mover(120 + c.dx, 120 + c.dy);
+    soltar();
+    EXPECT_EQ(mensajes().size(), antes + (c.entregado ? 1 : 0)) << c.dx << "," << c.dy;
+  }
+}
+
+TEST_F(Puntero, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
+  vista([](const AppPrueba::Model& m) {
+    const std::string g = gen(m);
+    return std::vector<V>{
+        caja(100, 100, 200, 30)
+            .on_click_at([g](float x, float y, float, float) {
+              return std::optional<Msg>("clic " + num(x) + "," + num(y) + g);
+            })
+            .draggable_at([g](DragPhase f, float dx, float, float x, float) {
+              return std::optional<Msg>(fase(f) + " " + num(dx) + " desde " + num(x) + g);
+            })};
+  });
+  mover(110, 105);
+  pulsar();
+  EXPECT_EQ(mensajes(), Mensajes{"clic 10,5@0"});
+  mover(130, 105);
+  soltar();
+  // The click changed the model, yet the drag is the one of the tree the press hit.
+  EXPECT_EQ(mensajes(), (Mensajes{"clic 10,5@0", "mueve 20 desde 10@0", "fin 0 desde 10@0"}));
+}
+
+TEST_F(Puntero, AScreenClickTakesThePressAlone) {
+  vista([](const auto&) {
+    return std::vector<V>{caja(100, 100, 80, 40)
+                              .on_press_at([](float x, float y, float w, float h) {
+                                return std::optional<Msg>("pantalla " + num(x) + "," + num(y) +
+                                                          " " + num(w) + "x" + num(h));
+                              })
+                              .focus_key(5)
+                              .on_long_press("largo")
+                              .draggable([](DragPhase, float, float) { return std::optional<Msg>("arrastre"); })};
+  });
+  mover(150, 110);
+  pulsar();
+  EXPECT_FALSE(s().puntero.arrastre);
+  EXPECT_FALSE(runtime.state->long_press);
+  EXPECT_EQ(runtime.state->focus, std::nullopt);
+  mover(152, 112);
+  soltar();
+  EXPECT_EQ(mensajes(), Mensajes{"pantalla 100,100 80x40"});
+}
+
+TEST_F(Puntero, DoubleTapsWithinTheirTimeAndDistance) {
+  struct Caso {
+    const char* nombre;
+    std::chrono::milliseconds despues;
+    double dx;
+    Mensajes esperado;
+  };
+  const Caso casos[] = {
+      {"400 ms, 16 px", 400ms, 16, {"clic", "doble", "clic"}},
+      {"401 ms", 401ms, 0, {"clic", "clic"}},
+      {"16.1 px", 100ms, 16.1, {"clic", "clic"}},
+  };
+  vista([](const auto&) {
+    return std::vector<V>{caja(100, 100, 100, 100).on_click("clic").on_double_tap("doble")};
+  });
+  Instante base = t0;
+  for (const auto& c : casos) {
+    R r{cola};
+    BucleEntrada b;
+    b.reloj = base;
+    r.resumed(b);
+    auto ev = [&](eventloop::EventoVentana e) { r.window_event(b, 1, std::move(e)); };
+    ev(ev::CursorMovido{120, 120});
+    ev(ev::Boton{B::Izquierdo, true});
+    ev(ev::Boton{B::Izquierdo, false});
+    b.reloj = base + c.despues;
+    ev(ev::CursorMovido{120 + c.dx, 120});
+    ev(ev::Boton{B::Izquierdo, true});
+    ev(ev::Boton{B::Izquierdo, false});
+    EXPECT_EQ(r.state->model->mensajes, c.esperado) << c.nombre;
+  }
+}
+
+TEST_F(Puntero, ADeferringNodeHoldsTheClickFor400ms) {
+  vista([](const auto&) {
+    return std::vector<V>{
+        caja(100, 100, 100, 100).on_click("clic").on_double_tap("doble").double_tap_mode(1)};
+  });
+  // A single tap: delivered by the idle handler 400 ms after the press.
+  mover(120, 120);
+  pulsar();
+  en(50ms);
+  soltar();
+  EXPECT_TRUE(mensajes().empty());
+  EXPECT_EQ(idle(), (Flujo{Flujo::Tipo::Hasta, t0 + 400ms}));
+  en(399ms);
+  idle();
+  EXPECT_TRUE(mensajes().empty());
+  en(400ms);
+  idle();
+  EXPECT_EQ(mensajes(), Mensajes{"clic"});
+  // Released after the window: delivered at the release.
+  en(2s);
+  pulsar();
+  en(2s + 450ms);
+  soltar();
+  EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic"}));
+  // A double tap delivers only the gesture.
+  en(5s);
+  pulsar();
+  soltar();
+  en(5s + 200ms);
+  pulsar();
+  soltar();
+  en(6s);
+  idle();
+  EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic", "doble"}));
+}
+
+TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
+  struct Caso {
+    double dx;
+    bool largo, clic;
+  };
+  const Caso casos[] = {{0, true, true}, {7, true, false}, {8, true, false}, {8.5, false, false}};
+  vista([](const auto&) {
+    return std::vector<V>{caja(100, 100, 100, 100).on_click("clic").on_long_press_at(
+        [](float x, float y, float w, float) {
+          return std::optional<Msg>("largo " + num(x) + "," + num(y) + " " + num(w));
+        })};
+  });
+  for (const auto& c : casos) {
+    R r{cola};
+    BucleEntrada b;
+    b.reloj = t0;
+    r.resumed(b);
+    auto ev = [&](eventloop::EventoVentana e) { r.window_event(b, 1, std::move(e)); };
+    ev(ev::CursorMovido{110, 120});
+    ev(ev::Boton{B::Izquierdo, true});
+    ev(ev::CursorMovido{110 + c.dx, 120});
+    b.reloj = t0 + 499ms;
+    r.about_to_wait(b);
+    EXPECT_TRUE(r.state->model->mensajes.empty());
+    b.reloj = t0 + 500ms;
+    r.about_to_wait(b);
+    ev(ev::Boton{B::Izquierdo, false});
+    Mensajes esperado;
+    if (c.largo)
+      esperado.push_back("largo 10,20 100");
+    if (c.clic)
+      esperado.push_back("clic");
+    EXPECT_EQ(r.state->model->mensajes, esperado) << c.dx;
+  }
+}
+
+// A source at (10, 10) that drags key 7 and a drop target at (200, 10) that springs.
+void arrastre_y_destino() {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<V> h;
+    h.push_back(caja(10, 10, 50, 50).drag_key(7).draggable([](DragPhase f, float, float) {
+      return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
+    }));
+    h.push_back(caja(200, 10, 100, 100).on_spring("resorte").on_drop([](const tavok_compositor::SharedCarga&) {
+      return std::optional<Msg>("soltado");
+    }));
+    return V{}.size(pt(1120), pt(720)).children(std::move(h));
+  };
+}
+
+TEST_F(Puntero, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
+  arrastre_y_destino();
+  mover(20, 20);
+  pulsar();
+  ASSERT_TRUE(s().puntero.arrastre);
+  ASSERT_TRUE(s().drag);
+  EXPECT_EQ(s().drag->drag_key, 7u);
+  en(10ms);
+  mover(220, 20);
+  EXPECT_EQ(s().render_cache->drop_target, 2u);
+  EXPECT_TRUE(s().puntero.arrastre->sobre_destino);
+  en(300ms);
+  mover(225, 20);
+  EXPECT_TRUE(mensajes().empty());
+  en(570ms);
+  mover(230, 20);
+  EXPECT_EQ(mensajes(), Mensajes{"resorte"});
+  en(900ms);
+  mover(231, 20);
+  EXPECT_EQ(mensajes(), Mensajes{"resorte"});
+  // Away and back: the count starts again.
+  en(1s);
+  mover(600, 400);
+  en(1100ms);
+  mover(240, 30);
+  en(1500ms);
+  mover(241, 30);
+  EXPECT_EQ(mensajes().size(), 1u);
+  en(1700ms);
+  mover(242, 30);
+  EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte"}));
+  // Ctrl asks for the copy cursor; the platform is called only when the code changes.
+  mods({.ctrl = true});
+  mover(243, 30);
+  mover(244, 30);
+  mods({});
+  EXPECT_EQ(bucle.cursores,
+            (std::vector<std::uint8_t>{cur::kGrabbing, cur::kNoDrop, cur::kGrabbing, cur::kCopy}));
+  soltar();
+  EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte", "soltado", "fin"}));
+  EXPECT_EQ(bucle.cursores.back(), cur::kDefault);
+  EXPECT_FALSE(s().puntero.arrastre);
+  EXPECT_FALSE(s().drag);
+}
+
+TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
+  vista([](const auto&) {
+    return std::vector<V>{caja(10, 10, 50, 50)
+                              .drag_payload({"dos", {"/tmp/a.json", "/tmp/b.json"}})
+                              .draggable([](DragPhase f, float, float) {
+                                return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
+                              })};
+  });
+  CapturaSalida salida;
+  mover(20, 20);
+  pulsar();
+  mover(-5, 20);
+  mover(-30, 25);
+  mover(1200, 25);
+  EXPECT_FALSE(s().puntero.arrastre->carga);
+  EXPECT_FALSE(s().drag->payload);
+  soltar();
+  const std::string texto = salida.texto();
+  EXPECT_EQ(texto, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
+                   "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
+  EXPECT_EQ(mensajes(), Mensajes{"fin"});
+  EXPECT_FALSE(s().puntero.entregado);
+}
+
+TEST_F(Puntero, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
+  vista([](const auto&) {
+    return std::vector<V>{caja(10, 10, 100, 100).on_drag_fling([](DragPhase f, float a, float b) {
+      return f == DragPhase::End ? std::optional<Msg>("fin " + num(a) + "," + num(b)) : std::nullopt;
+    })};
+  });
+  mover(20, 20);
+  pulsar();
+  for (int i = 1; i <= 4; ++i) {
+    en(std::chrono::milliseconds(10 * i));
+    mover(20 + 10 * i, 20);
+  }
+  en(50ms);
+  soltar();
+  // 40 px over the 40 ms since the first kept step.
+  EXPECT_EQ(mensajes(), Mensajes{"fin 1000,0"});
+
+  en(1s);
+  pulsar();
+  en(1010ms);
+  mover(80, 20);
+  evento(ev::Foco{true});
+  EXPECT_TRUE(s().puntero.arrastre);
+  evento(ev::Foco{false});
+  EXPECT_FALSE(s().puntero.arrastre);
+  EXPECT_EQ(mensajes().back(), "fin 0,0");
+  soltar();
+  EXPECT_EQ(mensajes().size(), 2u);
+}
+
+TEST_F(Puntero, HoverEntersAndLeavesAndSetsTheNodesCursor) {
+  const platform::geom::Color gris{0.5f, 0.5f, 0.5f, 1};
+  vista([gris](const auto&) {
+    return std::vector<V>{
+        caja(0, 0, 100, 100).hover_fill(gris).on_pointer_enter("entra A").on_pointer_leave("sale A").cursor(cur::kPointer),
+        caja(200, 0, 100, 100).hover_fill(gris).on_pointer_enter("entra B").on_pointer_leave("sale B").cursor(cur::kText)};
+  });
+  mover(50, 50); // no frame yet: the hover waits for one
+  EXPECT_TRUE(mensajes().empty());
+  cuadro();
+  mover(51, 50);
+  EXPECT_EQ(mensajes(), Mensajes{"entra A"});
+  cuadro();
+  mover(250, 50);
+  cuadro();
+  mover(500, 500);
+  EXPECT_EQ(mensajes(), (Mensajes{"entra A", "sale A", "entra B", "sale B"}));
+  EXPECT_EQ(bucle.cursores, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
+}
+
+TEST_F(Puntero, PointerMoveHandlersGetTheLocalPoint) {
+  vista([](const auto&) {
+    return std::vector<V>{caja(100, 200, 50, 50).on_pointer_move([](float x, float y, float w, float) {
+      return std::optional<Msg>(num(x) + "," + num(y) + " " + num(w));
+    })};
+  });
+  cuadro();
+  mover(110, 230);
+  EXPECT_EQ(mensajes(), Mensajes{"10,30 50"});
+}
+
+TEST_F(Puntero, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
+  vista([](const auto&) {
+    return std::vector<V>{
+        caja(100, 100, 100, 100).on_right_click_at([](float x, float y, float, float) {
+          return std::optional<Msg>("derecho " + num(x) + "," + num(y));
+        }),
+        caja(300, 100, 100, 100).on_right_click_screen([](float x, float y, float w, float) {
+          return std::optional<Msg>("pantalla " + num(x) + "," + num(y) + " " + num(w));
+        }),
+        caja(500, 100, 100, 100).on_right_click("menu").on_middle_click("medio")};
+  });
+  mover(110, 120);
+  boton(B::Derecho, true);
+  EXPECT_TRUE(mensajes().empty());
+  boton(B::Derecho, false);
+  mover(310, 120);
+  boton(B::Derecho, true);
+  boton(B::Derecho, false);
+  mover(510, 120);
+  boton(B::Derecho, true);
+  mover(520, 120); // beyond 6 px: dropped
+  boton(B::Derecho, false);
+  boton(B::Medio, true);
+  boton(B::Medio, false);
+  boton(B::Otro, true);
+  EXPECT_EQ(mensajes(), (Mensajes{"derecho 10,20", "pantalla 310,120 100", "medio"}));
+}
+
+TEST_F(Puntero, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
+  vista([](const auto&) { return std::vector<V>{caja(0, 0, 200, 200).on_click("principal")}; });
+  overlay([](const auto&) { return std::vector<V>{caja(500, 500, 100, 100).on_click("overlay")}; });
+  clic(50, 50);
+  EXPECT_TRUE(mensajes().empty());
+  clic(550, 550);
+  EXPECT_EQ(mensajes(), Mensajes{"overlay"});
+}
+
+TEST_F(Puntero, APressFocusesAndStartsARipple) {
+  vista([](const auto&) {
+    return std::vector<V>{caja(100, 100, 80, 40).focus_key(9).ripple(
+        {platform::geom::Color{1, 1, 1, 0.3f}, 42, std::chrono::milliseconds(300)})};
+  });
+  cuadro();
+  mover(130, 110);
+  pulsar();
+  EXPECT_EQ(runtime.state->focus, 9u);
+  ASSERT_EQ(s().ripples.splashes.size(), 1u);
+  EXPECT_EQ(s().ripples.splashes[0].key, 42u);
+  EXPECT_EQ(s().ripples.splashes[0].x, 30);
+  EXPECT_EQ(s().ripples.splashes[0].y, 10);
+  EXPECT_FALSE(s().render_cache); // the frame repaints what changed
+  soltar();
+  mover(600, 600);
+  pulsar(); // nothing focusable there: the focus stays
+  EXPECT_EQ(runtime.state->focus, 9u);
+}
+
+} // namespace
+} // namespace tavok_ui
