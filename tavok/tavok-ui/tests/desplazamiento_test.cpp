@@ -1,0 +1,142 @@
+// Wheel, Ctrl+wheel zoom, pinch and rotation in the main window: line and pixel steps under
+// the wheel policy, steps summed while no tree exists, zoom steps of pinch nodes, and the
+// phases the gesture handlers receive.
+#include "entrada_fixture.h"
+
+#include <tavok_entrada/rueda.h>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using namespace std::chrono_literals;
+using tavok_entrada::PoliticaRueda;
+using tavok_entrada::SentidoRueda;
+
+std::string num(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4g", v == 0 ? 0.0f : v); // no "-0"
+  return b;
+}
+
+class Rueda : public Entrada {
+protected:
+  void TearDown() override {
+    tavok_entrada::fijar_politica_rueda({});
+    Entrada::TearDown();
+  }
+  // A scrolling panel with a pinch node inside at (100, 100) and a plain area elsewhere.
+  void panel(bool pinza_responde = true) {
+    vista([pinza_responde](const auto&) {
+      return std::vector<V>{caja(0, 0, 600, 600)
+                                .on_scroll([](float dx, float dy) {
+                                  return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
+                                })
+                                .children({caja(100, 100, 200, 200).on_scale(
+                                    [pinza_responde](std::uint8_t f, float v, float x, float y) {
+                                      if (!pinza_responde)
+                                        return std::optional<Msg>();
+                                      return std::optional<Msg>("escala " + std::to_string(f) + " " +
+                                                                num(v) + " @" + num(x) + "," + num(y));
+                                    })})};
+    });
+  }
+  void rueda(bool pixeles, double x, double y) { evento(ev::Rueda{pixeles, x, y}); }
+};
+
+TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
+  struct Caso {
+    const char* nombre;
+    PoliticaRueda politica;
+    bool pixeles;
+    double y;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"a notch towards the user", {}, false, -1, "scroll 0,1"},
+      {"a mouse notch, classic", {}, false, 1, "scroll 0,-1"},
+      {"a mouse notch, natural", {SentidoRueda::Natural, SentidoRueda::Clasico}, false, 1, "scroll 0,1"},
+      {"40 touchpad pixels, classic", {}, true, 40, "scroll 0,-2"},
+      {"40 touchpad pixels, natural", {SentidoRueda::Clasico, SentidoRueda::Natural}, true, 40, "scroll 0,2"},
+  };
+  panel();
+  mover(400, 400);
+  for (const auto& c : casos) {
+    tavok_entrada::fijar_politica_rueda(c.politica);
+    cuadro();
+    rueda(c.pixeles, 0, c.y);
+    ASSERT_FALSE(mensajes().empty()) << c.nombre;
+    EXPECT_EQ(mensajes().back(), c.esperado) << c.nombre;
+  }
+}
+
+TEST_F(Rueda, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
+  panel();
+  mover(400, 400);
+  rueda(false, 0, -1);
+  rueda(false, 0, -1);
+  rueda(false, 0.5, -1);
+  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(s().puntero.rueda.pendiente);
+  cuadro();
+  EXPECT_EQ(mensajes(), Mensajes{"scroll 0.5,3"});
+  EXPECT_FALSE(s().puntero.rueda.pendiente);
+}
+
+TEST_F(Rueda, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
+  panel();
+  mods({.ctrl = true});
+  mover(150, 120);
+  cuadro();
+  rueda(false, 0, -1); // dy = +1
+  cuadro();
+  rueda(false, 0, 1);
+  EXPECT_EQ(mensajes(), (Mensajes{"escala 1 0.9091 @50,20", "escala 1 1.1 @50,20"}));
+  // Off the pinch node, Ctrl+wheel scrolls.
+  mover(500, 500);
+  cuadro();
+  rueda(false, 0, -1);
+  EXPECT_EQ(mensajes().back(), "scroll 0,1");
+}
+
+TEST_F(Rueda, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
+  panel(false);
+  mods({.ctrl = true});
+  mover(150, 120);
+  cuadro();
+  rueda(false, 0, -1);
+  EXPECT_TRUE(mensajes().empty());
+}
+
+TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
+  using F = eventloop::FaseGesto;
+  vista([](const auto&) {
+    auto gesto = [](const char* que) {
+      return [que](std::uint8_t f, float v, float x, float y) {
+        return std::optional<Msg>(std::string(que) + " " + std::to_string(f) + " " + num(v) +
+                                  " @" + num(x) + "," + num(y));
+      };
+    };
+    return std::vector<V>{caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
+  });
+  mover(110, 130);
+  evento(ev::Pinza{F::Inicio, 0}); // no tree yet: nothing
+  EXPECT_TRUE(mensajes().empty());
+  const eventloop::EventoVentana eventos[] = {
+      ev::Pinza{F::Inicio, 0.5}, ev::Pinza{F::Cambio, 0.25}, ev::Pinza{F::Fin, 0.5},
+      ev::Rotacion{F::Inicio, 3}, ev::Rotacion{F::Cambio, 90}, ev::Rotacion{F::Cancelado, 3}};
+  for (const auto& e : eventos) {
+    cuadro();
+    evento(e);
+  }
+  EXPECT_EQ(mensajes(), (Mensajes{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
+                                  "giro 0 0 @10,30", "giro 1 1.571 @10,30", "giro 2 0 @10,30"}));
+  // Nothing under the pointer asks for them.
+  mover(900, 600);
+  cuadro();
+  evento(ev::Pinza{F::Cambio, 0.1});
+  EXPECT_EQ(mensajes().size(), 6u);
+}
+
+} // namespace
+} // namespace tavok_ui

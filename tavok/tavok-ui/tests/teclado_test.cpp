@@ -1,0 +1,170 @@
+// Keys, Tab focus moves, selectable text and copying it, the key probe's line and the window
+// events of the main window.
+#include "entrada_fixture.h"
+
+#include <tavok_ui/presencia.h>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using tavok_entrada::NamedKey;
+
+class Teclado : public Entrada {
+protected:
+  void SetUp() override {
+    Entrada::SetUp();
+    publicar_seleccion(std::nullopt); // process-wide
+  }
+  void enfocables() {
+    vista([](const auto&) {
+      return std::vector<V>{caja(0, 0, 50, 50).focus_key(1), caja(100, 0, 50, 50).focus_key(2),
+                            caja(200, 0, 50, 50).focus_key(3)};
+    });
+  }
+  // "hola mundo" at (100, 100), selectable with key 3.
+  void texto(std::string t = "hola mundo") {
+    vista([t](const auto&) {
+      return std::vector<V>{caja(100, 100, 400, 40)
+                                .text_aligned(t, 20, platform::geom::Color{0, 0, 0, 1}, 0)
+                                .selectable(3)};
+    });
+  }
+  void arrastrar(double x0, double x1) {
+    mover(x0, 110);
+    pulsar();
+    cuadro();
+    mover(x1, 110);
+    soltar();
+  }
+};
+
+TEST_F(Teclado, TabMovesTheFocusWithWrapAround) {
+  struct Caso {
+    std::optional<std::uint64_t> antes;
+    bool shift;
+    std::uint64_t despues;
+  };
+  const Caso casos[] = {{std::nullopt, false, 1}, {1, false, 2}, {3, false, 1},
+                        {std::nullopt, true, 3},  {1, true, 3},  {99, false, 1}};
+  enfocables();
+  for (const auto& c : casos) {
+    runtime.state->focus = c.antes;
+    mods({.shift = c.shift});
+    tecla(nombrada("Tab"));
+    EXPECT_EQ(runtime.state->focus, c.despues);
+  }
+  EXPECT_TRUE(AppPrueba::teclas.empty());
+  // Its release, and Tab without focusable nodes, reach the application.
+  tecla(nombrada("Tab", false));
+  vista([](const auto&) { return std::vector<V>{caja(0, 0, 50, 50)}; });
+  runtime.dispatch_model(bucle, "otra vista");
+  tecla(nombrada("Tab"));
+  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
+  EXPECT_EQ(AppPrueba::teclas[1].state, tavok_entrada::KeyState::Pressed);
+  EXPECT_TRUE(tavok_entrada::es_nombrada(AppPrueba::teclas[1].key, NamedKey::Tab));
+}
+
+TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
+  texto();
+  arrastrar(100, 495);
+  EXPECT_EQ(texto_seleccionado(), "hola mundo");
+  ASSERT_TRUE(s().seleccion);
+  EXPECT_FALSE(s().seleccion->arrastrando);
+  struct Caso {
+    const char* nombre;
+    tavok_entrada::Modifiers mods;
+    TeclaPlataforma tecla;
+    bool copia;
+  };
+  const Caso casos[] = {
+      {"ctrl+c", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
+      {"meta+c", {.meta = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
+      {"ctrl+shift+C", {.shift = true, .ctrl = true}, {{TeclaLogica::Tipo::Caracter, "C"}, std::nullopt}, true},
+      {"c alone", {}, caracter("c"), false},
+      {"alt+c", {.alt = true}, caracter("c"), false},
+      {"ctrl+x", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "x"}, std::nullopt}, false},
+  };
+  for (const auto& c : casos) {
+    bucle.portapapeles.clear();
+    AppPrueba::teclas.clear();
+    mods(c.mods);
+    tecla(c.tecla);
+    EXPECT_EQ(bucle.portapapeles, c.copia ? std::vector<std::string>{"hola mundo"}
+                                          : std::vector<std::string>{})
+        << c.nombre;
+    EXPECT_EQ(AppPrueba::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
+  }
+}
+
+TEST_F(Teclado, PartialBackwardAndClearedSelections) {
+  texto();
+  // Right to left, from the end to just past the start of the second word.
+  const float hola = s().typesetter
+                         ->layout("hola ", 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400,
+                                  false, false, 0, 0)
+                         .full_width;
+  arrastrar(495, 100 + hola + 2);
+  const auto parcial = texto_seleccionado();
+  ASSERT_TRUE(parcial);
+  EXPECT_EQ(*parcial, "mundo");
+  // A press on no selectable text clears it and publishes nothing.
+  mover(900, 600);
+  pulsar();
+  EXPECT_FALSE(s().seleccion);
+  EXPECT_EQ(texto_seleccionado(), std::nullopt);
+  soltar();
+  // With nothing selected, Ctrl+C is the application's.
+  mods({.ctrl = true});
+  tecla({{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt});
+  EXPECT_TRUE(bucle.portapapeles.empty());
+  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+}
+
+TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
+  texto("año");
+  cuadro();
+  s().seleccion = eventloop::Seleccion{0, 2, 3, false}; // "a" and half of "ñ"
+  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion), std::nullopt);
+  s().seleccion->foco = 3;
+  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
+  s().seleccion->foco = 2;
+  mods({.ctrl = true});
+  tecla({{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt});
+  EXPECT_TRUE(bucle.portapapeles.empty());
+  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+}
+
+TEST_F(Teclado, KeyProbeLine) {
+  EXPECT_EQ(linea_de_sonda(caracter("a"), {.ctrl = true}, 5),
+            "tavok-key: t=5 state=Pressed repeat=false logical=Character(\"a\") text=Some(\"a\") "
+            "text_all_mods=None mods=Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
+  EXPECT_EQ(linea_de_sonda(nombrada("ArrowLeft", false, true), {}, 0),
+            "tavok-key: t=0 state=Released repeat=true logical=Named(ArrowLeft) text=None "
+            "text_all_mods=None mods=Modifiers { shift: false, ctrl: false, alt: false, meta: false }");
+}
+
+TEST_F(Teclado, KeyIsChar) {
+  using tavok_entrada::Key;
+  EXPECT_TRUE(key_is_char(Key{std::string("c")}, 'c'));
+  EXPECT_TRUE(key_is_char(Key{std::string("C")}, 'c'));
+  EXPECT_TRUE(key_is_char(Key{std::string("cx")}, 'c'));
+  EXPECT_FALSE(key_is_char(Key{std::string("ç")}, 'c'));
+  EXPECT_FALSE(key_is_char(Key{std::string("")}, 'c'));
+  EXPECT_FALSE(key_is_char(Key{NamedKey::Enter}, 'c'));
+}
+
+TEST_F(Teclado, WindowEvents) {
+  bucle.redibujos.clear();
+  evento(ev::Redimensionada{800, 600, true});
+  EXPECT_TRUE(runtime.state->fullscreen);
+  evento(ev::EscalaCambiada{2});
+  EXPECT_EQ(bucle.redibujos[1], 2);
+  evento(ev::Redimensionada{800, 600, false});
+  EXPECT_FALSE(runtime.state->fullscreen);
+  evento(ev::CierrePedido{});
+  EXPECT_TRUE(bucle.salio);
+}
+
+} // namespace
+} // namespace tavok_ui
