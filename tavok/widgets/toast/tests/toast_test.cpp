@@ -38,7 +38,7 @@ TEST(Toast, ConstructorsAndTiming) {
   const auto before = std::chrono::steady_clock::now();
   const T info = T::info(1, "Guardado", 4s);
   const T ok = T::success(2, std::string("Listo"), 4s);
-  const T bad = T::error(3, "Falló", 8s);
+  const T bad = T::error(3, std::string_view("Falló"), 8s);
   const auto after = std::chrono::steady_clock::now();
   EXPECT_EQ(info.kind, ToastKind::Info);
   EXPECT_EQ(ok.kind, ToastKind::Success);

@@ -31,14 +31,17 @@ template <class Msg> struct Toast {
   std::vector<std::pair<std::string, Msg>> actions;
   std::chrono::steady_clock::time_point expires_at; // not read by the views
 
-  static Toast info(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Info, std::move(text), ttl);
+  template <class Text>
+  static Toast info(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Info, std::string(std::forward<Text>(text)), ttl);
   }
-  static Toast success(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Success, std::move(text), ttl);
+  template <class Text>
+  static Toast success(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Success, std::string(std::forward<Text>(text)), ttl);
   }
-  static Toast error(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Error, std::move(text), ttl);
+  template <class Text>
+  static Toast error(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Error, std::string(std::forward<Text>(text)), ttl);
   }
   // The toast with its actions replaced.
   [[nodiscard]] Toast con_acciones(std::vector<std::pair<std::string, Msg>> list) && {
