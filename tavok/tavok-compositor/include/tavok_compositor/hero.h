@@ -4,9 +4,9 @@
 // scales into the new one (first, last, invert, play). Layout is untouched; only the node's
 // transform is written, and while a transition runs it replaces any other.
 
+#include "tavok_compositor/key_map.h"
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 
 #include "tavok_compositor/anim/timing.h"
 #include "tavok_compositor/mounted.h"
@@ -23,8 +23,8 @@ struct HeroTween {
 };
 
 struct HeroRegistry {
-  std::unordered_map<std::uint64_t, Rect> last_rects;  // per key, its last laid-out rectangle
-  std::unordered_map<std::uint64_t, HeroTween> tweens; // running transitions
+  KeyMap<Rect> last_rects;  // per key, its last laid-out rectangle
+  KeyMap<HeroTween> tweens; // running transitions
 
   // Starts, advances and ends the transitions of the frame's hero nodes, writing their
   // transforms; true when a node received an in-flight transform.

@@ -12,11 +12,11 @@
 // underlay) with the identity transform and store it with store_live_exit_en; then
 // replay_ghosts over the frame. Frames keep coming while reconcile or replay_ghosts says so.
 
+#include "tavok_compositor/key_map.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/vector/scene.h"
@@ -92,10 +92,10 @@ inline constexpr Duration kLiveExitRefresh = std::chrono::milliseconds(120);
 
 struct AnimRegistry {
   std::vector<std::uint64_t> underlaid; // ghosts painted under their node in this frame
-  std::unordered_map<std::uint64_t, AnimEntry> entries;
-  std::unordered_map<std::uint64_t, LiveExit> live_exits;
-  std::unordered_map<std::uint64_t, Ghost> ghosts;
-  std::unordered_map<std::uint64_t, std::uint64_t> content_keys; // last content key per key
+  KeyMap<AnimEntry> entries;
+  KeyMap<LiveExit> live_exits;
+  KeyMap<Ghost> ghosts;
+  KeyMap<std::uint64_t> content_keys; // last content key per key
 
   // Brings the entries up to date with the frame's nodes and writes the current values into
   // them; turns pictures of nodes that left or changed content into ghosts; drops what ended.

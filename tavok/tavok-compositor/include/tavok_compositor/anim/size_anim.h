@@ -3,8 +3,8 @@
 // jump to a new size; its style size moves from the size shown at that moment to the new one,
 // so layout sees the animated size. It works on the view tree before mounting.
 
+#include "tavok_compositor/key_map.h"
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/flexgrid/geometry.h"
@@ -27,7 +27,7 @@ struct SizeAnimEntry {
 };
 
 struct SizeAnimRegistry {
-  std::unordered_map<std::uint64_t, SizeAnimEntry> entries;
+  KeyMap<SizeAnimEntry> entries;
 
   [[nodiscard]] bool is_animating(std::uint64_t key, Instant now) const;
   void clear() { entries.clear(); }
