@@ -142,12 +142,13 @@ template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
   return true;
 }
 
-// Extends a dragging selection to the pointer, also past the node's edges.
-template <App A> bool seleccion_arrastre(Runtime<A>& rt, float px, float py) {
+// Extends a dragging selection to the pointer, also past the node's edges. Moves queued
+// before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
+template <App A> bool seleccion_arrastre(Runtime<A>& rt, BucleActivo& bucle, float px, float py) {
   auto& s = *rt.state;
-  if (!s.seleccion || !s.seleccion->arrastrando || !s.render_cache)
+  if (!s.seleccion || !s.seleccion->arrastrando)
     return false;
-  const auto nodo = impactos::selectable_by_key(*s.render_cache, s.seleccion->clave);
+  const auto nodo = impactos::selectable_by_key(build_hit_cache(rt, bucle), s.seleccion->clave);
   if (!nodo)
     return false;
   s.seleccion->foco = impactos::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w,
@@ -390,7 +391,7 @@ template <App A> void handle_cursor_moved(Runtime<A>& rt, BucleActivo& bucle, do
   const float px = static_cast<float>(x), py = static_cast<float>(y);
   const Instante ahora = bucle.ahora();
   // 1. Selection drag, repainted once the other steps have looked at this tree.
-  const bool repintar = seleccion_arrastre(rt, px, py);
+  const bool repintar = seleccion_arrastre(rt, bucle, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
   if (s.long_press && gestos::distancia(p, s.long_press->origen) > gestos::kCancelaLargo)
     s.long_press.reset();

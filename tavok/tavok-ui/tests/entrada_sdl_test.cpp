@@ -1,0 +1,132 @@
+// Pointer, wheel and keys pushed through SDL into a real offscreen window: a drag across
+// selectable text (all its moves queued before any frame) and Ctrl+C reach the clipboard, a click reaches update, and a wheel
+// notch that arrives before the next frame scrolls once that frame exists. The loop is created
+// once per process, so the case runs in a child process.
+#include <tavok_ui/run.h>
+
+#include "falsa.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tavok_ui {
+namespace {
+
+using Msg = std::string;
+using tavok_compositor::pt;
+using V = tavok_compositor::View<std::string>;
+
+void empujar_raton(Uint32 tipo, int x, int y) {
+  SDL_Event e{};
+  e.type = tipo;
+  if (tipo == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = tipo == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+void empujar_tecla(Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+  SDL_Event e{};
+  e.type = tipo;
+  e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+struct AppRaton : prueba::AppPrueba {
+  static inline std::vector<std::string> vistos;
+  static inline std::string portapapeles;
+
+  static V view(const Model&) {
+    std::vector<V> hijos;
+    hijos.push_back(V{}.absolute(pt(10), pt(10)).size(pt(100), pt(50)).on_click("clic"));
+    hijos.push_back(V{}.absolute(pt(10), pt(100))
+                        .size(pt(300), pt(30))
+                        .text_aligned("hola mundo", 20, platform::geom::Color{0, 0, 0, 1}, 0)
+                        .selectable(1));
+    return V{}
+        .size(pt(400), pt(300))
+        .on_scroll([](float dx, float dy) {
+          return std::optional<Msg>("scroll " + std::to_string(int(dx)) + "," + std::to_string(int(dy)));
+        })
+        .children(std::move(hijos));
+  }
+  static Model init(const Handle<Msg>& h) {
+    h.spawn([] {
+      empujar_raton(SDL_MOUSEMOTION, 10, 110);
+      empujar_raton(SDL_MOUSEBUTTONDOWN, 10, 110);
+      empujar_raton(SDL_MOUSEMOTION, 305, 110);
+      empujar_raton(SDL_MOUSEBUTTONUP, 305, 110);
+      empujar_tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      empujar_tecla(SDL_KEYUP, SDL_SCANCODE_C, KMOD_LCTRL);
+      empujar_tecla(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+      empujar_raton(SDL_MOUSEMOTION, 30, 30);
+      empujar_raton(SDL_MOUSEBUTTONDOWN, 30, 30);
+      empujar_raton(SDL_MOUSEBUTTONUP, 30, 30);
+      return std::string("listo");
+    });
+    return {};
+  }
+  static Model update(Model m, Msg msg, const Handle<Msg>&) {
+    vistos.push_back(msg);
+    if (msg == "clic") {
+      if (char* t = SDL_GetClipboardText()) {
+        portapapeles = t;
+        SDL_free(t);
+      }
+      // Applied after the frame that follows this message.
+      SDL_Event e{};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.y = -1;
+      e.wheel.preciseY = -1;
+      e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      SDL_PushEvent(&e);
+    }
+    if (msg.rfind("scroll", 0) == 0) {
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+    }
+    return m;
+  }
+};
+
+int raton_y_teclas() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+  char plantilla[] = "/tmp/tavok-ui-entrada-XXXXXX";
+  if (const char* dir = mkdtemp(plantilla))
+    setenv("XDG_CONFIG_HOME", dir, 1);
+  run<AppRaton>();
+  std::vector<std::string> sin_listo;
+  for (const auto& m : AppRaton::vistos)
+    if (m != "listo")
+      sin_listo.push_back(m);
+  if (sin_listo != std::vector<std::string>{"clic", "scroll 0,1"})
+    return 12;
+  if (AppRaton::portapapeles != "hola mundo")
+    return 13;
+  // The click on the button landed on no selectable text: the selection is gone.
+  if (texto_seleccionado() != std::nullopt)
+    return 14;
+  return 0;
+}
+
+TEST(EntradaSdl, PointerWheelAndCopyThroughARealWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(raton_y_teclas()), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace tavok_ui
