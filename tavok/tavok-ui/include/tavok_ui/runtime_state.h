@@ -126,6 +126,7 @@ struct EstadoVentana {
   platform::vector::Scene scene;
   tavok_compositor::render::cache::RepaintCache repaint_cache;
   tavok_compositor::render::memo::MemoRegistry memo;
+  tavok_compositor::ripple::RippleRegistry ripples;
   // Present only while TAVOK_BOUNDARY_HINT is on.
   std::optional<tavok_compositor::sugerencia::DetectorBoundaries> boundary_detector;
 
@@ -141,11 +142,10 @@ struct EstadoVentana {
   std::optional<Arrastre> drag;
   double cursor_x = 0, cursor_y = 0;
 
-  // Pointer, selection and wheel state of the input handlers; the frame paints the ripples
-  // and the selection.
+  // Pointer, selection and wheel state of the input handlers; the frame paints the
+  // selection.
   eventloop::EntradaPuntero puntero;
   std::optional<eventloop::Seleccion> seleccion;
-  tavok_compositor::ripple::RippleRegistry ripples;
 };
 
 // Everything tied to the main window: built at once by `resumed`, dropped at once (but the
