@@ -391,3 +391,45 @@ TEST_F(Puntero, APressFocusesAndStartsARipple) {
 
 } // namespace
 } // namespace tavok_ui
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+
+// The switch is read once per process: the case runs in a child, whose notices go to the
+// standard error that the death test reads.
+void pulsacion_diagnosticada() {
+  setenv("TAVOK_CLICK_DIAG", "1", 1);
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<V> h;
+    h.push_back(caja(10, 20, 100, 50).on_click("clic"));
+    h.push_back(caja(0, 0, 300, 300).over_layer().children({caja(200, 200, 10, 10)}));
+    return V{}.size(pt(1120), pt(720)).children(std::move(h));
+  };
+  Runtime<AppPrueba> r{std::make_shared<Runtime<AppPrueba>::Cola>(nullptr)};
+  BucleEntrada b;
+  r.resumed(b);
+  r.window_event(b, 1, ev::CursorMovido{50.4, 30.6});
+  r.window_event(b, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  r.window_event(b, 1, ev::CursorMovido{900, 700});
+  r.window_event(b, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+TEST(PunteroDiag, ClickDiagnosticsDescribeThePress) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(pulsacion_diagnosticada(), ::testing::ExitedWithCode(0),
+              "\\[click-diag\\] handle_left_press cursor=\\(50,31\\) cache=frío→reconstruido\n"
+              "\\[click-diag\\] cursor=\\(50,31\\) GANA idx=1 rect=Some\\(10, 20, 100, 50\\) "
+              "on_click=true on_click_screen=false over_layer=false\n"
+              "\\[click-diag\\]   over idx=2 subtree_end=4 rect=\\(0,0,300,300\\) → contiene el cursor\n"
+              "\\[click-diag\\] handle_left_press cursor=\\(900,700\\) cache=vigente\n"
+              "\\[click-diag\\] cursor=\\(900,700\\) sin hit\n");
+}
+
+} // namespace
+} // namespace tavok_ui
