@@ -28,17 +28,18 @@ protected:
   // A scrolling panel with a pinch node inside at (100, 100) and a plain area elsewhere.
   void panel(bool pinza_responde = true) {
     vista([pinza_responde](const auto&) {
-      return std::vector<V>{caja(0, 0, 600, 600)
-                                .on_scroll([](float dx, float dy) {
-                                  return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
-                                })
-                                .children({caja(100, 100, 200, 200).on_scale(
-                                    [pinza_responde](std::uint8_t f, float v, float x, float y) {
-                                      if (!pinza_responde)
-                                        return std::optional<Msg>();
-                                      return std::optional<Msg>("escala " + std::to_string(f) + " " +
-                                                                num(v) + " @" + num(x) + "," + num(y));
-                                    })})};
+      return std::vector<V>{
+          caja(0, 0, 600, 600)
+              .on_scroll([](float dx, float dy) {
+                return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
+              })
+              .children({caja(100, 100, 200, 200)
+                             .on_scale([pinza_responde](std::uint8_t f, float v, float x, float y) {
+                               if (!pinza_responde)
+                                 return std::optional<Msg>();
+                               return std::optional<Msg>("escala " + std::to_string(f) + " " +
+                                                         num(v) + " @" + num(x) + "," + num(y));
+                             })})};
     });
   }
   void rueda(bool pixeles, double x, double y) { evento(ev::Rueda{pixeles, x, y}); }
@@ -55,9 +56,17 @@ TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
   const Caso casos[] = {
       {"a notch towards the user", {}, false, -1, "scroll 0,1"},
       {"a mouse notch, classic", {}, false, 1, "scroll 0,-1"},
-      {"a mouse notch, natural", {SentidoRueda::Natural, SentidoRueda::Clasico}, false, 1, "scroll 0,1"},
+      {"a mouse notch, natural",
+       {SentidoRueda::Natural, SentidoRueda::Clasico},
+       false,
+       1,
+       "scroll 0,1"},
       {"40 touchpad pixels, classic", {}, true, 40, "scroll 0,-2"},
-      {"40 touchpad pixels, natural", {SentidoRueda::Clasico, SentidoRueda::Natural}, true, 40, "scroll 0,2"},
+      {"40 touchpad pixels, natural",
+       {SentidoRueda::Clasico, SentidoRueda::Natural},
+       true,
+       40,
+       "scroll 0,2"},
   };
   panel();
   mover(400, 400);
@@ -113,17 +122,18 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
   vista([](const auto&) {
     auto gesto = [](const char* que) {
       return [que](std::uint8_t f, float v, float x, float y) {
-        return std::optional<Msg>(std::string(que) + " " + std::to_string(f) + " " + num(v) +
-                                  " @" + num(x) + "," + num(y));
+        return std::optional<Msg>(std::string(que) + " " + std::to_string(f) + " " + num(v) + " @" +
+                                  num(x) + "," + num(y));
       };
     };
-    return std::vector<V>{caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
+    return std::vector<V>{
+        caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
   });
   mover(110, 130);
   evento(ev::Pinza{F::Inicio, 0}); // no tree yet: nothing
   EXPECT_TRUE(mensajes().empty());
   const eventloop::EventoVentana eventos[] = {
-      ev::Pinza{F::Inicio, 0.5}, ev::Pinza{F::Cambio, 0.25}, ev::Pinza{F::Fin, 0.5},
+      ev::Pinza{F::Inicio, 0.5},  ev::Pinza{F::Cambio, 0.25},  ev::Pinza{F::Fin, 0.5},
       ev::Rotacion{F::Inicio, 3}, ev::Rotacion{F::Cambio, 90}, ev::Rotacion{F::Cancelado, 3}};
   for (const auto& e : eventos) {
     cuadro();

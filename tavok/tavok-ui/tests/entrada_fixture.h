@@ -21,7 +21,9 @@ class BucleEntrada : public BucleFalso {
 public:
   std::vector<std::uint8_t> cursores;
   std::vector<std::string> portapapeles;
-  void fijar_cursor(eventloop::VentanaId, std::uint8_t codigo) override { cursores.push_back(codigo); }
+  void fijar_cursor(eventloop::VentanaId, std::uint8_t codigo) override {
+    cursores.push_back(codigo);
+  }
   void copiar_al_portapapeles(const std::string& texto) override { portapapeles.push_back(texto); }
 };
 
@@ -31,7 +33,9 @@ inline V caja(float x, float y, float w, float h) {
 
 // The model's message count when the view was built: handlers that carry it tell which tree
 // they came from.
-inline std::string gen(const AppPrueba::Model& m) { return "@" + std::to_string(m.mensajes.size()); }
+inline std::string gen(const AppPrueba::Model& m) {
+  return "@" + std::to_string(m.mensajes.size());
+}
 
 class Entrada : public ::testing::Test {
 protected:

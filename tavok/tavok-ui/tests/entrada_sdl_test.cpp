@@ -1,7 +1,7 @@
 // Pointer, wheel and keys pushed through SDL into a real offscreen window: a drag across
-// selectable text (all its moves queued before any frame) and Ctrl+C reach the clipboard, a click reaches update, and a wheel
-// notch that arrives before the next frame scrolls once that frame exists. The loop is created
-// once per process, so the case runs in a child process.
+// selectable text (all its moves queued before any frame) and Ctrl+C reach the clipboard, a click
+// reaches update, and a wheel notch that arrives before the next frame scrolls once that frame
+// exists. The loop is created once per process, so the case runs in a child process.
 #include <tavok_ui/run.h>
 
 #include "falsa.h"
@@ -57,7 +57,8 @@ struct AppRaton : prueba::AppPrueba {
     return V{}
         .size(pt(400), pt(300))
         .on_scroll([](float dx, float dy) {
-          return std::optional<Msg>("scroll " + std::to_string(int(dx)) + "," + std::to_string(int(dy)));
+          return std::optional<Msg>("scroll " + std::to_string(int(dx)) + "," +
+                                    std::to_string(int(dy)));
         })
         .children(std::move(hijos));
   }

@@ -29,7 +29,8 @@ TEST(Gestos, DoubleTapBoundsAreInclusive) {
       {"a clock that went back counts as 0", -5s, {0, 0}, true},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(double_tap_qualifies(Toque{T0, {0, 0}}, T0 + c.despues, c.donde), c.doble) << c.nombre;
+    EXPECT_EQ(double_tap_qualifies(Toque{T0, {0, 0}}, T0 + c.despues, c.donde), c.doble)
+        << c.nombre;
   EXPECT_FALSE(double_tap_qualifies(std::nullopt, T0, {0, 0}));
 }
 
@@ -109,14 +110,29 @@ TEST(Gestos, EveryCursorCodeHasAPlatformShape) {
     C forma;
   };
   const Caso casos[] = {
-      {c::kDefault, C::Flecha},      {c::kPointer, C::Mano},          {c::kText, C::Texto},
-      {c::kCrosshair, C::Cruz},      {c::kMove, C::TamanoTodo},       {c::kGrab, C::Mano},
-      {c::kGrabbing, C::TamanoTodo}, {c::kNotAllowed, C::Prohibido},  {c::kCopy, C::Flecha},
-      {c::kNoDrop, C::Prohibido},    {c::kWait, C::Espera},           {c::kProgress, C::EsperaFlecha},
-      {c::kHelp, C::Flecha},         {c::kColResize, C::TamanoOe},    {c::kRowResize, C::TamanoNs},
-      {c::kEwResize, C::TamanoOe},   {c::kNsResize, C::TamanoNs},     {c::kNeswResize, C::TamanoNeSo},
-      {c::kNwseResize, C::TamanoNoSe}, {c::kZoomIn, C::Flecha},       {c::kZoomOut, C::Flecha},
-      {c::kAbsent, C::Flecha},       {200, C::Flecha},
+      {c::kDefault, C::Flecha},
+      {c::kPointer, C::Mano},
+      {c::kText, C::Texto},
+      {c::kCrosshair, C::Cruz},
+      {c::kMove, C::TamanoTodo},
+      {c::kGrab, C::Mano},
+      {c::kGrabbing, C::TamanoTodo},
+      {c::kNotAllowed, C::Prohibido},
+      {c::kCopy, C::Flecha},
+      {c::kNoDrop, C::Prohibido},
+      {c::kWait, C::Espera},
+      {c::kProgress, C::EsperaFlecha},
+      {c::kHelp, C::Flecha},
+      {c::kColResize, C::TamanoOe},
+      {c::kRowResize, C::TamanoNs},
+      {c::kEwResize, C::TamanoOe},
+      {c::kNsResize, C::TamanoNs},
+      {c::kNeswResize, C::TamanoNeSo},
+      {c::kNwseResize, C::TamanoNoSe},
+      {c::kZoomIn, C::Flecha},
+      {c::kZoomOut, C::Flecha},
+      {c::kAbsent, C::Flecha},
+      {200, C::Flecha},
   };
   for (const auto& k : casos)
     EXPECT_EQ(cursor_sistema(k.codigo), k.forma) << int(k.codigo);

@@ -14,7 +14,9 @@ using tavok_compositor::DragPhase;
 using B = eventloop::BotonRaton;
 namespace cur = tavok_compositor::cursor;
 
-std::string fase(DragPhase f) { return f == DragPhase::Move ? "mueve" : "fin"; }
+std::string fase(DragPhase f) {
+  return f == DragPhase::Move ? "mueve" : "fin";
+}
 std::string num(float v) {
   char b[32];
   std::snprintf(b, sizeof b, "%g", v);
@@ -44,14 +46,14 @@ TEST_F(Puntero, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
 TEST_F(Puntero, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
   vista([](const AppPrueba::Model& m) {
     const std::string g = gen(m);
-    return std::vector<V>{
-        caja(100, 100, 200, 30)
-            .on_click_at([g](float x, float y, float, float) {
-              return std::optional<Msg>("clic " + num(x) + "," + num(y) + g);
-            })
-            .draggable_at([g](DragPhase f, float dx, float, float x, float) {
-              return std::optional<Msg>(fase(f) + " " + num(dx) + " desde " + num(x) + g);
-            })};
+    return std::vector<V>{caja(100, 100, 200, 30)
+                              .on_click_at([g](float x, float y, float, float) {
+                                return std::optional<Msg>("clic " + num(x) + "," + num(y) + g);
+                              })
+                              .draggable_at([g](DragPhase f, float dx, float, float x, float) {
+                                return std::optional<Msg>(fase(f) + " " + num(dx) + " desde " +
+                                                          num(x) + g);
+                              })};
   });
   mover(110, 105);
   pulsar();
@@ -64,14 +66,15 @@ TEST_F(Puntero, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
 
 TEST_F(Puntero, AScreenClickTakesThePressAlone) {
   vista([](const auto&) {
-    return std::vector<V>{caja(100, 100, 80, 40)
-                              .on_press_at([](float x, float y, float w, float h) {
-                                return std::optional<Msg>("pantalla " + num(x) + "," + num(y) +
-                                                          " " + num(w) + "x" + num(h));
-                              })
-                              .focus_key(5)
-                              .on_long_press("largo")
-                              .draggable([](DragPhase, float, float) { return std::optional<Msg>("arrastre"); })};
+    return std::vector<V>{
+        caja(100, 100, 80, 40)
+            .on_press_at([](float x, float y, float w, float h) {
+              return std::optional<Msg>("pantalla " + num(x) + "," + num(y) + " " + num(w) + "x" +
+                                        num(h));
+            })
+            .focus_key(5)
+            .on_long_press("largo")
+            .draggable([](DragPhase, float, float) { return std::optional<Msg>("arrastre"); })};
   });
   mover(150, 110);
   pulsar();
@@ -159,10 +162,12 @@ TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
   };
   const Caso casos[] = {{0, true, true}, {7, true, false}, {8, true, false}, {8.5, false, false}};
   vista([](const auto&) {
-    return std::vector<V>{caja(100, 100, 100, 100).on_click("clic").on_long_press_at(
-        [](float x, float y, float w, float) {
-          return std::optional<Msg>("largo " + num(x) + "," + num(y) + " " + num(w));
-        })};
+    return std::vector<V>{caja(100, 100, 100, 100)
+                              .on_click("clic")
+                              .on_long_press_at([](float x, float y, float w, float) {
+                                return std::optional<Msg>("largo " + num(x) + "," + num(y) + " " +
+                                                          num(w));
+                              })};
   });
   for (const auto& c : casos) {
     R r{cola};
@@ -195,9 +200,11 @@ void arrastre_y_destino() {
     h.push_back(caja(10, 10, 50, 50).drag_key(7).draggable([](DragPhase f, float, float) {
       return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
     }));
-    h.push_back(caja(200, 10, 100, 100).on_spring("resorte").on_drop([](const tavok_compositor::SharedCarga&) {
-      return std::optional<Msg>("soltado");
-    }));
+    h.push_back(caja(200, 10, 100, 100)
+                    .on_spring("resorte")
+                    .on_drop([](const tavok_compositor::SharedCarga&) {
+                      return std::optional<Msg>("soltado");
+                    }));
     return V{}.size(pt(1120), pt(720)).children(std::move(h));
   };
 }
@@ -252,7 +259,8 @@ TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
     return std::vector<V>{caja(10, 10, 50, 50)
                               .drag_payload({"dos", {"/tmp/a.json", "/tmp/b.json"}})
                               .draggable([](DragPhase f, float, float) {
-                                return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
+                                return f == DragPhase::End ? std::optional<Msg>("fin")
+                                                           : std::nullopt;
                               })};
   });
   CapturaSalida salida;
@@ -274,7 +282,8 @@ TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
 TEST_F(Puntero, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   vista([](const auto&) {
     return std::vector<V>{caja(10, 10, 100, 100).on_drag_fling([](DragPhase f, float a, float b) {
-      return f == DragPhase::End ? std::optional<Msg>("fin " + num(a) + "," + num(b)) : std::nullopt;
+      return f == DragPhase::End ? std::optional<Msg>("fin " + num(a) + "," + num(b))
+                                 : std::nullopt;
     })};
   });
   mover(20, 20);
@@ -304,9 +313,16 @@ TEST_F(Puntero, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
 TEST_F(Puntero, HoverEntersAndLeavesAndSetsTheNodesCursor) {
   const platform::geom::Color gris{0.5f, 0.5f, 0.5f, 1};
   vista([gris](const auto&) {
-    return std::vector<V>{
-        caja(0, 0, 100, 100).hover_fill(gris).on_pointer_enter("entra A").on_pointer_leave("sale A").cursor(cur::kPointer),
-        caja(200, 0, 100, 100).hover_fill(gris).on_pointer_enter("entra B").on_pointer_leave("sale B").cursor(cur::kText)};
+    return std::vector<V>{caja(0, 0, 100, 100)
+                              .hover_fill(gris)
+                              .on_pointer_enter("entra A")
+                              .on_pointer_leave("sale A")
+                              .cursor(cur::kPointer),
+                          caja(200, 0, 100, 100)
+                              .hover_fill(gris)
+                              .on_pointer_enter("entra B")
+                              .on_pointer_leave("sale B")
+                              .cursor(cur::kText)};
   });
   mover(50, 50); // no frame yet: the hover waits for one
   EXPECT_TRUE(mensajes().empty());
@@ -323,9 +339,10 @@ TEST_F(Puntero, HoverEntersAndLeavesAndSetsTheNodesCursor) {
 
 TEST_F(Puntero, PointerMoveHandlersGetTheLocalPoint) {
   vista([](const auto&) {
-    return std::vector<V>{caja(100, 200, 50, 50).on_pointer_move([](float x, float y, float w, float) {
-      return std::optional<Msg>(num(x) + "," + num(y) + " " + num(w));
-    })};
+    return std::vector<V>{
+        caja(100, 200, 50, 50).on_pointer_move([](float x, float y, float w, float) {
+          return std::optional<Msg>(num(x) + "," + num(y) + " " + num(w));
+        })};
   });
   cuadro();
   mover(110, 230);
@@ -371,8 +388,10 @@ TEST_F(Puntero, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
 
 TEST_F(Puntero, APressFocusesAndStartsARipple) {
   vista([](const auto&) {
-    return std::vector<V>{caja(100, 100, 80, 40).focus_key(9).ripple(
-        {platform::geom::Color{1, 1, 1, 0.3f}, 42, std::chrono::milliseconds(300)})};
+    return std::vector<V>{
+        caja(100, 100, 80, 40)
+            .focus_key(9)
+            .ripple({platform::geom::Color{1, 1, 1, 0.3f}, 42, std::chrono::milliseconds(300)})};
   });
   cuadro();
   mover(130, 110);
@@ -422,13 +441,14 @@ void pulsacion_diagnosticada() {
 
 TEST(PunteroDiag, ClickDiagnosticsDescribeThePress) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(pulsacion_diagnosticada(), ::testing::ExitedWithCode(0),
-              "\\[click-diag\\] handle_left_press cursor=\\(50,31\\) cache=frío→reconstruido\n"
-              "\\[click-diag\\] cursor=\\(50,31\\) GANA idx=1 rect=Some\\(10, 20, 100, 50\\) "
-              "on_click=true on_click_screen=false over_layer=false\n"
-              "\\[click-diag\\]   over idx=2 subtree_end=4 rect=\\(0,0,300,300\\) → contiene el cursor\n"
-              "\\[click-diag\\] handle_left_press cursor=\\(900,700\\) cache=vigente\n"
-              "\\[click-diag\\] cursor=\\(900,700\\) sin hit\n");
+  EXPECT_EXIT(
+      pulsacion_diagnosticada(), ::testing::ExitedWithCode(0),
+      "\\[click-diag\\] handle_left_press cursor=\\(50,31\\) cache=frío→reconstruido\n"
+      "\\[click-diag\\] cursor=\\(50,31\\) GANA idx=1 rect=Some\\(10, 20, 100, 50\\) "
+      "on_click=true on_click_screen=false over_layer=false\n"
+      "\\[click-diag\\]   over idx=2 subtree_end=4 rect=\\(0,0,300,300\\) → contiene el cursor\n"
+      "\\[click-diag\\] handle_left_press cursor=\\(900,700\\) cache=vigente\n"
+      "\\[click-diag\\] cursor=\\(900,700\\) sin hit\n");
 }
 
 } // namespace

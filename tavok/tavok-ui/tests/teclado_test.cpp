@@ -80,7 +80,10 @@ TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
   const Caso casos[] = {
       {"ctrl+c", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
       {"meta+c", {.meta = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
-      {"ctrl+shift+C", {.shift = true, .ctrl = true}, {{TeclaLogica::Tipo::Caracter, "C"}, std::nullopt}, true},
+      {"ctrl+shift+C",
+       {.shift = true, .ctrl = true},
+       {{TeclaLogica::Tipo::Caracter, "C"}, std::nullopt},
+       true},
       {"c alone", {}, caracter("c"), false},
       {"alt+c", {.alt = true}, caracter("c"), false},
       {"ctrl+x", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "x"}, std::nullopt}, false},
@@ -90,8 +93,8 @@ TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
     AppPrueba::teclas.clear();
     mods(c.mods);
     tecla(c.tecla);
-    EXPECT_EQ(bucle.portapapeles, c.copia ? std::vector<std::string>{"hola mundo"}
-                                          : std::vector<std::string>{})
+    EXPECT_EQ(bucle.portapapeles,
+              c.copia ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
         << c.nombre;
     EXPECT_EQ(AppPrueba::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
   }
@@ -100,10 +103,10 @@ TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
 TEST_F(Teclado, PartialBackwardAndClearedSelections) {
   texto();
   // Right to left, from the end to just past the start of the second word.
-  const float hola = s().typesetter
-                         ->layout("hola ", 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400,
-                                  false, false, 0, 0)
-                         .full_width;
+  const float hola =
+      s().typesetter
+          ->layout("hola ", 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
+          .full_width;
   arrastrar(495, 100 + hola + 2);
   const auto parcial = texto_seleccionado();
   ASSERT_TRUE(parcial);
@@ -125,7 +128,8 @@ TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
   texto("año");
   cuadro();
   s().seleccion = eventloop::Seleccion{0, 2, 3, false}; // "a" and half of "ñ"
-  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion), std::nullopt);
+  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion),
+            std::nullopt);
   s().seleccion->foco = 3;
   EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
   s().seleccion->foco = 2;
@@ -135,13 +139,47 @@ TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
   EXPECT_EQ(AppPrueba::teclas.size(), 1u);
 }
 
+TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
+  namespace imp = eventloop::impactos;
+  auto& ts = *s().typesetter;
+  auto ancho = [&](const char* t) {
+    return ts.layout(t, 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
+        .full_width;
+  };
+  const auto una = tavok_compositor::TextSpec::aligned("hola mundo", 20, {}, 0);
+  const auto r = imp::rectangulos_de_seleccion(ts, una, 400, 40, 10, 5); // either order
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NEAR(r[0].x, ancho("hola "), 0.01f);
+  EXPECT_NEAR(r[0].w, ancho("hola mundo") - ancho("hola "), 0.01f);
+  EXPECT_TRUE(imp::rectangulos_de_seleccion(ts, una, 400, 40, 3, 3).empty());
+  const auto dos = tavok_compositor::TextSpec::aligned("uno\ndos", 20, {}, 0);
+  const auto rr = imp::rectangulos_de_seleccion(ts, dos, 400, 80, 1, 6);
+  ASSERT_EQ(rr.size(), 2u);
+  EXPECT_NEAR(rr[0].w, ancho("uno") - ancho("u"), 0.01f);
+  EXPECT_GT(rr[1].y, rr[0].y);
+  EXPECT_NEAR(rr[1].w, ancho("do"), 0.01f);
+
+  // Painted on plain text only.
+  texto();
+  cuadro();
+  platform::vector::Scene escena;
+  const auto& c = *s().render_cache;
+  imp::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
+  EXPECT_FALSE(escena.empty());
+  escena.reset();
+  imp::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
+  EXPECT_TRUE(escena.empty());
+}
+
 TEST_F(Teclado, KeyProbeLine) {
-  EXPECT_EQ(linea_de_sonda(caracter("a"), {.ctrl = true}, 5),
-            "tavok-key: t=5 state=Pressed repeat=false logical=Character(\"a\") text=Some(\"a\") "
-            "text_all_mods=None mods=Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
-  EXPECT_EQ(linea_de_sonda(nombrada("ArrowLeft", false, true), {}, 0),
-            "tavok-key: t=0 state=Released repeat=true logical=Named(ArrowLeft) text=None "
-            "text_all_mods=None mods=Modifiers { shift: false, ctrl: false, alt: false, meta: false }");
+  EXPECT_EQ(
+      linea_de_sonda(caracter("a"), {.ctrl = true}, 5),
+      "tavok-key: t=5 state=Pressed repeat=false logical=Character(\"a\") text=Some(\"a\") "
+      "text_all_mods=None mods=Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
+  EXPECT_EQ(
+      linea_de_sonda(nombrada("ArrowLeft", false, true), {}, 0),
+      "tavok-key: t=0 state=Released repeat=true logical=Named(ArrowLeft) text=None "
+      "text_all_mods=None mods=Modifiers { shift: false, ctrl: false, alt: false, meta: false }");
 }
 
 TEST_F(Teclado, KeyIsChar) {

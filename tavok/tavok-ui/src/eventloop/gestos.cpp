@@ -7,7 +7,9 @@
 
 namespace tavok_ui::eventloop::gestos {
 
-double distancia(Punto a, Punto b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distancia(Punto a, Punto b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool double_tap_qualifies(const std::optional<Toque>& ultimo, Instante ahora, Punto p) {
   if (!ultimo)
@@ -96,7 +98,9 @@ PasoGesto paso_rotacion(FaseGesto fase, double grados) {
   return {f, static_cast<float>(grados) * 0.017453292f};
 }
 
-float factor_de_zoom(float dy) { return std::pow(1.1f, -dy); }
+float factor_de_zoom(float dy) {
+  return std::pow(1.1f, -dy);
+}
 
 CursorSistema cursor_sistema(std::uint8_t codigo) {
   namespace c = tavok_compositor::cursor;
@@ -131,7 +135,7 @@ CursorSistema cursor_sistema(std::uint8_t codigo) {
     return C::TamanoNeSo;
   case c::kNwseResize:
     return C::TamanoNoSe;
-  case c::kCopy:   // no copy, help or zoom shapes: the plain arrow
+  case c::kCopy: // no copy, help or zoom shapes: the plain arrow
   case c::kHelp:
   case c::kZoomIn:
   case c::kZoomOut:

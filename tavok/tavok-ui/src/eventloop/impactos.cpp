@@ -24,7 +24,9 @@ Arbol de_clic(const RenderCache& cache) {
   return principal(cache);
 }
 
-Arbol principal(const RenderCache& cache) { return {&cache.mounted, &cache.computed_layout}; }
+Arbol principal(const RenderCache& cache) {
+  return {&cache.mounted, &cache.computed_layout};
+}
 
 std::optional<Impacto> en(Arbol arbol, std::optional<std::size_t> idx) {
   if (!idx || *idx >= arbol.mounted->nodes.size())
@@ -42,18 +44,15 @@ std::optional<ClicHit> lookup_click_hit(Arbol arbol, float x, float y) {
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClicHit{h->nodo->on_click, r.on_click_at,   r.on_press_at, r.on_drag,
-                 r.on_drag_at,      r.on_drag_fling, r.drag_key,    r.drag_payload,
-                 h->rect};
+  return ClicHit{h->nodo->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
+                 r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
 }
 
 namespace {
-tavok_compositor::ComputedLayout medir(tavok_compositor::LayoutTree& tree,
-                                       const tavok_compositor::Mounted& mounted,
-                                       tavok_text::Typesetter& ts,
-                                       std::pair<std::uint32_t, std::uint32_t> tam,
-                                       std::optional<tavok_compositor::ComputedLayout> previo,
-                                       const char* que) {
+tavok_compositor::ComputedLayout
+medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
+      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
   namespace montaje = tavok_compositor::render::montaje;
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
@@ -83,8 +82,8 @@ void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
                                                  s.memo, ts);
   if (overlay) {
     s.overlay_layout.clear();
-    OverlayCache ov{.mounted = tavok_compositor::render::montaje::mount(s.overlay_layout,
-                                                                        std::move(*overlay))};
+    OverlayCache ov{
+        .mounted = tavok_compositor::render::montaje::mount(s.overlay_layout, std::move(*overlay))};
     ov.computed_layout =
         medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
     ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
@@ -113,7 +112,9 @@ std::string cero_decimales(double v) {
   std::snprintf(b, sizeof b, "%.0f", v);
   return b;
 }
-std::string punto(float x, float y) { return "(" + cero_decimales(x) + "," + cero_decimales(y) + ")"; }
+std::string punto(float x, float y) {
+  return "(" + cero_decimales(x) + "," + cero_decimales(y) + ")";
+}
 } // namespace
 
 void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_vigente) {
@@ -143,8 +144,8 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
       continue;
     escribir_linea("[click-diag]   over idx=" + std::to_string(i) +
                    " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
-                   cero_decimales(r->x) + "," + cero_decimales(r->y) + "," +
-                   cero_decimales(r->w) + "," + cero_decimales(r->h) + ") → contiene el cursor");
+                   cero_decimales(r->x) + "," + cero_decimales(r->y) + "," + cero_decimales(r->w) +
+                   "," + cero_decimales(r->h) + ") → contiene el cursor");
   }
 }
 
@@ -170,11 +171,10 @@ std::optional<NodoSeleccionable> selectable_node_in(Arbol arbol, std::uint64_t c
   return std::nullopt;
 }
 
-std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache,
-                                                   std::uint64_t clave) {
+std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache, std::uint64_t clave) {
   if (cache.overlay) {
-    if (auto n = selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout},
-                                    clave))
+    if (auto n =
+            selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, clave))
       return n;
   }
   return selectable_node_in(principal(cache), clave);
@@ -193,66 +193,124 @@ float ancho_de(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
                std::string_view trozo) {
   if (trozo.empty())
     return 0;
-  return ts.layout_inner(trozo, t.size, std::nullopt, 0, t.line_height, t.italic, familia(t),
-                         t.weight, t.underline, t.strikethrough, t.letter_spacing, t.word_spacing,
-                         false, t.features, t.variations, t.width)
+  return ts
+      .layout_inner(trozo, t.size, std::nullopt, 0, t.line_height, t.italic, familia(t), t.weight,
+                    t.underline, t.strikethrough, t.letter_spacing, t.word_spacing, false,
+                    t.features, t.variations, t.width)
       .full_width;
 }
 
-bool es_continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool es_continuacion(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 } // namespace
 
 tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
                                            const tavok_compositor::TextSpec& t, float ancho) {
   // Painting wraps at the node's width plus one pixel; the same here, so lines break alike.
-  const std::optional<float> max =
-      t.no_wrap ? std::nullopt : std::optional<float>(ancho + 1.0f);
+  const std::optional<float> max = t.no_wrap ? std::nullopt : std::optional<float>(ancho + 1.0f);
   return ts.layout_clamped(t.text, t.size, max, t.align, t.line_height, t.italic, familia(t),
                            t.weight, t.max_lines, t.ellipsis, t.underline, t.strikethrough,
                            t.letter_spacing, t.word_spacing, t.break_anywhere, t.features,
                            t.variations, t.width);
 }
 
-std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
-                               float ancho, float alto, float x, float y) {
-  const auto layout = build_selectable_layout(ts, t, ancho);
-  if (layout.lines.empty())
-    return 0;
-  // Painting centres a centred text vertically in its node.
-  if (t.align == 1)
-    y -= std::max(0.0f, (alto - layout.height) * 0.5f);
-  const tavok_text::LineInfo* linea = &layout.lines.front();
-  for (const auto& l : layout.lines)
-    if (y >= l.y)
-      linea = &l;
-  const std::string_view texto = t.text;
-  const std::size_t inicio = std::min(linea->text_start, texto.size());
-  std::size_t fin = std::min(linea->text_end, texto.size());
-  // A line's own break is not a place on it, except on the last line.
-  while (fin > inicio && (texto[fin - 1] == '\n' || texto[fin - 1] == '\r') &&
-         linea != &layout.lines.back())
+namespace {
+
+// Painting centres a centred text vertically in its node.
+float baja(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l, float alto) {
+  return t.align == 1 ? std::max(0.0f, (alto - l.height) * 0.5f) : 0.0f;
+}
+
+// The character boundaries of one line; its own line break is no place on it, except on the
+// last line.
+std::vector<std::size_t> bordes_de(std::string_view texto, const tavok_text::LineInfo& l,
+                                   bool ultima) {
+  const std::size_t inicio = std::min(l.text_start, texto.size());
+  std::size_t fin = std::min(l.text_end, texto.size());
+  while (fin > inicio && (texto[fin - 1] == '\n' || texto[fin - 1] == '\r') && !ultima)
     --fin;
   std::vector<std::size_t> bordes;
   for (std::size_t b = inicio; b <= fin; ++b)
     if (b == fin || !es_continuacion(static_cast<unsigned char>(texto[b])))
       bordes.push_back(b);
+  return bordes;
+}
+
+// Where a boundary of the line lies along it.
+float x_de(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+           const tavok_text::LineInfo& l, std::size_t b) {
+  const std::string_view texto = t.text;
+  const std::size_t inicio = std::min(l.text_start, texto.size());
+  return l.x + ancho_de(ts, t, texto.substr(inicio, b - inicio));
+}
+
+} // namespace
+
+std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+                               float ancho, float alto, float x, float y) {
+  const auto layout = build_selectable_layout(ts, t, ancho);
+  if (layout.lines.empty())
+    return 0;
+  y -= baja(t, layout, alto);
+  const tavok_text::LineInfo* linea = &layout.lines.front();
+  for (const auto& l : layout.lines)
+    if (y >= l.y)
+      linea = &l;
+  const auto bordes = bordes_de(t.text, *linea, linea == &layout.lines.back());
   // Positions grow along the line: the first boundary at or past x, or the one before it.
-  auto x_de = [&](std::size_t b) {
-    return linea->x + ancho_de(ts, t, texto.substr(inicio, b - inicio));
-  };
   std::size_t lo = 0, hi = bordes.size() - 1;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (x_de(bordes[mid]) < x) {
+    if (x_de(ts, t, *linea, bordes[mid]) < x) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo > 0 && std::abs(x_de(bordes[lo - 1]) - x) <= std::abs(x_de(bordes[lo]) - x))
+  if (lo > 0 && std::abs(x_de(ts, t, *linea, bordes[lo - 1]) - x) <=
+                    std::abs(x_de(ts, t, *linea, bordes[lo]) - x))
     --lo;
   return bordes[lo];
+}
+
+std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
+                                           const tavok_compositor::TextSpec& t, float ancho,
+                                           float alto, std::size_t a, std::size_t b) {
+  if (a > b)
+    std::swap(a, b);
+  std::vector<Rect> rects;
+  const auto layout = build_selectable_layout(ts, t, ancho);
+  const float dy = baja(t, layout, alto);
+  for (const auto& l : layout.lines) {
+    const auto bordes = bordes_de(t.text, l, &l == &layout.lines.back());
+    const std::size_t desde = std::max(a, bordes.front()), hasta = std::min(b, bordes.back());
+    if (desde >= hasta)
+      continue;
+    const float x0 = x_de(ts, t, l, desde), x1 = x_de(ts, t, l, hasta);
+    if (x1 > x0)
+      rects.push_back({x0, l.y + dy, x1 - x0, l.height});
+  }
+  return rects;
+}
+
+void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
+                      const tavok_compositor::Mounted& mounted,
+                      const tavok_compositor::ComputedLayout& layout, const Seleccion& sel) {
+  for (const auto& n : mounted.nodes) {
+    if (!n.rare || n.rare->selectable != sel.clave)
+      continue;
+    const auto r = layout.get(n.node_id);
+    if (!n.text || n.text->runs || n.text->spans || !r)
+      return;
+    const auto azul = platform::geom::Color::rgba8(86, 148, 246, 80);
+    for (const auto& q : rectangulos_de_seleccion(ts, *n.text, r->w, r->h, sel.ancla, sel.foco))
+      escena.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), azul,
+                  std::nullopt,
+                  platform::geom::Rect::from_origin_size(r->x + q.x, r->y + q.y, q.w, q.h));
+    return;
+  }
 }
 
 std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel) {
@@ -262,7 +320,8 @@ std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Se
   const std::string& texto = nodo->texto->text;
   const std::size_t a = std::min(sel.ancla, sel.foco), b = std::max(sel.ancla, sel.foco);
   auto en_borde = [&](std::size_t i) {
-    return i <= texto.size() && (i == texto.size() || !es_continuacion(static_cast<unsigned char>(texto[i])));
+    return i <= texto.size() &&
+           (i == texto.size() || !es_continuacion(static_cast<unsigned char>(texto[i])));
   };
   if (!en_borde(a) || !en_borde(b))
     return std::nullopt;

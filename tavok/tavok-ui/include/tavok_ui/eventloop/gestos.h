@@ -18,8 +18,8 @@ namespace tavok_ui::eventloop::gestos {
 
 using namespace std::chrono_literals;
 
-inline constexpr double kCancelaClic = 6;    // px from the press: farther drops the click
-inline constexpr double kCancelaLargo = 8;   // px from the press: farther drops a long press
+inline constexpr double kCancelaClic = 6;     // px from the press: farther drops the click
+inline constexpr double kCancelaLargo = 8;    // px from the press: farther drops a long press
 inline constexpr double kDobleToqueDist = 16; // px between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kDobleToque{400}; // between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kLargo{500};      // press to long press
@@ -75,7 +75,7 @@ struct PasoGesto {
   float valor = 0;
   bool operator==(const PasoGesto&) const = default;
 };
-PasoGesto paso_pinza(FaseGesto fase, double delta);    // factor: 1 + delta while changing
+PasoGesto paso_pinza(FaseGesto fase, double delta);     // factor: 1 + delta while changing
 PasoGesto paso_rotacion(FaseGesto fase, double grados); // radians while changing
 // The zoom factor of one Ctrl+wheel step of dy lines: 1.1^-dy.
 float factor_de_zoom(float dy);

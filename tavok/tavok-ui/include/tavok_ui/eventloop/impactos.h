@@ -39,8 +39,8 @@ struct Impacto {
 };
 
 using Prueba = tavok_compositor::render::hit::NodeIndex (*)(tavok_compositor::render::hit::Nodes,
-                                                           const tavok_compositor::ComputedLayout&,
-                                                           float, float);
+                                                            const tavok_compositor::ComputedLayout&,
+                                                            float, float);
 // The winning node of a hit test in that tree, with its rectangle.
 std::optional<Impacto> buscar(Arbol arbol, Prueba prueba, float x, float y);
 // The node at that index (none past the end).
@@ -100,6 +100,16 @@ tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
 // height (the first or last one above or below the text), then the closest boundary on it.
 std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
                                float ancho, float alto, float x, float y);
+// The selection's highlight between two boundaries: one rectangle per line it covers, in
+// node space.
+std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
+                                           const tavok_compositor::TextSpec& texto, float ancho,
+                                           float alto, std::size_t a, std::size_t b);
+// Fills the selection's rectangles with translucent blue on the first main-tree node with its
+// key; nothing when that node has no plain text or no rectangle.
+void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
+                      const tavok_compositor::Mounted& mounted,
+                      const tavok_compositor::ComputedLayout& layout, const Seleccion& sel);
 // The text between the selection's ends; none without the node or when an end does not fall
 // on a character boundary of the node's text (the text changed under the selection).
 std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel);

@@ -73,7 +73,9 @@ GestureResolved<Msg> gesto_de(const AnyMsg& mensaje, const tavok_compositor::Poi
   return {std::move(llamar), h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-inline gestos::Punto puntero(const EstadoVentana& s) { return {s.cursor_x, s.cursor_y}; }
+inline gestos::Punto puntero(const EstadoVentana& s) {
+  return {s.cursor_x, s.cursor_y};
+}
 
 // Sets the platform cursor from the code of the node under the pointer (default without one).
 inline void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
@@ -124,12 +126,13 @@ template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
     const auto arbol = impactos::de_clic(*s.render_cache);
-    const auto i = hit::hit_test_pred(
-        arbol.mounted->nodes, *arbol.layout, px, py,
-        [&](const tavok_compositor::MountedNode& n) { return impactos::es_seleccionable(n, *arbol.layout); });
+    const auto i = hit::hit_test_pred(arbol.mounted->nodes, *arbol.layout, px, py,
+                                      [&](const tavok_compositor::MountedNode& n) {
+                                        return impactos::es_seleccionable(n, *arbol.layout);
+                                      });
     if (auto h = impactos::en(arbol, i)) {
       const std::size_t c = impactos::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
-                                                        h->h(), h->lx(px), h->ly(py));
+                                                         h->h(), h->lx(px), h->ly(py));
       s.seleccion = Seleccion{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
       return true;
@@ -151,9 +154,9 @@ template <App A> bool seleccion_arrastre(Runtime<A>& rt, BucleActivo& bucle, flo
   const auto nodo = impactos::selectable_by_key(build_hit_cache(rt, bucle), s.seleccion->clave);
   if (!nodo)
     return false;
-  s.seleccion->foco = impactos::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w,
-                                                   nodo->rect.h, px - nodo->rect.x,
-                                                   py - nodo->rect.y);
+  s.seleccion->foco =
+      impactos::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
+                                   px - nodo->rect.x, py - nodo->rect.y);
   publicar_seleccion(impactos::texto_de_seleccion(*s.render_cache, *s.seleccion));
   return true;
 }
@@ -202,14 +205,15 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
   std::optional<Instante> vence;
   bool suprimido = false;
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap,
-                                  px, py)) {
+    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap, px,
+                                  py)) {
       const bool diferir = h->raro().double_tap_mode != 0;
       if (gestos::double_tap_qualifies(s.puntero.ultimo_toque, ahora, p)) {
         s.puntero.ultimo_toque.reset();
         if (diferir)
           s.pending_click = {};
-        const auto g = gesto_de<Msg>(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+        const auto g =
+            gesto_de<Msg>(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
         if (auto m = g.resolver())
           rt.aplicar(bucle, std::move(*m));
         suprimido = diferir;
@@ -222,16 +226,16 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
   }
   // 7. Long press.
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press,
-                                  px, py))
+    if (auto h =
+            impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press = PendingLongPress<Msg>{
           ahora + gestos::kLargo,
           gesto_de<Msg>(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p};
   }
   // 8. Ripple.
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_ripple, px,
-                                  py)) {
+    if (auto h =
+            impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, ahora);
       repintar = true;
@@ -265,10 +269,11 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
           pendiente(m);
         }
       }
-      arrastre = ArrastreActivo{.clave = c->drag_key,
-                                .manejador = {ManejadorArrastre::Tipo::At, {}, c->on_drag_at, lx, ly},
-                                .ultima = p,
-                                .carga = c->carga};
+      arrastre =
+          ArrastreActivo{.clave = c->drag_key,
+                         .manejador = {ManejadorArrastre::Tipo::At, {}, c->on_drag_at, lx, ly},
+                         .ultima = p,
+                         .carga = c->carga};
     } else if (!c->on_drag) {
       pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
     } else {
@@ -277,8 +282,8 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
                                 .ultima = p,
                                 .carga = c->carga};
       if (c->drag_key && s.render_cache)
-        s.render_cache->drop_target =
-            hit::hit_test_drop(s.render_cache->mounted.nodes, s.render_cache->computed_layout, px, py);
+        s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
+                                                         s.render_cache->computed_layout, px, py);
     }
   }
   // 10.
@@ -300,7 +305,8 @@ template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Insta
   const gestos::Punto p = puntero(s);
   {
     auto& d = *s.puntero.arrastre;
-    const float dx = static_cast<float>(p.x - d.ultima.x), dy = static_cast<float>(p.y - d.ultima.y);
+    const float dx = static_cast<float>(p.x - d.ultima.x),
+                dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
     if (dx != 0 || dy != 0) {
       const auto& m = d.manejador;
@@ -334,7 +340,9 @@ template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Insta
         despachar(rt, bucle, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
-    const std::uint8_t codigo = s.modifiers.ctrl ? cur::kCopy : destino ? cur::kGrabbing : cur::kNoDrop;
+    const std::uint8_t codigo = s.modifiers.ctrl ? cur::kCopy
+                                : destino        ? cur::kGrabbing
+                                                 : cur::kNoDrop;
     if (s.puntero.cursor_arrastre != codigo) {
       s.puntero.cursor_arrastre = codigo;
       bucle.fijar_cursor(s.window.id, codigo);
@@ -348,8 +356,8 @@ template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Insta
   const auto [w, h] = redraw::tamano_cuadro(s, bucle);
   const bool fuera = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
   if (!s.puntero.entregado && fuera && d.carga && !d.carga->paths.empty()) {
-    aviso_error("tavok: arrastre entregado al compositor — " + std::to_string(d.carga->paths.size()) +
-                " archivo(s)");
+    aviso_error("tavok: arrastre entregado al compositor — " +
+                std::to_string(d.carga->paths.size()) + " archivo(s)");
     // No desktop drag bridge exists on this platform: the files stay in the window.
     aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
     s.puntero.entregado = true;
@@ -367,8 +375,9 @@ template <App A> void paso_de_hover(Runtime<A>& rt, BucleActivo& bucle) {
   if (!s.render_cache)
     return;
   const auto arbol = impactos::de_clic(*s.render_cache);
-  const auto nuevo = hit::hit_test_hover(arbol.mounted->nodes, *arbol.layout,
-                                         static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y));
+  const auto nuevo =
+      hit::hit_test_hover(arbol.mounted->nodes, *arbol.layout, static_cast<float>(s.cursor_x),
+                          static_cast<float>(s.cursor_y));
   if (nuevo == s.puntero.hover)
     return;
   AnyMsg sale, entra;

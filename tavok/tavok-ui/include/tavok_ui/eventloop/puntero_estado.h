@@ -30,7 +30,7 @@ struct ArrastreActivo {
   gestos::Muestras muestras;          // Fling only
   ManejadorArrastre manejador;
   gestos::Resorte resorte;
-  gestos::Punto ultima;               // the pointer at the last step
+  gestos::Punto ultima;                // the pointer at the last step
   tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
