@@ -386,6 +386,23 @@ TEST_F(Puntero, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
   EXPECT_EQ(mensajes(), Mensajes{"overlay"});
 }
 
+TEST_F(Puntero, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
+  int vistas = 0;
+  vista([&vistas](const auto&) {
+    ++vistas;
+    return std::vector<V>{caja(0, 0, 100, 100).on_click("clic")};
+  });
+  cuadro();
+  cuadro(); // nothing changed: the kept scene is presented again
+  EXPECT_EQ(vistas, 1);
+  runtime.dispatch_model(bucle, "cambio");
+  mover(50, 50);
+  pulsar(); // builds the tree to hit-test, without painting it
+  EXPECT_EQ(vistas, 2);
+  cuadro();
+  EXPECT_EQ(vistas, 3);
+}
+
 TEST_F(Puntero, APressFocusesAndStartsARipple) {
   vista([](const auto&) {
     return std::vector<V>{
