@@ -128,6 +128,10 @@ struct BucleSdl::Impl : BucleActivo {
       SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   void antes_de_presentar(VentanaId) override {}
+  void enfocar(VentanaId id) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      SDL_RaiseWindow(w);
+  }
   void salir() override { saliendo = true; }
   Instante ahora() override { return std::chrono::steady_clock::now(); }
 

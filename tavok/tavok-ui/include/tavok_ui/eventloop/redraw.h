@@ -18,6 +18,7 @@
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/view.h>
 
+#include <tavok_ui/a11y/empuje.h>
 #include <tavok_ui/alloc.h>
 
 namespace tavok_ui::eventloop::redraw {
@@ -112,6 +113,7 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
                    tamanos_animan, reloj, marcas);
   if (modo_vsync_activo() && !state.model)
     fatal("model");
+  a11y::push_a11y_tree(state);
   // Seams: the accessibility tree push and the wheel input that waited for a tree.
 }
 
