@@ -48,8 +48,15 @@ void volcar(AtspiAccessible* a, int profundidad, std::string& salida, AtspiAcces
       *clic = a;
     g_object_unref(act);
   }
+  std::string valor;
+  if (AtspiValue* val = atspi_accessible_get_value_iface(a)) {
+    gchar* t = atspi_value_get_text(val, &e);
+    valor = t ? t : "";
+    g_free(t);
+    g_object_unref(val);
+  }
   salida += "NODO " + std::to_string(profundidad) + "|" + (rol ? rol : "") + "|" +
-            (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "\n";
+            (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + valor + "\n";
   g_free(rol);
   g_free(nombre);
   for (int i = 0; i < n; ++i)
@@ -138,6 +145,7 @@ TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
   std::vector<V> hijos;
   hijos.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
   hijos.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
+  hijos.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
   const auto montado = tavok_compositor::render::montaje::mount(
       arbol, V{}.column().aria_label("panel").role(12).children(std::move(hijos)));
   tavok_text::Typesetter ts;
@@ -177,10 +185,11 @@ TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
     if (l.rfind("NODO ", 0) == 0)
       nodos.push_back(l.substr(5));
   EXPECT_EQ(nodos, (std::vector<std::string>{
-                       std::string("0|frame|") + kTitulo + "|1|",
-                       "1|tool bar|panel|2|",
-                       "2|push button|Guardar|0|click,",
-                       "2|check box|Activa|0|",
+                       std::string("0|frame|") + kTitulo + "|1||",
+                       "1|tool bar|panel|3||",
+                       "2|push button|Guardar|0|click,|",
+                       "2|check box|Activa|0||",
+                       "2|slider|Volumen|0||7",
                    }))
       << salida;
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << salida;

@@ -3,6 +3,7 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -207,6 +208,20 @@ const gchar* nombre_accion(AtkAction* a, gint i) {
   const AccionAtk* x = t->nodo ? accion_n(*t->nodo, i) : nullptr;
   return x ? x->nombre : nullptr;
 }
+// AtkValue: the value as text; its number when the text is one.
+void valor_y_texto(AtkValue* v, gdouble* numero, gchar** texto) {
+  const Nodo* n = como_nodo(v)->nodo;
+  const std::string t = n && n->valor ? *n->valor : std::string();
+  if (numero) {
+    char* fin = nullptr;
+    const double d = std::strtod(t.c_str(), &fin);
+    *numero = fin && fin != t.c_str() ? d : 0.0;
+  }
+  if (texto)
+    *texto = g_strdup(t.c_str());
+}
+void iface_valor(AtkValueIface* i) { i->get_value_and_text = valor_y_texto; }
+
 void iface_accion(AtkActionIface* i) {
   i->get_n_actions = n_acciones;
   i->do_action = hacer;
@@ -215,7 +230,8 @@ void iface_accion(AtkActionIface* i) {
 
 G_DEFINE_TYPE_WITH_CODE(TavokNodo, tavok_nodo, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, iface_componente)
-                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_accion))
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_accion)
+                                G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, iface_valor))
 
 static void tavok_nodo_class_init(TavokNodoClass* k) {
   AtkObjectClass* o = ATK_OBJECT_CLASS(k);
@@ -248,13 +264,19 @@ AtkObject* app_ref_hijo(AtkObject*, gint i) {
 
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
 void Puente::publicar(Actualizacion nuevo) {
+  // What listeners have seen, to tell them what changed.
+  std::unordered_map<std::uint64_t, Nodo> antes;
+  for (const auto& n : arbol.nodos)
+    antes.emplace(n.id, n);
+  const std::uint64_t foco_antes = arbol.foco;
   arbol = std::move(nuevo);
+
   std::unordered_map<std::uint64_t, TavokNodo*> siguientes;
   for (auto& n : arbol.nodos) {
     TavokNodo* t = objeto(n.id);
-    if (t)
+    if (t) {
       objetos.erase(n.id);
-    else {
+    } else {
       t = static_cast<TavokNodo*>(g_object_new(tavok_nodo_get_type(), nullptr));
       t->puente = this;
       atk_object_initialize(ATK_OBJECT(t), nullptr);
@@ -262,10 +284,10 @@ void Puente::publicar(Actualizacion nuevo) {
     t->nodo = &n;
     siguientes[n.id] = t;
   }
+  std::vector<TavokNodo*> idos;
   for (auto& [id, t] : objetos) {
     t->nodo = nullptr;
-    atk_object_notify_state_change(ATK_OBJECT(t), ATK_STATE_DEFUNCT, TRUE);
-    g_object_unref(t);
+    idos.push_back(t);
   }
   objetos = std::move(siguientes);
   padres.clear();
@@ -279,8 +301,51 @@ void Puente::publicar(Actualizacion nuevo) {
         padres[h] = ATK_OBJECT(objeto(n.id));
         ATK_OBJECT(t)->accessible_parent = ATK_OBJECT(objeto(n.id));
       }
-  if (auto* r = objeto(kIdRaiz))
-    g_signal_emit_by_name(ATK_OBJECT(r), "children-changed::add", 0, nullptr);
+
+  for (auto* t : idos) {
+    atk_object_notify_state_change(ATK_OBJECT(t), ATK_STATE_DEFUNCT, TRUE);
+    g_object_unref(t);
+  }
+  if (antes.empty()) {
+    if (auto* r = objeto(kIdRaiz))
+      g_signal_emit_by_name(app, "children-changed::add", 0, r);
+  }
+  for (const auto& n : arbol.nodos) {
+    AtkObject* o = ATK_OBJECT(objeto(n.id));
+    const auto it = antes.find(n.id);
+    if (it == antes.end())
+      continue;
+    const Nodo& v = it->second;
+    if (v.etiqueta != n.etiqueta)
+      g_object_notify(G_OBJECT(o), "accessible-name");
+    if (v.descripcion != n.descripcion)
+      g_object_notify(G_OBJECT(o), "accessible-description");
+    if (v.valor != n.valor)
+      g_object_notify(G_OBJECT(o), "accessible-value");
+    if (v.conmutado.value_or(false) != n.conmutado.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_CHECKED, n.conmutado.value_or(false));
+    if (v.expandido.value_or(false) != n.expandido.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expandido.value_or(false));
+    if (v.deshabilitado != n.deshabilitado)
+      atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.deshabilitado);
+    if (v.hijos != n.hijos) {
+      for (std::size_t k = v.hijos.size(); k-- > 0;)
+        if (std::find(n.hijos.begin(), n.hijos.end(), v.hijos[k]) == n.hijos.end())
+          g_signal_emit_by_name(o, "children-changed::remove", static_cast<guint>(k), nullptr);
+      for (std::size_t k = 0; k < n.hijos.size(); ++k)
+        if (std::find(v.hijos.begin(), v.hijos.end(), n.hijos[k]) == v.hijos.end())
+          g_signal_emit_by_name(o, "children-changed::add", static_cast<guint>(k),
+                                objeto(n.hijos[k]));
+    }
+  }
+  if (arbol.foco != foco_antes || antes.empty()) {
+    if (auto* f = objeto(arbol.foco)) {
+      atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      atk_focus_tracker_notify(ATK_OBJECT(f));
+      G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+  }
 }
 
 bool bus_presente() {
