@@ -103,7 +103,7 @@ std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d>
 
 VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                              gpu::TextureFormat format, const voxel::VoxelGrid& grid)
-    : m_device(device), m_dims(grid.dims()) {
+    : m_device(device), m_dims(grid.dims()), m_format(format) {
   // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
   InitialBricks initial = layout_bricks(grid);
   m_slots = std::move(initial.slots);
@@ -125,11 +125,6 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                                      m_ser_binding == ser::SerBinding::Storage
                                          ? gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst
                                          : uniform});
-  // 5. Shader: the creature code, then the voxel program.
-  const std::string source = ser::glsl_ser(m_ser_binding) + "\n" +
-                             std::string(detail::kVoxelTraceGlsl) +
-                             std::string(detail::kVoxelShadingGlsl);
-  const gpu::ShaderModule module = device.create_shader_module({"tavok-3d-voxel-shader", source});
   // 6. Bindings, all read by the fragment stage.
   using gpu::BindGroupLayoutEntry;
   const auto frag = gpu::ShaderStage::Fragment;
@@ -149,6 +144,66 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                                                           : gpu::BufferBindingType::Uniform}}}});
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-voxel-pl", {&m_layout}});
   make_bind_group(device);
+  // 8.-10. The occupied bricks, then the whole indirection.
+  for (const BrickWrite& w : initial.writes)
+    write_brick(queue, grid, w);
+  upload_indirection_full(queue);
+  // 5. and 7. The program for the features in use now.
+  m_features = features_in_use();
+  pipeline_for(m_features);
+}
+
+namespace {
+
+enum Feature : std::uint32_t {
+  kSmooth = 1,
+  kSilhouette = 2,
+  kSers = 4,
+  kLights = 8,
+  kGodRays = 16,
+  kNight = 32,
+  kDetail = 64,
+  kBump = 128,
+};
+
+} // namespace
+
+std::uint32_t VoxelRenderer::features_in_use() const {
+  std::uint32_t f = 0;
+  if (look.bevel > 0)
+    f |= kSmooth | (look.silhouette ? std::uint32_t{kSilhouette} : 0u);
+  if (ser::packed_count(sers) > 0)
+    f |= kSers;
+  if (!lights.empty())
+    f |= kLights;
+  if (look.god_rays > 0 && look.fog_density > 0)
+    f |= kGodRays;
+  if (look.night > 0)
+    f |= kNight;
+  if (m_has_detail)
+    f |= kDetail | kBump;
+  if (look.roughness > 0)
+    f |= kBump;
+  return f;
+}
+
+const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
+  if (const auto found = m_pipelines.find(features); found != m_pipelines.end())
+    return found->second;
+  std::string defines;
+  const std::pair<Feature, const char*> names[] = {
+      {kSmooth, "VOX_SMOOTH"}, {kSilhouette, "VOX_SILHOUETTE"}, {kSers, "VOX_SERS"},
+      {kLights, "VOX_LIGHTS"}, {kGodRays, "VOX_GOD_RAYS"},      {kNight, "VOX_NIGHT"},
+      {kDetail, "VOX_DETAIL"}, {kBump, "VOX_BUMP"}};
+  for (const auto& [bit, name] : names)
+    if (features & bit)
+      defines += std::string("#define ") + name + "\n";
+  // 5. The creature code, then the voxel program.
+  const std::string source = defines + ser::glsl_ser(m_ser_binding) + "\n" +
+                             std::string(detail::kVoxelTraceGlsl) +
+                             std::string(detail::kVoxelShadingGlsl);
+  const gpu::ShaderModule module =
+      m_device.create_shader_module({"tavok-3d-voxel-shader", source});
   // 7. One full-screen triangle writing colour and depth.
   gpu::RenderPipelineDescriptor pd;
   pd.label = "tavok-3d-voxel-pipeline";
@@ -156,12 +211,8 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   pd.vertex = {&module, "vs", {}};
   pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true,
                                             gpu::CompareFunction::LessEqual};
-  pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{format}}};
-  m_pipeline = device.create_render_pipeline(pd);
-  // 8.-10. The occupied bricks, then the whole indirection.
-  for (const BrickWrite& w : initial.writes)
-    write_brick(queue, grid, w);
-  upload_indirection_full(queue);
+  pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{m_format}}};
+  return m_pipelines.emplace(features, m_device.create_render_pipeline(pd)).first->second;
 }
 
 void VoxelRenderer::make_pools(const gpu::Device& device) {
@@ -207,10 +258,12 @@ void VoxelRenderer::grow(std::uint32_t slices) {
 }
 
 std::uint32_t VoxelRenderer::write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
-                                         const BrickWrite& w) const {
+                                         const BrickWrite& w) {
   const Vec3u o = slot_origin(w.slot, m_slots.atlas);
   const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
   const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+  m_has_detail = m_has_detail || std::any_of(detail.begin(), detail.end(),
+                                             [](std::uint8_t b) { return b != 0; });
   const gpu::Extent3d size{kBrick, kBrick, kBrick};
   queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(rgba)),
                       {0, kBrick * 4, kBrick}, size);
@@ -265,6 +318,8 @@ void VoxelRenderer::upload(const gpu::Queue& queue, float aspect, const camera::
   const auto ents = pack_entities(entities);
   queue.write_buffer(m_ubuf_ent, 0, ents);
   queue.write_buffer(m_ubuf_ser, 0, ser::pack_sers(sers));
+  m_features = features_in_use();
+  pipeline_for(m_features);
 }
 
 void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
@@ -286,7 +341,7 @@ void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
 }
 
 void VoxelRenderer::draw(gpu::RenderPass& pass) const {
-  pass.set_pipeline(m_pipeline);
+  pass.set_pipeline(m_pipelines.at(m_features));
   pass.set_bind_group(0, m_bind_group);
   pass.draw(3, 1);
 }

@@ -86,6 +86,9 @@ uvec2 detail_raw(ivec3 v) {
 
 // (has detail, roughness 0..1.5, bevel 0..1).
 vec3 pv_detail(ivec3 v) {
+#ifndef VOX_DETAIL
+  return vec3(0.0); // no brick carries authored detail
+#endif
   uvec2 r = detail_raw(v);
   if (r.x == 0u && r.y == 0u) return vec3(0.0);
   return vec3(1.0, max((float(r.x) - 1.0) / 254.0 * 1.5, 0.0),
@@ -184,11 +187,13 @@ float smooth_field(vec3 p) {
     float w = w3.x * w3.y * w3.z;
     float occ = solid(i + o);
     tri += occ * w;
+#ifdef VOX_SILHOUETTE
     if (u.n_lights.z > 0.5 && occ > 0.5) {
       vec3 dt = pv_detail(i + o);
       s_sum += w * (dt.x > 0.5 ? dt.z : 1.0);
       s_w += w;
     }
+#endif
   }
   if (u.n_lights.z <= 0.5) return tri;
   float s = s_w > 0.0 ? s_sum / s_w : 1.0;

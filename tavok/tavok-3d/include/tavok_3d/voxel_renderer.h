@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -105,11 +106,16 @@ public:
   const gpu::Texture& detail_pool() const { return m_dpool; }
 
 private:
+  // The program is built per set of features in use (bevel, creatures, lights, god rays,
+  // night, authored detail, bump), so that a software rasteriser, which runs every branch of
+  // a program, never pays for the features that are off.
+  std::uint32_t features_in_use() const;
+  const gpu::RenderPipeline& pipeline_for(std::uint32_t features);
   void make_pools(const gpu::Device& device);
   void make_bind_group(const gpu::Device& device);
   void grow(std::uint32_t slices);
   std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
-                            const BrickWrite& write) const;
+                            const BrickWrite& write);
 
   gpu::Device m_device;
   Vec3u m_dims{};
@@ -121,7 +127,10 @@ private:
   gpu::BindGroupLayout m_layout;
   gpu::BindGroup m_bind_group;
   gpu::PipelineLayout m_pipeline_layout;
-  gpu::RenderPipeline m_pipeline;
+  gpu::TextureFormat m_format;
+  std::map<std::uint32_t, gpu::RenderPipeline> m_pipelines; // by feature set
+  std::uint32_t m_features = 0; // of the last upload
+  bool m_has_detail = false;    // some uploaded brick carries authored detail
   std::optional<scene::DepthBuffer> m_depth;
 };
 
