@@ -136,7 +136,8 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
        {BindGroupLayoutEntry{0, frag, texture3d(gpu::TextureSampleType::UnfilterableFloat)},
         BindGroupLayoutEntry{1, frag, texture3d(gpu::TextureSampleType::Uint)},
         BindGroupLayoutEntry{2, frag, gpu::BufferBindingLayout{}},
-        BindGroupLayoutEntry{3, frag, gpu::BufferBindingLayout{}},
+        // The vertex stage bounds the entities once per frame.
+        BindGroupLayoutEntry{3, frag | gpu::ShaderStage::Vertex, gpu::BufferBindingLayout{}},
         BindGroupLayoutEntry{4, frag, texture3d(gpu::TextureSampleType::Uint)},
         BindGroupLayoutEntry{5, frag,
                              gpu::BufferBindingLayout{m_ser_binding == ser::SerBinding::Storage

@@ -4,7 +4,6 @@ namespace tavok_3d::detail {
 
 const std::string_view kVoxelShadingGlsl = R"GLSL(
 #ifdef GPU_STAGE_FRAGMENT
-layout(location = 0) in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 
 const int SOFT_TAPS = 16;
