@@ -50,7 +50,7 @@ PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format)
     : PostFx(device, format, PostFxConfig{}) {}
 
 PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format, const PostFxConfig& config)
-    : m_config(config), m_format(format) {
+    : m_config(config) {
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-postfx-tex-layout");
   m_uniform_layout = device.create_bind_group_layout(
       {"tavok-3d-postfx-uniform-layout",

@@ -57,7 +57,6 @@ private:
                     std::uint32_t height) const;
 
   PostFxConfig m_config;
-  gpu::TextureFormat m_format;
   gpu::BindGroupLayout m_tex_layout, m_uniform_layout;
   gpu::Sampler m_sampler;
   gpu::PipelineLayout m_bright_layout, m_blit_layout;
