@@ -61,6 +61,53 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t c, std::size_t n,
   return m;
 }
 
+std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c,
+                                         std::size_t lineas_viejas,
+                                         std::span<const CambioLineas> cambios,
+                                         const core::Buffer& b) {
+  if (c == 0 || (viejo && viejo->lineas != lineas_viejas))
+    return std::nullopt;
+  // For every current line: the old line it still is, or -1 when a change touched it.
+  std::vector<std::ptrdiff_t> origen(lineas_viejas);
+  for (std::size_t i = 0; i < lineas_viejas; ++i)
+    origen[i] = static_cast<std::ptrdiff_t>(i);
+  for (const CambioLineas& k : cambios) {
+    if (k.linea + k.quitadas >= origen.size())
+      return std::nullopt;
+    const auto first = origen.begin() + static_cast<std::ptrdiff_t>(k.linea);
+    origen.erase(first, first + static_cast<std::ptrdiff_t>(k.quitadas + 1));
+    origen.insert(origen.begin() + static_cast<std::ptrdiff_t>(k.linea), k.puestas + 1, -1);
+  }
+  const std::size_t n = b.len_lines();
+  if (origen.size() != n)
+    return std::nullopt;
+  MapaAjuste m;
+  m.ancho_cols = c;
+  m.lineas = n;
+  m.primera_fila.reserve(n + 1);
+  m.columnas.reserve(viejo ? viejo->columnas.size() + 16 : n + 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));
+    if (origen[i] >= 0) {
+      if (!viejo) {
+        m.columnas.push_back(0);
+        continue;
+      }
+      const auto j = static_cast<std::size_t>(origen[i]);
+      m.columnas.insert(m.columnas.end(),
+                        viejo->columnas.begin() + viejo->primera_fila[j],
+                        viejo->columnas.begin() + viejo->primera_fila[j + 1]);
+      continue;
+    }
+    m.columnas.push_back(0);
+    if (b.line_len_chars(i) > c)
+      for (std::size_t cut : cortes_de_linea(b.line(i), c))
+        m.columnas.push_back(static_cast<std::uint32_t>(cut));
+  }
+  m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));
+  return m;
+}
+
 std::optional<MapaAjuste> MapaAjuste::identidad(std::size_t n) {
   if (n == 0)
     return std::nullopt;

@@ -154,6 +154,18 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
   const ClaveAjuste key{*cols, m_revision, n, h};
   if (m_clave_ajuste == key)
     return;
+  // After edits at the same width, only the changed lines are cut again.
+  if (m_clave_ajuste && m_cambios_validos && m_pisos.empty() && m_clave_ajuste->columnas == *cols &&
+      m_clave_ajuste->pisos == h) {
+    const std::optional<MapaAjuste> m = actualizar_mapa(
+        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_buffer);
+    if (m) {
+      m_mapa_ajuste = m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
+      m_clave_ajuste = key;
+      m_cambios_ajuste.clear();
+      return;
+    }
+  }
   const std::vector<std::size_t> lens = m_buffer.line_lens();
   std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_buffer);
   if (!m) {
@@ -161,6 +173,8 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
   } else {
     m_mapa_ajuste = std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));
   }
+  m_cambios_ajuste.clear();
+  m_cambios_validos = true;
   m_clave_ajuste = key;
 }
 

@@ -77,6 +77,8 @@ void EditorState::set_text(std::string_view text) {
   m_undo.clear();
   ++m_revision;
   m_tree_cache.invalidate();
+  m_cambios_ajuste.clear();
+  m_cambios_validos = false;
 }
 
 std::vector<Cursor> EditorState::all_cursors() const {
@@ -198,9 +200,18 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   // Folds below the change follow their lines; a fold whose header was removed goes away.
   const std::size_t quitadas = detail::contar_saltos(removed);
   const std::size_t puestas = detail::contar_saltos(inserted);
+  const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
+  if (m_cambios_validos) {
+    constexpr std::size_t kMaxCambios = 1024;
+    if (m_cambios_ajuste.size() < kMaxCambios) {
+      m_cambios_ajuste.push_back({line, quitadas, puestas});
+    } else {
+      m_cambios_ajuste.clear();
+      m_cambios_validos = false;
+    }
+  }
   if ((quitadas == 0 && puestas == 0) || m_plegados.empty())
     return;
-  const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
   std::vector<std::size_t> kept;
   for (std::size_t f : m_plegados) {
     if (f <= line)

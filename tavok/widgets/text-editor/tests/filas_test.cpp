@@ -154,3 +154,52 @@ TEST(Folds, FollowEditsAboveThem) {
 }
 
 } // namespace
+
+namespace {
+
+// After every edit the kept row map is the one built from scratch.
+TEST(Wrap, EditsRecutOnlyTheirLinesAndMatchAFullBuild) {
+  using tavok_entrada::KeyEvent;
+  using tavok_entrada::NamedKey;
+  EditorState s = marcas::estado("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
+  s.set_ajuste(true);
+  const EditorMetrics m;
+  const float width = 20 + 7.2f * 10;
+  s.preparar_ajuste(width, m);
+  const auto check = [&](const char* step) {
+    s.preparar_ajuste(width, m);
+    const Buffer& b = s.buffer();
+    const auto full = MapaAjuste::construir(10, b.len_lines(), b.line_lens(), b);
+    ASSERT_EQ(full.has_value(), s.mapa_ajuste() != nullptr) << step;
+    if (full) {
+      EXPECT_EQ(s.mapa_ajuste()->primera_fila, full->primera_fila) << step;
+      EXPECT_EQ(s.mapa_ajuste()->columnas, full->columnas) << step;
+    }
+  };
+  KeyEvent type;
+  type.key = std::string("w");
+  type.text = "wwwwwwwwwwww";
+  s.apply_key(type);
+  check("typing a long word on the first line");
+  KeyEvent enter;
+  enter.key = NamedKey::Enter;
+  s.set_caret_at(1, 5);
+  s.add_cursor_at(3, 4);
+  s.apply_key(enter);
+  check("two newlines");
+  s.set_caret_at(0, 0);
+  s.extend_selection_to(4, 3);
+  KeyEvent del;
+  del.key = NamedKey::Delete;
+  s.apply_key(del);
+  check("a removal over lines");
+  KeyEvent undo;
+  undo.key = std::string("z");
+  undo.modifiers.ctrl = true;
+  s.apply_key(undo);
+  check("undo");
+  s.set_text("a\nb");
+  check("set_text");
+}
+
+} // namespace

@@ -53,6 +53,23 @@ struct MapaAjuste {
   [[nodiscard]] std::size_t total() const { return columnas.size(); }
 };
 
+// A change of the text in lines: `quitadas` + 1 lines from `linea` became `puestas` + 1.
+struct CambioLineas {
+  std::size_t linea = 0;
+  std::size_t quitadas = 0;
+  std::size_t puestas = 0;
+  friend bool operator==(const CambioLineas&, const CambioLineas&) = default;
+};
+
+// The map of `viejo` (none: a document without wrapped lines) brought up to date with the
+// changes, made in this order, re-cutting only the lines they touched. Same result as
+// construir on the current text, in time linear in the line count with no text read but
+// the changed lines'. None when the changes do not fit the text.
+[[nodiscard]] std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c,
+                                                        std::size_t lineas_viejas,
+                                                        std::span<const CambioLineas> cambios,
+                                                        const tavok_widget_text_editor_core::Buffer& b);
+
 // Pads every line with filler rows up to its floor; unchanged when the counts differ.
 [[nodiscard]] MapaAjuste con_piso(const MapaAjuste& mapa, std::span<const std::size_t> pisos);
 

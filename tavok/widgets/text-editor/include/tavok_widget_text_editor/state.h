@@ -228,6 +228,10 @@ private:
   };
   std::optional<ClaveAjuste> m_clave_ajuste;
   std::vector<std::size_t> m_pisos;
+  // Line changes since the row map was built, so that an edit re-cuts only its lines; off
+  // after set_text or when too many piled up.
+  std::vector<CambioLineas> m_cambios_ajuste;
+  bool m_cambios_validos = false;
   std::vector<std::size_t> m_guard_lines;
   std::optional<Preedit> m_preedit;
   mutable std::optional<HighlightCache> m_highlight_cache;
