@@ -275,6 +275,11 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
     m_undo.push(std::move(*d));
 }
 
+void EditorState::replace_selection(std::string_view text) {
+  editar_primario([&] { return std::optional(core::replace_selection(m_buffer, m_cursor, text)); });
+  ++m_revision;
+}
+
 void EditorState::registrar_edicion(const EditDelta& delta) {
   anotar_cambio(delta.at, delta.removed, delta.inserted);
   m_undo.push(delta);

@@ -131,6 +131,8 @@ public:
   void snap_off_guards(int direction);
 
   // --- Edits made outside the key map.
+  // Replaces the primary cursor's selection (or inserts at its caret) as one undoable edit.
+  void replace_selection(std::string_view text);
   // Records an edit the caller already applied to the buffer.
   void registrar_edicion(const EditDelta& delta);
   bool reemplazar_siguiente(const FindQuery& query, std::string_view replacement);
