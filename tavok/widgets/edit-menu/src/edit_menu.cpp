@@ -55,13 +55,15 @@ Entries entries(const EditFlags& f) {
       separator(),
       item("Seleccionar todo", "❐", "Ctrl+A", f.has_text),
   };
-  e.actions = {EditAction::Undo,      EditAction::Redo,  EditAction::SelectAll,
-               EditAction::Cut,       EditAction::Copy,  EditAction::Paste,
-               EditAction::Delete,    EditAction::SelectAll, EditAction::SelectAll};
+  e.actions = {EditAction::Undo,   EditAction::Redo,      EditAction::SelectAll,
+               EditAction::Cut,    EditAction::Copy,      EditAction::Paste,
+               EditAction::Delete, EditAction::SelectAll, EditAction::SelectAll};
   return e;
 }
 
-std::vector<ContextMenuItem> edit_menu_items(const EditFlags& flags) { return entries(flags).items; }
+std::vector<ContextMenuItem> edit_menu_items(const EditFlags& flags) {
+  return entries(flags).items;
+}
 
 int edit_menu_step(const EditFlags& flags, int current, int direction) {
   const Entries e = entries(flags);
@@ -116,11 +118,16 @@ tavok_entrada::KeyEvent ctrl_char(char32_t c) {
 std::uint8_t apply(ed::EditorState& editor, EditAction action,
                    tavok_widget_text_editor_core::Clipboard& clipboard) {
   switch (action) {
-  case EditAction::Undo: return editor.apply_key_with_clipboard(ctrl_char(U'z'), clipboard);
-  case EditAction::Redo: return editor.apply_key_with_clipboard(ctrl_char(U'y'), clipboard);
-  case EditAction::Cut: return editor.apply_key_with_clipboard(ctrl_char(U'x'), clipboard);
-  case EditAction::Copy: return editor.apply_key_with_clipboard(ctrl_char(U'c'), clipboard);
-  case EditAction::Paste: return editor.apply_key_with_clipboard(ctrl_char(U'v'), clipboard);
+  case EditAction::Undo:
+    return editor.apply_key_with_clipboard(ctrl_char(U'z'), clipboard);
+  case EditAction::Redo:
+    return editor.apply_key_with_clipboard(ctrl_char(U'y'), clipboard);
+  case EditAction::Cut:
+    return editor.apply_key_with_clipboard(ctrl_char(U'x'), clipboard);
+  case EditAction::Copy:
+    return editor.apply_key_with_clipboard(ctrl_char(U'c'), clipboard);
+  case EditAction::Paste:
+    return editor.apply_key_with_clipboard(ctrl_char(U'v'), clipboard);
   case EditAction::Delete: {
     tavok_entrada::KeyEvent del;
     del.key = tavok_entrada::NamedKey::Delete;

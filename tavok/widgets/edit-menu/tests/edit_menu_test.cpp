@@ -26,10 +26,13 @@ std::vector<bool> enabled(const EditFlags& f) {
 }
 
 TEST(EditMenu, EntriesAsGiven) {
-  const Entries e = entries({.has_selection = true, .can_undo = true, .can_redo = true,
-                             .can_paste = true, .has_text = true});
-  const char* labels[] = {"Deshacer", "Rehacer", "", "Cortar", "Copiar", "Pegar",
-                          "Eliminar", "", "Seleccionar todo"};
+  const Entries e = entries({.has_selection = true,
+                             .can_undo = true,
+                             .can_redo = true,
+                             .can_paste = true,
+                             .has_text = true});
+  const char* labels[] = {"Deshacer", "Rehacer",  "", "Cortar",          "Copiar",
+                          "Pegar",    "Eliminar", "", "Seleccionar todo"};
   const char* glyphs[] = {"↩", "↪", "", "✂", "⧉", "⎘", "✗", "", "❐"};
   const char* keys[] = {"Ctrl+Z", "Ctrl+Y", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Supr", "", "Ctrl+A"};
   ASSERT_EQ(e.items.size(), 9u);
@@ -69,8 +72,11 @@ TEST(EditMenu, FlagsFromTheEditor) {
 }
 
 TEST(EditMenu, KeyboardSteps) {
-  const EditFlags all{.has_selection = true, .can_undo = true, .can_redo = true,
-                      .can_paste = true, .has_text = true};
+  const EditFlags all{.has_selection = true,
+                      .can_undo = true,
+                      .can_redo = true,
+                      .can_paste = true,
+                      .has_text = true};
   EXPECT_EQ(edit_menu_step(all, 0, -1), 8);
   EXPECT_EQ(edit_menu_step(all, 8, 1), 0);
   EXPECT_EQ(edit_menu_step(all, 1, 1), 3); // over the separator
@@ -126,7 +132,8 @@ TEST(EditMenu, ContextMenuSpecAndPicks) {
   EXPECT_EQ(spec.palette.menu_radius, 10);
   EXPECT_EQ(spec.palette.bg, theme.bg_panel);
   // Shown through the context menu, a click on "Pegar" sends the paste action.
-  const tavok_widget_testkit::LaidOut lo(tavok_widget_context_menu::context_menu_view_ex(spec, {}), 1120, 720);
+  const tavok_widget_testkit::LaidOut lo(tavok_widget_context_menu::context_menu_view_ex(spec, {}),
+                                         1120, 720);
   ASSERT_TRUE(lo.ok);
   const auto row = lo.with_text("Pegar");
   ASSERT_TRUE(row);

@@ -16,7 +16,9 @@ using core::Extend;
 
 namespace {
 
-std::size_t v1(const Disposicion& d) { return std::max<std::size_t>(1, d.visibles()); }
+std::size_t v1(const Disposicion& d) {
+  return std::max<std::size_t>(1, d.visibles());
+}
 
 // Row and remainder of a document y (>= 0).
 Desplazamiento fila_de_y(float y, float dx, const Disposicion& d) {
@@ -67,7 +69,8 @@ Desplazamiento Desplazamiento::desde_y(float y, float dx, const Disposicion& d) 
 
 Viewport Viewport::por_lineas(std::size_t lines, const EditorMetrics& m) {
   Viewport v;
-  v.alto_vista = std::max(0.0f, static_cast<float>(std::max<std::size_t>(1, lines)) * m.line_height);
+  v.alto_vista =
+      std::max(0.0f, static_cast<float>(std::max<std::size_t>(1, lines)) * m.line_height);
   v.metricas = m;
   return v;
 }
@@ -110,15 +113,16 @@ Desplazamiento Viewport::asegurar_fila_visible(const Disposicion& d, std::size_t
   return fila_de_y(target, desplazamiento.dx, d);
 }
 
-Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorTexto& medidor,
-                     float x, float y) const {
+Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorTexto& medidor, float x,
+                     float y) const {
   const float yy = std::max(0.0f, y - kInsetY + desplazamiento.y_documento(d));
   const std::size_t row = fila_de_y(yy, 0, d).fila;
   const DescripcionFila desc = d.linea_de_fila(row);
   const std::string row_text = texto_de_fila(text.line(desc.linea), desc);
   const float xx = std::max(0.0f, x - kInsetX + desplazamiento.dx);
   const std::size_t w = medidor.columna_en_x(row_text, xx);
-  std::size_t col = desc.inicio + std::min(w, std::numeric_limits<std::size_t>::max() - desc.inicio);
+  std::size_t col =
+      desc.inicio + std::min(w, std::numeric_limits<std::size_t>::max() - desc.inicio);
   if (desc.siguiente)
     col = std::min(col, *desc.siguiente);
   return {desc.linea, col};
@@ -150,8 +154,8 @@ void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptr
   const std::size_t t = t0 < 0 ? 0 : std::min(static_cast<std::size_t>(t0), d.ultima_fila());
   const DescripcionFila row = d.linea_de_fila(t);
   const std::size_t g = row.inicio + o;
-  const std::size_t last_col = row.siguiente ? std::max(row.inicio, *row.siguiente - 1)
-                                             : b.line_len_chars(row.linea);
+  const std::size_t last_col =
+      row.siguiente ? std::max(row.inicio, *row.siguiente - 1) : b.line_len_chars(row.linea);
   c.caret = {row.linea, std::min(g, last_col)};
   c.preferred_col = g;
 }

@@ -62,9 +62,9 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t c, std::size_t n,
 }
 
 std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c,
-                                         std::size_t lineas_viejas,
-                                         std::span<const CambioLineas> cambios,
-                                         const core::Buffer& b) {
+                                          std::size_t lineas_viejas,
+                                          std::span<const CambioLineas> cambios,
+                                          const core::Buffer& b) {
   if (c == 0 || (viejo && viejo->lineas != lineas_viejas))
     return std::nullopt;
   // For every current line: the old line it still is, or -1 when a change touched it.
@@ -94,8 +94,7 @@ std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c
         continue;
       }
       const auto j = static_cast<std::size_t>(origen[i]);
-      m.columnas.insert(m.columnas.end(),
-                        viejo->columnas.begin() + viejo->primera_fila[j],
+      m.columnas.insert(m.columnas.end(), viejo->columnas.begin() + viejo->primera_fila[j],
                         viejo->columnas.begin() + viejo->primera_fila[j + 1]);
       continue;
     }
@@ -146,8 +145,8 @@ std::optional<std::size_t> ancho_ajuste_cols(float width, const EditorMetrics& m
     return std::nullopt;
   const double cols = std::floor(static_cast<double>(w) / static_cast<double>(m.char_width));
   const double most = static_cast<double>(std::numeric_limits<std::size_t>::max());
-  const std::size_t c = cols >= most ? std::numeric_limits<std::size_t>::max()
-                                     : static_cast<std::size_t>(cols);
+  const std::size_t c =
+      cols >= most ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(cols);
   return std::max<std::size_t>(8, c);
 }
 
@@ -157,9 +156,10 @@ DescripcionFila linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::siz
     return {std::min(global, last_line), 0, std::nullopt};
   const std::size_t g = std::min(global, mapa->total() - 1);
   // The last line whose first row is at or before g.
-  const auto it = std::upper_bound(mapa->primera_fila.begin(),
-                                   mapa->primera_fila.begin() + static_cast<std::ptrdiff_t>(mapa->lineas),
-                                   static_cast<std::uint32_t>(g));
+  const auto it =
+      std::upper_bound(mapa->primera_fila.begin(),
+                       mapa->primera_fila.begin() + static_cast<std::ptrdiff_t>(mapa->lineas),
+                       static_cast<std::uint32_t>(g));
   const std::size_t line = static_cast<std::size_t>(it - mapa->primera_fila.begin()) - 1;
   DescripcionFila row{line, mapa->columnas[g], std::nullopt};
   if (g + 1 < mapa->primera_fila[std::min(lineas, line + 1)])
@@ -188,8 +188,9 @@ Disposicion& Disposicion::con_pliegues(std::vector<TramoPlegado> runs) {
     t.fin = std::min(t.fin, lineas - 1);
     kept.push_back(t);
   }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const TramoPlegado& a, const TramoPlegado& b) { return a.inicio < b.inicio; });
+  std::stable_sort(kept.begin(), kept.end(), [](const TramoPlegado& a, const TramoPlegado& b) {
+    return a.inicio < b.inicio;
+  });
   tramos.clear();
   for (const TramoPlegado& t : kept) {
     if (!tramos.empty() && t.inicio <= tramos.back().fin + 1)
@@ -221,7 +222,9 @@ void Disposicion::reindexar() {
   }
 }
 
-std::size_t Disposicion::base() const { return mapa ? mapa->total() : lineas; }
+std::size_t Disposicion::base() const {
+  return mapa ? mapa->total() : lineas;
+}
 
 std::size_t Disposicion::visibles() const {
   const std::size_t hidden = tramos.empty() ? 0 : ocultas_previas.back() + ocultas.back();
@@ -229,11 +232,17 @@ std::size_t Disposicion::visibles() const {
   return hidden >= b ? 0 : b - hidden;
 }
 
-std::size_t Disposicion::filas() const { return std::max<std::size_t>(1, visibles()); }
+std::size_t Disposicion::filas() const {
+  return std::max<std::size_t>(1, visibles());
+}
 
-std::size_t Disposicion::ultima_fila() const { return filas() - 1; }
+std::size_t Disposicion::ultima_fila() const {
+  return filas() - 1;
+}
 
-float Disposicion::alto_total() const { return alto_fila * static_cast<float>(filas()); }
+float Disposicion::alto_total() const {
+  return alto_fila * static_cast<float>(filas());
+}
 
 float Disposicion::y_de(std::size_t fila) const {
   return alto_fila * static_cast<float>(std::min(fila, filas()));
@@ -249,8 +258,9 @@ std::size_t Disposicion::fila_en_y(float y) const {
 }
 
 std::optional<TramoPlegado> Disposicion::pliegue_que_oculta(std::size_t line) const {
-  const auto it = std::upper_bound(tramos.begin(), tramos.end(), line,
-                                   [](std::size_t l, const TramoPlegado& t) { return l < t.inicio; });
+  const auto it =
+      std::upper_bound(tramos.begin(), tramos.end(), line,
+                       [](std::size_t l, const TramoPlegado& t) { return l < t.inicio; });
   if (it == tramos.begin())
     return std::nullopt;
   const TramoPlegado& t = *(it - 1);

@@ -88,7 +88,9 @@ void EditorState::revelar(std::size_t line) {
   });
 }
 
-void EditorState::revelar_caret() { revelar(m_cursor.caret.line); }
+void EditorState::revelar_caret() {
+  revelar(m_cursor.caret.line);
+}
 
 void EditorState::rescatar_caret() {
   const Disposicion d = disposicion(EditorMetrics{});
@@ -98,7 +100,8 @@ void EditorState::rescatar_caret() {
   }
 }
 
-std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line, std::size_t maximum) const {
+std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line,
+                                                       std::size_t maximum) const {
   if (maximum == 0)
     return {};
   std::vector<std::size_t> chain = core::cadena_de_bloques(line, 2000, lineas_de(m_buffer));
@@ -160,7 +163,8 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
     const std::optional<MapaAjuste> m = actualizar_mapa(
         m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_buffer);
     if (m) {
-      m_mapa_ajuste = m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
+      m_mapa_ajuste =
+          m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
       m_clave_ajuste = key;
       m_cambios_ajuste.clear();
       return;
@@ -171,7 +175,8 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
   if (!m) {
     m_mapa_ajuste = con_pisos ? identidad_con_pisos() : nullptr;
   } else {
-    m_mapa_ajuste = std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));
+    m_mapa_ajuste =
+        std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));
   }
   m_cambios_ajuste.clear();
   m_cambios_validos = true;

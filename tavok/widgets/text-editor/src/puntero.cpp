@@ -24,8 +24,8 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, Instante 
     const auto [then, pos] = *m_last_click;
     const auto elapsed = when > then ? when - then : Instante::duration::zero();
     const std::size_t dc = col > pos.col ? col - pos.col : pos.col - col;
-    series = elapsed < std::chrono::seconds(1) && elapsed <= kSerieMaxima && line == pos.line &&
-             dc <= 1;
+    series =
+        elapsed < std::chrono::seconds(1) && elapsed <= kSerieMaxima && line == pos.line && dc <= 1;
   }
   m_click_count = series ? (m_click_count % 3) + 1 : 1;
   m_last_click = {when, Pos{line, col}};

@@ -17,14 +17,20 @@ using tavok_entrada::NamedKey;
 
 namespace {
 
-bool es_alfanumerico(char32_t c) { return c != U'_' && core::is_word_char(c); }
+bool es_alfanumerico(char32_t c) {
+  return c != U'_' && core::is_word_char(c);
+}
 
 std::optional<char32_t> cierre_de(char32_t c) {
   switch (c) {
-  case U'(': return U')';
-  case U'[': return U']';
-  case U'{': return U'}';
-  default: return std::nullopt;
+  case U'(':
+    return U')';
+  case U'[':
+    return U']';
+  case U'{':
+    return U'}';
+  default:
+    return std::nullopt;
   }
 }
 
@@ -32,7 +38,9 @@ bool es_cierre(char32_t c) {
   return c == U')' || c == U']' || c == U'}' || c == U'"' || c == U'\'' || c == U'`';
 }
 
-bool es_comilla(char32_t c) { return c == U'"' || c == U'\'' || c == U'`'; }
+bool es_comilla(char32_t c) {
+  return c == U'"' || c == U'\'' || c == U'`';
+}
 
 std::string utf8(char32_t c) {
   std::string out;
@@ -115,8 +123,11 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
   case NamedKey::Enter:
     if (m_options.single_line)
       return kNoManejado;
-    apply_edit_all([](Buffer& buf, Cursor& c) { return std::optional(core::insert_newline_auto_indent(buf, c)); },
-                   Coalesce::No);
+    apply_edit_all(
+        [](Buffer& buf, Cursor& c) {
+          return std::optional(core::insert_newline_auto_indent(buf, c));
+        },
+        Coalesce::No);
     return kEditado;
   case NamedKey::Backspace:
     if (ctrl)
@@ -219,7 +230,8 @@ std::uint8_t EditorState::undo_redo(bool redo) {
           return step;
         }
         m_undo.undo(m_buffer, m_cursor);
-        return EditDelta{step.cursor_after, step.cursor_before, step.inserted, step.removed, step.at};
+        return EditDelta{step.cursor_after, step.cursor_before, step.inserted, step.removed,
+                         step.at};
       },
       false);
   return kEditado;
@@ -245,8 +257,9 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
     }
     return kNoManejado;
   case 'd':
-    return apply_edit_all([](Buffer& b, Cursor& cur) { return std::optional(core::duplicate_line(b, cur)); },
-                          Coalesce::No)
+    return apply_edit_all(
+               [](Buffer& b, Cursor& cur) { return std::optional(core::duplicate_line(b, cur)); },
+               Coalesce::No)
                ? kEditado
                : kNoManejado;
   case 'v': {
@@ -255,7 +268,8 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
       return kNoManejado;
     if (m_options.single_line)
       *text = detail::saltos_a_espacios(*text);
-    editar_primario([&] { return std::optional(core::replace_selection(m_buffer, m_cursor, *text)); });
+    editar_primario(
+        [&] { return std::optional(core::replace_selection(m_buffer, m_cursor, *text)); });
     return kEditado;
   }
   case 'x': {
@@ -272,8 +286,11 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
     return undo_redo(event.modifiers.shift);
   case '/': {
     const std::string_view prefix = m_options.comment_prefix;
-    return apply_edit_all([prefix](Buffer& b, Cursor& cur) { return core::toggle_line_comment(b, cur, prefix); },
-                          Coalesce::No)
+    return apply_edit_all(
+               [prefix](Buffer& b, Cursor& cur) {
+                 return core::toggle_line_comment(b, cur, prefix);
+               },
+               Coalesce::No)
                ? kEditado
                : kNoManejado;
   }
@@ -285,11 +302,13 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
 std::uint8_t EditorState::text_input(const KeyEvent& event) {
   if (!event.text || event.text->empty())
     return kNoManejado;
-  const std::string& text = *event.text;
-  const std::u32string chars = detail::decodificar(text);
+  const std::u32string chars = detail::decodificar(*event.text);
   for (char32_t c : chars)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
       return kNoManejado;
+  // The line and paragraph separators pass the control filter; one line stays one line.
+  const std::string text =
+      m_options.single_line ? detail::saltos_a_espacios(*event.text) : *event.text;
 
   if (m_options.auto_pairs && !m_options.single_line && m_extra.empty() &&
       !m_cursor.has_selection() && chars.size() == 1) {
@@ -318,8 +337,9 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
     }
   }
   const Coalesce coalesce = m_extra.empty() ? Coalesce::Yes : Coalesce::No;
-  apply_edit_all([&](Buffer& b, Cursor& c) { return std::optional(core::replace_selection(b, c, text)); },
-                 coalesce);
+  apply_edit_all(
+      [&](Buffer& b, Cursor& c) { return std::optional(core::replace_selection(b, c, text)); },
+      coalesce);
   return kEditado;
 }
 

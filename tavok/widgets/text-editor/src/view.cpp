@@ -21,7 +21,9 @@ DescripcionFila Ventana::fila_de(std::size_t window_row) const {
   return disposicion->linea_de_fila(primera + window_row);
 }
 
-std::size_t Ventana::linea_de(std::size_t window_row) const { return fila_de(window_row).linea; }
+std::size_t Ventana::linea_de(std::size_t window_row) const {
+  return fila_de(window_row).linea;
+}
 
 std::vector<TramoFila> Ventana::tramos(std::size_t line, std::size_t from, std::size_t to) const {
   std::vector<TramoFila> out;

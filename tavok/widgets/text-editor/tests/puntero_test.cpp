@@ -72,7 +72,8 @@ TEST(Ime, PreeditAndCommit) {
   EditorState s = marcas::estado("a|b");
   EXPECT_EQ(s.apply_ime_event(ImeEnabled{}), kNoManejado);
   EXPECT_EQ(s.apply_ime_event(ImeDisabled{}), kNoManejado);
-  EXPECT_EQ(s.apply_ime_event(ImePreedit{"に", std::pair<std::size_t, std::size_t>{0, 3}}), kManejado);
+  EXPECT_EQ(s.apply_ime_event(ImePreedit{"に", std::pair<std::size_t, std::size_t>{0, 3}}),
+            kManejado);
   ASSERT_TRUE(s.preedit());
   EXPECT_EQ(s.preedit()->text, "に");
   const std::uint64_t rev = s.revision();

@@ -126,6 +126,7 @@ const Caso kCasos[] = {
     {"quote_pair", "a |", chr("'"), 0, "a '|'"},
     {"quote_skips", "'|'", chr("'"), 1, "''|"},
     {"no_pair_single_line", "|", chr("("), 0, "(|", true},
+    {"separator_typed_single_line", "a|", chr("\xe2\x80\xa8"), 0, "a |", true},
     {"no_pair_with_selection", "^a|", chr("("), 0, "(|"},
     {"multi_cursor_typing", "a|b\nc|d", chr("x"), 0, "ax|b\ncx|d"},
     {"multi_cursor_enter", "a|b\nc|d", named(NamedKey::Enter), 0, "a\n|b\nc\n|d"},
@@ -145,7 +146,10 @@ TEST(KeyMapPaste, SingleLineTurnsEveryBreakIntoASpace) {
       {"a\r\nb", "a  b|"},
       {"a\nb\rc", "a b c|"},
       {"a\vb\fc", "a b c|"},
-      {"a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9", "a b c |"},
+      {"a\xc2\x85"
+       "b\xe2\x80\xa8"
+       "c\xe2\x80\xa9",
+       "a b c |"},
   };
   for (const Paste& p : cases) {
     EditorOptions options;

@@ -15,7 +15,8 @@ using tavok_widget_text_editor_core::SpanKind;
 // "aaaa bbbb cccc" wrapped at 5 columns: rows start at 0, 5, 10; then "x".
 Disposicion envuelta(const Buffer& b) {
   Disposicion d = Disposicion::nueva(b.len_lines(), 16.8f);
-  d.con_ajuste(std::make_shared<const MapaAjuste>(*MapaAjuste::construir(5, b.len_lines(), b.line_lens(), b)));
+  d.con_ajuste(std::make_shared<const MapaAjuste>(
+      *MapaAjuste::construir(5, b.len_lines(), b.line_lens(), b)));
   return d;
 }
 
@@ -23,7 +24,8 @@ TEST(Ventana, PiecesAndPlaces) {
   const Buffer b = Buffer::from_str("aaaa bbbb cccc\nx");
   const Disposicion d = envuelta(b);
   const Ventana all{&d, 0, 4};
-  EXPECT_EQ(all.tramos(0, 3, 12), (std::vector<TramoFila>{{0, 3, 5, false}, {1, 0, 5, false}, {2, 0, 2, true}}));
+  EXPECT_EQ(all.tramos(0, 3, 12),
+            (std::vector<TramoFila>{{0, 3, 5, false}, {1, 0, 5, false}, {2, 0, 2, true}}));
   const Ventana middle{&d, 1, 1};
   EXPECT_EQ(middle.tramos(0, 0, 14), (std::vector<TramoFila>{{0, 0, 5, false}}));
   EXPECT_EQ(middle.ubicar(0, 7), (std::pair<std::size_t, std::size_t>{0, 2}));
@@ -57,7 +59,8 @@ TEST(Clipping, RowsCutRunsAndSpans) {
   EXPECT_EQ(std::vector<Span>(s.begin(), s.end()),
             (std::vector<Span>{{0, 2, SpanKind::Keyword}, {2, 5, SpanKind::String}}));
   EXPECT_EQ(spans_de_fila(spans, whole, span_scratch).data(), spans.data());
-  const std::vector<StyledSpan> styled{{std::string("t"), red, 3, 12, std::nullopt, std::nullopt, 7, 1}};
+  const std::vector<StyledSpan> styled{
+      {std::string("t"), red, 3, 12, std::nullopt, std::nullopt, 7, 1}};
   std::vector<StyledSpan> styled_scratch;
   const auto st = styled_de_fila(styled, DescripcionFila{0, 10, std::nullopt}, styled_scratch);
   ASSERT_EQ(st.size(), 1u);

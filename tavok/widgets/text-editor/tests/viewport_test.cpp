@@ -11,7 +11,9 @@ namespace {
 
 using namespace tavok_widget_text_editor;
 
-Disposicion lineas(std::size_t n) { return Disposicion::nueva(n, 16.8f); }
+Disposicion lineas(std::size_t n) {
+  return Disposicion::nueva(n, 16.8f);
+}
 
 TEST(Viewport, RowCountsAndLimits) {
   Viewport v;
@@ -52,7 +54,7 @@ TEST(Viewport, HitTest) {
   Viewport v;
   EXPECT_EQ(v.pos_en(d, b, mono, 10 + 7.2f * 2.5f, 8), (Pos{0, 3}));
   EXPECT_EQ(v.pos_en(d, b, mono, 2, 8), (Pos{0, 0}));
-  EXPECT_EQ(v.pos_en(d, b, mono, 900, 7 + 16.8f + 1), (Pos{0, 20})); // next row's start
+  EXPECT_EQ(v.pos_en(d, b, mono, 900, 7 + 16.8f + 1), (Pos{0, 20}));      // next row's start
   EXPECT_EQ(v.pos_en(d, b, mono, 900, 7 + 16.8f * 3 + 1), (Pos{1, 124})); // callers clamp
 }
 
@@ -106,12 +108,18 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
   };
   // Rows at 10 columns: "abcd efgh " | "ijklmnopqr" | "st", then "xy".
   const Caso casos[] = {
-      {"down_keeps_column", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Down, "abcd efgh ij|klmnopqrst\nxy"},
-      {"up_from_first_row", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Up, "|abcd efgh ijklmnopqrst\nxy"},
-      {"down_from_last_row", "abcd efgh ijklmnopqrst\nx|y", NamedKey::Down, "abcd efgh ijklmnopqrst\nxy|"},
-      {"end_of_inner_row", "abcd efgh ij|klmnopqrst\nxy", NamedKey::End, "abcd efgh ijklmnopq|rst\nxy"},
-      {"home_of_inner_row", "abcd efgh ijk|lmnopqrst\nxy", NamedKey::Home, "abcd efgh |ijklmnopqrst\nxy"},
-      {"end_of_last_row", "abcd efgh ijklmnopqrs|t\nxy", NamedKey::End, "abcd efgh ijklmnopqrst|\nxy"},
+      {"down_keeps_column", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Down,
+       "abcd efgh ij|klmnopqrst\nxy"},
+      {"up_from_first_row", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Up,
+       "|abcd efgh ijklmnopqrst\nxy"},
+      {"down_from_last_row", "abcd efgh ijklmnopqrst\nx|y", NamedKey::Down,
+       "abcd efgh ijklmnopqrst\nxy|"},
+      {"end_of_inner_row", "abcd efgh ij|klmnopqrst\nxy", NamedKey::End,
+       "abcd efgh ijklmnopq|rst\nxy"},
+      {"home_of_inner_row", "abcd efgh ijk|lmnopqrst\nxy", NamedKey::Home,
+       "abcd efgh |ijklmnopqrst\nxy"},
+      {"end_of_last_row", "abcd efgh ijklmnopqrs|t\nxy", NamedKey::End,
+       "abcd efgh ijklmnopqrst|\nxy"},
   };
   for (const Caso& c : casos) {
     EditorState s = marcas::estado(c.antes);

@@ -53,7 +53,9 @@ std::vector<VisualRow> visual_layout(std::string_view text, float wrap_width, co
       rows.push_back({l, 0, n});
       continue;
     }
-    const auto fits = [&](std::size_t k, std::size_t e) { return seg_width(line, k, e, m) <= wrap_width; };
+    const auto fits = [&](std::size_t k, std::size_t e) {
+      return seg_width(line, k, e, m) <= wrap_width;
+    };
     for (std::size_t k = 0; k < n;) {
       // Exponential search for a bracket, then binary search inside it.
       std::size_t good = k;
@@ -124,7 +126,8 @@ std::pair<std::size_t, std::size_t> TextInputState::line_col_at(float x, float y
   const std::string line = nth_line(text, r.linea);
   const std::size_t b0 = byte_de(line, r.desde);
   const std::size_t b1 = byte_de(line, r.hasta);
-  const std::size_t col = col_from_x_pad_m(std::string_view(line).substr(b0, b1 - b0), x, m.pad_izq, m);
+  const std::size_t col =
+      col_from_x_pad_m(std::string_view(line).substr(b0, b1 - b0), x, m.pad_izq, m);
   return {r.linea, std::min(r.hasta, r.desde + col)};
 }
 
@@ -244,8 +247,8 @@ bool TextInputState::handle_area_at(AreaEvent event, Clipboard& clipboard, Insta
   if (auto* k = std::get_if<area_event::Key>(&event)) {
     const auto& e = k->key;
     const auto* named = std::get_if<NamedKey>(&e.key);
-    const bool plain = !e.modifiers.ctrl && !e.modifiers.alt &&
-                       e.state == tavok_entrada::KeyState::Pressed;
+    const bool plain =
+        !e.modifiers.ctrl && !e.modifiers.alt && e.state == tavok_entrada::KeyState::Pressed;
     if (named && plain && (*named == NamedKey::Up || *named == NamedKey::Down))
       return move_vertical_visual(*named == NamedKey::Up ? -1 : 1, e.modifiers.shift);
     if (named && plain && (*named == NamedKey::Home || *named == NamedKey::End))

@@ -13,7 +13,8 @@ namespace {
 // This thread's measuring typesetter, made on first use. One measurement borrows it at a
 // time; measuring never starts from inside a measurement.
 tavok_text::Typesetter& measure_ts() {
-  thread_local std::unique_ptr<tavok_text::Typesetter> ts = std::make_unique<tavok_text::Typesetter>();
+  thread_local std::unique_ptr<tavok_text::Typesetter> ts =
+      std::make_unique<tavok_text::Typesetter>();
   return *ts;
 }
 
@@ -32,8 +33,8 @@ std::optional<std::string_view> familia(const Metricas& m) {
 
 bool es_blanco(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // The last code point of a non-empty UTF-8 text.
@@ -45,7 +46,9 @@ char32_t ultimo(std::string_view text) {
   return d.length == 0 ? U'\uFFFD' : d.code_point;
 }
 
-float redondear(float v) { return std::round(v); } // half away from zero
+float redondear(float v) {
+  return std::round(v);
+} // half away from zero
 
 } // namespace
 

@@ -26,8 +26,8 @@ Paso perseguir(double a, double b, double c, double d, bool en_curso, float dt_m
   if ((!en_curso && std::abs(a - c) < 0.5) || salto || std::abs(b - d) > 0.5 || !estilo.persecucion)
     return {a, b, false};
   const double q = std::min(std::abs(a - c) / std::max<double>(estilo.escala, 1.0), 1.0);
-  const double tau =
-      std::max((static_cast<double>(estilo.tau_lejos) - estilo.tau_cerca) * q + estilo.tau_cerca, 1.0);
+  const double tau = std::max(
+      (static_cast<double>(estilo.tau_lejos) - estilo.tau_cerca) * q + estilo.tau_cerca, 1.0);
   const double k = std::min(1.0 - std::exp(-static_cast<double>(dt_ms) / tau), 0.5);
   const double x = c + (a - c) * k;
   const double y = d + (b - d) * k;

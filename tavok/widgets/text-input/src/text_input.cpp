@@ -11,9 +11,13 @@ namespace ed = tavok_widget_text_editor;
 namespace core = tavok_widget_text_editor_core;
 using namespace text_input_event;
 
-float CeldaF32::get() const { return std::bit_cast<float>(m_bits.load(std::memory_order_relaxed)); }
+float CeldaF32::get() const {
+  return std::bit_cast<float>(m_bits.load(std::memory_order_relaxed));
+}
 
-void CeldaF32::set(float v) { m_bits.store(std::bit_cast<std::uint32_t>(v), std::memory_order_relaxed); }
+void CeldaF32::set(float v) {
+  m_bits.store(std::bit_cast<std::uint32_t>(v), std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -68,7 +72,9 @@ TextInputState TextInputState::multiline() {
   return s;
 }
 
-void TextInputState::push_str(std::string_view s) { editor.set_text(editor.text() + std::string(s)); }
+void TextInputState::push_str(std::string_view s) {
+  editor.set_text(editor.text() + std::string(s));
+}
 
 std::optional<std::string> TextInputState::pop() {
   std::string text = editor.text();
@@ -137,13 +143,17 @@ std::size_t TextInputState::col_at_x(float x) const {
   return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
 }
 
-void TextInputState::pointer_click(float x) { pointer_click_at(x, std::chrono::steady_clock::now()); }
+void TextInputState::pointer_click(float x) {
+  pointer_click_at(x, std::chrono::steady_clock::now());
+}
 
 void TextInputState::pointer_click_at(float x, Instante when) {
   editor.register_click_at(0, col_at_x(x), when);
 }
 
-void TextInputState::pointer_drag(float x) { editor.extend_selection_to(0, col_at_x(x)); }
+void TextInputState::pointer_drag(float x) {
+  editor.extend_selection_to(0, col_at_x(x));
+}
 
 bool TextInputState::handle(TextInputEvent event, Clipboard& clipboard) {
   return handle_at(std::move(event), clipboard, std::chrono::steady_clock::now());

@@ -43,7 +43,7 @@ TEST(Measure, PrefixWidthsAndColumns) {
 TEST(Measure, MetricsConstructors) {
   const Metricas mono = Metricas::mono(13);
   EXPECT_EQ(mono.familia, "Liberation Mono");
-  EXPECT_EQ(mono.alto_linea, 18); // 18.2 rounded
+  EXPECT_EQ(mono.alto_linea, 18);                  // 18.2 rounded
   EXPECT_EQ(Metricas::mono(12.5f).alto_linea, 18); // 17.5 rounds away from zero
   const Metricas z2 = Metricas{}.con_zoom(2);
   EXPECT_EQ(z2.tamano, 26);
@@ -115,7 +115,8 @@ TEST(State, ScrollFollowsTheCaret) {
     const float cx = prefix_width(display, col);
     if (text_w - cx >= 20) {
       s.editor.set_caret_at(0, col);
-      EXPECT_NEAR(s.scroll_x(display), std::clamp(cx - (w - 22) + 8, 0.0f, text_w - (w - 22)), 1e-3);
+      EXPECT_NEAR(s.scroll_x(display), std::clamp(cx - (w - 22) + 8, 0.0f, text_w - (w - 22)),
+                  1e-3);
       break;
     }
   }

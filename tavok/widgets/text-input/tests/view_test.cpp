@@ -62,11 +62,13 @@ TEST(View, PointerHandlersSendFieldEvents) {
   EXPECT_EQ(std::get<text_input_event::Click>(*clicked).x, 40);
   const auto& rare = lo.node(0).rare_or_default();
   ASSERT_TRUE(rare.on_drag_at);
-  auto drag = tavok_compositor::take_msg<Msg>((*rare.on_drag_at)(tavok_compositor::DragPhase::Move, 5, 1, 30, 9));
+  auto drag = tavok_compositor::take_msg<Msg>(
+      (*rare.on_drag_at)(tavok_compositor::DragPhase::Move, 5, 1, 30, 9));
   ASSERT_TRUE(drag);
   EXPECT_EQ(std::get<text_input_event::Drag>(*drag).x, 30);
   EXPECT_EQ(std::get<text_input_event::Drag>(*drag).dx, 5);
-  auto end = tavok_compositor::take_msg<Msg>((*rare.on_drag_at)(tavok_compositor::DragPhase::End, 0, 0, 30, 9));
+  auto end = tavok_compositor::take_msg<Msg>(
+      (*rare.on_drag_at)(tavok_compositor::DragPhase::End, 0, 0, 30, 9));
   EXPECT_TRUE(end && std::holds_alternative<text_input_event::DragEnd>(*end));
   ASSERT_TRUE(rare.on_right_click_screen);
   auto right = tavok_compositor::take_msg<Msg>((*rare.on_right_click_screen)(500, 600, 300, 34));
@@ -114,9 +116,16 @@ TEST(View, CaretAndSelectionPainter) {
   // The caret at the text area's left edge: x + 10, 1.5 px wide, 16 px tall, centred.
   EXPECT_NE(dump.find("M20,27 L21.5,27 L21.5,43 L20,43 Z"), std::string::npos) << dump;
 
-  CaretPainter sel{.has_sel = true, .sel_start = 0, .sel_end = 10, .prefix = "hola mundo",
-                   .display = "hola mundo", .scroll = 20, .selection = Color::rgba(0, 0, 1, 0.4f),
-                   .caret = Color::rgba(1, 1, 1), .show_caret = false, .ancho_caja = nullptr};
+  CaretPainter sel{.has_sel = true,
+                   .sel_start = 0,
+                   .sel_end = 10,
+                   .prefix = "hola mundo",
+                   .display = "hola mundo",
+                   .scroll = 20,
+                   .selection = Color::rgba(0, 0, 1, 0.4f),
+                   .caret = Color::rgba(1, 1, 1),
+                   .show_caret = false,
+                   .ancho_caja = nullptr};
   // Scrolled 20 px: the selection starts left of the box and is clipped at x + 10.
   const std::string clipped = caret_scene(sel, {0, 0, 100, 34});
   EXPECT_NE(clipped.find("color(0 0 1 0.4) xf(1 0 0 1 0 0) M10,9 "), std::string::npos) << clipped;

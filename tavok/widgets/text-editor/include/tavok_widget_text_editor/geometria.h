@@ -22,10 +22,10 @@ namespace tavok_widget_text_editor {
 // Text metrics a view hands in. The defaults are what the state uses when it needs the row
 // structure without a view.
 struct EditorMetrics {
-  float font_size = 12.0f;    // carried for the view
-  float line_height = 16.8f;  // one row, pixels
-  float char_width = 7.2f;    // one character's advance, pixels
-  float gutter_width = 42.0f; // carried for the view
+  float font_size = 12.0f;             // carried for the view
+  float line_height = 16.8f;           // one row, pixels
+  float char_width = 7.2f;             // one character's advance, pixels
+  float gutter_width = 42.0f;          // carried for the view
   std::uint8_t ajustes[3] = {0, 0, 0}; // carried for the view
 };
 
@@ -46,9 +46,9 @@ struct MapaAjuste {
   std::size_t lineas = 0;
 
   // None when c or n is 0, or when no line is longer than c (such a document keeps no map).
-  [[nodiscard]] static std::optional<MapaAjuste> construir(std::size_t c, std::size_t n,
-                                                           std::span<const std::size_t> lens,
-                                                           const tavok_widget_text_editor_core::Buffer& b);
+  [[nodiscard]] static std::optional<MapaAjuste>
+  construir(std::size_t c, std::size_t n, std::span<const std::size_t> lens,
+            const tavok_widget_text_editor_core::Buffer& b);
   [[nodiscard]] static std::optional<MapaAjuste> identidad(std::size_t n);
   [[nodiscard]] std::size_t total() const { return columnas.size(); }
 };
@@ -65,10 +65,10 @@ struct CambioLineas {
 // changes, made in this order, re-cutting only the lines they touched. Same result as
 // construir on the current text, in time linear in the line count with no text read but
 // the changed lines'. None when the changes do not fit the text.
-[[nodiscard]] std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c,
-                                                        std::size_t lineas_viejas,
-                                                        std::span<const CambioLineas> cambios,
-                                                        const tavok_widget_text_editor_core::Buffer& b);
+[[nodiscard]] std::optional<MapaAjuste>
+actualizar_mapa(const MapaAjuste* viejo, std::size_t c, std::size_t lineas_viejas,
+                std::span<const CambioLineas> cambios,
+                const tavok_widget_text_editor_core::Buffer& b);
 
 // Pads every line with filler rows up to its floor; unchanged when the counts differ.
 [[nodiscard]] MapaAjuste con_piso(const MapaAjuste& mapa, std::span<const std::size_t> pisos);
@@ -95,14 +95,14 @@ struct DescripcionFila {
 // The row layout of one frame or operation: line count, optional row map and folded runs
 // with prefix sums, so every conversion is a binary search.
 struct Disposicion {
-  std::vector<TramoPlegado> tramos;       // ascending, merged, not adjacent
+  std::vector<TramoPlegado> tramos;         // ascending, merged, not adjacent
   std::vector<std::size_t> ocultas_previas; // global rows hidden by earlier runs
   std::vector<std::size_t> inicio_global;   // first global row a run hides
   std::vector<std::size_t> ocultas;         // global rows a run hides
   std::vector<std::size_t> inicio_visible;  // visible row where a run's rows would start
   std::size_t lineas = 1;
-  std::shared_ptr<const MapaAjuste> mapa;   // none: one row per line
-  float alto_fila = 16.8f;                  // at least 0.1
+  std::shared_ptr<const MapaAjuste> mapa; // none: one row per line
+  float alto_fila = 16.8f;                // at least 0.1
 
   [[nodiscard]] static Disposicion nueva(std::size_t lineas, float alto_fila);
   // A map built for another line count is dropped.

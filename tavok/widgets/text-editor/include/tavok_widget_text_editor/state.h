@@ -74,7 +74,7 @@ struct Diagnostic {
 
 // The input method's composition in progress.
 struct Preedit {
-  std::string text; // never empty while stored
+  std::string text;                                          // never empty while stored
   std::optional<std::pair<std::size_t, std::size_t>> cursor; // as the event carried it
   friend bool operator==(const Preedit&, const Preedit&) = default;
 };
@@ -137,7 +137,9 @@ public:
   void registrar_edicion(const EditDelta& delta);
   bool reemplazar_siguiente(const FindQuery& query, std::string_view replacement);
   std::size_t reemplazar_todo(const FindQuery& query, std::string_view replacement);
-  void set_diagnostics(std::vector<Diagnostic> diagnostics) { m_diagnostics = std::move(diagnostics); }
+  void set_diagnostics(std::vector<Diagnostic> diagnostics) {
+    m_diagnostics = std::move(diagnostics);
+  }
   // One span list per line for the language, cached per revision.
   [[nodiscard]] SpanLines highlighted_spans(Language language) const;
   // Edits not yet handed to the highlighter (for inspection).
@@ -164,7 +166,8 @@ public:
   void revelar(std::size_t line);
   void revelar_caret();
   void rescatar_caret();
-  [[nodiscard]] std::vector<std::size_t> lineas_pegajosas(std::size_t line, std::size_t maximum) const;
+  [[nodiscard]] std::vector<std::size_t> lineas_pegajosas(std::size_t line,
+                                                          std::size_t maximum) const;
 
   // --- Soft wrap and rows.
   void set_ajuste(bool on);
@@ -173,12 +176,16 @@ public:
   // Brings the row map up to date for a view width.
   void preparar_ajuste(float width, const EditorMetrics& metrics);
   [[nodiscard]] Disposicion disposicion(const EditorMetrics& metrics) const;
-  [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const { return m_mapa_ajuste; }
+  [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const {
+    return m_mapa_ajuste;
+  }
   // Minimum rows per line; used only when it holds one entry per line.
   void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
 
   // --- Scrolling, pixels and row motions.
-  [[nodiscard]] Desplazamiento desplazamiento() const { return {m_scroll_fila, m_scroll_dy, m_scroll_x}; }
+  [[nodiscard]] Desplazamiento desplazamiento() const {
+    return {m_scroll_fila, m_scroll_dy, m_scroll_x};
+  }
   void scroll_by(std::int32_t delta_lines);
   void ensure_caret_visible(std::size_t visible_lines);
   void desplazar_px(const Viewport& viewport, float delta_y);

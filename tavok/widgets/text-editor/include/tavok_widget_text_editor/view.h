@@ -27,9 +27,9 @@ class EditorState;
 
 // One row's piece of a column range.
 struct TramoFila {
-  std::size_t fila = 0;    // row inside the window, 0 = its first row
-  std::size_t desde = 0;   // columns relative to the row's start column
-  std::size_t hasta = 0;   // exclusive
+  std::size_t fila = 0;      // row inside the window, 0 = its first row
+  std::size_t desde = 0;     // columns relative to the row's start column
+  std::size_t hasta = 0;     // exclusive
   bool fin_de_linea = false; // the row is its line's last
   friend bool operator==(const TramoFila&, const TramoFila&) = default;
 };

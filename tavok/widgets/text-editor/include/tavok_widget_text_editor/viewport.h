@@ -52,16 +52,16 @@ struct Desplazamiento {
 
 struct RangoVisible {
   std::size_t primera = 0;
-  std::size_t fin = 0;   // exclusive
-  float y_offset = 0;    // where the first row is drawn, relative to the text area's top
+  std::size_t fin = 0; // exclusive
+  float y_offset = 0;  // where the first row is drawn, relative to the text area's top
   friend bool operator==(const RangoVisible&, const RangoVisible&) = default;
 };
 
 struct Viewport {
   Desplazamiento desplazamiento;
-  std::size_t margen = 0;  // rows of context kept visible around a revealed row
-  float ancho_vista = 0;   // view width, pixels (for the wrap width)
-  float alto_vista = 0;    // view height, pixels; <= 0: not given (200 rows)
+  std::size_t margen = 0; // rows of context kept visible around a revealed row
+  float ancho_vista = 0;  // view width, pixels (for the wrap width)
+  float alto_vista = 0;   // view height, pixels; <= 0: not given (200 rows)
   EditorMetrics metricas;
 
   [[nodiscard]] static Viewport por_lineas(std::size_t lines, const EditorMetrics& m);

@@ -38,8 +38,8 @@ struct Metricas {
 [[nodiscard]] float prefix_width(std::string_view text, std::size_t n);
 [[nodiscard]] float prefix_width_m(std::string_view text, std::size_t n, const Metricas& m);
 // The same on a given typesetter.
-[[nodiscard]] float measure_prefix(tavok_text::Typesetter& ts, std::string_view text,
-                                   std::size_t n, const Metricas& m);
+[[nodiscard]] float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::size_t n,
+                                   const Metricas& m);
 // The character boundary nearest to x − pad (a tie goes right).
 [[nodiscard]] std::size_t col_from_x_pad_m(std::string_view text, float x, float pad,
                                            const Metricas& m);

@@ -25,8 +25,8 @@ struct Paso {
   bool sigue = false; // the chase continues
 };
 
-[[nodiscard]] Paso perseguir(double target_x, double target_y, double x, double y,
-                             bool en_curso, float dt_ms, const CaretEstilo& estilo, bool salto);
+[[nodiscard]] Paso perseguir(double target_x, double target_y, double x, double y, bool en_curso,
+                             float dt_ms, const CaretEstilo& estilo, bool salto);
 
 // Appends "#n ancho p -> q" to the jitter log when the width moved by 1 px or more; at most
 // 200 lines per process.

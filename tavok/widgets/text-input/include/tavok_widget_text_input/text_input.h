@@ -52,7 +52,7 @@ private:
 
 // Where a painter's chasing caret is drawn and where it heads; all zero at rest.
 struct CaretAnim {
-  double x = 0, y = 0;               // drawn position
+  double x = 0, y = 0;                 // drawn position
   double destino_x = 0, destino_y = 0; // target
   bool en_curso = false;
   std::uint64_t ultimo_ms = 0; // time of the last step
@@ -148,7 +148,9 @@ struct TextInputState {
   bool handle_at(TextInputEvent event, Clipboard& clipboard, Instante when);
 
   // --- Shared cells.
-  [[nodiscard]] std::uint64_t actividad_ms() const { return actividad->load(std::memory_order_relaxed); }
+  [[nodiscard]] std::uint64_t actividad_ms() const {
+    return actividad->load(std::memory_order_relaxed);
+  }
   void sellar_actividad(std::uint64_t ms) const { actividad->store(ms, std::memory_order_relaxed); }
   void fijar_ancho_caja(float w) const { ancho_caja->set(w > 0 ? w : 0); }
   [[nodiscard]] Metricas metricas() const { return celda_metricas->copia(); }

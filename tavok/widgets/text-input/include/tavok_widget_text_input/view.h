@@ -77,31 +77,29 @@ template <class Msg, class F>
   const Color text_color = text.empty() ? p.placeholder : p.text;
 
   V leaf = V{}.text_aligned(display, 13, text_color, 0);
-  V inner = V{}
-                .size(pct(100), pct(100))
+  V inner = V{}.size(pct(100), pct(100))
                 .padding(0, 10, 0, 10)
                 .align_items(AlignItems::Center)
                 .corner_radius(p.radius - 1)
                 .fill(focused ? p.bg_focus : p.bg);
   if (p.elevated)
-    inner = std::move(inner).paint_with(SheenPainter{p.radius, sheen_alpha(focused ? p.bg_focus : p.bg)});
+    inner = std::move(inner).paint_with(
+        SheenPainter{p.radius, sheen_alpha(focused ? p.bg_focus : p.bg)});
   if (focused) {
     const auto [start, end] = state.editor.cursor().selection_range(state.editor.buffer());
     const std::size_t caret_col = state.editor.cursor().caret.col;
     const float s = state.scroll_x(display);
     if (s > 0)
       leaf = std::move(leaf).transform(platform::geom::Affine::translate(-s, 0));
-    inner = std::move(inner).paint_over(
-        CaretPainter{start != end, start, end, display.substr(0, byte_de(display, caret_col)),
-                     display, s, p.selection.with_alpha(0.4f), p.caret, p.show_caret,
-                     state.ancho_caja});
+    inner = std::move(inner).paint_over(CaretPainter{
+        start != end, start, end, display.substr(0, byte_de(display, caret_col)), display, s,
+        p.selection.with_alpha(0.4f), p.caret, p.show_caret, state.ancho_caja});
   }
   std::vector<V> leaf_list;
   leaf_list.push_back(std::move(leaf));
   inner = std::move(inner).children(std::move(leaf_list));
 
-  V outer = V{}
-                .size(pct(100), pt(p.height))
+  V outer = V{}.size(pct(100), pt(p.height))
                 .padding(focused ? 2.0f : 1.0f)
                 .corner_radius(p.radius)
                 .fill(focused ? p.border_focus : p.border);
@@ -123,11 +121,12 @@ template <class Msg, class F>
       .on_click_at([to_msg](float x, float, float, float) -> std::optional<Msg> {
         return (*to_msg)(text_input_event::Click{x});
       })
-      .draggable_at([to_msg](DragPhase phase, float dx, float, float x, float) -> std::optional<Msg> {
-        if (phase == DragPhase::Move)
-          return (*to_msg)(text_input_event::Drag{x, dx});
-        return (*to_msg)(text_input_event::DragEnd{});
-      })
+      .draggable_at(
+          [to_msg](DragPhase phase, float dx, float, float x, float) -> std::optional<Msg> {
+            if (phase == DragPhase::Move)
+              return (*to_msg)(text_input_event::Drag{x, dx});
+            return (*to_msg)(text_input_event::DragEnd{});
+          })
       .on_right_click_screen([to_msg](float x, float y, float, float) -> std::optional<Msg> {
         return (*to_msg)(text_input_event::RightClick{x, y});
       });
@@ -135,11 +134,9 @@ template <class Msg, class F>
 
 // The field's view; `make` turns a TextInputEvent into the caller's message.
 template <class Msg, class F>
-[[nodiscard]] tavok_compositor::View<Msg> text_input_view_full(const TextInputState& state,
-                                                               const std::string& placeholder,
-                                                               bool focused,
-                                                               const TextInputPalette& palette,
-                                                               F make) {
+[[nodiscard]] tavok_compositor::View<Msg>
+text_input_view_full(const TextInputState& state, const std::string& placeholder, bool focused,
+                     const TextInputPalette& palette, F make) {
   return build_input<Msg>(state, placeholder, focused, palette, std::move(make));
 }
 
