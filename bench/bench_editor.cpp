@@ -1,12 +1,12 @@
 // Editor core: edits and index conversions on large buffers, typing with undo.
 
+#include "tavok_widget_text_editor/state.h"
+#include "tavok_widget_text_editor/view.h"
 #include "tavok_widget_text_editor_core/buffer.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/ops.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/undo.h"
-#include "tavok_widget_text_editor/state.h"
-#include "tavok_widget_text_editor/view.h"
 
 #include <benchmark/benchmark.h>
 

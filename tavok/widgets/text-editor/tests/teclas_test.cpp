@@ -254,3 +254,19 @@ TEST(KeyMapFind, ReplaceNextAndAll) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParserEdits, EndPointsCountLineFeedsAndBytes) {
+  using namespace tavok_widget_text_editor;
+  EditDelta d;
+  d.removed = "ab\ncñ";
+  d.inserted = "x";
+  const InputEdit e = compute_input_edit(10, 2, 3, d);
+  EXPECT_EQ(e.old_end_byte, 16u);
+  EXPECT_EQ(e.new_end_byte, 11u);
+  EXPECT_EQ(e.old_end_point, (tavok_widget_text_editor_core::TextPoint{3, 3}));
+  EXPECT_EQ(e.new_end_point, (tavok_widget_text_editor_core::TextPoint{2, 4}));
+}
+
+} // namespace
