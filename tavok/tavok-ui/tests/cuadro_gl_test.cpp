@@ -109,11 +109,12 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   EXPECT_EQ(pruebas::rasterizados(g()), 1u);
   EXPECT_EQ(runtime.state->last_gpu_work, false);
 
-  // No message: the kept raster is presented again.
+  // No message: the kept raster is presented again, twice.
   const auto retenidos = eventloop::perf::RETENIDOS.load();
   redibujar();
+  redibujar();
   EXPECT_EQ(g_vistas, 1);
-  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 2);
   EXPECT_EQ(pruebas::rasterizados(g()), 1u);
   color(cuadro(), 20, 20, {255, 0, 0});
 
@@ -239,6 +240,18 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   redibujar();
   EXPECT_EQ(pruebas::over_renders(g()), 1u);
   color(cuadro(), 50, 30, {0, 255, 0});
+
+  // The lost device's scratch texture is released with it; the next frame makes a new one.
+  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
+  {
+    CapturaSalida captura;
+    redibujar();
+  }
+  EXPECT_FALSE(pruebas::leer_over(g()));
+  redibujar();
+  EXPECT_EQ(pruebas::over_renders(g()), 2u);
+  color(cuadro(), 50, 30, {0, 255, 0});
+  color(cuadro(), 120, 100, {0, 0, 255});
 }
 
 TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {

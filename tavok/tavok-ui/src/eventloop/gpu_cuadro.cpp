@@ -52,6 +52,7 @@ void copiar_raster(Graficos& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
   g.copiador.copy(g.hal.device, encoder, g.raster->view, g.cuadro->target_view);
   g.hal.queue.submit(encoder.finish());
+  g.destino_es_raster = true;
 }
 
 double us(Reloj::time_point a, Reloj::time_point b) {
@@ -94,6 +95,7 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
   }
   g.raster->huella.reset();
   g.raster->vigente = false;
+  g.destino_es_raster = false;
   ++g.rasterizados;
   if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kNegro); !r)
     return std::unexpected(r.error().display());
@@ -106,7 +108,9 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
 std::expected<void, std::string> render_retenido(Graficos& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
   if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
-    copiar_raster(g);
+    // The frame texture outlives the present: when it still holds the raster, nothing to do.
+    if (!g.destino_es_raster)
+      copiar_raster(g);
     return {};
   }
   return render_principal(g, e, std::nullopt);
@@ -123,6 +127,7 @@ std::expected<void, std::string> render_overlay(Graficos& g, const platform::vec
 void olvidar_raster(Graficos& g) {
   if (g.raster)
     g.raster->vigente = false;
+  g.destino_es_raster = false;
 }
 
 void presentar(Graficos& g, const std::function<void()>& antes) {
@@ -289,8 +294,10 @@ ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
   }
   if (e.medir)
     r.fin_composite = Reloj::now();
-  if (r.trabajo)
+  if (r.trabajo) {
     cola.submit(encoder.finish());
+    g.destino_es_raster = false;
+  }
   return r;
 }
 

@@ -42,6 +42,7 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
 
 void redimensionar_superficie(Graficos& g, std::uint32_t ancho, std::uint32_t alto) {
   g.surface->resize(ancho, alto);
+  g.destino_es_raster = false;
 }
 
 std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
@@ -84,6 +85,7 @@ bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();
+  g.destino_es_raster = false;
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
                              secundarias, " secundaria/s).");

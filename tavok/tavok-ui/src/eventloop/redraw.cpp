@@ -274,7 +274,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
     x.over_paint_us = gpu.over_paint_us;
     x.over_tex_us = gpu.over_tex_us;
     x.over_raster_us = gpu.over_raster_us;
-    x.submit_us = us(gpu.fin_composite, fin_gpu);
+    x.submit_us = gpu.trabajo ? us(gpu.fin_composite, fin_gpu) : 0.0; // nothing submitted: no end
     x.present_us = us(fin_gpu, fin_present);
     x.acquire_us = m.acquire_us;
     x.entre_us = m.entre_us;
