@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <platform/unicode/utf8.h>
+
 namespace platform::json {
 
 namespace {
@@ -230,6 +232,30 @@ void write_f32s(PrettyWriter& w, std::span<const float> values) {
   for (const float v : values)
     w.f32(v);
   w.end_array();
+}
+
+Result<void> Char::read(Reader& r, char32_t& out, std::string_view) {
+  auto kind = r.peek();
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind != Kind::String)
+    return std::unexpected(r.invalid_type("a character"));
+  auto s = r.read_string();
+  if (!s)
+    return std::unexpected(s.error());
+  const unicode::Decoded d = s->empty() ? unicode::Decoded{} : unicode::decode(*s, 0);
+  if (d.length == 0 || d.length != s->size()) {
+    return std::unexpected(
+        r.error(messages::invalid_value(messages::describe_string(*s), "a character")));
+  }
+  out = d.code_point;
+  return {};
+}
+
+void Char::write(PrettyWriter& w, char32_t v) {
+  std::string s;
+  unicode::append_utf8(s, v);
+  w.string(s);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -217,5 +217,40 @@ TEST(RecordMapper, WritesEveryFieldInOrderAndReadsItBack) {
             "{\n  \"name\": \"a\",\n  \"at\": [\n    0.1,\n    2.0\n  ],\n  \"count\": null\n}");
 }
 
+struct Spot {
+  float x = 0, y = 0;
+  friend bool operator==(const Spot&, const Spot&) = default;
+};
+struct Mark {
+  char32_t ch = 0;
+  Spot at;
+  friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+constexpr auto kMark = record<Mark>(
+    "Mark", {field<&Mark::ch, Char>("ch"), field<&Mark::at, F32Tuple<&Spot::x, &Spot::y>>("at")});
+
+TEST(RecordMapper, CharactersAndFloatTuples) {
+  PrettyWriter w;
+  write_record(w, kMark, Mark{U'\U0001F30E', {1.5f, -2}});
+  EXPECT_EQ(w.text(), "{\n  \"ch\": \"\U0001F30E\",\n  \"at\": [\n    1.5,\n    -2.0\n  ]\n}");
+  Reader back(w.text());
+  EXPECT_EQ(read_record(back, kMark, Mark{}).value(), (Mark{U'\U0001F30E', {1.5f, -2}}));
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"ch": "ab", "at": [0, 0]})", "invalid value: string \"ab\", expected a character"},
+      {R"({"ch": "", "at": [0, 0]})", "invalid value: string \"\", expected a character"},
+      {R"({"ch": 7, "at": [0, 0]})", "expected a character"},
+      {R"({"ch": "a", "at": [0]})", "invalid length 1, expected an array of length 2"},
+      {R"({"ch": "a", "at": [0, 1e39]})", "expected a finite f32 for `at`"},
+  };
+  for (const auto& [text, want] : bad) {
+    Reader r(text);
+    auto got = read_record(r, kMark, Mark{});
+    ASSERT_FALSE(got) << text;
+    EXPECT_NE(got.error().message.find(want), std::string::npos) << got.error().message;
+  }
+}
+
 } // namespace
 } // namespace platform::json

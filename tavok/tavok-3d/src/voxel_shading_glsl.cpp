@@ -24,11 +24,19 @@ float compute_ao(ivec3 vox, vec3 n, vec3 p) {
   ivec3 base = vox + ivec3(ax);
   // s[0..3]: sides −t1, +t1, −t2, +t2; s[4..7]: corners (−,−), (+,−), (−,+), (+,+).
   float s[8];
+  ivec3 home = base >> BRICK_SHIFT;
+  uint home_slot = slot_at(home);
+  ivec3 home_origin = home_slot != 0u ? slot_origin(home_slot) : ivec3(0);
   for (int k = 0; k < 8; ++k) {
     int a = k < 4 ? ((k & 1) * 2 - 1) : (((k - 4) & 1) * 2 - 1);
     int b = k < 4 ? 0 : ((k - 4) >> 1) * 2 - 1;
     ivec3 off = k < 4 ? (k < 2 ? t1 * a : t2 * a) : t1 * a + t2 * b;
-    s[k] = solid(base + off);
+    ivec3 n = base + off;
+    // Most neighbours share the face's brick: its slot is looked up once.
+    s[k] = (n >> BRICK_SHIFT) == home && in_grid(n)
+               ? (home_slot != 0u && texelFetch(pool, home_origin + (n & BRICK_MASK), 0).a > 0.5
+                      ? 1.0 : 0.0)
+               : solid(n);
   }
   float a00 = (s[0] > 0.5 && s[2] > 0.5) ? 0.0 : (3.0 - (s[0] + s[2] + s[4])) / 3.0;
   float a10 = (s[1] > 0.5 && s[2] > 0.5) ? 0.0 : (3.0 - (s[1] + s[2] + s[5])) / 3.0;

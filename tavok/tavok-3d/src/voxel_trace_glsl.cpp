@@ -148,8 +148,9 @@ Hit trace(vec3 ro, vec3 rd, bool shadow) {
       vec3 tmf = ((vec3(v) + up) - ro) * inv;
       float tf = t_cell;
       vec3 nf = n_cell;
+      // Bricks are zero past the grid's edge, so leaving the brick also covers leaving the
+      // grid: the coarse march then ends outside it.
       for (int j = 0; j < 3 * b + 3; ++j) {
-        if (!in_grid(v)) return h;
         if ((v >> BRICK_SHIFT) != c) break;
         vec4 tx = texelFetch(pool, base + v, 0);
         if (tx.a > 0.5 && !(shadow && tx.a < 0.62)) return Hit(true, v, nf, tf);
@@ -300,6 +301,11 @@ EntHit trace_entities(vec3 ro, vec3 rd, float max_t) {
   vec3 inv = 1.0 / safe_dir(rd);
   int n = int(ent.count.x);
   for (int i = 0; i < n; ++i) {
+    // The y slab alone rejects most boxes (rays to the sky, boxes behind); it is exact: a
+    // hit needs the y interval to overlap (0.001, best).
+    float cy = ent.ents[i].pos.y, hy = ent.ents[i].half_ext.y;
+    float tcy = (cy - ro.y) * inv.y, thy = hy * abs(inv.y);
+    if (tcy + thy <= 0.001 || tcy - thy >= r.t) continue;
     vec3 c = ent.ents[i].pos.xyz, hx = ent.ents[i].half_ext.xyz;
     vec3 tc = (c - ro) * inv, th = hx * abs(inv);
     vec3 tmin = tc - th, tmax = tc + th;

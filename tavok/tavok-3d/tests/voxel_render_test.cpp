@@ -212,6 +212,43 @@ TEST(VoxelRender, PointLightBrightensTheFloorAtNight) {
   EXPECT_NEAR(luminance(pixel(frame(g, r, kTopDown), 32, 32)), lit, 3);
 }
 
+TEST(VoxelRender, SunShadowsPassThroughGlassButNotStone) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  const auto roofed = [](std::uint8_t roof_alpha) {
+    VoxelGrid grid = floor_grid({16, 8, 16});
+    for (std::uint32_t z = 0; z < 16; ++z)
+      for (std::uint32_t x = 0; x < 16; ++x)
+        grid.set_rgba(x, 6, z, {200, 200, 200}, roof_alpha);
+    return grid;
+  };
+  // From the side, below the roof, onto the floor's top faces; the sun straight above.
+  const Camera3d cam = Camera3d::orbit({0, -3, 0}, 0, 0.15f, 12);
+  VoxelRenderer glass(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, roofed(140));
+  glass.look.sun_dir = {0, 1, 0};
+  VoxelRenderer stone(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, roofed(255));
+  stone.look.sun_dir = {0, 1, 0};
+  const int lit = luminance(pixel(frame(g, glass, cam), 32, 32));
+  const int shaded = luminance(pixel(frame(g, stone, cam), 32, 32));
+  EXPECT_GT(lit, shaded + 50) << lit << " " << shaded;
+}
+
+TEST(VoxelRender, NightShowsTheMoonWhereTheSunWas) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid({8, 8, 8}));
+  r.look.fog_density = 0.004f;
+  // Looking straight at the sun from outside the grid.
+  const Camera3d at_sun = Camera3d::fly({0, 50, 0}, 0.96011f, 1.02266f);
+  const Rgba day = pixel(frame(g, r, at_sun), 32, 32);
+  EXPECT_TRUE(near(day, {255, 255, 255, 255}, 3)) << day; // the sun disc saturates
+  r.look.night = 1;
+  r.look.stars = 1;
+  r.look.moon_radius = 0.05f;
+  const Rgba moon = pixel(frame(g, r, at_sun), 32, 32);
+  EXPECT_TRUE(near(moon, {247, 242, 219, 255}, 3)) << moon;
+}
+
 TEST(VoxelRender, ZeroSizedFrameDrawsNothing) {
   Headless g;
   SKIP_WITHOUT_GPU(g);

@@ -1,134 +1,142 @@
-// JSON readers and writers of the plan records: 1. shared helpers (colours, points, lists,
-// characters); 2. the enums; 3. the records.
+// JSON readers and writers of the plan records: 1. codecs of the plan's value types;
+// 2. the record tables; 3. the enums; 4. the records.
 
 #include "velmorin_render_plan/plan_json.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
+#include <vector>
 
-#include "velmorin_core/json_record.h"
+#include "platform/json/record.h"
 
 namespace velmorin_render_plan {
 
-using velmorin_core::json_record::Field;
-using velmorin_core::json_record::into;
-using velmorin_core::json_record::read_f32_array;
-using velmorin_core::json_record::read_finite_f32;
-using velmorin_core::json_record::read_record;
-
 namespace {
 
-// ---- 1. shared helpers -----------------------------------------------------------------
+// ---- 1. codecs -------------------------------------------------------------------------
 
-json::Result<Rgba> read_rgba(json::Reader& r, std::string_view key) {
-  float v[4];
-  if (auto ok = read_f32_array(r, key, v); !ok)
-    return std::unexpected(ok.error());
-  return Rgba{v[0], v[1], v[2], v[3]};
-}
+using Color = json::F32Tuple<&Rgba::r, &Rgba::g, &Rgba::b, &Rgba::a>;
+using Point = json::F32Tuple<&Point2::x, &Point2::y>;
+using Points = json::List<Point>;
+using BoundsCodec =
+    json::F32Tuple<&Bounds::min_x, &Bounds::min_y, &Bounds::max_x, &Bounds::max_y>;
+using Mode = json::Via<read_render_mode, write_render_mode>;
 
-json::Result<Point2> read_point(json::Reader& r, std::string_view key) {
-  float v[2];
-  if (auto ok = read_f32_array(r, key, v); !ok)
-    return std::unexpected(ok.error());
-  return Point2{v[0], v[1]};
-}
-
-// A JSON array read element by element with `read_one(reader)`.
-template <class T, class ReadOne>
-json::Result<std::vector<T>> read_list(json::Reader& r, ReadOne&& read_one) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind != json::Kind::Array)
-    return std::unexpected(r.invalid_type("a sequence"));
-  if (auto ok = r.begin_array(); !ok)
-    return std::unexpected(ok.error());
-  std::vector<T> out;
-  while (true) {
-    auto more = r.has_next();
-    if (!more)
-      return std::unexpected(more.error());
-    if (!*more)
-      return out;
-    auto item = read_one(r);
-    if (!item)
-      return std::unexpected(item.error());
-    out.push_back(std::move(*item));
+// A polygon's corners: a list of points that must hold exactly four.
+struct Corners {
+  [[nodiscard]] static json::Result<void> read(json::Reader& r, std::array<Point2, 4>& out,
+                                               std::string_view key) {
+    std::vector<Point2> points;
+    if (auto ok = Points::read(r, points, key); !ok)
+      return ok;
+    if (points.size() != out.size()) {
+      return std::unexpected(
+          r.error(json::messages::invalid_length(points.size(), "an array of length 4")));
+    }
+    std::copy(points.begin(), points.end(), out.begin());
+    return {};
   }
-}
+  static void write(json::PrettyWriter& w, const std::array<Point2, 4>& points) {
+    w.begin_array();
+    for (const Point2& p : points)
+      Point::write(w, p);
+    w.end_array();
+  }
+};
 
-json::Result<std::vector<Point2>> read_points(json::Reader& r, std::string_view key) {
-  return read_list<Point2>(r, [&](json::Reader& rd) { return read_point(rd, key); });
-}
+// One layer's colour of a palette, a field of its own.
+template <RenderLayer L> struct LayerColor {
+  [[nodiscard]] static json::Result<void> read(json::Reader& r, std::array<Rgba, 5>& layers,
+                                               std::string_view key) {
+    return Color::read(r, layers[std::size_t(L)], key);
+  }
+  static void write(json::PrettyWriter& w, const std::array<Rgba, 5>& layers) {
+    Color::write(w, layers[std::size_t(L)]);
+  }
+};
 
-// The code point of a string of exactly one UTF-8 character; none otherwise.
-std::optional<char32_t> single_char(std::string_view s) {
-  if (s.empty())
-    return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  const std::size_t len = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-  if (s.size() != len)
-    return std::nullopt;
-  if (len == 1)
-    return char32_t(b0);
-  char32_t cp = b0 & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i)
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-  return cp;
-}
+// ---- 2. record tables ------------------------------------------------------------------
 
-json::Result<char32_t> read_char(json::Reader& r) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind != json::Kind::String)
-    return std::unexpected(r.invalid_type("a character"));
-  auto s = r.read_string();
-  if (!s)
-    return std::unexpected(s.error());
-  if (auto c = single_char(*s))
-    return *c;
-  return std::unexpected(
-      r.error(json::messages::invalid_value(json::messages::describe_string(*s), "a character")));
-}
+constexpr auto kQuad = json::record<Quad>(
+    "Quad", {json::field<&Quad::rgba, Color>("rgba"), json::field<&Quad::x, json::F32>("x"),
+             json::field<&Quad::y, json::F32>("y"), json::field<&Quad::w, json::F32>("w"),
+             json::field<&Quad::h, json::F32>("h"),
+             json::field<&Quad::depth, json::F32>("depth")});
 
-void write_rgba(json::PrettyWriter& w, const Rgba& c) {
-  w.begin_array();
-  for (float v : {c.r, c.g, c.b, c.a})
-    w.f32(v);
-  w.end_array();
-}
+constexpr auto kPolygon = json::record<Polygon>(
+    "Polygon",
+    {json::field<&Polygon::points, Corners>("points"), json::field<&Polygon::rgba, Color>("rgba"),
+     json::field<&Polygon::depth, json::F32>("depth")});
 
-void write_point(json::PrettyWriter& w, const Point2& p) {
-  w.begin_array();
-  w.f32(p.x);
-  w.f32(p.y);
-  w.end_array();
-}
+constexpr auto kGlyph = json::record<Glyph>(
+    "Glyph", {json::field<&Glyph::ch, json::Char>("ch"), json::field<&Glyph::x, json::F32>("x"),
+              json::field<&Glyph::y, json::F32>("y"),
+              json::field<&Glyph::size, json::F32>("size"),
+              json::field<&Glyph::rgba, Color>("rgba"),
+              json::field<&Glyph::depth, json::F32>("depth")});
 
-template <class Points> void write_points(json::PrettyWriter& w, const Points& ps) {
-  w.begin_array();
-  for (const Point2& p : ps)
-    write_point(w, p);
-  w.end_array();
-}
+// The sprite bodies read as "struct variant SpritePrim::Fill" and so on.
+constexpr auto kFill = json::record<sprite_prim::Fill>(
+    "variant SpritePrim::Fill", {json::field<&sprite_prim::Fill::points, Points>("points"),
+                                 json::field<&sprite_prim::Fill::rgba, Color>("rgba")});
 
-void key_f32(json::PrettyWriter& w, std::string_view k, float v) {
-  w.key(k);
-  w.f32(v);
-}
+constexpr auto kStroke = json::record<sprite_prim::Stroke>(
+    "variant SpritePrim::Stroke",
+    {json::field<&sprite_prim::Stroke::points, Points>("points"),
+     json::field<&sprite_prim::Stroke::width, json::F32>("width"),
+     json::field<&sprite_prim::Stroke::rgba, Color>("rgba")});
 
-void key_rgba(json::PrettyWriter& w, std::string_view k, const Rgba& c) {
-  w.key(k);
-  write_rgba(w, c);
-}
+constexpr auto kDisc = json::record<sprite_prim::Disc>(
+    "variant SpritePrim::Disc", {json::field<&sprite_prim::Disc::cx, json::F32>("cx"),
+                                 json::field<&sprite_prim::Disc::cy, json::F32>("cy"),
+                                 json::field<&sprite_prim::Disc::r, json::F32>("r"),
+                                 json::field<&sprite_prim::Disc::rgba, Color>("rgba")});
 
-// ---- 2. enums --------------------------------------------------------------------------
+constexpr auto kRenderPlan = json::record<RenderPlan>(
+    "RenderPlan",
+    {json::field<&RenderPlan::quads, json::List<json::Nested<kQuad>>>("quads"),
+     json::field<&RenderPlan::polygons, json::List<json::Nested<kPolygon>>>("polygons"),
+     json::field<&RenderPlan::glyphs, json::List<json::Nested<kGlyph>>>("glyphs"),
+     json::field<&RenderPlan::sprites,
+                 json::List<json::Via<read_sprite_prim, write_sprite_prim>>>("sprites"),
+     json::field<&RenderPlan::bounds, BoundsCodec>("bounds")});
+
+constexpr auto kPalette = json::record<Palette>(
+    "Palette",
+    {json::field<&Palette::background, Color>("background"),
+     json::field<&Palette::layers, LayerColor<RenderLayer::Materia>>("materia"),
+     json::field<&Palette::layers, LayerColor<RenderLayer::Psique>>("psique"),
+     json::field<&Palette::layers, LayerColor<RenderLayer::Poder>>("poder"),
+     json::field<&Palette::layers, LayerColor<RenderLayer::Oro>>("oro"),
+     json::field<&Palette::layers, LayerColor<RenderLayer::Degradacion>>("degradacion")});
+
+constexpr auto kViewport = json::record<Viewport>(
+    "Viewport", {json::field<&Viewport::min_x, json::F32>("min_x"),
+                 json::field<&Viewport::min_y, json::F32>("min_y"),
+                 json::field<&Viewport::max_x, json::F32>("max_x"),
+                 json::field<&Viewport::max_y, json::F32>("max_y")});
+
+using C = PlanConfig;
+constexpr auto kPlanConfig = json::record<PlanConfig>(
+    "PlanConfig", {json::field<&C::palette, json::Nested<kPalette>>("palette"),
+                   json::field<&C::agent_color, Color>("agent_color"),
+                   json::field<&C::area_color, Color>("area_color"),
+                   json::field<&C::base_color, Color>("base_color"),
+                   json::field<&C::sprite_color, Color>("sprite_color"),
+                   json::field<&C::shadow_color, Color>("shadow_color"),
+                   json::field<&C::shadow_dir, Point>("shadow_dir"),
+                   json::field<&C::radius_scale, json::F32>("radius_scale"),
+                   json::field<&C::agent_size, json::F32>("agent_size"),
+                   json::field<&C::agent_lift, json::F32>("agent_lift"),
+                   json::field<&C::sprite_size, json::F32>("sprite_size"),
+                   json::field<&C::sprite_lift, json::F32>("sprite_lift"),
+                   json::field<&C::terrace_levels, json::U32>("terrace_levels"),
+                   json::field<&C::terrace_threshold, json::F32>("terrace_threshold"),
+                   json::field<&C::mode, Mode>("mode"),
+                   json::field<&C::texture, json::Bool>("texture")});
+
+// ---- 3. enums --------------------------------------------------------------------------
 
 constexpr std::array<std::string_view, 5> kLayers = {"Materia", "Psique", "Poder", "Oro",
                                                      "Degradacion"};
@@ -142,87 +150,18 @@ RenderMode unit_mode(std::size_t index) {
   return render_mode::Composite{};
 }
 
-// ---- 3. record fields ------------------------------------------------------------------
-
-constexpr std::array<Field, 6> kQuadFields = {{{"rgba"}, {"x"}, {"y"}, {"w"}, {"h"}, {"depth"}}};
-constexpr std::array<Field, 3> kPolygonFields = {{{"points"}, {"rgba"}, {"depth"}}};
-constexpr std::array<Field, 6> kGlyphFields = {
-    {{"ch"}, {"x"}, {"y"}, {"size"}, {"rgba"}, {"depth"}}};
-constexpr std::array<Field, 2> kFillFields = {{{"points"}, {"rgba"}}};
-constexpr std::array<Field, 3> kStrokeFields = {{{"points"}, {"width"}, {"rgba"}}};
-constexpr std::array<Field, 4> kDiscFields = {{{"cx"}, {"cy"}, {"r"}, {"rgba"}}};
-constexpr std::array<Field, 5> kPlanFields = {
-    {{"quads"}, {"polygons"}, {"glyphs"}, {"sprites"}, {"bounds"}}};
-constexpr std::array<Field, 6> kPaletteFields = {
-    {{"background"}, {"materia"}, {"psique"}, {"poder"}, {"oro"}, {"degradacion"}}};
-constexpr std::array<Field, 4> kViewportFields = {{{"min_x"}, {"min_y"}, {"max_x"}, {"max_y"}}};
-constexpr std::array<Field, 16> kConfigFields = {{{"palette"},
-                                                  {"agent_color"},
-                                                  {"area_color"},
-                                                  {"base_color"},
-                                                  {"sprite_color"},
-                                                  {"shadow_color"},
-                                                  {"shadow_dir"},
-                                                  {"radius_scale"},
-                                                  {"agent_size"},
-                                                  {"agent_lift"},
-                                                  {"sprite_size"},
-                                                  {"sprite_lift"},
-                                                  {"terrace_levels"},
-                                                  {"terrace_threshold"},
-                                                  {"mode"},
-                                                  {"texture"}}};
-
-json::Result<Bounds> read_bounds(json::Reader& r) {
-  float v[4];
-  if (auto ok = read_f32_array(r, "bounds", v); !ok)
-    return std::unexpected(ok.error());
-  return Bounds{v[0], v[1], v[2], v[3]};
-}
-
-json::Result<sprite_prim::Fill> read_fill(json::Reader& r) {
-  return read_record(
-      r, "struct variant SpritePrim::Fill", "struct variant SpritePrim::Fill with 2 elements",
-      kFillFields, sprite_prim::Fill{},
-      [](json::Reader& rd, sprite_prim::Fill& f, std::size_t i) -> json::Result<void> {
-        if (i == 0)
-          return into(f.points, [&] { return read_points(rd, "points"); });
-        return into(f.rgba, [&] { return read_rgba(rd, "rgba"); });
-      });
-}
-
-json::Result<sprite_prim::Stroke> read_stroke(json::Reader& r) {
-  return read_record(
-      r, "struct variant SpritePrim::Stroke", "struct variant SpritePrim::Stroke with 3 elements",
-      kStrokeFields, sprite_prim::Stroke{},
-      [](json::Reader& rd, sprite_prim::Stroke& s, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return into(s.points, [&] { return read_points(rd, "points"); });
-        case 1:
-          return into(s.width, [&] { return read_finite_f32(rd, "width"); });
-        default:
-          return into(s.rgba, [&] { return read_rgba(rd, "rgba"); });
-        }
-      });
-}
-
-json::Result<sprite_prim::Disc> read_disc(json::Reader& r) {
-  return read_record(
-      r, "struct variant SpritePrim::Disc", "struct variant SpritePrim::Disc with 4 elements",
-      kDiscFields, sprite_prim::Disc{},
-      [](json::Reader& rd, sprite_prim::Disc& d, std::size_t i) -> json::Result<void> {
-        if (i == 3)
-          return into(d.rgba, [&] { return read_rgba(rd, "rgba"); });
-        float* const fields[3] = {&d.cx, &d.cy, &d.r};
-        return into(*fields[i], [&] { return read_finite_f32(rd, kDiscFields[i].key); });
-      });
+template <class T, std::size_t N>
+json::Result<SpritePrim> read_prim(json::Reader& r, const json::Record<T, N>& table) {
+  auto v = json::read_record(r, table, T{});
+  if (!v)
+    return std::unexpected(std::move(v.error()));
+  return SpritePrim(std::move(*v));
 }
 
 } // namespace
 
 json::Result<RenderLayer> read_render_layer(json::Reader& r) {
-  auto index = velmorin_core::json_record::read_unit_enum(r, "enum RenderLayer", kLayers);
+  auto index = json::read_unit_enum(r, "enum RenderLayer", kLayers);
   if (!index)
     return std::unexpected(index.error());
   return RenderLayer(*index);
@@ -236,7 +175,7 @@ json::Result<RenderMode> read_render_mode(json::Reader& r) {
     auto name = r.read_string();
     if (!name)
       return std::unexpected(name.error());
-    auto index = velmorin_core::json_record::variant_index(r, *name, kModes);
+    auto index = json::variant_index(r, *name, kModes);
     if (!index)
       return std::unexpected(index.error());
     if (*index == 1)
@@ -246,7 +185,7 @@ json::Result<RenderMode> read_render_mode(json::Reader& r) {
   }
   if (*kind != json::Kind::Object)
     return std::unexpected(r.invalid_type("enum RenderMode"));
-  auto index = velmorin_core::json_record::begin_variant(r, kModes);
+  auto index = json::begin_variant(r, kModes);
   if (!index)
     return std::unexpected(index.error());
   json::Result<RenderMode> mode = unit_mode(*index);
@@ -269,140 +208,17 @@ json::Result<SpritePrim> read_sprite_prim(json::Reader& r) {
     return std::unexpected(kind.error());
   if (*kind != json::Kind::Object)
     return std::unexpected(r.invalid_type("enum SpritePrim"));
-  auto index = velmorin_core::json_record::begin_variant(r, kPrims);
+  auto index = json::begin_variant(r, kPrims);
   if (!index)
     return std::unexpected(index.error());
-  json::Result<SpritePrim> prim = std::unexpected(json::Error{});
-  switch (*index) {
-  case 0:
-    prim = read_fill(r);
-    break;
-  case 1:
-    prim = read_stroke(r);
-    break;
-  default:
-    prim = read_disc(r);
-    break;
-  }
+  json::Result<SpritePrim> prim = *index == 0   ? read_prim(r, kFill)
+                                  : *index == 1 ? read_prim(r, kStroke)
+                                                : read_prim(r, kDisc);
   if (!prim)
     return prim;
   if (auto ok = r.end_variant_object(); !ok)
     return std::unexpected(ok.error());
   return prim;
-}
-
-json::Result<Quad> read_quad(json::Reader& r) {
-  return read_record(r, "struct Quad", "struct Quad with 6 elements", kQuadFields, Quad{},
-                     [](json::Reader& rd, Quad& q, std::size_t i) -> json::Result<void> {
-                       if (i == 0)
-                         return into(q.rgba, [&] { return read_rgba(rd, "rgba"); });
-                       float* const fields[6] = {nullptr, &q.x, &q.y, &q.w, &q.h, &q.depth};
-                       return into(*fields[i],
-                                   [&] { return read_finite_f32(rd, kQuadFields[i].key); });
-                     });
-}
-
-json::Result<Polygon> read_polygon(json::Reader& r) {
-  return read_record(
-      r, "struct Polygon", "struct Polygon with 3 elements", kPolygonFields, Polygon{},
-      [](json::Reader& rd, Polygon& p, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0: {
-          auto pts = read_points(rd, "points");
-          if (!pts)
-            return std::unexpected(pts.error());
-          if (pts->size() != 4)
-            return std::unexpected(
-                rd.error(json::messages::invalid_length(pts->size(), "an array of length 4")));
-          std::copy(pts->begin(), pts->end(), p.points.begin());
-          return {};
-        }
-        case 1:
-          return into(p.rgba, [&] { return read_rgba(rd, "rgba"); });
-        default:
-          return into(p.depth, [&] { return read_finite_f32(rd, "depth"); });
-        }
-      });
-}
-
-json::Result<Glyph> read_glyph(json::Reader& r) {
-  return read_record(r, "struct Glyph", "struct Glyph with 6 elements", kGlyphFields, Glyph{},
-                     [](json::Reader& rd, Glyph& g, std::size_t i) -> json::Result<void> {
-                       if (i == 0)
-                         return into(g.ch, [&] { return read_char(rd); });
-                       if (i == 4)
-                         return into(g.rgba, [&] { return read_rgba(rd, "rgba"); });
-                       float* const fields[6] = {nullptr, &g.x, &g.y, &g.size, nullptr, &g.depth};
-                       return into(*fields[i],
-                                   [&] { return read_finite_f32(rd, kGlyphFields[i].key); });
-                     });
-}
-
-json::Result<RenderPlan> read_render_plan(json::Reader& r) {
-  return read_record(
-      r, "struct RenderPlan", "struct RenderPlan with 5 elements", kPlanFields, RenderPlan{},
-      [](json::Reader& rd, RenderPlan& p, std::size_t i) -> json::Result<void> {
-        switch (i) {
-        case 0:
-          return into(p.quads, [&] { return read_list<Quad>(rd, read_quad); });
-        case 1:
-          return into(p.polygons, [&] { return read_list<Polygon>(rd, read_polygon); });
-        case 2:
-          return into(p.glyphs, [&] { return read_list<Glyph>(rd, read_glyph); });
-        case 3:
-          return into(p.sprites, [&] { return read_list<SpritePrim>(rd, read_sprite_prim); });
-        default:
-          return into(p.bounds, [&] { return read_bounds(rd); });
-        }
-      });
-}
-
-json::Result<Palette> read_palette(json::Reader& r) {
-  return read_record(r, "struct Palette", "struct Palette with 6 elements", kPaletteFields,
-                     Palette{},
-                     [](json::Reader& rd, Palette& p, std::size_t i) -> json::Result<void> {
-                       Rgba& slot = i == 0 ? p.background : p.layers[i - 1];
-                       return into(slot, [&] { return read_rgba(rd, kPaletteFields[i].key); });
-                     });
-}
-
-json::Result<Viewport> read_viewport(json::Reader& r) {
-  return read_record(
-      r, "struct Viewport", "struct Viewport with 4 elements", kViewportFields, Viewport{},
-      [](json::Reader& rd, Viewport& v, std::size_t i) -> json::Result<void> {
-        float* const fields[4] = {&v.min_x, &v.min_y, &v.max_x, &v.max_y};
-        return into(*fields[i], [&] { return read_finite_f32(rd, kViewportFields[i].key); });
-      });
-}
-
-json::Result<PlanConfig> read_plan_config(json::Reader& r) {
-  return read_record(r, "struct PlanConfig", "struct PlanConfig with 16 elements", kConfigFields,
-                     PlanConfig{},
-                     [](json::Reader& rd, PlanConfig& c, std::size_t i) -> json::Result<void> {
-                       const std::string_view key = kConfigFields[i].key;
-                       Rgba* const colors[6] = {nullptr,       &c.agent_color,  &c.area_color,
-                                                &c.base_color, &c.sprite_color, &c.shadow_color};
-                       float* const numbers[14] = {nullptr,        nullptr,
-                                                   nullptr,        nullptr,
-                                                   nullptr,        nullptr,
-                                                   nullptr,        &c.radius_scale,
-                                                   &c.agent_size,  &c.agent_lift,
-                                                   &c.sprite_size, &c.sprite_lift,
-                                                   nullptr,        &c.terrace_threshold};
-                       if (i == 0)
-                         return into(c.palette, [&] { return read_palette(rd); });
-                       if (i < 6)
-                         return into(*colors[i], [&] { return read_rgba(rd, key); });
-                       if (i == 6)
-                         return into(c.shadow_dir, [&] { return read_point(rd, key); });
-                       if (i == 12)
-                         return into(c.terrace_levels, [&] { return rd.read_u32(); });
-                       if (i == 14)
-                         return into(c.mode, [&] { return read_render_mode(rd); });
-                       if (i == 15)
-                         return into(c.texture, [&] { return rd.read_bool(); });
-                       return into(*numbers[i], [&] { return read_finite_f32(rd, key); });
-                     });
 }
 
 void write_render_layer(json::PrettyWriter& w, RenderLayer l) {
@@ -423,120 +239,60 @@ void write_render_mode(json::PrettyWriter& w, const RenderMode& m) {
 void write_sprite_prim(json::PrettyWriter& w, const SpritePrim& s) {
   w.begin_object();
   w.key(kPrims[s.index()]);
-  w.begin_object();
   if (const auto* f = std::get_if<sprite_prim::Fill>(&s)) {
-    w.key("points");
-    write_points(w, f->points);
-    key_rgba(w, "rgba", f->rgba);
+    json::write_record(w, kFill, *f);
   } else if (const auto* st = std::get_if<sprite_prim::Stroke>(&s)) {
-    w.key("points");
-    write_points(w, st->points);
-    key_f32(w, "width", st->width);
-    key_rgba(w, "rgba", st->rgba);
+    json::write_record(w, kStroke, *st);
   } else if (const auto* d = std::get_if<sprite_prim::Disc>(&s)) {
-    key_f32(w, "cx", d->cx);
-    key_f32(w, "cy", d->cy);
-    key_f32(w, "r", d->r);
-    key_rgba(w, "rgba", d->rgba);
+    json::write_record(w, kDisc, *d);
   }
   w.end_object();
-  w.end_object();
+}
+
+// ---- 4. records ------------------------------------------------------------------------
+
+json::Result<Quad> read_quad(json::Reader& r) {
+  return json::read_record(r, kQuad, Quad{});
+}
+json::Result<Polygon> read_polygon(json::Reader& r) {
+  return json::read_record(r, kPolygon, Polygon{});
+}
+json::Result<Glyph> read_glyph(json::Reader& r) {
+  return json::read_record(r, kGlyph, Glyph{});
+}
+json::Result<RenderPlan> read_render_plan(json::Reader& r) {
+  return json::read_record(r, kRenderPlan, RenderPlan{});
+}
+json::Result<Palette> read_palette(json::Reader& r) {
+  return json::read_record(r, kPalette, Palette{});
+}
+json::Result<Viewport> read_viewport(json::Reader& r) {
+  return json::read_record(r, kViewport, Viewport{});
+}
+json::Result<PlanConfig> read_plan_config(json::Reader& r) {
+  return json::read_record(r, kPlanConfig, PlanConfig{});
 }
 
 void write_quad(json::PrettyWriter& w, const Quad& q) {
-  w.begin_object();
-  key_rgba(w, "rgba", q.rgba);
-  key_f32(w, "x", q.x);
-  key_f32(w, "y", q.y);
-  key_f32(w, "w", q.w);
-  key_f32(w, "h", q.h);
-  key_f32(w, "depth", q.depth);
-  w.end_object();
+  json::write_record(w, kQuad, q);
 }
-
 void write_polygon(json::PrettyWriter& w, const Polygon& p) {
-  w.begin_object();
-  w.key("points");
-  write_points(w, p.points);
-  key_rgba(w, "rgba", p.rgba);
-  key_f32(w, "depth", p.depth);
-  w.end_object();
+  json::write_record(w, kPolygon, p);
 }
-
 void write_glyph(json::PrettyWriter& w, const Glyph& g) {
-  w.begin_object();
-  w.key("ch");
-  w.string(to_utf8(g.ch));
-  key_f32(w, "x", g.x);
-  key_f32(w, "y", g.y);
-  key_f32(w, "size", g.size);
-  key_rgba(w, "rgba", g.rgba);
-  key_f32(w, "depth", g.depth);
-  w.end_object();
+  json::write_record(w, kGlyph, g);
 }
-
 void write_render_plan(json::PrettyWriter& w, const RenderPlan& plan) {
-  const auto list = [&](std::string_view key, const auto& items, auto write_one) {
-    w.key(key);
-    w.begin_array();
-    for (const auto& item : items)
-      write_one(w, item);
-    w.end_array();
-  };
-  w.begin_object();
-  list("quads", plan.quads, write_quad);
-  list("polygons", plan.polygons, write_polygon);
-  list("glyphs", plan.glyphs, write_glyph);
-  list("sprites", plan.sprites, write_sprite_prim);
-  w.key("bounds");
-  w.begin_array();
-  for (float v : {plan.bounds.min_x, plan.bounds.min_y, plan.bounds.max_x, plan.bounds.max_y})
-    w.f32(v);
-  w.end_array();
-  w.end_object();
+  json::write_record(w, kRenderPlan, plan);
 }
-
 void write_palette(json::PrettyWriter& w, const Palette& p) {
-  w.begin_object();
-  key_rgba(w, "background", p.background);
-  for (std::size_t k = 0; k < 5; ++k)
-    key_rgba(w, kPaletteFields[k + 1].key, p.layers[k]);
-  w.end_object();
+  json::write_record(w, kPalette, p);
 }
-
 void write_viewport(json::PrettyWriter& w, const Viewport& v) {
-  w.begin_object();
-  key_f32(w, "min_x", v.min_x);
-  key_f32(w, "min_y", v.min_y);
-  key_f32(w, "max_x", v.max_x);
-  key_f32(w, "max_y", v.max_y);
-  w.end_object();
+  json::write_record(w, kViewport, v);
 }
-
 void write_plan_config(json::PrettyWriter& w, const PlanConfig& c) {
-  w.begin_object();
-  w.key("palette");
-  write_palette(w, c.palette);
-  key_rgba(w, "agent_color", c.agent_color);
-  key_rgba(w, "area_color", c.area_color);
-  key_rgba(w, "base_color", c.base_color);
-  key_rgba(w, "sprite_color", c.sprite_color);
-  key_rgba(w, "shadow_color", c.shadow_color);
-  w.key("shadow_dir");
-  write_point(w, c.shadow_dir);
-  key_f32(w, "radius_scale", c.radius_scale);
-  key_f32(w, "agent_size", c.agent_size);
-  key_f32(w, "agent_lift", c.agent_lift);
-  key_f32(w, "sprite_size", c.sprite_size);
-  key_f32(w, "sprite_lift", c.sprite_lift);
-  w.key("terrace_levels");
-  w.u64(c.terrace_levels);
-  key_f32(w, "terrace_threshold", c.terrace_threshold);
-  w.key("mode");
-  write_render_mode(w, c.mode);
-  w.key("texture");
-  w.boolean(c.texture);
-  w.end_object();
+  json::write_record(w, kPlanConfig, c);
 }
 
 } // namespace velmorin_render_plan

@@ -240,6 +240,31 @@ struct F32Array {
   }
 };
 
+// A record of floats written as an array of them in the order of `Members` ([r, g, b, a]),
+// read as exactly that many (F32 each).
+template <auto... Members> struct F32Tuple {
+  template <class T>
+  [[nodiscard]] static Result<void> read(Reader& r, T& out, std::string_view key) {
+    std::array<float, sizeof...(Members)> v{};
+    if (auto ok = read_f32s(r, v, key); !ok)
+      return ok;
+    std::size_t i = 0;
+    ((out.*Members = v[i++]), ...);
+    return {};
+  }
+  template <class T> static void write(PrettyWriter& w, const T& value) {
+    const std::array<float, sizeof...(Members)> v{value.*Members...};
+    write_f32s(w, v);
+  }
+};
+
+// One character: a string of exactly one UTF-8 sequence; "a character" is the expectation
+// text.
+struct Char {
+  [[nodiscard]] static Result<void> read(Reader& r, char32_t& out, std::string_view key);
+  static void write(PrettyWriter& w, char32_t v);
+};
+
 // A sequence of values, each read and written by `Codec`; a read replaces the whole list.
 template <class Codec> struct List {
   template <class T>

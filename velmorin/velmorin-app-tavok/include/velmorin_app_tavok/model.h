@@ -1,0 +1,309 @@
+#pragma once
+// The simulator's state and its messages. All state lives in `Model`, which the runtime
+// moves through `Velmorin::update` with one `Msg` at a time.
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "nurel_config/record.h"
+#include "nurel_config/watcher.h"
+#include "tavok_clipboard/system_clipboard.h"
+#include "tavok_entrada/key.h"
+#include "tavok_motion/tween.h"
+#include "tavok_theme/theme.h"
+#include "velmorin_app_tavok/ensemble.h"
+#include "velmorin_app_tavok/lab.h"
+#include "velmorin_app_tavok/pending_widgets.h"
+#include "velmorin_app_tavok/phasediag.h"
+#include "velmorin_app_tavok/slots.h"
+#include "velmorin_app_tavok/view3d.h"
+#include "velmorin_control/controller.h"
+#include "velmorin_core/psi_metrics.h"
+#include "velmorin_iso/iso.h"
+#include "velmorin_render_plan/plan.h"
+#include "velmorin_sim/phase.h"
+#include "velmorin_sim/sim.h"
+
+namespace velmorin_app_tavok {
+
+enum class PanelTab : std::uint8_t { Mundo = 0, Conceptos = 1, Psi = 2, Lab = 3, Vista = 4 };
+
+// Largest scroll of the side panel per tab, in pixels.
+[[nodiscard]] float panel_scroll_limit(PanelTab tab);
+
+// An unsigned index whose largest value means "no item".
+inline constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
+
+// Every message, in declaration order (the index of each alternative is its number).
+struct Msg {
+  struct PsiReady {
+    std::uint64_t seq = 0;
+    velmorin_core::PsiMetrics metrics;
+  };
+  struct PlanReady {
+    std::uint64_t fingerprint = 0;
+    std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
+  };
+  struct Tick {};
+  struct TogglePlay {};
+  struct Reseed {};
+  struct ToggleStability {};
+  struct TargetDelta {
+    float d = 0;
+  };
+  struct ClearConcepts {};
+  struct SeedPack {};
+  struct SelectConcept {
+    std::size_t index = 0;
+  };
+  struct DeselectConcept {};
+  struct ModDelta {
+    std::uint8_t layer = 0; // 0 materia, 1 psique, 2 poder, 3 oro
+    float d = 0;
+  };
+  struct RadiusDelta {
+    float d = 0;
+  };
+  struct DeleteConcept {};
+  struct ParamDelta {
+    ParamSlot slot = ParamSlot::ClimbCost;
+    float d = 0;
+  };
+  struct ZWeightDelta {
+    std::uint8_t index = 0; // materia, psique, poder, oro, degradacion
+    float d = 0;
+  };
+  struct SavePack {};
+  struct LoadPack {};
+  struct CreateConcept {};
+  struct MapClick {
+    float x = 0, y = 0; // cells
+  };
+  struct SyncRelief {};
+  struct ToggleAndina {};
+  struct ToggleHack {};
+  struct CycleTrigger {};
+  struct CycleAction {};
+  struct HackValueDelta {
+    float d = 0;
+  };
+  struct HackDurationDelta {
+    float d = 0;
+  };
+  struct CycleSprite {};
+  struct MoveConcept {
+    float dx = 0, dy = 0; // cells
+  };
+  struct Pan {
+    float dx = 0, dy = 0; // pixels
+  };
+  struct Zoom {
+    float steps = 0;
+  };
+  struct ResetCamera {};
+  struct StartRename {};
+  struct EndRename {};
+  struct RenameKey {
+    tavok_entrada::KeyEvent key;
+  };
+  struct IdField {
+    TextInputEvent event;
+  };
+  struct NextScenario {};
+  struct LoadScenario {};
+  struct CycleRenderMode {};
+  struct ToggleTrails {};
+  struct ToggleTexture {};
+  struct ScrubDelta {
+    float d = 0;
+  };
+  struct RewindHome {};
+  struct ConfigChanged {
+    nurel_config::NurelConfig config;
+  };
+  struct ToggleBigFive {};
+  struct TogglePsiPolicy {};
+  struct SelectTab {
+    PanelTab tab = PanelTab::Mundo;
+  };
+  struct ScrollPanel {
+    float d = 0; // wheel steps
+  };
+  struct ToggleMode3d {};
+  struct Orbit {
+    float dx = 0, dy = 0;
+  };
+  struct Zoom3d {
+    float v = 0;
+  };
+  struct DismissHint {};
+  struct MenuOpen {
+    std::optional<std::size_t> menu;
+  };
+  struct MenuCommand {
+    std::string id;
+  };
+  struct MenuNav {
+    std::int32_t d = 0;
+  };
+  struct MenuActivate {};
+  struct Noop {};
+  struct EditMenuStep {
+    std::int32_t d = 0;
+  };
+  struct EditMenuActivate {};
+  struct OpenEditMenu {
+    float x = 0, y = 0;
+  };
+  struct EditMenuAction {
+    std::uint8_t action = 0;
+  };
+  struct CloseMenus {};
+  struct ToastExpire {
+    std::uint64_t id = 0;
+  };
+  struct PhaseAxisX {};
+  struct PhaseAxisY {};
+  struct PhaseOrder {};
+  struct PhaseSteps {
+    std::int32_t d = 0;
+  };
+  struct PhaseTicks {
+    std::int32_t d = 0;
+  };
+  struct PhaseReps {
+    std::int32_t d = 0;
+  };
+  struct PhaseView {};
+  struct PhaseLiveConcepts {};
+  struct PhaseFreeze {};
+  struct PhaseClearBaseline {};
+  struct ToggleEnsemble {};
+  struct BandReady {
+    BandSample sample;
+  };
+  struct PhaseRun {};
+  struct PhaseProgress {
+    std::size_t done = 0, total = 0;
+  };
+  struct PhaseResult {
+    velmorin_sim::phase::PhaseMatrix matrix;
+  };
+
+  using Variant = std::variant<
+      PsiReady, PlanReady, Tick, TogglePlay, Reseed, ToggleStability, TargetDelta, ClearConcepts,
+      SeedPack, SelectConcept, DeselectConcept, ModDelta, RadiusDelta, DeleteConcept, ParamDelta,
+      ZWeightDelta, SavePack, LoadPack, CreateConcept, MapClick, SyncRelief, ToggleAndina,
+      ToggleHack, CycleTrigger, CycleAction, HackValueDelta, HackDurationDelta, CycleSprite,
+      MoveConcept, Pan, Zoom, ResetCamera, StartRename, EndRename, RenameKey, IdField,
+      NextScenario, LoadScenario, CycleRenderMode, ToggleTrails, ToggleTexture, ScrubDelta,
+      RewindHome, ConfigChanged, ToggleBigFive, TogglePsiPolicy, SelectTab, ScrollPanel,
+      ToggleMode3d, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
+      Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
+      ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
+      PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
+      PhaseRun, PhaseProgress, PhaseResult>;
+
+  Variant v;
+
+  Msg() : v(Noop{}) {}
+  template <class T>
+    requires std::is_constructible_v<Variant, T&&> &&
+             (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
+  Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
+};
+static_assert(std::variant_size_v<Msg::Variant> == 78);
+
+// A slider-fed field. A slider reports the running total of its drag; the field's value at
+// the drag's first move is remembered so that the field follows start + total.
+struct SliderField {
+  enum Kind : std::uint8_t {
+    Param,        // index: the ParamSlot
+    ZWeight,      // index: the weight
+    Target,       // the stability target
+    Scrub,        // the rewind offset
+    Mod,          // index: the modifier of the selected concept
+    Radius,       // of the selected concept
+    HackValue,    // trigger threshold of the selected concept
+    HackDuration, // of the selected concept
+  };
+  Kind kind = Param;
+  std::uint8_t index = 0;
+  bool operator==(const SliderField&) const = default;
+};
+
+struct SliderDrag {
+  SliderField field;
+  std::size_t concept_index = kNoIndex; // the concept a concept field belongs to
+  float start = 0;                      // the field's value at the drag's first move
+  float last_total = 0;
+};
+
+struct Model {
+  velmorin_sim::Sim sim;
+  phasediag::PhaseLab phase;
+  std::optional<std::size_t> selected;
+  TextInputState id_input;
+  bool renaming = false;
+  tavok_clipboard::SystemClipboard clipboard;
+  std::optional<std::size_t> open_menu;
+  std::size_t menu_highlight = kNoIndex;
+  tavok_motion::Tween<float> menu_anim;
+  std::optional<std::pair<float, float>> edit_menu_at;
+  std::size_t edit_highlight = kNoIndex;
+  tavok_motion::Tween<float> edit_menu_anim;
+  std::optional<ensemble::EnsembleActor> ensemble;
+  lab::LabHistory lab;
+  lab::LabBand band;
+  std::vector<Toast> toasts;
+  std::uint64_t toast_seq = 0;
+  std::optional<nurel_config::ConfigWatcher> config_watcher;
+  velmorin_render_plan::PlanConfig plan_config;
+  std::optional<velmorin_control::StabilityController> stability;
+  float target_n = 1200.0f;
+  tavok_theme::Theme theme;
+  std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
+  bool plan_in_flight = false;
+  std::uint64_t plan_fingerprint = 0;
+  std::shared_ptr<view3d::View3dCell> view3d;
+  velmorin_iso::IsoProjector projector;
+  std::pair<float, float> pan{0.0f, 0.0f};
+  std::size_t scenario_index = 0;
+  velmorin_core::PsiMetrics psi_metrics;
+  std::uint64_t psi_seq = 0;
+  bool psi_in_flight = false;
+  velmorin_iso::ZWeights zweights;
+  float panel_scroll = 0;
+  float cam_yaw = 0.6981317f;
+  float cam_pitch = 0.5585054f;
+  float cam_dist = 336.0f;
+  bool sync_relief = false;
+  bool trails = false;
+  bool hint_dismissed = false;
+  bool mode_3d = false;
+  PanelTab panel_tab = PanelTab::Mundo;
+  std::optional<SliderDrag> slider_drag; // the slider drag under way, if any
+
+  // The selected concept when the index is present and in range.
+  [[nodiscard]] velmorin_core::Concepto* selected_concepto();
+};
+
+// The simulator's start parameters.
+[[nodiscard]] velmorin_core::SimParams start_params();
+// The relief used without saved weights.
+[[nodiscard]] velmorin_iso::ZWeights start_zweights();
+// A tween that has finished at 1.0, so an overlay drawn with it is fully open.
+[[nodiscard]] tavok_motion::Tween<float> finished_tween();
+
+// The model `init` builds, without the clock and the watcher: the world of `seed` with
+// `concepts`, the parameters and weights given, every other field at its start value.
+[[nodiscard]] Model make_model(velmorin_sim::Sim sim, velmorin_iso::ZWeights weights,
+                               tavok_theme::Theme theme);
+
+} // namespace velmorin_app_tavok

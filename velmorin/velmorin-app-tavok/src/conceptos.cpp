@@ -1,0 +1,194 @@
+// Placing, shaping, renaming and removing the concepts of the live world.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "handlers.h"
+#include "velmorin_app_tavok/packs.h"
+
+namespace velmorin_app_tavok {
+
+namespace {
+
+float clamp_or(float v, float lo, float hi, float nan_value) {
+  return std::isnan(v) ? nan_value : std::clamp(v, lo, hi);
+}
+
+// clamp(v, lo, hi) as a whole number; NaN and negatives give lo.
+std::uint32_t clamp_whole(float v, float lo, float hi) {
+  return static_cast<std::uint32_t>(clamp_or(v, lo, hi, lo));
+}
+
+} // namespace
+
+void sim::spawn_concepto_at(Model& model, float x, float y) {
+  auto& pack = model.sim.world.conceptos;
+  velmorin_core::Concepto c;
+  c.id = "nuevo-" + std::to_string(pack.items.size() + 1);
+  c.sprite_id = 0;
+  c.pos_x = clamp_or(x, 0.0f, 239.0f, 0.0f);
+  c.pos_y = clamp_or(y, 0.0f, 239.0f, 0.0f);
+  c.radius = 4.0f;
+  model.selected = pack.add(std::move(c));
+}
+
+namespace handlers {
+
+void apply(Model& model, Msg::ClearConcepts&, const Handle&) {
+  model.sim.world.conceptos.clear();
+  reset_hack_timers(model);
+  model.selected.reset();
+}
+
+void apply(Model& model, Msg::SeedPack&, const Handle&) {
+  model.sim.world.conceptos = packs::default_conceptos();
+  model.selected.reset();
+}
+
+void apply(Model& model, Msg::SelectConcept& msg, const Handle&) {
+  if (msg.index < model.sim.world.conceptos.items.size())
+    model.selected = msg.index;
+}
+
+void apply(Model& model, Msg::DeselectConcept&, const Handle&) { model.selected.reset(); }
+
+void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr || msg.layer > 3)
+    return;
+  float* fields[] = {&c->mods.materia, &c->mods.psique, &c->mods.poder, &c->mods.oro};
+  float& field = *fields[msg.layer];
+  const float v = drag_value(model, {SliderField::Mod, msg.layer}, field, msg.d);
+  field = clamp_or(v, -1.0f, 1.0f, 0.0f);
+}
+
+void apply(Model& model, Msg::RadiusDelta& msg, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr)
+    return;
+  const float v = drag_value(model, {SliderField::Radius, 0}, c->radius, msg.d);
+  c->radius = clamp_or(v, 0.5f, 20.0f, 0.5f);
+}
+
+void apply(Model& model, Msg::DeleteConcept&, const Handle&) {
+  const auto index = std::exchange(model.selected, std::nullopt);
+  auto& pack = model.sim.world.conceptos;
+  if (!index || *index >= pack.items.size())
+    return;
+  pack.remove(*index);
+  reset_hack_timers(model);
+}
+
+void apply(Model& model, Msg::CreateConcept&, const Handle&) {
+  sim::spawn_concepto_at(model, 120.0f, 120.0f);
+}
+
+void apply(Model& model, Msg::MapClick& msg, const Handle&) {
+  model.hint_dismissed = true;
+  const auto& items = model.sim.world.conceptos.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const float r = std::min(items[i].radius, 3.0f);
+    const float dx = items[i].pos_x - msg.x;
+    const float dy = items[i].pos_y - msg.y;
+    if (dx * dx + dy * dy <= r * r) {
+      model.selected = i;
+      return;
+    }
+  }
+  sim::spawn_concepto_at(model, msg.x, msg.y);
+}
+
+void apply(Model& model, Msg::ToggleHack&, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr)
+    return;
+  if (c->hack) {
+    c->hack.reset();
+    return;
+  }
+  c->hack = velmorin_core::BehaviorHack{velmorin_core::trigger::Always{}, 2, 30};
+}
+
+void apply(Model& model, Msg::CycleTrigger&, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr || !c->hack)
+    return;
+  using namespace velmorin_core::trigger;
+  auto& t = c->hack->trigger;
+  if (std::holds_alternative<Always>(t))
+    t = EnergiaBajo{15.0f};
+  else if (std::holds_alternative<EnergiaBajo>(t))
+    t = EdadSobre{100};
+  else
+    t = Always{};
+}
+
+void apply(Model& model, Msg::CycleAction&, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr || !c->hack)
+    return;
+  c->hack->forced_action = static_cast<std::uint8_t>((c->hack->forced_action + 1) % 6);
+}
+
+void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr || !c->hack)
+    return;
+  using namespace velmorin_core::trigger;
+  const SliderField field{SliderField::HackValue, 0};
+  if (auto* energy = std::get_if<EnergiaBajo>(&c->hack->trigger)) {
+    energy->value = clamp_or(drag_value(model, field, energy->value, msg.d), 0.0f, 100.0f, 0.0f);
+  } else if (auto* age = std::get_if<EdadSobre>(&c->hack->trigger)) {
+    age->value = clamp_whole(drag_value(model, field, static_cast<float>(age->value), msg.d),
+                             0.0f, 1000.0f);
+  }
+}
+
+void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
+  auto* c = model.selected_concepto();
+  if (c == nullptr || !c->hack)
+    return;
+  const float v = drag_value(model, {SliderField::HackDuration, 0},
+                             static_cast<float>(c->hack->duration), msg.d);
+  c->hack->duration = clamp_whole(v, 1.0f, 500.0f);
+}
+
+void apply(Model& model, Msg::CycleSprite&, const Handle&) {
+  if (auto* c = model.selected_concepto())
+    c->sprite_id = (c->sprite_id + 1) % 9;
+}
+
+void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
+  if (auto* c = model.selected_concepto()) {
+    c->pos_x = clamp_or(c->pos_x + msg.dx, 0.0f, 239.0f, c->pos_x);
+    c->pos_y = clamp_or(c->pos_y + msg.dy, 0.0f, 239.0f, c->pos_y);
+  }
+}
+
+// Renaming.
+
+void apply(Model& model, Msg::StartRename&, const Handle&) {
+  if (auto* c = model.selected_concepto()) {
+    model.id_input.set_text(c->id);
+    model.renaming = true;
+  }
+}
+
+void apply(Model& model, Msg::EndRename&, const Handle&) { model.renaming = false; }
+
+void apply(Model& model, Msg::RenameKey& msg, const Handle&) {
+  if (!model.renaming)
+    return;
+  if (!model.id_input.handle(text_input_event::Key{msg.key}, model.clipboard))
+    return;
+  if (auto* c = model.selected_concepto())
+    c->id = model.id_input.text();
+}
+
+void apply(Model& model, Msg::IdField& msg, const Handle&) {
+  if (model.renaming)
+    (void)model.id_input.handle(msg.event, model.clipboard);
+}
+
+} // namespace handlers
+} // namespace velmorin_app_tavok

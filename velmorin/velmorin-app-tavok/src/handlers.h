@@ -1,0 +1,97 @@
+#pragma once
+// One handler per message; each changes the model in place. Menu commands, which run a
+// nested update, are handled in update itself.
+#include "velmorin_app_tavok/velmorin.h"
+
+namespace velmorin_app_tavok::handlers {
+
+void apply(Model& model, Msg::PsiReady& msg, const Handle& handle);
+void apply(Model& model, Msg::PlanReady& msg, const Handle& handle);
+void apply(Model& model, Msg::Tick& msg, const Handle& handle);
+void apply(Model& model, Msg::TogglePlay& msg, const Handle& handle);
+void apply(Model& model, Msg::Reseed& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleStability& msg, const Handle& handle);
+void apply(Model& model, Msg::TargetDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::ClearConcepts& msg, const Handle& handle);
+void apply(Model& model, Msg::SeedPack& msg, const Handle& handle);
+void apply(Model& model, Msg::SelectConcept& msg, const Handle& handle);
+void apply(Model& model, Msg::DeselectConcept& msg, const Handle& handle);
+void apply(Model& model, Msg::ModDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::RadiusDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::DeleteConcept& msg, const Handle& handle);
+void apply(Model& model, Msg::ParamDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::ZWeightDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::SavePack& msg, const Handle& handle);
+void apply(Model& model, Msg::LoadPack& msg, const Handle& handle);
+void apply(Model& model, Msg::CreateConcept& msg, const Handle& handle);
+void apply(Model& model, Msg::MapClick& msg, const Handle& handle);
+void apply(Model& model, Msg::SyncRelief& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleAndina& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleHack& msg, const Handle& handle);
+void apply(Model& model, Msg::CycleTrigger& msg, const Handle& handle);
+void apply(Model& model, Msg::CycleAction& msg, const Handle& handle);
+void apply(Model& model, Msg::HackValueDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::HackDurationDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::CycleSprite& msg, const Handle& handle);
+void apply(Model& model, Msg::MoveConcept& msg, const Handle& handle);
+void apply(Model& model, Msg::Pan& msg, const Handle& handle);
+void apply(Model& model, Msg::Zoom& msg, const Handle& handle);
+void apply(Model& model, Msg::ResetCamera& msg, const Handle& handle);
+void apply(Model& model, Msg::StartRename& msg, const Handle& handle);
+void apply(Model& model, Msg::EndRename& msg, const Handle& handle);
+void apply(Model& model, Msg::RenameKey& msg, const Handle& handle);
+void apply(Model& model, Msg::IdField& msg, const Handle& handle);
+void apply(Model& model, Msg::NextScenario& msg, const Handle& handle);
+void apply(Model& model, Msg::LoadScenario& msg, const Handle& handle);
+void apply(Model& model, Msg::CycleRenderMode& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleTrails& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleTexture& msg, const Handle& handle);
+void apply(Model& model, Msg::ScrubDelta& msg, const Handle& handle);
+void apply(Model& model, Msg::RewindHome& msg, const Handle& handle);
+void apply(Model& model, Msg::ConfigChanged& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleBigFive& msg, const Handle& handle);
+void apply(Model& model, Msg::TogglePsiPolicy& msg, const Handle& handle);
+void apply(Model& model, Msg::SelectTab& msg, const Handle& handle);
+void apply(Model& model, Msg::ScrollPanel& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleMode3d& msg, const Handle& handle);
+void apply(Model& model, Msg::Orbit& msg, const Handle& handle);
+void apply(Model& model, Msg::Zoom3d& msg, const Handle& handle);
+void apply(Model& model, Msg::DismissHint& msg, const Handle& handle);
+void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle);
+void apply(Model& model, Msg::MenuNav& msg, const Handle& handle);
+void apply(Model& model, Msg::Noop& msg, const Handle& handle);
+void apply(Model& model, Msg::EditMenuStep& msg, const Handle& handle);
+void apply(Model& model, Msg::EditMenuActivate& msg, const Handle& handle);
+void apply(Model& model, Msg::OpenEditMenu& msg, const Handle& handle);
+void apply(Model& model, Msg::EditMenuAction& msg, const Handle& handle);
+void apply(Model& model, Msg::CloseMenus& msg, const Handle& handle);
+void apply(Model& model, Msg::ToastExpire& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseAxisX& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseAxisY& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseOrder& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseSteps& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseTicks& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseReps& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseView& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseLiveConcepts& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseFreeze& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseClearBaseline& msg, const Handle& handle);
+void apply(Model& model, Msg::ToggleEnsemble& msg, const Handle& handle);
+void apply(Model& model, Msg::BandReady& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseRun& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseProgress& msg, const Handle& handle);
+void apply(Model& model, Msg::PhaseResult& msg, const Handle& handle);
+
+// Handled in update itself.
+inline void apply(Model&, Msg::MenuCommand&, const Handle&) {}
+inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
+
+// The action id of the open menu's highlighted item, if any.
+[[nodiscard]] std::optional<std::string> menu_command_at_highlight(const Model& model);
+
+// The field's new value for a slider reporting `total` (see SliderDrag).
+[[nodiscard]] float drag_value(Model& model, SliderField field, float current, float total);
+// Every agent's hack timer to 0.
+void reset_hack_timers(Model& model);
+
+} // namespace velmorin_app_tavok::handlers

@@ -1,0 +1,287 @@
+// The menu bar's content, its commands, the keys and the menu messages.
+#include <chrono>
+
+#include "app_bus/menu.h"
+#include "handlers.h"
+#include "solvu_localize/localize.h"
+#include "tavok_motion/animate.h"
+#include "tavok_theme/motion.h"
+
+namespace velmorin_app_tavok {
+
+using solvu_localize::t;
+
+namespace {
+
+constexpr auto kMenuOpening = std::chrono::milliseconds(80);
+
+app_bus::MenuItem item(std::string label, std::string action, bool enabled = true,
+                       bool separator = false) {
+  auto it = app_bus::MenuItem::make(std::move(label), std::move(action));
+  it.enabled = enabled;
+  it.separator_before = separator;
+  return it;
+}
+
+app_bus::MenuItem shortcut(app_bus::MenuItem it, std::string text) {
+  return std::move(it).with_shortcut(std::move(text));
+}
+
+void start_opening(tavok_motion::Tween<float>& tween, const Handle& handle) {
+  tween.start = std::chrono::steady_clock::now();
+  tween.duration = kMenuOpening;
+  tween.easing = [](float x) { return tavok_theme::motion::ease_out_cubic(x); };
+  tween.from = 0.0f;
+  tween.to = 1.0f;
+  tavok_motion::animate(handle, kMenuOpening, [] { return Msg{Msg::Noop{}}; });
+}
+
+// The next enabled row from `current` in direction `d`, wrapping; from none, the first (or
+// last) enabled row.
+std::size_t step_highlight(const std::vector<app_bus::MenuItem>& items, std::size_t current,
+                           std::int32_t d) {
+  const std::size_t n = items.size();
+  if (n == 0 || d == 0)
+    return current;
+  std::size_t at = current;
+  for (std::size_t tries = 0; tries < n; ++tries) {
+    if (at == kNoIndex || at >= n)
+      at = d > 0 ? 0 : n - 1;
+    else
+      at = d > 0 ? (at + 1) % n : (at + n - 1) % n;
+    if (items[at].enabled)
+      return at;
+  }
+  return current;
+}
+
+} // namespace
+
+app_bus::AppMenu app_menu(const Model& model) {
+  const bool renaming = model.renaming;
+  const bool has_text = !model.id_input.is_empty();
+  const bool selected = model.selected.has_value();
+  const bool running = model.sim.running;
+  auto archivo = app_bus::Menu{"Archivo", {}}
+                     .item(item(t("velmorin-load-pack"), "file.loadpack"))
+                     .item(item(t("velmorin-save-pack"), "file.savepack", true, true))
+                     .item(item("Ciclar scenario", "file.cyclescenario"))
+                     .item(item("Cargar scenario", "file.loadscenario"));
+  auto editar =
+      app_bus::Menu{"Editar", {}}
+          .item(shortcut(item("Deshacer", "edit.undo", false), "Ctrl+Z"))
+          .item(shortcut(item("Rehacer", "edit.redo", false), "Ctrl+Y"))
+          .item(shortcut(item("Cortar", "edit.cut", false, true), "Ctrl+X"))
+          .item(shortcut(item("Copiar", "edit.copy", false), "Ctrl+C"))
+          .item(shortcut(item("Pegar", "edit.paste", renaming), "Ctrl+V"))
+          .item(shortcut(item(t("velmorin-select-all"), "edit.selectall", renaming && has_text, true),
+                         "Ctrl+A"))
+          .item(item("Renombrar concepto\xe2\x80\xa6", "concepto.rename", selected))
+          .item(item(t("velmorin-delete-concept"), "concepto.delete", selected));
+  auto simulacion =
+      app_bus::Menu{t("velmorin-simulation"), {}}
+          .item(shortcut(item(running ? "Pausar" : "Reproducir", "sim.toggleplay"), "Espacio"))
+          .item(item("Re-sembrar mundo", "sim.reseed", true, true))
+          .item(item("Sembrar conceptos", "sim.sembrar"))
+          .item(item("Limpiar conceptos", "sim.limpiar"))
+          .item(item(t("velmorin-create-concept"), "sim.crear", true, true))
+          .item(item("Big Five \xcf\x88", "sim.bigfive"))
+          .item(item(t("velmorin-policy-psi"), "sim.psipolicy"))
+          .item(item("Estabilidad (lazo cerrado)", "sim.stability", true, true))
+          .item(item(t("velmorin-back-to-present"), "sim.rewindhome", model.sim.scrub != 0));
+  auto ver = app_bus::Menu{"Ver", {}}
+                 .item(item("Vista voxel 3D", "view.mode3d", true, true))
+                 .item(item(t("velmorin-cycle-render"), "view.rendermode"))
+                 .item(item("Trayectorias", "view.trails"))
+                 .item(item("Textura procedural", "view.texture"))
+                 .item(item("Terrazas andinas", "view.andina", true, true))
+                 .item(item(t("velmorin-sync-relief"), "view.syncrelieve"));
+  auto ayuda = app_bus::Menu{"Ayuda", {}}.item(item(t("velmorin-show-guide"), "help.onboarding"));
+  return app_bus::AppMenu{}
+      .menu(std::move(archivo))
+      .menu(std::move(editar))
+      .menu(std::move(simulacion))
+      .menu(std::move(ver))
+      .menu(std::move(ayuda));
+}
+
+namespace {
+
+std::optional<Msg> command_message(const std::string& id) {
+  static const std::vector<std::pair<std::string_view, Msg>> kTable = {
+      {"file.loadpack", Msg::LoadPack{}},
+      {"file.savepack", Msg::SavePack{}},
+      {"file.cyclescenario", Msg::NextScenario{}},
+      {"file.loadscenario", Msg::LoadScenario{}},
+      {"edit.undo", Msg::EditMenuAction{0}},
+      {"edit.redo", Msg::EditMenuAction{1}},
+      {"edit.cut", Msg::EditMenuAction{2}},
+      {"edit.copy", Msg::EditMenuAction{3}},
+      {"edit.paste", Msg::EditMenuAction{4}},
+      {"edit.selectall", Msg::EditMenuAction{6}},
+      {"concepto.rename", Msg::StartRename{}},
+      {"concepto.delete", Msg::DeleteConcept{}},
+      {"sim.toggleplay", Msg::TogglePlay{}},
+      {"sim.stability", Msg::ToggleStability{}},
+      {"sim.reseed", Msg::Reseed{}},
+      {"sim.sembrar", Msg::SeedPack{}},
+      {"sim.limpiar", Msg::ClearConcepts{}},
+      {"sim.crear", Msg::CreateConcept{}},
+      {"sim.bigfive", Msg::ToggleBigFive{}},
+      {"sim.psipolicy", Msg::TogglePsiPolicy{}},
+      {"sim.rewindhome", Msg::RewindHome{}},
+      {"view.mode3d", Msg::ToggleMode3d{}},
+      {"view.rendermode", Msg::CycleRenderMode{}},
+      {"view.trails", Msg::ToggleTrails{}},
+      {"view.texture", Msg::ToggleTexture{}},
+      {"view.andina", Msg::ToggleAndina{}},
+      {"view.syncrelieve", Msg::SyncRelief{}},
+      {"help.onboarding", Msg::DismissHint{}},
+  };
+  for (const auto& [key, msg] : kTable)
+    if (key == id)
+      return msg;
+  return std::nullopt;
+}
+
+void apply_edit_menu_action(Model& model, std::uint8_t action) {
+  if (!model.renaming)
+    return;
+  if (apply_edit_action(model.id_input, action, model.clipboard))
+    if (auto* c = model.selected_concepto())
+      c->id = model.id_input.text();
+}
+
+} // namespace
+
+Model handle_menu_command(Model model, const std::string& id, const Handle& handle) {
+  auto msg = command_message(id);
+  if (!msg)
+    return model;
+  return Velmorin::update(std::move(model), std::move(*msg), handle);
+}
+
+std::optional<Msg> Velmorin::on_key(const Model& model, const tavok_entrada::KeyEvent& key) {
+  using tavok_entrada::NamedKey;
+  const auto* named = std::get_if<NamedKey>(&key.key);
+  const auto is = [&](NamedKey k) { return named != nullptr && *named == k; };
+  if (key.state == tavok_entrada::KeyState::Pressed) {
+    if (model.open_menu) {
+      const std::size_t n = std::max<std::size_t>(app_menu(model).menus.size(), 1);
+      const std::size_t open = *model.open_menu;
+      if (is(NamedKey::Enter))
+        return Msg::MenuActivate{};
+      if (is(NamedKey::Escape))
+        return Msg::CloseMenus{};
+      if (is(NamedKey::Up))
+        return Msg::MenuNav{-1};
+      if (is(NamedKey::Down))
+        return Msg::MenuNav{1};
+      if (is(NamedKey::Left))
+        return Msg::MenuOpen{(open + n - 1) % n};
+      if (is(NamedKey::Right))
+        return Msg::MenuOpen{(open + 1) % n};
+      return std::nullopt;
+    }
+    if (model.edit_menu_at) {
+      if (is(NamedKey::Enter))
+        return Msg::EditMenuActivate{};
+      if (is(NamedKey::Escape))
+        return Msg::CloseMenus{};
+      if (is(NamedKey::Up))
+        return Msg::EditMenuStep{-1};
+      if (is(NamedKey::Down))
+        return Msg::EditMenuStep{1};
+      return std::nullopt;
+    }
+    if (!model.renaming) {
+      const auto* chars = std::get_if<std::string>(&key.key);
+      if (chars != nullptr && (*chars == "r" || *chars == "R"))
+        return Msg::ResetCamera{};
+      return std::nullopt;
+    }
+  }
+  if (model.renaming) {
+    if (key.state == tavok_entrada::KeyState::Pressed &&
+        (is(NamedKey::Enter) || is(NamedKey::Escape)))
+      return Msg::EndRename{};
+    return Msg::RenameKey{key};
+  }
+  return std::nullopt;
+}
+
+namespace handlers {
+
+std::optional<std::string> menu_command_at_highlight(const Model& model) {
+  if (!model.open_menu)
+    return std::nullopt;
+  const auto menu = app_menu(model);
+  if (*model.open_menu >= menu.menus.size())
+    return std::nullopt;
+  const auto& items = menu.menus[*model.open_menu].items;
+  if (model.menu_highlight >= items.size() || !items[model.menu_highlight].enabled)
+    return std::nullopt;
+  return items[model.menu_highlight].action;
+}
+
+void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle) {
+  model.open_menu = msg.menu;
+  model.menu_highlight = kNoIndex;
+  model.edit_menu_at.reset();
+  if (model.open_menu)
+    start_opening(model.menu_anim, handle);
+}
+
+void apply(Model& model, Msg::MenuNav& msg, const Handle&) {
+  if (!model.open_menu)
+    return;
+  const auto menu = app_menu(model);
+  if (*model.open_menu < menu.menus.size())
+    model.menu_highlight =
+        step_highlight(menu.menus[*model.open_menu].items, model.menu_highlight, msg.d);
+}
+
+void apply(Model&, Msg::Noop&, const Handle&) {}
+
+void apply(Model& model, Msg::EditMenuStep& msg, const Handle&) {
+  if (msg.d == 0)
+    return;
+  const std::size_t n = kEditMenuItems;
+  const std::size_t h = model.edit_highlight;
+  if (h >= n)
+    model.edit_highlight = msg.d > 0 ? 0 : n - 1;
+  else
+    model.edit_highlight = msg.d > 0 ? (h + 1) % n : (h + n - 1) % n;
+}
+
+void apply(Model& model, Msg::EditMenuActivate&, const Handle&) {
+  const std::uint8_t action = edit_menu_action_at(model.edit_highlight);
+  if (action == kEditActionNone)
+    return;
+  model.edit_menu_at.reset();
+  apply_edit_menu_action(model, action);
+}
+
+void apply(Model& model, Msg::OpenEditMenu& msg, const Handle& handle) {
+  if (!model.renaming)
+    return;
+  model.edit_menu_at = std::pair{msg.x, msg.y};
+  model.edit_highlight = kNoIndex;
+  model.open_menu.reset();
+  start_opening(model.edit_menu_anim, handle);
+}
+
+void apply(Model& model, Msg::EditMenuAction& msg, const Handle&) {
+  model.edit_menu_at.reset();
+  apply_edit_menu_action(model, msg.action);
+}
+
+void apply(Model& model, Msg::CloseMenus&, const Handle&) {
+  model.open_menu.reset();
+  model.menu_highlight = kNoIndex;
+  model.edit_menu_at.reset();
+  model.edit_highlight = kNoIndex;
+}
+
+} // namespace handlers
+} // namespace velmorin_app_tavok

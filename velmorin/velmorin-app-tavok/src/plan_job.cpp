@@ -1,0 +1,131 @@
+#include "velmorin_app_tavok/plan_job.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "velmorin_app_tavok/velmorin.h"
+#include "velmorin_render_plan/builder.h"
+
+namespace velmorin_app_tavok {
+
+namespace {
+
+using namespace velmorin_render_plan;
+
+struct Fnv {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  void add(std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull; }
+  void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+  void add(std::uint32_t v) { add(static_cast<std::uint64_t>(v)); }
+};
+
+std::uint64_t mode_code(const RenderMode& mode) {
+  if (const auto* heat = std::get_if<render_mode::Heatmap>(&mode))
+    return 16u * static_cast<std::uint64_t>(heat->layer) + 1u;
+  if (std::holds_alternative<render_mode::Tribes>(mode))
+    return 0xF00D;
+  return 0;
+}
+
+} // namespace
+
+Rgba tribe_color(std::uint8_t label) {
+  switch (label) {
+  case 0:
+    return {0.96f, 0.30f, 0.72f, 1.0f};
+  case 1:
+    return {0.30f, 0.90f, 0.90f, 1.0f};
+  default:
+    return {0.96f, 0.92f, 0.30f, 1.0f};
+  }
+}
+
+std::uint64_t render_fingerprint(const Model& model) {
+  const auto& sim = model.sim;
+  const auto& cfg = model.plan_config;
+  Fnv f;
+  f.add(sim.ticks);
+  f.add(sim.epoch);
+  f.add(static_cast<std::uint64_t>(sim.scrub));
+  const auto& w = model.zweights;
+  for (float v : {w.materia, w.psique, w.poder, w.oro, w.degradacion})
+    f.add(v);
+  f.add(model.projector.scale);
+  f.add(model.projector.z_scale);
+  for (float v : {cfg.radius_scale, cfg.agent_size, cfg.agent_lift, cfg.sprite_size,
+                  cfg.sprite_lift, cfg.shadow_dir.x, cfg.shadow_dir.y})
+    f.add(v);
+  f.add(cfg.terrace_levels);
+  f.add(cfg.terrace_threshold);
+  f.add(static_cast<std::uint64_t>(cfg.texture ? 1 : 0));
+  f.add(mode_code(cfg.mode));
+  f.add(static_cast<std::uint64_t>(model.trails ? 1 : 0));
+  const auto& items = sim.world.conceptos.items;
+  f.add(static_cast<std::uint64_t>(items.size()));
+  for (const auto& c : items) {
+    for (float v : {c.pos_x, c.pos_y, c.radius})
+      f.add(v);
+    f.add(c.sprite_id);
+    for (float v : {c.mods.materia, c.mods.psique, c.mods.poder, c.mods.oro})
+      f.add(v);
+  }
+  if (std::holds_alternative<render_mode::Tribes>(cfg.mode)) {
+    const auto& labels = sim.labels;
+    f.add(static_cast<std::uint64_t>(labels.size()));
+    for (std::size_t i = 0; i < labels.size(); i += 8) {
+      std::uint64_t chunk = 0;
+      for (std::size_t j = 0; j < 8 && i + j < labels.size(); ++j)
+        chunk |= static_cast<std::uint64_t>(labels[i + j]) << (8 * j);
+      f.add(chunk);
+    }
+  }
+  return f.h;
+}
+
+RecetaPlan RecetaPlan::de(const Model& model) {
+  const auto& sim = model.sim;
+  const bool trails_wanted = model.trails && sim.scrub == 0;
+  RecetaPlan r{.world = sim.displayed_world(),
+               .tribes = {},
+               .trails = {},
+               .config = model.plan_config,
+               .projector = model.projector,
+               .weights = model.zweights};
+  if (std::holds_alternative<render_mode::Tribes>(model.plan_config.mode))
+    r.tribes = sim.labels;
+  if (trails_wanted) {
+    r.trails.reserve(sim.trails.size());
+    for (std::size_t i = 0; i < sim.trails.size(); ++i)
+      r.trails.push_back(sim.trails[i]);
+  }
+  return r;
+}
+
+RenderPlan RecetaPlan::cocinar() const {
+  const Rgba agent = config.agent_color;
+  auto plan = build_plan_inner(world, projector, weights, config, [&](std::size_t i) {
+    if (i < tribes.size() && tribes[i] <= 2)
+      return tribe_color(tribes[i]);
+    return agent;
+  });
+  if (!trails.empty())
+    overlay_trails_con(plan, trails, config, projector);
+  return plan;
+}
+
+void pedir_plan_si_cambio(Model& model, const Handle& handle) {
+  if (model.plan_in_flight)
+    return;
+  const std::uint64_t f = render_fingerprint(model);
+  if (f == model.plan_fingerprint)
+    return;
+  model.plan_fingerprint = f;
+  model.plan_in_flight = true;
+  handle.spawn([receta = RecetaPlan::de(model), f]() {
+    auto plan = std::make_shared<const RenderPlan>(receta.cocinar());
+    return Msg{Msg::PlanReady{f, std::move(plan)}};
+  });
+}
+
+} // namespace velmorin_app_tavok
