@@ -137,6 +137,37 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   color(img, 20, 20, {255, 0, 0});
 }
 
+TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
+                    .hover_fill(Color::rgba8(0, 255, 0))
+                    .ripple({Color::rgba8(255, 255, 255), 7, std::chrono::milliseconds(200)}));
+    return raiz(std::move(h));
+  };
+  runtime.state->cursor_x = 20;
+  runtime.state->cursor_y = 20;
+  redibujar();
+  color(cuadro(), 45, 35, {0, 255, 0});
+
+  runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
+                                 std::chrono::milliseconds(200), bucle.reloj);
+  runtime.dispatch_model(bucle, "m");
+  int pedidos = bucle.total_redibujos();
+  redibujar();
+  EXPECT_TRUE(runtime.state->last_ripples);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+  // The ripple is over: the frame asks for no other, and the next one is re-presented.
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar();
+  EXPECT_FALSE(runtime.state->last_ripples);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  const auto retenidos = eventloop::perf::RETENIDOS.load();
+  redibujar();
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+}
+
 TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
   redibujar();
   runtime.dispatch_model(bucle, "m");

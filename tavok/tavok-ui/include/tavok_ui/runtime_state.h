@@ -10,6 +10,7 @@
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/retenido.h>
+#include <tavok_compositor/ripple.h>
 #include <tavok_compositor/sugerencia.h>
 #include <tavok_text/typesetter.h>
 
@@ -122,6 +123,7 @@ struct EstadoVentana {
   platform::vector::Scene scene;
   tavok_compositor::render::cache::RepaintCache repaint_cache;
   tavok_compositor::render::memo::MemoRegistry memo;
+  tavok_compositor::ripple::RippleRegistry ripples;
   // Present only while TAVOK_BOUNDARY_HINT is on.
   std::optional<tavok_compositor::sugerencia::DetectorBoundaries> boundary_detector;
 

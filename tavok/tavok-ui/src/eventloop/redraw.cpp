@@ -7,6 +7,7 @@
 
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/capas.h>
+#include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_compositor/render/retenido.h>
@@ -18,6 +19,7 @@ namespace {
 
 namespace montaje = tavok_compositor::render::montaje;
 namespace pintado = tavok_compositor::render::pintado;
+namespace hit = tavok_compositor::render::hit;
 using Reloj = Marcas::Reloj;
 using pintado::NodeIndex;
 
@@ -60,29 +62,22 @@ double us(Reloj::time_point a, Reloj::time_point b) {
 std::uint64_t resta(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 // ---------------------------------------------------------------- seams
-// Enter/exit animations, hero transitions, exit ghosts, hit tests and ripples are wired here
-// once their registries exist; until then nothing animates and nothing is under the pointer.
+// Enter/exit animations, hero transitions and their exit ghosts, and the selection highlight
+// are wired here once the animation registries and the text selection exist; until then
+// nothing of them animates or paints.
 
+// The enter/exit reconciliation with its cross-fade underlays, then the hero transitions:
+// whether any of them still runs.
 bool reconciliar_animaciones(EstadoVentana&, const tavok_compositor::Mounted&,
                              const tavok_compositor::ComputedLayout&, Instante) {
   return false;
 }
-NodeIndex hit_test_hover(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
-                         float, float) {
-  return std::nullopt;
-}
-NodeIndex hit_test_drop(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
-                        float, float) {
-  return std::nullopt;
-}
+// Snapshots of the nodes leaving with an exit animation, then the ghosts of departed ones.
 void pintar_fantasmas_de_salida(EstadoVentana&, const tavok_compositor::Mounted&,
                                 const tavok_compositor::ComputedLayout&, Instante) {}
+// The translucent blue behind the selected text of a selectable node.
 void pintar_seleccion(EstadoVentana&, const tavok_compositor::Mounted&,
                       const tavok_compositor::ComputedLayout&) {}
-bool pintar_ripples(EstadoVentana&, const tavok_compositor::Mounted&,
-                    const tavok_compositor::ComputedLayout&, Instante) {
-  return false;
-}
 
 } // namespace
 
@@ -198,13 +193,13 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
     s.overlay_layout.clear();
     OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
     ov.computed_layout = medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
-    ov.hover = hit_test_hover(ov.mounted, ov.computed_layout, px, py);
+    ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
     cache.overlay = std::move(ov);
   } else {
-    hover = hit_test_hover(nodos, layout, px, py);
+    hover = hit::hit_test_hover(nodos.nodes, layout, px, py);
   }
   if (s.drag && s.drag->drag_key)
-    cache.drop_target = hit_test_drop(nodos, layout, px, py);
+    cache.drop_target = hit::hit_test_drop(nodos.nodes, layout, px, py);
   const bool separado = cache.overlay && capas::has_gpu_painter(nodos.nodes);
 
   // Paint the main scene.
@@ -216,7 +211,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
         s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
   pintar_fantasmas_de_salida(s, nodos, layout, reloj);
   pintar_seleccion(s, nodos, layout);
-  const bool ripples = pintar_ripples(s, nodos, layout, reloj);
+  const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
     fantasma::pintar(s.scene, *s.drag->payload, px, py, tam.first, tam.second, ts);
   if (cache.overlay && !separado)
