@@ -312,6 +312,26 @@ TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
+TEST_F(CuadroGL, ColourFilterRunsOverTheRenderedNode) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    // Red becomes green: output green takes the input's red.
+    std::array<float, 20> m{};
+    m[5] = 1;
+    m[12] = 1;
+    m[18] = 1;
+    std::vector<View<Msg>> h;
+    h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
+                    .filters({tavok_compositor::ColorMatrixFilter{m}}));
+    h.push_back(rect(80, 10, 40, 30, Color::rgba8(255, 0, 0)));
+    return raiz(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 20, 20, {0, 255, 0});
+  color(img, 90, 20, {255, 0, 0});
+  EXPECT_EQ(runtime.state->last_gpu_work, true);
+}
+
 TEST_F(CuadroGL, DragGhostFollowsThePointer) {
   AppPrueba::vista = [](const AppPrueba::Model&) { return raiz({}); };
   runtime.state->cursor_x = 20;

@@ -92,6 +92,24 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   EXPECT_EQ(geometria::geometria()->cuadro, g->cuadro + 1);
 }
 
+TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
+  int llamadas = 0;
+  AppPrueba::vista = [&](const AppPrueba::Model&) {
+    ++llamadas;
+    std::vector<View<Msg>> hijos;
+    hijos.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
+      return View<Msg>{}.size(pt(w / 2), pt(h)).geometry_id(77);
+    }));
+    return View<Msg>{}.column().children(std::move(hijos));
+  };
+  redibujar();
+  EXPECT_EQ(llamadas, 2); // built, laid out, built again
+  EXPECT_EQ(geometria::geometria()->rect(77), (std::array<float, 4>{0, 0, 150, 40}));
+  // Without GPU work the next redraw presents the kept frame: no view.
+  redibujar();
+  EXPECT_EQ(llamadas, 2);
+}
+
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
   accion(1001, Accion::Click); // no kept frame: nothing resolves
   EXPECT_TRUE(mensajes().empty());
