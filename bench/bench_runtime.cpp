@@ -151,20 +151,34 @@ struct AppSimulador {
   }
   static V boton(std::string t) {
     ++nodos;
-    return V{}.row().height(pt(24)).padding(0, 10, 0, 10).align_items(tc::AlignItems::Center)
-        .fill(kBoton).corner_radius(6).border(1, tc::Color{1, 1, 1, 0.08f}).on_click(1)
+    return V{}
+        .row()
+        .height(pt(24))
+        .padding(0, 10, 0, 10)
+        .align_items(tc::AlignItems::Center)
+        .fill(kBoton)
+        .corner_radius(6)
+        .border(1, tc::Color{1, 1, 1, 0.08f})
+        .on_click(1)
         .children(uno(etiqueta(std::move(t)).text_no_wrap()));
   }
   static V deslizador(int i, float v) {
     nodos += 6;
     std::vector<V> pista;
-    pista.push_back(V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAcento).corner_radius(3));
-    pista.push_back(V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kTexto).corner_radius(7));
+    pista.push_back(
+        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAcento).corner_radius(3));
+    pista.push_back(
+        V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kTexto).corner_radius(7));
     std::vector<V> fila;
-    fila.push_back(V{}.width(pt(110)).children(uno(etiqueta("parámetro " + std::to_string(i), 12, kTenue))));
-    fila.push_back(V{}.row().flex_grow(1).height(pct(100)).align_items(tc::AlignItems::Center)
-                       .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kBoton).corner_radius(3)
-                                         .children(std::move(pista)))));
+    fila.push_back(
+        V{}.width(pt(110)).children(uno(etiqueta("parámetro " + std::to_string(i), 12, kTenue))));
+    fila.push_back(
+        V{}.row()
+            .flex_grow(1)
+            .height(pct(100))
+            .align_items(tc::AlignItems::Center)
+            .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kBoton).corner_radius(3).children(
+                std::move(pista)))));
     fila.push_back(V{}.width(pt(48)).children(uno(etiqueta(std::to_string(v).substr(0, 4)))));
     return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(fila));
   }
@@ -193,21 +207,38 @@ struct AppSimulador {
     std::vector<V> medio;
     medio.push_back(V{}.flex_grow(1).paint_with(
         [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
-    medio.push_back(V{}.column().size(pt(240), pct(100)).fill(kPanel).clip_children()
+    medio.push_back(V{}.column()
+                        .size(pt(240), pct(100))
+                        .fill(kPanel)
+                        .clip_children()
                         .children(uno(V{}.column().gap(4).padding(14).children(std::move(panel)))));
     std::vector<V> estado;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
       estado.push_back(etiqueta(t, 11, kTenue));
     std::vector<V> marco;
-    marco.push_back(V{}.row().gap(2).width(pct(100)).height(pt(30)).padding(0, 6, 0, 6).fill(kPanel)
+    marco.push_back(V{}.row()
+                        .gap(2)
+                        .width(pct(100))
+                        .height(pt(30))
+                        .padding(0, 6, 0, 6)
+                        .fill(kPanel)
                         .children(std::move(menu)));
-    marco.push_back(V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1)
-                        .children(std::move(medio)));
-    marco.push_back(V{}.row().gap(16).width(pct(100)).height(pt(24)).padding(0, 8, 0, 8).fill(kBoton)
+    marco.push_back(
+        V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
+            std::move(medio)));
+    marco.push_back(V{}.row()
+                        .gap(16)
+                        .width(pct(100))
+                        .height(pt(24))
+                        .padding(0, 8, 0, 8)
+                        .fill(kBoton)
                         .children(std::move(estado)));
     nodos += 8;
-    return V{}.column().size(pct(100), pct(100)).fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
+    return V{}
+        .column()
+        .size(pct(100), pct(100))
+        .fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
         .children(std::move(marco));
   }
   static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
@@ -226,9 +257,9 @@ class BucleBanco : public tavok_ui::eventloop::BucleActivo {
 public:
   std::expected<tavok_ui::eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
                                                                          double) override {
-    tavok_hal::Window w(SDL_CreateWindow("cuadro", 0, 0, 1120, 720,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-                        SDL_DestroyWindow);
+    tavok_hal::Window w(
+        SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
     return tavok_ui::eventloop::Ventana{1, w};
@@ -279,8 +310,12 @@ void frame_bench(benchmark::State& state, bool cambia) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void BM_FrameFull(benchmark::State& state) { frame_bench(state, true); }
-void BM_FrameUnchanged(benchmark::State& state) { frame_bench(state, false); }
+void BM_FrameFull(benchmark::State& state) {
+  frame_bench(state, true);
+}
+void BM_FrameUnchanged(benchmark::State& state) {
+  frame_bench(state, false);
+}
 BENCHMARK(BM_FrameFull)->Name("frame/full_2000")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameUnchanged)->Name("frame/unchanged")->Unit(benchmark::kMillisecond);
 

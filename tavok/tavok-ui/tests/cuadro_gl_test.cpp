@@ -32,15 +32,17 @@ public:
   std::pair<std::uint32_t, std::uint32_t> tam{kAncho, kAlto};
   std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
                                                                double) override {
-    tavok_hal::Window w(SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-                        SDL_DestroyWindow);
+    tavok_hal::Window w(
+        SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
     ventana = w;
     return eventloop::Ventana{siguiente++, w};
   }
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override { return tam; }
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+    return tam;
+  }
   tavok_hal::Window ventana;
 };
 
@@ -288,15 +290,17 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
 TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
   AppPrueba::vista = [](const AppPrueba::Model&) {
     std::vector<View<Msg>> h;
-    h.push_back(View<Msg>{}.size(pt(kAncho), pt(kAlto)).gpu_paint_with(
-        [](const platform::gpu::Device&, const platform::gpu::Queue&,
-           platform::gpu::CommandEncoder& enc, const platform::gpu::TextureView& target,
-           tavok_compositor::PaintRect, std::uint32_t, std::uint32_t) {
-          platform::gpu::RenderPassColorAttachment c{&target, nullptr, platform::gpu::LoadOp::Clear,
-                                                     platform::gpu::StoreOp::Store,
-                                                     platform::gpu::Color{0, 0, 1, 1}};
-          enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
-        }));
+    h.push_back(View<Msg>{}
+                    .size(pt(kAncho), pt(kAlto))
+                    .gpu_paint_with([](const platform::gpu::Device&, const platform::gpu::Queue&,
+                                       platform::gpu::CommandEncoder& enc,
+                                       const platform::gpu::TextureView& target,
+                                       tavok_compositor::PaintRect, std::uint32_t, std::uint32_t) {
+                      platform::gpu::RenderPassColorAttachment c{
+                          &target, nullptr, platform::gpu::LoadOp::Clear,
+                          platform::gpu::StoreOp::Store, platform::gpu::Color{0, 0, 1, 1}};
+                      enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
+                    }));
     return raiz(std::move(h));
   };
   AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
@@ -336,9 +340,9 @@ TEST_F(CuadroGL, DragGhostFollowsThePointer) {
   AppPrueba::vista = [](const AppPrueba::Model&) { return raiz({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
-  runtime.state->drag = Arrastre{
-      std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
-                        tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+  runtime.state->drag =
+      Arrastre{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
+                                 tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
   redibujar();
   auto img = cuadro();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.

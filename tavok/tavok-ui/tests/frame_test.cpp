@@ -195,10 +195,11 @@ using tavok_compositor::pt;
 
 TEST(FrameStats, ReportEveryNFullFrames) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(cuadros_con("TAVOK_PERF", "2", 4), ::testing::ExitedWithCode(0),
-              "^\\[tavok-perf\\] n=2 nodes=22 View=[0-9]+B rare=0/22\\(0%\\) \\| total .* layout-reuso "
-              "[12]/2 mount-reciclo [12]/2 layout-reciclo [12]/2 \\| alloc n/a "
-              "\\(--features tavok-ui/perf-alloc\\)\n\\[tavok-perf\\] n=2 ");
+  EXPECT_EXIT(
+      cuadros_con("TAVOK_PERF", "2", 4), ::testing::ExitedWithCode(0),
+      "^\\[tavok-perf\\] n=2 nodes=22 View=[0-9]+B rare=0/22\\(0%\\) \\| total .* layout-reuso "
+      "[12]/2 mount-reciclo [12]/2 layout-reciclo [12]/2 \\| alloc n/a "
+      "\\(--features tavok-ui/perf-alloc\\)\n\\[tavok-perf\\] n=2 ");
 }
 
 TEST(FrameStats, BoundaryHintsOnTheNthFrame) {

@@ -74,7 +74,9 @@ std::optional<tavok_hal::SurfaceError> adquirir(Graficos& g) {
   return std::nullopt;
 }
 
-void soltar(Graficos& g) { g.cuadro.reset(); }
+void soltar(Graficos& g) {
+  g.cuadro.reset();
+}
 
 std::pair<std::uint32_t, std::uint32_t> tamano(const Graficos& g) {
   return {g.cuadro->width, g.cuadro->height};
@@ -138,7 +140,6 @@ void presentar(Graficos& g, const std::function<void()>& antes) {
 
 namespace {
 
-
 // Pre-order; a node that contributes skips its subtree, one without a rectangle does not.
 template <typename Toma, typename F>
 void recorrer(const tavok_compositor::Mounted& m, const tavok_compositor::ComputedLayout& layout,
@@ -187,9 +188,9 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   if (e.overlay) {
     pintado |= capas::paint_over_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, rect.x0, rect.y0);
-    pintado |= capas::paint_over_layers_at(escena, e.overlay->mounted.nodes,
-                                           e.overlay->computed_layout, e.ts, e.overlay->hover,
-                                           std::nullopt, rect.x0, rect.y0);
+    pintado |=
+        capas::paint_over_layers_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
+                                    e.ts, e.overlay->hover, std::nullopt, rect.x0, rect.y0);
   }
   const auto t1 = e.medir ? Reloj::now() : Reloj::time_point{};
   if (e.medir)
@@ -201,7 +202,8 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   const std::optional<std::uint64_t> huella =
       helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(escena);
   auto& o = g.over;
-  const bool reusable = o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
+  const bool reusable =
+      o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
   const bool acierto = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
   if (!reusable) {
     o.over_texture = textura_limpia(g.hal, "tavok-ui-over-scratch", tw, th);
@@ -226,8 +228,8 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     r.over_tex_us = us(t1, t2);
   if (!acierto) {
     ++g.over_renders;
-    auto hecho = g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th,
-                                            kTransparente);
+    auto hecho =
+        g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th, kTransparente);
     if (hecho) {
       o.over_fingerprint = huella;
     } else {
@@ -282,9 +284,9 @@ ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
   r.trabajo |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
                                 f.height);
   if (e.overlay)
-    r.trabajo |= capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola,
-                                  encoder, e.separado ? f.overlay_view : f.target_view, f.width,
-                                  f.height);
+    r.trabajo |=
+        capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
+                         e.separado ? f.overlay_view : f.target_view, f.width, f.height);
 
   etapa_over(g, encoder, e, r);
 

@@ -25,12 +25,10 @@ using pintado::NodeIndex;
 
 const platform::geom::Color kNegro{0, 0, 0, 1};
 
-tavok_compositor::ComputedLayout medir(tavok_compositor::LayoutTree& tree,
-                                       const tavok_compositor::Mounted& mounted,
-                                       tavok_text::Typesetter& ts,
-                                       std::pair<std::uint32_t, std::uint32_t> tam,
-                                       std::optional<tavok_compositor::ComputedLayout> previo,
-                                       const char* que) {
+tavok_compositor::ComputedLayout
+medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
+      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
       montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
@@ -59,7 +57,9 @@ double us(Reloj::time_point a, Reloj::time_point b) {
   return a == Reloj::time_point{} || b == Reloj::time_point{} ? 0.0 : perf::us(a, b);
 }
 
-std::uint64_t resta(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
+  return a > b ? a - b : 0;
+}
 
 // ---------------------------------------------------------------- seams
 // Enter/exit animations, hero transitions and their exit ghosts, and the selection highlight
@@ -192,7 +192,8 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   if (overlay_vista) {
     s.overlay_layout.clear();
     OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
-    ov.computed_layout = medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
+    ov.computed_layout =
+        medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
     ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
     cache.overlay = std::move(ov);
   } else {

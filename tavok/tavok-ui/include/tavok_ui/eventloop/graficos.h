@@ -6,9 +6,9 @@
 
 #include <platform/geom/color.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <cstddef>
 #include <utility>
 
 namespace tavok_ui::eventloop {

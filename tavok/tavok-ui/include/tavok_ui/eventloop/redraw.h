@@ -68,7 +68,9 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
 
 // Seam for the size animations: writes the animated sizes of keyed nodes into the view
 // before layout and tells whether one is still running. No size animation runs yet.
-inline bool animar_tamanos(tavok_compositor::ViewNode&, Instante) { return false; }
+inline bool animar_tamanos(tavok_compositor::ViewNode&, Instante) {
+  return false;
+}
 
 template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) {
   if (via_rapida_posible(state, state.long_press.has_value()) && via_rapida(state, bucle))
