@@ -272,7 +272,10 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   // GPU work rules out the fast path; the same over scene is composited without a render.
   redibujar();
   EXPECT_EQ(pruebas::over_renders(g()), 1u);
-  color(cuadro(), 50, 30, {0, 255, 0});
+  EXPECT_EQ(pruebas::rasterizados(g()), 1u); // the main scene too comes from the kept raster
+  img = cuadro();
+  color(img, 50, 30, {0, 255, 0});
+  color(img, 120, 100, {0, 0, 255});
 
   // The lost device's scratch texture is released with it; the next frame makes a new one.
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});

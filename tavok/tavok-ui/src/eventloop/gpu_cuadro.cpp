@@ -87,7 +87,8 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
   const auto [w, h] = tamano(g);
   if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
       g.raster->height == h) {
-    copiar_raster(g);
+    if (!g.destino_es_raster)
+      copiar_raster(g);
     g.raster->vigente = true;
     return {};
   }
