@@ -67,8 +67,6 @@ json::Result<Escenario> read_escenario_object(json::Reader& r) {
   }
   if (!seen_conceptos)
     return std::unexpected(r.error(json::messages::missing_field("conceptos")));
-  if (auto ok = r.end_object(); !ok)
-    return std::unexpected(ok.error());
   return e;
 }
 
@@ -172,19 +170,24 @@ std::vector<std::string> sanitize_escenario(Escenario& e) {
                     std::to_string(e.conceptos.items.size()) + " conceptos");
     e.conceptos.items.resize(kMaxConceptos);
   }
+  std::size_t moved = 0;
   for (auto& c : e.conceptos.items) {
-    const auto place = [&](float& v, float hi, float lo, const char* what) {
+    bool changed = false;
+    const auto place = [&](float& v, float lo, float hi) {
       const float fixed = std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
       if (fixed != v || std::isnan(v)) {
-        notes.push_back("concepto «" + c.id + "»: " + what + " llevado a " +
-                        std::to_string(fixed));
         v = fixed;
+        changed = true;
       }
     };
-    place(c.pos_x, 239.0f, 0.0f, "pos_x");
-    place(c.pos_y, 239.0f, 0.0f, "pos_y");
-    place(c.radius, kMaxConceptoRadius, 0.0f, "radius");
+    place(c.pos_x, 0.0f, 239.0f);
+    place(c.pos_y, 0.0f, 239.0f);
+    place(c.radius, 0.0f, kMaxConceptoRadius);
+    moved += changed ? 1 : 0;
   }
+  if (moved > 0)
+    notes.push_back(std::to_string(moved) + " conceptos llevados dentro del mapa (posición en " +
+                    "[0, 239], radio en [0, " + std::to_string(int(kMaxConceptoRadius)) + "])");
   if (e.params) {
     auto& p = *e.params;
     if (!finite_params(p)) {
@@ -217,7 +220,7 @@ std::optional<std::filesystem::path> user_escenario_path() {
 
 std::optional<Escenario> load_escenario_from(const std::filesystem::path& path) {
   auto text = read_text(path);
-  if (!text)
+  if (!text || text->empty())
     return std::nullopt;
   std::optional<Escenario> loaded;
   if (text->find("\"conceptos\"") != std::string::npos) {

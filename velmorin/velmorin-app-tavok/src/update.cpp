@@ -37,10 +37,12 @@ namespace handlers {
 float drag_value(Model& model, SliderField field, float current, float total) {
   const std::size_t concept_index = model.selected.value_or(kNoIndex);
   auto& drag = model.slider_drag;
-  // A fresh drag starts its total from 0: a total nearer 0 than to the last one is the
-  // first move of a new drag of the same slider.
-  const bool same = drag && drag->field == field && drag->concept_index == concept_index &&
-                    !(std::abs(total - drag->last_total) > std::abs(total));
+  // The slider reports no release, so a new drag of the same slider is told by its total,
+  // which starts again from 0: a total nearer 0 than to the last one begins a new drag. A
+  // total of exactly 0 is the pointer back at the press point, never a first move.
+  const bool fresh = drag && total != 0.0f && std::abs(total) < std::abs(total - drag->last_total);
+  const bool same =
+      drag && drag->field == field && drag->concept_index == concept_index && !fresh;
   if (!same)
     drag = SliderDrag{field, concept_index, current, 0.0f};
   drag->last_total = total;

@@ -10,9 +10,13 @@ namespace tavok_widget_button {
 
 namespace fg = platform::flexgrid;
 
-float luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float luma(Color c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
-bool is_dark(Color c) { return luma(c) < 0.5f; }
+bool is_dark(Color c) {
+  return luma(c) < 0.5f;
+}
 
 Color border_color(Color bg) {
   const bool dark = is_dark(bg);
@@ -34,7 +38,8 @@ ButtonGloss button_gloss(const ButtonPalette& p) {
 void ButtonGloss::operator()(platform::vector::Scene& scene, tavok_text::Typesetter&,
                              tavok_compositor::PaintRect r) const {
   using namespace platform;
-  if (!(r.w > 0) || !(r.h > 0)) return;
+  if (!(r.w > 0) || !(r.h > 0))
+    return;
   const geom::Rect box{r.x, r.y, r.x + r.w, r.y + r.h};
   const double shape_radius = std::min(std::abs(radius), std::min(box.width(), box.height()) / 2);
   const auto sheen = vector::Gradient::linear({r.x, r.y}, {r.x, r.y + r.h})
@@ -44,8 +49,7 @@ void ButtonGloss::operator()(platform::vector::Scene& scene, tavok_text::Typeset
 
   const double u = std::clamp(radius, 0.5, 1.0);
   // A button narrower than 2u gives a reversed rectangle: normalised, a thin line at the centre.
-  const geom::Rect line =
-      geom::Rect{r.x + u, r.y + 0.6, r.x + r.w - u, r.y + 1.8}.abs();
+  const geom::Rect line = geom::Rect{r.x + u, r.y + 0.6, r.x + r.w - u, r.y + 1.8}.abs();
   const double line_radius =
       std::min(std::abs(radius) * 0.5, std::min(line.width(), line.height()) / 2);
   const Color highlight{1, 1, 1, std::min(0.22f + 0.2f * darkness, 0.5f)};
@@ -66,8 +70,8 @@ Style standard_style() {
 }
 
 tavok_compositor::Shadow button_shadow() {
-  return {.color = Color::rgba8(0, 0, 0, 38), .blur = 5, .offset_x = 0, .offset_y = 1.5,
-          .spread = -1};
+  return {
+      .color = Color::rgba8(0, 0, 0, 38), .blur = 5, .offset_x = 0, .offset_y = 1.5, .spread = -1};
 }
 
-}  // namespace tavok_widget_button
+} // namespace tavok_widget_button

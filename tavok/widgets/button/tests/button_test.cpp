@@ -1,6 +1,6 @@
 #include "tavok_widget_button/button.h"
 
-#include "laid_out.h"
+#include <tavok_widget_testkit/laid_out.h>
 
 #include <tavok_text/draw.h>
 
@@ -11,7 +11,7 @@
 namespace tavok_widget_button {
 namespace {
 
-using testing_laid_out::LaidOut;
+using tavok_widget_testkit::LaidOut;
 using V = tavok_compositor::View<int>;
 
 const Color kDark = Color::rgba8(0x24, 0x2a, 0x38);
@@ -22,7 +22,7 @@ const ButtonPalette kPalette{.bg = kDark,
 
 std::string gloss(const ButtonPalette& p, tavok_compositor::PaintRect r) {
   platform::vector::Scene scene;
-  button_gloss(p)(scene, testing_laid_out::typesetter(), r);
+  button_gloss(p)(scene, tavok_widget_testkit::typesetter(), r);
   return platform::vector::dump(scene);
 }
 
@@ -61,16 +61,19 @@ TEST(Button, GlossPainter) {
   EXPECT_EQ(gloss(kPalette, {0, 0, 100, 0}), "");
   // Narrower than 2u: the highlight's corners are swapped into a thin line at the centre.
   const std::string narrow = gloss(kPalette, {0, 0, 1, 30});
-  EXPECT_NE(narrow.find("M0.5,0.6 L0.5,0.6 C0.776142,0.6 1,0.823858 1,1.1"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("M0.5,0.6 L0.5,0.6 C0.776142,0.6 1,0.823858 1,1.1"), std::string::npos)
+      << narrow;
 }
 
 TEST(Button, MountedSizedAndClicked) {
   std::vector<V> kids;
   kids.push_back(button_view<int>("Reiniciar", kPalette, 7));
   kids.push_back(button_view<int>("", kPalette, 8));
-  const LaidOut lo(V{}.column().size(tavok_compositor::pct(100), tavok_compositor::pct(100))
+  const LaidOut lo(V{}.column()
+                       .size(tavok_compositor::pct(100), tavok_compositor::pct(100))
                        .children(std::move(kids)),
                    200, 100);
+  ASSERT_TRUE(lo.ok);
   const auto button = lo.with_label("Reiniciar");
   ASSERT_TRUE(button);
   const auto r = lo.rect(*button);
@@ -91,7 +94,7 @@ TEST(Button, MountedSizedAndClicked) {
   EXPECT_EQ(lo.node(*label).text->size, 13);
   EXPECT_EQ(lo.node(*label).text->color, kPalette.fg);
   EXPECT_EQ(lo.click<int>(100, 15), 7);
-  EXPECT_EQ(lo.click<int>(5, 45), 8);  // the empty label still makes a button
+  EXPECT_EQ(lo.click<int>(5, 45), 8); // the empty label still makes a button
   EXPECT_EQ(*lo.node(*lo.hit(5, 45)).semantics->label, "");
   EXPECT_EQ(lo.click<int>(100, 80), std::nullopt);
 
@@ -117,5 +120,5 @@ TEST(Button, StyledKeepsTheCallersStyle) {
   EXPECT_EQ(lo.node(*lo.with_text("Archivo")).text->align, 0);
 }
 
-}  // namespace
-}  // namespace tavok_widget_button
+} // namespace
+} // namespace tavok_widget_button

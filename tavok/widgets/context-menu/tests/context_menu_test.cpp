@@ -1,6 +1,6 @@
 #include "tavok_widget_context_menu/context_menu.h"
 
-#include "laid_out.h"
+#include <tavok_widget_testkit/laid_out.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 namespace tavok_widget_context_menu {
 namespace {
 
-using testing_laid_out::LaidOut;
 using tavok_compositor::MountedNode;
+using tavok_widget_testkit::LaidOut;
 
 struct Msg {
   enum Kind { Close, Pick, PickSub, Hover } kind;
@@ -39,8 +39,12 @@ ContextMenuPalette palette() {
   return p;
 }
 
-ContextMenuItem row(std::string label) { return {.label = std::move(label)}; }
-ContextMenuItem separator() { return {.separator = true}; }
+ContextMenuItem row(std::string label) {
+  return {.label = std::move(label)};
+}
+ContextMenuItem separator() {
+  return {.separator = true};
+}
 
 // Cortar, separator, Copiar (disabled), Pegar (shortcut), Más (submenu of two).
 std::vector<ContextMenuItem> items() {
@@ -55,8 +59,9 @@ std::vector<ContextMenuItem> items() {
 ContextMenuSpec<Msg> spec(float ax, float ay, Index highlighted = kNone) {
   return {.items = items(),
           .close_msg = Msg{Msg::Close},
-          .on_pick = std::make_shared<const std::function<Msg(Index)>>(
-              [](Index i) { return Msg{Msg::Pick, i}; }),
+          .on_pick = std::make_shared<const std::function<Msg(Index)>>([](Index i) {
+            return Msg{Msg::Pick, i};
+          }),
           .anchor_x = ax,
           .anchor_y = ay,
           .window_w = 1120,
@@ -66,19 +71,23 @@ ContextMenuSpec<Msg> spec(float ax, float ay, Index highlighted = kNone) {
 }
 
 ContextMenuExtra<Msg> with_submenu(Index parent, float progress = 1) {
-  return {.submenu_open = true,
-          .submenu_parent = parent,
-          .on_pick_sub = std::make_shared<const std::function<Msg(Index, Index)>>(
-              [](Index p, Index c) { return Msg{Msg::PickSub, p, c}; }),
-          .on_hover = std::make_shared<const std::function<Msg(bool, Index)>>(
-              [](bool sub, Index i) { return Msg{Msg::Hover, i, sub ? 1u : 0u}; }),
-          .progress = progress};
+  return {
+      .submenu_open = true,
+      .submenu_parent = parent,
+      .on_pick_sub = std::make_shared<const std::function<Msg(Index, Index)>>([](Index p, Index c) {
+        return Msg{Msg::PickSub, p, c};
+      }),
+      .on_hover = std::make_shared<const std::function<Msg(bool, Index)>>([](bool sub, Index i) {
+        return Msg{Msg::Hover, i, sub ? 1u : 0u};
+      }),
+      .progress = progress};
 }
 
 // The rows' shells in pre-order: the nodes whose parent is a panel's inner box.
 std::vector<std::size_t> panels(const LaidOut& lo) {
   std::vector<std::size_t> out;
-  for (std::size_t i = 1; i < lo.m.nodes.size(); i = lo.node(i).subtree_end) out.push_back(i);
+  for (std::size_t i = 1; i < lo.m.nodes.size(); i = lo.node(i).subtree_end)
+    out.push_back(i);
   return out;
 }
 
@@ -132,11 +141,11 @@ TEST(ContextMenu, ClicksGoToRowsOrTheBackdrop) {
   const float cx = 100 + 134;
   auto row_y = [](float top) { return 50 + 7 + top + 16; };
   EXPECT_EQ(lo.click<Msg>(cx, row_y(0)), (Msg{Msg::Pick, 0}));
-  EXPECT_EQ(lo.click<Msg>(cx, 50 + 7 + 32 + 4), (Msg{Msg::Close}));  // separator
-  EXPECT_EQ(lo.click<Msg>(cx, row_y(41)), (Msg{Msg::Close}));        // disabled
+  EXPECT_EQ(lo.click<Msg>(cx, 50 + 7 + 32 + 4), (Msg{Msg::Close})); // separator
+  EXPECT_EQ(lo.click<Msg>(cx, row_y(41)), (Msg{Msg::Close}));       // disabled
   EXPECT_EQ(lo.click<Msg>(cx, row_y(73)), (Msg{Msg::Pick, 3}));
   EXPECT_EQ(lo.click<Msg>(cx, row_y(105)), (Msg{Msg::Pick, 4}));
-  EXPECT_EQ(lo.click<Msg>(cx, 50 + 3), (Msg{Msg::Close}));  // the panel's padding
+  EXPECT_EQ(lo.click<Msg>(cx, 50 + 3), (Msg{Msg::Close})); // the panel's padding
   EXPECT_EQ(lo.click<Msg>(20, 600), (Msg{Msg::Close}));
   // The submenu, beside its parent, picks (parent, child).
   const auto sub = lo.rect(p[1]);
@@ -160,8 +169,8 @@ TEST(ContextMenu, SubmenuNeedsItsPickAndAParentWithRows) {
     return panels(LaidOut(context_menu_view_ex(spec(100, 50), std::move(extra)), 1120, 720)).size();
   };
   EXPECT_EQ(count(with_submenu(4)), 2u);
-  EXPECT_EQ(count(with_submenu(0)), 1u);   // no submenu rows
-  EXPECT_EQ(count(with_submenu(99)), 1u);  // out of range
+  EXPECT_EQ(count(with_submenu(0)), 1u);  // no submenu rows
+  EXPECT_EQ(count(with_submenu(99)), 1u); // out of range
   ContextMenuExtra<Msg> no_pick = with_submenu(4);
   no_pick.on_pick_sub = nullptr;
   EXPECT_EQ(count(no_pick), 1u);
@@ -180,12 +189,12 @@ TEST(ContextMenu, RowLookByState) {
     const auto text = *lo.with_text(label);
     return std::tuple{n.fill, n.hover_fill, marker.fill, lo.node(text).text->color};
   };
-  EXPECT_EQ(colours(0, "Cortar"), (std::tuple{std::optional{p.row_selected},
-                                              std::optional{p.row_hover},
-                                              std::optional{p.accent}, p.text_selected}));
+  EXPECT_EQ(colours(0, "Cortar"),
+            (std::tuple{std::optional{p.row_selected}, std::optional{p.row_hover},
+                        std::optional{p.accent}, p.text_selected}));
   EXPECT_EQ(colours(kNone, "Cortar"),
-            (std::tuple{std::optional<Color>{}, std::optional{p.row_hover},
-                        std::optional<Color>{}, p.label_text}));
+            (std::tuple{std::optional<Color>{}, std::optional{p.row_hover}, std::optional<Color>{},
+                        p.label_text}));
   // A highlighted disabled row: no background, no marker, the disabled colour.
   EXPECT_EQ(colours(2, "Copiar"), (std::tuple{std::optional<Color>{}, std::optional<Color>{},
                                               std::optional<Color>{}, p.disabled_text}));
@@ -216,8 +225,9 @@ TEST(ContextMenu, IconSlot) {
   auto slot = [&](ContextMenuItem item) {
     std::vector<tavok_compositor::View<Msg>> rows;
     rows.push_back(item_view<Msg>(0, std::nullopt, item, false, nullptr, nullptr, p));
-    return LaidOut(tavok_compositor::View<Msg>{}.column().size(tavok_compositor::pt(268),
-                                                              tavok_compositor::pt(40))
+    return LaidOut(tavok_compositor::View<Msg>{}
+                       .column()
+                       .size(tavok_compositor::pt(268), tavok_compositor::pt(40))
                        .children(std::move(rows)),
                    300, 40);
   };
@@ -259,14 +269,14 @@ TEST(ContextMenu, TitleFadeAndSlide) {
 
 TEST(ContextMenu, TypeAheadAndEdges) {
   std::vector<ContextMenuItem> rows{row("alfa"), row("Beta"), separator(), row("bravo"),
-                                    row("Éter"), row(""), row("barco")};
+                                    row("Éter"), row(""),     row("barco")};
   rows[6].enabled = false;
   EXPECT_EQ(type_ahead(rows, kNone, U'B'), 1u);
   EXPECT_EQ(type_ahead(rows, 1, U'b'), 3u);
-  EXPECT_EQ(type_ahead(rows, 3, U'b'), 1u);  // wraps, skipping the disabled row
-  EXPECT_EQ(type_ahead(rows, kNone, U'a'), 0u);  // reached last with no current row
+  EXPECT_EQ(type_ahead(rows, 3, U'b'), 1u);     // wraps, skipping the disabled row
+  EXPECT_EQ(type_ahead(rows, kNone, U'a'), 0u); // reached last with no current row
   EXPECT_EQ(type_ahead(rows, kNone, U'É'), 4u);
-  EXPECT_EQ(type_ahead(rows, kNone, U'é'), kNone);  // non-ASCII letters as they are
+  EXPECT_EQ(type_ahead(rows, kNone, U'é'), kNone); // non-ASCII letters as they are
   EXPECT_EQ(type_ahead(rows, kNone, U'z'), kNone);
   EXPECT_EQ(type_ahead({}, kNone, U'a'), kNone);
 
@@ -278,5 +288,5 @@ TEST(ContextMenu, TypeAheadAndEdges) {
   EXPECT_EQ(edge_active(dead, true), kNone);
 }
 
-}  // namespace
-}  // namespace tavok_widget_context_menu
+} // namespace
+} // namespace tavok_widget_context_menu

@@ -26,26 +26,33 @@ DropdownRows dropdown_items(const app_bus::Menu& menu) {
 
 Index menubar_nav(const app_bus::AppMenu& menu, Index menu_index, Index current,
                   std::int32_t step) {
-  if (menu_index >= menu.menus.size()) return kNone;
+  if (menu_index >= menu.menus.size())
+    return kNone;
   const DropdownRows rows = dropdown_items(menu.menus[menu_index]);
   const auto n = static_cast<std::int32_t>(rows.items.size());
-  if (n == 0) return kNone;
+  if (n == 0)
+    return kNone;
   std::int32_t p = current == kNone ? (step < 0 ? n : -1) : static_cast<std::int32_t>(current);
   for (std::int32_t k = 0; k < n; ++k) {
     p += step;
-    if (p < 0) p = n - 1;
-    if (p >= n) p = 0;
+    if (p < 0)
+      p = n - 1;
+    if (p >= n)
+      p = 0;
     const ContextMenuItem& row = rows.items[static_cast<std::size_t>(p)];
-    if (!row.separator && row.enabled) return static_cast<Index>(p);
+    if (!row.separator && row.enabled)
+      return static_cast<Index>(p);
   }
   return kNone;
 }
 
 std::optional<std::string> menubar_command_at(const app_bus::AppMenu& menu, Index menu_index,
                                               Index row) {
-  if (menu_index >= menu.menus.size()) return std::nullopt;
+  if (menu_index >= menu.menus.size())
+    return std::nullopt;
   DropdownRows rows = dropdown_items(menu.menus[menu_index]);
-  if (row >= rows.ids.size()) return std::nullopt;
+  if (row >= rows.ids.size())
+    return std::nullopt;
   return std::move(rows.ids[row]);
 }
 
@@ -61,8 +68,10 @@ float title_left(const app_bus::AppMenu& menu, Index index) {
 }
 
 tavok_widget_button::ButtonPalette title_palette(const tavok_theme::Theme& theme, bool open) {
-  if (open) return {.bg = theme.accent, .bg_hover = theme.accent, .fg = theme.bg_panel, .radius = 5};
-  return {.bg = theme.bg_button, .bg_hover = theme.bg_button_hover, .fg = theme.fg_text, .radius = 5};
+  if (open)
+    return {.bg = theme.accent, .bg_hover = theme.accent, .fg = theme.bg_panel, .radius = 5};
+  return {
+      .bg = theme.bg_button, .bg_hover = theme.bg_button_hover, .fg = theme.fg_text, .radius = 5};
 }
 
 tavok_compositor::Style title_style() {
@@ -99,4 +108,4 @@ tavok_widget_context_menu::ContextMenuPalette dropdown_palette(const tavok_theme
           .menu_radius = 10};
 }
 
-}  // namespace tavok_widget_menubar
+} // namespace tavok_widget_menubar

@@ -1,6 +1,6 @@
 #include "tavok_widget_menubar/menubar.h"
 
-#include "laid_out.h"
+#include <tavok_widget_testkit/laid_out.h>
 
 #include <tavok_text/draw.h>
 
@@ -12,8 +12,8 @@ namespace tavok_widget_menubar {
 namespace {
 
 using app_bus::MenuItem;
-using testing_laid_out::LaidOut;
 using tavok_compositor::MountedNode;
+using tavok_widget_testkit::LaidOut;
 
 struct Msg {
   Index open = kNone;
@@ -25,18 +25,14 @@ app_bus::AppMenu bar() {
   MenuItem b = MenuItem::make("Pegar", "edit.paste").with_shortcut("Ctrl+V");
   b.separator_before = true;
   MenuItem first = MenuItem::make("Deshacer", "edit.undo");
-  first.separator_before = true;  // ignored on a first item
+  first.separator_before = true; // ignored on a first item
   return app_bus::AppMenu{}
       .menu(app_bus::Menu{"Archivo"}.item(MenuItem::make("Abrir", "file.open")))
-      .menu(app_bus::Menu{"Editar"}
-                .item(first)
-                .item(b)
-                .item(MenuItem::make("Cortar", "edit.cut")))
+      .menu(app_bus::Menu{"Editar"}.item(first).item(b).item(MenuItem::make("Cortar", "edit.cut")))
       .menu(app_bus::Menu{"Simulación"});
 }
 
-MenuBarSpec<Msg> spec(const app_bus::AppMenu& menu, const tavok_theme::Theme& theme,
-                      Index open) {
+MenuBarSpec<Msg> spec(const app_bus::AppMenu& menu, const tavok_theme::Theme& theme, Index open) {
   return {.open_menu = open,
           .menu = menu,
           .theme = theme,
@@ -53,7 +49,7 @@ TEST(Menubar, DropdownRowsAndCommands) {
   const auto menu = bar();
   const DropdownRows rows = dropdown_items(menu.menus[1]);
   ASSERT_EQ(rows.items.size(), 4u);
-  EXPECT_FALSE(rows.items[0].separator);  // no separator above the first item
+  EXPECT_FALSE(rows.items[0].separator); // no separator above the first item
   EXPECT_TRUE(rows.items[1].separator);
   EXPECT_EQ(rows.items[2].label, "Pegar");
   EXPECT_EQ(rows.items[2].shortcut, "Ctrl+V");
@@ -73,8 +69,10 @@ TEST(Menubar, KeyboardNavigation) {
   MenuItem off = MenuItem::make("X", "x");
   off.enabled = false;
   const auto menu = app_bus::AppMenu{}
-                        .menu(app_bus::Menu{"M"}.item(MenuItem::make("A", "a")).item(b).item(
-                            MenuItem::make("C", "c")))
+                        .menu(app_bus::Menu{"M"}
+                                  .item(MenuItem::make("A", "a"))
+                                  .item(b)
+                                  .item(MenuItem::make("C", "c")))
                         .menu(app_bus::Menu{"Dead"}.item(off).item(off))
                         .menu(app_bus::Menu{"Empty"});
   struct Case {
@@ -82,9 +80,8 @@ TEST(Menubar, KeyboardNavigation) {
     int step;
     Index want;
   } cases[] = {
-      {0, 0, 1, 3},         {0, 3, 1, 0},         {0, kNone, 1, 0},  {0, kNone, -1, 3},
-      {0, 0, -1, 3},        {0, 3, -1, 0},        {1, kNone, 1, kNone}, {2, kNone, 1, kNone},
-      {9, 0, 1, kNone},
+      {0, 0, 1, 3},  {0, 3, 1, 0},         {0, kNone, 1, 0},     {0, kNone, -1, 3}, {0, 0, -1, 3},
+      {0, 3, -1, 0}, {1, kNone, 1, kNone}, {2, kNone, 1, kNone}, {9, 0, 1, kNone},
   };
   for (const auto& c : cases)
     EXPECT_EQ(menubar_nav(menu, c.menu, c.current, c.step), c.want)
@@ -176,5 +173,5 @@ TEST(Menubar, DropdownPaletteFromTheme) {
   EXPECT_EQ(title_palette(theme, false).bg_hover, theme.bg_button_hover);
 }
 
-}  // namespace
-}  // namespace tavok_widget_menubar
+} // namespace
+} // namespace tavok_widget_menubar

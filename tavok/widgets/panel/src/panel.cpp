@@ -15,22 +15,28 @@ Color shifted(Color c, float by) {
   return {ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 
-}  // namespace
+} // namespace
 
-Color PanelStyle::bg_top() const { return shifted(bg, relief); }
-Color PanelStyle::bg_bot() const { return shifted(bg, -relief); }
+Color PanelStyle::bg_top() const {
+  return shifted(bg, relief);
+}
+Color PanelStyle::bg_bot() const {
+  return shifted(bg, -relief);
+}
 
-PanelPainter panel_signature_painter(PanelStyle style) { return PanelPainter{style}; }
+PanelPainter panel_signature_painter(PanelStyle style) {
+  return PanelPainter{style};
+}
 
 void PanelPainter::operator()(platform::vector::Scene& scene, tavok_text::Typesetter&,
                               tavok_compositor::PaintRect r) const {
   using namespace platform;
-  if (!(r.w > 0) || !(r.h > 0)) return;
+  if (!(r.w > 0) || !(r.h > 0))
+    return;
   const float x1 = r.x + r.w;
   const float y1 = r.y + r.h;
   const geom::Rect box = geom::Rect{r.x, r.y, x1, y1}.abs();
-  const double radius =
-      std::min(std::abs(style.radius), std::min(box.width(), box.height()) * 0.5);
+  const double radius = std::min(std::abs(style.radius), std::min(box.width(), box.height()) * 0.5);
   const auto gradient = vector::Gradient::linear({r.x, r.y}, {r.x, y1})
                             .with_stops({{0.0f, style.bg_top()}, {1.0f, style.bg_bot()}});
   scene.fill(vector::Fill::NonZero, geom::Affine::identity(), gradient, std::nullopt,
@@ -44,4 +50,4 @@ void PanelPainter::operator()(platform::vector::Scene& scene, tavok_text::Typese
   }
 }
 
-}  // namespace tavok_widget_panel
+} // namespace tavok_widget_panel

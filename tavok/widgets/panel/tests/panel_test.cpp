@@ -35,8 +35,8 @@ TEST(Panel, TopAndBottomColours) {
 }
 
 TEST(Panel, GradientDownTheRoundedBox) {
-  const PanelStyle s{.bg = {0.5f, 0.5f, 0.5f, 1}, .accent = {1, 0, 0, 0.5f}, .radius = 10,
-                     .relief = 0.03f};
+  const PanelStyle s{
+      .bg = {0.5f, 0.5f, 0.5f, 1}, .accent = {1, 0, 0, 0.5f}, .radius = 10, .relief = 0.03f};
   // One fill: the rounded box with a two-stop gradient straight down; no accent line.
   EXPECT_EQ(painted(s, {10, 20, 200, 100}),
             "fill nonzero linear(10 20 10 120) 0:(0.53 0.53 0.53 1) 1:(0.47 0.47 0.47 1) "
@@ -55,14 +55,16 @@ TEST(Panel, GradientDownTheRoundedBox) {
 }
 
 TEST(Panel, AccentLineOnlyWhenWideEnoughAndStrong) {
-  const PanelStyle s{.bg = {0.1f, 0.1f, 0.1f, 1}, .accent = {1, 0, 0, 0.5f}, .radius = 10,
+  const PanelStyle s{.bg = {0.1f, 0.1f, 0.1f, 1},
+                     .accent = {1, 0, 0, 0.5f},
+                     .radius = 10,
                      .accent_strength = 0.5f};
   struct Case {
     float w;
     float strength;
     bool line;
-  } cases[] = {{24, 0.5f, false}, {25, 0.5f, true}, {200, 0.5f, true}, {200, 0, false},
-               {200, -1, false}};
+  } cases[] = {
+      {24, 0.5f, false}, {25, 0.5f, true}, {200, 0.5f, true}, {200, 0, false}, {200, -1, false}};
   for (const auto& c : cases) {
     PanelStyle style = s;
     style.accent_strength = c.strength;
@@ -73,12 +75,12 @@ TEST(Panel, AccentLineOnlyWhenWideEnoughAndStrong) {
 }
 
 TEST(Panel, EmptyBoxPaintsNothing) {
-  const PanelStyle s{.bg = {0.1f, 0.1f, 0.1f, 1}, .accent = {1, 0, 0, 1}, .radius = 4,
-                     .accent_strength = 1};
+  const PanelStyle s{
+      .bg = {0.1f, 0.1f, 0.1f, 1}, .accent = {1, 0, 0, 1}, .radius = 4, .accent_strength = 1};
   EXPECT_EQ(painted(s, {5, 5, 0, 40}), "");
   EXPECT_EQ(painted(s, {5, 5, 100, 0}), "");
   EXPECT_EQ(painted(s, {5, 5, -10, 40}), "");
 }
 
-}  // namespace
-}  // namespace tavok_widget_panel
+} // namespace
+} // namespace tavok_widget_panel

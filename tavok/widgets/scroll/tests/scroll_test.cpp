@@ -17,7 +17,8 @@ TEST(Scroll, ClampOffset) {
       {-5, 1000, 400, 0}, {700, 1000, 400, 600}, {300, 1000, 400, 300},
       {50, 300, 400, 0},  {-1, 300, 400, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(clamp_offset(c.a, c.b, c.c), c.want) << c.a;
+  for (const auto& c : cases)
+    EXPECT_EQ(clamp_offset(c.a, c.b, c.c), c.want) << c.a;
 }
 
 TEST(Scroll, FlingStep) {
@@ -38,11 +39,11 @@ TEST(Scroll, FlingStep) {
 
 TEST(Scroll, Approach) {
   const Case3 cases[] = {
-      {0, 100, 0.2f, 20},  {99.7f, 100, 0.1f, 100}, {0, 100, 3, 100},
-      {0, 100, 0, 0},      {0, 100, -1, 0},         {99.8f, 100, 0, 100},
-      {100, 0, 0.5f, 50},
+      {0, 100, 0.2f, 20}, {99.7f, 100, 0.1f, 100}, {0, 100, 3, 100},   {0, 100, 0, 0},
+      {0, 100, -1, 0},    {99.8f, 100, 0, 100},    {100, 0, 0.5f, 50},
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(approach(c.a, c.b, c.c), c.want) << c.a << " " << c.c;
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(approach(c.a, c.b, c.c), c.want) << c.a << " " << c.c;
 }
 
 TEST(Scroll, ThumbGeometry) {
@@ -87,12 +88,12 @@ TEST(Scroll, VisibleSizeCells) {
   EXPECT_EQ(alto.px(), 0);
   const AltoVisible copy = alto;
   copy.escribir(312.5f);
-  EXPECT_EQ(alto.px(), 312.5f);  // copies share the cell
+  EXPECT_EQ(alto.px(), 312.5f); // copies share the cell
   alto.escribir(-3);
   EXPECT_EQ(copy.px(), 0);
   alto.escribir(NAN);
   EXPECT_EQ(copy.px(), 0);
-  EXPECT_EQ(AltoVisible{}.px(), 0);  // a new handle is a new cell
+  EXPECT_EQ(AltoVisible{}.px(), 0); // a new handle is a new cell
 
   const TamanoVisible size;
   EXPECT_EQ(size.px(), (std::pair{0.0f, 0.0f}));
@@ -114,5 +115,5 @@ TEST(Scroll, PaletteDefaults) {
   EXPECT_EQ(p.thumb_idle_alpha, 0.55f);
 }
 
-}  // namespace
-}  // namespace tavok_widget_scroll
+} // namespace
+} // namespace tavok_widget_scroll

@@ -1,6 +1,6 @@
 #include "tavok_widget_slider/slider.h"
 
-#include "laid_out.h"
+#include <tavok_widget_testkit/laid_out.h>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 namespace tavok_widget_slider {
 namespace {
 
-using testing_laid_out::LaidOut;
 using tavok_compositor::DragPhase;
 using tavok_compositor::MountedNode;
+using tavok_widget_testkit::LaidOut;
 
 struct Changed {
   float total;
@@ -43,29 +43,30 @@ std::vector<float> drag(const LaidOut& lo, std::vector<std::pair<DragPhase, floa
 TEST(Slider, FormatValue) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::pair<float, const char*> cases[] = {
-      {1234.4f, "1234"},   {12.34f, "12.3"},  {0.5f, "+0.50"},   {-0.3f, "-0.30"},
-      {0.0f, "+0.00"},     {9.999f, "+10.00"}, {10.0f, "10.0"},  {999.96f, "1000.0"},
+      {1234.4f, "1234"},   {12.34f, "12.3"},   {0.5f, "+0.50"},   {-0.3f, "-0.30"},
+      {0.0f, "+0.00"},     {9.999f, "+10.00"}, {10.0f, "10.0"},   {999.96f, "1000.0"},
       {-1500.0f, "-1500"}, {-0.004f, "-0.00"}, {-12.0f, "-12.0"}, {NAN, "NaN"},
-      {-NAN, "NaN"},       {inf, "inf"},      {-inf, "-inf"},
+      {-NAN, "NaN"},       {inf, "inf"},       {-inf, "-inf"},
   };
-  for (const auto& [v, want] : cases) EXPECT_EQ(format_value(v), want) << v;
+  for (const auto& [v, want] : cases)
+    EXPECT_EQ(format_value(v), want) << v;
 }
 
 TEST(Slider, ValueFunctions) {
   EXPECT_FLOAT_EQ(value_at_x(30, 120, 0, 2), 0.5f);
   EXPECT_EQ(value_at_x(-5, 120, 1, 2), 1);
   EXPECT_EQ(value_at_x(500, 120, 1, 2), 2);
-  EXPECT_EQ(value_at_x(0, 0, 1, 2), 1);  // a width of 0: min up to x = 0, max beyond
+  EXPECT_EQ(value_at_x(0, 0, 1, 2), 1); // a width of 0: min up to x = 0, max beyond
   EXPECT_EQ(value_at_x(0.01f, 0, 1, 2), 2);
   EXPECT_FLOAT_EQ(valor_de_gesto(30, 30, 120, 0, 1), 0.5f);
-  EXPECT_EQ(valor_de_gesto(100, 40, 120, 0, 1), 1);  // press point plus movement beyond
+  EXPECT_EQ(valor_de_gesto(100, 40, 120, 0, 1), 1); // press point plus movement beyond
   EXPECT_EQ(valor_de_gesto(10, -40, 120, 0, 1), 0);
   struct Step {
     float value, a, b, step;
     int steps;
     float want;
   } steps[] = {
-      {0.5f, 0, 1, 0.1f, 2, 0.7f}, {0.5f, 1, 0, 0.1f, 9, 1},   {0.5f, 0, 1, 0.1f, -9, 0},
+      {0.5f, 0, 1, 0.1f, 2, 0.7f}, {0.5f, 1, 0, 0.1f, 9, 1},    {0.5f, 0, 1, 0.1f, -9, 0},
       {0.5f, NAN, 1, 0.1f, 9, 1},  {0.5f, 0, NAN, 0.1f, -9, 0}, {0.5f, NAN, NAN, 1, 2, 2.5f},
   };
   for (const auto& s : steps)
@@ -110,9 +111,9 @@ TEST(Slider, FillFraction) {
   struct Case {
     float value, min, max, width;
   } cases[] = {
-      {0, 0, 1, 0},     {-1, 0, 1, 0},  {2, 0, 1, 120}, {0.5f, 0, 1, 60},
-      {3, 3, 3, 0},     {3.5f, 3, 3, 120},  // min = max: empty up to min, full above
-      {0.5f, 1, 0, 0},  {1.5f, 1, 0, 120},  // max < min: likewise
+      {0, 0, 1, 0},    {-1, 0, 1, 0},     {2, 0, 1, 120}, {0.5f, 0, 1, 60},
+      {3, 3, 3, 0},    {3.5f, 3, 3, 120}, // min = max: empty up to min, full above
+      {0.5f, 1, 0, 0}, {1.5f, 1, 0, 120}, // max < min: likewise
       {NAN, 0, 1, 0},
   };
   for (const auto& c : cases) {
@@ -129,7 +130,7 @@ TEST(Slider, DragReportsTheRunningTotal) {
   EXPECT_FLOAT_EQ(got[0], 0.05f);
   EXPECT_FLOAT_EQ(got[1], 0.10f);
   EXPECT_FLOAT_EQ(got[2], 0.15f);
-  EXPECT_TRUE(std::isnan(got[3]));  // the release sends nothing and resets the total
+  EXPECT_TRUE(std::isnan(got[3])); // the release sends nothing and resets the total
   EXPECT_FLOAT_EQ(got[4], 0.10f);
 
   // Right and back: the last total is 0. A press and release alone send nothing.
@@ -179,5 +180,5 @@ TEST(Slider, FillPainters) {
   EXPECT_EQ(empty.paint_one(track_of(empty) + 1), "");
 }
 
-}  // namespace
-}  // namespace tavok_widget_slider
+} // namespace
+} // namespace tavok_widget_slider

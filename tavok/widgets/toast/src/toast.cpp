@@ -28,16 +28,19 @@ float card_height(bool title_and_text, std::size_t actions) {
 }
 
 std::string etiqueta_accesible(std::string_view title, std::string_view text) {
-  if (!title.empty() && !text.empty()) return std::string(title) + ". " + std::string(text);
+  if (!title.empty() && !text.empty())
+    return std::string(title) + ". " + std::string(text);
   return std::string(title.empty() ? text : title);
 }
 
 StackPlacement place_stack(std::span<const float> heights, float window_w, float window_h) {
   float total = 0;
-  for (float h : heights) total += h;
-  if (heights.size() > 1) total += kGap * static_cast<float>(heights.size() - 1);
+  for (float h : heights)
+    total += h;
+  if (heights.size() > 1)
+    total += kGap * static_cast<float>(heights.size() - 1);
   return {std::max(window_w - kStackWidth - kMargin, kMargin),
           std::max(window_h - total - kMargin, kMargin), std::max(total, 0.0f)};
 }
 
-}  // namespace tavok_widget_toast
+} // namespace tavok_widget_toast

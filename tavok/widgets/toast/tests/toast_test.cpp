@@ -1,6 +1,6 @@
 #include "tavok_widget_toast/toast.h"
 
-#include "laid_out.h"
+#include <tavok_widget_testkit/laid_out.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ namespace tavok_widget_toast {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_laid_out::LaidOut;
 using tavok_compositor::MountedNode;
+using tavok_widget_testkit::LaidOut;
 
 struct Msg {
   std::uint64_t closed = 0;
@@ -38,7 +38,7 @@ TEST(Toast, ConstructorsAndTiming) {
   const auto before = std::chrono::steady_clock::now();
   const T info = T::info(1, "Guardado", 4s);
   const T ok = T::success(2, std::string("Listo"), 4s);
-  const T bad = T::error(3, "Falló", 8s);
+  const T bad = T::error(3, std::string_view("Falló"), 8s);
   const auto after = std::chrono::steady_clock::now();
   EXPECT_EQ(info.kind, ToastKind::Info);
   EXPECT_EQ(ok.kind, ToastKind::Success);
@@ -77,7 +77,7 @@ TEST(Toast, StackSitsBottomRight) {
   EXPECT_EQ(p.left, 764);
   EXPECT_EQ(p.top, 532);
   EXPECT_EQ(p.height, 172);
-  EXPECT_EQ(place_stack(three, 300, 720).left, 16);  // narrower than 372
+  EXPECT_EQ(place_stack(three, 300, 720).left, 16); // narrower than 372
   EXPECT_EQ(place_stack(three, 1120, 100).top, 16);
 
   T titled = T::success(2, "Mundo guardado", 4s);
@@ -96,7 +96,7 @@ TEST(Toast, StackSitsBottomRight) {
   // Clicking a card closes its toast; the layer around the stack catches nothing.
   EXPECT_EQ(lo.click<Msg>(900, 600), (Msg{.closed = 2}));
   EXPECT_EQ(lo.click<Msg>(300, 300), std::nullopt);
-  EXPECT_EQ(lo.click<Msg>(900, 582), std::nullopt);  // the gap between cards
+  EXPECT_EQ(lo.click<Msg>(900, 582), std::nullopt); // the gap between cards
 }
 
 TEST(Toast, CardLines) {
@@ -201,8 +201,9 @@ TEST(Toast, ActionButtons) {
   EXPECT_EQ(single.rect(cards(single)[0]).h, 46);
   EXPECT_FALSE(single.with_text("Ver"));
 
-  const T two = T::info(2, "x", 1s).con_acciones(
-      {{"Ver", Msg{.action = "ver"}}, {"Deshacer", Msg{.action = "undo"}}});
+  const T two =
+      T::info(2, "x", 1s)
+          .con_acciones({{"Ver", Msg{.action = "ver"}}, {"Deshacer", Msg{.action = "undo"}}});
   const LaidOut lo = stack({two});
   const auto card = lo.rect(cards(lo)[0]);
   EXPECT_EQ(card.h, 80);
@@ -219,5 +220,5 @@ TEST(Toast, ActionButtons) {
   EXPECT_EQ(lo.click<Msg>(card.x + 200, card.y + 20), (Msg{.closed = 2}));
 }
 
-}  // namespace
-}  // namespace tavok_widget_toast
+} // namespace
+} // namespace tavok_widget_toast

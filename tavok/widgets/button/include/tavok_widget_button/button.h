@@ -18,9 +18,9 @@ using platform::geom::Color;
 using tavok_compositor::Style;
 
 struct ButtonPalette {
-  Color bg;        // background; its luma picks the border and the gloss
-  Color bg_hover;  // background under the pointer
-  Color fg;        // label
+  Color bg;       // background; its luma picks the border and the gloss
+  Color bg_hover; // background under the pointer
+  Color fg;       // label
   double radius = 0;
 };
 
@@ -37,7 +37,7 @@ struct ButtonGloss {
   Color middle;
   Color bottom;
   double radius = 0;
-  float darkness = 0;  // 1 - luma(bg)
+  float darkness = 0; // 1 - luma(bg)
   void operator()(platform::vector::Scene& scene, tavok_text::Typesetter&,
                   tavok_compositor::PaintRect r) const;
 };
@@ -50,9 +50,9 @@ struct ButtonGloss {
 [[nodiscard]] tavok_compositor::Shadow button_shadow();
 
 template <class Msg>
-[[nodiscard]] tavok_compositor::View<Msg> button_styled(std::string label, Style style,
-                                                        std::uint8_t align,
-                                                        const ButtonPalette& palette, Msg on_click) {
+[[nodiscard]] tavok_compositor::View<Msg>
+button_styled(std::string label, Style style, std::uint8_t align, const ButtonPalette& palette,
+              Msg on_click) {
   using V = tavok_compositor::View<Msg>;
   std::vector<V> text;
   text.push_back(V{}.text_aligned(label, 13, palette.fg, align));
@@ -77,4 +77,4 @@ template <class Msg>
   return button_styled<Msg>(std::string(label), standard_style(), 1, palette, std::move(on_click));
 }
 
-}  // namespace tavok_widget_button
+} // namespace tavok_widget_button

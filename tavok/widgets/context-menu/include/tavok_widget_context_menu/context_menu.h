@@ -34,13 +34,13 @@ inline constexpr Index kNone = std::numeric_limits<Index>::max();
 
 struct ContextMenuItem {
   std::string label;
-  std::vector<ContextMenuItem> submenu;  // non-empty: the row opens a submenu
-  std::optional<std::string> shortcut;   // shown at the right edge
-  std::optional<std::string> glyph;      // shown at the left: an icon when it names one
+  std::vector<ContextMenuItem> submenu; // non-empty: the row opens a submenu
+  std::optional<std::string> shortcut;  // shown at the right edge
+  std::optional<std::string> glyph;     // shown at the left: an icon when it names one
   bool enabled = true;
-  bool separator = false;  // a separator line; the other fields are ignored
+  bool separator = false; // a separator line; the other fields are ignored
   bool destructive = false;
-  std::optional<bool> checked;  // true: check mark; false: nothing; none: the glyph
+  std::optional<bool> checked; // true: check mark; false: nothing; none: the glyph
 
   // The item with its submenu replaced.
   [[nodiscard]] ContextMenuItem with_submenu(std::vector<ContextMenuItem> rows) && {
@@ -50,7 +50,7 @@ struct ContextMenuItem {
 };
 
 struct ContextMenuPalette {
-  Color bg;  // not read by the views
+  Color bg; // not read by the views
   Color row_hover;
   Color row_selected;
   Color label_text;
@@ -61,53 +61,48 @@ struct ContextMenuPalette {
   Color title_text;
   Color icon_color;
   Color accent;
-  Color border;  // the panel shell: shows as a 1 px border
+  Color border; // the panel shell: shows as a 1 px border
   Color separator_line;
   Color backdrop;
   PanelStyle panel;
   double menu_radius = 0;
 };
 
-template <class Msg>
-using PickFn = std::shared_ptr<const std::function<Msg(Index row)>>;
+template <class Msg> using PickFn = std::shared_ptr<const std::function<Msg(Index row)>>;
 template <class Msg>
 using PickSubFn = std::shared_ptr<const std::function<Msg(Index parent, Index child)>>;
 template <class Msg>
 using HoverFn = std::shared_ptr<const std::function<Msg(bool has_submenu, Index row)>>;
 
-template <class Msg>
-struct ContextMenuSpec {
+template <class Msg> struct ContextMenuSpec {
   std::vector<ContextMenuItem> items;
-  std::optional<std::string> title;  // shown in upper case above the rows
-  Msg close_msg;                     // the backdrop's message
-  PickFn<Msg> on_pick;               // a click on an enabled main-menu row
-  float anchor_x = 0;                // wanted top-left corner of the panel, window coordinates
+  std::optional<std::string> title; // shown in upper case above the rows
+  Msg close_msg;                    // the backdrop's message
+  PickFn<Msg> on_pick;              // a click on an enabled main-menu row
+  float anchor_x = 0;               // wanted top-left corner of the panel, window coordinates
   float anchor_y = 0;
   float window_w = 0;
   float window_h = 0;
-  Index highlighted = kNone;  // outside the rows: nothing highlighted
+  Index highlighted = kNone; // outside the rows: nothing highlighted
   ContextMenuPalette palette;
 };
 
-template <class Msg>
-struct ContextMenuExtra {
+template <class Msg> struct ContextMenuExtra {
   bool submenu_open = false;
   Index submenu_parent = kNone;
-  PickSubFn<Msg> on_pick_sub;  // null: no submenu is shown
-  HoverFn<Msg> on_hover;       // null: rows send nothing on pointer enter
-  float progress = 1;          // opening progress, clamped to [0, 1]
+  PickSubFn<Msg> on_pick_sub; // null: no submenu is shown
+  HoverFn<Msg> on_hover;      // null: rows send nothing on pointer enter
+  float progress = 1;         // opening progress, clamped to [0, 1]
 };
 
 // A submenu row's pick: its parent row and the submenu's function.
-template <class Msg>
-struct SubPick {
+template <class Msg> struct SubPick {
   Index parent = kNone;
   PickSubFn<Msg> on_pick_sub;
 };
 
 // Submenu rows are given this in place of on_pick; they never call it.
-template <class Msg>
-[[nodiscard]] PickFn<Msg> dummy_pick() {
+template <class Msg> [[nodiscard]] PickFn<Msg> dummy_pick() {
   return nullptr;
 }
 
@@ -140,17 +135,17 @@ struct RowColors {
 [[nodiscard]] std::string slot_glyph(const ContextMenuItem& item);
 
 template <class Msg>
-[[nodiscard]] tavok_compositor::View<Msg> item_view(Index index, std::optional<SubPick<Msg>> sub,
-                                                    const ContextMenuItem& item, bool highlighted,
-                                                    const PickFn<Msg>& on_pick,
-                                                    const HoverFn<Msg>& on_hover,
-                                                    const ContextMenuPalette& p) {
+[[nodiscard]] tavok_compositor::View<Msg>
+item_view(Index index, std::optional<SubPick<Msg>> sub, const ContextMenuItem& item,
+          bool highlighted, const PickFn<Msg>& on_pick, const HoverFn<Msg>& on_hover,
+          const ContextMenuPalette& p) {
   using namespace tavok_compositor;
   using V = View<Msg>;
   if (item.separator) {
     std::vector<V> line;
     line.push_back(V{}.size(pct(100), pt(1)).fill(p.separator_line));
-    return V{}.size(pct(100), pt(kSeparatorHeight))
+    return V{}
+        .size(pct(100), pt(kSeparatorHeight))
         .padding(0, 12, 0, 39)
         .column()
         .align_items(AlignItems::Center)
@@ -161,15 +156,15 @@ template <class Msg>
   const RowColors colors = row_colors(item, highlighted, p);
   std::vector<V> kids;
   V marker = V{}.size(pt(3), pct(55));
-  if (lit) marker = std::move(marker).fill(p.accent).corner_radius(2);
+  if (lit)
+    marker = std::move(marker).fill(p.accent).corner_radius(2);
   kids.push_back(std::move(marker));
 
   const std::string glyph = slot_glyph(item);
   std::vector<V> slot;
   if (const auto icon = tavok_icons::from_glyph(glyph)) {
     std::vector<V> drawn;
-    drawn.push_back(
-        tavok_icons::icon_view<Msg>(*icon, colors.icon, 1.6f).size(pct(100), pct(100)));
+    drawn.push_back(tavok_icons::icon_view<Msg>(*icon, colors.icon, 1.6f).size(pct(100), pct(100)));
     slot.push_back(V{}.size(pt(15), pt(15)).children(std::move(drawn)));
   } else {
     slot.push_back(V{}.text_aligned(glyph, 13, colors.icon, 1));
@@ -178,8 +173,7 @@ template <class Msg>
                      .align_items(AlignItems::Center)
                      .justify_content(AlignContent::Center)
                      .children(std::move(slot)));
-  kids.push_back(
-      V{}.text_aligned(item.label, 12.5f, colors.label, 0).flex_grow(1).flex_shrink(1));
+  kids.push_back(V{}.text_aligned(item.label, 12.5f, colors.label, 0).flex_grow(1).flex_shrink(1));
   if (!item.submenu.empty() || item.shortcut) {
     const bool arrow = !item.submenu.empty();
     kids.push_back(V{}.text_aligned(arrow ? "›" : *item.shortcut, 11,
@@ -197,24 +191,29 @@ template <class Msg>
               .role(role::kMenuItem)
               .aria_label(item.label)
               .aria_disabled(!item.enabled);
-  if (!item.enabled) return row;
-  if (lit) row = std::move(row).fill(p.row_selected);
+  if (!item.enabled)
+    return row;
+  if (lit)
+    row = std::move(row).fill(p.row_selected);
   row = std::move(row).hover_fill(p.row_hover);
   if (sub) {
-    if (sub->on_pick_sub) row = std::move(row).on_click((*sub->on_pick_sub)(sub->parent, index));
+    if (sub->on_pick_sub)
+      row = std::move(row).on_click((*sub->on_pick_sub)(sub->parent, index));
     return row;
   }
-  if (on_pick) row = std::move(row).on_click((*on_pick)(index));
-  if (on_hover) row = std::move(row).on_pointer_enter((*on_hover)(!item.submenu.empty(), index));
+  if (on_pick)
+    row = std::move(row).on_click((*on_pick)(index));
+  if (on_hover)
+    row = std::move(row).on_pointer_enter((*on_hover)(!item.submenu.empty(), index));
   return row;
 }
 
 // The floating panel: a 1 px shell of the border colour with a shadow, clipping an inner box
 // painted with the panel look that holds the rows.
 template <class Msg>
-[[nodiscard]] tavok_compositor::View<Msg> panel_container(float x, float y, float h,
-                                                          std::vector<tavok_compositor::View<Msg>> rows,
-                                                          const ContextMenuPalette& p) {
+[[nodiscard]] tavok_compositor::View<Msg>
+panel_container(float x, float y, float h, std::vector<tavok_compositor::View<Msg>> rows,
+                const ContextMenuPalette& p) {
   using namespace tavok_compositor;
   using V = View<Msg>;
   std::vector<V> inner;
@@ -225,13 +224,17 @@ template <class Msg>
                       .corner_radius(p.menu_radius - 1)
                       .paint_with(tavok_widget_panel::panel_signature_painter(p.panel))
                       .children(std::move(rows)));
-  return V{}.absolute(pt(x), pt(y))
+  return V{}
+      .absolute(pt(x), pt(y))
       .size(pt(kPanelWidth), pt(h))
       .padding(1)
       .fill(p.border)
       .corner_radius(p.menu_radius)
-      .shadow(Shadow{.color = Color::rgba8(0, 0, 0, 56), .blur = 18, .offset_x = 0,
-                     .offset_y = 7, .spread = -2})
+      .shadow(Shadow{.color = Color::rgba8(0, 0, 0, 56),
+                     .blur = 18,
+                     .offset_x = 0,
+                     .offset_y = 7,
+                     .spread = -2})
       .clip_children()
       .children(std::move(inner));
 }
@@ -239,7 +242,7 @@ template <class Msg>
 // Where the panels go.
 struct MenuPlacement {
   float x = 0;
-  float y0 = 0;  // before the opening slide
+  float y0 = 0; // before the opening slide
   float y = 0;
   float height = 0;
 };
@@ -296,7 +299,8 @@ template <class Msg>
     panels.push_back(panel_container<Msg>(sub.x, sub.y, sub.height, std::move(sub_rows), p));
   }
 
-  return V{}.size(pct(100), pct(100))
+  return V{}
+      .size(pct(100), pct(100))
       .fill(p.backdrop)
       .alpha(t)
       .role(role::kButton)
@@ -305,4 +309,4 @@ template <class Msg>
       .children(std::move(panels));
 }
 
-}  // namespace tavok_widget_context_menu
+} // namespace tavok_widget_context_menu

@@ -27,8 +27,7 @@ using tavok_widget_context_menu::ContextMenuItem;
 using tavok_widget_context_menu::Index;
 using tavok_widget_context_menu::kNone;
 
-template <class Msg>
-struct MenuBarSpec {
+template <class Msg> struct MenuBarSpec {
   Index open_menu = kNone;
   const app_bus::AppMenu& menu;
   const tavok_theme::Theme& theme;
@@ -38,7 +37,7 @@ struct MenuBarSpec {
   std::shared_ptr<const std::function<Msg(const std::string&)>> on_command;
   float window_w = 0;
   float window_h = 0;
-  float bar_height = 0;  // the drop-down opens at this y
+  float bar_height = 0; // the drop-down opens at this y
 };
 
 // A menu's rows: its items, each preceded by a separator row when it asks for one (never
@@ -67,8 +66,8 @@ struct DropdownRows {
                                                                bool open);
 [[nodiscard]] tavok_compositor::Style title_style();
 // The drop-down's colours and panel look from the theme.
-[[nodiscard]] tavok_widget_context_menu::ContextMenuPalette dropdown_palette(
-    const tavok_theme::Theme& theme);
+[[nodiscard]] tavok_widget_context_menu::ContextMenuPalette
+dropdown_palette(const tavok_theme::Theme& theme);
 
 template <class Msg>
 [[nodiscard]] tavok_compositor::View<Msg> titles_row(const MenuBarSpec<Msg>& spec,
@@ -79,16 +78,19 @@ template <class Msg>
   const auto& menus = spec.menu.menus;
   for (Index i = 0; i < menus.size(); ++i) {
     const bool is_open = spec.open_menu == i;
-    V title = tavok_widget_button::button_styled<Msg>(
-                  menus[i].title, title_style(), 1, title_palette(spec.theme, is_open),
-                  (*spec.on_open)(is_open ? kNone : i))
+    V title = tavok_widget_button::button_styled<Msg>(menus[i].title, title_style(), 1,
+                                                      title_palette(spec.theme, is_open),
+                                                      (*spec.on_open)(is_open ? kNone : i))
                   .role(role::kMenuItem);
-    if (is_open) title = std::move(title).aria_expanded(true);
+    if (is_open)
+      title = std::move(title).aria_expanded(true);
     // Moving along the bar while a menu is open switches to the menu under the pointer.
-    if (in_overlay && !is_open) title = std::move(title).on_pointer_enter((*spec.on_open)(i));
+    if (in_overlay && !is_open)
+      title = std::move(title).on_pointer_enter((*spec.on_open)(i));
     titles.push_back(std::move(title));
   }
-  return V{}.size(pct(100), pt(spec.bar_height))
+  return V{}
+      .size(pct(100), pt(spec.bar_height))
       .padding(0, 6, 0, 6)
       .gap(2, 0)
       .row()
@@ -99,19 +101,21 @@ template <class Msg>
 }
 
 template <class Msg>
-[[nodiscard]] std::optional<tavok_compositor::View<Msg>> menubar_overlay_core(
-    const MenuBarSpec<Msg>& spec, Index highlighted, float progress) {
+[[nodiscard]] std::optional<tavok_compositor::View<Msg>>
+menubar_overlay_core(const MenuBarSpec<Msg>& spec, Index highlighted, float progress) {
   using namespace tavok_compositor;
   using namespace tavok_widget_context_menu;
   using V = View<Msg>;
-  if (spec.open_menu == kNone || spec.open_menu >= spec.menu.menus.size()) return std::nullopt;
+  if (spec.open_menu == kNone || spec.open_menu >= spec.menu.menus.size())
+    return std::nullopt;
   const app_bus::Menu& open = spec.menu.menus[spec.open_menu];
   DropdownRows rows = dropdown_items(open);
 
   auto ids = std::make_shared<const std::vector<std::optional<std::string>>>(std::move(rows.ids));
   auto pick = [ids, on_open = spec.on_open, on_command = spec.on_command](Index i) -> Msg {
-    if (i < ids->size() && (*ids)[i]) return (*on_command)(*(*ids)[i]);
-    return (*on_open)(kNone);  // a separator row or out of range: just close
+    if (i < ids->size() && (*ids)[i])
+      return (*on_command)(*(*ids)[i]);
+    return (*on_open)(kNone); // a separator row or out of range: just close
   };
   ContextMenuSpec<Msg> menu{.items = std::move(rows.items),
                             .title = open.title,
@@ -126,11 +130,11 @@ template <class Msg>
   std::vector<V> strip;
   strip.push_back(titles_row(spec, true));
   std::vector<V> layers;
-  layers.push_back(context_menu_view_ex(std::move(menu), ContextMenuExtra<Msg>{.progress = progress}));
-  layers.push_back(V{}.absolute(pt(0), pt(0))
-                       .size(pct(100), pt(spec.bar_height))
-                       .children(std::move(strip)));
+  layers.push_back(
+      context_menu_view_ex(std::move(menu), ContextMenuExtra<Msg>{.progress = progress}));
+  layers.push_back(
+      V{}.absolute(pt(0), pt(0)).size(pct(100), pt(spec.bar_height)).children(std::move(strip)));
   return V{}.size(pct(100), pct(100)).children(std::move(layers));
 }
 
-}  // namespace tavok_widget_menubar
+} // namespace tavok_widget_menubar

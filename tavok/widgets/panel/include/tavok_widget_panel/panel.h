@@ -18,11 +18,11 @@ namespace tavok_widget_panel {
 using platform::geom::Color;
 
 struct PanelStyle {
-  Color bg;                   // base background
-  Color accent;               // colour of the top line
-  double radius = 0;          // corner radius, logical pixels
-  float accent_strength = 0;  // multiplies the accent's alpha; 0 or less: no line
-  float relief = 0;           // added to R, G, B at the top, taken off at the bottom
+  Color bg;                  // base background
+  Color accent;              // colour of the top line
+  double radius = 0;         // corner radius, logical pixels
+  float accent_strength = 0; // multiplies the accent's alpha; 0 or less: no line
+  float relief = 0;          // added to R, G, B at the top, taken off at the bottom
 
   // `bg` with R, G and B raised (lowered) by `relief`, each clamped to [0, 1].
   [[nodiscard]] Color bg_top() const;
@@ -38,4 +38,4 @@ struct PanelPainter {
 
 [[nodiscard]] PanelPainter panel_signature_painter(PanelStyle style);
 
-}  // namespace tavok_widget_panel
+} // namespace tavok_widget_panel

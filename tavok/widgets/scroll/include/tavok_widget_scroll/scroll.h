@@ -25,9 +25,9 @@ using platform::geom::Color;
 [[nodiscard]] float approach(float current, float target, float rate);
 
 struct ThumbGeometry {
-  float length = 0;    // along the track, which is as long as the viewport
-  float position = 0;  // from the track's start
-  float scale = 0;     // content scrolled per unit of thumb movement
+  float length = 0;   // along the track, which is as long as the viewport
+  float position = 0; // from the track's start
+  float scale = 0;    // content scrolled per unit of thumb movement
   bool operator==(const ThumbGeometry&) const = default;
 };
 [[nodiscard]] ThumbGeometry thumb_geometry(float offset, float content, float viewport);
@@ -81,4 +81,4 @@ struct ScrollPalette {
   float thumb_idle_alpha = 0.55f;
 };
 
-}  // namespace tavok_widget_scroll
+} // namespace tavok_widget_scroll

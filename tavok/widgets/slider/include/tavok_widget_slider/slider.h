@@ -63,7 +63,7 @@ struct PlainGloss {
 struct GradientFill {
   std::array<Color, 4> colors;
   double radius = 0;
-  float t = 0.001f;  // the fill fraction, at least 0.001
+  float t = 0.001f; // the fill fraction, at least 0.001
   void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
                   tavok_compositor::PaintRect r) const;
 };
@@ -143,4 +143,4 @@ template <class Msg, class OnChange>
       .aria_value(value_text);
 }
 
-}  // namespace tavok_widget_slider
+} // namespace tavok_widget_slider

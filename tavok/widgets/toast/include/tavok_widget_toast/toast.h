@@ -23,23 +23,25 @@ using platform::geom::Color;
 
 enum class ToastKind : std::uint8_t { Info = 0, Success = 1, Warning = 2, Error = 3 };
 
-template <class Msg>
-struct Toast {
-  std::uint64_t id = 0;  // the card's animation key and the close message's payload
+template <class Msg> struct Toast {
+  std::uint64_t id = 0; // the card's animation key and the close message's payload
   ToastKind kind = ToastKind::Info;
-  std::string title;  // first line when not empty
+  std::string title; // first line when not empty
   std::string text;
   std::vector<std::pair<std::string, Msg>> actions;
-  std::chrono::steady_clock::time_point expires_at;  // not read by the views
+  std::chrono::steady_clock::time_point expires_at; // not read by the views
 
-  static Toast info(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Info, std::move(text), ttl);
+  template <class Text>
+  static Toast info(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Info, std::string(std::forward<Text>(text)), ttl);
   }
-  static Toast success(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Success, std::move(text), ttl);
+  template <class Text>
+  static Toast success(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Success, std::string(std::forward<Text>(text)), ttl);
   }
-  static Toast error(std::uint64_t id, std::string text, std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Error, std::move(text), ttl);
+  template <class Text>
+  static Toast error(std::uint64_t id, Text&& text, std::chrono::nanoseconds ttl) {
+    return make(id, ToastKind::Error, std::string(std::forward<Text>(text)), ttl);
   }
   // The toast with its actions replaced.
   [[nodiscard]] Toast con_acciones(std::vector<std::pair<std::string, Msg>> list) && {
@@ -64,8 +66,8 @@ private:
 struct KindStyle {
   tavok_icons::Icon icon;
   Color accent;
-  Color start;  // alpha 250/255
-  Color end;    // alpha 245/255
+  Color start; // alpha 250/255
+  Color end;   // alpha 245/255
 };
 [[nodiscard]] KindStyle kind_style(ToastKind kind);
 
@@ -75,15 +77,13 @@ inline constexpr float kGap = 8;
 
 // 64 with both a title and a text, else 46; 34 more with two or more actions.
 [[nodiscard]] float card_height(bool title_and_text, std::size_t actions);
-template <class Msg>
-[[nodiscard]] float card_height(const Toast<Msg>& t) {
+template <class Msg> [[nodiscard]] float card_height(const Toast<Msg>& t) {
   return card_height(!t.title.empty() && !t.text.empty(), t.actions.size());
 }
 
 // title + ". " + text when both are present, else whichever is.
 [[nodiscard]] std::string etiqueta_accesible(std::string_view title, std::string_view text);
-template <class Msg>
-[[nodiscard]] std::string etiqueta_accesible(const Toast<Msg>& t) {
+template <class Msg> [[nodiscard]] std::string etiqueta_accesible(const Toast<Msg>& t) {
   return etiqueta_accesible(t.title, t.text);
 }
 
@@ -103,7 +103,8 @@ template <class Msg>
   using V = View<Msg>;
   std::vector<V> text;
   text.push_back(V{}.text_aligned(std::move(label), 11, color, 1));
-  return V{}.size(kAuto, pt(26))
+  return V{}
+      .size(kAuto, pt(26))
       .padding(0, 10, 0, 10)
       .row()
       .align_items(AlignItems::Center)
@@ -118,7 +119,8 @@ template <class Msg>
 [[nodiscard]] std::vector<tavok_compositor::View<Msg>> action_buttons(const Toast<Msg>& t) {
   std::vector<tavok_compositor::View<Msg>> out;
   const Color accent = kind_style(t.kind).accent;
-  for (const auto& [label, msg] : t.actions) out.push_back(boton_accion<Msg>(label, msg, accent));
+  for (const auto& [label, msg] : t.actions)
+    out.push_back(boton_accion<Msg>(label, msg, accent));
   return out;
 }
 
@@ -133,19 +135,16 @@ template <class Msg, class OnClose>
 
   auto line = [](std::string text, float height, float size, float weight, Color color) {
     std::vector<V> leaf;
-    leaf.push_back(V{}.text_aligned(std::move(text), size, color, 0)
-                       .text_weight(weight)
-                       .text_no_wrap());
-    return V{}.size(pct(100), pt(height))
-        .align_items(AlignItems::Center)
-        .children(std::move(leaf));
+    leaf.push_back(
+        V{}.text_aligned(std::move(text), size, color, 0).text_weight(weight).text_no_wrap());
+    return V{}.size(pct(100), pt(height)).align_items(AlignItems::Center).children(std::move(leaf));
   };
   std::vector<V> lines;
   const bool titled = !t.title.empty();
   lines.push_back(line(titled ? t.title : t.text, two_lines ? 18 : 26, 13, 700, k.accent));
   if (two_lines) {
-    lines.push_back(line(titled ? t.text : std::string(), 16, 11.5f, 400,
-                         k.accent.with_alpha(0.78f)));
+    lines.push_back(
+        line(titled ? t.text : std::string(), 16, 11.5f, 400, k.accent.with_alpha(0.78f)));
   }
 
   std::vector<V> icon;
@@ -169,9 +168,11 @@ template <class Msg, class OnClose>
                        .children(action_buttons(t)));
   }
 
-  Gradient g = Gradient::linear({0, 0}, {1, 1}).with_stops(
-      {{0.0f, k.start.with_alpha(250.0f / 255.0f)}, {1.0f, k.end.with_alpha(245.0f / 255.0f)}});
-  return V{}.size(pct(100), pt(h))
+  Gradient g = Gradient::linear({0, 0}, {1, 1})
+                   .with_stops({{0.0f, k.start.with_alpha(250.0f / 255.0f)},
+                                {1.0f, k.end.with_alpha(245.0f / 255.0f)}});
+  return V{}
+      .size(pct(100), pt(h))
       .padding(0, 12, 0, 0)
       .gap(10, 0)
       .row()
@@ -180,8 +181,11 @@ template <class Msg, class OnClose>
       .fill_gradient(std::move(g))
       .border(1, k.accent.with_alpha(0.45f))
       .corner_radius(8)
-      .shadow(Shadow{.color = Color::rgba8(0, 0, 0, 84), .blur = 18, .offset_x = 0,
-                     .offset_y = 8, .spread = 0})
+      .shadow(Shadow{.color = Color::rgba8(0, 0, 0, 84),
+                     .blur = 18,
+                     .offset_x = 0,
+                     .offset_y = 8,
+                     .spread = 0})
       .animated_inout(t.id, std::chrono::milliseconds(160))
       .role(role::kAlert)
       .aria_label(etiqueta_accesible(t))
@@ -209,10 +213,11 @@ template <class Msg, class OnClose>
                       .column()
                       .gap(0, kGap)
                       .children(std::move(cards)));
-  return V{}.position(Position::Absolute)
+  return V{}
+      .position(Position::Absolute)
       .inset(pt(0), pt(0), pt(0), pt(0))
       .size(pct(100), pct(100))
       .children(std::move(stack));
 }
 
-}  // namespace tavok_widget_toast
+} // namespace tavok_widget_toast

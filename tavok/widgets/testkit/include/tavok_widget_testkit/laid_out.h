@@ -8,14 +8,12 @@
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_text/typesetter.h>
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace testing_laid_out {
+namespace tavok_widget_testkit {
 
 using namespace tavok_compositor;
 
@@ -28,14 +26,15 @@ struct LaidOut {
   LayoutTree tree;
   Mounted m;
   ComputedLayout layout;
+  bool ok = false; // the layout succeeded
 
-  template <class Msg>
-  LaidOut(View<Msg> view, float w, float h) {
+  template <class Msg> LaidOut(View<Msg> view, float w, float h) {
     m = render::montaje::mount(tree, std::move(view));
     auto l = tree.compute_with_measure_reciclando(
         m.root, w, h, render::montaje::LeafMeasure{typesetter(), m}, std::nullopt);
-    EXPECT_TRUE(l.has_value());
-    if (l) layout = std::move(*l);
+    ok = l.has_value();
+    if (l)
+      layout = std::move(*l);
   }
 
   [[nodiscard]] const MountedNode& node(std::size_t i) const { return m.nodes[i]; }
@@ -45,7 +44,8 @@ struct LaidOut {
   [[nodiscard]] std::optional<std::size_t> find(const std::function<bool(const MountedNode&)>& pred,
                                                 std::size_t from = 0) const {
     for (std::size_t i = from; i < m.nodes.size(); ++i)
-      if (pred(m.nodes[i])) return i;
+      if (pred(m.nodes[i]))
+        return i;
     return std::nullopt;
   }
   [[nodiscard]] std::optional<std::size_t> with_text(const std::string& text) const {
@@ -63,27 +63,32 @@ struct LaidOut {
     std::optional<std::size_t> found;
     std::vector<std::pair<std::size_t, Rect>> clips;
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-      while (!clips.empty() && clips.back().first <= i) clips.pop_back();
+      while (!clips.empty() && clips.back().first <= i)
+        clips.pop_back();
       const MountedNode& n = m.nodes[i];
       const Rect r = rect(i);
       auto inside = [&](const Rect& b) {
         return x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h;
       };
       bool visible = true;
-      for (const auto& c : clips) visible = visible && inside(c.second);
-      if (visible && inside(r) && (n.on_click || n.rare_or_default().on_click_at)) found = i;
-      if (n.clip_children) clips.emplace_back(n.subtree_end, r);
+      for (const auto& c : clips)
+        visible = visible && inside(c.second);
+      if (visible && inside(r) && (n.on_click || n.rare_or_default().on_click_at))
+        found = i;
+      if (n.clip_children)
+        clips.emplace_back(n.subtree_end, r);
     }
     return found;
   }
 
   // What a primary press at (x, y) sends.
-  template <class Msg>
-  [[nodiscard]] std::optional<Msg> click(float x, float y) const {
+  template <class Msg> [[nodiscard]] std::optional<Msg> click(float x, float y) const {
     const auto i = hit(x, y);
-    if (!i) return std::nullopt;
+    if (!i)
+      return std::nullopt;
     const MountedNode& n = m.nodes[*i];
-    if (n.on_click) return take_msg<Msg>(n.on_click);
+    if (n.on_click)
+      return take_msg<Msg>(n.on_click);
     const Rect r = rect(*i);
     return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
   }
@@ -92,8 +97,8 @@ struct LaidOut {
   [[nodiscard]] std::string paint(std::size_t from, std::size_t to) const {
     platform::vector::Scene scene;
     platform::geom::Affine transform;
-    render::pintado::paint_range(scene, m.nodes, layout, typesetter(), std::nullopt,
-                                 std::nullopt, from, to, transform);
+    render::pintado::paint_range(scene, m.nodes, layout, typesetter(), std::nullopt, std::nullopt,
+                                 from, to, transform);
     return platform::vector::dump(scene);
   }
   [[nodiscard]] std::string paint() const { return paint(0, m.nodes.size()); }
@@ -101,4 +106,4 @@ struct LaidOut {
   [[nodiscard]] std::string paint_one(std::size_t i) const { return paint(i, i + 1); }
 };
 
-}  // namespace testing_laid_out
+} // namespace tavok_widget_testkit

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "velmorin_app_tavok/worldgen.h"
+#include "velmorin_core/params_json.h"
+
+namespace velmorin_app_tavok {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::feed;
+using testing::small_model;
+
+// A private configuration folder for the test, so pack.json is ours.
+class ScenarioFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_root = fs::temp_directory_path() /
+             ("velmorin-app-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_root);
+    fs::create_directories(m_root);
+    ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+  fs::path file() const { return m_root / "velmorin" / "pack.json"; }
+  void write(const std::string& text) const {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary) << text;
+  }
+  fs::path m_root;
+};
+
+TEST(ParseEscenario, AcceptedAndRefusedForms) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool params;
+    bool weights;
+  };
+  const Case cases[] = {
+      {R"({"conceptos": {"items": []}})", true, false, false},
+      {R"({"params": null, "weights": null, "conceptos": {"items": []}, "extra": 1})", true, false,
+       false},
+      {R"({"weights": {"materia": 1, "psique": 0, "poder": 0, "oro": 0, "degradacion": 0},
+           "conceptos": {"items": []}})",
+       true, false, true},
+      {R"([null, null, {"items": []}])", true, false, false},
+      {R"({"items": []})", false, false, false},
+      {R"({"conceptos": {"items": []}} {})", false, false, false},
+      {R"({"conceptos": {"items": []}, "conceptos": {"items": []}})", false, false, false},
+      {R"("conceptos")", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto e = packs::parse_escenario(c.text);
+    ASSERT_EQ(e.has_value(), c.ok) << c.text;
+    if (e) {
+      EXPECT_EQ(e->params.has_value(), c.params) << c.text;
+      EXPECT_EQ(e->weights.has_value(), c.weights) << c.text;
+    }
+  }
+  EXPECT_NE(packs::parse_escenario(R"("x")").error().message.find("struct Escenario"),
+            std::string::npos);
+}
+
+TEST(BuiltinScenarios, AllFourParse) {
+  const std::size_t sizes[] = {8, 6, 6, 8};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto pack = packs::builtin_conceptos(i);
+    ASSERT_TRUE(pack) << packs::BUILTIN_SCENARIOS[i].name;
+    EXPECT_EQ(pack->items.size(), sizes[i]);
+  }
+  const auto def = packs::default_conceptos();
+  EXPECT_EQ(def.items[0].id, "iglesia");
+  EXPECT_EQ(def.items[0].hack->trigger,
+            velmorin_core::Trigger{velmorin_core::trigger::EnergiaBajo{18.0f}});
+  EXPECT_FALSE(packs::builtin_conceptos(2)->items[3].hack);
+}
+
+TEST_F(ScenarioFile, SaveThenLoadRoundTrips) {
+  auto params = start_params();
+  params.move_cost = 0.125f;
+  const auto pack = packs::default_conceptos();
+  packs::save_user_escenario(params, start_zweights(), pack);
+  std::ifstream in(file());
+  const std::string first((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(first.substr(0, 14), "{\n  \"params\": ");
+  EXPECT_EQ(first.back(), '}');
+  const auto loaded = packs::load_user_escenario();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, (packs::Escenario{params, start_zweights(), pack}));
+  packs::save_user_escenario(params, start_zweights(), pack);
+  std::ifstream again(file());
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), first);
+}
+
+TEST_F(ScenarioFile, ABarePackAndAPackNamingConceptosLoadWithoutParams) {
+  write(R"({"items": [{"id": "conceptos", "sprite_id": 1, "pos_x": 3.0, "pos_y": 4.0,
+            "radius": 2.0, "mods": {"materia": 0, "psique": 0, "poder": 0, "oro": 0}}]})");
+  const auto loaded = packs::load_user_escenario();
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->params);
+  EXPECT_FALSE(loaded->weights);
+  ASSERT_EQ(loaded->conceptos.items.size(), 1u);
+  EXPECT_EQ(loaded->conceptos.items[0].id, "conceptos");
+  write("");
+  EXPECT_FALSE(packs::load_user_escenario());
+  write("{ broken");
+  EXPECT_FALSE(packs::load_user_escenario());
+}
+
+TEST_F(ScenarioFile, ValuesThatWouldMakeWorkUnboundedAreClamped) {
+  std::string items;
+  for (int i = 0; i < 300; ++i)
+    items += std::string(i ? "," : "") +
+             R"({"id": "c", "sprite_id": 0, "pos_x": -5.0, "pos_y": 1e9, "radius": 1e30,
+                 "mods": {"materia": 0, "psique": 0, "poder": 0, "oro": 0}})";
+  auto params = start_params();
+  params.max_population = 0;
+  params.social_radius = 1e6f;
+  params.season_period = 4000000000u;
+  platform::json::PrettyWriter w;
+  velmorin_core::write_sim_params(w, params);
+  write(R"({"params": )" + w.text() + R"(, "conceptos": {"items": [)" + items + "]}}");
+  const auto loaded = packs::load_user_escenario();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->conceptos.items.size(), packs::kMaxConceptos);
+  const auto& c = loaded->conceptos.items[0];
+  EXPECT_EQ(c.pos_x, 0.0f);
+  EXPECT_EQ(c.pos_y, 239.0f);
+  EXPECT_EQ(c.radius, packs::kMaxConceptoRadius);
+  ASSERT_TRUE(loaded->params);
+  EXPECT_EQ(loaded->params->max_population, packs::kMaxPopulation);
+  EXPECT_EQ(loaded->params->social_radius, 30.0f);
+  EXPECT_EQ(loaded->params->season_period, 500u);
+  EXPECT_EQ(loaded->params->move_cost, params.move_cost);
+}
+
+TEST_F(ScenarioFile, AnOversizedFileIsNotRead) {
+  write(R"({"items": [)" + std::string(packs::kMaxFileBytes, ' ') + "]}");
+  EXPECT_FALSE(packs::load_user_escenario());
+}
+
+TEST_F(ScenarioFile, LoadPackOfABarePackChangesOnlyTheConcepts) {
+  write(packs::BUILTIN_SCENARIOS[3].json.data());
+  auto m = small_model();
+  m.sim.params.move_cost = 0.3f;
+  std::fill(m.sim.world.lemmings.hack_timer.begin(), m.sim.world.lemmings.hack_timer.end(), 5u);
+  m = feed(std::move(m), {Msg::CreateConcept{}, Msg::LoadPack{}});
+  EXPECT_EQ(m.sim.world.conceptos.items.size(), 8u);
+  EXPECT_EQ(m.sim.params.move_cost, 0.3f);
+  EXPECT_EQ(m.zweights, start_zweights());
+  EXPECT_FALSE(m.selected);
+  EXPECT_EQ(m.sim.world.lemmings.hack_timer.front(), 0u);
+  ASSERT_EQ(m.toasts.size(), 1u);
+  EXPECT_EQ(m.toasts[0].kind, ToastKind::Success);
+  fs::remove(file());
+  m = feed(std::move(m), {Msg::LoadPack{}});
+  ASSERT_EQ(m.toasts.size(), 2u);
+  EXPECT_EQ(m.toasts[1].kind, ToastKind::Error);
+  EXPECT_EQ(m.toasts[1].id, 1u);
+}
+
+TEST_F(ScenarioFile, StartUpTakesTheSavedScenario) {
+  auto params = start_params();
+  params.big_five = true;
+  params.move_cost = 0.2f;
+  velmorin_core::Conceptos pack;
+  (void)pack.add(testing::concepto("solo", 50, 60, 5));
+  packs::save_user_escenario(params, {1, 2, 0, 0, 0}, pack);
+  const auto m = Velmorin::init(Handle::detached());
+  EXPECT_EQ(m.sim.params, params);
+  EXPECT_EQ(m.zweights, (velmorin_iso::ZWeights{1, 2, 0, 0, 0}));
+  EXPECT_EQ(m.sim.world.conceptos, pack);
+  EXPECT_TRUE(m.sim.world.lemmings.psi5_complete());
+  EXPECT_EQ(m.sim.world.grid.width, 240u);
+  EXPECT_EQ(m.sim.world.lemmings.size(), 2500u);
+  EXPECT_EQ(m.sim.seed, worldgen::kStartSeed);
+  EXPECT_TRUE(m.sim.running);
+  EXPECT_FALSE(m.plan_in_flight);
+  EXPECT_EQ(m.plan_fingerprint, 0u);
+  // The world factory reads the file again at every reseed; without it, the default pack.
+  fs::remove(file());
+  EXPECT_EQ(worldgen::seed(1).conceptos, packs::default_conceptos());
+}
+
+TEST_F(ScenarioFile, StartUpWithConceptsOnly) {
+  write(R"({"conceptos": {"items": []}})");
+  const auto m = Velmorin::init(Handle::detached());
+  EXPECT_EQ(m.sim.params, start_params());
+  EXPECT_EQ(m.zweights, start_zweights());
+  EXPECT_TRUE(m.sim.world.conceptos.items.empty());
+}
+
+} // namespace
+} // namespace velmorin_app_tavok

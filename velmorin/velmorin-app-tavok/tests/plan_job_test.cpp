@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "velmorin_app_tavok/plan_job.h"
+#include "velmorin_render_plan/builder.h"
+
+namespace velmorin_app_tavok {
+namespace {
+
+using testing::concepto;
+using testing::feed;
+using testing::small_model;
+
+TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  auto m = Velmorin::update(small_model(), Msg::DismissHint{}, handle);
+  ASSERT_TRUE(m.plan_in_flight);
+  const auto first = m.plan_fingerprint;
+  EXPECT_EQ(first, render_fingerprint(m));
+  // A change while the job runs starts nothing.
+  m = Velmorin::update(std::move(m), Msg::Zoom{1}, handle);
+  EXPECT_EQ(m.plan_fingerprint, first);
+  // Its result installs the plan and starts the next job at once.
+  auto ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->fingerprint, first);
+  m = Velmorin::update(std::move(m), *ready, handle);
+  EXPECT_EQ(m.plan, ready->plan);
+  EXPECT_TRUE(m.plan_in_flight);
+  EXPECT_NE(m.plan_fingerprint, first);
+  ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready);
+  m = Velmorin::update(std::move(m), *ready, handle);
+  // Nothing changed since: no further job.
+  EXPECT_FALSE(m.plan_in_flight);
+  m = Velmorin::update(std::move(m), Msg::Pan{10, 10}, handle);
+  EXPECT_FALSE(m.plan_in_flight); // the pan only moves the painted plan
+}
+
+TEST(PlanRequest, FingerprintFollowsWhatThePlanShows) {
+  velmorin_core::Conceptos pack;
+  (void)pack.add(concepto("a", 10, 10, 5));
+  (void)pack.add(concepto("b", 20, 20, 5));
+  const auto base = small_model(pack);
+  const auto f0 = render_fingerprint(base);
+  const std::pair<const char*, Msg> changes[] = {
+      {"zoom", Msg::Zoom{1}},          {"texture", Msg::ToggleTexture{}},
+      {"trails", Msg::ToggleTrails{}}, {"terraces", Msg::ToggleAndina{}},
+      {"weights", Msg::ZWeightDelta{1, 0.1f}}, {"mode", Msg::CycleRenderMode{}},
+      {"tick", Msg::Tick{}},           {"concept", Msg::CreateConcept{}},
+  };
+  for (const auto& [name, msg] : changes) {
+    auto m = small_model(pack);
+    m = feed(std::move(m), {msg});
+    EXPECT_NE(render_fingerprint(m), f0) << name;
+  }
+  for (const auto& msg : {Msg{Msg::Pan{5, 5}}, Msg{Msg::SelectTab{PanelTab::Lab}}}) {
+    auto m = feed(small_model(pack), {msg});
+    EXPECT_EQ(render_fingerprint(m), f0);
+  }
+  auto swapped = small_model(pack);
+  std::swap(swapped.sim.world.conceptos.items[0], swapped.sim.world.conceptos.items[1]);
+  EXPECT_NE(render_fingerprint(swapped), f0);
+}
+
+TEST(PlanRecipe, TrailsOnlyWhileLive) {
+  auto m = small_model();
+  m.trails = true;
+  m.psi_in_flight = true;
+  for (int i = 0; i < 30; ++i)
+    m = feed(std::move(m), {Msg::Tick{}});
+  EXPECT_EQ(RecetaPlan::de(m).trails.size(), 24u);
+  m.sim.scrub = 2;
+  const auto rewound = RecetaPlan::de(m);
+  EXPECT_TRUE(rewound.trails.empty());
+  EXPECT_EQ(rewound.world, m.sim.displayed_world());
+}
+
+TEST(PlanRecipe, CookingDrawsAllButTheNewestTrailFrame) {
+  auto m = small_model();
+  RecetaPlan r = RecetaPlan::de(m);
+  const auto bare = r.cocinar();
+  r.trails.assign(24, velmorin_render_plan::TrailFrame{{5.0f, 5.0f}, {6.0f, 6.0f}});
+  const auto plan = r.cocinar();
+  EXPECT_EQ(plan.quads.size(), bare.quads.size() + 23 * 2);
+  r.trails.resize(1);
+  EXPECT_EQ(r.cocinar().quads.size(), bare.quads.size());
+}
+
+TEST(PlanRecipe, TribeColoursForKnownLabelsOnly) {
+  auto m = small_model();
+  m.plan_config.agent_size = 3.0f;
+  RecetaPlan r = RecetaPlan::de(m);
+  r.tribes = {0, 1, 7}; // agent 2 has an unknown label, agents 3.. none
+  const auto plan = r.cocinar();
+  const auto& agent = r.config.agent_color;
+  int tribe0 = 0, tribe1 = 0, plain = 0;
+  for (const auto& q : plan.quads) {
+    if (q.rgba == tribe_color(0))
+      ++tribe0;
+    else if (q.rgba == tribe_color(1))
+      ++tribe1;
+    else if (q.rgba == agent)
+      ++plain;
+  }
+  EXPECT_EQ(tribe0, 1);
+  EXPECT_EQ(tribe1, 1);
+  EXPECT_EQ(plain, static_cast<int>(m.sim.world.lemmings.size()) - 2);
+}
+
+} // namespace
+} // namespace velmorin_app_tavok

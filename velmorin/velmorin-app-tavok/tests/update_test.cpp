@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace velmorin_app_tavok {
+namespace {
+
+using testing::concepto;
+using testing::feed;
+using testing::small_model;
+
+// Slider fields: the slider sends the running total of its drag, and the field follows the
+// value it had at the drag's first move plus that total, clamped.
+TEST(SliderDrag, FieldFollowsStartPlusRunningTotal) {
+  auto m = small_model();
+  const float start = m.sim.params.move_cost; // 0.06 of [0, 0.5]
+  // Three moves of one drag: the totals 0.05, 0.10, 0.15 move the field by 0.15 in all.
+  m = feed(std::move(m), {Msg::ParamDelta{ParamSlot::MoveCost, 0.05f},
+                          Msg::ParamDelta{ParamSlot::MoveCost, 0.10f},
+                          Msg::ParamDelta{ParamSlot::MoveCost, 0.15f}});
+  EXPECT_FLOAT_EQ(m.sim.params.move_cost, start + 0.15f);
+  // Past the end and back to the press point: the field returns to where it was.
+  for (float total : {0.3f, 0.6f, 0.8f}) // past the end of the range: the field stops at 0.5
+    m = feed(std::move(m), {Msg::ParamDelta{ParamSlot::MoveCost, total}});
+  EXPECT_FLOAT_EQ(m.sim.params.move_cost, 0.5f);
+  for (float total : {0.6f, 0.4f, 0.2f, 0.1f, 0.05f, 0.0f})
+    m = feed(std::move(m), {Msg::ParamDelta{ParamSlot::MoveCost, total}});
+  EXPECT_FLOAT_EQ(m.sim.params.move_cost, start);
+}
+
+TEST(SliderDrag, ANewDragStartsFromTheFieldsNewValue) {
+  auto m = small_model();
+  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.2f}, Msg::ZWeightDelta{2, 0.5f}});
+  EXPECT_FLOAT_EQ(m.zweights.poder, 0.9f);
+  // Released and pressed again: the totals start from 0, so the first one is small.
+  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.05f}, Msg::ZWeightDelta{2, 0.1f}});
+  EXPECT_FLOAT_EQ(m.zweights.poder, 1.0f);
+  // Another slider in between also ends the drag.
+  m = feed(std::move(m), {Msg::ZWeightDelta{0, 0.1f}, Msg::ZWeightDelta{2, 0.5f}});
+  EXPECT_FLOAT_EQ(m.zweights.poder, 1.5f);
+}
+
+TEST(ParamDelta, ClampsToTheSlotRangeAndKeepsWholeNumbers) {
+  struct Case {
+    ParamSlot slot;
+    float total;
+    float want;
+  };
+  const Case cases[] = {
+      {ParamSlot::SeasonPeriod, -1000.0f, 0.0f}, {ParamSlot::SeasonPeriod, 1000.0f, 500.0f},
+      {ParamSlot::SeasonPeriod, 12.7f, 12.0f},   {ParamSlot::MaxEdad, 1e9f, 20000.0f},
+      {ParamSlot::EntropyRate, 1.0f, 0.05f},     {ParamSlot::ClimbCost, -5.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    auto m = feed(small_model(), {Msg::ParamDelta{c.slot, c.total}});
+    EXPECT_EQ(param_value(m.sim.params, c.slot), c.want) << param_key(c.slot);
+  }
+}
+
+TEST(Concepts, MapClickSelectsTheFirstHitOrCreatesOne) {
+  velmorin_core::Conceptos pack;
+  (void)pack.add(concepto("a", 10, 10, 10));
+  (void)pack.add(concepto("b", 11, 10, 10));
+  auto m = feed(small_model(pack), {Msg::MapClick{10.5f, 10.0f}});
+  EXPECT_EQ(m.selected, 0u);
+  EXPECT_TRUE(m.hint_dismissed);
+  // Inside a's radius of 10 but 4 cells from its centre: the hit radius is at most 3.
+  m = feed(std::move(m), {Msg::MapClick{6.0f, 10.0f}});
+  ASSERT_EQ(m.sim.world.conceptos.items.size(), 3u);
+  EXPECT_EQ(m.selected, 2u);
+  EXPECT_EQ(m.sim.world.conceptos.items[2].id, "nuevo-3");
+  EXPECT_EQ(m.sim.world.conceptos.items[2].radius, 4.0f);
+}
+
+TEST(Concepts, CreatedIdsCountTheList) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}});
+  const auto& items = m.sim.world.conceptos.items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].id, "nuevo-1");
+  EXPECT_EQ(items[1].id, "nuevo-2");
+  EXPECT_EQ(items[1].pos_x, 120.0f);
+  m = feed(std::move(m), {Msg::SelectConcept{0}, Msg::DeleteConcept{}, Msg::CreateConcept{}});
+  EXPECT_EQ(m.sim.world.conceptos.items.back().id, "nuevo-2");
+}
+
+TEST(Concepts, MessagesAboutAStaleSelectionDoNothing) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}});
+  m.selected = 5;
+  const auto before = m.sim.world.conceptos;
+  m = feed(std::move(m), {Msg::RadiusDelta{3}, Msg::ModDelta{1, 0.5f}, Msg::CycleSprite{},
+                          Msg::MoveConcept{1, 1}, Msg::ToggleHack{}});
+  EXPECT_EQ(m.sim.world.conceptos, before);
+  m = feed(std::move(m), {Msg::DeleteConcept{}});
+  EXPECT_FALSE(m.selected);
+  EXPECT_EQ(m.sim.world.conceptos, before);
+}
+
+TEST(Concepts, ShapingTheSelectedConcept) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::MoveConcept{200, -500},
+                                Msg::CycleSprite{}, Msg::ToggleHack{}, Msg::CycleTrigger{},
+                                Msg::HackValueDelta{-50}, Msg::CycleAction{}});
+  const auto& c = m.sim.world.conceptos.items[0];
+  EXPECT_EQ(c.pos_x, 239.0f);
+  EXPECT_EQ(c.pos_y, 0.0f);
+  EXPECT_EQ(c.sprite_id, 1u);
+  ASSERT_TRUE(c.hack);
+  EXPECT_EQ(c.hack->trigger, velmorin_core::Trigger{velmorin_core::trigger::EnergiaBajo{0.0f}});
+  EXPECT_EQ(c.hack->forced_action, 3);
+  // Off and on again: a behaviour switched on starts as "Always", action 2, 30 ticks.
+  m = feed(std::move(m), {Msg::CycleTrigger{}, Msg::ToggleHack{}, Msg::ToggleHack{}});
+  const auto& h = *m.sim.world.conceptos.items[0].hack;
+  EXPECT_EQ(h, (velmorin_core::BehaviorHack{velmorin_core::trigger::Always{}, 2, 30}));
+}
+
+TEST(Concepts, ClearingResetsTheHackTimers) {
+  auto m = small_model();
+  std::fill(m.sim.world.lemmings.hack_timer.begin(), m.sim.world.lemmings.hack_timer.end(), 9u);
+  m = feed(std::move(m), {Msg::SeedPack{}});
+  EXPECT_EQ(m.sim.world.conceptos.items.size(), 8u);
+  EXPECT_EQ(m.sim.world.lemmings.hack_timer.front(), 9u);
+  m = feed(std::move(m), {Msg::SelectConcept{1}, Msg::ClearConcepts{}});
+  EXPECT_TRUE(m.sim.world.conceptos.items.empty());
+  EXPECT_FALSE(m.selected);
+  EXPECT_EQ(m.sim.world.lemmings.hack_timer.front(), 0u);
+}
+
+tavok_entrada::KeyEvent typed(std::string text) {
+  tavok_entrada::KeyEvent k;
+  k.key = text;
+  k.text = text;
+  return k;
+}
+
+TEST(Renaming, KeysEditTheSelectedConceptsId) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::StartRename{}});
+  ASSERT_TRUE(m.renaming);
+  EXPECT_EQ(m.id_input.text(), "nuevo-1");
+  m = feed(std::move(m), {Msg::RenameKey{typed("x")}});
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1x");
+  m = feed(std::move(m), {Msg::EndRename{}, Msg::RenameKey{typed("y")}});
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1x");
+}
+
+TEST(Renaming, EndsWhenTheSelectionChanges) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}, Msg::SelectConcept{0},
+                                Msg::StartRename{}, Msg::SelectConcept{1}});
+  EXPECT_FALSE(m.renaming);
+  m = feed(std::move(m), {Msg::RenameKey{typed("z")}});
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1");
+  EXPECT_EQ(m.sim.world.conceptos.items[1].id, "nuevo-2");
+  // A reseed brings other concepts under the same index.
+  m = feed(std::move(m), {Msg::StartRename{}, Msg::Reseed{}});
+  EXPECT_FALSE(m.renaming);
+}
+
+TEST(Tick, PausedOrRewoundDoesNothing) {
+  for (const bool paused : {true, false}) {
+    auto m = small_model();
+    if (paused)
+      m.sim.running = false;
+    else
+      m = feed(std::move(m), {Msg::Tick{}, Msg::Tick{}, Msg::ScrubDelta{1.0f}});
+    const auto ticks = m.sim.ticks;
+    const auto seq = m.psi_seq;
+    const auto samples = m.lab.size();
+    m.psi_in_flight = false;
+    m = feed(std::move(m), {Msg::Tick{}, Msg::Tick{}, Msg::Tick{}});
+    EXPECT_EQ(m.sim.ticks, ticks);
+    EXPECT_EQ(m.psi_seq, seq);
+    EXPECT_EQ(m.lab.size(), samples);
+  }
+}
+
+TEST(Tick, SamplesEveryThirdTickAndRunsOnePsiJobAtATime) {
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  auto m = small_model();
+  for (int i = 0; i < 2; ++i)
+    m = Velmorin::update(std::move(m), Msg::Tick{}, handle);
+  EXPECT_EQ(m.psi_seq, 1u); // the second tick found the first job running
+  EXPECT_EQ(m.lab.size(), 0u);
+  auto ready = inbox->take<Msg::PsiReady>();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->seq, 1u);
+  m = Velmorin::update(std::move(m), *ready, handle);
+  EXPECT_FALSE(m.psi_in_flight);
+  EXPECT_EQ(m.psi_metrics, ready->metrics);
+  m = Velmorin::update(std::move(m), Msg::Tick{}, handle);
+  EXPECT_EQ(m.sim.ticks, 3u);
+  EXPECT_EQ(m.lab.size(), 1u);
+  EXPECT_EQ(m.lab[0].polar, ready->metrics.polar);
+  EXPECT_EQ(m.psi_seq, 2u);
+  // A stale result is dropped but still frees the job slot.
+  m = Velmorin::update(std::move(m), Msg::PsiReady{1, {}}, handle);
+  EXPECT_FALSE(m.psi_in_flight);
+  EXPECT_EQ(m.psi_metrics, ready->metrics);
+}
+
+TEST(Simulation, ScrubRewindAndPolicy) {
+  auto m = feed(small_model(), {Msg::TogglePlay{}, Msg::ScrubDelta{5.0f}});
+  EXPECT_EQ(m.sim.scrub, 0u); // empty history
+  m = feed(std::move(m), {Msg::TogglePlay{}, Msg::Tick{}, Msg::Tick{}, Msg::Tick{}, Msg::Tick{},
+                          Msg::ScrubDelta{10.0f}});
+  EXPECT_EQ(m.sim.scrub, 3u);
+  m = feed(std::move(m), {Msg::RewindHome{}, Msg::TogglePsiPolicy{}, Msg::TogglePsiPolicy{}});
+  EXPECT_EQ(m.sim.scrub, 0u);
+  EXPECT_EQ(m.sim.params.action_policy, velmorin_core::ActionPolicy::Fixed);
+  EXPECT_EQ(m.sim.params.policy_reeval_period, 20u);
+}
+
+TEST(Simulation, StabilityStartsFreshAtTheCurrentTarget) {
+  auto m = feed(small_model(), {Msg::ToggleStability{}, Msg::TargetDelta{300.0f}});
+  ASSERT_TRUE(m.stability);
+  EXPECT_EQ(m.stability->target, 1500.0f);
+  m.stability->steps = 4;
+  m = feed(std::move(m), {Msg::ToggleStability{}, Msg::ToggleStability{}});
+  ASSERT_TRUE(m.stability);
+  EXPECT_EQ(m.stability->steps, 0u);
+  EXPECT_EQ(m.stability->target, 1500.0f);
+  EXPECT_EQ(m.stability->max, 0.6f);
+  EXPECT_EQ(m.stability->period, 20u);
+}
+
+TEST(Simulation, BigFiveSizesTheFifthTrait) {
+  auto m = feed(small_model(), {Msg::ToggleBigFive{}});
+  EXPECT_TRUE(m.sim.params.big_five);
+  EXPECT_TRUE(m.sim.world.lemmings.psi5_complete());
+}
+
+TEST(ViewMessages, CamerasPanelAndModes) {
+  auto m = feed(small_model(), {Msg::Zoom{0}});
+  EXPECT_EQ(m.projector.scale, 3.0f);
+  EXPECT_TRUE(m.hint_dismissed);
+  m = feed(std::move(m), {Msg::Zoom{100}, Msg::Zoom3d{20}, Msg::Zoom3d{20}, Msg::Orbit{0, 1000}});
+  EXPECT_EQ(m.projector.scale, 16.0f);
+  EXPECT_EQ(m.cam_dist, 720.0f);
+  EXPECT_EQ(m.cam_pitch, 1.45f);
+  m = feed(std::move(m), {Msg::ResetCamera{}, Msg::SelectTab{PanelTab::Lab}, Msg::ScrollPanel{60},
+                          Msg::SelectTab{PanelTab::Vista}});
+  EXPECT_EQ(m.projector.scale, 3.0f);
+  EXPECT_EQ(m.panel_scroll, 0.0f);
+  m = feed(std::move(m), {Msg::ScrollPanel{60}});
+  EXPECT_EQ(m.panel_scroll, 500.0f);
+  for (int i = 0; i < 6; ++i)
+    m = feed(std::move(m), {Msg::CycleRenderMode{}});
+  EXPECT_TRUE(std::holds_alternative<velmorin_render_plan::render_mode::Tribes>(m.plan_config.mode));
+  EXPECT_EQ(m.sim.labels.size(), m.sim.world.lemmings.size());
+  m = feed(std::move(m), {Msg::CycleRenderMode{}, Msg::NextScenario{}, Msg::NextScenario{},
+                          Msg::NextScenario{}, Msg::NextScenario{}});
+  EXPECT_TRUE(std::holds_alternative<velmorin_render_plan::render_mode::Composite>(m.plan_config.mode));
+  EXPECT_EQ(m.scenario_index, 0u);
+}
+
+TEST(ViewMessages, SyncReliefCopiesTheWeights) {
+  auto m = feed(small_model(), {Msg::ZWeightDelta{0, 0.5f}});
+  EXPECT_EQ(m.sim.params.relieve[0], 1.0f);
+  m = feed(std::move(m), {Msg::SyncRelief{}});
+  EXPECT_EQ(m.sim.params.relieve[0], m.zweights.materia);
+  EXPECT_EQ(m.sim.params.relieve[4], 1.3f);
+}
+
+TEST(Toasts, ExpiryRemovesOnlyItsOwn) {
+  auto m = small_model();
+  m.toasts = {Toast::info(1, "a", std::chrono::seconds(4)), Toast::info(2, "b", std::chrono::seconds(4))};
+  m = feed(std::move(m), {Msg::ToastExpire{1}, Msg::ToastExpire{1}});
+  ASSERT_EQ(m.toasts.size(), 1u);
+  EXPECT_EQ(m.toasts[0].id, 2u);
+}
+
+TEST(Scenarios, LoadingABuiltinScenarioReplacesTheConcepts) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::NextScenario{}, Msg::LoadScenario{}});
+  EXPECT_EQ(m.sim.world.conceptos.items.size(), 6u);
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "templo-andino");
+  EXPECT_FALSE(m.selected);
+  ASSERT_EQ(m.toasts.size(), 1u);
+  EXPECT_EQ(m.toasts[0].text, "Scenario \xc2\xab" "andes\xc2\xbb cargado");
+  EXPECT_EQ(m.toast_seq, 1u);
+}
+
+TEST(PhaseLab, AxesStepsAndRuns) {
+  auto m = small_model();
+  m.phase.x_axis = 10;
+  m.phase.y_axis = 0;
+  m = feed(std::move(m), {Msg::PhaseAxisX{}, Msg::PhaseSteps{-20}, Msg::PhaseTicks{1000},
+                          Msg::PhaseReps{-3}, Msg::PhaseProgress{3, 9}});
+  EXPECT_EQ(m.phase.x_axis, 1u);
+  EXPECT_EQ(m.phase.steps, 4u);
+  EXPECT_EQ(m.phase.ticks, 600u);
+  EXPECT_EQ(m.phase.reps, 1u);
+  EXPECT_FALSE(m.phase.progress); // progress without a sweep changes nothing
+
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  m.phase.ticks = 40;
+  m = Velmorin::update(std::move(m), Msg::PhaseRun{}, handle);
+  ASSERT_TRUE(m.phase.progress);
+  EXPECT_EQ(m.phase.progress->second, 16u);
+  auto result = inbox->take<Msg::PhaseResult>();
+  ASSERT_TRUE(result);
+  m = Velmorin::update(std::move(m), *result, handle);
+  EXPECT_FALSE(m.phase.progress);
+  ASSERT_TRUE(m.phase.current);
+  EXPECT_EQ(m.phase.current->x_steps, 4u);
+  EXPECT_EQ(m.phase.current->x_param, "contagion_rate");
+}
+
+TEST(PhaseLab, ViewsFollowRepsAndBaseline) {
+  phasediag::PhaseLab lab;
+  lab.toggle_view();
+  EXPECT_EQ(lab.view, phasediag::PhaseView::Mean);
+  lab.reps = 2;
+  lab.current = velmorin_sim::phase::PhaseMatrix{};
+  lab.freeze_baseline();
+  ASSERT_TRUE(lab.has_compatible_baseline());
+  lab.toggle_view();
+  EXPECT_EQ(lab.view, phasediag::PhaseView::Sigma);
+  lab.toggle_view();
+  EXPECT_EQ(lab.view, phasediag::PhaseView::Diff);
+  lab.clear_baseline();
+  EXPECT_EQ(lab.view, phasediag::PhaseView::Mean);
+  lab.view = phasediag::PhaseView::Sigma;
+  lab.reps = 1;
+  lab.toggle_view();
+  EXPECT_EQ(lab.view, phasediag::PhaseView::Mean);
+}
+
+TEST(Menus, CommandsRunTheirMessageAndUnknownIdsNothing) {
+  auto m = feed(small_model(), {Msg::MenuCommand{"sim.crear"}});
+  ASSERT_EQ(m.sim.world.conceptos.items.size(), 1u);
+  EXPECT_EQ(m.sim.world.conceptos.items[0].pos_x, 120.0f);
+  EXPECT_TRUE(m.plan_in_flight); // the nested update made the plan request
+  const auto fingerprint = m.plan_fingerprint;
+  m = feed(std::move(m), {Msg::MenuCommand{"no.such"}, Msg::MenuCommand{"help.onboarding"}});
+  EXPECT_TRUE(m.hint_dismissed);
+  EXPECT_EQ(m.plan_fingerprint, fingerprint);
+}
+
+TEST(Keys, MenusRenamingAndRecentring) {
+  auto m = small_model();
+  EXPECT_TRUE(std::holds_alternative<Msg::ResetCamera>(Velmorin::on_key(m, typed("R"))->v));
+  m.open_menu = 0;
+  tavok_entrada::KeyEvent left;
+  left.key = tavok_entrada::NamedKey::Left;
+  auto msg = Velmorin::on_key(m, left);
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(std::get<Msg::MenuOpen>(msg->v).menu, 4u);
+  EXPECT_FALSE(Velmorin::on_key(m, typed("a")));
+  m.open_menu.reset();
+  m.renaming = true;
+  EXPECT_TRUE(std::holds_alternative<Msg::RenameKey>(Velmorin::on_key(m, typed("r"))->v));
+  tavok_entrada::KeyEvent enter;
+  enter.key = tavok_entrada::NamedKey::Enter;
+  EXPECT_TRUE(std::holds_alternative<Msg::EndRename>(Velmorin::on_key(m, enter)->v));
+  EXPECT_FALSE(Velmorin::on_file_drop(m, "/tmp/x"));
+}
+
+TEST(Ensemble, SampleOfEmptyWorldsIsZero) {
+  std::vector<velmorin_core::World> worlds(3, velmorin_core::World::make(4, 4));
+  const auto s = ensemble::sample(worlds);
+  EXPECT_EQ(s, BandSample{});
+}
+
+TEST(Ensemble, BandSamplesCountOnlyWhileOn) {
+  const auto handle = Handle::detached();
+  auto m = Velmorin::update(small_model(), Msg::ToggleEnsemble{}, handle);
+  ASSERT_TRUE(m.ensemble);
+  m = Velmorin::update(std::move(m), Msg::BandReady{BandSample{}}, handle);
+  EXPECT_EQ(m.band.size(), 1u);
+  m = Velmorin::update(std::move(m), Msg::ToggleEnsemble{}, handle);
+  EXPECT_FALSE(m.ensemble);
+  EXPECT_EQ(m.band.size(), 0u);
+  m = Velmorin::update(std::move(m), Msg::BandReady{BandSample{}}, handle);
+  EXPECT_EQ(m.band.size(), 0u);
+}
+
+} // namespace
+} // namespace velmorin_app_tavok
