@@ -170,6 +170,38 @@ TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
   EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
 }
 
+TEST_F(CuadroGL, ExitAnimationLeavesAFadingGhost) {
+  AppPrueba::vista = [](const AppPrueba::Model& m) {
+    std::vector<View<Msg>> h;
+    if (m.mensajes.empty())
+      h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
+                      .animated_inout(5, std::chrono::milliseconds(300)));
+    return raiz(std::move(h));
+  };
+  redibujar();
+  bucle.reloj += std::chrono::seconds(1);
+  runtime.dispatch_model(bucle, "nada"); // the model changes, the view does not
+  runtime.state->model->mensajes.clear();
+  redibujar(); // settled, and its picture recorded
+  color(cuadro(), 20, 20, {255, 0, 0});
+  EXPECT_FALSE(runtime.state->last_animating);
+
+  // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
+  runtime.dispatch_model(bucle, "fuera");
+  int pedidos = bucle.total_redibujos();
+  redibujar();
+  color(cuadro(), 20, 20, {255, 0, 0}, 8);
+  EXPECT_TRUE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar();
+  color(cuadro(), 20, 20, {0, 0, 0});
+  EXPECT_FALSE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+}
+
 TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
   redibujar();
   runtime.dispatch_model(bucle, "m");

@@ -111,6 +111,35 @@ TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
   EXPECT_EQ(llamadas, 2);
 }
 
+TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
+  AppPrueba::vista = [](const AppPrueba::Model& m) {
+    const float w = m.mensajes.empty() ? 100 : 50;
+    std::vector<View<Msg>> hijos;
+    hijos.push_back(View<Msg>{}
+                        .size(pt(w), pt(20))
+                        .geometry_id(5)
+                        .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
+    return View<Msg>{}.column().children(std::move(hijos));
+  };
+  redibujar();
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
+  EXPECT_FALSE(runtime.state->last_animating);
+
+  runtime.dispatch_model(bucle, "encoger");
+  int pedidos = bucle.total_redibujos();
+  redibujar(); // the change starts from the size shown
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
+  EXPECT_TRUE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar(); // not the fast path: the last frame animated
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 50, 20}));
+  EXPECT_FALSE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+}
+
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
   accion(1001, Accion::Click); // no kept frame: nothing resolves
   EXPECT_TRUE(mensajes().empty());

@@ -61,21 +61,46 @@ std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : 0;
 }
 
-// ---------------------------------------------------------------- seams
-// Enter/exit animations, hero transitions and their exit ghosts, and the selection highlight
-// are wired here once the animation registries and the text selection exist; until then
-// nothing of them animates or paints.
-
-// The enter/exit reconciliation with its cross-fade underlays, then the hero transitions:
-// whether any of them still runs.
-bool reconciliar_animaciones(EstadoVentana&, const tavok_compositor::Mounted&,
-                             const tavok_compositor::ComputedLayout&, Instante) {
-  return false;
+// Enter/exit animations with their cross-fade underlays, then hero transitions: whether any
+// of them still runs.
+bool reconciliar_animaciones(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                             const tavok_compositor::ComputedLayout& layout, Instante reloj) {
+  const bool entradas = s.anims.reconcile(nodos, reloj);
+  s.anims.prepare_underlays(nodos, reloj);
+  const bool heroes = s.heroes.reconcile(nodos, layout, reloj);
+  return entradas || heroes;
 }
-// Snapshots of the nodes leaving with an exit animation, then the ghosts of departed ones.
-void pintar_fantasmas_de_salida(EstadoVentana&, const tavok_compositor::Mounted&,
-                                const tavok_compositor::ComputedLayout&, Instante) {}
-// The translucent blue behind the selected text of a selectable node.
+
+// Fresh pictures of the nodes that animate their exit (their own underlay left out), then
+// the ghosts of the nodes that have left.
+void pintar_fantasmas_de_salida(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                                const tavok_compositor::ComputedLayout& layout, Instante reloj,
+                                std::pair<std::uint32_t, std::uint32_t> tam) {
+  for (const auto& vivo : s.anims.live_exit_nodes(nodos, reloj)) {
+    auto& n = nodos[vivo.index];
+    const auto& spec = n.rare_or_default().enter_exit;
+    if (!spec)
+      fatal("nodo exit lleva anim");
+    float cx = 0, cy = 0;
+    if (const auto r = layout.get(n.node_id)) {
+      cx = r->x + r->w * 0.5f;
+      cy = r->y + r->h * 0.5f;
+    }
+    auto underlay = std::move(n.underlay);
+    n.underlay = {};
+    platform::vector::Scene foto;
+    platform::geom::Affine identidad;
+    pintado::paint_range(foto, nodos, layout, *s.typesetter, std::nullopt, std::nullopt, vivo.index,
+                         vivo.subtree_end, identidad);
+    n.underlay = std::move(underlay);
+    s.anims.store_live_exit_en(vivo.key, std::move(foto), cx, cy, *spec, reloj);
+  }
+  (void)s.anims.replay_ghosts(s.scene, reloj, static_cast<float>(tam.first),
+                              static_cast<float>(tam.second));
+}
+
+// Seam: the translucent blue behind the selected text of a selectable node, once the text
+// selection exists; nothing is highlighted until then.
 void pintar_seleccion(EstadoVentana&, const tavok_compositor::Mounted&,
                       const tavok_compositor::ComputedLayout&) {}
 
@@ -182,11 +207,12 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, ts);
   m.marcar(m.fin_layout, &m.a_layout);
+  const bool animaciones =
+      reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
   const auto& nodos = cache.mounted;
   const auto& layout = cache.computed_layout;
 
-  // Animations, the overlay tree, hover and drop target.
-  const bool animaciones = reconciliar_animaciones(s, nodos, layout, reloj);
+  // The overlay tree, hover and drop target.
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   NodeIndex hover;
   if (overlay_vista) {
@@ -210,7 +236,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   if (s.boundary_detector)
     perf::reportar_boundaries(
         s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
-  pintar_fantasmas_de_salida(s, nodos, layout, reloj);
+  pintar_fantasmas_de_salida(s, cache.mounted.nodes, layout, reloj, tam);
   pintar_seleccion(s, nodos, layout);
   const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
