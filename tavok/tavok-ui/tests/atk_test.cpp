@@ -1,6 +1,7 @@
 // The tree on the accessibility bus, read back as a screen reader does: the test runs its own
 // session bus (which starts the accessibility bus on demand), publishes a tree through ATK's
 // bridge, and runs itself again as a libatspi client that walks the tree and clicks a node.
+#ifdef TAVOK_UI_ATSPI
 #include <tavok_ui/a11y/atk.h>
 
 #include <tavok_compositor/render/montaje.h>
@@ -203,3 +204,4 @@ TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
 
 } // namespace
 } // namespace tavok_ui::a11y
+#endif
