@@ -45,9 +45,13 @@ std::vector<std::uint64_t> ids(const Actualizacion& u) {
   return r;
 }
 
-std::uint64_t injertado(std::uint64_t h, std::uint64_t k) { return (1ull << 40) + (h << 24) + k; }
+std::uint64_t injertado(std::uint64_t h, std::uint64_t k) {
+  return (1ull << 40) + (h << 24) + k;
+}
 
-V texto(std::string s) { return V{}.text_aligned(std::move(s), 12, {}, 0); }
+V texto(std::string s) {
+  return V{}.text_aligned(std::move(s), 12, {}, 0);
+}
 
 template <typename... T> std::vector<V> hijos(T... v) {
   std::vector<V> r;
@@ -75,8 +79,8 @@ TEST(ArbolA11y, RootAndHiddenSubtrees) {
   // Node 1 hidden hides node 2 even though node 2 says it is not hidden.
   tavok_compositor::SemanticsSpec visible;
   visible.hidden = false;
-  auto x = montar(V{}.column().children(
-      hijos(V{}.semantics(oculto).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
+  auto x = montar(V{}.column().children(hijos(
+      V{}.semantics(oculto).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
   u = arbol(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
   EXPECT_EQ(u.nodos[0].hijos, std::vector<std::uint64_t>{1000});
@@ -94,13 +98,13 @@ TEST(ArbolA11y, NamesRolesStatesAndClickActions) {
   casilla.role = 3;
   casilla.pressed = true;
   casilla.required = true;
-  auto x = montar(V{}.column().children(hijos(
-      texto("Guardar").on_click("guardar"),                          // 1
-      V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),               // 2, 3
-      V{}.semantics(lista).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
-      V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
-      V{}.role(8).alt_text("logo"),                                             // 8
-      V{}.focus_key(3).role(200))));                                            // 9
+  auto x = montar(V{}.column().children(
+      hijos(texto("Guardar").on_click("guardar"),                                       // 1
+            V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                 // 2, 3
+            V{}.semantics(lista).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
+            V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
+            V{}.role(8).alt_text("logo"),                                                      // 8
+            V{}.focus_key(3).role(200))));                                                     // 9
   const Actualizacion u = arbol(*x);
   auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
 
@@ -146,11 +150,11 @@ TEST(ArbolA11y, NamesRolesStatesAndClickActions) {
 TEST(ArbolA11y, GraftedTreesAndFocus) {
   auto externo = std::make_shared<tavok_compositor::ArbolAccesible>();
   // Node 2 lists node 1 backwards: node 1 stays unreachable. Node 3 is a text field.
-  externo->nodes = {{.children = {2, 0, 9}, .w = 50, .h = 50},
-                    {.label = "suelto"},
-                    {.children = {1, 3}, .x = 5, .y = 6, .w = 7, .h = 8, .clickable = true,
-                     .expanded = true},
-                    {.role = 1}};
+  externo->nodes = {
+      {.children = {2, 0, 9}, .w = 50, .h = 50},
+      {.label = "suelto"},
+      {.children = {1, 3}, .x = 5, .y = 6, .w = 7, .h = 8, .clickable = true, .expanded = true},
+      {.role = 1}};
   externo->focus = 3;
   auto sin_foco = std::make_shared<tavok_compositor::ArbolAccesible>(*externo);
   sin_foco->focus = 1; // unreachable: not a focus
@@ -213,8 +217,8 @@ struct AdaptadorGrabador : Adaptador {
 struct BucleConA11y : prueba::BucleFalso {
   std::shared_ptr<AdaptadorGrabador> adaptador = std::make_shared<AdaptadorGrabador>();
   std::function<void(EventoAccesibilidad)> enviar;
-  std::shared_ptr<Adaptador> crear_adaptador_a11y(eventloop::VentanaId,
-                                                  std::function<void(EventoAccesibilidad)> e) override {
+  std::shared_ptr<Adaptador>
+  crear_adaptador_a11y(eventloop::VentanaId, std::function<void(EventoAccesibilidad)> e) override {
     enviar = std::move(e);
     return adaptador;
   }
@@ -223,8 +227,8 @@ struct BucleConA11y : prueba::BucleFalso {
 TEST(EmpujeA11y, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   AppPrueba::reiniciar();
   AppPrueba::vista = [](const AppPrueba::Model& m) {
-    return V{}.children(hijos(texto("n" + std::to_string(m.mensajes.size())),
-                              V{}.focus_key(5).on_click("clic")));
+    return V{}.children(
+        hijos(texto("n" + std::to_string(m.mensajes.size())), V{}.focus_key(5).on_click("clic")));
   };
   using R = Runtime<AppPrueba>;
   auto cola = std::make_shared<R::Cola>(nullptr);

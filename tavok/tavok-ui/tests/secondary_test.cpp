@@ -26,17 +26,23 @@ struct AppSec : AppPrueba {
   static V view_secondary(const Model& m, std::uint64_t id) {
     vistas.push_back(id);
     std::vector<V> h;
-    h.push_back(V{}.absolute(pt(0), pt(0)).size(pt(100), pt(100)).drag_key(4).draggable(
-        [](DragPhase f, float dx, float dy) {
-          return Msg("arrastre:" + std::to_string(int(f)) + ":" + std::to_string(int(dx)) + "," +
-                     std::to_string(int(dy)));
+    h.push_back(V{}.absolute(pt(0), pt(0))
+                    .size(pt(100), pt(100))
+                    .drag_key(4)
+                    .draggable([](DragPhase f, float dx, float dy) {
+                      return Msg("arrastre:" + std::to_string(int(f)) + ":" +
+                                 std::to_string(int(dx)) + "," + std::to_string(int(dy)));
+                    }));
+    h.push_back(V{}.absolute(pt(100), pt(0))
+                    .size(pt(100), pt(100))
+                    .on_click("clic:" + std::to_string(m.mensajes.size())));
+    h.push_back(V{}.absolute(pt(0), pt(100))
+                    .size(pt(100), pt(100))
+                    .on_drop([](const tavok_compositor::SharedCarga&) { return Msg("soltado"); }));
+    h.push_back(
+        V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll([](float, float dy) {
+          return Msg("rueda:" + std::to_string(int(dy)));
         }));
-    h.push_back(V{}.absolute(pt(100), pt(0)).size(pt(100), pt(100)).on_click(
-        "clic:" + std::to_string(m.mensajes.size())));
-    h.push_back(V{}.absolute(pt(0), pt(100)).size(pt(100), pt(100)).on_drop(
-        [](const tavok_compositor::SharedCarga&) { return Msg("soltado"); }));
-    h.push_back(V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll(
-        [](float, float dy) { return Msg("rueda:" + std::to_string(int(dy))); }));
     return V{}.size(pt(400), pt(400)).children(std::move(h));
   }
 };
@@ -203,9 +209,9 @@ class BucleGLSec : public BucleFalso {
 public:
   std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double a,
                                                                double b) override {
-    tavok_hal::Window w(SDL_CreateWindow("tavok", 0, 0, int(a), int(b),
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-                        SDL_DestroyWindow);
+    tavok_hal::Window w(
+        SDL_CreateWindow("tavok", 0, 0, int(a), int(b), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
     return eventloop::Ventana{siguiente++, w};

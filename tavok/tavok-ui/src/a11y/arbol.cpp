@@ -32,7 +32,8 @@ Rol rol_externo(std::optional<std::uint8_t> codigo) {
 }
 
 const Nodo* Actualizacion::buscar(std::uint64_t id) const {
-  const auto it = std::find_if(nodos.begin(), nodos.end(), [&](const Nodo& n) { return n.id == id; });
+  const auto it =
+      std::find_if(nodos.begin(), nodos.end(), [&](const Nodo& n) { return n.id == id; });
   return it == nodos.end() ? nullptr : &*it;
 }
 
@@ -77,8 +78,8 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::siz
     Nodo nodo;
     nodo.id = id_injertado(host, k);
     nodo.rol = rol_externo(e.role);
-    nodo.limites = Limites{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w,
-                           double(hy) + e.y + e.h};
+    nodo.limites =
+        Limites{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
     nodo.etiqueta = e.label;
     nodo.descripcion = e.description;
     nodo.valor = e.value;
@@ -140,8 +141,8 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
     nodo.id = kBaseMontados + i;
     nodo.rol = mn.semantics ? rol_de_codigo(mn.semantics->role) : Rol::Contenedor;
     if (rect)
-      nodo.limites = Limites{rect->x, rect->y, double(rect->x) + rect->w,
-                             double(rect->y) + rect->h};
+      nodo.limites =
+          Limites{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
     if (mn.semantics) {
       apply_semantics(nodo, *mn.semantics);
       if (mn.semantics->label)
@@ -167,8 +168,8 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
     if (raro.a11y_subtree && !raro.a11y_subtree->nodes.empty()) {
       const float hx = rect ? rect->x : 0.0f;
       const float hy = rect ? rect->y : 0.0f;
-      if (auto f = injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy,
-                                    raro.a11y_action != nullptr))
+      if (auto f =
+              injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
         focos_externos.emplace_back(i, *f);
       nodo.hijos.push_back(id_injertado(i, 0));
     }

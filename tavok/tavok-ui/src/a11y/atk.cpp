@@ -28,7 +28,6 @@ struct TavokNodoClass {
   AtkObjectClass parent_class;
 };
 
-
 // The process-wide bridge: one GLib thread, the application root and the current tree.
 struct Puente {
   std::mutex mutex; // guards `enviar`
@@ -54,15 +53,15 @@ struct Puente {
 
 AtkRole rol_atk(Rol r) {
   static constexpr AtkRole tabla[] = {
-      ATK_ROLE_PUSH_BUTTON,  ATK_ROLE_ENTRY,          ATK_ROLE_HEADING,     ATK_ROLE_CHECK_BOX,
-      ATK_ROLE_LABEL,        ATK_ROLE_LINK,           ATK_ROLE_MENU_ITEM,   ATK_ROLE_PAGE_TAB,
-      ATK_ROLE_IMAGE,        ATK_ROLE_SLIDER,         ATK_ROLE_GROUPING,    ATK_ROLE_PAGE_TAB_LIST,
-      ATK_ROLE_TOOL_BAR,     ATK_ROLE_MENU_BAR,       ATK_ROLE_MENU,        ATK_ROLE_LIST,
-      ATK_ROLE_LIST_ITEM,    ATK_ROLE_TREE,           ATK_ROLE_TREE_ITEM,   ATK_ROLE_TABLE,
-      ATK_ROLE_TABLE_ROW,    ATK_ROLE_TABLE_CELL,     ATK_ROLE_COLUMN_HEADER,
-      ATK_ROLE_PROGRESS_BAR, ATK_ROLE_ALERT,          ATK_ROLE_STATUSBAR,   ATK_ROLE_TOOL_TIP,
-      ATK_ROLE_TOGGLE_BUTTON, ATK_ROLE_DIALOG,        ATK_ROLE_ENTRY,       ATK_ROLE_TERMINAL,
-      ATK_ROLE_SEPARATOR,    ATK_ROLE_PANEL,          ATK_ROLE_FRAME};
+      ATK_ROLE_PUSH_BUTTON, ATK_ROLE_ENTRY,      ATK_ROLE_HEADING,       ATK_ROLE_CHECK_BOX,
+      ATK_ROLE_LABEL,       ATK_ROLE_LINK,       ATK_ROLE_MENU_ITEM,     ATK_ROLE_PAGE_TAB,
+      ATK_ROLE_IMAGE,       ATK_ROLE_SLIDER,     ATK_ROLE_GROUPING,      ATK_ROLE_PAGE_TAB_LIST,
+      ATK_ROLE_TOOL_BAR,    ATK_ROLE_MENU_BAR,   ATK_ROLE_MENU,          ATK_ROLE_LIST,
+      ATK_ROLE_LIST_ITEM,   ATK_ROLE_TREE,       ATK_ROLE_TREE_ITEM,     ATK_ROLE_TABLE,
+      ATK_ROLE_TABLE_ROW,   ATK_ROLE_TABLE_CELL, ATK_ROLE_COLUMN_HEADER, ATK_ROLE_PROGRESS_BAR,
+      ATK_ROLE_ALERT,       ATK_ROLE_STATUSBAR,  ATK_ROLE_TOOL_TIP,      ATK_ROLE_TOGGLE_BUTTON,
+      ATK_ROLE_DIALOG,      ATK_ROLE_ENTRY,      ATK_ROLE_TERMINAL,      ATK_ROLE_SEPARATOR,
+      ATK_ROLE_PANEL,       ATK_ROLE_FRAME};
   return tabla[static_cast<std::size_t>(r)];
 }
 
@@ -87,7 +86,9 @@ const AccionAtk* accion_n(const Nodo& n, gint i) {
   return nullptr;
 }
 
-TavokNodo* como_nodo(gpointer p) { return reinterpret_cast<TavokNodo*>(p); }
+TavokNodo* como_nodo(gpointer p) {
+  return reinterpret_cast<TavokNodo*>(p);
+}
 
 gint n_hijos(AtkObject* o) {
   auto* t = como_nodo(o);
@@ -220,7 +221,9 @@ void valor_y_texto(AtkValue* v, gdouble* numero, gchar** texto) {
   if (texto)
     *texto = g_strdup(t.c_str());
 }
-void iface_valor(AtkValueIface* i) { i->get_value_and_text = valor_y_texto; }
+void iface_valor(AtkValueIface* i) {
+  i->get_value_and_text = valor_y_texto;
+}
 
 void iface_accion(AtkActionIface* i) {
   i->get_n_actions = n_acciones;
@@ -248,15 +251,22 @@ static void tavok_nodo_init(TavokNodo* t) {
   t->nodo = nullptr;
 }
 
-
 // The application object: its only child is the window root.
 Puente* g_puente = nullptr;
 
-AtkObject* raiz_atk() { return g_puente ? g_puente->app : nullptr; }
-const gchar* nombre_toolkit() { return "tavok"; }
-const gchar* version_toolkit() { return "1"; }
+AtkObject* raiz_atk() {
+  return g_puente ? g_puente->app : nullptr;
+}
+const gchar* nombre_toolkit() {
+  return "tavok";
+}
+const gchar* version_toolkit() {
+  return "1";
+}
 
-gint app_n_hijos(AtkObject*) { return g_puente && g_puente->objeto(kIdRaiz) ? 1 : 0; }
+gint app_n_hijos(AtkObject*) {
+  return g_puente && g_puente->objeto(kIdRaiz) ? 1 : 0;
+}
 AtkObject* app_ref_hijo(AtkObject*, gint i) {
   auto* r = g_puente && i == 0 ? g_puente->objeto(kIdRaiz) : nullptr;
   return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
@@ -354,7 +364,7 @@ bool bus_presente() {
 
 // Brings the bridge up on its own thread, once; none when it cannot reach the bus.
 Puente* puente() {
-  static Puente* p = [] () -> Puente* {
+  static Puente* p = []() -> Puente* {
     if (!bus_presente())
       return nullptr;
     auto* nuevo = new Puente; // lives for the process, as the bridge does

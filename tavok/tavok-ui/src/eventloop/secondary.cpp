@@ -173,9 +173,9 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
         !r)
       tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
     auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
-    if (tavok_compositor::render::capas::paint_gpu(nodos, nuevo.layout, g->hal.device,
-                                                   g->hal.queue, encoder, cuadro->target_view,
-                                                   tam.first, tam.second))
+    if (tavok_compositor::render::capas::paint_gpu(nodos, nuevo.layout, g->hal.device, g->hal.queue,
+                                                   encoder, cuadro->target_view, tam.first,
+                                                   tam.second))
       g->hal.queue.submit(encoder.finish());
     if (notificar_present_activo())
       bucle.antes_de_presentar(s.window.id);

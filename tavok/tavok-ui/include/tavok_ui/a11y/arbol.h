@@ -19,10 +19,40 @@ inline constexpr std::uint64_t kBaseMontados = 1000;
 
 // Roles 0..32 are the role codes in their order; the window is the root's alone.
 enum class Rol : std::uint8_t {
-  Boton, CampoTexto, Encabezado, Casilla, Etiqueta, Enlace, ElementoMenu, Pestana, Imagen,
-  Deslizador, Grupo, ListaPestanas, BarraHerramientas, BarraMenu, Menu, Lista, ElementoLista,
-  Arbol, ElementoArbol, Tabla, Fila, Celda, EncabezadoColumna, Progreso, Alerta, Estado,
-  Sugerencia, Interruptor, Dialogo, CampoMultilinea, Terminal, Divisor, Contenedor, Ventana
+  Boton,
+  CampoTexto,
+  Encabezado,
+  Casilla,
+  Etiqueta,
+  Enlace,
+  ElementoMenu,
+  Pestana,
+  Imagen,
+  Deslizador,
+  Grupo,
+  ListaPestanas,
+  BarraHerramientas,
+  BarraMenu,
+  Menu,
+  Lista,
+  ElementoLista,
+  Arbol,
+  ElementoArbol,
+  Tabla,
+  Fila,
+  Celda,
+  EncabezadoColumna,
+  Progreso,
+  Alerta,
+  Estado,
+  Sugerencia,
+  Interruptor,
+  Dialogo,
+  CampoMultilinea,
+  Terminal,
+  Divisor,
+  Contenedor,
+  Ventana
 };
 
 // The role of a main-tree node's role code; codes past 32 are generic containers.

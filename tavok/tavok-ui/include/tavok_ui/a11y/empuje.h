@@ -29,9 +29,8 @@ template <App A> void push_a11y_tree(RuntimeState<A>& state) {
     return;
   const std::string titulo(A::title());
   const std::uint64_t arbol_id = state.a11y_tree_id;
-  state.a11y->actualizar_si_activo([&] {
-    return build_tree(cache.mounted, cache.computed_layout, focused, titulo, arbol_id);
-  });
+  state.a11y->actualizar_si_activo(
+      [&] { return build_tree(cache.mounted, cache.computed_layout, focused, titulo, arbol_id); });
 }
 
 } // namespace tavok_ui::a11y
