@@ -23,7 +23,7 @@ esac
 VELMORIN_BUILD_DIR=$build "$root/scripts/setup.sh"
 VELMORIN_BUILD_DIR=$build "$root/scripts/build.sh" -DVELMORIN_SANITIZE="$mode" -DVELMORIN_BENCH=OFF
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

@@ -24,8 +24,7 @@ const Rgba kMagentaPx{255, 0, 255, 255};
 const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
 const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
 
-gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam,
-                 std::uint32_t height = kSize) {
+gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam, std::uint32_t height = kSize) {
   const Target t = make_target(g.device, kSize, kSize);
   clear_target(g.device, g.queue, t, kMagenta);
   auto encoder = g.device.create_command_encoder();
@@ -42,7 +41,9 @@ int count_px(const gpu::Image& image, const Rgba& colour) {
   return n;
 }
 
-int luminance(const Rgba& c) { return (c[0] + c[1] + c[2]) / 3; }
+int luminance(const Rgba& c) {
+  return (c[0] + c[1] + c[2]) / 3;
+}
 
 VoxelGrid floor_grid(Vec3u dims) {
   VoxelGrid g(dims);
@@ -79,10 +80,10 @@ TEST(VoxelRender, DemoSceneWithoutFogKeepsTheBackgroundAndWithFogPaintsTheSky) {
   const glm::vec3 sun = glm::normalize(glm::vec3(0.42679f, 0.85358f, 0.29875f));
   const float t = std::pow(std::clamp(rd.y * 0.5f + 0.5f, 0.0f, 1.0f), 0.55f);
   const float s = std::max(glm::dot(rd, sun), 0.0f);
-  const glm::vec3 sky = glm::mix(glm::vec3(188, 208, 230) / 255.0f,
-                                 glm::vec3(70, 120, 200) / 255.0f, t) +
-                        glm::vec3(1.0f, 0.96f, 0.84f) * std::pow(s, 260.0f) * 1.6f +
-                        glm::vec3(1.0f, 0.90f, 0.72f) * std::pow(s, 9.0f) * 0.16f;
+  const glm::vec3 sky =
+      glm::mix(glm::vec3(188, 208, 230) / 255.0f, glm::vec3(70, 120, 200) / 255.0f, t) +
+      glm::vec3(1.0f, 0.96f, 0.84f) * std::pow(s, 260.0f) * 1.6f +
+      glm::vec3(1.0f, 0.90f, 0.72f) * std::pow(s, 9.0f) * 0.16f;
   const Rgba expected{static_cast<int>(std::min(sky.r, 1.0f) * 255 + 0.5f),
                       static_cast<int>(std::min(sky.g, 1.0f) * 255 + 0.5f),
                       static_cast<int>(std::min(sky.b, 1.0f) * 255 + 0.5f), 255};
@@ -210,6 +211,43 @@ TEST(VoxelRender, PointLightBrightensTheFloorAtNight) {
   // Soft shadows from an area light see the same open floor.
   r.lights[0].area_radius = 2;
   EXPECT_NEAR(luminance(pixel(frame(g, r, kTopDown), 32, 32)), lit, 3);
+}
+
+TEST(VoxelRender, SunShadowsPassThroughGlassButNotStone) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  const auto roofed = [](std::uint8_t roof_alpha) {
+    VoxelGrid grid = floor_grid({16, 8, 16});
+    for (std::uint32_t z = 0; z < 16; ++z)
+      for (std::uint32_t x = 0; x < 16; ++x)
+        grid.set_rgba(x, 6, z, {200, 200, 200}, roof_alpha);
+    return grid;
+  };
+  // From the side, below the roof, onto the floor's top faces; the sun straight above.
+  const Camera3d cam = Camera3d::orbit({0, -3, 0}, 0, 0.15f, 12);
+  VoxelRenderer glass(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, roofed(140));
+  glass.look.sun_dir = {0, 1, 0};
+  VoxelRenderer stone(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, roofed(255));
+  stone.look.sun_dir = {0, 1, 0};
+  const int lit = luminance(pixel(frame(g, glass, cam), 32, 32));
+  const int shaded = luminance(pixel(frame(g, stone, cam), 32, 32));
+  EXPECT_GT(lit, shaded + 50) << lit << " " << shaded;
+}
+
+TEST(VoxelRender, NightShowsTheMoonWhereTheSunWas) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid({8, 8, 8}));
+  r.look.fog_density = 0.004f;
+  // Looking straight at the sun from outside the grid.
+  const Camera3d at_sun = Camera3d::fly({0, 50, 0}, 0.96011f, 1.02266f);
+  const Rgba day = pixel(frame(g, r, at_sun), 32, 32);
+  EXPECT_TRUE(near(day, {255, 255, 255, 255}, 3)) << day; // the sun disc saturates
+  r.look.night = 1;
+  r.look.stars = 1;
+  r.look.moon_radius = 0.05f;
+  const Rgba moon = pixel(frame(g, r, at_sun), 32, 32);
+  EXPECT_TRUE(near(moon, {247, 242, 219, 255}, 3)) << moon;
 }
 
 TEST(VoxelRender, ZeroSizedFrameDrawsNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "paint_fixture.h"
+#include "platform/vector/cairo_rasterizer.h"
 #include "tavok_compositor/render/cache.h"
 
 namespace {
@@ -98,6 +99,29 @@ TEST(RepaintCache, ReplayedFrameMatchesADirectPaint) {
   const std::string scrolled = f.paint({.scroll = 30});
   EXPECT_NE(scrolled.find("xf(1 0 0 1 0 30) M0,0 L50,0 L50,30 L0,30 Z"), std::string::npos);
   EXPECT_EQ(f.counters(), (Counts{2, 1}));
+}
+
+TEST(RepaintCache, ReplayedPixelsEqualDirectPixels) {
+  Frames f;
+  const Knobs scrolled{.scroll = 30};
+  const Painted p(f.ts, frame(scrolled), 200, 200);
+  platform::vector::Scene cached, direct;
+  for (int i = 0; i < 2; ++i) {  // record, then replay
+    cached.reset();
+    paint_cached(cached, p.mounted.nodes, p.layout, f.ts, std::nullopt, std::nullopt, f.cache);
+  }
+  ASSERT_EQ(f.counters(), (Counts{1, 1}));
+  platform::geom::Affine t;
+  render::pintado::paint_range(direct, p.mounted.nodes, p.layout, f.ts, std::nullopt,
+                               std::nullopt, 0, p.mounted.nodes.size(), t);
+  platform::vector::CairoRasterizer a, b;
+  const auto img_a = *a.render(cached, {80, 120, Color{1, 1, 1, 1}});
+  const auto img_b = *b.render(direct, {80, 120, Color{1, 1, 1, 1}});
+  int differing = 0;
+  for (std::uint32_t y = 0; y < 120; ++y) {
+    for (std::uint32_t x = 0; x < 80; ++x) differing += img_a.rgba_at(x, y) != img_b.rgba_at(x, y);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(RepaintCache, WithoutBoundariesTheCacheEmptiesAndPaintsDirectly) {

@@ -57,10 +57,19 @@ TEST(OverLayers, Region) {
        Region{2, 12, 218, 78}},
       {"sticky offset moves the box with the painted content",
        [] {
+         // Inside the over subtree: a clipping box at y = 100 holding a node laid out at
+         // y = 60 that sticks 150 below the box's top, so it is painted at y = 250.
+         return V{}.children(kids(box(10, 10).over_layer().children(kids(
+             box(100, 100).absolute(pt(0), pt(100)).clip_children().children(kids(
+                 box(20, 10).absolute(pt(0), pt(-40)).sticky({.top = 150.0f})))))));
+       },
+       Region{-8, -8, 108, 268}},
+      {"a clipping node outside the over subtree does not move it",
+       [] {
          return V{}.children(kids(box(100, 100).absolute(pt(0), pt(100)).clip_children().children(
              kids(box(20, 10).absolute(pt(0), pt(-40)).sticky({.top = 0.0f}).over_layer()))));
        },
-       Region{-8, 92, 28, 118}},
+       Region{-8, 52, 28, 78}},
   };
   tavok_text::Typesetter ts;
   for (const BboxCase& c : cases) {
@@ -90,6 +99,17 @@ TEST(OverLayers, SubtreesPaintRelativeToTheOrigin) {
   const Painted none(ts, V{}.children(kids(box(20, 10))));
   EXPECT_EQ(over_dump(ts, none, 0, 0, &painted), "");
   EXPECT_FALSE(painted);
+}
+
+TEST(OverLayers, RegionHoldsWhatTheOverPassPaints) {
+  tavok_text::Typesetter ts;
+  const Painted p(ts, V{}.children(kids(box(10, 10).over_layer().children(kids(
+                          box(100, 100).absolute(pt(0), pt(100)).clip_children().children(kids(
+                              box(20, 10).fill(kRed).absolute(pt(0), pt(-40)).sticky({.top = 150.0f}))))))),
+                  300, 400);
+  // The sticky node, laid out at y = 60, is painted 190 lower: inside the region.
+  EXPECT_NE(over_dump(ts, p, 0, 0).find("xf(1 0 0 1 0 190) M0,60"), std::string::npos);
+  EXPECT_EQ(over_bbox(p.mounted.nodes, p.layout), (Region{-8, -8, 108, 268}));
 }
 
 TEST(OverLayers, NestedOverSubtreeIsPaintedOnce) {

@@ -69,6 +69,75 @@ TEST(Paint, ScenesAsCommands) {
       {"pressed fill before hover fill",
        [] { return box(10, 10).fill(kRed).hover_fill(kBlue).pressed_fill(Color{0, 1, 0, 1}); },
        0, 0, "fill nonzero color(0 1 0 1) xf(1 0 0 1 0 0) M0,0 L10,0 L10,10 L0,10 Z\n"},
+      {"gradient over the node's unit square",
+       [] {
+         return V{}.children(kids(box(40, 20).absolute(pt(10), pt(5)).fill_gradient(
+             Gradient::linear({0, 0}, {1, 0}).with_stops({{0, kRed}, {1, kBlue}}))));
+       },
+       std::nullopt, std::nullopt,
+       "fill nonzero linear(0 0 1 0) 0:(1 0 0 1) 1:(0 0 1 1) brush(40 0 0 20 10 5) "
+       "xf(1 0 0 1 0 0) M10,5 L50,5 L50,25 L10,25 Z\n"},
+      {"gradient in layout coordinates",
+       [] {
+         return V{}.children(kids(box(40, 20).absolute(pt(10), pt(5)).gradient_absolute(true)
+                                      .fill_gradient(Gradient::linear({10, 0}, {50, 0}).with_stops(
+                                          {{0, kRed}, {1, kBlue}}))));
+       },
+       std::nullopt, std::nullopt,
+       "fill nonzero linear(10 0 50 0) 0:(1 0 0 1) 1:(0 0 1 1) brush(1 0 0 1 0 0) "
+       "xf(1 0 0 1 0 0) M10,5 L50,5 L50,25 L10,25 Z\n"},
+      {"image contained and centred",
+       [] { return box(40, 20).image(white_image(), image_fit::kContain); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(10 0 0 10 10 0) xf(10 0 0 10 10 0) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image covering",
+       [] { return box(40, 20).image(white_image(), image_fit::kCover); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(20 0 0 20 0 -10) xf(20 0 0 20 0 -10) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image stretched",
+       [] { return box(40, 20).image(white_image(), image_fit::kFill); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(20 0 0 10 0 0) xf(20 0 0 10 0 0) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"image at natural size",
+       [] { return box(40, 20).image(white_image(), image_fit::kNone); }, std::nullopt,
+       std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L40,0 L40,20 L0,20 Z\n"
+       "fill nonzero image(2x2) alpha=1 brush(1 0 0 1 19 9) xf(1 0 0 1 19 9) M0,0 L2,0 L2,2 L0,2 Z\n"
+       "end_layer\n"},
+      {"extra drop shadows after the node's own, last first",
+       [] {
+         return box(10, 10).shadow({kRed, 1, 0, 0, 0}).effects(
+             {{2, {Color{0, 1, 0, 1}, 2, 0, 0, 0}}, {1, {kBlue, 3, 0, 0, 0}},
+              {2, {kBlue, 4, 0, 0, 0}}});
+       },
+       std::nullopt, std::nullopt,
+       "blur rect(0 0 10 10) radius=0 sd=1 color(1 0 0 1) xf(1 0 0 1 0 0)\n"
+       "blur rect(0 0 10 10) radius=0 sd=4 color(0 0 1 1) xf(1 0 0 1 0 0)\n"
+       "blur rect(0 0 10 10) radius=0 sd=2 color(0 1 0 1) xf(1 0 0 1 0 0)\n"},
+      {"clip inset inside the padded reference box",
+       [] {
+         return box(40, 40).clip_children().clip_padding({1, 2, 3, 4}).clip_inset({5, 5, 5, 5})
+             .children(kids(box(5, 5).fill(kRed)));
+       },
+       std::nullopt, std::nullopt,
+       "layer blend=normal/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M9,6 L33,6 L33,32 L9,32 Z\n"
+       "fill nonzero color(1 0 0 1) xf(1 0 0 1 0 0) M0,0 L5,0 L5,5 L0,5 Z\n"
+       "end_layer\n"},
+      {"blend layer",
+       [] {
+         return box(10, 10).fill(kRed).blend(
+             BlendMode{platform::vector::Mix::Multiply, platform::vector::Compose::SrcOver});
+       },
+       std::nullopt, std::nullopt,
+       "layer blend=multiply/src_over alpha=1 nonzero xf(1 0 0 1 0 0) M0,0 L10,0 L10,10 L0,10 Z\n"
+       "fill nonzero color(1 0 0 1) xf(1 0 0 1 0 0) M0,0 L10,0 L10,10 L0,10 Z\n"
+       "end_layer\n"},
       {"translate_rel moves by half the width",
        [] { return box(40, 10).fill(kRed).translate_rel(0.5f, 0); }, std::nullopt, std::nullopt,
        "fill nonzero color(1 0 0 1) xf(1 0 0 1 20 0) M0,0 L40,0 L40,10 L0,10 Z\n"},

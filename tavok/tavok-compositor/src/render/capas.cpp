@@ -53,37 +53,8 @@ std::string debug_rect(const std::optional<Rect>& r) {
 std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
                                 const ComputedLayout& layout) {
   std::optional<Region> out;
-  // Sticky offsets as painting applies them: each relative to the nearest clipping ancestor,
-  // and carried by the subtree of the node that sticks.
-  std::vector<std::pair<std::size_t, Rect>> containers;
-  std::vector<std::pair<std::size_t, pintado::detail::Offset>> shifts;
-  pintado::detail::Offset shift;
-  std::size_t over_end = 0;  // end of the over-flagged subtree being taken
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const MountedNode& n = nodes[i];
-    while (!containers.empty() && containers.back().first <= i) containers.pop_back();
-    while (!shifts.empty() && shifts.back().first <= i) {
-      shift = shifts.back().second;
-      shifts.pop_back();
-    }
-    const auto r = layout.get(n.node_id);
-    if (r && n.rare && n.rare->sticky) {
-      std::optional<Rect> c;
-      if (!containers.empty()) c = containers.back().second;
-      const pintado::detail::Offset o = pintado::detail::sticky_offsets(*n.rare->sticky, *r, c);
-      if (o.dx != 0 || o.dy != 0) {
-        shifts.emplace_back(n.subtree_end, shift);
-        shift = {shift.dx + o.dx, shift.dy + o.dy};
-      }
-    }
-    if (r && n.clip_children) containers.emplace_back(n.subtree_end, *r);
-
-    const bool in_over = i < over_end;
-    if (!in_over && n.over_layer) over_end = std::min(n.subtree_end, nodes.size());
-    const bool taken = i < over_end || (n.rare && n.rare->over_painter);
-    if (!taken || !r) continue;
-
-    Region box{r->x + shift.dx, r->y + shift.dy, r->x + r->w + shift.dx, r->y + r->h + shift.dy};
+  auto take = [&](const MountedNode& n, const Rect& r, pintado::detail::Offset shift) {
+    Region box{r.x + shift.dx, r.y + shift.dy, r.x + r.w + shift.dx, r.y + r.h + shift.dy};
     if (n.rare) {
       if (n.rare->shadow) widen(box, *n.rare->shadow);
       for (const Effect& e : n.rare->effects) {
@@ -96,6 +67,48 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
       out = Region{min_of(out->x0, box.x0), min_of(out->y0, box.y0), max_of(out->x1, box.x1),
                    max_of(out->y1, box.y1)};
     }
+  };
+
+  std::size_t i = 0;
+  while (i < nodes.size()) {
+    const MountedNode& n = nodes[i];
+    if (!n.over_layer) {
+      // An over painter draws at its node's layout rectangle.
+      if (n.rare && n.rare->over_painter) {
+        if (const auto r = layout.get(n.node_id)) take(n, *r, {});
+      }
+      ++i;
+      continue;
+    }
+    // An over-flagged subtree, with the sticky offsets the over pass paints it with: each
+    // relative to the nearest clipping node inside the subtree, carried by the subtree of the
+    // node that sticks.
+    const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
+    std::vector<std::pair<std::size_t, Rect>> containers;
+    std::vector<std::pair<std::size_t, pintado::detail::Offset>> saved;
+    pintado::detail::Offset shift;
+    for (std::size_t j = i; j < end; ++j) {
+      const MountedNode& m = nodes[j];
+      while (!containers.empty() && containers.back().first <= j) containers.pop_back();
+      while (!saved.empty() && saved.back().first <= j) {
+        shift = saved.back().second;
+        saved.pop_back();
+      }
+      const auto r = layout.get(m.node_id);
+      if (!r) continue;
+      if (m.rare && m.rare->sticky) {
+        std::optional<Rect> c;
+        if (!containers.empty()) c = containers.back().second;
+        const pintado::detail::Offset o = pintado::detail::sticky_offsets(*m.rare->sticky, *r, c);
+        if (o.dx != 0 || o.dy != 0) {
+          saved.emplace_back(m.subtree_end, shift);
+          shift = {shift.dx + o.dx, shift.dy + o.dy};
+        }
+      }
+      if (m.clip_children) containers.emplace_back(m.subtree_end, *r);
+      take(m, *r, shift);
+    }
+    i = end;
   }
   if (!out) return std::nullopt;
   return Region{out->x0 - 8, out->y0 - 8, out->x1 + 8, out->y1 + 8};

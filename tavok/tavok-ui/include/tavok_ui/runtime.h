@@ -8,6 +8,7 @@
 
 #include <tavok_ui/a11y/acciones.h>
 #include <tavok_ui/app.h>
+#include <tavok_ui/eventloop/perf.h>
 #include <tavok_ui/eventloop/teclas.h>
 #include <tavok_ui/eventloop/vigia.h>
 #include <tavok_ui/fatal.h>
@@ -89,6 +90,8 @@ public:
     state->graficos = std::move(graficos);
     state->typesetter = std::move(typesetter);
     state->model = std::move(model);
+    if (eventloop::perf::boundary_hint())
+      state->boundary_detector.emplace();
     bucle.mostrar(state->window.id);
   }
 
@@ -116,6 +119,7 @@ public:
   // ---------------------------------------------------------------- user events
 
   void user_events(BucleActivo& bucle) override {
+    eventloop::perf::CronometroOtros cronometro;
     for (auto& e : m_cola->tomar_todo())
       user_event(bucle, std::move(e));
   }
@@ -127,6 +131,10 @@ public:
   // ---------------------------------------------------------------- window events
 
   void window_event(BucleActivo& bucle, eventloop::VentanaId, eventloop::EventoVentana e) override {
+    // Event work between frames is timed for the statistics; the frame itself is not.
+    std::optional<eventloop::perf::CronometroOtros> cronometro;
+    if (!std::holds_alternative<eventloop::ev::RedibujoPedido>(e))
+      cronometro.emplace();
     // One finger at a time acts as the left mouse button.
     if (auto* t = std::get_if<eventloop::ev::Toque>(&e)) {
       eventloop::input::toque(*this, bucle, *t);
@@ -139,6 +147,7 @@ public:
 
   eventloop::Flujo about_to_wait(BucleActivo& bucle) override {
     using eventloop::Flujo;
+    eventloop::perf::CronometroOtros cronometro;
     if (!state)
       return m_ultimo_flujo;
     const Instante ahora = bucle.ahora();
@@ -178,6 +187,27 @@ public:
     // 4. Sleep until the earliest deadline still set, or until the next event.
     m_ultimo_flujo = sondear ? Flujo{Flujo::Tipo::Sondear} : espera(*state);
     return m_ultimo_flujo;
+  }
+
+  // After a device loss: the GPU objects are made again for the same window and everything
+  // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
+  // another frame, which tries again.
+  void rebuild_gpu_after_device_loss(BucleActivo& bucle) {
+    if (!state)
+      return;
+    state->device_lost = false;
+    if (!state->graficos)
+      return;
+    if (!eventloop::rehacer_graficos(*state->graficos, 0)) {
+      state->device_lost = true;
+      bucle.pedir_redibujo(state->window.id);
+      return;
+    }
+    eventloop::redraw::invalidar_render(*state);
+    state->last_gpu_work.reset();
+    bucle.pedir_redibujo(state->window.id);
+    if (!state)
+      fatal("state recién puesto");
   }
 
   // The model, which must be present outside update (fatal error "model" otherwise).

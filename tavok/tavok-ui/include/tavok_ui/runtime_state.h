@@ -7,8 +7,13 @@
 #include <tavok_ui/eventloop/plataforma.h>
 
 #include <tavok_compositor/mounted.h>
+#include <tavok_compositor/render/cache.h>
+#include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/retenido.h>
+#include <tavok_compositor/sugerencia.h>
 #include <tavok_text/typesetter.h>
+
+#include <platform/vector/scene.h>
 
 #include <chrono>
 #include <functional>
@@ -84,16 +89,26 @@ struct RenderCache {
   tavok_compositor::ComputedLayout computed_layout;
 };
 
-// Everything tied to the main window: built at once by `resumed`, dropped at once (but the
-// model) by `suspended`.
-template <App A> struct RuntimeState {
-  using Model = typename A::Model;
-  using Msg = typename A::Msg;
+// A drag in progress, as the frame sees it: its key (a keyed drag looks for drop targets)
+// and the payload the ghost shows.
+struct Arrastre {
+  std::optional<std::uint64_t> drag_key;
+  tavok_compositor::SharedCarga payload;
+};
 
+// The fingerprint of the last full frame's main scene and the frame size it was made for.
+struct HuellaEscena {
+  std::uint64_t huella = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const HuellaEscena&) const = default;
+};
+
+// What the frame pipeline keeps of the main window, whatever the application.
+struct EstadoVentana {
   eventloop::Ventana window;
   eventloop::GraficosPtr graficos; // absent on a platform without native windows
   std::unique_ptr<tavok_text::Typesetter> typesetter;
-  std::optional<Model> model; // absent only while update runs
 
   tavok_compositor::LayoutTree layout;
   tavok_compositor::LayoutTree overlay_layout;
@@ -102,6 +117,34 @@ template <App A> struct RuntimeState {
   std::optional<tavok_compositor::Mounted> mounted;
   std::optional<tavok_compositor::ComputedLayout> computed_layout;
   std::optional<RenderCache> render_cache;
+
+  // Repainted by every full frame and kept, so an unchanged frame is presented again.
+  platform::vector::Scene scene;
+  tavok_compositor::render::cache::RepaintCache repaint_cache;
+  tavok_compositor::render::memo::MemoRegistry memo;
+  // Present only while TAVOK_BOUNDARY_HINT is on.
+  std::optional<tavok_compositor::sugerencia::DetectorBoundaries> boundary_detector;
+
+  std::pair<std::uint32_t, std::uint32_t> last_size{0, 0};
+  bool last_animating = false;
+  bool last_ripples = false;
+  bool last_overlay = false;
+  std::optional<bool> last_gpu_work; // absent until a full frame, and after a GPU rebuild
+  std::uint32_t acquire_failures = 0;
+  std::optional<HuellaEscena> scene_fingerprint;
+  bool device_lost = false;
+
+  std::optional<Arrastre> drag;
+  double cursor_x = 0, cursor_y = 0;
+};
+
+// Everything tied to the main window: built at once by `resumed`, dropped at once (but the
+// model) by `suspended`.
+template <App A> struct RuntimeState : EstadoVentana {
+  using Model = typename A::Model;
+  using Msg = typename A::Msg;
+
+  std::optional<Model> model; // absent only while update runs
 
   tavok_entrada::Modifiers modifiers;
   RepeticionTecla repeticion;
@@ -112,7 +155,6 @@ template <App A> struct RuntimeState {
   PendingClick<Msg> pending_click;
   PendingClick<Msg> pending_right_click; // has no deadline: the idle handler leaves it alone
   std::optional<std::uint64_t> focus;
-  double cursor_x = 0, cursor_y = 0;
   bool boton_izquierdo = false; // held, by the mouse or the emulating finger
   bool fullscreen = false;
 };

@@ -1,24 +1,15 @@
-#include "tavok_ui/eventloop/graficos.h"
+#include "graficos_impl.h"
 
+#include <tavok_ui/eventloop/graficos_pruebas.h>
 #include <tavok_ui/fatal.h>
 #include <tavok_ui/presencia.h>
 
-#include <tavok_hal/compositors.h>
-#include <tavok_hal/surface.h>
-#include <tavok_raster/renderer.h>
+#include <tavok_hal/aviso.h>
+#include <tavok_hal/test_hooks.h>
 
-#include <optional>
+#include <platform/gpu/readback.h>
 
 namespace tavok_ui::eventloop {
-
-struct Graficos {
-  tavok_hal::Hal hal;
-  std::optional<tavok_hal::WindowSurface> surface;
-  std::optional<tavok_raster::Renderer> renderer;
-  std::optional<tavok_hal::OverlayCompositor> overlay_compositor;
-  std::optional<tavok_hal::BlurCompositor> blur_compositor;
-  std::optional<tavok_hal::ColorFilterCompositor> color_filter_compositor;
-};
 
 void BorrarGraficos::operator()(Graficos* g) const noexcept {
   delete g;
@@ -26,6 +17,7 @@ void BorrarGraficos::operator()(Graficos* g) const noexcept {
 
 GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   GraficosPtr g(new Graficos);
+  g->window = ventana;
   timing_hito("resumed:antes-de-Hal");
   auto hal = tavok_hal::Hal::new_con_display(ventana);
   if (!hal)
@@ -44,6 +36,7 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
+  g->copiador = platform::gpu::TextureBlitter(g->hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
   return g;
 }
 
@@ -56,16 +49,75 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
   return {c.width, c.height};
 }
 
-Presentado presentar_escena_con(Graficos& g, const platform::vector::Scene& escena,
-                                platform::geom::Color base, void (*antes)(void*), void* dato) {
-  auto frame = g.surface->acquire();
-  if (!frame)
-    return Presentado::SinCuadro;
-  if (auto r = g.renderer->render(g.hal, escena, *frame, base); !r)
-    aviso_error("tavok-ui · render falló: " + r.error().display());
-  antes(dato);
-  g.surface->present(std::move(*frame), g.hal);
-  return Presentado::Si;
+bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
+  g.cuadro.reset();
+  // The platform's surface for the window must be free before a new one is made.
+  g.surface->soltar_vk_surface();
+  std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> nuevo =
+      std::unexpected(tavok_hal::HalError{});
+  if (!g.rebuild_guionado.empty()) {
+    nuevo = std::unexpected(g.rebuild_guionado.front());
+    g.rebuild_guionado.pop_front();
+  } else {
+    nuevo = tavok_hal::Hal::recreate_for_window(g.window);
+  }
+  if (!nuevo) {
+    tavok_hal::aviso::escribir("tavok-ui: rebuild de device tras DeviceLost falló: ",
+                               nuevo.error().display(), "; reintento al próximo frame");
+    return false;
+  }
+  auto renderer = tavok_raster::Renderer::create(nuevo->first);
+  if (!renderer) {
+    tavok_hal::aviso::escribir(
+        "tavok-ui: el renderer vectorial no se reinicializó tras DeviceLost: ",
+        renderer.error().display(), "; reintento al próximo frame");
+    return false;
+  }
+  const auto& device = nuevo->first.device;
+  g.overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(device));
+  g.blur_compositor.emplace(tavok_hal::BlurCompositor::create(device));
+  g.color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(device));
+  g.surface.emplace(std::move(nuevo->second));
+  g.renderer.emplace(std::move(*renderer));
+  g.hal = std::move(nuevo->first);
+  g.copiador = platform::gpu::TextureBlitter(g.hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
+  // Textures of the lost device hold nothing valid and belong to no live context.
+  g.over = {};
+  g.raster.reset();
+  tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
+                             "(device+surface+renderer+compositores+",
+                             secundarias, " secundaria/s).");
+  return true;
 }
+
+namespace pruebas {
+
+void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos) {
+  g.acquire_guionado.insert(g.acquire_guionado.end(), fallos.begin(), fallos.end());
+}
+
+void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos) {
+  g.rebuild_guionado.insert(g.rebuild_guionado.end(), fallos.begin(), fallos.end());
+}
+
+std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g) {
+  return platform::gpu::read_texture(g.hal.device, g.hal.queue,
+                                     tavok_hal::test_hooks::target_texture(*g.surface));
+}
+
+std::optional<platform::gpu::Image> leer_over(Graficos& g) {
+  if (!g.over.over_texture)
+    return std::nullopt;
+  auto img = platform::gpu::read_texture(g.hal.device, g.hal.queue, g.over.over_texture->texture);
+  if (!img)
+    return std::nullopt;
+  return std::move(*img);
+}
+
+std::uint64_t rasterizados(const Graficos& g) { return g.rasterizados; }
+std::uint64_t over_renders(const Graficos& g) { return g.over_renders; }
+const tavok_hal::Hal& hal(const Graficos& g) { return g.hal; }
+
+} // namespace pruebas
 
 } // namespace tavok_ui::eventloop

@@ -8,11 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <cstddef>
 #include <utility>
-
-namespace platform::vector {
-class Scene;
-}
 
 namespace tavok_ui::eventloop {
 
@@ -31,22 +28,10 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana);
 void redimensionar_superficie(Graficos& g, std::uint32_t ancho, std::uint32_t alto);
 std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g);
 
-enum class Presentado : std::uint8_t { Si, SinCuadro };
-
-// Renders the scene over `base` into a new frame and presents it; `antes` runs right before
-// the present.
-template <typename F>
-Presentado presentar_escena(Graficos& g, const platform::vector::Scene& escena,
-                            platform::geom::Color base, F&& antes);
-Presentado presentar_escena_con(Graficos& g, const platform::vector::Scene& escena,
-                                platform::geom::Color base, void (*antes)(void*), void* dato);
-
-template <typename F>
-Presentado presentar_escena(Graficos& g, const platform::vector::Scene& escena,
-                            platform::geom::Color base, F&& antes) {
-  return presentar_escena_con(
-      g, escena, base, [](void* d) { (*static_cast<std::remove_reference_t<F>*>(d))(); },
-      static_cast<void*>(&antes));
-}
+// After a device loss: a new context, surface, vector renderer and compositors for the same
+// window, replacing the old ones only once all of them exist. The lost device's textures (the
+// kept raster, the over-layer scratch) are released, never composited again. On failure a
+// notice says so and the old objects stay; false then, and the caller retries next frame.
+bool rehacer_graficos(Graficos& g, std::size_t secundarias);
 
 } // namespace tavok_ui::eventloop

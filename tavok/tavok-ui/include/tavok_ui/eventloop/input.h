@@ -116,6 +116,8 @@ void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVenta
             s.boton_izquierdo = v.pulsado;
         } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
           redraw::handle_redraw(s, bucle);
+          if (s.device_lost)
+            rt.rebuild_gpu_after_device_loss(bucle);
         }
         // The wheel and focus changes belong to the pointer paths.
       },

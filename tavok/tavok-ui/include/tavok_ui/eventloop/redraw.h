@@ -1,25 +1,24 @@
 // The frame of the main window. A redraw request runs `handle_redraw`; every applied message
 // discards the last frame's render cache through `invalidar_render`.
 //
-// This is the frame's skeleton, in its final order: views through the watchdog, the main tree
-// mounted onto last frame's layout nodes and laid out with text measurement, the overlay
-// mounted apart, the scene presented, the frame kept as the render cache and its geometry
-// published. The painting stage (repaint cache, animations, hit-tested hover, GPU passes and
-// over-layers) fills the scene between laying out and presenting; until it does, a frame
-// shows the background only.
+// Two roads: the fast path presents the kept scene again when nothing can have changed since
+// the last full frame; the full path asks the application for its views, mounts them onto
+// last frame's storage, lays them out, paints through the repaint cache, renders, runs the
+// GPU passes and the over-layers, presents and keeps the frame as the render cache. The
+// application-typed steps (views, model) live here; the rest is `construir_cuadro`.
 #pragma once
 
-#include <tavok_ui/eventloop/graficos.h>
+#include <tavok_ui/eventloop/helpers.h>
+#include <tavok_ui/eventloop/perf.h>
 #include <tavok_ui/eventloop/vigia.h>
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/geometria.h>
 #include <tavok_ui/presencia.h>
 #include <tavok_ui/runtime_state.h>
 
-#include <tavok_compositor/render/montaje.h>
-#include <tavok_compositor/render/retenido.h>
+#include <tavok_compositor/render/memo.h>
+#include <tavok_compositor/view.h>
 
-#include <platform/vector/scene.h>
+#include <tavok_ui/alloc.h>
 
 namespace tavok_ui::eventloop::redraw {
 
@@ -34,69 +33,86 @@ template <App A> void invalidar_render(RuntimeState<A>& state) {
   state.computed_layout = std::move(cache.computed_layout);
 }
 
-namespace detail {
+// The phase marks of one full frame, taken only while statistics are on.
+struct Marcas {
+  using Reloj = std::chrono::steady_clock;
+  bool activo = false;
+  Reloj::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
+  double entre_us = 0, acquire_us = 0;
+  alloc::Lectura a_inicio, a_view, a_mount, a_layout, a_paint;
+  perf::FrameSample muestra;
 
-inline tavok_compositor::ComputedLayout
-medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
-      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
-      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
-  namespace montaje = tavok_compositor::render::montaje;
-  auto layout = tree.compute_with_measure_reciclando(
-      mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
-  if (!layout)
-    fatal(std::string(que) + ": " + layout.error().display());
-  return std::move(*layout);
-}
+  void marcar(Reloj::time_point& t, alloc::Lectura* a = nullptr) {
+    if (!activo)
+      return;
+    t = Reloj::now();
+    if (a)
+      *a = alloc::leer();
+  }
+};
 
-} // namespace detail
+// Whether the kept scene may be presented again (besides the surface size, checked inside).
+bool via_rapida_posible(const EstadoVentana& s, bool long_press_pendiente);
+// Presents the kept scene; false when the full path must run instead.
+bool via_rapida(EstadoVentana& s, BucleActivo& bucle);
+// Acquires a frame under the failure policy; false when this frame is not to be built.
+bool adquirir(EstadoVentana& s, BucleActivo& bucle);
+// The size of the frame being built.
+std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle);
+// Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
+// GPU passes, over-layers, present, and the frame kept as the render cache.
+void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
+                      std::optional<tavok_compositor::ViewNode> overlay,
+                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                      bool tamanos_animan, Instante reloj, Marcas& marcas);
+
+// Seam for the size animations: writes the animated sizes of keyed nodes into the view
+// before layout and tells whether one is still running. No size animation runs yet.
+inline bool animar_tamanos(tavok_compositor::ViewNode&, Instante) { return false; }
 
 template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) {
-  namespace retenido = tavok_compositor::render::retenido;
+  if (via_rapida_posible(state, state.long_press.has_value()) && via_rapida(state, bucle))
+    return;
   if (!state.model)
     fatal("model");
-  const auto tam =
-      state.graficos ? tamano_superficie(*state.graficos) : bucle.tamano_fisico(state.window.id);
-  // 1. The application's views.
-  auto view = vigia::aplicar_view<A>(*state.model);
-  auto overlay_view = vigia::aplicar_view_overlay<A>(*state.model);
-
-  // 2. Mount the main tree on last frame's nodes (its storage too), and lay it out.
-  if (state.render_cache)
-    invalidar_render(state);
-  auto montado = retenido::mount_incremental_reciclando(
-      state.layout, std::move(view), std::move(state.retained), std::move(state.mounted));
-  state.retained = std::move(montado.retained);
-  state.mounted.reset();
-  RenderCache cache{.mounted = std::move(montado.mounted)};
-  cache.computed_layout =
-      detail::medir(state.layout, cache.mounted, *state.typesetter, tam,
-                    std::exchange(state.computed_layout, std::nullopt), "layout");
-  // 3. The overlay is mounted afresh each frame.
-  if (overlay_view) {
-    state.overlay_layout.clear();
-    OverlayCache overlay{.mounted = tavok_compositor::render::montaje::mount(
-                             state.overlay_layout, std::move(*overlay_view))};
-    overlay.computed_layout = detail::medir(state.overlay_layout, overlay.mounted,
-                                            *state.typesetter, tam, std::nullopt, "layout overlay");
-    cache.overlay = std::move(overlay);
+  Marcas marcas;
+  marcas.activo = perf::interval().has_value();
+  Marcas::Reloj::time_point inicio_acquire;
+  if (marcas.activo) {
+    marcas.entre_us = perf::hueco();
+    inicio_acquire = Marcas::Reloj::now();
   }
-
-  // 4. Present.
-  if (state.graficos) {
-    platform::vector::Scene escena;
-    (void)presentar_escena(*state.graficos, escena, platform::geom::Color{}, [&] {
-      timing_primer_present();
-      if (notificar_present_activo())
-        bucle.antes_de_presentar(state.window.id);
-    });
-    if (modo_vsync_activo() && !state.model)
-      fatal("model");
+  if (!adquirir(state, bucle))
+    return;
+  if (marcas.activo) {
+    marcas.marcar(marcas.inicio, &marcas.a_inicio);
+    marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
+    perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
   }
+  const auto [w, h] = tamano_cuadro(state, bucle);
 
-  // 5. Keep the frame and publish where keyed nodes were drawn.
-  geometria::publicar_de(cache.mounted, cache.computed_layout);
-  state.render_cache = std::move(cache);
+  // The view phase: views, size animations, memo builders, the one-time census.
+  auto vista = helpers::resolve_layout_builders<A>(*state.model, static_cast<float>(w),
+                                                   static_cast<float>(h), *state.typesetter);
+  const Instante reloj = bucle.ahora();
+  const bool tamanos_animan = animar_tamanos(vista, reloj);
+  std::optional<tavok_compositor::ViewNode> overlay;
+  if (auto o = vigia::aplicar_view_overlay<A>(*state.model))
+    overlay = std::move(*o).into_node();
+  std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
+  tavok_compositor::render::memo::take_memo_builders(vista, memos);
+  if (marcas.activo && !perf::CENSO_HECHO.exchange(true)) {
+    std::uint64_t nodos = 0, raros = 0;
+    tavok_compositor::censo_rec(vista, nodos, raros);
+    perf::set_censo(nodos, raros);
+  }
+  marcas.marcar(marcas.fin_view, &marcas.a_view);
+
+  construir_cuadro(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
+                   tamanos_animan, reloj, marcas);
+  if (modo_vsync_activo() && !state.model)
+    fatal("model");
+  // Seams: the accessibility tree push and the wheel input that waited for a tree.
 }
 
 } // namespace tavok_ui::eventloop::redraw

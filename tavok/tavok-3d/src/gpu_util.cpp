@@ -1,0 +1,51 @@
+#include "gpu_util.h"
+
+namespace tavok_3d::detail {
+
+std::expected<SampledImage, std::string>
+make_sampled_image(const gpu::Device& device, const gpu::Queue& queue, const std::string& label,
+                   const std::string& bind_group_label, const gpu::BindGroupLayout& layout,
+                   const gpu::Sampler& sampler, std::uint32_t width, std::uint32_t height,
+                   std::span<const std::uint8_t> rgba) {
+  if (rgba.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
+    return std::unexpected(std::string("RGBA8 w*h*4 esperado"));
+  SampledImage out;
+  out.texture =
+      device.create_texture({label,
+                             {width, height, 1},
+                             1,
+                             1,
+                             gpu::TextureDimension::D2,
+                             gpu::TextureFormat::Rgba8Unorm,
+                             gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  queue.write_texture({&out.texture}, std::as_bytes(rgba), {0, width * 4, height},
+                      {width, height, 1});
+  out.view = out.texture.create_view();
+  out.bind_group =
+      device.create_bind_group({bind_group_label, &layout, {{0, &out.view}, {1, &sampler}}});
+  return out;
+}
+
+gpu::BindGroupLayout texture_sampler_layout(const gpu::Device& device, const std::string& label) {
+  const auto frag = gpu::ShaderStage::Fragment;
+  return device.create_bind_group_layout(
+      {label,
+       {gpu::BindGroupLayoutEntry{0, frag,
+                                  gpu::TextureBindingLayout{gpu::TextureSampleType::Float,
+                                                            gpu::TextureViewDimension::D2, false,
+                                                            1u}},
+        gpu::BindGroupLayoutEntry{1, frag, gpu::SamplerBindingLayout{}}}});
+}
+
+const char* const kFullScreenVertexGlsl = R"GLSL(
+#ifdef GPU_STAGE_VERTEX
+layout(location = 0) out vec2 v_uv;
+void vs() {
+  vec2 c = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(c, 0.0, 1.0);
+  v_uv = vec2(c.x * 0.5 + 0.5, 1.0 - (c.y * 0.5 + 0.5));
+}
+#endif
+)GLSL";
+
+} // namespace tavok_3d::detail

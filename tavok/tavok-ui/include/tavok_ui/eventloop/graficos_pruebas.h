@@ -1,0 +1,33 @@
+// What tests reach of the main window's GPU objects: scripted acquisition and rebuild
+// failures, the frame and the over-layer scratch read back, and counts of rasterisations.
+// The program never calls these.
+#pragma once
+
+#include <tavok_ui/eventloop/graficos.h>
+
+#include <tavok_hal/surface.h>
+
+#include <platform/gpu/readback.h>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavok_ui::eventloop::pruebas {
+
+// The next acquisitions (and rebuilds) answer these, in order, before the real surface.
+void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos);
+void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos);
+
+// The frame's target texture as last drawn.
+std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g);
+// The over-layer scratch texture, when there is one.
+std::optional<platform::gpu::Image> leer_over(Graficos& g);
+
+// Whole rasterisations of the main scene, and renders of the over scene, since bring-up.
+std::uint64_t rasterizados(const Graficos& g);
+std::uint64_t over_renders(const Graficos& g);
+const tavok_hal::Hal& hal(const Graficos& g);
+
+} // namespace tavok_ui::eventloop::pruebas

@@ -1,0 +1,298 @@
+#include "gpu_cuadro.h"
+
+#include <tavok_ui/eventloop/helpers.h>
+#include <tavok_ui/eventloop/over.h>
+#include <tavok_ui/fatal.h>
+
+#include <tavok_hal/aviso.h>
+#include <tavok_raster/huella.h>
+
+#include <variant>
+
+namespace tavok_ui::eventloop {
+
+namespace pg = platform::gpu;
+
+TexturaOver textura_limpia(const tavok_hal::Hal& hal, const std::string& etiqueta,
+                           std::uint32_t width, std::uint32_t height) {
+  TexturaOver t;
+  t.texture = hal.device.create_texture(
+      {etiqueta,
+       {width, height, 1},
+       1,
+       1,
+       pg::TextureDimension::D2,
+       pg::TextureFormat::Rgba8Unorm,
+       pg::TextureUsage::TextureBinding | pg::TextureUsage::StorageBinding |
+           pg::TextureUsage::RenderAttachment | pg::TextureUsage::CopySrc |
+           pg::TextureUsage::CopyDst});
+  t.view = t.texture.create_view();
+  t.width = width;
+  t.height = height;
+  // Cleared explicitly: whatever composites it before a render shows nothing, never garbage.
+  auto encoder = hal.device.create_command_encoder({etiqueta + "-limpieza"});
+  {
+    pg::RenderPassColorAttachment color{&t.view, nullptr, pg::LoadOp::Clear, pg::StoreOp::Store,
+                                        pg::Color{0, 0, 0, 0}};
+    auto pase = encoder.begin_render_pass({etiqueta + "-limpieza", {color}, std::nullopt});
+    pase.end();
+  }
+  hal.queue.submit(encoder.finish());
+  return t;
+}
+
+namespace gpu_cuadro {
+
+namespace {
+
+const platform::geom::Color kNegro{0, 0, 0, 1};
+const platform::geom::Color kTransparente{0, 0, 0, 0};
+
+void copiar_raster(Graficos& g) {
+  auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
+  g.copiador.copy(g.hal.device, encoder, g.raster->view, g.cuadro->target_view);
+  g.hal.queue.submit(encoder.finish());
+}
+
+double us(Reloj::time_point a, Reloj::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+} // namespace
+
+std::optional<tavok_hal::SurfaceError> adquirir(Graficos& g) {
+  if (!g.acquire_guionado.empty()) {
+    auto e = g.acquire_guionado.front();
+    g.acquire_guionado.pop_front();
+    return e;
+  }
+  auto frame = g.surface->acquire();
+  if (!frame)
+    return frame.error();
+  g.cuadro = std::move(*frame);
+  return std::nullopt;
+}
+
+void soltar(Graficos& g) { g.cuadro.reset(); }
+
+std::pair<std::uint32_t, std::uint32_t> tamano(const Graficos& g) {
+  return {g.cuadro->width, g.cuadro->height};
+}
+
+std::expected<void, std::string> render_principal(Graficos& g, const platform::vector::Scene& e,
+                                                  std::optional<std::uint64_t> huella) {
+  const auto [w, h] = tamano(g);
+  if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
+      g.raster->height == h) {
+    copiar_raster(g);
+    g.raster->vigente = true;
+    return {};
+  }
+  if (!g.raster || g.raster->width != w || g.raster->height != h) {
+    auto t = textura_limpia(g.hal, "tavok-ui-raster", w, h);
+    g.raster = RasterGuardado{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
+  }
+  g.raster->huella.reset();
+  g.raster->vigente = false;
+  ++g.rasterizados;
+  if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kNegro); !r)
+    return std::unexpected(r.error().display());
+  g.raster->huella = huella;
+  g.raster->vigente = true;
+  copiar_raster(g);
+  return {};
+}
+
+std::expected<void, std::string> render_retenido(Graficos& g, const platform::vector::Scene& e) {
+  const auto [w, h] = tamano(g);
+  if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
+    copiar_raster(g);
+    return {};
+  }
+  return render_principal(g, e, std::nullopt);
+}
+
+std::expected<void, std::string> render_overlay(Graficos& g, const platform::vector::Scene& e) {
+  const auto [w, h] = tamano(g);
+  if (auto r = g.renderer->render_to_view(g.hal, e, g.cuadro->overlay_view, w, h, kTransparente);
+      !r)
+    return std::unexpected(r.error().display());
+  return {};
+}
+
+void olvidar_raster(Graficos& g) {
+  if (g.raster)
+    g.raster->vigente = false;
+}
+
+void presentar(Graficos& g, const std::function<void()>& antes) {
+  antes();
+  g.surface->present(std::move(*g.cuadro), g.hal);
+  g.cuadro.reset();
+}
+
+namespace {
+
+
+// Pre-order; a node that contributes skips its subtree, one without a rectangle does not.
+template <typename Toma, typename F>
+void recorrer(const tavok_compositor::Mounted& m, const tavok_compositor::ComputedLayout& layout,
+              Toma toma, F f) {
+  std::size_t i = 0;
+  while (i < m.nodes.size()) {
+    const auto& n = m.nodes[i];
+    if (toma(n)) {
+      if (auto r = layout.get(n.node_id)) {
+        f(n, *r);
+        i = std::max(n.subtree_end, i + 1);
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+bool tiene_over(const tavok_compositor::Mounted& m) {
+  for (const auto& n : m.nodes)
+    if (n.over_layer || n.rare_or_default().over_painter)
+      return true;
+  return false;
+}
+
+// The over-layer stage, after the GPU painters.
+void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, ResultadoGpu& r) {
+  namespace capas = tavok_compositor::render::capas;
+  const bool con_overlay_over = e.overlay && tiene_over(e.overlay->mounted);
+  if (helpers::over_off() || !(tiene_over(e.main) || con_overlay_over))
+    return;
+  const auto& f = *g.cuadro;
+  const auto t0 = e.medir ? Reloj::now() : Reloj::time_point{};
+
+  auto caja = capas::over_bbox(e.main.nodes, e.layout);
+  if (e.overlay)
+    caja = over::unir(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
+  const auto rect = over::rectangulo(caja, f.width, f.height, helpers::over_fullframe());
+  if (helpers::over_debug() && rect.recortado)
+    tavok_hal::aviso::escribir_linea(over::linea_recorte(rect, f.width, f.height));
+
+  platform::vector::Scene escena;
+  bool pintado = capas::paint_over_at(escena, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
+  pintado |= capas::paint_over_layers_at(escena, e.main.nodes, e.layout, e.ts, e.hover, e.drop,
+                                         rect.x0, rect.y0);
+  if (e.overlay) {
+    pintado |= capas::paint_over_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
+                                    e.ts, rect.x0, rect.y0);
+    pintado |= capas::paint_over_layers_at(escena, e.overlay->mounted.nodes,
+                                           e.overlay->computed_layout, e.ts, e.overlay->hover,
+                                           std::nullopt, rect.x0, rect.y0);
+  }
+  const auto t1 = e.medir ? Reloj::now() : Reloj::time_point{};
+  if (e.medir)
+    r.over_paint_us = us(t0, t1);
+  if (!pintado)
+    return;
+
+  const auto [tw, th] = over::tamano_textura(rect.w, rect.h);
+  const std::optional<std::uint64_t> huella =
+      helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(escena);
+  auto& o = g.over;
+  const bool reusable = o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
+  const bool acierto = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
+  if (!reusable) {
+    o.over_texture = textura_limpia(g.hal, "tavok-ui-over-scratch", tw, th);
+    o.over_fingerprint.reset();
+  }
+  if (helpers::over_debug()) {
+    const auto tramos = tavok_raster::huella::huella_por_tramo(escena);
+    const auto cambiados = over::tramos_cambiados(tramos, o.over_section_hashes);
+    for (std::size_t i = 0; i < tramos.size(); ++i)
+      o.over_section_hashes[i] = tramos[i].second;
+    auto coords = tavok_raster::huella::coords_de_paths(escena);
+    const auto diferencias = over::coords_cambiadas(o.over_path_coords, coords);
+    o.over_path_coords = std::move(coords);
+    tavok_hal::aviso::escribir("[over] ", acierto ? "ACIERTO" : "falla  ", " scratch ", tw, "x", th,
+                               " reusa=", reusable ? "true" : "false", " cambió: ", cambiados,
+                               " | ", diferencias);
+  }
+  if (!o.over_texture)
+    fatal("scratch recién puesta");
+  const auto t2 = e.medir ? Reloj::now() : Reloj::time_point{};
+  if (e.medir)
+    r.over_tex_us = us(t1, t2);
+  if (!acierto) {
+    ++g.over_renders;
+    auto hecho = g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th,
+                                            kTransparente);
+    if (hecho) {
+      o.over_fingerprint = huella;
+    } else {
+      tavok_hal::aviso::escribir("render over-layer error: ", hecho.error().display());
+      o.over_fingerprint.reset();
+    }
+  }
+  if (e.medir)
+    r.over_raster_us = us(t2, Reloj::now());
+  r.over_cache = acierto;
+  g.overlay_compositor->composite_rect(g.hal.device, g.hal.queue, encoder, f.target_view,
+                                       o.over_texture->view, rect.x0, rect.y0, rect.w, rect.h,
+                                       f.width, f.height);
+  r.trabajo = true;
+}
+
+} // namespace
+
+ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
+  namespace capas = tavok_compositor::render::capas;
+  ResultadoGpu r;
+  const auto& f = *g.cuadro;
+  const auto& dev = g.hal.device;
+  const auto& cola = g.hal.queue;
+  auto encoder = dev.create_command_encoder({"tavok-ui-gpu-paint"});
+
+  // Backdrop blur, then the filter passes, over the frame as rendered.
+  recorrer(
+      e.main, e.layout, [](const auto& n) { return n.rare_or_default().backdrop_blur.has_value(); },
+      [&](const auto& n, const tavok_compositor::Rect& rc) {
+        g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x, rc.y,
+                                rc.w, rc.h, *n.rare_or_default().backdrop_blur);
+        r.trabajo = true;
+      });
+  recorrer(
+      e.main, e.layout, [](const auto& n) { return !n.rare_or_default().filters.empty(); },
+      [&](const auto& n, const tavok_compositor::Rect& rc) {
+        for (const auto& op : n.rare_or_default().filters) {
+          if (const auto* b = std::get_if<tavok_compositor::BlurFilter>(&op)) {
+            g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x,
+                                    rc.y, rc.w, rc.h, b->radius);
+            r.trabajo = true;
+          } else if (const auto* m = std::get_if<tavok_compositor::ColorMatrixFilter>(&op)) {
+            g.color_filter_compositor->apply(dev, cola, encoder, f.target_view, f.width, f.height,
+                                             rc.x, rc.y, rc.w, rc.h, m->matrix);
+            r.trabajo = true;
+          }
+        }
+      });
+
+  // GPU painters: the main tree into the frame, the overlay's into its own view when separate.
+  r.trabajo |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
+                                f.height);
+  if (e.overlay)
+    r.trabajo |= capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola,
+                                  encoder, e.separado ? f.overlay_view : f.target_view, f.width,
+                                  f.height);
+
+  etapa_over(g, encoder, e, r);
+
+  if (e.separado) {
+    g.overlay_compositor->composite(dev, cola, encoder, f.target_view, f.overlay_view);
+    r.trabajo = true;
+  }
+  if (e.medir)
+    r.fin_composite = Reloj::now();
+  if (r.trabajo)
+    cola.submit(encoder.finish());
+  return r;
+}
+
+} // namespace gpu_cuadro
+} // namespace tavok_ui::eventloop

@@ -1,0 +1,73 @@
+// The GPU objects of the main window, as the frame pipeline's sources see them.
+#pragma once
+
+#include "tavok_ui/eventloop/graficos.h"
+
+#include <tavok_hal/compositors.h>
+#include <tavok_hal/surface.h>
+#include <tavok_raster/renderer.h>
+
+#include <array>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavok_ui::eventloop {
+
+// The over-layer scratch texture and what its content is known to hold.
+struct TexturaOver {
+  platform::gpu::Texture texture;
+  platform::gpu::TextureView view;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct EstadoOver {
+  std::optional<TexturaOver> over_texture;
+  std::optional<std::uint64_t> over_fingerprint;
+  std::array<std::uint64_t, 6> over_section_hashes{};
+  std::vector<float> over_path_coords;
+};
+
+// The last rasterised main scene, kept in a texture of its own so that an unchanged scene is
+// copied into the next frame instead of being rasterised again.
+struct RasterGuardado {
+  platform::gpu::Texture texture;
+  platform::gpu::TextureView view;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // The fingerprint of the scene it holds; absent when the content matches no fingerprint.
+  std::optional<std::uint64_t> huella;
+  // It holds the state's current scene (the last full frame's), fingerprinted or not.
+  bool vigente = false;
+};
+
+struct Graficos {
+  tavok_hal::Window window;
+  tavok_hal::Hal hal;
+  std::optional<tavok_hal::WindowSurface> surface;
+  std::optional<tavok_raster::Renderer> renderer;
+  std::optional<tavok_hal::OverlayCompositor> overlay_compositor;
+  std::optional<tavok_hal::BlurCompositor> blur_compositor;
+  std::optional<tavok_hal::ColorFilterCompositor> color_filter_compositor;
+  platform::gpu::TextureBlitter copiador; // the kept raster into the frame
+
+  // The frame held from acquisition to present.
+  std::optional<tavok_hal::Frame> cuadro;
+  EstadoOver over;
+  std::optional<RasterGuardado> raster;
+
+  // Scripted failures for tests: the next acquisitions and rebuilds answer these first.
+  std::deque<tavok_hal::SurfaceError> acquire_guionado;
+  std::deque<tavok_hal::HalError> rebuild_guionado;
+  // Whole-frame rasterisations of the main scene and renders of the over scene.
+  std::uint64_t rasterizados = 0;
+  std::uint64_t over_renders = 0;
+};
+
+// A 2D RGBA texture usable as sampled, storage and render target, cleared to transparent.
+TexturaOver textura_limpia(const tavok_hal::Hal& hal, const std::string& etiqueta,
+                           std::uint32_t width, std::uint32_t height);
+
+} // namespace tavok_ui::eventloop

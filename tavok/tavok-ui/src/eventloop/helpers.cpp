@@ -1,0 +1,66 @@
+#include "tavok_ui/eventloop/helpers.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace tavok_ui::eventloop::helpers {
+
+namespace {
+
+bool texto_valido(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t siguen = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 4;
+    if (siguen == 4 || i + siguen >= s.size() + (siguen == 0))
+      return false;
+    for (std::size_t k = 1; k <= siguen; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        return false;
+    i += siguen + 1;
+  }
+  return true;
+}
+
+bool puesta(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  return v && texto_valido(v);
+}
+
+} // namespace
+
+bool over_off() {
+  static const bool v = puesta("TAVOK_OVER_OFF");
+  return v;
+}
+bool over_fullframe() {
+  static const bool v = puesta("TAVOK_OVER_FULLFRAME");
+  return v;
+}
+bool over_nocache() {
+  static const bool v = puesta("TAVOK_OVER_NOCACHE");
+  return v;
+}
+bool over_debug() {
+  static const bool v = puesta("TAVOK_DEBUG_OVER");
+  return v;
+}
+bool skip_habilitado() {
+  static const bool v = puesta("TAVOK_SKIP");
+  return v;
+}
+
+std::vector<tavok_compositor::Constraints>
+medidas_de_builders(tavok_compositor::ViewNode vista, float w, float h, tavok_text::Typesetter& ts) {
+  namespace montaje = tavok_compositor::render::montaje;
+  tavok_compositor::LayoutTree arbol;
+  const auto montado = montaje::mount(arbol, std::move(vista));
+  auto layout = arbol.compute_with_measure_reciclando(
+      montado.root, w, h, montaje::LeafMeasure{ts, montado, montaje::ConsultIntrinsic::No},
+      std::nullopt);
+  if (!layout)
+    fatal("layout layout_builder pasada 1: " + layout.error().display());
+  return tavok_compositor::layout_builder::collect_builder_constraints(montado.nodes, *layout);
+}
+
+} // namespace tavok_ui::eventloop::helpers

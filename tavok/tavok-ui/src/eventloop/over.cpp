@@ -1,0 +1,97 @@
+#include "tavok_ui/eventloop/over.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tavok_ui::eventloop::over {
+
+namespace {
+
+// The smaller (or larger) of two coordinates; a NaN on one side gives the other side's.
+float menor(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+float mayor(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+std::string corto(float v) {
+  char b[32];
+  const auto [fin, ec] = std::to_chars(b, b + sizeof b, v);
+  return ec == std::errc{} ? std::string(b, fin) : std::string("?");
+}
+
+std::uint32_t saturar(float v) {
+  if (!(v > 0))
+    return 0;
+  if (v >= 4294967295.0f)
+    return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+} // namespace
+
+std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
+  if (!a)
+    return b;
+  if (!b)
+    return a;
+  return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1),
+                mayor(a->y1, b->y1)};
+}
+
+RectOver rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+                    bool pantalla_completa) {
+  const RectOver entero{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
+  if (pantalla_completa || !caja)
+    return entero;
+  const float x0 = std::max(std::floor(caja->x0 * 0.03125f) * 32.0f, 0.0f);
+  const float y0 = std::max(std::floor(caja->y0 * 0.03125f) * 32.0f, 0.0f);
+  const float x1 = std::min(std::ceil(caja->x1 * 0.03125f) * 32.0f, static_cast<float>(fw));
+  const float y1 = std::min(std::ceil(caja->y1 * 0.03125f) * 32.0f, static_cast<float>(fh));
+  if (x1 > x0 && y1 > y0)
+    return {x0, y0, x1 - x0, y1 - y0, true};
+  return entero;
+}
+
+std::pair<std::uint32_t, std::uint32_t> tamano_textura(float w, float h) {
+  return {saturar(std::max(w, 1.0f)), saturar(std::max(h, 1.0f))};
+}
+
+std::string linea_recorte(const RectOver& r, std::uint32_t fw, std::uint32_t fh) {
+  char pct[32];
+  std::snprintf(pct, sizeof pct, "%.1f",
+                static_cast<double>(r.w) * r.h / (static_cast<double>(fw) * fh) * 100.0);
+  return "[over] recorte " + corto(r.w) + "x" + corto(r.h) + " en (" + corto(r.x0) + "," +
+         corto(r.y0) + ") — " + pct + "% del frame " + std::to_string(fw) + "x" +
+         std::to_string(fh);
+}
+
+std::string tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
+                             const std::array<std::uint64_t, 6>& previos) {
+  std::string s;
+  for (std::size_t i = 0; i < nuevos.size(); ++i) {
+    if (nuevos[i].second == previos[i])
+      continue;
+    if (!s.empty())
+      s += ",";
+    s += nuevos[i].first;
+  }
+  return s.empty() ? "nada" : s;
+}
+
+std::string coords_cambiadas(const std::vector<float>& previas, const std::vector<float>& nuevas) {
+  std::string s;
+  int cuenta = 0;
+  const std::size_t n = std::min(previas.size(), nuevas.size());
+  for (std::size_t i = 0; i < n && cuenta < 6; ++i) {
+    const float a = previas[i], b = nuevas[i];
+    if (a == b && !std::isnan(a) && !std::isnan(b))
+      continue;
+    if (cuenta++ > 0)
+      s += " ";
+    s += "[" + std::to_string(i) + "] " + corto(a) + "→" + corto(b);
+  }
+  return s;
+}
+
+} // namespace tavok_ui::eventloop::over

@@ -1,0 +1,306 @@
+#include "tavok_ui/eventloop/perf.h"
+
+#include <tavok_ui/alloc.h>
+
+#include <tavok_hal/aviso.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace tavok_ui::eventloop::perf {
+
+std::atomic<std::uint64_t> RETENIDOS{0};
+std::atomic<std::uint64_t> OCLUIDOS{0};
+std::atomic<bool> CENSO_HECHO{false};
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+std::atomic<std::uint64_t> g_censo_total{0};
+std::atomic<std::uint64_t> g_censo_raros{0};
+std::atomic<std::uint64_t> g_tam_view{0};
+std::atomic<std::uint64_t> g_previo_retenidos{0};
+std::atomic<std::uint64_t> g_previo_ocluidos{0};
+
+thread_local std::vector<FrameSample> t_buf;
+thread_local std::optional<Reloj::time_point> t_fin_previo;
+thread_local double t_otros = 0;
+thread_local std::uint64_t t_cuadros_hint = 0;
+
+bool utf8_valido(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t siguen = 0;
+    if (c >= 0xF0 && c <= 0xF4)
+      siguen = 3;
+    else if (c >= 0xE0 && c < 0xF0)
+      siguen = 2;
+    else if (c >= 0xC2 && c < 0xE0)
+      siguen = 1;
+    else if (c >= 0x80)
+      return false;
+    if (i + siguen >= s.size() && siguen != 0)
+      return false;
+    for (std::size_t k = 1; k <= siguen; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        return false;
+    i += siguen + 1;
+  }
+  return true;
+}
+
+std::optional<std::string_view> entorno(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  if (!v)
+    return std::nullopt;
+  return std::string_view(v);
+}
+
+std::string entero(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.0f", v);
+  return b;
+}
+std::string decimal(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+template <typename F> Estadistica campo(std::span<const FrameSample> m, F f) {
+  std::vector<double> v;
+  v.reserve(m.size());
+  for (const auto& s : m)
+    v.push_back(static_cast<double>(f(s)));
+  return estadistica(std::move(v));
+}
+
+template <typename F> std::size_t cuantos(std::span<const FrameSample> m, F f) {
+  return static_cast<std::size_t>(std::count_if(m.begin(), m.end(), f));
+}
+
+std::string par(const Estadistica& e) { return entero(e.media) + "/" + entero(e.p95); }
+
+} // namespace
+
+std::optional<std::uint64_t> periodo_de(std::optional<std::string_view> valor,
+                                        std::uint64_t defecto) {
+  if (!valor || valor->empty() || *valor == "0" || !utf8_valido(*valor))
+    return std::nullopt;
+  std::string_view s = *valor;
+  if (s.front() == '+')
+    s.remove_prefix(1);
+  std::uint64_t n = 0;
+  const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (!s.empty() && ec == std::errc{} && fin == s.data() + s.size() && n >= 2)
+    return n;
+  return defecto;
+}
+
+std::optional<std::uint64_t> interval() {
+  static const std::optional<std::uint64_t> v = periodo_de(entorno("TAVOK_PERF"), 60);
+  return v;
+}
+
+std::optional<std::uint64_t> boundary_hint() {
+  static const std::optional<std::uint64_t> v = periodo_de(entorno("TAVOK_BOUNDARY_HINT"), 120);
+  return v;
+}
+
+Estadistica estadistica(std::vector<double> valores) {
+  if (valores.empty())
+    return {};
+  double suma = 0;
+  for (double v : valores)
+    suma += v;
+  const std::size_t n = valores.size();
+  // NaN sorts as equal to everything: a strict weak order that never says "less" for it.
+  std::stable_sort(valores.begin(), valores.end(), [](double a, double b) { return a < b; });
+  const double bruto = std::floor(static_cast<double>(n) * 0.95);
+  const std::size_t idx =
+      bruto >= static_cast<double>(std::numeric_limits<std::size_t>::max())
+          ? n - 1
+          : std::min(static_cast<std::size_t>(bruto), n - 1);
+  return {suma / static_cast<double>(n), valores[idx]};
+}
+
+void submit(const FrameSample& muestra) {
+  const auto n = interval();
+  if (!n)
+    return;
+  if (t_buf.capacity() < *n)
+    t_buf.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*n, 1u << 16)));
+  t_buf.push_back(muestra);
+  if (t_buf.size() >= *n) {
+    report(t_buf);
+    t_buf.clear();
+  }
+}
+
+std::string linea_reporte(std::span<const FrameSample> m) {
+  const std::size_t n = m.size();
+  const std::string ns = std::to_string(n);
+  std::uint64_t nodos = 0;
+  for (const auto& s : m)
+    nodos = std::max(nodos, s.nodos);
+
+  const auto total = campo(m, [](auto& s) { return s.total_us; });
+  const auto view = campo(m, [](auto& s) { return s.view_us; });
+  const auto mount = campo(m, [](auto& s) { return s.mount_us; });
+  const auto layout = campo(m, [](auto& s) { return s.layout_us; });
+  const auto paint = campo(m, [](auto& s) { return s.paint_us; });
+  const auto raster = campo(m, [](auto& s) { return s.raster_us; });
+  const auto gpu = campo(m, [](auto& s) { return s.gpu_us; });
+  const auto present = campo(m, [](auto& s) { return s.present_us; });
+  const auto acquire = campo(m, [](auto& s) { return s.acquire_us; });
+  const auto entre = campo(m, [](auto& s) { return s.entre_us; });
+  const auto otros = campo(m, [](auto& s) { return s.otros_us; });
+
+  const double ocio = std::max(entre.media - otros.media, 0.0);
+  const double pared = entre.media + acquire.media + total.media;
+  const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
+
+  std::string boundary;
+  const std::uint64_t hits = m.back().cache_hits - m.front().cache_hits;
+  const std::uint64_t misses = m.back().cache_misses - m.front().cache_misses;
+  if (hits + misses != 0)
+    boundary = " | boundary " + std::to_string(hits) + " hits / " + std::to_string(misses) + " miss";
+
+  std::string salteo;
+  const std::size_t s = cuantos(m, [](auto& x) { return x.salteado; });
+  const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
+  const std::uint64_t ret0 = g_previo_retenidos.exchange(ret);
+  const std::uint64_t ocl0 = g_previo_ocluidos.exchange(ocl);
+  const std::uint64_t r = ret > ret0 ? ret - ret0 : 0;
+  const std::uint64_t t = ocl > ocl0 ? ocl - ocl0 : 0;
+  if (r != 0 || t != 0 || s != 0)
+    salteo = " | salteados " + std::to_string(s) + "/" + ns + " retenidos " + std::to_string(r) +
+             " tapados " + std::to_string(t);
+
+  std::string over;
+  const auto op = campo(m, [](auto& x) { return x.over_paint_us; });
+  const auto ot = campo(m, [](auto& x) { return x.over_tex_us; });
+  const auto orr = campo(m, [](auto& x) { return x.over_raster_us; });
+  const auto sub = campo(m, [](auto& x) { return x.submit_us; });
+  if (op.media + ot.media + orr.media + sub.media > 0)
+    over = " | over-paint " + entero(op.media) + " over-tex " + entero(ot.media) + " over-raster " +
+           entero(orr.media) + " over-cache " +
+           std::to_string(cuantos(m, [](auto& x) { return x.over_cache; })) + "/" + ns +
+           " submit " + entero(sub.media);
+
+  std::string asig;
+  if (alloc::ASIGNACIONES.load() == 0) {
+    asig = " | alloc n/a (--features tavok-ui/perf-alloc)";
+  } else {
+    const auto at = campo(m, [](auto& x) { return x.alloc_total; });
+    const double bt = campo(m, [](auto& x) { return x.bytes_total; }).media / 1024.0;
+    const double av = campo(m, [](auto& x) { return x.alloc_view; }).media;
+    const double am = campo(m, [](auto& x) { return x.alloc_mount; }).media;
+    const double al = campo(m, [](auto& x) { return x.alloc_layout; }).media;
+    const double ap = campo(m, [](auto& x) { return x.alloc_paint; }).media;
+    const double bv = campo(m, [](auto& x) { return x.bytes_view; }).media / 1024.0;
+    const double bm = campo(m, [](auto& x) { return x.bytes_mount; }).media / 1024.0;
+    const double bl = campo(m, [](auto& x) { return x.bytes_layout; }).media / 1024.0;
+    const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
+    const double resto = std::max(at.media - av - am - al - ap, 0.0);
+    const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
+    auto fase = [](const char* nombre, double c, double k) {
+      return std::string(nombre) + " " + entero(c) + "·" + entero(k) + "K";
+    };
+    asig = " | alloc " + entero(at.media) + "/" + entero(at.p95) + " (" + entero(bt) + " KB) [" +
+           fase("view", av, bv) + " " + fase("mount", am, bm) + " " + fase("layout", al, bl) + " " +
+           fase("paint", ap, bp) + " " + fase("resto", resto, resto_k) + "]";
+  }
+
+  std::string raro;
+  const std::uint64_t censo = g_censo_total.load();
+  if (censo != 0) {
+    const std::uint64_t raros = g_censo_raros.load();
+    raro = " rare=" + std::to_string(raros) + "/" + std::to_string(censo) + "(" +
+           entero(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
+  }
+
+  return "[tavok-perf] n=" + ns + " nodes=" + std::to_string(nodos) +
+         " View=" + std::to_string(g_tam_view.load()) + "B" + raro + " | total " + par(total) +
+         " | view " + par(view) + " mount " + par(mount) + " layout " + par(layout) + " paint " +
+         par(paint) + " raster " + par(raster) + " gpu " + par(gpu) + " present " + par(present) +
+         " µs (media/p95) | pared " + entero(pared) + " = entre " + par(entre) + " (eventos " +
+         entero(otros.media) + " + ocio " + entero(ocio) + ") + acquire " + par(acquire) +
+         " + total " + entero(total.media) + " ⇒ " + decimal(fps) + " fps | layout-reuso " +
+         std::to_string(cuantos(m, [](auto& x) { return x.layout_reuso; })) + "/" + ns +
+         " mount-reciclo " + std::to_string(cuantos(m, [](auto& x) { return x.mount_reciclo; })) +
+         "/" + ns + " layout-reciclo " +
+         std::to_string(cuantos(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns + salteo +
+         boundary + over + asig;
+}
+
+void report(std::span<const FrameSample> muestras) {
+  if (muestras.empty())
+    return;
+  tavok_hal::aviso::escribir_linea(linea_reporte(muestras));
+}
+
+std::optional<std::string>
+bloque_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
+                  std::uint64_t periodo) {
+  const std::uint64_t c = t_cuadros_hint;
+  if (c + 1 < periodo) {
+    t_cuadros_hint = c + 1;
+    return std::nullopt;
+  }
+  t_cuadros_hint = 0;
+  if (sugerencias.empty())
+    return std::nullopt;
+  std::uint64_t nodos = 0;
+  for (const auto& s : sugerencias)
+    nodos += s.nodes;
+  std::string bloque = "\n[tavok] " + std::to_string(sugerencias.size()) +
+                       " subárbol(es) quieto(s), " + std::to_string(nodos) +
+                       " nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n";
+  for (const auto& s : sugerencias)
+    bloque += tavok_compositor::sugerencia::describir(s) + "\n";
+  return bloque;
+}
+
+void reportar_boundaries(
+    std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias) {
+  const auto n = boundary_hint();
+  if (!n)
+    return;
+  if (auto bloque = bloque_boundaries(sugerencias, *n)) {
+    // Straight to standard output: a write that fails loses the hints, nothing else.
+    std::fwrite(bloque->data(), 1, bloque->size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void set_tam_view(std::uint64_t bytes) { g_tam_view.store(bytes); }
+
+void set_censo(std::uint64_t nodos, std::uint64_t raros) {
+  g_censo_total.store(nodos);
+  g_censo_raros.store(raros);
+}
+
+double hueco() { return t_fin_previo ? us(*t_fin_previo, Reloj::now()) : 0.0; }
+
+void sellar_fin() { t_fin_previo = Reloj::now(); }
+
+double tomar_otros() { return std::exchange(t_otros, 0.0); }
+
+CronometroOtros::CronometroOtros() {
+  if (interval())
+    m_inicio = Reloj::now();
+}
+
+CronometroOtros::~CronometroOtros() {
+  if (m_inicio)
+    t_otros += us(*m_inicio, Reloj::now());
+}
+
+} // namespace tavok_ui::eventloop::perf

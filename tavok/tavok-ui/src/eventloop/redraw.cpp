@@ -1,0 +1,320 @@
+#include "tavok_ui/eventloop/redraw.h"
+
+#include "gpu_cuadro.h"
+
+#include <tavok_ui/fantasma.h>
+#include <tavok_ui/geometria.h>
+
+#include <tavok_compositor/render/cache.h>
+#include <tavok_compositor/render/capas.h>
+#include <tavok_compositor/render/montaje.h>
+#include <tavok_compositor/render/pintado.h>
+#include <tavok_compositor/render/retenido.h>
+#include <tavok_raster/huella.h>
+
+namespace tavok_ui::eventloop::redraw {
+
+namespace {
+
+namespace montaje = tavok_compositor::render::montaje;
+namespace pintado = tavok_compositor::render::pintado;
+using Reloj = Marcas::Reloj;
+using pintado::NodeIndex;
+
+const platform::geom::Color kNegro{0, 0, 0, 1};
+
+tavok_compositor::ComputedLayout medir(tavok_compositor::LayoutTree& tree,
+                                       const tavok_compositor::Mounted& mounted,
+                                       tavok_text::Typesetter& ts,
+                                       std::pair<std::uint32_t, std::uint32_t> tam,
+                                       std::optional<tavok_compositor::ComputedLayout> previo,
+                                       const char* que) {
+  auto layout = tree.compute_with_measure_reciclando(
+      mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
+      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
+  if (!layout)
+    fatal(std::string(que) + ": " + layout.error().display());
+  return std::move(*layout);
+}
+
+void pintar_todo(platform::vector::Scene& escena, const tavok_compositor::Mounted& m,
+                 const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
+                 NodeIndex hover) {
+  platform::geom::Affine identidad;
+  pintado::paint_range(escena, m.nodes, layout, ts, hover, std::nullopt, 0, m.nodes.size(),
+                       identidad);
+}
+
+void presentar(EstadoVentana& s, BucleActivo& bucle) {
+  gpu_cuadro::presentar(*s.graficos, [&] {
+    timing_primer_present();
+    if (notificar_present_activo())
+      bucle.antes_de_presentar(s.window.id);
+  });
+}
+
+double us(Reloj::time_point a, Reloj::time_point b) {
+  return a == Reloj::time_point{} || b == Reloj::time_point{} ? 0.0 : perf::us(a, b);
+}
+
+std::uint64_t resta(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+// ---------------------------------------------------------------- seams
+// Enter/exit animations, hero transitions, exit ghosts, hit tests and ripples are wired here
+// once their registries exist; until then nothing animates and nothing is under the pointer.
+
+bool reconciliar_animaciones(EstadoVentana&, const tavok_compositor::Mounted&,
+                             const tavok_compositor::ComputedLayout&, Instante) {
+  return false;
+}
+NodeIndex hit_test_hover(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
+                         float, float) {
+  return std::nullopt;
+}
+NodeIndex hit_test_drop(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
+                        float, float) {
+  return std::nullopt;
+}
+void pintar_fantasmas_de_salida(EstadoVentana&, const tavok_compositor::Mounted&,
+                                const tavok_compositor::ComputedLayout&, Instante) {}
+void pintar_seleccion(EstadoVentana&, const tavok_compositor::Mounted&,
+                      const tavok_compositor::ComputedLayout&) {}
+bool pintar_ripples(EstadoVentana&, const tavok_compositor::Mounted&,
+                    const tavok_compositor::ComputedLayout&, Instante) {
+  return false;
+}
+
+} // namespace
+
+bool via_rapida_posible(const EstadoVentana& s, bool long_press_pendiente) {
+  return s.render_cache && !s.drag && !long_press_pendiente && s.last_gpu_work == false &&
+         !s.last_animating && !s.last_ripples && !s.last_overlay;
+}
+
+bool via_rapida(EstadoVentana& s, BucleActivo& bucle) {
+  const auto tam = s.graficos ? tamano_superficie(*s.graficos) : bucle.tamano_fisico(s.window.id);
+  if (tam != s.last_size)
+    return false;
+  s.scene_fingerprint.reset();
+  perf::RETENIDOS.fetch_add(1);
+  if (!s.graficos)
+    return true;
+  auto& g = *s.graficos;
+  if (auto error = gpu_cuadro::adquirir(g)) {
+    if (error->kind == tavok_hal::SurfaceError::Kind::DeviceLost) {
+      s.device_lost = true;
+      return true;
+    }
+    return false;
+  }
+  if (!gpu_cuadro::render_retenido(g, s.scene)) {
+    gpu_cuadro::soltar(g);
+    return false;
+  }
+  presentar(s, bucle);
+  if (perf::interval())
+    perf::sellar_fin();
+  return true;
+}
+
+bool adquirir(EstadoVentana& s, BucleActivo& bucle) {
+  using Kind = tavok_hal::SurfaceError::Kind;
+  if (!s.graficos)
+    return true;
+  const auto error = gpu_cuadro::adquirir(*s.graficos);
+  if (!error) {
+    s.acquire_failures = 0;
+    return true;
+  }
+  switch (error->kind) {
+  case Kind::Occluded:
+    perf::OCLUIDOS.fetch_add(1);
+    return false;
+  case Kind::DeviceLost:
+    s.device_lost = true;
+    return false;
+  default:
+    break;
+  }
+  const std::uint32_t n = ++s.acquire_failures;
+  if (n < 4)
+    aviso_error("tavok-ui: acquire falló (" + error->debug() + "), salteo el frame (" +
+                std::to_string(n) + "/8)");
+  if (n <= 7) {
+    bucle.pedir_redibujo(s.window.id);
+    return false;
+  }
+  aviso_error("tavok-ui: 8 acquire fallidos seguidos (último: " + error->debug() +
+              ") → rehago el stack GPU");
+  s.acquire_failures = 0;
+  s.device_lost = true;
+  return false;
+}
+
+std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle) {
+  return s.graficos ? gpu_cuadro::tamano(*s.graficos) : bucle.tamano_fisico(s.window.id);
+}
+
+void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
+                      std::optional<tavok_compositor::ViewNode> overlay_vista,
+                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                      bool tamanos_animan, Instante reloj, Marcas& m) {
+  namespace retenido = tavok_compositor::render::retenido;
+  namespace capas = tavok_compositor::render::capas;
+  auto& ts = *s.typesetter;
+  const auto tam = tamano_cuadro(s, bucle);
+
+  // Last frame's storage: the trees a message handed back, or else the kept frame's.
+  std::optional<tavok_compositor::Mounted> previo = std::exchange(s.mounted, std::nullopt);
+  std::optional<tavok_compositor::ComputedLayout> layout_previo =
+      std::exchange(s.computed_layout, std::nullopt);
+  if (!previo && s.render_cache) {
+    previo = std::move(s.render_cache->mounted);
+    layout_previo = std::move(s.render_cache->computed_layout);
+    s.render_cache.reset();
+  }
+  const bool habia_layout = layout_previo.has_value();
+
+  // Mount onto last frame's layout nodes, and lay out.
+  auto montado = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
+                                                        std::move(s.retained), std::move(previo));
+  s.retained = std::move(montado.retained);
+  RenderCache cache{.mounted = std::move(montado.mounted)};
+  m.marcar(m.fin_mount, &m.a_mount);
+  cache.computed_layout =
+      medir(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
+  if (!memos.empty())
+    tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
+                                                 s.memo, ts);
+  m.marcar(m.fin_layout, &m.a_layout);
+  const auto& nodos = cache.mounted;
+  const auto& layout = cache.computed_layout;
+
+  // Animations, the overlay tree, hover and drop target.
+  const bool animaciones = reconciliar_animaciones(s, nodos, layout, reloj);
+  const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
+  NodeIndex hover;
+  if (overlay_vista) {
+    s.overlay_layout.clear();
+    OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
+    ov.computed_layout = medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
+    ov.hover = hit_test_hover(ov.mounted, ov.computed_layout, px, py);
+    cache.overlay = std::move(ov);
+  } else {
+    hover = hit_test_hover(nodos, layout, px, py);
+  }
+  if (s.drag && s.drag->drag_key)
+    cache.drop_target = hit_test_drop(nodos, layout, px, py);
+  const bool separado = cache.overlay && capas::has_gpu_painter(nodos.nodes);
+
+  // Paint the main scene.
+  s.scene.reset();
+  tavok_compositor::render::cache::paint_cached(s.scene, nodos.nodes, layout, ts, hover,
+                                                cache.drop_target, s.repaint_cache);
+  if (s.boundary_detector)
+    perf::reportar_boundaries(
+        s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
+  pintar_fantasmas_de_salida(s, nodos, layout, reloj);
+  pintar_seleccion(s, nodos, layout);
+  const bool ripples = pintar_ripples(s, nodos, layout, reloj);
+  if (s.drag && s.drag->payload)
+    fantasma::pintar(s.scene, *s.drag->payload, px, py, tam.first, tam.second, ts);
+  if (cache.overlay && !separado)
+    pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
+                cache.overlay->hover);
+  m.marcar(m.fin_paint, &m.a_paint);
+
+  // Fingerprint; the skip switch is read and never skips.
+  const auto huella = tavok_raster::huella::huella_escena(s.scene);
+  (void)helpers::skip_habilitado();
+  s.scene_fingerprint.reset();
+  if (huella)
+    s.scene_fingerprint = HuellaEscena{*huella, tam.first, tam.second};
+
+  bool trabajo_gpu = false;
+  gpu_cuadro::ResultadoGpu gpu;
+  Reloj::time_point fin_raster, fin_gpu, fin_present;
+  if (s.graficos) {
+    auto& g = *s.graficos;
+    if (auto r = gpu_cuadro::render_principal(g, s.scene, huella); !r) {
+      aviso_error("render error: " + r.error());
+      s.scene_fingerprint.reset();
+    }
+    if (separado) {
+      s.scene.reset();
+      pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
+                  cache.overlay->hover);
+      gpu_cuadro::olvidar_raster(g);
+      if (auto r = gpu_cuadro::render_overlay(g, s.scene); !r)
+        aviso_error("render overlay error: " + r.error());
+    }
+    m.marcar(fin_raster);
+    gpu = gpu_cuadro::pasos(g, {.main = nodos,
+                                .layout = layout,
+                                .overlay = cache.overlay ? &*cache.overlay : nullptr,
+                                .separado = separado,
+                                .hover = hover,
+                                .drop = cache.drop_target,
+                                .ts = ts,
+                                .medir = m.activo});
+    trabajo_gpu = gpu.trabajo;
+    m.marcar(fin_gpu);
+    presentar(s, bucle);
+    m.marcar(fin_present);
+  }
+
+  if (m.activo) {
+    auto& x = m.muestra;
+    x.view_us = us(m.inicio, m.fin_view);
+    x.mount_us = us(m.fin_view, m.fin_mount);
+    x.layout_us = us(m.fin_mount, m.fin_layout);
+    x.paint_us = us(m.fin_layout, m.fin_paint);
+    x.raster_us = us(m.fin_paint, fin_raster);
+    x.gpu_us = us(fin_raster, fin_gpu);
+    x.over_paint_us = gpu.over_paint_us;
+    x.over_tex_us = gpu.over_tex_us;
+    x.over_raster_us = gpu.over_raster_us;
+    x.submit_us = us(gpu.fin_composite, fin_gpu);
+    x.present_us = us(fin_gpu, fin_present);
+    x.acquire_us = m.acquire_us;
+    x.entre_us = m.entre_us;
+    x.total_us = us(m.inicio, s.graficos ? fin_present : m.fin_paint);
+    x.nodos = nodos.nodes.size();
+    x.cache_hits = s.repaint_cache.hits();
+    x.cache_misses = s.repaint_cache.misses();
+    x.alloc_view = resta(m.a_view.asignaciones, m.a_inicio.asignaciones);
+    x.alloc_mount = resta(m.a_mount.asignaciones, m.a_view.asignaciones);
+    x.alloc_layout = resta(m.a_layout.asignaciones, m.a_mount.asignaciones);
+    x.alloc_paint = resta(m.a_paint.asignaciones, m.a_layout.asignaciones);
+    x.bytes_view = resta(m.a_view.bytes, m.a_inicio.bytes);
+    x.bytes_mount = resta(m.a_mount.bytes, m.a_view.bytes);
+    x.bytes_layout = resta(m.a_layout.bytes, m.a_mount.bytes);
+    x.bytes_paint = resta(m.a_paint.bytes, m.a_layout.bytes);
+    x.over_cache = gpu.over_cache;
+    x.salteado = false;
+    x.layout_reuso = montado.reused;
+    x.mount_reciclo = montado.recycled;
+    x.layout_reciclo = habia_layout;
+    x.otros_us = perf::tomar_otros();
+    perf::sellar_fin();
+    const auto fin = alloc::leer();
+    x.alloc_total = resta(fin.asignaciones, m.a_inicio.asignaciones);
+    x.bytes_total = resta(fin.bytes, m.a_inicio.bytes);
+    perf::submit(x);
+  }
+
+  // Frames keep coming while something moves.
+  const bool animando = tamanos_animan || animaciones;
+  if (animando || ripples)
+    bucle.pedir_redibujo(s.window.id);
+  s.last_size = tam;
+  s.last_animating = animando;
+  s.last_ripples = ripples;
+  s.last_overlay = cache.overlay.has_value();
+  s.last_gpu_work = trabajo_gpu;
+
+  geometria::publicar_de(cache.mounted, cache.computed_layout);
+  s.render_cache = std::move(cache);
+}
+
+} // namespace tavok_ui::eventloop::redraw

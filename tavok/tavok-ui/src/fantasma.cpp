@@ -1,0 +1,97 @@
+#include "tavok_ui/fantasma.h"
+
+#include <tavok_ui/fatal.h>
+
+#include <tavok_compositor/render/montaje.h>
+#include <tavok_compositor/render/pintado.h>
+#include <tavok_compositor/view.h>
+#include <tavok_text/draw.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tavok_ui::fantasma {
+
+namespace {
+using tavok_compositor::AlignItems;
+using tavok_compositor::pct;
+using tavok_compositor::pt;
+using Color = platform::geom::Color;
+using V = tavok_compositor::View<int>;
+} // namespace
+
+const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga) {
+  return carga.payload_text;
+}
+
+std::uint64_t cuenta(const tavok_compositor::CargaArrastre& carga) { return carga.paths.size(); }
+
+float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
+  float w = tavok_text::text_width(etiqueta(carga), 12);
+  if (const auto n = cuenta(carga); n >= 2)
+    w += tavok_text::text_width(std::to_string(n), 11) + 18;
+  return w;
+}
+
+Caja caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
+  const float w = std::clamp(ancho + 20, 64.0f, 260.0f);
+  const float h = 26;
+  const float x = px + 14 + w <= static_cast<float>(sw) ? px + 14 : std::max(px - 14 - w, 0.0f);
+  const float y = py + 14 + h <= static_cast<float>(sh) ? py + 14 : std::max(py - 40, 0.0f);
+  return {x, y, w, h};
+}
+
+tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Caja& c) {
+  std::vector<V> hijos;
+  hijos.push_back(V{}
+                      .text_aligned(etiqueta(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
+                      .text_weight(400)
+                      .text_line_height(1.2f)
+                      .text_no_wrap()
+                      .flex_shrink(1)
+                      .min_width(pt(0)));
+  if (const auto n = cuenta(carga); n >= 2)
+    hijos.push_back(V{}
+                        .text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
+                        .text_weight(400)
+                        .text_line_height(1.2f)
+                        .fill(Color::rgba8(86, 148, 246, 255))
+                        .corner_radius(9)
+                        .height(pt(18))
+                        .min_width(pt(18))
+                        .min_height(pt(18))
+                        .padding(5, 0)
+                        .flex_shrink(0));
+  std::vector<V> raiz;
+  raiz.push_back(V{}
+                     .absolute(pt(c.x), pt(c.y))
+                     .size(pt(c.width), pt(c.height))
+                     .row()
+                     .align_items(AlignItems::Center)
+                     .padding(10, 0)
+                     .gap(8)
+                     .fill(Color::rgba8(24, 24, 28, 236))
+                     .corner_radius(7)
+                     .border(1, Color::rgba8(255, 255, 255, 46))
+                     .clip_children()
+                     .children(std::move(hijos)));
+  return V{}.size(pct(100), pct(100)).children(std::move(raiz)).into_node();
+}
+
+void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga,
+            float px, float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
+  namespace montaje = tavok_compositor::render::montaje;
+  const Caja c = caja(px, py, ancho_contenido(carga), sw, sh);
+  tavok_compositor::LayoutTree arbol;
+  const auto montado = montaje::mount(arbol, vista(carga, c));
+  auto layout = arbol.compute_with_measure_reciclando(
+      montado.root, static_cast<float>(sw), static_cast<float>(sh),
+      montaje::LeafMeasure{ts, montado, montaje::ConsultIntrinsic::Yes}, std::nullopt);
+  if (!layout)
+    fatal("layout del fantasma: " + layout.error().display());
+  platform::geom::Affine identidad;
+  tavok_compositor::render::pintado::paint_range(escena, montado.nodes, *layout, ts, std::nullopt,
+                                                 std::nullopt, 0, montado.nodes.size(), identidad);
+}
+
+} // namespace tavok_ui::fantasma

@@ -1,0 +1,298 @@
+// The frame pipeline on real GL (SDL's offscreen driver, llvmpipe): frames read back from the
+// window surface's target, the fast path, the acquisition policy and the GPU rebuild with
+// scripted failures, over-layers, a GPU painter under a separate overlay, and the drag ghost.
+#include "captura.h"
+#include "falsa.h"
+
+#include <tavok_ui/eventloop/graficos_pruebas.h>
+
+#include <platform/gpu/gpu.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using tavok_compositor::pt;
+using Msg = std::string;
+using R = Runtime<AppPrueba>;
+using Color = platform::geom::Color;
+namespace pruebas = eventloop::pruebas;
+using Kind = tavok_hal::SurfaceError::Kind;
+
+constexpr int kAncho = 160, kAlto = 120;
+
+// Windows are real, hidden SDL windows that the GPU presents into.
+class BucleGL : public BucleFalso {
+public:
+  std::pair<std::uint32_t, std::uint32_t> tam{kAncho, kAlto};
+  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
+                                                               double) override {
+    tavok_hal::Window w(SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+                        SDL_DestroyWindow);
+    if (!w)
+      return std::unexpected(std::string(SDL_GetError()));
+    ventana = w;
+    return eventloop::Ventana{siguiente++, w};
+  }
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override { return tam; }
+  tavok_hal::Window ventana;
+};
+
+int g_vistas = 0;
+
+View<Msg> rect(float x, float y, float w, float h, Color c) {
+  return View<Msg>{}.absolute(pt(x), pt(y)).size(pt(w), pt(h)).fill(c);
+}
+
+View<Msg> raiz(std::vector<View<Msg>> hijos) {
+  return View<Msg>{}.size(pt(kAncho), pt(kAlto)).children(std::move(hijos));
+}
+
+// A red block at (10, 10), 40 × 30.
+View<Msg> bloque_rojo(const AppPrueba::Model&) {
+  ++g_vistas;
+  std::vector<View<Msg>> h;
+  h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0)));
+  return raiz(std::move(h));
+}
+
+class CuadroGL : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    AppPrueba::reiniciar();
+    AppPrueba::vista = bloque_rojo;
+    g_vistas = 0;
+    runtime.resumed(bucle);
+    ASSERT_TRUE(runtime.state->graficos);
+  }
+  void TearDown() override {
+    runtime.suspended(bucle);
+    AppPrueba::reiniciar();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void redibujar() { runtime.window_event(bucle, 1, ev::RedibujoPedido{}); }
+  eventloop::Graficos& g() { return *runtime.state->graficos; }
+  platform::gpu::Image cuadro() {
+    auto img = pruebas::leer_cuadro(g());
+    EXPECT_TRUE(img) << img.error();
+    return img ? *img : platform::gpu::Image{};
+  }
+  static void color(const platform::gpu::Image& img, std::uint32_t x, std::uint32_t y,
+                    std::array<int, 3> rgb, int tol = 3) {
+    ASSERT_LT(x, img.width);
+    ASSERT_LT(y, img.height);
+    const auto* p = img.at(x, y);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(p[k], rgb[k], tol) << "(" << x << "," << y << ") canal " << k;
+  }
+
+  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  R runtime{cola};
+  BucleGL bucle;
+};
+
+TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
+  redibujar();
+  auto img = cuadro();
+  color(img, 20, 20, {255, 0, 0});
+  color(img, 100, 100, {0, 0, 0});
+  EXPECT_EQ(g_vistas, 1);
+  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  EXPECT_EQ(runtime.state->last_gpu_work, false);
+
+  // No message: the kept raster is presented again.
+  const auto retenidos = eventloop::perf::RETENIDOS.load();
+  redibujar();
+  EXPECT_EQ(g_vistas, 1);
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  color(cuadro(), 20, 20, {255, 0, 0});
+
+  // A message that changes nothing on screen: built in full, same fingerprint, no raster.
+  runtime.dispatch_model(bucle, "m");
+  redibujar();
+  EXPECT_EQ(g_vistas, 2);
+  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  ASSERT_TRUE(runtime.state->scene_fingerprint);
+
+  // A resize forces the full path without a message.
+  SDL_SetWindowSize(bucle.ventana.get(), 200, 150);
+  bucle.tam = {200, 150};
+  runtime.window_event(bucle, 1, ev::Redimensionada{200, 150});
+  redibujar();
+  EXPECT_EQ(g_vistas, 3);
+  EXPECT_EQ(pruebas::rasterizados(g()), 2u);
+  img = cuadro();
+  EXPECT_EQ(img.width, 200u);
+  color(img, 20, 20, {255, 0, 0});
+}
+
+TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
+  redibujar();
+  runtime.dispatch_model(bucle, "m");
+  const int antes = bucle.total_redibujos();
+  std::string salida;
+  {
+    CapturaSalida captura;
+    pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
+    for (int i = 0; i < 7; ++i)
+      redibujar();
+    EXPECT_EQ(runtime.state->acquire_failures, 7u);
+    redibujar(); // the eighth: rebuild
+    salida = captura.texto();
+  }
+  EXPECT_NE(salida.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
+                        "tavok-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
+                        "tavok-ui: acquire falló (Timeout), salteo el frame (3/8)\n"
+                        "tavok-ui: 8 acquire fallidos seguidos (último: Timeout) → rehago el "
+                        "stack GPU\n"),
+            std::string::npos)
+      << salida;
+  EXPECT_NE(salida.find("tavok-ui: stack GPU reconstruido tras DeviceLost "
+                        "(device+surface+renderer+compositores+0 secundaria/s).\n"),
+            std::string::npos)
+      << salida;
+  EXPECT_EQ(runtime.state->acquire_failures, 0u);
+  EXPECT_FALSE(runtime.state->device_lost);
+  EXPECT_FALSE(runtime.state->last_gpu_work);
+  EXPECT_EQ(bucle.total_redibujos(), antes + 7 + 1); // seven retries, one after the rebuild
+
+  // The next frame is built in full on the new device.
+  const int vistas = g_vistas;
+  redibujar();
+  EXPECT_EQ(g_vistas, vistas + 1);
+  color(cuadro(), 20, 20, {255, 0, 0});
+
+  // A success in between starts the count again; an occluded window drops the frame quietly.
+  runtime.dispatch_model(bucle, "m");
+  pruebas::guionar_acquire(g(), std::vector(3, tavok_hal::SurfaceError{Kind::OutOfMemory}));
+  for (int i = 0; i < 4; ++i)
+    redibujar();
+  EXPECT_EQ(runtime.state->acquire_failures, 0u);
+  runtime.dispatch_model(bucle, "m");
+  const auto ocluidos = eventloop::perf::OCLUIDOS.load();
+  const int pedidos = bucle.total_redibujos();
+  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
+  {
+    CapturaSalida captura;
+    redibujar();
+    EXPECT_EQ(captura.texto(), "");
+  }
+  EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+}
+
+TEST_F(CuadroGL, FailedRebuildRetriesOnTheNextFrame) {
+  redibujar();
+  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
+  pruebas::guionar_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
+  runtime.dispatch_model(bucle, "m");
+  const int antes = bucle.total_redibujos();
+  std::string salida;
+  {
+    CapturaSalida captura;
+    redibujar();
+    salida = captura.texto();
+  }
+  EXPECT_EQ(salida, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
+                    "available; reintento al próximo frame\n");
+  EXPECT_TRUE(runtime.state->device_lost);
+  EXPECT_EQ(bucle.total_redibujos(), antes + 1);
+
+  // The old surface was released: the next attempt reports the loss and rebuilds for real.
+  redibujar();
+  EXPECT_FALSE(runtime.state->device_lost);
+  redibujar();
+  color(cuadro(), 20, 20, {255, 0, 0});
+  color(cuadro(), 100, 100, {0, 0, 0});
+}
+
+TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(rect(0, 0, kAncho, kAlto, Color::rgba8(0, 0, 255)));
+    h.push_back(rect(40, 20, 30, 20, Color::rgba8(0, 255, 0)).over_layer());
+    return raiz(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 50, 30, {0, 255, 0});
+  color(img, 120, 100, {0, 0, 255});
+  // Box (32, 12)-(78, 48) snapped to (32, 0)-(96, 64).
+  auto over = pruebas::leer_over(g());
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->width, 64u);
+  EXPECT_EQ(over->height, 64u);
+  EXPECT_EQ(pruebas::over_renders(g()), 1u);
+  EXPECT_EQ(runtime.state->last_gpu_work, true);
+
+  // GPU work rules out the fast path; the same over scene is composited without a render.
+  redibujar();
+  EXPECT_EQ(pruebas::over_renders(g()), 1u);
+  color(cuadro(), 50, 30, {0, 255, 0});
+}
+
+TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(View<Msg>{}.size(pt(kAncho), pt(kAlto)).gpu_paint_with(
+        [](const platform::gpu::Device&, const platform::gpu::Queue&,
+           platform::gpu::CommandEncoder& enc, const platform::gpu::TextureView& target,
+           tavok_compositor::PaintRect, std::uint32_t, std::uint32_t) {
+          platform::gpu::RenderPassColorAttachment c{&target, nullptr, platform::gpu::LoadOp::Clear,
+                                                     platform::gpu::StoreOp::Store,
+                                                     platform::gpu::Color{0, 0, 1, 1}};
+          enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
+        }));
+    return raiz(std::move(h));
+  };
+  AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(rect(10, 10, 20, 20, Color::rgba8(255, 0, 0)));
+    return raiz(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 15, 15, {255, 0, 0});
+  color(img, 100, 100, {0, 0, 255});
+  EXPECT_TRUE(runtime.state->last_overlay);
+  EXPECT_TRUE(runtime.state->render_cache->overlay);
+}
+
+TEST_F(CuadroGL, DragGhostFollowsThePointer) {
+  AppPrueba::vista = [](const AppPrueba::Model&) { return raiz({}); };
+  runtime.state->cursor_x = 20;
+  runtime.state->cursor_y = 20;
+  runtime.state->drag = Arrastre{
+      std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
+                        tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+  redibujar();
+  auto img = cuadro();
+  // The box sits at (34, 34), 26 high: its dark fill just inside the left border.
+  color(img, 37, 47, {22, 22, 26}, 4);
+  color(img, 30, 47, {0, 0, 0});
+  // The badge's blue somewhere on the box's middle row.
+  bool azul = false;
+  for (std::uint32_t x = 40; x < 34 + 64 + 40 && x < img.width; ++x) {
+    const auto* p = img.at(x, 47);
+    azul |= p[2] > 200 && p[0] < 120;
+  }
+  EXPECT_TRUE(azul);
+  // A drag rules out the fast path: each frame rebuilds the ghost.
+  const int vistas = g_vistas;
+  redibujar();
+  EXPECT_EQ(g_vistas, vistas);
+  EXPECT_EQ(runtime.state->last_gpu_work, false);
+}
+
+} // namespace
+} // namespace tavok_ui

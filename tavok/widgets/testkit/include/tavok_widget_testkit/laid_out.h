@@ -1,0 +1,109 @@
+#pragma once
+// A view mounted, laid out and painted through the compositor, with the pointer questions
+// the tests ask of it: which node a press at a point reaches, and what it sends.
+
+#include <platform/vector/dump.h>
+#include <platform/vector/scene.h>
+#include <tavok_compositor/render/montaje.h>
+#include <tavok_compositor/render/pintado.h>
+#include <tavok_text/typesetter.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavok_widget_testkit {
+
+using namespace tavok_compositor;
+
+inline tavok_text::Typesetter& typesetter() {
+  static tavok_text::Typesetter ts;
+  return ts;
+}
+
+struct LaidOut {
+  LayoutTree tree;
+  Mounted m;
+  ComputedLayout layout;
+  bool ok = false; // the layout succeeded
+
+  template <class Msg> LaidOut(View<Msg> view, float w, float h) {
+    m = render::montaje::mount(tree, std::move(view));
+    auto l = tree.compute_with_measure_reciclando(
+        m.root, w, h, render::montaje::LeafMeasure{typesetter(), m}, std::nullopt);
+    ok = l.has_value();
+    if (l)
+      layout = std::move(*l);
+  }
+
+  [[nodiscard]] const MountedNode& node(std::size_t i) const { return m.nodes[i]; }
+  [[nodiscard]] Rect rect(std::size_t i) const { return layout.get(m.nodes[i].node_id).value(); }
+
+  // The first node (pre-order) from `from` that satisfies pred.
+  [[nodiscard]] std::optional<std::size_t> find(const std::function<bool(const MountedNode&)>& pred,
+                                                std::size_t from = 0) const {
+    for (std::size_t i = from; i < m.nodes.size(); ++i)
+      if (pred(m.nodes[i]))
+        return i;
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<std::size_t> with_text(const std::string& text) const {
+    return find([&](const MountedNode& n) { return n.text && n.text->text == text; });
+  }
+  [[nodiscard]] std::optional<std::size_t> with_label(const std::string& label) const {
+    return find([&](const MountedNode& n) {
+      return n.semantics && n.semantics->label && std::string(*n.semantics->label) == label;
+    });
+  }
+
+  // The innermost node under (x, y) that takes a click: the last in pre-order, a clipping
+  // node hiding the parts of its subtree outside its box.
+  [[nodiscard]] std::optional<std::size_t> hit(float x, float y) const {
+    std::optional<std::size_t> found;
+    std::vector<std::pair<std::size_t, Rect>> clips;
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+      while (!clips.empty() && clips.back().first <= i)
+        clips.pop_back();
+      const MountedNode& n = m.nodes[i];
+      const Rect r = rect(i);
+      auto inside = [&](const Rect& b) {
+        return x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h;
+      };
+      bool visible = true;
+      for (const auto& c : clips)
+        visible = visible && inside(c.second);
+      if (visible && inside(r) && (n.on_click || n.rare_or_default().on_click_at))
+        found = i;
+      if (n.clip_children)
+        clips.emplace_back(n.subtree_end, r);
+    }
+    return found;
+  }
+
+  // What a primary press at (x, y) sends.
+  template <class Msg> [[nodiscard]] std::optional<Msg> click(float x, float y) const {
+    const auto i = hit(x, y);
+    if (!i)
+      return std::nullopt;
+    const MountedNode& n = m.nodes[*i];
+    if (n.on_click)
+      return take_msg<Msg>(n.on_click);
+    const Rect r = rect(*i);
+    return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
+  }
+
+  // Nodes [from, to) painted into a scene, as text.
+  [[nodiscard]] std::string paint(std::size_t from, std::size_t to) const {
+    platform::vector::Scene scene;
+    platform::geom::Affine transform;
+    render::pintado::paint_range(scene, m.nodes, layout, typesetter(), std::nullopt, std::nullopt,
+                                 from, to, transform);
+    return platform::vector::dump(scene);
+  }
+  [[nodiscard]] std::string paint() const { return paint(0, m.nodes.size()); }
+  // Just the node itself, without its subtree.
+  [[nodiscard]] std::string paint_one(std::size_t i) const { return paint(i, i + 1); }
+};
+
+} // namespace tavok_widget_testkit

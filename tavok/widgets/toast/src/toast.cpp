@@ -1,0 +1,46 @@
+#include "tavok_widget_toast/toast.h"
+
+#include <algorithm>
+
+namespace tavok_widget_toast {
+
+KindStyle kind_style(ToastKind kind) {
+  using tavok_icons::Icon;
+  switch (kind) {
+  case ToastKind::Success:
+    return {Icon::Check, Color::rgba8(180, 240, 200), Color::rgba8(42, 112, 70),
+            Color::rgba8(28, 72, 44)};
+  case ToastKind::Warning:
+    return {Icon::Warning, Color::rgba8(250, 220, 160), Color::rgba8(136, 98, 30),
+            Color::rgba8(88, 64, 20)};
+  case ToastKind::Error:
+    return {Icon::Error, Color::rgba8(250, 200, 200), Color::rgba8(150, 48, 48),
+            Color::rgba8(96, 32, 32)};
+  case ToastKind::Info:
+    break;
+  }
+  return {Icon::Info, Color::rgba8(180, 220, 250), Color::rgba8(46, 92, 142),
+          Color::rgba8(28, 56, 88)};
+}
+
+float card_height(bool title_and_text, std::size_t actions) {
+  return (title_and_text ? 64.0f : 46.0f) + (actions >= 2 ? 34.0f : 0.0f);
+}
+
+std::string etiqueta_accesible(std::string_view title, std::string_view text) {
+  if (!title.empty() && !text.empty())
+    return std::string(title) + ". " + std::string(text);
+  return std::string(title.empty() ? text : title);
+}
+
+StackPlacement place_stack(std::span<const float> heights, float window_w, float window_h) {
+  float total = 0;
+  for (float h : heights)
+    total += h;
+  if (heights.size() > 1)
+    total += kGap * static_cast<float>(heights.size() - 1);
+  return {std::max(window_w - kStackWidth - kMargin, kMargin),
+          std::max(window_h - total - kMargin, kMargin), std::max(total, 0.0f)};
+}
+
+} // namespace tavok_widget_toast
