@@ -171,6 +171,17 @@ TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
   EXPECT_TRUE(escena.empty());
 }
 
+TEST_F(Teclado, TheFramePaintsTheSelection) {
+  texto();
+  cuadro();
+  ASSERT_TRUE(s().scene_fingerprint);
+  const auto sin = s().scene_fingerprint->huella;
+  arrastrar(100, 495);
+  cuadro();
+  ASSERT_TRUE(s().scene_fingerprint);
+  EXPECT_NE(s().scene_fingerprint->huella, sin);
+}
+
 TEST_F(Teclado, KeyProbeLine) {
   EXPECT_EQ(
       linea_de_sonda(caracter("a"), {.ctrl = true}, 5),

@@ -2,11 +2,15 @@
 // the idle handler fires.
 #pragma once
 
+#include <tavok_ui/a11y/adaptador.h>
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
 #include <tavok_ui/eventloop/puntero_estado.h>
 
+#include <tavok_compositor/anim/enter_exit.h>
+#include <tavok_compositor/anim/size_anim.h>
+#include <tavok_compositor/hero.h>
 #include <tavok_compositor/mounted.h>
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/memo.h>
@@ -126,6 +130,9 @@ struct EstadoVentana {
   platform::vector::Scene scene;
   tavok_compositor::render::cache::RepaintCache repaint_cache;
   tavok_compositor::render::memo::MemoRegistry memo;
+  tavok_compositor::anim::AnimRegistry anims;
+  tavok_compositor::anim::SizeAnimRegistry size_anims;
+  tavok_compositor::hero::HeroRegistry heroes;
   tavok_compositor::ripple::RippleRegistry ripples;
   // Present only while TAVOK_BOUNDARY_HINT is on.
   std::optional<tavok_compositor::sugerencia::DetectorBoundaries> boundary_detector;
@@ -146,6 +153,10 @@ struct EstadoVentana {
   // selection.
   eventloop::EntradaPuntero puntero;
   std::optional<eventloop::Seleccion> seleccion;
+
+  // The platform's accessibility layer for the window; absent where there is none.
+  std::shared_ptr<a11y::Adaptador> a11y;
+  std::uint64_t a11y_tree_id = 0;
 };
 
 // Everything tied to the main window: built at once by `resumed`, dropped at once (but the

@@ -1,5 +1,7 @@
 #include "tavok_ui/eventloop/sdl.h"
 
+#include <tavok_ui/a11y/atk.h>
+
 #include "teclado_xkb.h"
 
 #include <tavok_ui/eventloop/gestos.h>
@@ -154,6 +156,14 @@ struct BucleSdl::Impl : BucleActivo {
   }
   void copiar_al_portapapeles(const std::string& texto) override {
     (void)SDL_SetClipboardText(texto.c_str());
+  }
+  std::shared_ptr<a11y::Adaptador>
+  crear_adaptador_a11y(VentanaId, std::function<void(EventoAccesibilidad)> enviar) override {
+    return a11y::crear_adaptador_atk(std::move(enviar));
+  }
+  void enfocar(VentanaId id) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      SDL_RaiseWindow(w);
   }
   void salir() override { saliendo = true; }
   Instante ahora() override { return std::chrono::steady_clock::now(); }
