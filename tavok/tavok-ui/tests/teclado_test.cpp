@@ -128,10 +128,10 @@ TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
   texto("año");
   cuadro();
   s().seleccion = eventloop::Seleccion{0, 2, 3, false}; // "a" and half of "ñ"
-  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion),
+  EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion),
             std::nullopt);
   s().seleccion->foco = 3;
-  EXPECT_EQ(eventloop::impactos::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
+  EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
   s().seleccion->foco = 2;
   mods({.ctrl = true});
   tecla({{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt});
@@ -140,20 +140,20 @@ TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
 }
 
 TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
-  namespace imp = eventloop::impactos;
+  namespace sel = eventloop::seleccion;
   auto& ts = *s().typesetter;
   auto ancho = [&](const char* t) {
     return ts.layout(t, 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
         .full_width;
   };
   const auto una = tavok_compositor::TextSpec::aligned("hola mundo", 20, {}, 0);
-  const auto r = imp::rectangulos_de_seleccion(ts, una, 400, 40, 10, 5); // either order
+  const auto r = sel::rectangulos_de_seleccion(ts, una, 400, 40, 10, 5); // either order
   ASSERT_EQ(r.size(), 1u);
   EXPECT_NEAR(r[0].x, ancho("hola "), 0.01f);
   EXPECT_NEAR(r[0].w, ancho("hola mundo") - ancho("hola "), 0.01f);
-  EXPECT_TRUE(imp::rectangulos_de_seleccion(ts, una, 400, 40, 3, 3).empty());
+  EXPECT_TRUE(sel::rectangulos_de_seleccion(ts, una, 400, 40, 3, 3).empty());
   const auto dos = tavok_compositor::TextSpec::aligned("uno\ndos", 20, {}, 0);
-  const auto rr = imp::rectangulos_de_seleccion(ts, dos, 400, 80, 1, 6);
+  const auto rr = sel::rectangulos_de_seleccion(ts, dos, 400, 80, 1, 6);
   ASSERT_EQ(rr.size(), 2u);
   EXPECT_NEAR(rr[0].w, ancho("uno") - ancho("u"), 0.01f);
   EXPECT_GT(rr[1].y, rr[0].y);
@@ -164,10 +164,10 @@ TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
   cuadro();
   platform::vector::Scene escena;
   const auto& c = *s().render_cache;
-  imp::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
+  sel::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
   EXPECT_FALSE(escena.empty());
   escena.reset();
-  imp::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
+  sel::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
   EXPECT_TRUE(escena.empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include "gpu_cuadro.h"
 
-#include <tavok_ui/eventloop/impactos.h>
+#include <tavok_ui/eventloop/seleccion.h>
 #include <tavok_ui/fantasma.h>
 #include <tavok_ui/geometria.h>
 
@@ -105,7 +105,7 @@ void pintar_fantasmas_de_salida(EstadoVentana& s, std::vector<tavok_compositor::
 void pintar_seleccion(EstadoVentana& s, const tavok_compositor::Mounted& m,
                       const tavok_compositor::ComputedLayout& layout) {
   if (s.seleccion)
-    impactos::pintar_seleccion(s.scene, *s.typesetter, m, layout, *s.seleccion);
+    seleccion::pintar_seleccion(s.scene, *s.typesetter, m, layout, *s.seleccion);
 }
 
 } // namespace

@@ -80,38 +80,4 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
 // The main tree's focus keys in tree order.
 std::vector<std::uint64_t> orden_de_foco(const RenderCache& cache);
 
-// ---------------------------------------------------------------- selection
-
-// A selectable text node: its text (plain: no runs, no spans) and its rectangle.
-struct NodoSeleccionable {
-  const tavok_compositor::TextSpec* texto = nullptr;
-  Rect rect;
-};
-std::optional<NodoSeleccionable> selectable_node_in(Arbol arbol, std::uint64_t clave);
-// The overlay tree first, then the main tree.
-std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
-// Whether a node is selectable text with a layout.
-bool es_seleccionable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout);
-
-// The node's text laid out as it is painted, at the node's width.
-tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& texto, float ancho);
-// The character boundary of the text nearest to a point in node space: the line at that
-// height (the first or last one above or below the text), then the closest boundary on it.
-std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
-                               float ancho, float alto, float x, float y);
-// The selection's highlight between two boundaries: one rectangle per line it covers, in
-// node space.
-std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& texto, float ancho,
-                                           float alto, std::size_t a, std::size_t b);
-// Fills the selection's rectangles with translucent blue on the first main-tree node with its
-// key; nothing when that node has no plain text or no rectangle.
-void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
-                      const tavok_compositor::Mounted& mounted,
-                      const tavok_compositor::ComputedLayout& layout, const Seleccion& sel);
-// The text between the selection's ends; none without the node or when an end does not fall
-// on a character boundary of the node's text (the text changed under the selection).
-std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel);
-
 } // namespace tavok_ui::eventloop::impactos

@@ -80,7 +80,7 @@ template <App A> bool copiar(Runtime<A>& rt, BucleActivo& bucle, const tavok_ent
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.seleccion)
     return false;
-  const auto texto = impactos::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion);
+  const auto texto = seleccion::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion);
   if (!texto || texto->empty())
     return false;
   bucle.copiar_al_portapapeles(*texto);

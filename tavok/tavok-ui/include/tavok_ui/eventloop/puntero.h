@@ -11,6 +11,7 @@
 #include <tavok_ui/eventloop/helpers.h>
 #include <tavok_ui/eventloop/impactos.h>
 #include <tavok_ui/eventloop/redraw.h>
+#include <tavok_ui/eventloop/seleccion.h>
 #include <tavok_ui/presencia.h>
 
 #include <tavok_compositor/render/hit.h>
@@ -128,11 +129,11 @@ template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
     const auto arbol = impactos::de_clic(*s.render_cache);
     const auto i = hit::hit_test_pred(arbol.mounted->nodes, *arbol.layout, px, py,
                                       [&](const tavok_compositor::MountedNode& n) {
-                                        return impactos::es_seleccionable(n, *arbol.layout);
+                                        return seleccion::es_seleccionable(n, *arbol.layout);
                                       });
     if (auto h = impactos::en(arbol, i)) {
-      const std::size_t c = impactos::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
-                                                         h->h(), h->lx(px), h->ly(py));
+      const std::size_t c = seleccion::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
+                                                          h->h(), h->lx(px), h->ly(py));
       s.seleccion = Seleccion{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
       return true;
@@ -151,13 +152,13 @@ template <App A> bool seleccion_arrastre(Runtime<A>& rt, BucleActivo& bucle, flo
   auto& s = *rt.state;
   if (!s.seleccion || !s.seleccion->arrastrando)
     return false;
-  const auto nodo = impactos::selectable_by_key(build_hit_cache(rt, bucle), s.seleccion->clave);
+  const auto nodo = seleccion::selectable_by_key(build_hit_cache(rt, bucle), s.seleccion->clave);
   if (!nodo)
     return false;
   s.seleccion->foco =
-      impactos::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
-                                   px - nodo->rect.x, py - nodo->rect.y);
-  publicar_seleccion(impactos::texto_de_seleccion(*s.render_cache, *s.seleccion));
+      seleccion::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
+                                    px - nodo->rect.x, py - nodo->rect.y);
+  publicar_seleccion(seleccion::texto_de_seleccion(*s.render_cache, *s.seleccion));
   return true;
 }
 
@@ -456,7 +457,7 @@ template <App A> void handle_left_release(Runtime<A>& rt, BucleActivo& bucle) {
   // 4. Selection end.
   if (s.seleccion && s.seleccion->arrastrando) {
     s.seleccion->arrastrando = false;
-    publicar_seleccion(impactos::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion));
+    publicar_seleccion(seleccion::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion));
   }
   // 5. The drag: the drop target's handler, then the drag's own end.
   auto d = tomar_arrastre(s, bucle);
