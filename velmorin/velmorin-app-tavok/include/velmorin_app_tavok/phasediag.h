@@ -3,6 +3,8 @@
 // order parameter, the last result and an A/B baseline.
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <string>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -41,6 +43,7 @@ struct PhaseLab {
   bool with_concepts = false;
   PhaseView view = PhaseView::Mean;
   velmorin_sim::phase::OrderParam order{};
+  std::optional<std::string> error; // why the last sweep failed; cleared by the next run
 
   void bump_steps(std::int32_t delta);
   void bump_ticks(std::int32_t delta);
@@ -57,8 +60,8 @@ struct PhaseLab {
 };
 
 // The sweep job's body: runs the sweep, reporting (done, total) after each row, and returns
-// the result, or a 1 × 1 placeholder after printing the failure.
-[[nodiscard]] velmorin_sim::phase::PhaseMatrix
+// the result, or the failure's text after printing it.
+[[nodiscard]] std::expected<velmorin_sim::phase::PhaseMatrix, std::string>
 run_sweep(const velmorin_sim::phase::PhaseSpec& spec, const velmorin_core::SimParams& params,
           const std::optional<velmorin_core::Conceptos>& concepts,
           const std::function<void(std::size_t, std::size_t)>& progress);
