@@ -17,6 +17,7 @@
 #include "tavok_entrada/key.h"
 #include "tavok_motion/tween.h"
 #include "tavok_theme/theme.h"
+#include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/ensemble.h"
 #include "velmorin_app_tavok/lab.h"
 #include "velmorin_app_tavok/pending_widgets.h"
@@ -220,6 +221,9 @@ struct Msg {
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
 static_assert(std::variant_size_v<Msg::Variant> == 78);
+
+using Toast = tavok_widget_toast::Toast<Msg>;
+using tavok_widget_toast::ToastKind;
 
 // A slider-fed field. A slider reports the running total of its drag; the field's value at
 // the drag's first move is remembered so that the field follows start + total.

@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins for the widget records the model holds until their libraries exist: the
-// single-line text field (`TextInputState`, `TextInputEvent`) and the notification card
-// (`Toast`, `ToastKind`). Each keeps the fields and operations the application calls, with
-// the least behaviour behind them; replace this header with the widgets' own when they land.
-#include <chrono>
+// single-line text field (`TextInputState`, `TextInputEvent`) and the edit menu's actions.
+// Each keeps the fields and operations the application calls, with the least behaviour
+// behind them; replace this header with the widgets' own when they land.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -58,35 +57,5 @@ inline constexpr std::size_t kEditMenuItems = 6;
 // Applies an edit action to the field; true when the text changed.
 bool apply_edit_action(TextInputState& field, std::uint8_t action,
                        tavok_widget_text_editor_core::Clipboard& clipboard);
-
-enum class ToastKind : std::uint8_t { Info = 0, Success = 1, Warning = 2, Error = 3 };
-
-// One notification. The owner decides when it goes; `expires_at` is creation + time to live.
-struct Toast {
-  std::uint64_t id = 0;
-  ToastKind kind = ToastKind::Info;
-  std::string title;
-  std::string text;
-  std::chrono::steady_clock::time_point expires_at;
-
-  [[nodiscard]] static Toast info(std::uint64_t id, std::string text,
-                                  std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Info, std::move(text), ttl);
-  }
-  [[nodiscard]] static Toast success(std::uint64_t id, std::string text,
-                                     std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Success, std::move(text), ttl);
-  }
-  [[nodiscard]] static Toast error(std::uint64_t id, std::string text,
-                                   std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Error, std::move(text), ttl);
-  }
-
-private:
-  static Toast make(std::uint64_t id, ToastKind kind, std::string text,
-                    std::chrono::nanoseconds ttl) {
-    return {id, kind, {}, std::move(text), std::chrono::steady_clock::now() + ttl};
-  }
-};
 
 } // namespace velmorin_app_tavok
