@@ -199,6 +199,8 @@ EnsembleActor& EnsembleActor::operator=(EnsembleActor&& other) noexcept {
   return *this;
 }
 
-EnsembleActor::~EnsembleActor() { stop(); }
+EnsembleActor::~EnsembleActor() {
+  stop();
+}
 
 } // namespace velmorin_app_tavok::ensemble

@@ -45,7 +45,9 @@ float channel(float v) {
   return q / 255.0f;
 }
 
-Color quantised(float r, float g, float b) { return {channel(r), channel(g), channel(b), 1.0f}; }
+Color quantised(float r, float g, float b) {
+  return {channel(r), channel(g), channel(b), 1.0f};
+}
 
 // The cells of a grid, row 0 at the bottom, each grown by 0.6 px so that no seams show.
 template <class ColorAt>

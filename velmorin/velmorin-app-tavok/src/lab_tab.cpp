@@ -27,10 +27,16 @@ View text_line(std::string text, float size, Color color) {
   return View{}.size(pct(100), pt(18)).text_aligned(std::move(text), size, color, 0);
 }
 
-View header(std::string text, const Theme& theme) { return text_line(std::move(text), 11, theme.fg_muted); }
-View note(std::string text, const Theme& theme) { return text_line(std::move(text), 10, theme.fg_muted); }
+View header(std::string text, const Theme& theme) {
+  return text_line(std::move(text), 11, theme.fg_muted);
+}
+View note(std::string text, const Theme& theme) {
+  return text_line(std::move(text), 10, theme.fg_muted);
+}
 
-View separator(const Theme& theme) { return View{}.size(pct(100), pt(1)).fill(theme.border); }
+View separator(const Theme& theme) {
+  return View{}.size(pct(100), pt(1)).fill(theme.border);
+}
 
 View button(std::string label, Msg msg, const ButtonPalette& palette) {
   return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
@@ -44,8 +50,13 @@ View stat(std::string label, std::string value, const Theme& theme) {
                      .flex_shrink(1)
                      .min_width(pt(0))
                      .text_aligned(std::move(label), 12, theme.fg_muted, 0));
-  kids.push_back(View{}.size(pt(90), pct(100)).text_aligned(std::move(value), 12, theme.fg_text, 2));
-  return View{}.row().size(pct(100), pt(20)).align_items(AlignItems::Center).children(std::move(kids));
+  kids.push_back(
+      View{}.size(pt(90), pct(100)).text_aligned(std::move(value), 12, theme.fg_text, 2));
+  return View{}
+      .row()
+      .size(pct(100), pt(20))
+      .align_items(AlignItems::Center)
+      .children(std::move(kids));
 }
 
 View stepper(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
@@ -61,8 +72,12 @@ View stepper(std::string label, Msg minus, Msg plus, const ButtonPalette& palett
   kids.push_back(View{}.height(pct(100)).flex_basis(pt(0)).flex_grow(1).text_aligned(
       std::move(label), 11, theme.fg_text, 1));
   kids.push_back(small("+", std::move(plus)));
-  return View{}.row().size(pct(100), pt(28)).gap(6, 0).align_items(AlignItems::Center).children(
-      std::move(kids));
+  return View{}
+      .row()
+      .size(pct(100), pt(28))
+      .gap(6, 0)
+      .align_items(AlignItems::Center)
+      .children(std::move(kids));
 }
 
 std::string fixed(float v, int decimals, bool sign = false) {
@@ -71,7 +86,9 @@ std::string fixed(float v, int decimals, bool sign = false) {
   return buf;
 }
 
-Color rgb8(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+Color rgb8(int r, int g, int b) {
+  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
 
 struct TraitRow {
   const char* label;
@@ -107,8 +124,9 @@ void append_result(std::vector<View>& out, const phasediag::PhaseLab& phase,
                    const velmorin_sim::phase::PhaseMatrix& result, const Theme& theme,
                    const ButtonPalette& buttons) {
   const auto views = phase.available_views();
-  const PhaseView shown =
-      std::find(views.begin(), views.end(), phase.view) != views.end() ? phase.view : PhaseView::Mean;
+  const PhaseView shown = std::find(views.begin(), views.end(), phase.view) != views.end()
+                              ? phase.view
+                              : PhaseView::Mean;
   if (views.size() > 1)
     out.push_back(button(t(view_caption_key(shown)), Msg::PhaseView{}, buttons));
   if (!phase.baseline) {
@@ -118,8 +136,8 @@ void append_result(std::vector<View>& out, const phasediag::PhaseLab& phase,
     if (!phase.has_compatible_baseline())
       out.push_back(note(t("velmorin-baseline-note"), theme));
   }
-  out.push_back(note("\xe2\x86\x91 " + result.y_param + "  (m\xc3\xa1x " + fixed(result.y_max, 3) + ")",
-                     theme));
+  out.push_back(note(
+      "\xe2\x86\x91 " + result.y_param + "  (m\xc3\xa1x " + fixed(result.y_max, 3) + ")", theme));
   std::optional<velmorin_sim::phase::PhaseDiff> diff;
   if (shown == PhaseView::Diff && phase.baseline)
     if (auto d = result.diff(*phase.baseline))
@@ -136,13 +154,14 @@ void append_result(std::vector<View>& out, const phasediag::PhaseLab& phase,
                       else
                         paint_phase_heatmap(scene, r, result, deviation);
                     }));
-  out.push_back(note("\xe2\x86\x92 " + result.x_param + "  (m\xc3\xa1x " + fixed(result.x_max, 3) + ")",
-                     theme));
+  out.push_back(note(
+      "\xe2\x86\x92 " + result.x_param + "  (m\xc3\xa1x " + fixed(result.x_max, 3) + ")", theme));
   if (deviation)
-    out.push_back(stat(t("velmorin-sigma"), "0.000 \xe2\x80\xa6 " + fixed(result.max_std, 3), theme));
+    out.push_back(
+        stat(t("velmorin-sigma"), "0.000 \xe2\x80\xa6 " + fixed(result.max_std, 3), theme));
   else if (diff)
-    out.push_back(stat("\xce\x94 (azul \xe2\x88\x92 \xc2\xb7 rojo +)", "\xc2\xb1" + fixed(diff->max_abs, 3),
-                       theme));
+    out.push_back(stat("\xce\x94 (azul \xe2\x88\x92 \xc2\xb7 rojo +)",
+                       "\xc2\xb1" + fixed(diff->max_abs, 3), theme));
   else
     out.push_back(stat(result.order_label,
                        fixed(result.min, 3) + " \xe2\x80\xa6 " + fixed(result.max, 3), theme));
@@ -154,20 +173,18 @@ View sparkline_row(std::string label, std::vector<float> values, float low, floa
                    bool zero_line, Color color, std::string value, const Theme& theme,
                    std::optional<Band> band) {
   std::vector<View> kids;
-  kids.push_back(View{}.size(pt(52), pct(100)).text_aligned(std::move(label), 11, theme.fg_muted, 0));
-  kids.push_back(View{}
-                     .height(pt(20))
-                     .flex_basis(pt(0))
-                     .flex_grow(1)
-                     .paint_with([values = std::move(values), band = std::move(band), low, high,
-                                  zero_line, color](platform::vector::Scene& scene,
-                                                    tavok_text::Typesetter&, PaintRect r) {
-                       if (band)
-                         paint_band(scene, r, band->first, band->second, low, high, color);
-                       paint_sparkline(scene, r, values, low, high, color,
-                                       zero_line ? std::optional<float>(0.0f) : std::nullopt);
-                     }));
-  kids.push_back(View{}.size(pt(48), pct(100)).text_aligned(std::move(value), 11, theme.fg_text, 2));
+  kids.push_back(
+      View{}.size(pt(52), pct(100)).text_aligned(std::move(label), 11, theme.fg_muted, 0));
+  kids.push_back(View{}.height(pt(20)).flex_basis(pt(0)).flex_grow(1).paint_with(
+      [values = std::move(values), band = std::move(band), low, high, zero_line,
+       color](platform::vector::Scene& scene, tavok_text::Typesetter&, PaintRect r) {
+        if (band)
+          paint_band(scene, r, band->first, band->second, low, high, color);
+        paint_sparkline(scene, r, values, low, high, color,
+                        zero_line ? std::optional<float>(0.0f) : std::nullopt);
+      }));
+  kids.push_back(
+      View{}.size(pt(48), pct(100)).text_aligned(std::move(value), 11, theme.fg_text, 2));
   return View{}
       .row()
       .size(pct(100), pt(22))
@@ -221,23 +238,23 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
   // 14. Progress, or the run button.
   if (phase.progress) {
     const auto [done, total] = *phase.progress;
-    out.push_back(View{}.size(pct(100), pt(18)).text_aligned(
-        "computando\xe2\x80\xa6  " + std::to_string(done) + "/" + std::to_string(total), 11,
-        theme.fg_text, 0));
+    out.push_back(View{}
+                      .size(pct(100), pt(18))
+                      .text_aligned("computando\xe2\x80\xa6  " + std::to_string(done) + "/" +
+                                        std::to_string(total),
+                                    11, theme.fg_text, 0));
     const float fraction =
         static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1));
     out.push_back(View{}
                       .size(pct(100), pt(8))
                       .fill(theme.bg_input)
                       .corner_radius(4)
-                      .paint_with([fraction, color = theme.accent](platform::vector::Scene& scene,
-                                                                   tavok_text::Typesetter&,
-                                                                   PaintRect r) {
-                        paint_progress(scene, r, fraction, color);
-                      }));
+                      .paint_with([fraction, color = theme.accent](
+                                      platform::vector::Scene& scene, tavok_text::Typesetter&,
+                                      PaintRect r) { paint_progress(scene, r, fraction, color); }));
   } else {
-    const std::string runs = std::to_string(static_cast<std::uint64_t>(phase.steps) * phase.steps *
-                                            phase.reps);
+    const std::string runs =
+        std::to_string(static_cast<std::uint64_t>(phase.steps) * phase.steps * phase.reps);
     out.push_back(button(phase.current ? "\xe2\x86\xbb  Recomputar  (" + runs + " corridas)"
                                        : "\xe2\x96\xb6  Correr barrido  (" + runs + " corridas)",
                          Msg::PhaseRun{}, buttons));
@@ -292,9 +309,8 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   out.push_back(header("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
   float polar_top = 0.02f;
   for (std::size_t k = 0; k < 4; ++k)
-    polar_top = std::max(polar_top, largest(history.series([k](const lab::LabSample& s) {
-                                      return s.polar[k];
-                                    })));
+    polar_top = std::max(
+        polar_top, largest(history.series([k](const lab::LabSample& s) { return s.polar[k]; })));
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
     if (banded)
@@ -324,8 +340,8 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   float tribe_top = 1.0f;
   for (std::size_t k = 0; k < 3; ++k)
     tribe_top = std::max(tribe_top, largest(history.series([k](const lab::LabSample& s) {
-                                      return static_cast<float>(s.tribes[k]);
-                                    })));
+                           return static_cast<float>(s.tribes[k]);
+                         })));
   for (std::size_t k = 0; k < 3; ++k)
     out.push_back(sparkline_row(
         "tribu " + std::to_string(k),
@@ -334,7 +350,9 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
         std::nullopt));
   // 26. Topology.
   out.push_back(separator(theme));
-  out.push_back(header("[ TOPOLOG\xc3\x8d" "A \xcf\x88 (Betti) ]", theme));
+  out.push_back(header("[ TOPOLOG\xc3\x8d"
+                       "A \xcf\x88 (Betti) ]",
+                       theme));
   auto b0 = history.series([](const lab::LabSample& s) { return static_cast<float>(s.b0); });
   auto b1 = history.series([](const lab::LabSample& s) { return static_cast<float>(s.b1); });
   const float b0_high = 1.15f * std::max(1.0f, largest(b0));

@@ -19,19 +19,19 @@ View canvas_pane_3d(const Model& model) {
       View{}
           .width(pct(100))
           .height(pct(100))
-          .gpu_paint_with([cell = model.view3d, camera = camera_3d(model)](
-                              const platform::gpu::Device& device, const platform::gpu::Queue& queue,
-                              platform::gpu::CommandEncoder& encoder,
-                              const platform::gpu::TextureView& target,
-                              tavok_compositor::PaintRect rect, std::uint32_t width,
-                              std::uint32_t height) {
-            // Only the pane's own rectangle: the bars and the side panel stay as painted.
-            const auto viewport = view3d::target_rect(rect.x, rect.y, rect.w, rect.h, width, height);
-            if (!cell || !viewport)
-              return;
-            std::lock_guard lock(cell->mutex);
-            cell->view.render(device, queue, encoder, target, width, height, camera, *viewport);
-          })
+          .gpu_paint_with(
+              [cell = model.view3d, camera = camera_3d(model)](
+                  const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                  platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
+                  tavok_compositor::PaintRect rect, std::uint32_t width, std::uint32_t height) {
+                // Only the pane's own rectangle: the bars and the side panel stay as painted.
+                const auto viewport =
+                    view3d::target_rect(rect.x, rect.y, rect.w, rect.h, width, height);
+                if (!cell || !viewport)
+                  return;
+                std::lock_guard lock(cell->mutex);
+                cell->view.render(device, queue, encoder, target, width, height, camera, *viewport);
+              })
           .draggable([](DragPhase phase, float dx, float dy) -> std::optional<Msg> {
             if (phase != DragPhase::Move)
               return std::nullopt;

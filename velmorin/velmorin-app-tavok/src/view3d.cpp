@@ -69,8 +69,7 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
   // 4. The pass, held to the pane's rectangle.
   if (width == 0 || height == 0 || viewport.w == 0 || viewport.h == 0)
     return;
-  renderer->upload(queue, static_cast<float>(viewport.w) / static_cast<float>(viewport.h),
-                   camera);
+  renderer->upload(queue, static_cast<float>(viewport.w) / static_cast<float>(viewport.h), camera);
   tavok_3d::scene::ensure_depth(depth, device, width, height);
   gpu::RenderPassDescriptor rp;
   rp.label = "velmorin-3d-pane";

@@ -54,11 +54,13 @@ TEST(Sparkline, EdgeCases) {
                 .size(),
             1u);
   // A reference outside the range draws nothing.
-  EXPECT_TRUE(dump_of([&](Scene& s) { paint_sparkline(s, kBox, one, 0, 10, kInk, 11.0f); }).empty());
+  EXPECT_TRUE(
+      dump_of([&](Scene& s) { paint_sparkline(s, kBox, one, 0, 10, kInk, 11.0f); }).empty());
   // Equal ends: a span of 1e-6, so a value at the low end sits on the top edge.
   const std::vector<float> flat{2.0f, 2.0f};
-  EXPECT_NE(dump_of([&](Scene& s) { paint_sparkline(s, kBox, flat, 2, 2, kInk, std::nullopt); })
-                .find("M12,42 L112,42"),
+  EXPECT_NE(dump_of([&](Scene& s) {
+              paint_sparkline(s, kBox, flat, 2, 2, kInk, std::nullopt);
+            }).find("M12,42 L112,42"),
             std::string::npos);
 }
 
@@ -76,11 +78,17 @@ TEST(Band, ShorterListAndTooFewPoints) {
 }
 
 TEST(Progress, NothingAtZeroAndTheWholeWidthAtOne) {
-  EXPECT_TRUE(dump_of([](Scene& s) { paint_progress(s, {0, 0, 200, 8}, 0.0f, {1, 1, 1, 1}); }).empty());
-  EXPECT_TRUE(dump_of([](Scene& s) { paint_progress(s, {0, 0, 200, 8}, -1.0f, {1, 1, 1, 1}); }).empty());
-  const auto full = dump_of([](Scene& s) { paint_progress(s, {0, 0, 200, 8}, 1.0f, {1, 1, 1, 1}); });
-  EXPECT_NE(full.find("200,4"), std::string::npos) << full;   // reaches the right edge
-  EXPECT_EQ(full.find(" C"), std::string::npos) << full;      // flattened: no curves left
+  EXPECT_TRUE(dump_of([](Scene& s) {
+                paint_progress(s, {0, 0, 200, 8}, 0.0f, {1, 1, 1, 1});
+              }).empty());
+  EXPECT_TRUE(dump_of([](Scene& s) {
+                paint_progress(s, {0, 0, 200, 8}, -1.0f, {1, 1, 1, 1});
+              }).empty());
+  const auto full = dump_of([](Scene& s) {
+    paint_progress(s, {0, 0, 200, 8}, 1.0f, {1, 1, 1, 1});
+  });
+  EXPECT_NE(full.find("200,4"), std::string::npos) << full; // reaches the right edge
+  EXPECT_EQ(full.find(" C"), std::string::npos) << full;    // flattened: no curves left
 }
 
 velmorin_sim::phase::PhaseMatrix matrix(std::uint32_t nx, std::uint32_t ny) {
@@ -111,8 +119,9 @@ TEST(Heatmap, CellsRowZeroAtTheBottomWithRampColours) {
   EXPECT_NEAR(mid.g, 140 / 255.0f, 1e-6); // teal at the middle
   const Color high = deviation_ramp(1.0f);
   EXPECT_NEAR(high.r, 250 / 255.0f, 1e-6);
-  EXPECT_TRUE(dump_of([](Scene& s) { paint_phase_heatmap(s, {0, 0, 50, 50}, matrix(1, 1), false); })
-                  .empty());
+  EXPECT_TRUE(dump_of([](Scene& s) {
+                paint_phase_heatmap(s, {0, 0, 50, 50}, matrix(1, 1), false);
+              }).empty());
 }
 
 TEST(Heatmap, AFlatDifferenceIsUniformGrey) {

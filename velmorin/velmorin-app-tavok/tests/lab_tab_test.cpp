@@ -23,8 +23,8 @@ void collect(const ViewNode& node, std::vector<std::string>& out) {
 std::vector<std::string> tab_texts(const Model& model) {
   std::vector<tavok_compositor::View<Msg>> rows;
   const auto& theme = model.theme;
-  append_lab_tab(rows, model, 120, theme, {theme.bg_button, theme.bg_button_hover, theme.fg_text, 5},
-                 {});
+  append_lab_tab(rows, model, 120, theme,
+                 {theme.bg_button, theme.bg_button_hover, theme.fg_text, 5}, {});
   std::vector<std::string> out;
   for (const auto& row : rows)
     collect(row.node(), out);
@@ -56,8 +56,9 @@ TEST(LabTab, OneSampleShowsEverySeriesGroup) {
   const auto texts = tab_texts(m);
   for (const char* h : {"[ POBLACI\xc3\x93N N(t) ]", "[ POLARIZACI\xc3\x93N Esteban-Ray ]",
                         "[ SEGREGACI\xc3\x93N Moran's I ]", "[ TRIBUS \xcf\x88 (k-means) ]",
-                        "[ TOPOLOG\xc3\x8d" "A \xcf\x88 (Betti) ]", "tribu 2", "\xce\xb2\xe2\x82\x81 anillos",
-                        "+0.00", "0.000", "120"})
+                        "[ TOPOLOG\xc3\x8d"
+                        "A \xcf\x88 (Betti) ]",
+                        "tribu 2", "\xce\xb2\xe2\x82\x81 anillos", "+0.00", "0.000", "120"})
     EXPECT_TRUE(has(texts, h)) << h;
 }
 
@@ -105,7 +106,8 @@ TEST(LabTab, SweepProgressAndResults) {
   EXPECT_TRUE(has(texts, solvu_localize::t("velmorin-baseline-note")));
 
   // A failed sweep says why.
-  m.phase.error = "x_steps e y_steps deben ser \xe2\x89\xa5 2 (recib\xc3\xad 1\xc3\x97" "1)";
+  m.phase.error = "x_steps e y_steps deben ser \xe2\x89\xa5 2 (recib\xc3\xad 1\xc3\x97"
+                  "1)";
   texts = tab_texts(m);
   EXPECT_TRUE(has_prefix(texts, "\xe2\x9a\xa0 x_steps e y_steps"));
 }

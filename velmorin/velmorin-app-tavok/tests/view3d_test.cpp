@@ -61,7 +61,8 @@ TEST(Pane3d, DragOrbitsWheelZoomsAndNothingElse) {
   const auto pane = canvas_pane_3d(m);
   EXPECT_TRUE(pane.node().clip_children);
   const auto& inner = inner_of(pane);
-  ASSERT_TRUE(inner.rare && inner.rare->gpu_painter && inner.rare->on_drag && inner.rare->on_scroll);
+  ASSERT_TRUE(inner.rare && inner.rare->gpu_painter && inner.rare->on_drag &&
+              inner.rare->on_scroll);
   const auto moved = (*inner.rare->on_drag)(DragPhase::Move, 3, -2);
   const auto* orbit = moved.get<Msg>();
   ASSERT_TRUE(orbit);
@@ -86,18 +87,21 @@ struct Pane3dFrame : ::testing::Test {
 
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto made =
-        tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
+    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
     ASSERT_TRUE(made.has_value()) << made.error().display();
     hal = std::move(*made);
   }
 
   g::Image frame(const Model& model) {
-    auto target = hal.device.create_texture(
-        {"view3d-test-target", {kW, kH, 1}, 1, 1, g::TextureDimension::D2,
-         g::TextureFormat::Rgba8Unorm,
-         g::TextureUsage::RenderAttachment | g::TextureUsage::CopySrc |
-             g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
+    auto target =
+        hal.device.create_texture({"view3d-test-target",
+                                   {kW, kH, 1},
+                                   1,
+                                   1,
+                                   g::TextureDimension::D2,
+                                   g::TextureFormat::Rgba8Unorm,
+                                   g::TextureUsage::RenderAttachment | g::TextureUsage::CopySrc |
+                                       g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
     auto view = target.create_view();
     auto enc = hal.device.create_command_encoder();
     {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <string>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,8 +19,8 @@ namespace velmorin_app_tavok::phasediag {
 
 // The sweepable parameters, by the names the sweep accepts.
 inline constexpr std::array<std::string_view, 11> PHASE_PARAMS{
-    "psi_modulation", "contagion_rate", "social_radius",     "homophily_threshold",
-    "policy_period",  "regrowth_rate",  "metabolic_cost",    "carrying_capacity",
+    "psi_modulation", "contagion_rate", "social_radius",   "homophily_threshold",
+    "policy_period",  "regrowth_rate",  "metabolic_cost",  "carrying_capacity",
     "extract_rate",   "move_cost",      "season_amplitude"};
 
 // Upper end of a sweep axis (the lower end is 0); 1 for any other name.

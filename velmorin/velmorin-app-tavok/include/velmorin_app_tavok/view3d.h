@@ -36,7 +36,7 @@ struct View3d {
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities;
   std::optional<tavok_3d::voxel_renderer::VoxelRenderer> renderer;
   std::optional<tavok_3d::scene::DepthBuffer> depth; // of the whole target, for the pane's pass
-  bool dirty_flag = false; // columns rewritten since the last paint
+  bool dirty_flag = false;                           // columns rewritten since the last paint
 
   // A grid of w × max(d, 2) × h voxels (y up) over a w × h world; no boxes, no renderer.
   [[nodiscard]] static View3d make(std::uint32_t w, std::uint32_t h, std::uint32_t d);
