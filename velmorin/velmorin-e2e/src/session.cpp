@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -182,23 +183,31 @@ bool Session::wait_for_window(std::chrono::milliseconds deadline) {
 int Session::width() const { return m_x->width; }
 int Session::height() const { return m_x->height; }
 
-Image Session::screenshot() {
+Image Session::screenshot() { return screenshot({0, 0, 1 << 16, 1 << 16}); }
+
+Image Session::screenshot(Rect area) {
   Image image;
   XWindowAttributes attributes;
   if (m_x->window == 0 || XGetWindowAttributes(m_x->display, m_x->window, &attributes) == 0)
     return image;
   m_x->width = attributes.width;
   m_x->height = attributes.height;
-  XImage* x = XGetImage(m_x->display, m_x->window, 0, 0, static_cast<unsigned>(attributes.width),
-                        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  const int x0 = std::clamp(area.x, 0, attributes.width);
+  const int y0 = std::clamp(area.y, 0, attributes.height);
+  const int w = std::min(area.w, attributes.width - x0);
+  const int h = std::min(area.h, attributes.height - y0);
+  if (w <= 0 || h <= 0)
+    return image;
+  XImage* x = XGetImage(m_x->display, m_x->window, x0, y0, static_cast<unsigned>(w),
+                        static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (x == nullptr)
     return image;
-  image.width = attributes.width;
-  image.height = attributes.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int xx = 0; xx < image.width; ++xx)
-      image.pixels[static_cast<std::size_t>(y) * image.width + xx] =
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int xx = 0; xx < w; ++xx)
+      image.pixels[static_cast<std::size_t>(y) * w + xx] =
           static_cast<std::uint32_t>(XGetPixel(x, xx, y) & 0xffffff);
   XDestroyImage(x);
   return image;

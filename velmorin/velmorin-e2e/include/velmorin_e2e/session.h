@@ -57,6 +57,8 @@ public:
   int height() const;
 
   Image screenshot();
+  // Only `area` of the window, in an image of the area's size.
+  Image screenshot(Rect area);
   // Polls screenshots until `ok` holds; the last image taken, or nothing on timeout.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ok,
                                 std::chrono::milliseconds deadline);
