@@ -4,12 +4,14 @@
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
 // Reports: start to the first frame showing the world, how often the status line shows a new
 // tick, frame times (the runtime's own per-frame report), updates that held the UI thread past
-// 30 ms, and the program's peak resident memory.
+// 30 ms, the delay from a new tick in the status line to the map changing, and the
+// program's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -129,23 +131,36 @@ void BM_Session2d(benchmark::State& state) {
     const double first_world_ms =
         std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 
-    // Every change of the status line is a new tick on screen.
-    const velmorin_e2e::Rect status{0, 0, session->width(), 24};
-    Image last = session->screenshot(status);
-    int shown = 0;
-    double longest_gap_ms = 0;
+    // Every change of the status line is a new tick on screen; the plan of that tick shows
+    // when the map changes next (at the same sample when both land in one frame).
+    const int w = session->width(), h = session->height();
+    const velmorin_e2e::Rect status{0, 0, w, 24};
+    const velmorin_e2e::Rect map{w / 2 - 150, h / 2 - 75, 300, 150};
+    Image last = session->screenshot(status), last_map = session->screenshot(map);
+    int shown = 0, lagged = 0;
+    double longest_gap_ms = 0, lag_total_ms = 0;
+    std::optional<Clock::time_point> waiting_plan;
     auto last_change = Clock::now();
     const auto end = Clock::now() + std::chrono::duration<double>(seconds_to_run());
     while (Clock::now() < end && session->running()) {
       std::this_thread::sleep_for(10ms);
-      Image now = session->screenshot(status);
+      Image now = session->screenshot(status), now_map = session->screenshot(map);
+      const auto t = Clock::now();
       if (now.pixels != last.pixels) {
         ++shown;
-        const auto t = Clock::now();
         longest_gap_ms =
             std::max(longest_gap_ms, std::chrono::duration<double, std::milli>(t - last_change).count());
         last_change = t;
         last = std::move(now);
+        waiting_plan = t;
+      }
+      if (now_map.pixels != last_map.pixels) {
+        if (waiting_plan) {
+          lag_total_ms += std::chrono::duration<double, std::milli>(t - *waiting_plan).count();
+          ++lagged;
+          waiting_plan.reset();
+        }
+        last_map = std::move(now_map);
       }
     }
     const double run_s = seconds_to_run();
@@ -159,6 +174,7 @@ void BM_Session2d(benchmark::State& state) {
     state.counters["first_world_ms"] = first_world_ms;
     state.counters["ticks_shown_per_s"] = shown / run_s;
     state.counters["longest_tick_gap_ms"] = longest_gap_ms;
+    state.counters["status_to_map_ms"] = lagged > 0 ? lag_total_ms / lagged : 0;
     state.counters["frame_mean_ms"] = frames.total_mean_ms;
     state.counters["frame_p95_max_ms"] = frames.total_p95_ms;
     state.counters["fps"] = frames.fps;

@@ -192,6 +192,10 @@ Image Session::screenshot(Rect area) {
     return image;
   m_x->width = attributes.width;
   m_x->height = attributes.height;
+  // Another program's window on the same display may cover ours, and covered pixels read back
+  // as whatever is on top.
+  XRaiseWindow(m_x->display, m_x->window);
+  XSync(m_x->display, False);
   const int x0 = std::clamp(area.x, 0, attributes.width);
   const int y0 = std::clamp(area.y, 0, attributes.height);
   const int w = std::min(area.w, attributes.width - x0);
@@ -227,6 +231,7 @@ std::optional<Image> Session::wait_for(const std::function<bool(const Image&)>& 
 
 void Session::move(int x, int y) {
   Display* d = m_x->display;
+  XRaiseWindow(d, m_x->window);
   int rx = 0, ry = 0;
   Window child = 0;
   XTranslateCoordinates(d, m_x->window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
