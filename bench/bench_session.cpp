@@ -17,8 +17,14 @@
 #include <thread>
 #include <unistd.h>
 
+#if __has_include("velmorin_e2e/session.h")
 #include "velmorin_e2e/session.h"
+#define VELMORIN_BENCH_SESSION 1
+#endif
 
+#ifndef VELMORIN_BENCH_SESSION
+// Built without the Xlib and XTEST headers: nothing to drive the program with.
+#else
 namespace {
 
 using namespace std::chrono_literals;
@@ -187,3 +193,4 @@ void BM_Session2d(benchmark::State& state) {
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
+#endif
