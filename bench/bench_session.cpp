@@ -123,11 +123,11 @@ void BM_Session2d(benchmark::State& state) {
     }
     const std::filesystem::path home = pattern;
     const auto started = Clock::now();
-    auto session = Session::launch({.program = program(),
-                                    .display = x,
-                                    .home = home,
-                                    .extra_env = {{"TAVOK_PERF", "60"},
-                                                  {"TAVOK_UI_SLOW_MS", "30"}}});
+    auto session =
+        Session::launch({.program = program(),
+                         .display = x,
+                         .home = home,
+                         .extra_env = {{"TAVOK_PERF", "60"}, {"TAVOK_UI_SLOW_MS", "30"}}});
     if (session == nullptr || !session->wait_for_window(120s) ||
         !session->wait_for(shows_world, 120s)) {
       state.SkipWithError("the program showed no world");
@@ -154,8 +154,8 @@ void BM_Session2d(benchmark::State& state) {
       const auto t = Clock::now();
       if (now.pixels != last.pixels) {
         ++shown;
-        longest_gap_ms =
-            std::max(longest_gap_ms, std::chrono::duration<double, std::milli>(t - last_change).count());
+        longest_gap_ms = std::max(
+            longest_gap_ms, std::chrono::duration<double, std::milli>(t - last_change).count());
         last_change = t;
         last = std::move(now);
         waiting_plan = t;

@@ -24,9 +24,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
-int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
-int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+int red(std::uint32_t c) {
+  return static_cast<int>((c >> 16) & 0xff);
+}
+int green(std::uint32_t c) {
+  return static_cast<int>((c >> 8) & 0xff);
+}
+int blue(std::uint32_t c) {
+  return static_cast<int>(c & 0xff);
+}
 
 bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -71,7 +77,9 @@ bool is_green(std::uint32_t c) {
 bool is_blue(std::uint32_t c) {
   return blue(c) > 110 && blue(c) > red(c) + 40 && blue(c) > green(c) + 15;
 }
-bool is_dark(std::uint32_t c) { return red(c) < 32 && green(c) < 32 && blue(c) < 32; }
+bool is_dark(std::uint32_t c) {
+  return red(c) < 32 && green(c) < 32 && blue(c) < 32;
+}
 
 struct Session::X {
   Display* display = nullptr;
@@ -180,10 +188,16 @@ bool Session::wait_for_window(std::chrono::milliseconds deadline) {
   return false;
 }
 
-int Session::width() const { return m_x->width; }
-int Session::height() const { return m_x->height; }
+int Session::width() const {
+  return m_x->width;
+}
+int Session::height() const {
+  return m_x->height;
+}
 
-Image Session::screenshot() { return screenshot({0, 0, 1 << 16, 1 << 16}); }
+Image Session::screenshot() {
+  return screenshot({0, 0, 1 << 16, 1 << 16});
+}
 
 Image Session::screenshot(Rect area) {
   Image image;

@@ -18,14 +18,17 @@ constexpr auto kChange = 30s;
 
 constexpr int kStatusHeight = 24;
 
-Rect status_bar(const Image& image) { return {0, 0, image.width, kStatusHeight}; }
+Rect status_bar(const Image& image) {
+  return {0, 0, image.width, kStatusHeight};
+}
 Rect canvas(const Image& image) {
   return {0, kStatusHeight, image.width, image.height - kStatusHeight};
 }
 
 // The default world on screen: land and water both present in the canvas.
 bool shows_world(const Image& image) {
-  return share(image, canvas(image), is_green) > 0.05 && share(image, canvas(image), is_blue) > 0.05;
+  return share(image, canvas(image), is_green) > 0.05 &&
+         share(image, canvas(image), is_blue) > 0.05;
 }
 
 class FirstSession : public testing::Test {

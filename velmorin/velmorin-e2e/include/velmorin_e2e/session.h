@@ -37,9 +37,9 @@ bool is_dark(std::uint32_t rgb);
 
 struct LaunchOptions {
   std::filesystem::path program;
-  std::string display;                  // e.g. ":57"
-  std::filesystem::path home;           // HOME and the XDG folders live under it
-  std::optional<std::string> lang;      // LANG; unset when empty
+  std::string display;             // e.g. ":57"
+  std::filesystem::path home;      // HOME and the XDG folders live under it
+  std::optional<std::string> lang; // LANG; unset when empty
   std::vector<std::pair<std::string, std::string>> extra_env;
 };
 
