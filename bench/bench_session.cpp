@@ -2,6 +2,7 @@
 // VELMORIN_BENCH_SECONDS). Needs an X server: VELMORIN_BENCH_X_DISPLAY, else DISPLAY, e.g.
 //   Xvfb :57 -screen 0 1280x800x24 -nolisten tcp &
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
+// VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
 // Reports: start to the first frame showing the world, how often the status line shows a new
 // tick, frame times (the runtime's own per-frame report), updates that held the UI thread past
 // 30 ms, the delay from a new tick in the status line to the map changing, and the
@@ -47,6 +48,18 @@ double seconds_to_run() {
   const char* v = std::getenv("VELMORIN_BENCH_SECONDS");
   const double s = v != nullptr ? std::atof(v) : 60.0;
   return s > 0 ? s : 60.0;
+}
+
+// VELMORIN_BENCH_ENV="NAME=value ..." is given to the program only (e.g. allocator settings).
+std::vector<std::pair<std::string, std::string>> child_env() {
+  std::vector<std::pair<std::string, std::string>> env;
+  const char* v = std::getenv("VELMORIN_BENCH_ENV");
+  std::istringstream in(v != nullptr ? v : "");
+  std::string word;
+  while (in >> word)
+    if (const auto eq = word.find('='); eq != std::string::npos && eq > 0)
+      env.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+  return env;
 }
 
 bool shows_world(const Image& image) {
@@ -123,11 +136,11 @@ void BM_Session2d(benchmark::State& state) {
     }
     const std::filesystem::path home = pattern;
     const auto started = Clock::now();
-    auto session =
-        Session::launch({.program = program(),
-                         .display = x,
-                         .home = home,
-                         .extra_env = {{"TAVOK_PERF", "60"}, {"TAVOK_UI_SLOW_MS", "30"}}});
+    auto env = child_env();
+    env.emplace_back("TAVOK_PERF", "60");
+    env.emplace_back("TAVOK_UI_SLOW_MS", "30");
+    auto session = Session::launch(
+        {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
     if (session == nullptr || !session->wait_for_window(120s) ||
         !session->wait_for(shows_world, 120s)) {
       state.SkipWithError("the program showed no world");
