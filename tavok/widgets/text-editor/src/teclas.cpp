@@ -284,7 +284,7 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
 std::uint8_t EditorState::text_input(const KeyEvent& event) {
   if (!event.text || event.text->empty())
     return kNoManejado;
-  const std::u32string chars = detail::decodificar(*event.text);
+  const std::u32string chars = platform::unicode::to_utf32(*event.text);
   for (char32_t c : chars)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
       return kNoManejado;
