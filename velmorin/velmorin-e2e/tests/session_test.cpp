@@ -84,9 +84,7 @@ TEST_F(FirstSession, StartsWithTheWorldRunningAndClosesCleanly) {
   close(*session);
 }
 
-// The press-drag-release reaches the window (SDL reports it) but the map does not pan yet:
-// enable once pointer drags are delivered to the canvas.
-TEST_F(FirstSession, DISABLED_DragPansTheMapAndRRecentresIt) {
+TEST_F(FirstSession, DragPansTheMapAndRRecentresIt) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   const auto first = session->wait_for(shows_world, kStart);
