@@ -1,9 +1,7 @@
 #pragma once
 // Stand-ins for the widget records the model holds until their libraries exist: the
-// single-line text field (`TextInputState`, `TextInputEvent`) and the notification card
-// (`Toast`, `ToastKind`). Each keeps the fields and operations the application calls, with
+// single-line text field (`TextInputState`, `TextInputEvent`). It keeps the fields and operations the application calls, with
 // the least behaviour behind them; replace this header with the widgets' own when they land.
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "tavok_entrada/key.h"
+#include "tavok_widget_context_menu/context_menu.h"
 #include "tavok_widget_text_editor_core/clipboard.h"
 
 namespace velmorin_app_tavok {
@@ -50,43 +49,36 @@ private:
   std::string m_text;
 };
 
-// The edit menu's actions: 0 undo, 1 redo, 2 cut, 3 copy, 4 paste, 6 select all; 7 is none.
+// The edit menu's actions: 0 undo, 1 redo, 2 cut, 3 copy, 4 paste, 5 delete, 6 select all;
+// 7 is none.
 inline constexpr std::uint8_t kEditActionNone = 7;
-inline constexpr std::size_t kEditMenuItems = 6;
-// The action of the edit menu's row `index`, or none.
-[[nodiscard]] std::uint8_t edit_menu_action_at(std::size_t index);
+inline constexpr std::size_t kEditMenuEntries = 9;
+
+// What the edit menu offers for a field.
+struct EditFlags {
+  bool has_selection = false;
+  bool can_undo = false;
+  bool can_redo = false;
+  bool can_paste = true;
+  bool has_text = false;
+  bool masked = false;
+
+  [[nodiscard]] static EditFlags from_field(const TextInputState& field, bool masked) {
+    return {false, false, false, true, !field.is_empty(), masked};
+  }
+};
+
+// The nine rows (two of them separators) for the flags.
+[[nodiscard]] std::vector<tavok_widget_context_menu::ContextMenuItem>
+edit_menu_items(const EditFlags& flags);
+// The action of row `index`; none for a separator, a disabled row or an index past the end.
+[[nodiscard]] std::uint8_t edit_menu_action_at(const EditFlags& flags, std::size_t index);
+// The next enabled row from `current` (kNone: before the first, or after the last for a
+// negative step), wrapping; kNone when none is enabled.
+[[nodiscard]] std::size_t edit_menu_step(const EditFlags& flags, std::size_t current,
+                                         std::int32_t d);
 // Applies an edit action to the field; true when the text changed.
 bool apply_edit_action(TextInputState& field, std::uint8_t action,
                        tavok_widget_text_editor_core::Clipboard& clipboard);
-
-enum class ToastKind : std::uint8_t { Info = 0, Success = 1, Warning = 2, Error = 3 };
-
-// One notification. The owner decides when it goes; `expires_at` is creation + time to live.
-struct Toast {
-  std::uint64_t id = 0;
-  ToastKind kind = ToastKind::Info;
-  std::string title;
-  std::string text;
-  std::chrono::steady_clock::time_point expires_at;
-
-  [[nodiscard]] static Toast info(std::uint64_t id, std::string text,
-                                  std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Info, std::move(text), ttl);
-  }
-  [[nodiscard]] static Toast success(std::uint64_t id, std::string text,
-                                     std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Success, std::move(text), ttl);
-  }
-  [[nodiscard]] static Toast error(std::uint64_t id, std::string text,
-                                   std::chrono::nanoseconds ttl) {
-    return make(id, ToastKind::Error, std::move(text), ttl);
-  }
-
-private:
-  static Toast make(std::uint64_t id, ToastKind kind, std::string text,
-                    std::chrono::nanoseconds ttl) {
-    return {id, kind, {}, std::move(text), std::chrono::steady_clock::now() + ttl};
-  }
-};
 
 } // namespace velmorin_app_tavok
