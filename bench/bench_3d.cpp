@@ -56,10 +56,10 @@ void terrain(voxel::VoxelGrid& grid, float phase) {
 std::vector<voxel_renderer::Entity3d> agent_boxes() {
   std::vector<voxel_renderer::Entity3d> boxes;
   for (int i = 0; i < 63; ++i)
-    boxes.push_back({{static_cast<float>(10 + (i * 37) % 220), 32,
-                      static_cast<float>(10 + (i * 53) % 220)},
-                     {0.6f, 1.2f, 0.6f},
-                     {230, 200, 80}});
+    boxes.push_back(
+        {{static_cast<float>(10 + (i * 37) % 220), 32, static_cast<float>(10 + (i * 53) % 220)},
+         {0.6f, 1.2f, 0.6f},
+         {230, 200, 80}});
   return boxes;
 }
 
@@ -117,9 +117,13 @@ void frame(benchmark::State& state, std::uint32_t width, std::uint32_t height) {
   voxel_renderer::VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
   simulator_look(r.look);
   r.entities = agent_boxes();
-  const gpu::Texture target = g.device.create_texture(
-      {"bench-3d-target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2,
-       gpu::TextureFormat::Rgba8Unorm, gpu::TextureUsage::RenderAttachment});
+  const gpu::Texture target = g.device.create_texture({"bench-3d-target",
+                                                       {width, height, 1},
+                                                       1,
+                                                       1,
+                                                       gpu::TextureDimension::D2,
+                                                       gpu::TextureFormat::Rgba8Unorm,
+                                                       gpu::TextureUsage::RenderAttachment});
   const gpu::TextureView view = target.create_view();
   const auto cam = camera::Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336.0f);
   const auto draw = [&] {

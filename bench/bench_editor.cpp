@@ -1,5 +1,7 @@
 // Editor core: edits and index conversions on large buffers, typing with undo.
 
+#include "tavok_widget_text_editor/state.h"
+#include "tavok_widget_text_editor/view.h"
 #include "tavok_widget_text_editor_core/buffer.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/ops.h"
@@ -159,6 +161,47 @@ void table_mb(benchmark::State& state) {
 
 } // namespace
 
+// One screen (60 rows) of a 100k-line document with soft wrap, rebuilt after one typed
+// character: the row map, the layout and each row's text and place in the window.
+void rows_after_edit(benchmark::State& state) {
+  namespace ed = tavok_widget_text_editor;
+  std::string text;
+  std::mt19937 rng(7);
+  for (int l = 0; l < 100000; ++l) {
+    const std::size_t len = 20 + rng() % 100;
+    for (std::size_t i = 0; i < len; ++i)
+      text += static_cast<char>(i % 6 == 5 ? ' ' : 'a' + rng() % 26);
+    text += '\n';
+  }
+  ed::EditorState editor;
+  editor.set_text(text);
+  editor.set_ajuste(true);
+  const ed::EditorMetrics metrics;
+  ed::Viewport viewport;
+  viewport.ancho_vista = 20 + metrics.char_width * 80;
+  viewport.alto_vista = metrics.line_height * 58;
+  editor.set_caret_at(50000, 10);
+  editor.asegurar_caret_visible(viewport);
+  tavok_entrada::KeyEvent key;
+  key.key = std::string("k");
+  key.text = "k";
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    editor.apply_key(key);
+    editor.preparar_ajuste(viewport.ancho_vista, metrics);
+    const ed::Disposicion d = editor.disposicion(metrics);
+    viewport.desplazamiento = editor.desplazamiento();
+    const ed::RangoVisible range = viewport.rango_visible(d);
+    const ed::Ventana window{&d, range.primera, range.fin - range.primera};
+    for (std::size_t r = 0; r < window.cantidad; ++r) {
+      const ed::DescripcionFila row = window.fila_de(r);
+      chars += ed::texto_de_fila(editor.buffer().line(row.linea), row).size();
+    }
+    benchmark::DoNotOptimize(window.ubicar(editor.cursor().caret.line, editor.cursor().caret.col));
+  }
+  benchmark::DoNotOptimize(chars);
+}
+
 BENCHMARK_CAPTURE(rust_incremental, impls, Grouping::Impls)
     ->Name("highlight/rust_incremental")
     ->Unit(benchmark::kMillisecond);
@@ -172,3 +215,4 @@ BENCHMARK_CAPTURE(insert_delete, 10mb, 10 << 20)->Name("editor/insert_10mb");
 BENCHMARK_CAPTURE(offset_to_pos, 1mb, 1 << 20)->Name("editor/offset_to_pos_1mb");
 BENCHMARK_CAPTURE(offset_to_pos, 10mb, 10 << 20)->Name("editor/offset_to_pos_10mb");
 BENCHMARK(type_1000)->Name("editor/type_1000");
+BENCHMARK(rows_after_edit)->Name("editor/rows_after_edit")->Unit(benchmark::kMillisecond);

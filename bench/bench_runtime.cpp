@@ -2,7 +2,13 @@
 // the mean time a message waits until the consumer takes it out under that load), the same
 // latency with one message in flight, and the processor time an idle application uses on the
 // real event loop over 2 s.
+// frame/: the frame pipeline on a hidden 1120 × 720 window (offscreen GL on llvmpipe without a
+// display) over a simulator-shaped tree of about 2,000 nodes: a full frame after a message
+// that changes the status bar (view, mount, layout, paint, rasterisation, present, waiting
+// for the GPU), and an unchanged frame (the kept raster presented again).
+#include <tavok_ui/eventloop/graficos_pruebas.h>
 #include <tavok_ui/run.h>
+#include <tavok_ui/runtime.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -111,6 +117,207 @@ double cpu_segundos() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+
+// ------------------------------------------------------------------ frame pipeline
+
+namespace tc = tavok_compositor;
+using tc::pct;
+using tc::pt;
+
+const tc::Color kTexto{0.9f, 0.9f, 0.92f, 1};
+const tc::Color kTenue{0.6f, 0.6f, 0.65f, 1};
+const tc::Color kPanel{0.12f, 0.12f, 0.14f, 1};
+const tc::Color kBoton{0.2f, 0.2f, 0.24f, 1};
+const tc::Color kAcento{0.35f, 0.55f, 0.95f, 1};
+
+// Menubar and tabs of buttons, a side panel of labels and sliders, the world canvas and a
+// status bar whose tick changes with every message.
+struct AppSimulador {
+  struct Model {
+    int tick = 0;
+  };
+  using Msg = int;
+  using V = tc::View<Msg>;
+  static inline std::size_t nodos = 0;
+
+  static std::vector<V> uno(V v) {
+    std::vector<V> out;
+    out.push_back(std::move(v));
+    return out;
+  }
+  static V etiqueta(std::string t, float tam = 12, tc::Color c = kTexto) {
+    ++nodos;
+    return V{}.text_aligned(std::move(t), tam, c, 0);
+  }
+  static V boton(std::string t) {
+    ++nodos;
+    return V{}
+        .row()
+        .height(pt(24))
+        .padding(0, 10, 0, 10)
+        .align_items(tc::AlignItems::Center)
+        .fill(kBoton)
+        .corner_radius(6)
+        .border(1, tc::Color{1, 1, 1, 0.08f})
+        .on_click(1)
+        .children(uno(etiqueta(std::move(t)).text_no_wrap()));
+  }
+  static V deslizador(int i, float v) {
+    nodos += 6;
+    std::vector<V> pista;
+    pista.push_back(
+        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAcento).corner_radius(3));
+    pista.push_back(
+        V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kTexto).corner_radius(7));
+    std::vector<V> fila;
+    fila.push_back(
+        V{}.width(pt(110)).children(uno(etiqueta("parámetro " + std::to_string(i), 12, kTenue))));
+    fila.push_back(
+        V{}.row()
+            .flex_grow(1)
+            .height(pct(100))
+            .align_items(tc::AlignItems::Center)
+            .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kBoton).corner_radius(3).children(
+                std::move(pista)))));
+    fila.push_back(V{}.width(pt(48)).children(uno(etiqueta(std::to_string(v).substr(0, 4)))));
+    return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(fila));
+  }
+
+  static Model init(const tavok_ui::Handle<Msg>&) { return {}; }
+  static Model update(Model m, Msg, const tavok_ui::Handle<Msg>&) {
+    ++m.tick;
+    return m;
+  }
+  static V view(const Model& m) {
+    nodos = 0;
+    std::vector<V> menu;
+    for (const char* t : {"Archivo", "Editar", "Ver", "Mundo", "Laboratorio", "Ayuda"})
+      menu.push_back(boton(t));
+    std::vector<V> panel;
+    std::vector<V> pestanas;
+    for (const char* t : {"Mundo", "Conceptos", "ψ", "Lab", "Vista"})
+      pestanas.push_back(boton(t));
+    panel.push_back(V{}.row().gap(4).children(std::move(pestanas)));
+    for (int i = 0; nodos < 1960; ++i) {
+      if (i % 4 == 3)
+        panel.push_back(deslizador(i, 0.1f * static_cast<float>(i % 10)));
+      else
+        panel.push_back(etiqueta("etiqueta " + std::to_string(i)));
+    }
+    std::vector<V> medio;
+    medio.push_back(V{}.flex_grow(1).paint_with(
+        [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
+    medio.push_back(V{}.column()
+                        .size(pt(240), pct(100))
+                        .fill(kPanel)
+                        .clip_children()
+                        .children(uno(V{}.column().gap(4).padding(14).children(std::move(panel)))));
+    std::vector<V> estado;
+    for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
+                          std::string("gini 0.31"), std::string("60 fps")})
+      estado.push_back(etiqueta(t, 11, kTenue));
+    std::vector<V> marco;
+    marco.push_back(V{}.row()
+                        .gap(2)
+                        .width(pct(100))
+                        .height(pt(30))
+                        .padding(0, 6, 0, 6)
+                        .fill(kPanel)
+                        .children(std::move(menu)));
+    marco.push_back(
+        V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
+            std::move(medio)));
+    marco.push_back(V{}.row()
+                        .gap(16)
+                        .width(pct(100))
+                        .height(pt(24))
+                        .padding(0, 8, 0, 8)
+                        .fill(kBoton)
+                        .children(std::move(estado)));
+    nodos += 8;
+    return V{}
+        .column()
+        .size(pct(100), pct(100))
+        .fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
+        .children(std::move(marco));
+  }
+  static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
+    return std::nullopt;
+  }
+  static std::string title() { return "cuadro"; }
+  static tavok_ui::TamanoLogico initial_size() { return {1120, 720}; }
+};
+
+// A loop that only makes one hidden 1120 × 720 window and counts nothing.
+class BucleBanco : public tavok_ui::eventloop::BucleActivo {
+public:
+  std::expected<tavok_ui::eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
+                                                                         double) override {
+    tavok_hal::Window w(
+        SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
+    if (!w)
+      return std::unexpected(std::string(SDL_GetError()));
+    return tavok_ui::eventloop::Ventana{1, w};
+  }
+  void mostrar(tavok_ui::eventloop::VentanaId) override {}
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(tavok_ui::eventloop::VentanaId) override {
+    return {1120, 720};
+  }
+  void pedir_redibujo(tavok_ui::eventloop::VentanaId) override {}
+  void minimizar(tavok_ui::eventloop::VentanaId, bool) override {}
+  void pantalla_completa(tavok_ui::eventloop::VentanaId, bool) override {}
+  void antes_de_presentar(tavok_ui::eventloop::VentanaId) override {}
+  void salir() override {}
+  tavok_ui::Instante ahora() override { return Reloj::now(); }
+};
+
+void frame_bench(benchmark::State& state, bool cambia) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    using RT = tavok_ui::Runtime<AppSimulador>;
+    auto cola = std::make_shared<RT::Cola>(nullptr);
+    RT rt(cola);
+    BucleBanco bucle;
+    rt.resumed(bucle);
+    auto redibujar = [&] { rt.window_event(bucle, 1, tavok_ui::eventloop::ev::RedibujoPedido{}); };
+    const auto& hal = tavok_ui::eventloop::pruebas::hal(*rt.state->graficos);
+    for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
+      rt.dispatch_model(bucle, 1);
+      redibujar();
+    }
+    const auto rasterizados = tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos);
+    for (auto _ : state) {
+      if (cambia)
+        rt.dispatch_model(bucle, 1);
+      redibujar();
+      hal.device.poll_wait();
+    }
+    state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
+    state.counters["rasterizados"] = static_cast<double>(
+        tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos) - rasterizados);
+    rt.suspended(bucle);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_FrameFull(benchmark::State& state) {
+  frame_bench(state, true);
+}
+void BM_FrameUnchanged(benchmark::State& state) {
+  frame_bench(state, false);
+}
+BENCHMARK(BM_FrameFull)->Name("frame/full_2000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameUnchanged)->Name("frame/unchanged")->Unit(benchmark::kMillisecond);
 
 // An application that does nothing; a watcher thread measures 2 s of idleness, then closes
 // the window.

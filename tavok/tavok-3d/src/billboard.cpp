@@ -105,8 +105,8 @@ Billboards::Billboards(const gpu::Device& device, gpu::TextureFormat format) {
       gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::Less};
   pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{format}}};
   m_pipeline = device.create_render_pipeline(pd);
-  m_ubuf = device.create_buffer({"tavok-3d-bb-uniform", 96,
-                                 gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  m_ubuf = device.create_buffer(
+      {"tavok-3d-bb-uniform", 96, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   m_uniform_group = device.create_bind_group(
       {"tavok-3d-bb-uniform-bg", &m_uniform_layout, {{0, gpu::BufferBinding{&m_ubuf}}}});
   gpu::SamplerDescriptor sd;
@@ -116,12 +116,12 @@ Billboards::Billboards(const gpu::Device& device, gpu::TextureFormat format) {
 }
 
 std::expected<void, std::string> Billboards::set_atlas(const gpu::Device& device,
-                                                       const gpu::Queue& queue,
-                                                       std::uint32_t width, std::uint32_t height,
+                                                       const gpu::Queue& queue, std::uint32_t width,
+                                                       std::uint32_t height,
                                                        std::span<const std::uint8_t> rgba) {
-  auto image = detail::make_sampled_image(device, queue, "tavok-3d-bb-atlas",
-                                          "tavok-3d-bb-atlas-bg", m_tex_layout, m_sampler, width,
-                                          height, rgba);
+  auto image =
+      detail::make_sampled_image(device, queue, "tavok-3d-bb-atlas", "tavok-3d-bb-atlas-bg",
+                                 m_tex_layout, m_sampler, width, height, rgba);
   if (!image)
     return std::unexpected(image.error());
   m_atlas = image->texture;
@@ -140,8 +140,8 @@ void Billboards::set_billboards(const gpu::Device& device, std::span<const Billb
   bytes.reserve(billboards.size() * kBillboardStride);
   for (const Billboard& b : billboards)
     b.write_to(bytes);
-  m_instances =
-      renderer::create_buffer_init(device, "tavok-3d-bb-instances", gpu::BufferUsage::Vertex, bytes);
+  m_instances = renderer::create_buffer_init(device, "tavok-3d-bb-instances",
+                                             gpu::BufferUsage::Vertex, bytes);
 }
 
 void Billboards::upload(const gpu::Queue& queue, float aspect, const camera::Camera3d& camera) {

@@ -6,7 +6,9 @@
 namespace tavok_3d::voxel_renderer {
 namespace {
 
-std::int64_t wrap(std::int64_t v, std::int64_t n) { return ((v % n) + n) % n; }
+std::int64_t wrap(std::int64_t v, std::int64_t n) {
+  return ((v % n) + n) % n;
+}
 
 bool occupied(const voxel::VoxelGrid& grid, Vec3u b) {
   return grid.brick_occupied(kBrick, b[0], b[1], b[2]);
@@ -45,8 +47,8 @@ std::size_t BrickSlots::physical(Vec3i b) const {
 Vec3u atlas_for(std::uint64_t occupied_bricks) {
   const std::uint64_t cap = occupied_bricks + occupied_bricks / 2 + 64;
   const double root = std::ceil(std::cbrt(static_cast<double>(cap)));
-  const auto side = std::max<std::uint32_t>(
-      1, static_cast<std::uint32_t>(std::clamp(root, 0.0, 4294967295.0)));
+  const auto side =
+      std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::clamp(root, 0.0, 4294967295.0)));
   const std::uint64_t per_slice = std::uint64_t{side} * side;
   const auto slices = std::max<std::uint64_t>(1, (cap + per_slice - 1) / per_slice);
   return {side, side, static_cast<std::uint32_t>(slices)};
@@ -102,7 +104,9 @@ void add_slices(BrickSlots& slots, std::uint32_t slices) {
 
 namespace {
 
-Vec3u brick_of(Vec3u v) { return {v[0] / kBrick, v[1] / kBrick, v[2] / kBrick}; }
+Vec3u brick_of(Vec3u v) {
+  return {v[0] / kBrick, v[1] / kBrick, v[2] / kBrick};
+}
 
 template <typename F> void for_box_bricks(const voxel::DirtyBox& box, F&& f) {
   const Vec3u lo = brick_of(box.min), hi = brick_of(box.max);

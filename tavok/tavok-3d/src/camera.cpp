@@ -13,8 +13,12 @@ glm::vec3 direction(float yaw, float pitch) {
   return {std::sin(yaw) * std::cos(p), std::sin(p), std::cos(yaw) * std::cos(p)};
 }
 
-glm::vec3 v3(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
-std::array<float, 3> arr(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 v3(const std::array<float, 3>& a) {
+  return {a[0], a[1], a[2]};
+}
+std::array<float, 3> arr(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
 
 } // namespace
 

@@ -21,7 +21,9 @@ camera::Camera3d camera_of(std::array<float, 3> eye, std::array<float, 3> target
   return c;
 }
 
-camera::Camera3d camera_of(const CamKey& k) { return camera_of(k.eye, k.target, k.fov_y); }
+camera::Camera3d camera_of(const CamKey& k) {
+  return camera_of(k.eye, k.target, k.fov_y);
+}
 
 } // namespace
 

@@ -10,10 +10,14 @@ make_sampled_image(const gpu::Device& device, const gpu::Queue& queue, const std
   if (rgba.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
     return std::unexpected(std::string("RGBA8 w*h*4 esperado"));
   SampledImage out;
-  out.texture = device.create_texture({label, {width, height, 1}, 1, 1, gpu::TextureDimension::D2,
-                                       gpu::TextureFormat::Rgba8Unorm,
-                                       gpu::TextureUsage::CopyDst |
-                                           gpu::TextureUsage::TextureBinding});
+  out.texture =
+      device.create_texture({label,
+                             {width, height, 1},
+                             1,
+                             1,
+                             gpu::TextureDimension::D2,
+                             gpu::TextureFormat::Rgba8Unorm,
+                             gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   queue.write_texture({&out.texture}, std::as_bytes(rgba), {0, width * 4, height},
                       {width, height, 1});
   out.view = out.texture.create_view();

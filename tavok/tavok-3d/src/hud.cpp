@@ -9,60 +9,60 @@ using Rows = std::array<std::uint8_t, 7>;
 
 // Glyphs of the codes 37 ('%') to 90 ('Z'); the empty ones are all zero.
 constexpr std::array<Rows, 54> kFont = {{
-    {25, 25, 2, 4, 8, 19, 19},       // %
-    {},                              // &
-    {},                              // '
-    {6, 8, 8, 8, 8, 8, 6},           // (
-    {12, 2, 2, 2, 2, 2, 12},         // )
-    {},                              // *
-    {0, 4, 4, 31, 4, 4, 0},          // +
-    {0, 0, 0, 0, 4, 4, 8},           // ,
-    {0, 0, 0, 31, 0, 0, 0},          // -
-    {0, 0, 0, 0, 0, 4, 4},           // .
-    {1, 2, 2, 4, 8, 8, 16},          // /
-    {14, 17, 19, 21, 25, 17, 14},    // 0
-    {4, 12, 4, 4, 4, 4, 14},         // 1
-    {14, 17, 1, 2, 4, 8, 31},        // 2
-    {31, 2, 4, 2, 1, 17, 14},        // 3
-    {2, 6, 10, 18, 31, 2, 2},        // 4
-    {31, 16, 30, 1, 1, 17, 14},      // 5
-    {6, 8, 16, 30, 17, 17, 14},      // 6
-    {31, 1, 2, 4, 8, 8, 8},          // 7
-    {14, 17, 17, 14, 17, 17, 14},    // 8
-    {14, 17, 17, 15, 1, 2, 12},      // 9
-    {0, 4, 0, 0, 4, 0, 0},           // :
-    {},                              // ;
-    {},                              // <
-    {},                              // =
-    {},                              // >
-    {},                              // ?
-    {},                              // @
-    {14, 17, 17, 31, 17, 17, 17},    // A
-    {30, 17, 17, 30, 17, 17, 30},    // B
-    {14, 17, 16, 16, 16, 17, 14},    // C
-    {30, 17, 17, 17, 17, 17, 30},    // D
-    {31, 16, 16, 30, 16, 16, 31},    // E
-    {31, 16, 16, 30, 16, 16, 16},    // F
-    {14, 17, 16, 23, 17, 17, 14},    // G
-    {17, 17, 17, 31, 17, 17, 17},    // H
-    {14, 4, 4, 4, 4, 4, 14},         // I
-    {7, 2, 2, 2, 18, 18, 12},        // J
-    {17, 18, 20, 24, 20, 18, 17},    // K
-    {16, 16, 16, 16, 16, 16, 31},    // L
-    {17, 27, 21, 21, 17, 17, 17},    // M
-    {17, 25, 21, 21, 19, 17, 17},    // N
-    {14, 17, 17, 17, 17, 17, 14},    // O
-    {30, 17, 17, 30, 16, 16, 16},    // P
-    {14, 17, 17, 17, 21, 18, 13},    // Q
-    {30, 17, 17, 30, 20, 18, 17},    // R
-    {15, 16, 16, 14, 1, 1, 30},      // S
-    {31, 4, 4, 4, 4, 4, 4},          // T
-    {17, 17, 17, 17, 17, 17, 14},    // U
-    {17, 17, 17, 17, 17, 10, 4},     // V
-    {17, 17, 17, 21, 21, 27, 17},    // W
-    {17, 17, 10, 4, 10, 17, 17},     // X
-    {17, 17, 10, 4, 4, 4, 4},        // Y
-    {31, 1, 2, 4, 8, 16, 31},        // Z
+    {25, 25, 2, 4, 8, 19, 19},    // %
+    {},                           // &
+    {},                           // '
+    {6, 8, 8, 8, 8, 8, 6},        // (
+    {12, 2, 2, 2, 2, 2, 12},      // )
+    {},                           // *
+    {0, 4, 4, 31, 4, 4, 0},       // +
+    {0, 0, 0, 0, 4, 4, 8},        // ,
+    {0, 0, 0, 31, 0, 0, 0},       // -
+    {0, 0, 0, 0, 0, 4, 4},        // .
+    {1, 2, 2, 4, 8, 8, 16},       // /
+    {14, 17, 19, 21, 25, 17, 14}, // 0
+    {4, 12, 4, 4, 4, 4, 14},      // 1
+    {14, 17, 1, 2, 4, 8, 31},     // 2
+    {31, 2, 4, 2, 1, 17, 14},     // 3
+    {2, 6, 10, 18, 31, 2, 2},     // 4
+    {31, 16, 30, 1, 1, 17, 14},   // 5
+    {6, 8, 16, 30, 17, 17, 14},   // 6
+    {31, 1, 2, 4, 8, 8, 8},       // 7
+    {14, 17, 17, 14, 17, 17, 14}, // 8
+    {14, 17, 17, 15, 1, 2, 12},   // 9
+    {0, 4, 0, 0, 4, 0, 0},        // :
+    {},                           // ;
+    {},                           // <
+    {},                           // =
+    {},                           // >
+    {},                           // ?
+    {},                           // @
+    {14, 17, 17, 31, 17, 17, 17}, // A
+    {30, 17, 17, 30, 17, 17, 30}, // B
+    {14, 17, 16, 16, 16, 17, 14}, // C
+    {30, 17, 17, 17, 17, 17, 30}, // D
+    {31, 16, 16, 30, 16, 16, 31}, // E
+    {31, 16, 16, 30, 16, 16, 16}, // F
+    {14, 17, 16, 23, 17, 17, 14}, // G
+    {17, 17, 17, 31, 17, 17, 17}, // H
+    {14, 4, 4, 4, 4, 4, 14},      // I
+    {7, 2, 2, 2, 18, 18, 12},     // J
+    {17, 18, 20, 24, 20, 18, 17}, // K
+    {16, 16, 16, 16, 16, 16, 31}, // L
+    {17, 27, 21, 21, 17, 17, 17}, // M
+    {17, 25, 21, 21, 19, 17, 17}, // N
+    {14, 17, 17, 17, 17, 17, 14}, // O
+    {30, 17, 17, 30, 16, 16, 16}, // P
+    {14, 17, 17, 17, 21, 18, 13}, // Q
+    {30, 17, 17, 30, 20, 18, 17}, // R
+    {15, 16, 16, 14, 1, 1, 30},   // S
+    {31, 4, 4, 4, 4, 4, 4},       // T
+    {17, 17, 17, 17, 17, 17, 14}, // U
+    {17, 17, 17, 17, 17, 10, 4},  // V
+    {17, 17, 17, 21, 21, 27, 17}, // W
+    {17, 17, 10, 4, 10, 17, 17},  // X
+    {17, 17, 10, 4, 4, 4, 4},     // Y
+    {31, 1, 2, 4, 8, 16, 31},     // Z
 }};
 
 // Decodes UTF-8 into scalar values; a malformed byte counts as one replacement character.
@@ -123,8 +123,8 @@ std::vector<HudQuad> HudQuad::text(std::string_view text, float x, float y, floa
       for (int r = 0; r < 7; ++r)
         for (int k = 0; k < 5; ++k)
           if (rows[static_cast<std::size_t>(r)] & (16 >> k))
-            out.push_back({color, pen + static_cast<float>(k) * p, y + static_cast<float>(r) * p,
-                           p, p});
+            out.push_back(
+                {color, pen + static_cast<float>(k) * p, y + static_cast<float>(r) * p, p, p});
     }
     pen += 6 * p;
   }
@@ -157,15 +157,15 @@ Hud::Hud(const gpu::Device& device, gpu::TextureFormat format) {
   pd.layout = &m_pipeline_layout;
   pd.vertex = {&module,
                "vs",
-               {gpu::VertexBufferLayout{24,
-                                        gpu::VertexStepMode::Vertex,
-                                        {{gpu::VertexFormat::Float32x2, 0, 0},
-                                         {gpu::VertexFormat::Float32x4, 8, 1}}}}};
+               {gpu::VertexBufferLayout{
+                   24,
+                   gpu::VertexStepMode::Vertex,
+                   {{gpu::VertexFormat::Float32x2, 0, 0}, {gpu::VertexFormat::Float32x4, 8, 1}}}}};
   pd.fragment = gpu::FragmentState{
       &module, "fs", {gpu::ColorTargetState{format, gpu::BlendState::alpha_blending()}}};
   m_pipeline = device.create_render_pipeline(pd);
-  m_vbuf = device.create_buffer({"tavok-3d-hud-vbuf", m_capacity,
-                                 gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+  m_vbuf = device.create_buffer(
+      {"tavok-3d-hud-vbuf", m_capacity, gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
 }
 
 void Hud::render(const gpu::Device& device, const gpu::Queue& queue, gpu::CommandEncoder& encoder,
@@ -177,8 +177,8 @@ void Hud::render(const gpu::Device& device, const gpu::Queue& queue, gpu::Comman
   const std::uint64_t bytes = vertices.size() * sizeof(float);
   if (bytes > m_capacity) {
     m_capacity = std::bit_ceil(bytes);
-    m_vbuf = device.create_buffer({"tavok-3d-hud-vbuf", m_capacity,
-                                   gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+    m_vbuf = device.create_buffer(
+        {"tavok-3d-hud-vbuf", m_capacity, gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
   }
   queue.write_buffer(m_vbuf, 0, std::as_bytes(std::span(vertices)));
   gpu::RenderPassDescriptor rp;

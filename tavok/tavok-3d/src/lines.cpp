@@ -47,18 +47,18 @@ Lines3d::Lines3d(const gpu::Device& device, gpu::TextureFormat format) {
   pd.layout = &m_pipeline_layout;
   pd.vertex = {&module,
                "vs",
-               {gpu::VertexBufferLayout{kLineVertexStride,
-                                        gpu::VertexStepMode::Vertex,
-                                        {{gpu::VertexFormat::Float32x3, 0, 0},
-                                         {gpu::VertexFormat::Float32x4, 12, 1}}}}};
+               {gpu::VertexBufferLayout{
+                   kLineVertexStride,
+                   gpu::VertexStepMode::Vertex,
+                   {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x4, 12, 1}}}}};
   pd.primitive.topology = gpu::PrimitiveTopology::LineList;
   pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, false,
                                             gpu::CompareFunction::LessEqual};
   pd.fragment = gpu::FragmentState{
       &module, "fs", {gpu::ColorTargetState{format, gpu::BlendState::alpha_blending()}}};
   m_pipeline = device.create_render_pipeline(pd);
-  m_ubuf = device.create_buffer({"tavok-3d-lines-uniform", 64,
-                                 gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  m_ubuf = device.create_buffer(
+      {"tavok-3d-lines-uniform", 64, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   m_bind_group = device.create_bind_group(
       {"tavok-3d-lines-uniform-bg", &m_layout, {{0, gpu::BufferBinding{&m_ubuf}}}});
 }
@@ -74,8 +74,8 @@ void Lines3d::set_lines(const gpu::Device& device, std::span<const LineVertex> v
     std::memcpy(bytes.data() + i * kLineVertexStride, vertices[i].position.data(), 12);
     std::memcpy(bytes.data() + i * kLineVertexStride + 12, vertices[i].color.data(), 16);
   }
-  m_vbuf = renderer::create_buffer_init(device, "tavok-3d-lines-vbuf", gpu::BufferUsage::Vertex,
-                                        bytes);
+  m_vbuf =
+      renderer::create_buffer_init(device, "tavok-3d-lines-vbuf", gpu::BufferUsage::Vertex, bytes);
   m_count = static_cast<std::uint32_t>(vertices.size());
 }
 

@@ -78,9 +78,9 @@ SpherePositions uv_sphere(std::uint32_t stacks, std::uint32_t slices) {
     for (std::uint32_t j = 0; j < slices; ++j) {
       const auto a = static_cast<std::uint16_t>(k * (slices + 1) + j);
       const auto b = static_cast<std::uint16_t>(a + slices + 1);
-      for (std::uint16_t i : {a, b, static_cast<std::uint16_t>(a + 1),
-                              static_cast<std::uint16_t>(a + 1), b,
-                              static_cast<std::uint16_t>(b + 1)})
+      for (std::uint16_t i :
+           {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+            static_cast<std::uint16_t>(b + 1)})
         out.indices.push_back(i);
     }
   return out;

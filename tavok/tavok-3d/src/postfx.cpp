@@ -50,7 +50,7 @@ PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format)
     : PostFx(device, format, PostFxConfig{}) {}
 
 PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format, const PostFxConfig& config)
-    : m_config(config), m_format(format) {
+    : m_config(config) {
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-postfx-tex-layout");
   m_uniform_layout = device.create_bind_group_layout(
       {"tavok-3d-postfx-uniform-layout",
@@ -64,8 +64,8 @@ PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format, const PostF
                             gpu::PipelineLayout& layout,
                             std::vector<const gpu::BindGroupLayout*> groups,
                             gpu::TextureFormat target) {
-    const gpu::ShaderModule module = device.create_shader_module(
-        {label, std::string(detail::kFullScreenVertexGlsl) + fragment});
+    const gpu::ShaderModule module =
+        device.create_shader_module({label, std::string(detail::kFullScreenVertexGlsl) + fragment});
     layout = device.create_pipeline_layout({label, std::move(groups)});
     gpu::RenderPipelineDescriptor pd;
     pd.label = label;
@@ -120,9 +120,8 @@ void PostFx::prepare(const gpu::Device& device, const gpu::Queue& queue, std::ui
         target("tavok-3d-postfx-scene-color", scene, gpu::TextureFormat::Rgba8Unorm, sampled);
     m_scene_depth = target("tavok-3d-postfx-scene-depth", scene, gpu::TextureFormat::Depth32Float,
                            gpu::TextureUsage::RenderAttachment);
-    m_scene_group = device.create_bind_group({"tavok-3d-postfx-scene-bg",
-                                              &m_tex_layout,
-                                              {{0, &m_scene_color->view}, {1, &m_sampler}}});
+    m_scene_group = device.create_bind_group(
+        {"tavok-3d-postfx-scene-bg", &m_tex_layout, {{0, &m_scene_color->view}, {1, &m_sampler}}});
     m_scene_size = scene;
   }
   const Size bloom = bloom_size(width, height);

@@ -111,9 +111,8 @@ PlanarReflection::PlanarReflection(const gpu::Device& device, gpu::TextureFormat
   m_pipeline = device.create_render_pipeline(pd);
   m_ubuf = device.create_buffer({"tavok-3d-refl-surface-uniform", kSurfaceUniformBytes,
                                  gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
-  m_uniform_group = device.create_bind_group({"tavok-3d-refl-surface-uniform-bg",
-                                              &m_uniform_layout,
-                                              {{0, gpu::BufferBinding{&m_ubuf}}}});
+  m_uniform_group = device.create_bind_group(
+      {"tavok-3d-refl-surface-uniform-bg", &m_uniform_layout, {{0, gpu::BufferBinding{&m_ubuf}}}});
 }
 
 void PlanarReflection::prepare(const gpu::Device& device, std::uint32_t width,
@@ -124,12 +123,20 @@ void PlanarReflection::prepare(const gpu::Device& device, std::uint32_t width,
     return;
   Targets t;
   t.color = device.create_texture(
-      {"tavok-3d-refl-color", {width, height, 1}, 1, 1, gpu::TextureDimension::D2,
+      {"tavok-3d-refl-color",
+       {width, height, 1},
+       1,
+       1,
+       gpu::TextureDimension::D2,
        gpu::TextureFormat::Rgba8Unorm,
        gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment});
   t.color_view = t.color.create_view();
-  t.depth = device.create_texture({"tavok-3d-refl-depth", {width, height, 1}, 1, 1,
-                                   gpu::TextureDimension::D2, gpu::TextureFormat::Depth32Float,
+  t.depth = device.create_texture({"tavok-3d-refl-depth",
+                                   {width, height, 1},
+                                   1,
+                                   1,
+                                   gpu::TextureDimension::D2,
+                                   gpu::TextureFormat::Depth32Float,
                                    gpu::TextureUsage::RenderAttachment});
   t.depth_view = t.depth.create_view();
   t.bind_group = device.create_bind_group(

@@ -100,18 +100,18 @@ Renderer3d::Renderer3d(const gpu::Device& device, gpu::TextureFormat format,
   pd.layout = &m_pipeline_layout;
   pd.vertex = {&module,
                "vs",
-               {gpu::VertexBufferLayout{mesh::kVertexStride,
-                                        gpu::VertexStepMode::Vertex,
-                                        {{gpu::VertexFormat::Float32x3, 0, 0},
-                                         {gpu::VertexFormat::Float32x3, 12, 1}}}}};
+               {gpu::VertexBufferLayout{
+                   mesh::kVertexStride,
+                   gpu::VertexStepMode::Vertex,
+                   {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x3, 12, 1}}}}};
   pd.depth_stencil =
       gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::Less};
   pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{format}}};
   m_pipeline = device.create_render_pipeline(pd);
-  m_ubuf = device.create_buffer({"tavok-3d-ubuf", kMeshUniformBytes,
-                                 gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
-  m_bind_group = device.create_bind_group(
-      {"tavok-3d-bg", &m_layout, {{0, gpu::BufferBinding{&m_ubuf}}}});
+  m_ubuf = device.create_buffer(
+      {"tavok-3d-ubuf", kMeshUniformBytes, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  m_bind_group =
+      device.create_bind_group({"tavok-3d-bg", &m_layout, {{0, gpu::BufferBinding{&m_ubuf}}}});
   set_geometry(device, vertices, indices);
 }
 
@@ -129,15 +129,15 @@ void Renderer3d::set_geometry(const gpu::Device& device, std::span<const mesh::V
   for (const mesh::Vertex3d& v : vertices)
     v.write_to(bytes);
   m_vbuf = create_buffer_init(device, "tavok-3d-vbuf", gpu::BufferUsage::Vertex, bytes);
-  m_ibuf = create_buffer_init(device, "tavok-3d-ibuf", gpu::BufferUsage::Index,
-                              std::as_bytes(indices));
+  m_ibuf =
+      create_buffer_init(device, "tavok-3d-ibuf", gpu::BufferUsage::Index, std::as_bytes(indices));
   m_index_count = static_cast<std::uint32_t>(indices.size());
 }
 
 void Renderer3d::upload(const gpu::Queue& queue, float aspect, const camera::Camera3d& camera) {
-  queue.write_buffer(m_ubuf, 0,
-                     pack_mesh_uniforms(camera::view_proj(camera, aspect), model, camera.eye,
-                                        ambient, lights));
+  queue.write_buffer(
+      m_ubuf, 0,
+      pack_mesh_uniforms(camera::view_proj(camera, aspect), model, camera.eye, ambient, lights));
 }
 
 void Renderer3d::draw(gpu::RenderPass& pass) const {
@@ -152,8 +152,7 @@ void Renderer3d::draw(gpu::RenderPass& pass) const {
 
 void Renderer3d::render(const gpu::Device& device, const gpu::Queue& queue,
                         gpu::CommandEncoder& encoder, const gpu::TextureView& target,
-                        std::uint32_t width, std::uint32_t height,
-                        const camera::Camera3d& camera) {
+                        std::uint32_t width, std::uint32_t height, const camera::Camera3d& camera) {
   if (width == 0 || height == 0)
     return;
   upload(queue, static_cast<float>(width) / static_cast<float>(height), camera);

@@ -8,12 +8,24 @@
 namespace tavok_3d::ser {
 namespace {
 
-Vec3 sub(Vec3 a, Vec3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 add(Vec3 a, Vec3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(Vec3 a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float length(Vec3 a) { return std::sqrt(dot(a, a)); }
-float mix(float a, float b, float t) { return a * (1.0f - t) + b * t; }
+Vec3 sub(Vec3 a, Vec3 b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 add(Vec3 a, Vec3 b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 scale(Vec3 a, float s) {
+  return {a[0] * s, a[1] * s, a[2] * s};
+}
+float dot(Vec3 a, Vec3 b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+float length(Vec3 a) {
+  return std::sqrt(dot(a, a));
+}
+float mix(float a, float b, float t) {
+  return a * (1.0f - t) + b * t;
+}
 
 // The segment distance shared by capsules and decal capsules: t along a–b and the distance.
 std::pair<float, float> segment(Vec3 p, Vec3 a, Vec3 b) {
@@ -84,12 +96,10 @@ float valor3(Vec3 p) {
   const Vec3 f{p[0] - static_cast<float>(ix), p[1] - static_cast<float>(iy),
                p[2] - static_cast<float>(iz)};
   const auto corner = [&](std::int32_t dx, std::int32_t dy, std::int32_t dz) {
-    const std::uint32_t h = corner_hash(static_cast<std::int32_t>(static_cast<std::uint32_t>(ix) +
-                                                                  static_cast<std::uint32_t>(dx)),
-                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(iy) +
-                                                                  static_cast<std::uint32_t>(dy)),
-                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(iz) +
-                                                                  static_cast<std::uint32_t>(dz)));
+    const std::uint32_t h = corner_hash(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(ix) + static_cast<std::uint32_t>(dx)),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(iy) + static_cast<std::uint32_t>(dy)),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(iz) + static_cast<std::uint32_t>(dz)));
     return static_cast<float>(h & 0xffffu) / 65535.0f;
   };
   const Vec3 u{f[0] * f[0] * (3.0f - 2.0f * f[0]), f[1] * f[1] * (3.0f - 2.0f * f[1]),
@@ -253,8 +263,8 @@ std::vector<std::byte> pack_sers(std::span<const SdfSer> sers) {
     const bool matter = s.materia != MateriaSer::Piel;
     const std::size_t h = 16 + 64 * i;
     put(h, {c[0], c[1], c[2], radius});
-    put(h + 16, {static_cast<float>(start), static_cast<float>(count), s.yaw,
-                 matter ? s.semilla : 0.0f});
+    put(h + 16,
+        {static_cast<float>(start), static_cast<float>(count), s.yaw, matter ? s.semilla : 0.0f});
     put(h + 32, {s.pos[0], s.pos[1], s.pos[2], matter ? s.grano : 0.0f});
     if (matter)
       put(h + 48, {static_cast<float>(s.materia), s.relieve > 0 && s.grano > 0 ? s.relieve : 0.0f,

@@ -44,8 +44,8 @@ void fs() {
 std::array<std::byte, kSkyUniformBytes> pack_sky(const SkyParams& p) {
   std::array<std::byte, kSkyUniformBytes> b{};
   detail::put_f32(b, 0,
-                  {p.yaw, p.pitch, p.fov_x, p.aspect, p.wraps, p.v_scale, p.pitch_scale,
-                   p.v_offset, p.spherical ? 1.0f : 0.0f, 0, 0, 0});
+                  {p.yaw, p.pitch, p.fov_x, p.aspect, p.wraps, p.v_scale, p.pitch_scale, p.v_offset,
+                   p.spherical ? 1.0f : 0.0f, 0, 0, 0});
   return b;
 }
 
@@ -62,8 +62,8 @@ SkyBackdrop::SkyBackdrop(const gpu::Device& device, gpu::TextureFormat format) {
   pd.label = "tavok-3d-sky-pipeline";
   pd.layout = &m_pipeline_layout;
   pd.vertex = {&module, "vs", {}};
-  pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, false,
-                                            gpu::CompareFunction::Always};
+  pd.depth_stencil =
+      gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, false, gpu::CompareFunction::Always};
   pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{format}}};
   m_pipeline = device.create_render_pipeline(pd);
   m_ubuf = device.create_buffer({"tavok-3d-sky-uniform", kSkyUniformBytes,
@@ -79,8 +79,7 @@ SkyBackdrop::SkyBackdrop(const gpu::Device& device, gpu::TextureFormat format) {
 
 std::expected<void, std::string> SkyBackdrop::set_texture(const gpu::Device& device,
                                                           const gpu::Queue& queue,
-                                                          std::uint32_t width,
-                                                          std::uint32_t height,
+                                                          std::uint32_t width, std::uint32_t height,
                                                           std::span<const std::uint8_t> rgba) {
   auto image = detail::make_sampled_image(device, queue, "tavok-3d-sky-tex", "tavok-3d-sky-tex-bg",
                                           m_tex_layout, m_sampler, width, height, rgba);

@@ -193,8 +193,7 @@ VoxelGrid VoxelGrid::demo_scene(Vec3u dims) {
     for (std::uint32_t z = 0; z < d; ++z)
       for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t l = ((x / 4 + z / 4) % 2 == 1) ? 95 : 70;
-        g.set(x, y, z,
-              {l, static_cast<std::uint8_t>(l + 8), static_cast<std::uint8_t>(l + 16)});
+        g.set(x, y, z, {l, static_cast<std::uint8_t>(l + 8), static_cast<std::uint8_t>(l + 16)});
       }
   // 2. Sphere coloured by position.
   const float radius = 0.3f * static_cast<float>(std::min({w, h, d}));

@@ -23,32 +23,42 @@ void put_matrix(std::array<std::byte, N>& block, std::size_t offset, const glm::
   std::memcpy(block.data() + offset, glm::value_ptr(m), 64);
 }
 
-float unit(std::uint8_t b) { return static_cast<float>(b) / 255.0f; }
+float unit(std::uint8_t b) {
+  return static_cast<float>(b) / 255.0f;
+}
 
-gpu::Extent3d extent(Vec3u v) { return {v[0], v[1], v[2]}; }
+gpu::Extent3d extent(Vec3u v) {
+  return {v[0], v[1], v[2]};
+}
 
 } // namespace
 
-std::array<std::byte, kFrameBlockBytes>
-pack_frame_block(const camera::Camera3d& cam, float aspect, const VoxelLook& look,
-                 const BrickSlots& slots, Vec3u dims, std::span<const PointLight> lights) {
+std::array<std::byte, kFrameBlockBytes> pack_frame_block(const camera::Camera3d& cam, float aspect,
+                                                         const VoxelLook& look,
+                                                         const BrickSlots& slots, Vec3u dims,
+                                                         std::span<const PointLight> lights) {
   std::array<std::byte, kFrameBlockBytes> b{};
   const glm::mat4 vp = camera::view_proj(cam, aspect);
   put_matrix(b, 0, glm::inverse(vp));
   put(b, 64, {cam.eye[0], cam.eye[1], cam.eye[2], 0});
-  put(b, 80, {static_cast<float>(dims[0]), static_cast<float>(dims[1]),
-              static_cast<float>(dims[2]), static_cast<float>(kBrick)});
+  put(b, 80,
+      {static_cast<float>(dims[0]), static_cast<float>(dims[1]), static_cast<float>(dims[2]),
+       static_cast<float>(kBrick)});
   const auto& s = look.sun_dir;
   const float len = std::max(std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]), 1e-6f);
   put(b, 96, {s[0] / len, s[1] / len, s[2] / len, std::max(look.god_rays, 0.0f)});
-  put(b, 112, {static_cast<float>(slots.cdim[0]), static_cast<float>(slots.cdim[1]),
-               static_cast<float>(slots.cdim[2]), std::max(look.roughness, 0.0f)});
-  put(b, 128, {static_cast<float>(slots.atlas[0]), static_cast<float>(slots.atlas[1]),
-               static_cast<float>(slots.atlas[2]), std::max(look.roughness_freq, 0.0f)});
-  put(b, 144, {unit(look.sky_zenith[0]), unit(look.sky_zenith[1]), unit(look.sky_zenith[2]),
-               std::max(look.fog_density, 0.0f)});
-  put(b, 160, {unit(look.sky_horizon[0]), unit(look.sky_horizon[1]), unit(look.sky_horizon[2]),
-               std::clamp(look.bevel, 0.0f, 1.0f)});
+  put(b, 112,
+      {static_cast<float>(slots.cdim[0]), static_cast<float>(slots.cdim[1]),
+       static_cast<float>(slots.cdim[2]), std::max(look.roughness, 0.0f)});
+  put(b, 128,
+      {static_cast<float>(slots.atlas[0]), static_cast<float>(slots.atlas[1]),
+       static_cast<float>(slots.atlas[2]), std::max(look.roughness_freq, 0.0f)});
+  put(b, 144,
+      {unit(look.sky_zenith[0]), unit(look.sky_zenith[1]), unit(look.sky_zenith[2]),
+       std::max(look.fog_density, 0.0f)});
+  put(b, 160,
+      {unit(look.sky_horizon[0]), unit(look.sky_horizon[1]), unit(look.sky_horizon[2]),
+       std::clamp(look.bevel, 0.0f, 1.0f)});
   put_matrix(b, 176, vp);
   Vec4 scroll{};
   for (int a = 0; a < 3; ++a) {
@@ -58,8 +68,9 @@ pack_frame_block(const camera::Camera3d& cam, float aspect, const VoxelLook& loo
   scroll[3] = look.debug_normals ? 1.0f : 0.0f;
   put(b, 240, scroll);
   const std::size_t count = std::min(lights.size(), kMaxLights);
-  put(b, 256, {static_cast<float>(count), look.shadows ? 1.0f : 0.0f,
-               look.silhouette ? 1.0f : 0.0f, std::clamp(look.ao, 0.0f, 1.0f)});
+  put(b, 256,
+      {static_cast<float>(count), look.shadows ? 1.0f : 0.0f, look.silhouette ? 1.0f : 0.0f,
+       std::clamp(look.ao, 0.0f, 1.0f)});
   for (std::size_t i = 0; i < kMaxLights; ++i) {
     const std::size_t o = 272 + 32 * i;
     if (i < count) {
@@ -71,8 +82,9 @@ pack_frame_block(const camera::Camera3d& cam, float aspect, const VoxelLook& loo
       put(b, o + 16, {0, 0, 0, 0});
     }
   }
-  put(b, 400, {std::clamp(look.night, 0.0f, 1.0f), std::clamp(look.stars, 0.0f, 1.0f),
-               std::max(look.moon_radius, 0.0f), 0});
+  put(b, 400,
+      {std::clamp(look.night, 0.0f, 1.0f), std::clamp(look.stars, 0.0f, 1.0f),
+       std::max(look.moon_radius, 0.0f), 0});
   return b;
 }
 
@@ -91,7 +103,7 @@ std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d>
 
 VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                              gpu::TextureFormat format, const voxel::VoxelGrid& grid)
-    : m_device(device), m_dims(grid.dims()) {
+    : m_device(device), m_dims(grid.dims()), m_format(format) {
   // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
   InitialBricks initial = layout_bricks(grid);
   m_slots = std::move(initial.slots);
@@ -99,8 +111,7 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   make_pools(device);
   m_indir = device.create_texture({"tavok-3d-voxel-indir", extent(m_slots.cdim), 1, 1,
                                    gpu::TextureDimension::D3, gpu::TextureFormat::R32Uint,
-                                   gpu::TextureUsage::CopyDst |
-                                       gpu::TextureUsage::TextureBinding});
+                                   gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   m_indir_view = m_indir.create_view();
   // The creature block is larger than the uniform blocks GL guarantees (16 KiB); devices that
   // offer less than it read it from a storage buffer instead.
@@ -110,17 +121,10 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   const auto uniform = gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst;
   m_ubuf = device.create_buffer({"tavok-3d-voxel-ubuf", kFrameBlockBytes, uniform});
   m_ubuf_ent = device.create_buffer({"tavok-3d-voxel-ubuf-ent", kEntityBlockBytes, uniform});
-  m_ubuf_ser = device.create_buffer(
-      {"tavok-3d-voxel-ubuf-ser", ser::kSerBlockBytes,
-       m_ser_binding == ser::SerBinding::Storage
-           ? gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst
-           : uniform});
-  // 5. Shader: the creature code, then the voxel program.
-  const std::string source = ser::glsl_ser(m_ser_binding) + "\n" +
-                             std::string(detail::kVoxelTraceGlsl) +
-                             std::string(detail::kVoxelShadingGlsl);
-  const gpu::ShaderModule module =
-      device.create_shader_module({"tavok-3d-voxel-shader", source});
+  m_ubuf_ser = device.create_buffer({"tavok-3d-voxel-ubuf-ser", ser::kSerBlockBytes,
+                                     m_ser_binding == ser::SerBinding::Storage
+                                         ? gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst
+                                         : uniform});
   // 6. Bindings, all read by the fragment stage.
   using gpu::BindGroupLayoutEntry;
   const auto frag = gpu::ShaderStage::Fragment;
@@ -132,7 +136,8 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
        {BindGroupLayoutEntry{0, frag, texture3d(gpu::TextureSampleType::UnfilterableFloat)},
         BindGroupLayoutEntry{1, frag, texture3d(gpu::TextureSampleType::Uint)},
         BindGroupLayoutEntry{2, frag, gpu::BufferBindingLayout{}},
-        BindGroupLayoutEntry{3, frag, gpu::BufferBindingLayout{}},
+        // The vertex stage bounds the entities once per frame.
+        BindGroupLayoutEntry{3, frag | gpu::ShaderStage::Vertex, gpu::BufferBindingLayout{}},
         BindGroupLayoutEntry{4, frag, texture3d(gpu::TextureSampleType::Uint)},
         BindGroupLayoutEntry{5, frag,
                              gpu::BufferBindingLayout{m_ser_binding == ser::SerBinding::Storage
@@ -140,6 +145,66 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                                                           : gpu::BufferBindingType::Uniform}}}});
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-voxel-pl", {&m_layout}});
   make_bind_group(device);
+  // 8.-10. The occupied bricks, then the whole indirection.
+  for (const BrickWrite& w : initial.writes)
+    write_brick(queue, grid, w);
+  upload_indirection_full(queue);
+  // 5. and 7. The program for the features in use now.
+  m_features = features_in_use();
+  pipeline_for(m_features);
+}
+
+namespace {
+
+enum Feature : std::uint32_t {
+  kSmooth = 1,
+  kSilhouette = 2,
+  kSers = 4,
+  kLights = 8,
+  kGodRays = 16,
+  kNight = 32,
+  kDetail = 64,
+  kBump = 128,
+};
+
+} // namespace
+
+std::uint32_t VoxelRenderer::features_in_use() const {
+  std::uint32_t f = 0;
+  if (look.bevel > 0)
+    f |= kSmooth | (look.silhouette ? std::uint32_t{kSilhouette} : 0u);
+  if (ser::packed_count(sers) > 0)
+    f |= kSers;
+  if (!lights.empty())
+    f |= kLights;
+  if (look.god_rays > 0 && look.fog_density > 0)
+    f |= kGodRays;
+  if (look.night > 0)
+    f |= kNight;
+  if (m_has_detail)
+    f |= kDetail | kBump;
+  if (look.roughness > 0)
+    f |= kBump;
+  return f;
+}
+
+const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
+  if (const auto found = m_pipelines.find(features); found != m_pipelines.end())
+    return found->second;
+  std::string defines;
+  const std::pair<Feature, const char*> names[] = {
+      {kSmooth, "VOX_SMOOTH"}, {kSilhouette, "VOX_SILHOUETTE"}, {kSers, "VOX_SERS"},
+      {kLights, "VOX_LIGHTS"}, {kGodRays, "VOX_GOD_RAYS"},      {kNight, "VOX_NIGHT"},
+      {kDetail, "VOX_DETAIL"}, {kBump, "VOX_BUMP"}};
+  for (const auto& [bit, name] : names)
+    if (features & bit)
+      defines += std::string("#define ") + name + "\n";
+  // 5. The creature code, then the voxel program.
+  const std::string source = defines + ser::glsl_ser(m_ser_binding) + "\n" +
+                             std::string(detail::kVoxelTraceGlsl) +
+                             std::string(detail::kVoxelShadingGlsl);
+  const gpu::ShaderModule module =
+      m_device.create_shader_module({"tavok-3d-voxel-shader", source});
   // 7. One full-screen triangle writing colour and depth.
   gpu::RenderPipelineDescriptor pd;
   pd.label = "tavok-3d-voxel-pipeline";
@@ -147,22 +212,18 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   pd.vertex = {&module, "vs", {}};
   pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true,
                                             gpu::CompareFunction::LessEqual};
-  pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{format}}};
-  m_pipeline = device.create_render_pipeline(pd);
-  // 8.-10. The occupied bricks, then the whole indirection.
-  for (const BrickWrite& w : initial.writes)
-    write_brick(queue, grid, w);
-  upload_indirection_full(queue);
+  pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{m_format}}};
+  return m_pipelines.emplace(features, m_device.create_render_pipeline(pd)).first->second;
 }
 
 void VoxelRenderer::make_pools(const gpu::Device& device) {
   const Vec3u texels{m_slots.atlas[0] * kBrick, m_slots.atlas[1] * kBrick,
                      m_slots.atlas[2] * kBrick};
-  const auto usage = gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst |
-                     gpu::TextureUsage::TextureBinding;
-  m_pool = device.create_texture({"tavok-3d-voxel-pool", extent(texels), 1, 1,
-                                  gpu::TextureDimension::D3, gpu::TextureFormat::Rgba8Unorm,
-                                  usage});
+  const auto usage =
+      gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding;
+  m_pool =
+      device.create_texture({"tavok-3d-voxel-pool", extent(texels), 1, 1, gpu::TextureDimension::D3,
+                             gpu::TextureFormat::Rgba8Unorm, usage});
   m_dpool = device.create_texture({"tavok-3d-voxel-dpool", extent(texels), 1, 1,
                                    gpu::TextureDimension::D3, gpu::TextureFormat::Rg8Uint, usage});
   m_pool_view = m_pool.create_view();
@@ -170,15 +231,14 @@ void VoxelRenderer::make_pools(const gpu::Device& device) {
 }
 
 void VoxelRenderer::make_bind_group(const gpu::Device& device) {
-  m_bind_group = device.create_bind_group(
-      {"tavok-3d-voxel-bg",
-       &m_layout,
-       {{0, &m_pool_view},
-        {1, &m_indir_view},
-        {2, gpu::BufferBinding{&m_ubuf}},
-        {3, gpu::BufferBinding{&m_ubuf_ent}},
-        {4, &m_dpool_view},
-        {5, gpu::BufferBinding{&m_ubuf_ser}}}});
+  m_bind_group = device.create_bind_group({"tavok-3d-voxel-bg",
+                                           &m_layout,
+                                           {{0, &m_pool_view},
+                                            {1, &m_indir_view},
+                                            {2, gpu::BufferBinding{&m_ubuf}},
+                                            {3, gpu::BufferBinding{&m_ubuf_ent}},
+                                            {4, &m_dpool_view},
+                                            {5, gpu::BufferBinding{&m_ubuf_ser}}}});
 }
 
 void VoxelRenderer::grow(std::uint32_t slices) {
@@ -199,10 +259,12 @@ void VoxelRenderer::grow(std::uint32_t slices) {
 }
 
 std::uint32_t VoxelRenderer::write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
-                                         const BrickWrite& w) const {
+                                         const BrickWrite& w) {
   const Vec3u o = slot_origin(w.slot, m_slots.atlas);
   const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
   const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+  m_has_detail = m_has_detail || std::any_of(detail.begin(), detail.end(),
+                                             [](std::uint8_t b) { return b != 0; });
   const gpu::Extent3d size{kBrick, kBrick, kBrick};
   queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(rgba)),
                       {0, kBrick * 4, kBrick}, size);
@@ -242,9 +304,10 @@ std::uint32_t VoxelRenderer::sync(const gpu::Queue& queue, voxel::VoxelGrid& gri
   for (std::uint32_t z = 0; z < n[2]; ++z)
     for (std::uint32_t y = 0; y < n[1]; ++y)
       for (std::uint32_t x = 0; x < n[0]; ++x)
-        cells.push_back(m_slots.indir[lo[0] + x + std::size_t{m_slots.cdim[0]} *
-                                                     (lo[1] + y + std::size_t{m_slots.cdim[1]} *
-                                                                      (lo[2] + z))]);
+        cells.push_back(
+            m_slots.indir[lo[0] + x +
+                          std::size_t{m_slots.cdim[0]} *
+                              (lo[1] + y + std::size_t{m_slots.cdim[1]} * (lo[2] + z))]);
   queue.write_texture({&m_indir, 0, {lo[0], lo[1], lo[2]}}, std::as_bytes(std::span(cells)),
                       {0, 4 * n[0], n[1]}, extent(n));
   return bytes + static_cast<std::uint32_t>(cells.size() * 4);
@@ -256,6 +319,8 @@ void VoxelRenderer::upload(const gpu::Queue& queue, float aspect, const camera::
   const auto ents = pack_entities(entities);
   queue.write_buffer(m_ubuf_ent, 0, ents);
   queue.write_buffer(m_ubuf_ser, 0, ser::pack_sers(sers));
+  m_features = features_in_use();
+  pipeline_for(m_features);
 }
 
 void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
@@ -277,7 +342,7 @@ void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
 }
 
 void VoxelRenderer::draw(gpu::RenderPass& pass) const {
-  pass.set_pipeline(m_pipeline);
+  pass.set_pipeline(m_pipelines.at(m_features));
   pass.set_bind_group(0, m_bind_group);
   pass.draw(3, 1);
 }

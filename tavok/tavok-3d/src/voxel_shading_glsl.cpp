@@ -4,7 +4,6 @@ namespace tavok_3d::detail {
 
 const std::string_view kVoxelShadingGlsl = R"GLSL(
 #ifdef GPU_STAGE_FRAGMENT
-layout(location = 0) in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 
 const int SOFT_TAPS = 16;
@@ -79,6 +78,7 @@ vec3 sky_color(vec3 rd) {
   float s = max(dot(rd, sun), 0.0);
   c += (vec3(1.0, 0.96, 0.84) * pow(s, 260.0) * 1.6 + vec3(1.0, 0.90, 0.72) * pow(s, 9.0) * 0.16) *
        (1.0 - night);
+#ifdef VOX_NIGHT
   float r = u.noche.z;
   if (night > 0.0 && r > 0.0) {
     float a = acos(clamp(dot(rd, sun), -1.0, 1.0));
@@ -87,10 +87,14 @@ vec3 sky_color(vec3 rd) {
     c += vec3(0.55, 0.65, 0.9) * halo * night;
     c = mix(c, vec3(0.97, 0.95, 0.86), disc * night);
   }
+#endif
   return c;
 }
 
 vec3 estrellas(vec3 rd) {
+#ifndef VOX_NIGHT
+  return vec3(0.0);
+#endif
   float night = u.noche.x, density = u.noche.y, r = u.noche.z;
   if (night <= 0.0 || density <= 0.0 || rd.y <= 0.0) return vec3(0.0);
   vec3 q = rd * 170.0;
@@ -141,7 +145,11 @@ bool shadow_blocked(vec3 o, vec3 dir, float max_t, int mode, vec3 light) {
     if (trace_entities(o, dir, max_t).hit) return true;
     if (mode == RAY_SOLIDS) return false;
   }
+#ifdef VOX_SERS
   return ser_shadow_salvo(o, dir, max_t, light);
+#else
+  return false;
+#endif
 }
 
 // kind: 0 voxel, 1 entity, 2 creature. material: the creature's (materia, relieve, grieta,
@@ -150,13 +158,21 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
            vec4 material, float cav) {
   vec3 sun = u.sun_dir.xyz, zenith = u.sky_zenith.rgb;
   float night = u.noche.x;
+#ifdef VOX_SERS
   bool any_sers = seru.count.x > 0.5;
+#else
+  const bool any_sers = false;
+#endif
 
   // 1. and 7. Shadow rays: index −1 is the sun, then each point light with one ray to its
   // centre or SOFT_TAPS rays to a disc facing it, and a last creature ray to its centre.
   float shadow = 1.0;
   vec3 point_light = vec3(0.0);
+#ifdef VOX_LIGHTS
   int count = int(u.n_lights.x);
+#else
+  const int count = 0;
+#endif
   for (int li = -1; li < count; ++li) {
     vec3 o, dir, lpos = vec3(1e18), lcol = vec3(0.0);
     float d = 1e30, area = 0.0, weight = 1.0;
@@ -264,14 +280,24 @@ void fs() {
   vec3 ro = u.cam_eye.xyz + u.grid_dim.xyz * 0.5;
   float fog = u.sky_zenith.w;
 
+#ifdef VOX_SMOOTH
   Hit vh = u.sky_horizon.w > 0.0 ? trace_smooth(ro, rd) : trace(ro, rd, false);
+#else
+  Hit vh = trace(ro, rd, false);
+#endif
   EntHit eh = trace_entities(ro, rd, vh.hit ? vh.t : 1e30);
   SerHit sh = SerHit(false, 0.0, -1, vec3(0));
+#ifdef VOX_SERS
   if (seru.count.x > 0.5) sh = trace_sers(ro, rd, eh.hit ? eh.t : (vh.hit ? vh.t : 1e30));
+#endif
 
   bool missed = !sh.hit && !eh.hit && !vh.hit;
   if (missed && fog <= 0.0 && u.noche.x <= 0.0) discard;
+#ifdef VOX_GOD_RAYS
   float glow = god_rays(ro, rd, sh.hit ? sh.t : (eh.hit ? eh.t : vh.t));
+#else
+  const float glow = 0.0;
+#endif
   if (missed) {
     o_color = vec4(sky_color(rd) + estrellas(rd) + luz_haces() * glow, 1.0);
     gl_FragDepth = 1.0;
@@ -283,6 +309,7 @@ void fs() {
   vec3 n, albedo;
   float lustre = 1.0, ao = 1.0, cav = 1.0;
   vec4 material = vec4(0.0);
+#ifdef VOX_SERS
   if (sh.hit) {
     kind = 2;
     t = sh.t;
@@ -294,7 +321,9 @@ void fs() {
     float grain = seru.hdrs[i].pos.w;
     if (material.x > 0.5 && grain > 0.0)
       albedo *= 0.86 + 0.14 * ser_valor3(lp * (0.5 / grain) + (seru.hdrs[i].rango.w + 31.0));
-  } else if (eh.hit) {
+  } else
+#endif
+  if (eh.hit) {
     kind = 1;
     t = eh.t;
     n = eh.n;
@@ -308,11 +337,13 @@ void fs() {
     lustre = tx.a;
     vec3 p0 = ro + rd * t;
     ao = compute_ao(vh.vox, n, p0);
+#ifdef VOX_BUMP
     vec3 dt = pv_detail(vh.vox);
     float amp = dt.x > 0.5 ? dt.y : u.cdim.w;
     float matte = clamp((tx.a - 0.62) / 0.38, 0.0, 1.0);
     if (amp > 0.0 && matte > 0.0)
       n = perturb_normal(n, p0, max(u.atlas.w, 0.001), amp * matte);
+#endif
   }
   vec3 p = ro + rd * t;
   vec3 col = shade(kind, p, n, rd, t, albedo, lustre, ao, material, cav);

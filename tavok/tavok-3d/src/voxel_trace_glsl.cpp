@@ -3,16 +3,36 @@
 namespace tavok_3d::detail {
 
 const std::string_view kVoxelTraceGlsl = R"GLSL(
+struct Entity { vec4 pos; vec4 half_ext; vec4 color; };
+layout(std140, binding = 3) uniform EntU {
+  vec4 count;
+  Entity ents[64];
+} ent;
+
 #ifdef GPU_STAGE_VERTEX
 layout(location = 0) out vec2 v_ndc;
+// The box around every entity, so that rays that miss it skip the entity loop.
+layout(location = 1) flat out vec3 v_ent_lo;
+layout(location = 2) flat out vec3 v_ent_hi;
 void vs() {
   vec2 c = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   gl_Position = vec4(c, 0.0, 1.0);
   v_ndc = c;
+  vec3 lo = vec3(1e30), hi = vec3(-1e30);
+  int n = int(ent.count.x);
+  for (int i = 0; i < n; ++i) {
+    lo = min(lo, ent.ents[i].pos.xyz - ent.ents[i].half_ext.xyz);
+    hi = max(hi, ent.ents[i].pos.xyz + ent.ents[i].half_ext.xyz);
+  }
+  v_ent_lo = lo;
+  v_ent_hi = hi;
 }
 #endif
 
 #ifdef GPU_STAGE_FRAGMENT
+layout(location = 0) in vec2 v_ndc;
+layout(location = 1) flat in vec3 v_ent_lo;
+layout(location = 2) flat in vec3 v_ent_hi;
 layout(std140, binding = 2) uniform U {
   mat4 inv_vp;      // clip to world
   vec4 cam_eye;     // xyz eye (world)
@@ -29,11 +49,6 @@ layout(std140, binding = 2) uniform U {
   vec4 noche;       // night, stars, moon radius
 } u;
 
-struct Entity { vec4 pos; vec4 half_ext; vec4 color; };
-layout(std140, binding = 3) uniform EntU {
-  vec4 count;
-  Entity ents[64];
-} ent;
 
 
 layout(binding = 0) uniform sampler3D pool;
@@ -86,6 +101,9 @@ uvec2 detail_raw(ivec3 v) {
 
 // (has detail, roughness 0..1.5, bevel 0..1).
 vec3 pv_detail(ivec3 v) {
+#ifndef VOX_DETAIL
+  return vec3(0.0); // no brick carries authored detail
+#endif
   uvec2 r = detail_raw(v);
   if (r.x == 0u && r.y == 0u) return vec3(0.0);
   return vec3(1.0, max((float(r.x) - 1.0) / 254.0 * 1.5, 0.0),
@@ -184,11 +202,13 @@ float smooth_field(vec3 p) {
     float w = w3.x * w3.y * w3.z;
     float occ = solid(i + o);
     tri += occ * w;
+#ifdef VOX_SILHOUETTE
     if (u.n_lights.z > 0.5 && occ > 0.5) {
       vec3 dt = pv_detail(i + o);
       s_sum += w * (dt.x > 0.5 ? dt.z : 1.0);
       s_w += w;
     }
+#endif
   }
   if (u.n_lights.z <= 0.5) return tri;
   float s = s_w > 0.0 ? s_sum / s_w : 1.0;
@@ -299,7 +319,13 @@ struct EntHit { bool hit; float t; vec3 n; vec3 color; };
 EntHit trace_entities(vec3 ro, vec3 rd, float max_t) {
   EntHit r = EntHit(false, max_t, vec3(0, 1, 0), vec3(0));
   vec3 inv = 1.0 / safe_dir(rd);
-  int n = int(ent.count.x);
+  // Rays that miss the box around all entities (or meet it only past max_t) run no
+  // iterations: a software rasteriser stops a loop once no pixel of a group needs it.
+  vec3 b0 = (v_ent_lo - ro) * inv, b1 = (v_ent_hi - ro) * inv;
+  vec3 bmin = min(b0, b1), bmax = max(b0, b1);
+  float bn = max(max(bmin.x, bmin.y), bmin.z), bf = min(min(bmax.x, bmax.y), bmax.z);
+  bool near_any = bn <= bf && bf > 0.001 && bn < max_t;
+  int n = near_any ? int(ent.count.x) : 0;
   for (int i = 0; i < n; ++i) {
     // The y slab alone rejects most boxes (rays to the sky, boxes behind); it is exact: a
     // hit needs the y interval to overlap (0.001, best).

@@ -28,9 +28,9 @@ TEST(BrickSlots, AtlasSizeForOccupiedBricks) {
     std::uint64_t occupied;
     Vec3u atlas;
   } cases[] = {
-      {0, {4, 4, 4}},    // cap 64
-      {1, {5, 5, 3}},    // cap 65
-      {100, {6, 6, 6}},  // cap 214
+      {0, {4, 4, 4}},       // cap 64
+      {1, {5, 5, 3}},       // cap 65
+      {100, {6, 6, 6}},     // cap 214
       {5400, {21, 21, 19}}, // every brick of a 240 × 48 × 240 grid: cap 8164
   };
   for (const Case& c : cases)
@@ -41,7 +41,8 @@ TEST(BrickSlots, SlotOrigins) {
   struct Case {
     std::uint32_t slot;
     Vec3u origin;
-  } cases[] = {{0, {0, 0, 0}}, {3, {24, 0, 0}}, {4, {0, 8, 0}}, {17, {8, 0, 8}}, {63, {24, 24, 24}}};
+  } cases[] = {
+      {0, {0, 0, 0}}, {3, {24, 0, 0}}, {4, {0, 8, 0}}, {17, {8, 0, 8}}, {63, {24, 24, 24}}};
   for (const Case& c : cases)
     EXPECT_EQ(slot_origin(c.slot, {4, 4, 4}), c.origin) << c.slot;
 }

@@ -20,8 +20,10 @@ TEST(Camera, OrbitAndFlyPlaceTheEye) {
   } cases[] = {
       {"orbit front", Camera3d::orbit({0, 0, 0}, 0, 0, 10), {0, 0, 10}, {0, 0, 0}},
       {"orbit quarter turn", Camera3d::orbit({1, 2, 3}, 1.5707964f, 0, 2), {3, 2, 3}, {1, 2, 3}},
-      {"orbit pitch clamped", Camera3d::orbit({0, 0, 0}, 0, 2.0f, 1),
-       {0, 0.99995f, 0.0099998f}, {0, 0, 0}},
+      {"orbit pitch clamped",
+       Camera3d::orbit({0, 0, 0}, 0, 2.0f, 1),
+       {0, 0.99995f, 0.0099998f},
+       {0, 0, 0}},
       {"fly", Camera3d::fly({5, 6, 7}, 0, 0), {5, 6, 7}, {5, 6, 8}},
   };
   for (const Case& c : cases) {

@@ -38,18 +38,43 @@ TEST(FrameBlock, FieldsSitAtTheirOffsets) {
     std::size_t offset;
     float value;
   } cases[] = {
-      {64, 0}, {72, 10}, {76, 0},                      // cam_eye
-      {80, 240}, {84, 48}, {92, 8},                    // grid_dim / brick
-      {96, 0}, {100, 1}, {108, 0},                     // sun normalised / god rays ≥ 0
-      {112, 30}, {120, 30}, {124, 0.3f},               // cdim / roughness
-      {136, 5}, {140, 1.6f},                           // atlas / roughness frequency
-      {144, 70 / 255.0f}, {156, 0.004f},               // zenith / fog
-      {168, 230 / 255.0f}, {172, 1},                   // horizon / bevel clamped
-      {240, 29}, {244, 1}, {248, 2}, {252, 1},         // scroll mod cdim / debug normals
-      {256, 1}, {260, 0}, {264, 0}, {268, 1},          // lights, shadows, silhouette, AO
-      {272, 1}, {284, 7}, {288, 4}, {300, 0},          // light 0
-      {304, 0}, {316, 1}, {332, 0},                    // light 1: range 1, no colour
-      {400, 0.5f}, {404, 1}, {408, 0}, {412, 0},       // night, stars, moon
+      {64, 0},
+      {72, 10},
+      {76, 0}, // cam_eye
+      {80, 240},
+      {84, 48},
+      {92, 8}, // grid_dim / brick
+      {96, 0},
+      {100, 1},
+      {108, 0}, // sun normalised / god rays ≥ 0
+      {112, 30},
+      {120, 30},
+      {124, 0.3f}, // cdim / roughness
+      {136, 5},
+      {140, 1.6f}, // atlas / roughness frequency
+      {144, 70 / 255.0f},
+      {156, 0.004f}, // zenith / fog
+      {168, 230 / 255.0f},
+      {172, 1}, // horizon / bevel clamped
+      {240, 29},
+      {244, 1},
+      {248, 2},
+      {252, 1}, // scroll mod cdim / debug normals
+      {256, 1},
+      {260, 0},
+      {264, 0},
+      {268, 1}, // lights, shadows, silhouette, AO
+      {272, 1},
+      {284, 7},
+      {288, 4},
+      {300, 0}, // light 0
+      {304, 0},
+      {316, 1},
+      {332, 0}, // light 1: range 1, no colour
+      {400, 0.5f},
+      {404, 1},
+      {408, 0},
+      {412, 0}, // night, stars, moon
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(at(b, c.offset), c.value) << c.offset;

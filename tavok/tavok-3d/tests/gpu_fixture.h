@@ -47,10 +47,15 @@ struct Target {
 inline Target make_target(const gpu::Device& device, std::uint32_t w, std::uint32_t h,
                           gpu::TextureFormat format = gpu::TextureFormat::Rgba8Unorm) {
   Target t;
-  t.texture = device.create_texture(
-      {"test-target", {w, h, 1}, 1, 1, gpu::TextureDimension::D2, format,
-       gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc |
-           gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
+  t.texture =
+      device.create_texture({"test-target",
+                             {w, h, 1},
+                             1,
+                             1,
+                             gpu::TextureDimension::D2,
+                             format,
+                             gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc |
+                                 gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
   t.view = t.texture.create_view();
   return t;
 }
@@ -60,7 +65,8 @@ inline void clear_target(const gpu::Device& device, const gpu::Queue& queue, con
                          gpu::Color color) {
   auto encoder = device.create_command_encoder();
   gpu::RenderPassDescriptor rp;
-  rp.color_attachments.push_back({&t.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, color});
+  rp.color_attachments.push_back(
+      {&t.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, color});
   encoder.begin_render_pass(rp).end();
   queue.submit(encoder.finish());
 }

@@ -34,7 +34,11 @@ struct Frame {
 
   explicit Frame(Headless& gpu) : g(gpu), t(make_target(gpu.device, kSize, kSize)) {
     clear_target(g.device, g.queue, t, {1, 0, 1, 1});
-    depth = g.device.create_texture({"depth", {kSize, kSize, 1}, 1, 1, gpu::TextureDimension::D2,
+    depth = g.device.create_texture({"depth",
+                                     {kSize, kSize, 1},
+                                     1,
+                                     1,
+                                     gpu::TextureDimension::D2,
                                      gpu::TextureFormat::Depth32Float,
                                      gpu::TextureUsage::RenderAttachment});
     depth_view = depth.create_view();
@@ -44,9 +48,8 @@ struct Frame {
   gpu::RenderPass pass() {
     gpu::RenderPassDescriptor rp;
     rp.color_attachments.push_back({&t.view, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}});
-    rp.depth_stencil_attachment =
-        gpu::RenderPassDepthStencilAttachment{&depth_view, gpu::LoadOp::Clear,
-                                              gpu::StoreOp::Store, 1.0f, false};
+    rp.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{
+        &depth_view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
     return encoder.begin_render_pass(rp);
   }
   gpu::Image finish() {
@@ -111,10 +114,10 @@ TEST(KitRender, SceneDrawsVoxelsAndMeshesOverOneDepthBuffer) {
 
   // A viewport in the right half draws only there; one of width 0.5 draws nothing.
   Frame half(g);
-  scene.render_in(g.device, g.queue, half.encoder, half.t.view, kSize, kSize, {32, 0, 64, 64},
-                  cam, &voxels, meshes);
-  scene.render_in(g.device, g.queue, half.encoder, half.t.view, kSize, kSize, {0, 0, 0.5f, 64},
-                  cam, &voxels, meshes);
+  scene.render_in(g.device, g.queue, half.encoder, half.t.view, kSize, kSize, {32, 0, 64, 64}, cam,
+                  &voxels, meshes);
+  scene.render_in(g.device, g.queue, half.encoder, half.t.view, kSize, kSize, {0, 0, 0.5f, 64}, cam,
+                  &voxels, meshes);
   const auto image = half.finish();
   EXPECT_EQ(pixel(image, 10, 32), kMagentaPx);
   EXPECT_NE(pixel(image, 40, 32), kMagentaPx);
@@ -216,8 +219,8 @@ TEST(KitRender, SkyBackdropMappings) {
   EXPECT_EQ(pixel(empty.finish(), 32, 32), kMagentaPx);
 
   // Four columns: red, green, blue, white.
-  const std::vector<std::uint8_t> img = {255, 0, 0, 255, 0, 255, 0, 255,
-                                         0, 0, 255, 255, 255, 255, 255, 255};
+  const std::vector<std::uint8_t> img = {255, 0, 0,   255, 0,   255, 0,   255,
+                                         0,   0, 255, 255, 255, 255, 255, 255};
   ASSERT_TRUE(sky.set_texture(g.device, g.queue, 4, 1, img));
   const auto draw = [&](const sky::SkyParams& p) {
     sky.upload(g.queue, p);
@@ -229,7 +232,7 @@ TEST(KitRender, SkyBackdropMappings) {
     return f.finish();
   };
   sky::SkyParams cyl;
-  cyl.fov_x = 0.01f; // nearly one column across the view
+  cyl.fov_x = 0.01f;                         // nearly one column across the view
   cyl.yaw = 2 * 3.14159265f * (2.5f / 4.0f); // column angle at the centre: u = 0.625, blue
   EXPECT_TRUE(near(pixel(draw(cyl), 32, 32), {0, 0, 255, 255}, 4)) << pixel(draw(cyl), 32, 32);
   cyl.wraps = 2; // u = 0.25 at the centre: between red and green

@@ -47,9 +47,9 @@ TEST(MeshBuilders, CubeCubesAndSpheres) {
 
   std::vector<mesh::Vertex3d> v(3);
   std::vector<std::uint16_t> idx;
-  ASSERT_TRUE(mesh::push_cube(v, idx, glm::translate(glm::mat4(1.0f), {10, 0, 0}) *
-                                          glm::scale(glm::mat4(1.0f), {2, 2, 2}),
-                              {0.1f, 0.2f, 0.3f}));
+  ASSERT_TRUE(mesh::push_cube(
+      v, idx, glm::translate(glm::mat4(1.0f), {10, 0, 0}) * glm::scale(glm::mat4(1.0f), {2, 2, 2}),
+      {0.1f, 0.2f, 0.3f}));
   EXPECT_EQ(v.size(), 11u);
   EXPECT_EQ(v[3].position, (std::array<float, 3>{9, -1, -1}));
   EXPECT_EQ(v[9].color, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
@@ -81,8 +81,8 @@ TEST(MeshUniforms, LightsBeyondEightAreDropped) {
   EXPECT_EQ(at(b, 140), 8.0f);
   EXPECT_EQ(at(b, 160 + 16 * 7 + 12), 7.0f);
   EXPECT_EQ(at(b, 288 + 16 * 7 + 8), 6.0f);
-  const auto none = renderer::pack_mesh_uniforms(glm::mat4(1.0f), glm::mat4(1.0f), {0, 0, 0},
-                                                 {1, 1, 1}, {});
+  const auto none =
+      renderer::pack_mesh_uniforms(glm::mat4(1.0f), glm::mat4(1.0f), {0, 0, 0}, {1, 1, 1}, {});
   EXPECT_EQ(at(none, 140), 0.0f);
   EXPECT_EQ(at(none, 160 + 12), 1.0f); // unused: range 1, no colour
   EXPECT_EQ(at(none, 288), 0.0f);
@@ -113,8 +113,8 @@ TEST(CameraTrack, SamplesWithSmoothstepEasing) {
   EXPECT_EQ(jump.sample(1.0f).eye[0], 1.0f);
   EXPECT_EQ(jump.sample(1.0001f).eye[0], 2.0f);
   // Keys at 2, 0 and 1 behave as at 0, 1 and 2.
-  const cinema::CameraTrack shuffled({{2, {2, 0, 0}, {}, 1}, {0, {0, 0, 0}, {}, 1},
-                                      {1, {1, 0, 0}, {}, 1}});
+  const cinema::CameraTrack shuffled(
+      {{2, {2, 0, 0}, {}, 1}, {0, {0, 0, 0}, {}, 1}, {1, {1, 0, 0}, {}, 1}});
   EXPECT_NEAR(shuffled.sample(1.5f).eye[0], 1.5f, 1e-6f);
 }
 

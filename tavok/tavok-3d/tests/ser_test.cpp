@@ -49,8 +49,8 @@ TEST(Ser, PrimitiveDistances) {
 }
 
 TEST(Ser, SmoothMinimum) {
-  EXPECT_FLOAT_EQ(smin(1, 5, 0.5f), 1.0f);                // far apart: the plain minimum
-  EXPECT_FLOAT_EQ(smin(1, 1, 1), 1.0f - 0.25f);           // equal: dips by k / 4
+  EXPECT_FLOAT_EQ(smin(1, 5, 0.5f), 1.0f);                         // far apart: the plain minimum
+  EXPECT_FLOAT_EQ(smin(1, 1, 1), 1.0f - 0.25f);                    // equal: dips by k / 4
   EXPECT_FLOAT_EQ(smin(2, 2.00002f, 0), smin(2, 2.00002f, 1e-4f)); // k = 0 acts as 1e-4
 }
 
@@ -68,9 +68,9 @@ float corner(std::int32_t x, std::int32_t y, std::int32_t z) {
 TEST(Ser, ValueNoiseHitsTheCornerHashAtLatticePoints) {
   const std::array<std::int32_t, 3> points[] = {{0, 0, 0}, {3, -2, 5}, {-7, 11, -1}, {100, 0, -50}};
   for (const auto& p : points)
-    EXPECT_EQ(valor3({static_cast<float>(p[0]), static_cast<float>(p[1]),
-                      static_cast<float>(p[2])}),
-              corner(p[0], p[1], p[2]));
+    EXPECT_EQ(
+        valor3({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}),
+        corner(p[0], p[1], p[2]));
   for (float x = -3.0f; x < 3.0f; x += 0.37f) {
     const float v = valor3({x, x * 0.5f, 1.3f});
     EXPECT_GE(v, 0.0f);
@@ -182,7 +182,8 @@ TEST(Ser, PackingLimitsAndLayout) {
   mud.pos = {5, 6, 7};
   const auto b = pack_sers(std::vector<SdfSer>{mud});
   const auto [centre, radius] = mud.bound();
-  const float header[16] = {5, 6 + centre[1], 7, radius + 0.1f, 0, 2, 0, 7, 5, 6, 7, 0.5f, 1, 0.1f, 0, 0.4f};
+  const float header[16] = {5, 6 + centre[1], 7, radius + 0.1f, 0, 2,   0, 7, 5, 6,
+                            7, 0.5f,          1, 0.1f,          0, 0.4f};
   for (int i = 0; i < 16; ++i)
     EXPECT_FLOAT_EQ(read_float(b, 16 + 4 * i), header[i]) << i;
   const std::size_t prims = 16 + 64 * 40;

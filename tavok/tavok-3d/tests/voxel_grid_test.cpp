@@ -25,8 +25,11 @@ TEST(VoxelGrid, DetailEncodingAndBrush) {
   struct Case {
     float roughness, bevel;
     Detail bytes;
-  } cases[] = {{1.5f, 1.0f, {255, 255}}, {0.0f, 0.0f, {1, 1}},  {-3.0f, -1.0f, {1, 1}},
-               {0.75f, 0.5f, {128, 128}}, {9.0f, 2.0f, {255, 255}}};
+  } cases[] = {{1.5f, 1.0f, {255, 255}},
+               {0.0f, 0.0f, {1, 1}},
+               {-3.0f, -1.0f, {1, 1}},
+               {0.75f, 0.5f, {128, 128}},
+               {9.0f, 2.0f, {255, 255}}};
   for (const Case& c : cases)
     EXPECT_EQ(encode_detail(c.roughness, c.bevel), c.bytes) << c.roughness << " " << c.bevel;
 

@@ -24,8 +24,7 @@ const Rgba kMagentaPx{255, 0, 255, 255};
 const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
 const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
 
-gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam,
-                 std::uint32_t height = kSize) {
+gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam, std::uint32_t height = kSize) {
   const Target t = make_target(g.device, kSize, kSize);
   clear_target(g.device, g.queue, t, kMagenta);
   auto encoder = g.device.create_command_encoder();
@@ -42,7 +41,9 @@ int count_px(const gpu::Image& image, const Rgba& colour) {
   return n;
 }
 
-int luminance(const Rgba& c) { return (c[0] + c[1] + c[2]) / 3; }
+int luminance(const Rgba& c) {
+  return (c[0] + c[1] + c[2]) / 3;
+}
 
 VoxelGrid floor_grid(Vec3u dims) {
   VoxelGrid g(dims);
@@ -79,10 +80,10 @@ TEST(VoxelRender, DemoSceneWithoutFogKeepsTheBackgroundAndWithFogPaintsTheSky) {
   const glm::vec3 sun = glm::normalize(glm::vec3(0.42679f, 0.85358f, 0.29875f));
   const float t = std::pow(std::clamp(rd.y * 0.5f + 0.5f, 0.0f, 1.0f), 0.55f);
   const float s = std::max(glm::dot(rd, sun), 0.0f);
-  const glm::vec3 sky = glm::mix(glm::vec3(188, 208, 230) / 255.0f,
-                                 glm::vec3(70, 120, 200) / 255.0f, t) +
-                        glm::vec3(1.0f, 0.96f, 0.84f) * std::pow(s, 260.0f) * 1.6f +
-                        glm::vec3(1.0f, 0.90f, 0.72f) * std::pow(s, 9.0f) * 0.16f;
+  const glm::vec3 sky =
+      glm::mix(glm::vec3(188, 208, 230) / 255.0f, glm::vec3(70, 120, 200) / 255.0f, t) +
+      glm::vec3(1.0f, 0.96f, 0.84f) * std::pow(s, 260.0f) * 1.6f +
+      glm::vec3(1.0f, 0.90f, 0.72f) * std::pow(s, 9.0f) * 0.16f;
   const Rgba expected{static_cast<int>(std::min(sky.r, 1.0f) * 255 + 0.5f),
                       static_cast<int>(std::min(sky.g, 1.0f) * 255 + 0.5f),
                       static_cast<int>(std::min(sky.b, 1.0f) * 255 + 0.5f), 255};

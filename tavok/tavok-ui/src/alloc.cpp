@@ -47,11 +47,19 @@ void* crudo(std::size_t size, std::size_t alignment) {
 
 } // namespace
 
-std::uint64_t hilo_asignaciones() { return t_hilo.vivo ? t_hilo.asignaciones : 0; }
-std::uint64_t hilo_liberaciones() { return t_hilo.vivo ? t_hilo.liberaciones : 0; }
-std::uint64_t hilo_bytes() { return t_hilo.vivo ? t_hilo.bytes : 0; }
+std::uint64_t hilo_asignaciones() {
+  return t_hilo.vivo ? t_hilo.asignaciones : 0;
+}
+std::uint64_t hilo_liberaciones() {
+  return t_hilo.vivo ? t_hilo.liberaciones : 0;
+}
+std::uint64_t hilo_bytes() {
+  return t_hilo.vivo ? t_hilo.bytes : 0;
+}
 
-Lectura leer() { return {ASIGNACIONES.load(), BYTES.load()}; }
+Lectura leer() {
+  return {ASIGNACIONES.load(), BYTES.load()};
+}
 
 void* ContadorAlloc::allocate(std::size_t size, std::size_t alignment) {
   contar_asignacion(size);
@@ -87,9 +95,13 @@ void ContadorAlloc::deallocate(void* ptr, std::size_t) {
 }
 
 #ifdef TAVOK_UI_PERF_ALLOC
-bool instalado() { return true; }
+bool instalado() {
+  return true;
+}
 #else
-bool instalado() { return false; }
+bool instalado() {
+  return false;
+}
 #endif
 
 } // namespace tavok_ui::alloc
@@ -103,18 +115,30 @@ void* nuevo(std::size_t n, std::size_t a) {
   throw std::bad_alloc();
 }
 } // namespace
-void* operator new(std::size_t n) { return nuevo(n, alignof(std::max_align_t)); }
-void* operator new[](std::size_t n) { return nuevo(n, alignof(std::max_align_t)); }
-void* operator new(std::size_t n, std::align_val_t a) { return nuevo(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return nuevo(n, std::size_t(a)); }
+void* operator new(std::size_t n) {
+  return nuevo(n, alignof(std::max_align_t));
+}
+void* operator new[](std::size_t n) {
+  return nuevo(n, alignof(std::max_align_t));
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return nuevo(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return nuevo(n, std::size_t(a));
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   return tavok_ui::alloc::ContadorAlloc::allocate(n, alignof(std::max_align_t));
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
   return tavok_ui::alloc::ContadorAlloc::allocate(n, alignof(std::max_align_t));
 }
-void operator delete(void* p) noexcept { tavok_ui::alloc::ContadorAlloc::deallocate(p, 0); }
-void operator delete[](void* p) noexcept { tavok_ui::alloc::ContadorAlloc::deallocate(p, 0); }
+void operator delete(void* p) noexcept {
+  tavok_ui::alloc::ContadorAlloc::deallocate(p, 0);
+}
+void operator delete[](void* p) noexcept {
+  tavok_ui::alloc::ContadorAlloc::deallocate(p, 0);
+}
 void operator delete(void* p, std::size_t) noexcept {
   tavok_ui::alloc::ContadorAlloc::deallocate(p, 0);
 }

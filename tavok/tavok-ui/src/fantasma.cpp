@@ -24,7 +24,9 @@ const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga) {
   return carga.payload_text;
 }
 
-std::uint64_t cuenta(const tavok_compositor::CargaArrastre& carga) { return carga.paths.size(); }
+std::uint64_t cuenta(const tavok_compositor::CargaArrastre& carga) {
+  return carga.paths.size();
+}
 
 float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
   float w = tavok_text::text_width(etiqueta(carga), 12);
@@ -43,16 +45,14 @@ Caja caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
 
 tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Caja& c) {
   std::vector<V> hijos;
-  hijos.push_back(V{}
-                      .text_aligned(etiqueta(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
+  hijos.push_back(V{}.text_aligned(etiqueta(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
                       .text_weight(400)
                       .text_line_height(1.2f)
                       .text_no_wrap()
                       .flex_shrink(1)
                       .min_width(pt(0)));
   if (const auto n = cuenta(carga); n >= 2)
-    hijos.push_back(V{}
-                        .text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
+    hijos.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
                         .text_weight(400)
                         .text_line_height(1.2f)
                         .fill(Color::rgba8(86, 148, 246, 255))
@@ -63,8 +63,7 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
                         .padding(5, 0)
                         .flex_shrink(0));
   std::vector<V> raiz;
-  raiz.push_back(V{}
-                     .absolute(pt(c.x), pt(c.y))
+  raiz.push_back(V{}.absolute(pt(c.x), pt(c.y))
                      .size(pt(c.width), pt(c.height))
                      .row()
                      .align_items(AlignItems::Center)
@@ -78,8 +77,8 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
   return V{}.size(pct(100), pct(100)).children(std::move(raiz)).into_node();
 }
 
-void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga,
-            float px, float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
+void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga, float px,
+            float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   const Caja c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree arbol;

@@ -32,15 +32,17 @@ public:
   std::pair<std::uint32_t, std::uint32_t> tam{kAncho, kAlto};
   std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
                                                                double) override {
-    tavok_hal::Window w(SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-                        SDL_DestroyWindow);
+    tavok_hal::Window w(
+        SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
     ventana = w;
     return eventloop::Ventana{siguiente++, w};
   }
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override { return tam; }
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+    return tam;
+  }
   tavok_hal::Window ventana;
 };
 
@@ -109,11 +111,12 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   EXPECT_EQ(pruebas::rasterizados(g()), 1u);
   EXPECT_EQ(runtime.state->last_gpu_work, false);
 
-  // No message: the kept raster is presented again.
+  // No message: the kept raster is presented again, twice.
   const auto retenidos = eventloop::perf::RETENIDOS.load();
   redibujar();
+  redibujar();
   EXPECT_EQ(g_vistas, 1);
-  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 2);
   EXPECT_EQ(pruebas::rasterizados(g()), 1u);
   color(cuadro(), 20, 20, {255, 0, 0});
 
@@ -134,6 +137,69 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   img = cuadro();
   EXPECT_EQ(img.width, 200u);
   color(img, 20, 20, {255, 0, 0});
+}
+
+TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
+                    .hover_fill(Color::rgba8(0, 255, 0))
+                    .ripple({Color::rgba8(255, 255, 255), 7, std::chrono::milliseconds(200)}));
+    return raiz(std::move(h));
+  };
+  runtime.state->cursor_x = 20;
+  runtime.state->cursor_y = 20;
+  redibujar();
+  color(cuadro(), 45, 35, {0, 255, 0});
+
+  runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
+                                 std::chrono::milliseconds(200), bucle.reloj);
+  runtime.dispatch_model(bucle, "m");
+  int pedidos = bucle.total_redibujos();
+  redibujar();
+  EXPECT_TRUE(runtime.state->last_ripples);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+  // The ripple is over: the frame asks for no other, and the next one is re-presented.
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar();
+  EXPECT_FALSE(runtime.state->last_ripples);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  const auto retenidos = eventloop::perf::RETENIDOS.load();
+  redibujar();
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+}
+
+TEST_F(CuadroGL, ExitAnimationLeavesAFadingGhost) {
+  AppPrueba::vista = [](const AppPrueba::Model& m) {
+    std::vector<View<Msg>> h;
+    if (m.mensajes.empty())
+      h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
+                      .animated_inout(5, std::chrono::milliseconds(300)));
+    return raiz(std::move(h));
+  };
+  redibujar();
+  bucle.reloj += std::chrono::seconds(1);
+  runtime.dispatch_model(bucle, "nada"); // the model changes, the view does not
+  runtime.state->model->mensajes.clear();
+  redibujar(); // settled, and its picture recorded
+  color(cuadro(), 20, 20, {255, 0, 0});
+  EXPECT_FALSE(runtime.state->last_animating);
+
+  // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
+  runtime.dispatch_model(bucle, "fuera");
+  int pedidos = bucle.total_redibujos();
+  redibujar();
+  color(cuadro(), 20, 20, {255, 0, 0}, 8);
+  EXPECT_TRUE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar();
+  color(cuadro(), 20, 20, {0, 0, 0});
+  EXPECT_FALSE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
 }
 
 TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
@@ -238,21 +304,38 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   // GPU work rules out the fast path; the same over scene is composited without a render.
   redibujar();
   EXPECT_EQ(pruebas::over_renders(g()), 1u);
+  EXPECT_EQ(pruebas::rasterizados(g()), 1u); // the main scene too comes from the kept raster
+  img = cuadro();
+  color(img, 50, 30, {0, 255, 0});
+  color(img, 120, 100, {0, 0, 255});
+
+  // The lost device's scratch texture is released with it; the next frame makes a new one.
+  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
+  {
+    CapturaSalida captura;
+    redibujar();
+  }
+  EXPECT_FALSE(pruebas::leer_over(g()));
+  redibujar();
+  EXPECT_EQ(pruebas::over_renders(g()), 2u);
   color(cuadro(), 50, 30, {0, 255, 0});
+  color(cuadro(), 120, 100, {0, 0, 255});
 }
 
 TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
   AppPrueba::vista = [](const AppPrueba::Model&) {
     std::vector<View<Msg>> h;
-    h.push_back(View<Msg>{}.size(pt(kAncho), pt(kAlto)).gpu_paint_with(
-        [](const platform::gpu::Device&, const platform::gpu::Queue&,
-           platform::gpu::CommandEncoder& enc, const platform::gpu::TextureView& target,
-           tavok_compositor::PaintRect, std::uint32_t, std::uint32_t) {
-          platform::gpu::RenderPassColorAttachment c{&target, nullptr, platform::gpu::LoadOp::Clear,
-                                                     platform::gpu::StoreOp::Store,
-                                                     platform::gpu::Color{0, 0, 1, 1}};
-          enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
-        }));
+    h.push_back(View<Msg>{}
+                    .size(pt(kAncho), pt(kAlto))
+                    .gpu_paint_with([](const platform::gpu::Device&, const platform::gpu::Queue&,
+                                       platform::gpu::CommandEncoder& enc,
+                                       const platform::gpu::TextureView& target,
+                                       tavok_compositor::PaintRect, std::uint32_t, std::uint32_t) {
+                      platform::gpu::RenderPassColorAttachment c{
+                          &target, nullptr, platform::gpu::LoadOp::Clear,
+                          platform::gpu::StoreOp::Store, platform::gpu::Color{0, 0, 1, 1}};
+                      enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
+                    }));
     return raiz(std::move(h));
   };
   AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
@@ -268,13 +351,33 @@ TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
+TEST_F(CuadroGL, ColourFilterRunsOverTheRenderedNode) {
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    // Red becomes green: output green takes the input's red.
+    std::array<float, 20> m{};
+    m[5] = 1;
+    m[12] = 1;
+    m[18] = 1;
+    std::vector<View<Msg>> h;
+    h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
+                    .filters({tavok_compositor::ColorMatrixFilter{m}}));
+    h.push_back(rect(80, 10, 40, 30, Color::rgba8(255, 0, 0)));
+    return raiz(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 20, 20, {0, 255, 0});
+  color(img, 90, 20, {255, 0, 0});
+  EXPECT_EQ(runtime.state->last_gpu_work, true);
+}
+
 TEST_F(CuadroGL, DragGhostFollowsThePointer) {
   AppPrueba::vista = [](const AppPrueba::Model&) { return raiz({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
-  runtime.state->drag = Arrastre{
-      std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
-                        tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+  runtime.state->drag =
+      Arrastre{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
+                                 tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
   redibujar();
   auto img = cuadro();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.

@@ -1,5 +1,6 @@
 // The frame's skeleton and accessibility actions on the fake platform: the application's
 // views are mounted and laid out for real; nothing is painted.
+#include "captura.h"
 #include "falsa.h"
 
 #include <tavok_ui/geometria.h>
@@ -92,6 +93,53 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   EXPECT_EQ(geometria::geometria()->cuadro, g->cuadro + 1);
 }
 
+TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
+  int llamadas = 0;
+  AppPrueba::vista = [&](const AppPrueba::Model&) {
+    ++llamadas;
+    std::vector<View<Msg>> hijos;
+    hijos.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
+      return View<Msg>{}.size(pt(w / 2), pt(h)).geometry_id(77);
+    }));
+    return View<Msg>{}.column().children(std::move(hijos));
+  };
+  redibujar();
+  EXPECT_EQ(llamadas, 2); // built, laid out, built again
+  EXPECT_EQ(geometria::geometria()->rect(77), (std::array<float, 4>{0, 0, 150, 40}));
+  // Without GPU work the next redraw presents the kept frame: no view.
+  redibujar();
+  EXPECT_EQ(llamadas, 2);
+}
+
+TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
+  AppPrueba::vista = [](const AppPrueba::Model& m) {
+    const float w = m.mensajes.empty() ? 100 : 50;
+    std::vector<View<Msg>> hijos;
+    hijos.push_back(View<Msg>{}
+                        .size(pt(w), pt(20))
+                        .geometry_id(5)
+                        .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
+    return View<Msg>{}.column().children(std::move(hijos));
+  };
+  redibujar();
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
+  EXPECT_FALSE(runtime.state->last_animating);
+
+  runtime.dispatch_model(bucle, "encoger");
+  int pedidos = bucle.total_redibujos();
+  redibujar(); // the change starts from the size shown
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
+  EXPECT_TRUE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+
+  bucle.reloj += std::chrono::seconds(1);
+  pedidos = bucle.total_redibujos();
+  redibujar(); // not the fast path: the last frame animated
+  EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 50, 20}));
+  EXPECT_FALSE(runtime.state->last_animating);
+  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+}
+
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
   accion(1001, Accion::Click); // no kept frame: nothing resolves
   EXPECT_TRUE(mensajes().empty());
@@ -134,6 +182,60 @@ TEST_F(FrameTest, AccessibilityActionsOnGraftedNodes) {
   accion(base + 7, Accion::Click); // no such grafted node
   accion((std::uint64_t{1} << 40) + (std::uint64_t{1} << 24), Accion::Click); // no tree there
   EXPECT_EQ(mensajes().size(), 3u);
+}
+
+} // namespace
+} // namespace tavok_ui
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using tavok_compositor::pt;
+
+// The switches are read once per process, so each case runs in a fresh one (a death-test
+// child re-executed from the start) and reports what reached standard output on stderr.
+[[noreturn]] void cuadros_con(const char* variable, const char* valor, int cuadros) {
+  setenv(variable, valor, 1);
+  std::string salida;
+  {
+    CapturaSalida captura;
+    AppPrueba::vista = [](const AppPrueba::Model&) {
+      std::vector<View<std::string>> filas;
+      for (int i = 0; i < 20; ++i)
+        filas.push_back(View<std::string>{}.size(pt(100), pt(10)));
+      std::vector<View<std::string>> bloque;
+      bloque.push_back(View<std::string>{}.column().children(std::move(filas)));
+      return View<std::string>{}.column().children(std::move(bloque));
+    };
+    auto cola = std::make_shared<Runtime<AppPrueba>::Cola>(nullptr);
+    Runtime<AppPrueba> runtime{cola};
+    BucleFalso bucle;
+    runtime.resumed(bucle);
+    for (int i = 0; i < cuadros; ++i) {
+      runtime.dispatch_model(bucle, "m"); // every frame is built in full
+      runtime.window_event(bucle, 1, ev::RedibujoPedido{});
+    }
+    salida = captura.texto();
+  }
+  std::fprintf(stderr, "%s", salida.c_str());
+  std::exit(0);
+}
+
+TEST(FrameStats, ReportEveryNFullFrames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      cuadros_con("TAVOK_PERF", "2", 4), ::testing::ExitedWithCode(0),
+      "^\\[tavok-perf\\] n=2 nodes=22 View=[0-9]+B rare=0/22\\(0%\\) \\| total .* layout-reuso "
+      "[12]/2 mount-reciclo [12]/2 layout-reciclo [12]/2 \\| alloc n/a "
+      "\\(--features tavok-ui/perf-alloc\\)\n\\[tavok-perf\\] n=2 ");
+}
+
+TEST(FrameStats, BoundaryHintsOnTheNthFrame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(cuadros_con("TAVOK_BOUNDARY_HINT", "35", 35), ::testing::ExitedWithCode(0),
+              "^\n\\[tavok\\] [0-9]+ subárbol\\(es\\) quieto\\(s\\), [0-9]+ nodos que se repintan "
+              "de gusto — poneles \\.repaint_boundary\\(clave\\):\n  nodo [0-9]+ · [0-9]+ nodos");
 }
 
 } // namespace

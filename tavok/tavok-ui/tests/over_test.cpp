@@ -22,7 +22,8 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
   // One over node at (100, 50), 40 × 20, grown by 8 on every side.
   tavok_compositor::LayoutTree arbol;
   std::vector<tavok_compositor::View<int>> hijos;
-  hijos.push_back(tavok_compositor::View<int>{}.absolute(pt(100), pt(50)).size(pt(40), pt(20)).over_layer());
+  hijos.push_back(
+      tavok_compositor::View<int>{}.absolute(pt(100), pt(50)).size(pt(40), pt(20)).over_layer());
   const auto m = tavok_compositor::render::montaje::mount(
       arbol, tavok_compositor::View<int>{}.size(pt(1000), pt(800)).children(std::move(hijos)));
   tavok_text::Typesetter ts;
@@ -41,7 +42,7 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
   };
   const Caso casos[] = {
       {Region{3, 5, 70, 40}, false, {0, 0, 96, 64, true}},
-      {Region{980, 10, 1100, 40}, false, {960, 0, 40, 64, true}}, // clipped at the right edge
+      {Region{980, 10, 1100, 40}, false, {960, 0, 40, 64, true}},    // clipped at the right edge
       {Region{1030, 10, 1100, 40}, false, {0, 0, 1000, 800, false}}, // nothing left: whole frame
       {std::nullopt, false, {0, 0, 1000, 800, false}},
       {Region{3, 5, 70, 40}, true, {0, 0, 1000, 800, false}},
@@ -63,9 +64,12 @@ TEST(OverRect, UnionAndTextureSize) {
 }
 
 TEST(OverDebug, ChangedSectionsAndCoordinates) {
-  std::array<std::pair<std::string_view, std::uint64_t>, 6> nuevos{
-      {{"path_tags", 1}, {"path_data", 2}, {"draw_tags", 3}, {"draw_data", 4}, {"transforms", 5},
-       {"resources", 6}}};
+  std::array<std::pair<std::string_view, std::uint64_t>, 6> nuevos{{{"path_tags", 1},
+                                                                    {"path_data", 2},
+                                                                    {"draw_tags", 3},
+                                                                    {"draw_data", 4},
+                                                                    {"transforms", 5},
+                                                                    {"resources", 6}}};
   EXPECT_EQ(tramos_cambiados(nuevos, {1, 2, 3, 4, 5, 6}), "nada");
   EXPECT_EQ(tramos_cambiados(nuevos, {1, 9, 3, 9, 5, 6}), "path_data,draw_data");
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -80,7 +84,7 @@ TEST(Fantasma, BoxFollowsThePointerAndFlipsAtTheEdges) {
   EXPECT_EQ(fantasma::caja(990, 100, 50, 1000, 800), (Caja{906, 114, 70, 26})); // to the left
   EXPECT_EQ(fantasma::caja(100, 790, 50, 1000, 800), (Caja{114, 750, 70, 26})); // above
   EXPECT_EQ(fantasma::caja(10, 5, 10, 40, 30), (Caja{0, 0, 64, 26}));           // never below 0
-  EXPECT_EQ(fantasma::caja(0, 0, 400, 2000, 800).width, 260);                    // capped
+  EXPECT_EQ(fantasma::caja(0, 0, 400, 2000, 800).width, 260);                   // capped
 }
 
 TEST(Fantasma, BadgeOnlyForTwoOrMoreItems) {

@@ -16,11 +16,19 @@ TEST(Perf, SwitchValues) {
     std::optional<std::uint64_t> esperado;
   };
   const Caso casos[] = {
-      {std::nullopt, std::nullopt}, {"", std::nullopt},  {"0", std::nullopt},
-      {"\xff\xfe", std::nullopt},   {"1", 60},           {"00", 60},
-      {"abc", 60},                  {"-3", 60},          {"+5", 5},
-      {"2", 2},                     {"99999999999999999999999", 60},
-      {"++5", 60},                  {"5x", 60},
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"\xff\xfe", std::nullopt},
+      {"1", 60},
+      {"00", 60},
+      {"abc", 60},
+      {"-3", 60},
+      {"+5", 5},
+      {"2", 2},
+      {"99999999999999999999999", 60},
+      {"++5", 60},
+      {"5x", 60},
   };
   for (const auto& c : casos)
     EXPECT_EQ(periodo_de(c.valor, 60), c.esperado) << (c.valor ? *c.valor : "<unset>");
@@ -94,9 +102,9 @@ TEST(Perf, ReportLineSegmentsWithData) {
 
 TEST(Perf, BoundaryHintsEveryNthFrame) {
   using tavok_compositor::sugerencia::SugerenciaBoundary;
-  std::vector<SugerenciaBoundary> s{{.label = "Simulación", .index = 12, .nodes = 40,
-                                     .rect = {0, 24, 320, 600}, .frames = 30},
-                                    {.index = 80, .nodes = 16, .frames = 31}};
+  std::vector<SugerenciaBoundary> s{
+      {.label = "Simulación", .index = 12, .nodes = 40, .rect = {0, 24, 320, 600}, .frames = 30},
+      {.index = 80, .nodes = 16, .frames = 31}};
   (void)bloque_boundaries({}, 1); // restart the frame count
   for (int i = 1; i < 3; ++i)
     EXPECT_FALSE(bloque_boundaries(s, 3)) << i;

@@ -18,8 +18,8 @@ inline constexpr std::uint32_t kBrickBytes = kBrick * kBrick * kBrick * 4;      
 inline constexpr std::uint32_t kBrickDetailBytes = kBrick * kBrick * kBrick * 2; // RG8
 
 struct BrickSlots {
-  Vec3u cdim{};  // coarse cells per axis
-  Vec3u atlas{}; // slots per axis: side, side, slices
+  Vec3u cdim{};   // coarse cells per axis
+  Vec3u atlas{};  // slots per axis: side, side, slices
   Vec3i scroll{}; // brick origin of the toroidal window
   // Per physical cell px + cdx·(py + cdy·pz): slot + 1, or 0 for an empty cell.
   std::vector<std::uint32_t> indir;

@@ -37,12 +37,11 @@ public:
   void prepare(const gpu::Device& device, const gpu::Queue& queue, std::uint32_t width,
                std::uint32_t height);
   // Fails with "PostFx::scene_pass sin prepare() previo" before any prepare.
-  [[nodiscard]] std::expected<gpu::RenderPass, std::string>
-  scene_pass(gpu::CommandEncoder& encoder, gpu::Color clear) const;
+  [[nodiscard]] std::expected<gpu::RenderPass, std::string> scene_pass(gpu::CommandEncoder& encoder,
+                                                                       gpu::Color clear) const;
   void resolve(gpu::CommandEncoder& encoder, const gpu::TextureView& output) const;
   void resolve_in(gpu::CommandEncoder& encoder, const gpu::TextureView& output,
-                  const scene::Viewport& viewport, std::uint32_t width,
-                  std::uint32_t height) const;
+                  const scene::Viewport& viewport, std::uint32_t width, std::uint32_t height) const;
 
   const PostFxConfig& config() const { return m_config; }
   std::optional<Size> prepared_scene_size() const;
@@ -58,7 +57,6 @@ private:
                     std::uint32_t height) const;
 
   PostFxConfig m_config;
-  gpu::TextureFormat m_format;
   gpu::BindGroupLayout m_tex_layout, m_uniform_layout;
   gpu::Sampler m_sampler;
   gpu::PipelineLayout m_bright_layout, m_blit_layout;

@@ -28,8 +28,8 @@ struct ReflectionPlane {
 
 struct SurfaceStyle {
   std::array<float, 4> tint{0.1f, 0.2f, 0.3f, 1.0f};
-  float ripple_strength = 0;  // in screen-texture coordinates; 0 = a still mirror
-  float ripple_scale = 1;     // spatial frequency in world units
+  float ripple_strength = 0; // in screen-texture coordinates; 0 = a still mirror
+  float ripple_scale = 1;    // spatial frequency in world units
   float fresnel_power = 5;
   float reflectivity = 1;
   float base_reflect = 0.02f; // share of reflection at normal incidence

@@ -31,9 +31,8 @@ gpu::Buffer create_buffer_init(const gpu::Device& device, const std::string& lab
                                std::uint32_t usage, std::span<const std::byte> bytes);
 
 std::array<std::byte, kMeshUniformBytes>
-pack_mesh_uniforms(const glm::mat4& view_proj, const glm::mat4& model,
-                   std::array<float, 3> eye, std::array<float, 3> ambient,
-                   std::span<const PointLight> lights);
+pack_mesh_uniforms(const glm::mat4& view_proj, const glm::mat4& model, std::array<float, 3> eye,
+                   std::array<float, 3> ambient, std::span<const PointLight> lights);
 
 class Renderer3d {
 public:

@@ -16,15 +16,21 @@ namespace tavok_3d::ser {
 
 using Vec3 = std::array<float, 3>;
 
-enum class PrimKind : std::uint8_t { Sphere = 0, Capsule = 1, Ellipsoid = 2, DecalSphere = 3, DecalCapsule = 4 };
+enum class PrimKind : std::uint8_t {
+  Sphere = 0,
+  Capsule = 1,
+  Ellipsoid = 2,
+  DecalSphere = 3,
+  DecalCapsule = 4
+};
 
 struct SdfPrim {
-  Vec3 a{};         // centre, or first end of a capsule (local coordinates)
-  float ra = 0;     // radius at a; the decal radius
-  Vec3 b{};         // second end of a capsule, or the ellipsoid's semi-axes
-  float rb = 0;     // radius at b (capsule)
+  Vec3 a{};                     // centre, or first end of a capsule (local coordinates)
+  float ra = 0;                 // radius at a; the decal radius
+  Vec3 b{};                     // second end of a capsule, or the ellipsoid's semi-axes
+  float rb = 0;                 // radius at b (capsule)
   Vec3 color{0.5f, 0.5f, 0.5f}; // a channel above 1.5 glows
-  float blend = 0;  // smooth-union radius with the shape built so far
+  float blend = 0;              // smooth-union radius with the shape built so far
   PrimKind kind = PrimKind::Sphere;
 
   bool is_decal() const { return kind == PrimKind::DecalSphere || kind == PrimKind::DecalCapsule; }
@@ -40,8 +46,8 @@ struct SdfSer {
   float humedad = 0;          // wetness 0..1
   float semilla = 0;          // noise seed
   MateriaSer materia = MateriaSer::Piel;
-  Vec3 pos{};                 // origin of the local frame, grid space
-  float yaw = 0;              // about the vertical axis, radians
+  Vec3 pos{};    // origin of the local frame, grid space
+  float yaw = 0; // about the vertical axis, radians
 
   bool displaces() const { return materia != MateriaSer::Piel && relieve > 0 && grano > 0; }
   Vec3 to_local(Vec3 world) const;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -47,22 +48,23 @@ struct VoxelLook {
   std::array<std::uint8_t, 3> sky_zenith{70, 120, 200};
   std::array<std::uint8_t, 3> sky_horizon{188, 208, 230};
   std::array<float, 3> sun_dir{0.42679f, 0.85358f, 0.29875f}; // towards the sun
-  float roughness = 0;        // global amplitude of the sub-voxel bump
+  float roughness = 0;         // global amplitude of the sub-voxel bump
   float roughness_freq = 1.6f; // grain of the bump noise
-  float bevel = 0;            // 0 hard voxels, above 0 a smoothed surface (clamped to 1)
-  float ao = 1.0f;            // ambient-occlusion amount 0..1
-  float night = 0;            // 0 day .. 1 full night
-  float stars = 0;            // star density 0..1
-  float moon_radius = 0;      // radians; 0 = no moon
-  bool shadows = true;        // point-light shadows
+  float bevel = 0;             // 0 hard voxels, above 0 a smoothed surface (clamped to 1)
+  float ao = 1.0f;             // ambient-occlusion amount 0..1
+  float night = 0;             // 0 day .. 1 full night
+  float stars = 0;             // star density 0..1
+  float moon_radius = 0;       // radians; 0 = no moon
+  bool shadows = true;         // point-light shadows
   bool debug_normals = false;
   bool silhouette = false; // per-material sub-voxel silhouette
 };
 
 // The 416-byte frame block and the entity block as the shader reads them.
-std::array<std::byte, kFrameBlockBytes>
-pack_frame_block(const camera::Camera3d& camera, float aspect, const VoxelLook& look,
-                 const BrickSlots& slots, Vec3u dims, std::span<const PointLight> lights);
+std::array<std::byte, kFrameBlockBytes> pack_frame_block(const camera::Camera3d& camera,
+                                                         float aspect, const VoxelLook& look,
+                                                         const BrickSlots& slots, Vec3u dims,
+                                                         std::span<const PointLight> lights);
 std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d> entities);
 
 class VoxelRenderer {
@@ -91,9 +93,9 @@ public:
   // Atlas bytes in use and the bytes a dense RGBA8 texture of the grid would take.
   std::pair<std::uint64_t, std::uint32_t> memory_bytes() const;
 
-  std::vector<Entity3d> entities;     // the first 64 are drawn
-  std::vector<ser::SdfSer> sers;      // the creatures packed each frame
-  std::vector<PointLight> lights;     // the first 4 are drawn
+  std::vector<Entity3d> entities; // the first 64 are drawn
+  std::vector<ser::SdfSer> sers;  // the creatures packed each frame
+  std::vector<PointLight> lights; // the first 4 are drawn
   VoxelLook look;
 
   const BrickSlots& slots() const { return m_slots; }
@@ -104,11 +106,16 @@ public:
   const gpu::Texture& detail_pool() const { return m_dpool; }
 
 private:
+  // The program is built per set of features in use (bevel, creatures, lights, god rays,
+  // night, authored detail, bump), so that a software rasteriser, which runs every branch of
+  // a program, never pays for the features that are off.
+  std::uint32_t features_in_use() const;
+  const gpu::RenderPipeline& pipeline_for(std::uint32_t features);
   void make_pools(const gpu::Device& device);
   void make_bind_group(const gpu::Device& device);
   void grow(std::uint32_t slices);
   std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
-                            const BrickWrite& write) const;
+                            const BrickWrite& write);
 
   gpu::Device m_device;
   Vec3u m_dims{};
@@ -120,7 +127,10 @@ private:
   gpu::BindGroupLayout m_layout;
   gpu::BindGroup m_bind_group;
   gpu::PipelineLayout m_pipeline_layout;
-  gpu::RenderPipeline m_pipeline;
+  gpu::TextureFormat m_format;
+  std::map<std::uint32_t, gpu::RenderPipeline> m_pipelines; // by feature set
+  std::uint32_t m_features = 0; // of the last upload
+  bool m_has_detail = false;    // some uploaded brick carries authored detail
   std::optional<scene::DepthBuffer> m_depth;
 };
 

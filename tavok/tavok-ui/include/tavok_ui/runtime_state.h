@@ -6,10 +6,14 @@
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
 
+#include <tavok_compositor/anim/enter_exit.h>
+#include <tavok_compositor/anim/size_anim.h>
+#include <tavok_compositor/hero.h>
 #include <tavok_compositor/mounted.h>
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/retenido.h>
+#include <tavok_compositor/ripple.h>
 #include <tavok_compositor/sugerencia.h>
 #include <tavok_text/typesetter.h>
 
@@ -122,6 +126,10 @@ struct EstadoVentana {
   platform::vector::Scene scene;
   tavok_compositor::render::cache::RepaintCache repaint_cache;
   tavok_compositor::render::memo::MemoRegistry memo;
+  tavok_compositor::anim::AnimRegistry anims;
+  tavok_compositor::anim::SizeAnimRegistry size_anims;
+  tavok_compositor::hero::HeroRegistry heroes;
+  tavok_compositor::ripple::RippleRegistry ripples;
   // Present only while TAVOK_BOUNDARY_HINT is on.
   std::optional<tavok_compositor::sugerencia::DetectorBoundaries> boundary_detector;
 

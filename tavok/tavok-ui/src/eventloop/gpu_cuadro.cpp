@@ -52,6 +52,7 @@ void copiar_raster(Graficos& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
   g.copiador.copy(g.hal.device, encoder, g.raster->view, g.cuadro->target_view);
   g.hal.queue.submit(encoder.finish());
+  g.destino_es_raster = true;
 }
 
 double us(Reloj::time_point a, Reloj::time_point b) {
@@ -73,7 +74,9 @@ std::optional<tavok_hal::SurfaceError> adquirir(Graficos& g) {
   return std::nullopt;
 }
 
-void soltar(Graficos& g) { g.cuadro.reset(); }
+void soltar(Graficos& g) {
+  g.cuadro.reset();
+}
 
 std::pair<std::uint32_t, std::uint32_t> tamano(const Graficos& g) {
   return {g.cuadro->width, g.cuadro->height};
@@ -84,7 +87,8 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
   const auto [w, h] = tamano(g);
   if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
       g.raster->height == h) {
-    copiar_raster(g);
+    if (!g.destino_es_raster)
+      copiar_raster(g);
     g.raster->vigente = true;
     return {};
   }
@@ -94,6 +98,7 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
   }
   g.raster->huella.reset();
   g.raster->vigente = false;
+  g.destino_es_raster = false;
   ++g.rasterizados;
   if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kNegro); !r)
     return std::unexpected(r.error().display());
@@ -106,7 +111,9 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
 std::expected<void, std::string> render_retenido(Graficos& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
   if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
-    copiar_raster(g);
+    // The frame texture outlives the present: when it still holds the raster, nothing to do.
+    if (!g.destino_es_raster)
+      copiar_raster(g);
     return {};
   }
   return render_principal(g, e, std::nullopt);
@@ -123,6 +130,7 @@ std::expected<void, std::string> render_overlay(Graficos& g, const platform::vec
 void olvidar_raster(Graficos& g) {
   if (g.raster)
     g.raster->vigente = false;
+  g.destino_es_raster = false;
 }
 
 void presentar(Graficos& g, const std::function<void()>& antes) {
@@ -132,7 +140,6 @@ void presentar(Graficos& g, const std::function<void()>& antes) {
 }
 
 namespace {
-
 
 // Pre-order; a node that contributes skips its subtree, one without a rectangle does not.
 template <typename Toma, typename F>
@@ -182,9 +189,9 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   if (e.overlay) {
     pintado |= capas::paint_over_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, rect.x0, rect.y0);
-    pintado |= capas::paint_over_layers_at(escena, e.overlay->mounted.nodes,
-                                           e.overlay->computed_layout, e.ts, e.overlay->hover,
-                                           std::nullopt, rect.x0, rect.y0);
+    pintado |=
+        capas::paint_over_layers_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
+                                    e.ts, e.overlay->hover, std::nullopt, rect.x0, rect.y0);
   }
   const auto t1 = e.medir ? Reloj::now() : Reloj::time_point{};
   if (e.medir)
@@ -196,7 +203,8 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   const std::optional<std::uint64_t> huella =
       helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(escena);
   auto& o = g.over;
-  const bool reusable = o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
+  const bool reusable =
+      o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
   const bool acierto = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
   if (!reusable) {
     o.over_texture = textura_limpia(g.hal, "tavok-ui-over-scratch", tw, th);
@@ -221,8 +229,8 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     r.over_tex_us = us(t1, t2);
   if (!acierto) {
     ++g.over_renders;
-    auto hecho = g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th,
-                                            kTransparente);
+    auto hecho =
+        g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th, kTransparente);
     if (hecho) {
       o.over_fingerprint = huella;
     } else {
@@ -277,9 +285,9 @@ ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
   r.trabajo |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
                                 f.height);
   if (e.overlay)
-    r.trabajo |= capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola,
-                                  encoder, e.separado ? f.overlay_view : f.target_view, f.width,
-                                  f.height);
+    r.trabajo |=
+        capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
+                         e.separado ? f.overlay_view : f.target_view, f.width, f.height);
 
   etapa_over(g, encoder, e, r);
 
@@ -289,8 +297,10 @@ ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
   }
   if (e.medir)
     r.fin_composite = Reloj::now();
-  if (r.trabajo)
+  if (r.trabajo) {
     cola.submit(encoder.finish());
+    g.destino_es_raster = false;
+  }
   return r;
 }
 

@@ -36,12 +36,14 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
-  g->copiador = platform::gpu::TextureBlitter(g->hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
+  g->copiador =
+      platform::gpu::TextureBlitter(g->hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
   return g;
 }
 
 void redimensionar_superficie(Graficos& g, std::uint32_t ancho, std::uint32_t alto) {
   g.surface->resize(ancho, alto);
+  g.destino_es_raster = false;
 }
 
 std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
@@ -80,10 +82,12 @@ bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
   g.surface.emplace(std::move(nuevo->second));
   g.renderer.emplace(std::move(*renderer));
   g.hal = std::move(nuevo->first);
-  g.copiador = platform::gpu::TextureBlitter(g.hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
+  g.copiador =
+      platform::gpu::TextureBlitter(g.hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();
+  g.destino_es_raster = false;
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
                              secundarias, " secundaria/s).");
@@ -114,9 +118,15 @@ std::optional<platform::gpu::Image> leer_over(Graficos& g) {
   return std::move(*img);
 }
 
-std::uint64_t rasterizados(const Graficos& g) { return g.rasterizados; }
-std::uint64_t over_renders(const Graficos& g) { return g.over_renders; }
-const tavok_hal::Hal& hal(const Graficos& g) { return g.hal; }
+std::uint64_t rasterizados(const Graficos& g) {
+  return g.rasterizados;
+}
+std::uint64_t over_renders(const Graficos& g) {
+  return g.over_renders;
+}
+const tavok_hal::Hal& hal(const Graficos& g) {
+  return g.hal;
+}
 
 } // namespace pruebas
 

@@ -55,6 +55,9 @@ struct Graficos {
 
   // The frame held from acquisition to present.
   std::optional<tavok_hal::Frame> cuadro;
+  // The surface's frame texture still holds exactly the kept raster: nothing was drawn over
+  // it since it was copied there, and it was neither resized nor rebuilt.
+  bool destino_es_raster = false;
   EstadoOver over;
   std::optional<RasterGuardado> raster;
 

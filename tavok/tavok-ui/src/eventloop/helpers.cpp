@@ -7,12 +7,27 @@ namespace tavok_ui::eventloop::helpers {
 
 namespace {
 
+bool puesta(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  return v && texto_valido(v);
+}
+
+} // namespace
+
 bool texto_valido(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t siguen = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 4;
-    if (siguen == 4 || i + siguen >= s.size() + (siguen == 0))
+    std::size_t siguen = 0; // continuation bytes after the lead byte
+    if (c >= 0xF0 && c <= 0xF4)
+      siguen = 3;
+    else if (c >= 0xE0 && c < 0xF0)
+      siguen = 2;
+    else if (c >= 0xC2 && c < 0xE0)
+      siguen = 1;
+    else if (c >= 0x80)
+      return false;
+    if (s.size() - i <= siguen)
       return false;
     for (std::size_t k = 1; k <= siguen; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
@@ -21,13 +36,6 @@ bool texto_valido(std::string_view s) {
   }
   return true;
 }
-
-bool puesta(const char* nombre) {
-  const char* v = std::getenv(nombre);
-  return v && texto_valido(v);
-}
-
-} // namespace
 
 bool over_off() {
   static const bool v = puesta("TAVOK_OVER_OFF");
@@ -50,8 +58,9 @@ bool skip_habilitado() {
   return v;
 }
 
-std::vector<tavok_compositor::Constraints>
-medidas_de_builders(tavok_compositor::ViewNode vista, float w, float h, tavok_text::Typesetter& ts) {
+std::vector<tavok_compositor::Constraints> medidas_de_builders(tavok_compositor::ViewNode vista,
+                                                               float w, float h,
+                                                               tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   tavok_compositor::LayoutTree arbol;
   const auto montado = montaje::mount(arbol, std::move(vista));

@@ -11,8 +11,12 @@ namespace tavok_ui::eventloop::over {
 namespace {
 
 // The smaller (or larger) of two coordinates; a NaN on one side gives the other side's.
-float menor(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
-float mayor(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+float menor(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
+}
+float mayor(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
+}
 
 std::string corto(float v) {
   char b[32];
@@ -35,8 +39,7 @@ std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
     return b;
   if (!b)
     return a;
-  return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1),
-                mayor(a->y1, b->y1)};
+  return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1), mayor(a->y1, b->y1)};
 }
 
 RectOver rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
@@ -66,8 +69,9 @@ std::string linea_recorte(const RectOver& r, std::uint32_t fw, std::uint32_t fh)
          std::to_string(fh);
 }
 
-std::string tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
-                             const std::array<std::uint64_t, 6>& previos) {
+std::string
+tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
+                 const std::array<std::uint64_t, 6>& previos) {
   std::string s;
   for (std::size_t i = 0; i < nuevos.size(); ++i) {
     if (nuevos[i].second == previos[i])

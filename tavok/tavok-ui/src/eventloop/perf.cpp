@@ -1,6 +1,7 @@
 #include "tavok_ui/eventloop/perf.h"
 
 #include <tavok_ui/alloc.h>
+#include <tavok_ui/eventloop/helpers.h>
 
 #include <tavok_hal/aviso.h>
 
@@ -32,29 +33,6 @@ thread_local std::optional<Reloj::time_point> t_fin_previo;
 thread_local double t_otros = 0;
 thread_local std::uint64_t t_cuadros_hint = 0;
 
-bool utf8_valido(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t siguen = 0;
-    if (c >= 0xF0 && c <= 0xF4)
-      siguen = 3;
-    else if (c >= 0xE0 && c < 0xF0)
-      siguen = 2;
-    else if (c >= 0xC2 && c < 0xE0)
-      siguen = 1;
-    else if (c >= 0x80)
-      return false;
-    if (i + siguen >= s.size() && siguen != 0)
-      return false;
-    for (std::size_t k = 1; k <= siguen; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-        return false;
-    i += siguen + 1;
-  }
-  return true;
-}
-
 std::optional<std::string_view> entorno(const char* nombre) {
   const char* v = std::getenv(nombre);
   if (!v)
@@ -85,13 +63,15 @@ template <typename F> std::size_t cuantos(std::span<const FrameSample> m, F f) {
   return static_cast<std::size_t>(std::count_if(m.begin(), m.end(), f));
 }
 
-std::string par(const Estadistica& e) { return entero(e.media) + "/" + entero(e.p95); }
+std::string par(const Estadistica& e) {
+  return entero(e.media) + "/" + entero(e.p95);
+}
 
 } // namespace
 
 std::optional<std::uint64_t> periodo_de(std::optional<std::string_view> valor,
                                         std::uint64_t defecto) {
-  if (!valor || valor->empty() || *valor == "0" || !utf8_valido(*valor))
+  if (!valor || valor->empty() || *valor == "0" || !helpers::texto_valido(*valor))
     return std::nullopt;
   std::string_view s = *valor;
   if (s.front() == '+')
@@ -123,10 +103,9 @@ Estadistica estadistica(std::vector<double> valores) {
   // NaN sorts as equal to everything: a strict weak order that never says "less" for it.
   std::stable_sort(valores.begin(), valores.end(), [](double a, double b) { return a < b; });
   const double bruto = std::floor(static_cast<double>(n) * 0.95);
-  const std::size_t idx =
-      bruto >= static_cast<double>(std::numeric_limits<std::size_t>::max())
-          ? n - 1
-          : std::min(static_cast<std::size_t>(bruto), n - 1);
+  const std::size_t idx = bruto >= static_cast<double>(std::numeric_limits<std::size_t>::max())
+                              ? n - 1
+                              : std::min(static_cast<std::size_t>(bruto), n - 1);
   return {suma / static_cast<double>(n), valores[idx]};
 }
 
@@ -170,7 +149,8 @@ std::string linea_reporte(std::span<const FrameSample> m) {
   const std::uint64_t hits = m.back().cache_hits - m.front().cache_hits;
   const std::uint64_t misses = m.back().cache_misses - m.front().cache_misses;
   if (hits + misses != 0)
-    boundary = " | boundary " + std::to_string(hits) + " hits / " + std::to_string(misses) + " miss";
+    boundary =
+        " | boundary " + std::to_string(hits) + " hits / " + std::to_string(misses) + " miss";
 
   std::string salteo;
   const std::size_t s = cuantos(m, [](auto& x) { return x.salteado; });
@@ -280,18 +260,26 @@ void reportar_boundaries(
   }
 }
 
-void set_tam_view(std::uint64_t bytes) { g_tam_view.store(bytes); }
+void set_tam_view(std::uint64_t bytes) {
+  g_tam_view.store(bytes);
+}
 
 void set_censo(std::uint64_t nodos, std::uint64_t raros) {
   g_censo_total.store(nodos);
   g_censo_raros.store(raros);
 }
 
-double hueco() { return t_fin_previo ? us(*t_fin_previo, Reloj::now()) : 0.0; }
+double hueco() {
+  return t_fin_previo ? us(*t_fin_previo, Reloj::now()) : 0.0;
+}
 
-void sellar_fin() { t_fin_previo = Reloj::now(); }
+void sellar_fin() {
+  t_fin_previo = Reloj::now();
+}
 
-double tomar_otros() { return std::exchange(t_otros, 0.0); }
+double tomar_otros() {
+  return std::exchange(t_otros, 0.0);
+}
 
 CronometroOtros::CronometroOtros() {
   if (interval())

@@ -7,6 +7,7 @@
 
 #include <tavok_compositor/render/cache.h>
 #include <tavok_compositor/render/capas.h>
+#include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_compositor/render/retenido.h>
@@ -18,17 +19,16 @@ namespace {
 
 namespace montaje = tavok_compositor::render::montaje;
 namespace pintado = tavok_compositor::render::pintado;
+namespace hit = tavok_compositor::render::hit;
 using Reloj = Marcas::Reloj;
 using pintado::NodeIndex;
 
 const platform::geom::Color kNegro{0, 0, 0, 1};
 
-tavok_compositor::ComputedLayout medir(tavok_compositor::LayoutTree& tree,
-                                       const tavok_compositor::Mounted& mounted,
-                                       tavok_text::Typesetter& ts,
-                                       std::pair<std::uint32_t, std::uint32_t> tam,
-                                       std::optional<tavok_compositor::ComputedLayout> previo,
-                                       const char* que) {
+tavok_compositor::ComputedLayout
+medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
+      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
       montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
@@ -57,32 +57,52 @@ double us(Reloj::time_point a, Reloj::time_point b) {
   return a == Reloj::time_point{} || b == Reloj::time_point{} ? 0.0 : perf::us(a, b);
 }
 
-std::uint64_t resta(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
+  return a > b ? a - b : 0;
+}
 
-// ---------------------------------------------------------------- seams
-// Enter/exit animations, hero transitions, exit ghosts, hit tests and ripples are wired here
-// once their registries exist; until then nothing animates and nothing is under the pointer.
+// Enter/exit animations with their cross-fade underlays, then hero transitions: whether any
+// of them still runs.
+bool reconciliar_animaciones(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                             const tavok_compositor::ComputedLayout& layout, Instante reloj) {
+  const bool entradas = s.anims.reconcile(nodos, reloj);
+  s.anims.prepare_underlays(nodos, reloj);
+  const bool heroes = s.heroes.reconcile(nodos, layout, reloj);
+  return entradas || heroes;
+}
 
-bool reconciliar_animaciones(EstadoVentana&, const tavok_compositor::Mounted&,
-                             const tavok_compositor::ComputedLayout&, Instante) {
-  return false;
+// Fresh pictures of the nodes that animate their exit (their own underlay left out), then
+// the ghosts of the nodes that have left.
+void pintar_fantasmas_de_salida(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                                const tavok_compositor::ComputedLayout& layout, Instante reloj,
+                                std::pair<std::uint32_t, std::uint32_t> tam) {
+  for (const auto& vivo : s.anims.live_exit_nodes(nodos, reloj)) {
+    auto& n = nodos[vivo.index];
+    const auto& spec = n.rare_or_default().enter_exit;
+    if (!spec)
+      fatal("nodo exit lleva anim");
+    float cx = 0, cy = 0;
+    if (const auto r = layout.get(n.node_id)) {
+      cx = r->x + r->w * 0.5f;
+      cy = r->y + r->h * 0.5f;
+    }
+    auto underlay = std::move(n.underlay);
+    n.underlay = {};
+    platform::vector::Scene foto;
+    platform::geom::Affine identidad;
+    pintado::paint_range(foto, nodos, layout, *s.typesetter, std::nullopt, std::nullopt, vivo.index,
+                         vivo.subtree_end, identidad);
+    n.underlay = std::move(underlay);
+    s.anims.store_live_exit_en(vivo.key, std::move(foto), cx, cy, *spec, reloj);
+  }
+  (void)s.anims.replay_ghosts(s.scene, reloj, static_cast<float>(tam.first),
+                              static_cast<float>(tam.second));
 }
-NodeIndex hit_test_hover(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
-                         float, float) {
-  return std::nullopt;
-}
-NodeIndex hit_test_drop(const tavok_compositor::Mounted&, const tavok_compositor::ComputedLayout&,
-                        float, float) {
-  return std::nullopt;
-}
-void pintar_fantasmas_de_salida(EstadoVentana&, const tavok_compositor::Mounted&,
-                                const tavok_compositor::ComputedLayout&, Instante) {}
+
+// Seam: the translucent blue behind the selected text of a selectable node, once the text
+// selection exists; nothing is highlighted until then.
 void pintar_seleccion(EstadoVentana&, const tavok_compositor::Mounted&,
                       const tavok_compositor::ComputedLayout&) {}
-bool pintar_ripples(EstadoVentana&, const tavok_compositor::Mounted&,
-                    const tavok_compositor::ComputedLayout&, Instante) {
-  return false;
-}
 
 } // namespace
 
@@ -187,24 +207,26 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, ts);
   m.marcar(m.fin_layout, &m.a_layout);
+  const bool animaciones =
+      reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
   const auto& nodos = cache.mounted;
   const auto& layout = cache.computed_layout;
 
-  // Animations, the overlay tree, hover and drop target.
-  const bool animaciones = reconciliar_animaciones(s, nodos, layout, reloj);
+  // The overlay tree, hover and drop target.
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   NodeIndex hover;
   if (overlay_vista) {
     s.overlay_layout.clear();
     OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
-    ov.computed_layout = medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
-    ov.hover = hit_test_hover(ov.mounted, ov.computed_layout, px, py);
+    ov.computed_layout =
+        medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
+    ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
     cache.overlay = std::move(ov);
   } else {
-    hover = hit_test_hover(nodos, layout, px, py);
+    hover = hit::hit_test_hover(nodos.nodes, layout, px, py);
   }
   if (s.drag && s.drag->drag_key)
-    cache.drop_target = hit_test_drop(nodos, layout, px, py);
+    cache.drop_target = hit::hit_test_drop(nodos.nodes, layout, px, py);
   const bool separado = cache.overlay && capas::has_gpu_painter(nodos.nodes);
 
   // Paint the main scene.
@@ -214,9 +236,9 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   if (s.boundary_detector)
     perf::reportar_boundaries(
         s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
-  pintar_fantasmas_de_salida(s, nodos, layout, reloj);
+  pintar_fantasmas_de_salida(s, cache.mounted.nodes, layout, reloj, tam);
   pintar_seleccion(s, nodos, layout);
-  const bool ripples = pintar_ripples(s, nodos, layout, reloj);
+  const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
     fantasma::pintar(s.scene, *s.drag->payload, px, py, tam.first, tam.second, ts);
   if (cache.overlay && !separado)
@@ -274,7 +296,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
     x.over_paint_us = gpu.over_paint_us;
     x.over_tex_us = gpu.over_tex_us;
     x.over_raster_us = gpu.over_raster_us;
-    x.submit_us = us(gpu.fin_composite, fin_gpu);
+    x.submit_us = gpu.trabajo ? us(gpu.fin_composite, fin_gpu) : 0.0; // nothing submitted: no end
     x.present_us = us(fin_gpu, fin_present);
     x.acquire_us = m.acquire_us;
     x.entre_us = m.entre_us;

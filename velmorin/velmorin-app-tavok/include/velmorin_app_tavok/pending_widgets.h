@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the widget records the model holds until their libraries exist: the
-// single-line text field (`TextInputState`, `TextInputEvent`). It keeps the fields and operations the application calls, with
-// the least behaviour behind them; replace this header with the widgets' own when they land.
+// single-line text field (`TextInputState`, `TextInputEvent`) and the edit menu's actions.
+// Each keeps the fields and operations the application calls, with the least behaviour
+// behind them; replace this header with the widgets' own when they land.
 #include <cstdint>
 #include <string>
 #include <utility>

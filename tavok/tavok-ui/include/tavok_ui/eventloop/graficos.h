@@ -4,11 +4,9 @@
 
 #include <tavok_hal/hal.h>
 
-#include <platform/geom/color.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <cstddef>
 #include <utility>
 
 namespace tavok_ui::eventloop {
@@ -31,7 +29,9 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g);
 // After a device loss: a new context, surface, vector renderer and compositors for the same
 // window, replacing the old ones only once all of them exist. The lost device's textures (the
 // kept raster, the over-layer scratch) are released, never composited again. On failure a
-// notice says so and the old objects stay; false then, and the caller retries next frame.
+// notice says so and the old objects stay, but for the presentation surface, released first
+// so a new one can be made: frames cannot be presented until a rebuild succeeds. False then;
+// the caller retries on the next frame.
 bool rehacer_graficos(Graficos& g, std::size_t secundarias);
 
 } // namespace tavok_ui::eventloop

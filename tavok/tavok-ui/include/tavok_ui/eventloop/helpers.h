@@ -2,21 +2,25 @@
 // turns the application's view into a tree without layout builders.
 #pragma once
 
-#include <tavok_ui/fatal.h>
 #include <tavok_ui/eventloop/vigia.h>
+#include <tavok_ui/fatal.h>
 
 #include <tavok_compositor/layout_builder.h>
 #include <tavok_compositor/render/montaje.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace tavok_ui::eventloop::helpers {
 
+// Well-formed UTF-8: the test every switch applies to its variable's value.
+bool texto_valido(std::string_view s);
+
 // On when the variable is set to valid text (empty included), read once per process.
-bool over_off();       // TAVOK_OVER_OFF: no over-layer stage
-bool over_fullframe(); // TAVOK_OVER_FULLFRAME: the over rectangle is the whole frame
-bool over_nocache();   // TAVOK_OVER_NOCACHE: the over scene is rendered every frame
-bool over_debug();     // TAVOK_DEBUG_OVER: crop and cache lines
+bool over_off();        // TAVOK_OVER_OFF: no over-layer stage
+bool over_fullframe();  // TAVOK_OVER_FULLFRAME: the over rectangle is the whole frame
+bool over_nocache();    // TAVOK_OVER_NOCACHE: the over scene is rendered every frame
+bool over_debug();      // TAVOK_DEBUG_OVER: crop and cache lines
 bool skip_habilitado(); // TAVOK_SKIP: read, never skips a frame
 
 // The sizes that layout gives the view's layout-builder nodes at (w, h).
@@ -26,8 +30,8 @@ medidas_de_builders(tavok_compositor::ViewNode vista, float w, float h, tavok_te
 // The application's view with its layout builders expanded: built once, laid out in a scratch
 // tree when builders exist, then built again and expanded with the sizes found.
 template <typename A>
-tavok_compositor::ViewNode resolve_layout_builders(const typename A::Model& model, float w,
-                                                   float h, tavok_text::Typesetter& ts) {
+tavok_compositor::ViewNode resolve_layout_builders(const typename A::Model& model, float w, float h,
+                                                   tavok_text::Typesetter& ts) {
   auto vista = vigia::aplicar_view<A>(model);
   if (!tavok_compositor::layout_builder::has_layout_builder(vista))
     return std::move(vista).into_node();

@@ -36,8 +36,9 @@ std::pair<std::uint32_t, std::uint32_t> tamano_textura(float w, float h);
 // "[over] recorte …" for a cropped rectangle.
 std::string linea_recorte(const RectOver& r, std::uint32_t fw, std::uint32_t fh);
 // The changed sections ("nada" when none) and the first six differing path coordinates.
-std::string tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
-                             const std::array<std::uint64_t, 6>& previos);
+std::string
+tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
+                 const std::array<std::uint64_t, 6>& previos);
 std::string coords_cambiadas(const std::vector<float>& previas, const std::vector<float>& nuevas);
 
 } // namespace tavok_ui::eventloop::over

@@ -15,10 +15,11 @@
 #include <tavok_ui/presencia.h>
 #include <tavok_ui/runtime_state.h>
 
+#include <tavok_ui/alloc.h>
+
+#include <tavok_compositor/anim/size_anim.h>
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/view.h>
-
-#include <tavok_ui/alloc.h>
 
 namespace tavok_ui::eventloop::redraw {
 
@@ -66,10 +67,6 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
                       std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                       bool tamanos_animan, Instante reloj, Marcas& marcas);
 
-// Seam for the size animations: writes the animated sizes of keyed nodes into the view
-// before layout and tells whether one is still running. No size animation runs yet.
-inline bool animar_tamanos(tavok_compositor::ViewNode&, Instante) { return false; }
-
 template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) {
   if (via_rapida_posible(state, state.long_press.has_value()) && via_rapida(state, bucle))
     return;
@@ -95,7 +92,8 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
   auto vista = helpers::resolve_layout_builders<A>(*state.model, static_cast<float>(w),
                                                    static_cast<float>(h), *state.typesetter);
   const Instante reloj = bucle.ahora();
-  const bool tamanos_animan = animar_tamanos(vista, reloj);
+  const bool tamanos_animan =
+      tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, reloj);
   std::optional<tavok_compositor::ViewNode> overlay;
   if (auto o = vigia::aplicar_view_overlay<A>(*state.model))
     overlay = std::move(*o).into_node();
@@ -112,7 +110,8 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
                    tamanos_animan, reloj, marcas);
   if (modo_vsync_activo() && !state.model)
     fatal("model");
-  // Seams: the accessibility tree push and the wheel input that waited for a tree.
+  // Seams: the accessibility tree is pushed and wheel input that waited for a tree is applied
+  // here, once they exist.
 }
 
 } // namespace tavok_ui::eventloop::redraw

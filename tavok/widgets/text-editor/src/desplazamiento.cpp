@@ -1,0 +1,307 @@
+// Scroll positions, the visible window, pixel hit tests and caret motions by display row.
+
+#include "tavok_widget_text_editor/state.h"
+#include "tavok_widget_text_editor/viewport.h"
+
+#include "tavok_widget_text_editor_core/ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tavok_widget_text_editor {
+
+namespace core = tavok_widget_text_editor_core;
+using core::Extend;
+
+namespace {
+
+std::size_t v1(const Disposicion& d) {
+  return std::max<std::size_t>(1, d.visibles());
+}
+
+// Row and remainder of a document y (>= 0).
+Desplazamiento fila_de_y(float y, float dx, const Disposicion& d) {
+  const float h = d.alto_fila;
+  std::size_t r = 0;
+  if (y > 0.0f) {
+    const double f = std::floor(static_cast<double>(y) / static_cast<double>(h) + 0.0001);
+    r = f >= static_cast<double>(v1(d) - 1) ? v1(d) - 1 : static_cast<std::size_t>(f);
+  }
+  const float rest = std::max(0.0f, y - h * static_cast<float>(std::min(v1(d), r)));
+  return {r, rest, dx};
+}
+
+float altura_efectiva(const Viewport& v, const Disposicion& d) {
+  return v.alto_vista > 0.0f ? v.alto_vista : 200.0f * d.alto_fila;
+}
+
+} // namespace
+
+float Monoespaciada::ancho(std::string_view text) const {
+  return static_cast<float>(core::count_chars(text)) * m_ancho;
+}
+
+float Monoespaciada::x_de_columna(std::string_view, std::size_t col) const {
+  return static_cast<float>(col) * m_ancho;
+}
+
+std::size_t Monoespaciada::columna_en_x(std::string_view, float x) const {
+  if (!(x > 0.0f))
+    return 0;
+  const double c = std::floor(static_cast<double>(x) / static_cast<double>(m_ancho) + 0.5);
+  if (!(c < static_cast<double>(std::numeric_limits<std::size_t>::max())))
+    return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(c);
+}
+
+float Desplazamiento::y_documento(const Disposicion& d) const {
+  return dy + d.alto_fila * static_cast<float>(std::min(v1(d), fila));
+}
+
+Desplazamiento Desplazamiento::normalizar(const Disposicion& d) const {
+  return fila_de_y(std::max(0.0f, y_documento(d)), dx, d);
+}
+
+Desplazamiento Desplazamiento::desde_y(float y, float dx, const Disposicion& d) {
+  return fila_de_y(std::max(0.0f, y), dx, d);
+}
+
+Viewport Viewport::por_lineas(std::size_t lines, const EditorMetrics& m) {
+  Viewport v;
+  v.alto_vista =
+      std::max(0.0f, static_cast<float>(std::max<std::size_t>(1, lines)) * m.line_height);
+  v.metricas = m;
+  return v;
+}
+
+float Viewport::max_y(const Disposicion& d) const {
+  return std::max(0.0f, static_cast<float>(v1(d)) * d.alto_fila - altura_efectiva(*this, d));
+}
+
+Desplazamiento Viewport::desplazar_y(const Disposicion& d, float delta) const {
+  const float y = std::clamp(desplazamiento.y_documento(d) + delta, 0.0f, max_y(d));
+  return fila_de_y(y, desplazamiento.dx, d);
+}
+
+std::size_t Viewport::filas_completas(const Disposicion& d) const {
+  if (!(alto_vista > 0.0f))
+    return 200;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(alto_vista / d.alto_fila)));
+}
+
+std::size_t Viewport::filas_a_materializar(const Disposicion& d) const {
+  if (!(alto_vista > 0.0f))
+    return 202;
+  return filas_completas(d) + 2;
+}
+
+RangoVisible Viewport::rango_visible(const Disposicion& d) const {
+  const std::size_t n = filas_a_materializar(d);
+  const Desplazamiento p = desplazamiento.normalizar(d);
+  const std::size_t first = std::min(v1(d) - 1, p.fila);
+  return {first, std::min(v1(d), first + n), -p.dy};
+}
+
+Desplazamiento Viewport::asegurar_fila_visible(const Disposicion& d, std::size_t fila) const {
+  const float h = d.alto_fila;
+  const float t = desplazamiento.y_documento(d);
+  const float r = h * static_cast<float>(std::min(v1(d), fila));
+  const float m = h * static_cast<float>(margen);
+  float target = r - m < t ? r - m : std::max(t, r + h + m - altura_efectiva(*this, d));
+  target = std::clamp(target, 0.0f, max_y(d));
+  return fila_de_y(target, desplazamiento.dx, d);
+}
+
+Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorTexto& medidor, float x,
+                     float y) const {
+  const float yy = std::max(0.0f, y - kInsetY + desplazamiento.y_documento(d));
+  const std::size_t row = fila_de_y(yy, 0, d).fila;
+  const DescripcionFila desc = d.linea_de_fila(row);
+  const std::string row_text = texto_de_fila(text.line(desc.linea), desc);
+  const float xx = std::max(0.0f, x - kInsetX + desplazamiento.dx);
+  const std::size_t w = medidor.columna_en_x(row_text, xx);
+  std::size_t col =
+      desc.inicio + std::min(w, std::numeric_limits<std::size_t>::max() - desc.inicio);
+  if (desc.siguiente)
+    col = std::min(col, *desc.siguiente);
+  return {desc.linea, col};
+}
+
+void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptrdiff_t delta,
+                      Extend extend) {
+  if (extend == Extend::Yes) {
+    if (!c.anchor)
+      c.anchor = c.caret;
+  } else {
+    c.anchor.reset();
+  }
+  const std::size_t r = d.fila_de_pos(c.caret.line, c.caret.col);
+  const DescripcionFila here = d.linea_de_fila(r);
+  const std::size_t o = c.preferred_col > here.inicio ? c.preferred_col - here.inicio : 0;
+  if (delta < 0 && r == 0) {
+    c.caret = {0, 0};
+    c.preferred_col = 0;
+    return;
+  }
+  if (delta > 0 && r == d.ultima_fila()) {
+    const std::size_t last = b.last_line();
+    c.caret = {last, b.line_len_chars(last)};
+    c.preferred_col = c.caret.col;
+    return;
+  }
+  const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(r) + delta;
+  const std::size_t t = t0 < 0 ? 0 : std::min(static_cast<std::size_t>(t0), d.ultima_fila());
+  const DescripcionFila row = d.linea_de_fila(t);
+  const std::size_t g = row.inicio + o;
+  const std::size_t last_col =
+      row.siguiente ? std::max(row.inicio, *row.siguiente - 1) : b.line_len_chars(row.linea);
+  c.caret = {row.linea, std::min(g, last_col)};
+  c.preferred_col = g;
+}
+
+void borde_de_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, bool start,
+                         Extend extend) {
+  const std::size_t r = d.fila_de_pos(c.caret.line, c.caret.col);
+  const DescripcionFila row = d.linea_de_fila(r);
+  const auto settle = [&] {
+    if (extend == Extend::Yes) {
+      if (!c.anchor)
+        c.anchor = c.caret;
+    } else {
+      c.anchor.reset();
+    }
+  };
+  if (start) {
+    if (row.inicio == 0) {
+      c.move_home(b, extend);
+      return;
+    }
+    settle();
+    c.caret.col = row.inicio;
+    c.preferred_col = row.inicio;
+    return;
+  }
+  if (!row.siguiente) {
+    c.move_end(b, extend);
+    return;
+  }
+  settle();
+  c.caret.col = std::max(row.inicio, *row.siguiente - 1);
+  c.preferred_col = c.caret.col;
+}
+
+// --- On the state.
+
+void EditorState::scroll_by(std::int32_t delta_lines) {
+  const auto base = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scroll_fila));
+  const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(delta_lines)));
+  m_scroll_fila = sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_buffer.last_line());
+  m_scroll_dy = 0;
+}
+
+void EditorState::ensure_caret_visible(std::size_t visible_lines) {
+  if (visible_lines == 0)
+    return;
+  const std::size_t line = m_cursor.caret.line;
+  if (line < m_scroll_fila)
+    m_scroll_fila = line;
+  else if (line >= m_scroll_fila + visible_lines)
+    m_scroll_fila = line + 1 - visible_lines;
+  m_scroll_fila = std::min(m_scroll_fila, m_buffer.last_line());
+  m_scroll_dy = 0;
+}
+
+void EditorState::desplazar_px(const Viewport& viewport, float delta_y) {
+  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
+  const Disposicion d = disposicion(viewport.metricas);
+  const Desplazamiento p = viewport.desplazar_y(d, delta_y);
+  m_scroll_fila = p.fila;
+  m_scroll_dy = p.dy;
+  m_scroll_x = p.dx;
+}
+
+void EditorState::asegurar_caret_visible(const Viewport& viewport) {
+  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
+  const Disposicion d = disposicion(viewport.metricas);
+  const Desplazamiento p =
+      viewport.asegurar_fila_visible(d, d.fila_de_pos(m_cursor.caret.line, m_cursor.caret.col));
+  m_scroll_fila = p.fila;
+  m_scroll_dy = p.dy;
+  m_scroll_x = p.dx;
+}
+
+Pos EditorState::pos_en(const Viewport& viewport, float x, float y) const {
+  const Disposicion d = disposicion(viewport.metricas);
+  return viewport.pos_en(d, m_buffer, Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)),
+                         x, y);
+}
+
+void EditorState::click_en(const Viewport& viewport, float x, float y) {
+  click_en_at(viewport, x, y, std::chrono::steady_clock::now());
+}
+
+void EditorState::click_en_at(const Viewport& viewport, float x, float y, Instante when) {
+  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
+  const Pos p = pos_en(viewport, x, y);
+  register_click_at(p.line, p.col, when);
+  m_touched = true;
+}
+
+void EditorState::arrastrar_a(const Viewport& viewport, float x, float y) {
+  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
+  const Pos p = pos_en(viewport, x, y);
+  extend_selection_to(p.line, p.col);
+  m_touched = true;
+}
+
+void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy) {
+  const float lh = metrics.line_height;
+  const float cw = metrics.char_width;
+  const auto line_at = [&](float py) {
+    return m_scroll_fila + static_cast<std::size_t>(std::floor(std::max(0.0f, py - kInsetY) / lh));
+  };
+  const auto col_at = [&](float px) {
+    return static_cast<std::size_t>(std::round(std::max(0.0f, px - kInsetX) / cw));
+  };
+  if (!m_arrastre.activo || m_arrastre.x != x || m_arrastre.y != y) {
+    m_cursor.set_caret(m_buffer, line_at(y), col_at(x));
+    if (!m_guard_lines.empty())
+      snap_cursor(m_cursor, 0);
+    m_arrastre = {true, x, y, 0, 0};
+  }
+  m_arrastre.dx += dx;
+  m_arrastre.dy += dy;
+  const std::size_t line = std::min(m_buffer.last_line(), line_at(y + m_arrastre.dy));
+  if (!m_cursor.anchor)
+    m_cursor.anchor = m_cursor.caret;
+  const std::size_t col = std::min(m_buffer.line_len_chars(line), col_at(x + m_arrastre.dx));
+  m_cursor.caret = {line, col};
+  m_cursor.preferred_col = col;
+  m_touched = true;
+}
+
+bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
+  if (!m_ajuste || !m_mapa_ajuste)
+    return false;
+  const Disposicion d = disposicion(EditorMetrics{});
+  mover_un_renglon(d, m_buffer, m_cursor, delta, extend);
+  for (Cursor& c : m_extra)
+    mover_un_renglon(d, m_buffer, c, delta, extend);
+  dedupe_cursors();
+  return true;
+}
+
+bool EditorState::borde_de_renglon(bool start, Extend extend) {
+  if (!m_ajuste || !m_mapa_ajuste)
+    return false;
+  const Disposicion d = disposicion(EditorMetrics{});
+  borde_de_un_renglon(d, m_buffer, m_cursor, start, extend);
+  for (Cursor& c : m_extra)
+    borde_de_un_renglon(d, m_buffer, c, start, extend);
+  dedupe_cursors();
+  return true;
+}
+
+} // namespace tavok_widget_text_editor

@@ -1,0 +1,194 @@
+// Folds of the state, soft wrap and the row layout of the current text.
+
+#include "tavok_widget_text_editor/state.h"
+
+#include <algorithm>
+
+namespace tavok_widget_text_editor {
+
+namespace core = tavok_widget_text_editor_core;
+
+namespace {
+
+core::LineSource lineas_de(const Buffer& b) {
+  return [&b](std::size_t l) -> std::optional<std::string> {
+    if (l >= b.len_lines())
+      return std::nullopt;
+    return b.line(l);
+  };
+}
+
+} // namespace
+
+std::vector<Plegable> EditorState::plegables() const {
+  std::vector<std::string> lines;
+  lines.reserve(m_buffer.len_lines());
+  for (std::size_t l = 0; l < m_buffer.len_lines(); ++l)
+    lines.push_back(m_buffer.line(l));
+  return core::plegables(lines);
+}
+
+std::optional<Plegable> EditorState::plegable_en_linea(std::size_t line) const {
+  const auto r = core::plegable_desde(line, lineas_de(m_buffer));
+  if (!r)
+    return std::nullopt;
+  return Plegable{r->first, r->second};
+}
+
+bool EditorState::hay_plegable_en(std::size_t line) const {
+  return core::hay_plegable_en(line, lineas_de(m_buffer));
+}
+
+bool EditorState::esta_plegado(std::size_t line) const {
+  return std::binary_search(m_plegados.begin(), m_plegados.end(), line);
+}
+
+bool EditorState::alternar_pliegue(std::size_t line) {
+  const auto it = std::lower_bound(m_plegados.begin(), m_plegados.end(), line);
+  if (it != m_plegados.end() && *it == line) {
+    m_plegados.erase(it);
+    return true;
+  }
+  if (!hay_plegable_en(line))
+    return false;
+  m_plegados.insert(it, line);
+  rescatar_caret();
+  return true;
+}
+
+void EditorState::plegar_todo() {
+  std::vector<std::size_t> kept;
+  std::optional<std::size_t> last_end;
+  for (const Plegable& p : plegables()) {
+    if (!last_end || p.inicio > *last_end) {
+      kept.push_back(p.inicio);
+      last_end = p.fin;
+    }
+  }
+  m_plegados = std::move(kept);
+  rescatar_caret();
+}
+
+std::vector<TramoPlegado> EditorState::tramos_plegados() const {
+  std::vector<TramoPlegado> runs;
+  const core::LineSource lines = lineas_de(m_buffer);
+  for (std::size_t s : m_plegados) {
+    const auto r = core::plegable_desde(s, lines);
+    if (r && s < r->second)
+      runs.push_back({s + 1, r->second});
+  }
+  return runs;
+}
+
+void EditorState::revelar(std::size_t line) {
+  const core::LineSource lines = lineas_de(m_buffer);
+  std::erase_if(m_plegados, [&](std::size_t s) {
+    const auto r = core::plegable_desde(s, lines);
+    return r && s < line && line <= r->second;
+  });
+}
+
+void EditorState::revelar_caret() {
+  revelar(m_cursor.caret.line);
+}
+
+void EditorState::rescatar_caret() {
+  const Disposicion d = disposicion(EditorMetrics{});
+  if (const auto run = d.pliegue_que_oculta(m_cursor.caret.line)) {
+    m_cursor.set_caret(m_buffer, run->inicio - 1, 0);
+    snap_cursor(m_cursor, 0);
+  }
+}
+
+std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line,
+                                                       std::size_t maximum) const {
+  if (maximum == 0)
+    return {};
+  std::vector<std::size_t> chain = core::cadena_de_bloques(line, 2000, lineas_de(m_buffer));
+  if (chain.size() > maximum)
+    chain.erase(chain.begin(), chain.end() - static_cast<std::ptrdiff_t>(maximum));
+  return chain;
+}
+
+void EditorState::set_ajuste(bool on) {
+  if (on == m_ajuste)
+    return;
+  m_ajuste = on;
+  if (!on) {
+    m_mapa_ajuste.reset();
+    m_clave_ajuste.reset();
+  }
+}
+
+bool EditorState::alternar_ajuste() {
+  set_ajuste(!m_ajuste);
+  return m_ajuste;
+}
+
+void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
+  const std::size_t n = m_buffer.len_lines();
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < m_pisos.size(); ++i)
+    h += static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(m_pisos[i]);
+  const bool con_pisos = m_pisos.size() == n;
+  const auto identidad_con_pisos = [&]() -> std::shared_ptr<const MapaAjuste> {
+    auto m = MapaAjuste::identidad(n);
+    if (!m)
+      return nullptr;
+    return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
+  };
+  if (!m_ajuste) {
+    if (!con_pisos) {
+      m_mapa_ajuste.reset();
+      m_clave_ajuste.reset();
+      return;
+    }
+    const ClaveAjuste key{0, m_revision, n, h};
+    if (m_clave_ajuste == key)
+      return;
+    m_mapa_ajuste = identidad_con_pisos();
+    m_clave_ajuste = key;
+    return;
+  }
+  m_scroll_x = 0;
+  const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics);
+  if (!cols)
+    return;
+  const ClaveAjuste key{*cols, m_revision, n, h};
+  if (m_clave_ajuste == key)
+    return;
+  // After edits at the same width, only the changed lines are cut again.
+  if (m_clave_ajuste && m_cambios_validos && m_pisos.empty() && m_clave_ajuste->columnas == *cols &&
+      m_clave_ajuste->pisos == h) {
+    const std::optional<MapaAjuste> m = actualizar_mapa(
+        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_buffer);
+    if (m) {
+      m_mapa_ajuste =
+          m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
+      m_clave_ajuste = key;
+      m_cambios_ajuste.clear();
+      return;
+    }
+  }
+  const std::vector<std::size_t> lens = m_buffer.line_lens();
+  std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_buffer);
+  if (!m) {
+    m_mapa_ajuste = con_pisos ? identidad_con_pisos() : nullptr;
+  } else {
+    m_mapa_ajuste =
+        std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));
+  }
+  m_cambios_ajuste.clear();
+  m_cambios_validos = true;
+  m_clave_ajuste = key;
+}
+
+Disposicion EditorState::disposicion(const EditorMetrics& metrics) const {
+  Disposicion d = Disposicion::nueva(m_buffer.len_lines(), metrics.line_height);
+  d.con_ajuste(m_mapa_ajuste);
+  if (!m_plegados.empty())
+    d.con_pliegues(tramos_plegados());
+  return d;
+}
+
+} // namespace tavok_widget_text_editor

@@ -1,0 +1,64 @@
+#include "texto.h"
+
+#include "platform/unicode/utf8.h"
+
+namespace tavok_widget_text_editor::detail {
+
+std::u32string decodificar(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::unicode::Decoded d = platform::unicode::decode(text, i);
+    if (d.length == 0) {
+      out.push_back(U'\uFFFD');
+      i += d.bad > 0 ? d.bad : 1;
+    } else {
+      out.push_back(d.code_point);
+      i += d.length;
+    }
+  }
+  return out;
+}
+
+std::string_view sin_salto_final(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  return line;
+}
+
+bool es_salto(char32_t c) {
+  return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 ||
+         c == 0x2029;
+}
+
+std::string saltos_a_espacios(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::unicode::Decoded d = platform::unicode::decode(text, i);
+    const std::size_t len = d.length == 0 ? (d.bad > 0 ? d.bad : 1) : d.length;
+    if (d.length != 0 && es_salto(d.code_point))
+      out.push_back(' ');
+    else
+      out.append(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::size_t contar_saltos(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::unicode::Decoded d = platform::unicode::decode(text, i);
+    const std::size_t len = d.length == 0 ? (d.bad > 0 ? d.bad : 1) : d.length;
+    if (d.length != 0 && es_salto(d.code_point)) {
+      // CR LF is one break.
+      if (!(d.code_point == U'\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+        ++n;
+    }
+    i += len;
+  }
+  return n;
+}
+
+} // namespace tavok_widget_text_editor::detail

@@ -1,0 +1,20 @@
+#pragma once
+// Character-level helpers over UTF-8 lines shared by the editor's modules.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavok_widget_text_editor::detail {
+
+// Code points of a UTF-8 text; an invalid byte stands for U+FFFD.
+[[nodiscard]] std::u32string decodificar(std::string_view text);
+// The text without its trailing CR and LF characters.
+[[nodiscard]] std::string_view sin_salto_final(std::string_view line);
+[[nodiscard]] bool es_salto(char32_t c);
+// Every line-break character (LF, CR, VT, FF, NEL, LS, PS) turned into one space each.
+[[nodiscard]] std::string saltos_a_espacios(std::string_view text);
+// Line breaks as the buffer counts them (CR LF is one).
+[[nodiscard]] std::size_t contar_saltos(std::string_view text);
+
+} // namespace tavok_widget_text_editor::detail

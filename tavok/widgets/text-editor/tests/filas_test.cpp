@@ -1,0 +1,205 @@
+// Wrap cuts, row maps, folds and the row layout.
+
+#include "marcas.h"
+
+#include "tavok_widget_text_editor/geometria.h"
+#include "tavok_widget_text_editor/state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tavok_widget_text_editor;
+using V = std::vector<std::size_t>;
+
+TEST(Wrap, Cuts) {
+  struct Caso {
+    const char* line;
+    std::size_t cols;
+    V cuts;
+  };
+  const Caso casos[] = {
+      {"aaaaaaaaaabbbbbbbbbbccccc", 10, {10, 20}},
+      {"abcd efgh ijkl", 10, {10}},
+      {"abcdefghij", 10, {}},
+      {"abcdefghij\r\n", 10, {}},
+      {"ab cd ef gh ij kl", 5, {3, 6, 9, 12}},
+      {"añb ñañañañ", 4, {4, 8}},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(cortes_de_linea(c.line, c.cols), c.cuts) << c.line;
+}
+
+TEST(Wrap, WidthInColumns) {
+  EditorMetrics m;
+  EXPECT_EQ(ancho_ajuste_cols(20, m), std::nullopt);
+  EXPECT_EQ(ancho_ajuste_cols(30, m), 8u);
+  EXPECT_EQ(ancho_ajuste_cols(20 + 7.2f * 40 + 1, m), 40u);
+  m.char_width = 0.01f;
+  EXPECT_EQ(ancho_ajuste_cols(500, m), std::nullopt);
+}
+
+TEST(Wrap, MapAndFloors) {
+  const Buffer b = Buffer::from_str("short\nabcdefghijklmnopqrstuvwxy\nx");
+  EXPECT_EQ(MapaAjuste::construir(40, 3, b.line_lens(), b), std::nullopt);
+  const auto m = MapaAjuste::construir(10, 3, b.line_lens(), b);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->primera_fila, (std::vector<std::uint32_t>{0, 1, 4, 5}));
+  EXPECT_EQ(m->columnas, (std::vector<std::uint32_t>{0, 0, 10, 20, 0}));
+  const MapaAjuste pisos = con_piso(*MapaAjuste::identidad(3), V{1, 3, 1});
+  EXPECT_EQ(pisos.total(), 5u);
+  EXPECT_EQ(pisos.columnas, (std::vector<std::uint32_t>{0, 0, kFilaRelleno, kFilaRelleno, 0}));
+  EXPECT_EQ(con_piso(*m, V{1, 1}).columnas, m->columnas); // wrong count: unchanged
+}
+
+TEST(Wrap, StatePreparesTheMapOnlyWhenNeeded) {
+  EditorState s = marcas::estado("|short\nabcdefghijklmnopqrstuvwxy\nx");
+  EditorMetrics m;
+  const float width = 20 + 7.2f * 10;
+  s.preparar_ajuste(width, m);
+  EXPECT_FALSE(s.mapa_ajuste()); // wrap off, no floors
+  s.set_ajuste(true);
+  s.preparar_ajuste(10, m); // too narrow: left as it was
+  EXPECT_FALSE(s.mapa_ajuste());
+  s.preparar_ajuste(width, m);
+  ASSERT_TRUE(s.mapa_ajuste());
+  const auto first = s.mapa_ajuste();
+  s.preparar_ajuste(width, m);
+  EXPECT_EQ(s.mapa_ajuste(), first); // same key: reused
+  EXPECT_EQ(s.disposicion(m).filas(), 5u);
+  EXPECT_FALSE(s.alternar_ajuste());
+  EXPECT_FALSE(s.mapa_ajuste());
+  s.set_pisos({1, 1, 3});
+  s.preparar_ajuste(width, m);
+  ASSERT_TRUE(s.mapa_ajuste());
+  EXPECT_EQ(s.disposicion(m).filas(), 5u);
+}
+
+TEST(Layout, RowsOfWrappedLines) {
+  const Buffer b = Buffer::from_str("short\nabcdefghijklmnopqrstuvwxy\nx");
+  Disposicion d = Disposicion::nueva(3, 16.8f);
+  d.con_ajuste(std::make_shared<const MapaAjuste>(*MapaAjuste::construir(10, 3, b.line_lens(), b)));
+  EXPECT_EQ(d.filas(), 5u);
+  EXPECT_EQ(d.fila_de_pos(1, 0), 1u);
+  EXPECT_EQ(d.fila_de_pos(1, 10), 2u);
+  EXPECT_EQ(d.fila_de_pos(1, 25), 3u);
+  EXPECT_EQ(d.fila_de_pos(2, 0), 4u);
+  EXPECT_EQ(d.linea_de_fila(2), (DescripcionFila{1, 10, 20}));
+  EXPECT_EQ(d.linea_de_fila(3), (DescripcionFila{1, 20, std::nullopt}));
+  EXPECT_EQ(texto_de_fila(b.line(1), d.linea_de_fila(2)), "klmnopqrst");
+  EXPECT_EQ(texto_de_fila(b.line(0), d.linea_de_fila(0)), "short");
+  // A map for another line count is dropped.
+  Disposicion other = Disposicion::nueva(4, 16.8f);
+  other.con_ajuste(d.mapa);
+  EXPECT_EQ(other.filas(), 4u);
+  EXPECT_EQ(d.fila_en_y(16.8f * 2), 2u);
+  EXPECT_EQ(d.fila_en_y(-3), 0u);
+  EXPECT_EQ(d.fila_en_y(1e6f), 4u);
+  EXPECT_FLOAT_EQ(d.alto_total(), 16.8f * 5);
+}
+
+TEST(Layout, FoldedRuns) {
+  Disposicion d = Disposicion::nueva(10, 16.8f);
+  d.con_pliegues({{3, 5}, {5, 6}, {8, 8}, {0, 2}, {9, 12}});
+  EXPECT_EQ(d.tramos, (std::vector<TramoPlegado>{{3, 6}, {8, 9}}));
+  EXPECT_EQ(d.filas(), 4u); // lines 0, 1, 2, 7
+  EXPECT_EQ(d.fila_de_pos(4, 3), 2u);
+  EXPECT_EQ(d.fila_de_pos(7, 0), 3u);
+  EXPECT_EQ(d.linea_de_fila(3).linea, 7u);
+  EXPECT_TRUE(d.esta_oculta(9));
+  EXPECT_FALSE(d.esta_oculta(7));
+  EXPECT_EQ(d.pliegue_que_oculta(5), (TramoPlegado{3, 6}));
+}
+
+constexpr const char* kBloques = "a\n  b\n    c\n    d\n  e\nf\n";
+
+TEST(Folds, ToggleFoldAllAndRescue) {
+  EditorState s = marcas::estado("a\n  b\n    c\n    d|\n  e\nf\n");
+  EXPECT_FALSE(s.alternar_pliegue(2));
+  EXPECT_TRUE(s.alternar_pliegue(1));
+  EXPECT_EQ(s.cursor().caret, (Pos{1, 0})); // rescued to the header
+  EXPECT_EQ(s.tramos_plegados(), (std::vector<TramoPlegado>{{2, 3}}));
+  EXPECT_TRUE(s.alternar_pliegue(1));
+  EXPECT_TRUE(s.plegados().empty());
+  s.plegar_todo();
+  EXPECT_EQ(s.plegados(), V{0});
+  s.revelar(3);
+  EXPECT_TRUE(s.plegados().empty());
+  EXPECT_EQ(s.lineas_pegajosas(3, 2), (V{0, 1}));
+  EXPECT_EQ(s.lineas_pegajosas(3, 1), (V{1}));
+  EXPECT_TRUE(s.lineas_pegajosas(3, 0).empty());
+  (void)kBloques;
+}
+
+TEST(Folds, FollowEditsAboveThem) {
+  EditorState s = marcas::estado("|x\na\n  b\n  c\nd");
+  ASSERT_TRUE(s.alternar_pliegue(1));
+  tavok_entrada::KeyEvent enter;
+  enter.key = tavok_entrada::NamedKey::Enter;
+  s.apply_key(enter); // a line above the fold
+  EXPECT_EQ(s.plegados(), V{2});
+  EXPECT_EQ(s.tramos_plegados(), (std::vector<TramoPlegado>{{3, 4}}));
+  tavok_entrada::KeyEvent undo;
+  undo.key = std::string("z");
+  undo.modifiers.ctrl = true;
+  s.apply_key(undo);
+  EXPECT_EQ(s.plegados(), V{1});
+  // Removing the header's line drops the fold.
+  s.set_caret_at(0, 0);
+  s.extend_selection_to(2, 0);
+  tavok_entrada::KeyEvent del;
+  del.key = tavok_entrada::NamedKey::Delete;
+  s.apply_key(del);
+  EXPECT_TRUE(s.plegados().empty());
+}
+
+} // namespace
+
+namespace {
+
+// After every edit the kept row map is the one built from scratch.
+TEST(Wrap, EditsRecutOnlyTheirLinesAndMatchAFullBuild) {
+  using tavok_entrada::KeyEvent;
+  using tavok_entrada::NamedKey;
+  EditorState s = marcas::estado("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
+  s.set_ajuste(true);
+  const EditorMetrics m;
+  const float width = 20 + 7.2f * 10;
+  s.preparar_ajuste(width, m);
+  const auto check = [&](const char* step) {
+    s.preparar_ajuste(width, m);
+    const Buffer& b = s.buffer();
+    const auto full = MapaAjuste::construir(10, b.len_lines(), b.line_lens(), b);
+    ASSERT_EQ(full.has_value(), s.mapa_ajuste() != nullptr) << step;
+    if (full) {
+      EXPECT_EQ(s.mapa_ajuste()->primera_fila, full->primera_fila) << step;
+      EXPECT_EQ(s.mapa_ajuste()->columnas, full->columnas) << step;
+    }
+  };
+  KeyEvent type;
+  type.key = std::string("w");
+  type.text = "wwwwwwwwwwww";
+  s.apply_key(type);
+  check("typing a long word on the first line");
+  KeyEvent enter;
+  enter.key = NamedKey::Enter;
+  s.set_caret_at(1, 5);
+  s.add_cursor_at(3, 4);
+  s.apply_key(enter);
+  check("two newlines");
+  s.set_caret_at(0, 0);
+  s.extend_selection_to(4, 3);
+  KeyEvent del;
+  del.key = NamedKey::Delete;
+  s.apply_key(del);
+  check("a removal over lines");
+  KeyEvent undo;
+  undo.key = std::string("z");
+  undo.modifiers.ctrl = true;
+  s.apply_key(undo);
+  check("undo");
+  s.set_text("a\nb");
+  check("set_text");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#include "marcas.h"
+
+#include "tavok_widget_text_editor/state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tavok_widget_text_editor;
+using namespace std::chrono_literals;
+using tavok_entrada::ImeCommit;
+using tavok_entrada::ImeDisabled;
+using tavok_entrada::ImeEnabled;
+using tavok_entrada::ImePreedit;
+
+const Instante t0{};
+
+TEST(Clicks, OneTwoThreeCycle) {
+  EditorState s = marcas::estado("|foo bar\nbaz\n\nqux");
+  s.register_click_at(0, 5, t0);
+  EXPECT_EQ(marcas::texto(s), "foo b|ar\nbaz\n\nqux");
+  s.register_click_at(0, 5, t0 + 100ms);
+  EXPECT_EQ(marcas::texto(s), "foo ^bar|\nbaz\n\nqux");
+  s.register_click_at(0, 5, t0 + 200ms);
+  EXPECT_EQ(s.click_count(), 3u);
+  EXPECT_EQ(s.selected_text(), "foo bar\nbaz");
+  s.register_click_at(0, 5, t0 + 300ms);
+  EXPECT_EQ(s.click_count(), 1u);
+  EXPECT_FALSE(s.has_selection());
+}
+
+TEST(Clicks, SeriesBreaks) {
+  struct Caso {
+    const char* nombre;
+    std::chrono::nanoseconds later;
+    std::size_t line, col;
+    std::uint32_t count;
+  };
+  const Caso casos[] = {
+      {"within_450", 450ms, 0, 2, 2},
+      {"after_451", 451ms, 0, 2, 1},
+      {"earlier_time_counts_zero", -5ms, 0, 2, 2},
+      {"one_column_right", 10ms, 0, 3, 2},
+      {"two_columns_away", 10ms, 0, 4, 1},
+      {"other_line", 10ms, 1, 2, 1},
+  };
+  for (const Caso& c : casos) {
+    EditorState s = marcas::estado("|foo bar\nbaz");
+    s.register_click_at(0, 2, t0 + 1s);
+    s.register_click_at(c.line, c.col, t0 + 1s + c.later);
+    EXPECT_EQ(s.click_count(), c.count) << c.nombre;
+  }
+  // The second click of a series selects the word under the second click.
+  EditorState s = marcas::estado("|foo bar");
+  s.register_click_at(0, 3, t0);
+  s.register_click_at(0, 4, t0 + 10ms);
+  EXPECT_EQ(s.selected_text(), "bar");
+}
+
+TEST(Clicks, ExtendSelectionKeepsFirstAnchor) {
+  EditorState s = marcas::estado("ab|c\nde");
+  s.extend_selection_to(0, 99);
+  EXPECT_EQ(marcas::texto(s), "ab^c|\nde");
+  s.extend_selection_to(5, 0);
+  EXPECT_EQ(marcas::texto(s), "ab^c\n|de");
+  s.set_guard_lines({1});
+  s.set_caret_at(1, 1);
+  EXPECT_EQ(s.cursor().caret.line, 0u);
+}
+
+TEST(Ime, PreeditAndCommit) {
+  EditorState s = marcas::estado("a|b");
+  EXPECT_EQ(s.apply_ime_event(ImeEnabled{}), kNoManejado);
+  EXPECT_EQ(s.apply_ime_event(ImeDisabled{}), kNoManejado);
+  EXPECT_EQ(s.apply_ime_event(ImePreedit{"に", std::pair<std::size_t, std::size_t>{0, 3}}),
+            kManejado);
+  ASSERT_TRUE(s.preedit());
+  EXPECT_EQ(s.preedit()->text, "に");
+  const std::uint64_t rev = s.revision();
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{"に"}), kEditado);
+  EXPECT_FALSE(s.preedit());
+  EXPECT_EQ(marcas::texto(s), "aに|b");
+  EXPECT_EQ(s.revision(), rev + 1);
+  EXPECT_EQ(s.pending_edits().size(), 1u);
+
+  s.apply_ime_event(ImePreedit{"x", std::nullopt});
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kManejado);
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kNoManejado);
+  EXPECT_EQ(s.apply_ime_event(ImePreedit{"", std::nullopt}), kNoManejado);
+  EXPECT_EQ(marcas::texto(s), "aに|b");
+}
+
+TEST(Ime, CommitAtEveryCursorAndSingleLineBreaks) {
+  EditorState s = marcas::estado("a|b\nc|d");
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{"\t"}), kEditado); // no control filter
+  EXPECT_EQ(marcas::texto(s), "a\t|b\nc\t|d");
+  EditorOptions single;
+  single.single_line = true;
+  EditorState t = marcas::estado("|", single);
+  EXPECT_EQ(t.apply_ime_event(ImeCommit{"x\r\ny\xe2\x80\xa9"}), kEditado);
+  EXPECT_EQ(marcas::texto(t), "x  y |");
+}
+
+TEST(Drag, PointerDragAnchorsAtThePress) {
+  EditorState s = marcas::estado("|abcdef\nghijkl\nmnop");
+  EditorMetrics m; // rows 16.8 px, characters 7.2 px
+  s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 0, 0);
+  EXPECT_EQ(marcas::texto(s), "ab|cdef\nghijkl\nmnop");
+  s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 7.2f * 2, 16.8f);
+  EXPECT_EQ(marcas::texto(s), "ab^cdef\nghij|kl\nmnop");
+  s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 99, 0);
+  EXPECT_EQ(marcas::texto(s), "ab^cdef\nghijkl|\nmnop");
+  s.register_click_at(2, 0, t0);
+  s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 0, 0); // after a click: a new drag
+  EXPECT_EQ(marcas::texto(s), "ab|cdef\nghijkl\nmnop");
+}
+
+TEST(Highlight, CachedPerRevisionAndFedEveryEdit) {
+  EditorState s = marcas::estado("fn main() {}|");
+  EXPECT_TRUE(s.highlighted_spans(Language::Text).empty());
+  const SpanLines first = s.highlighted_spans(Language::Rust);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(s.highlighted_spans(Language::Rust), first);
+  // Every path that changes the text queues the parser's edit: typing, pairs, paste,
+  // cut, undo and redo.
+  tavok_widget_text_editor_core::MemClipboard clip;
+  clip.set("x");
+  tavok_entrada::KeyEvent key;
+  key.key = std::string("(");
+  key.text = "(";
+  s.apply_key(key);
+  key.key = std::string("v");
+  key.text = "v";
+  key.modifiers.ctrl = true;
+  s.apply_key_with_clipboard(key, clip);
+  key.key = std::string("z");
+  key.text = "z";
+  s.apply_key(key);
+  key.key = std::string("y");
+  key.text = "y";
+  s.apply_key(key);
+  EXPECT_EQ(s.pending_edits().size(), 4u);
+  const SpanLines after = s.highlighted_spans(Language::Rust);
+  EXPECT_TRUE(s.pending_edits().empty());
+  EXPECT_EQ(after, tavok_widget_text_editor_core::Highlighter(Language::Rust).highlight(s.text()));
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Pieces an area painter can use: the caret's blink rule, a smoothed caret chase, and a
+// diagnostic log of measured widths that will not settle.
+
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+
+namespace tavok_widget_text_input::rico {
+
+struct CaretEstilo {
+  std::uint64_t espera_ms = 500;  // visible this long after the last activity
+  std::uint64_t periodo_ms = 530; // each visible or hidden phase afterwards
+  float tau_lejos = 90;           // chase time constant (ms) for moves of `escala` px or more
+  float escala = 120;             // distance at which tau_lejos applies
+  float tau_cerca = 30;           // chase time constant (ms) for moves of 0 px
+  bool parpadeo = true;
+  bool persecucion = true;
+
+  [[nodiscard]] bool visible_en(std::uint64_t now_ms, std::uint64_t last_activity_ms) const;
+};
+
+struct Paso {
+  double x = 0, y = 0;
+  bool sigue = false; // the chase continues
+};
+
+[[nodiscard]] Paso perseguir(double target_x, double target_y, double x, double y, bool en_curso,
+                             float dt_ms, const CaretEstilo& estilo, bool salto);
+
+// Appends "#n ancho p -> q" to the jitter log when the width moved by 1 px or more; at most
+// 200 lines per process.
+void avisar_ancho_inestable(float previo, float nuevo);
+// The same into a given file (the log's path is fixed otherwise).
+void avisar_ancho_inestable_en(const std::filesystem::path& path, float previo, float nuevo);
+
+} // namespace tavok_widget_text_input::rico

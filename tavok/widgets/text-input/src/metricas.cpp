@@ -1,0 +1,147 @@
+#include "tavok_widget_text_input/metricas.h"
+
+#include "platform/unicode/utf8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tavok_widget_text_input {
+
+namespace {
+
+// This thread's measuring typesetter, made on first use. One measurement borrows it at a
+// time; measuring never starts from inside a measurement.
+tavok_text::Typesetter& measure_ts() {
+  thread_local std::unique_ptr<tavok_text::Typesetter> ts =
+      std::make_unique<tavok_text::Typesetter>();
+  return *ts;
+}
+
+float ancho(tavok_text::Typesetter& ts, std::string_view text, float size,
+            std::optional<std::string_view> family) {
+  if (text.empty())
+    return 0;
+  return ts.layout(text, size, std::nullopt, 0, 1.2f, false, family, 400, false, false, 0, 0).width;
+}
+
+std::optional<std::string_view> familia(const Metricas& m) {
+  if (!m.familia)
+    return std::nullopt;
+  return std::string_view(*m.familia);
+}
+
+bool es_blanco(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// The last code point of a non-empty UTF-8 text.
+char32_t ultimo(std::string_view text) {
+  std::size_t i = text.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    --i;
+  const auto d = platform::unicode::decode(text, i);
+  return d.length == 0 ? U'\uFFFD' : d.code_point;
+}
+
+float redondear(float v) {
+  return std::round(v);
+} // half away from zero
+
+} // namespace
+
+Metricas Metricas::mono(float size) {
+  Metricas m;
+  m.familia = "Liberation Mono";
+  m.tamano = size;
+  m.alto_linea = redondear(1.4f * size);
+  return m;
+}
+
+Metricas Metricas::con_zoom(float zoom) const {
+  const float z = std::clamp(zoom, 0.5f, 3.0f);
+  Metricas m = *this;
+  m.tamano = tamano * z;
+  m.alto_linea = redondear(alto_linea * z);
+  return m;
+}
+
+std::size_t contar(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++n;
+  return n;
+}
+
+std::size_t byte_de(std::string_view text, std::size_t col) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == col)
+        return i;
+      ++seen;
+    }
+  }
+  return text.size();
+}
+
+float medir_crudo(std::string_view text, const Metricas& m) {
+  return ancho(measure_ts(), text, m.tamano, familia(m));
+}
+
+float ancho_con_ts(tavok_text::Typesetter& ts, std::string_view text) {
+  return ancho(ts, text, 13.0f, std::nullopt);
+}
+
+float medir_con(tavok_text::Typesetter& ts, std::string_view text, const Metricas& m) {
+  return ancho(ts, text, m.tamano, familia(m));
+}
+
+float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::size_t n,
+                     const Metricas& m) {
+  if (n == 0)
+    return 0;
+  const std::string_view prefix = text.substr(0, byte_de(text, n));
+  if (prefix.empty())
+    return 0;
+  if (es_blanco(ultimo(prefix))) {
+    const std::string probe = std::string(prefix) + "0";
+    return medir_con(ts, probe, m) - medir_con(ts, "0", m);
+  }
+  return medir_con(ts, prefix, m);
+}
+
+float prefix_width_m(std::string_view text, std::size_t n, const Metricas& m) {
+  return measure_prefix(measure_ts(), text, n, m);
+}
+
+float prefix_width(std::string_view text, std::size_t n) {
+  return prefix_width_m(text, n, Metricas{});
+}
+
+std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
+  const float a = std::max(x - pad, 0.0f);
+  const std::size_t count = contar(text);
+  if (!(a > 0) || count == 0)
+    return 0;
+  // The smallest k in [1, count] with a < W(k).
+  std::size_t lo = 1, hi = count + 1;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (a < prefix_width_m(text, mid, m))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (lo > count)
+    return count;
+  const std::size_t k = lo;
+  const float w0 = prefix_width_m(text, k - 1, m);
+  const float w1 = prefix_width_m(text, k, m);
+  return a < (w0 + w1) / 2 ? k - 1 : k;
+}
+
+} // namespace tavok_widget_text_input

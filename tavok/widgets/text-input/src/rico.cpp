@@ -1,0 +1,76 @@
+#include "tavok_widget_text_input/rico.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavok_widget_text_input::rico {
+
+bool CaretEstilo::visible_en(std::uint64_t now_ms, std::uint64_t last_activity_ms) const {
+  if (!parpadeo)
+    return true;
+  const std::uint64_t e = now_ms > last_activity_ms ? now_ms - last_activity_ms : 0;
+  if (e < espera_ms)
+    return true;
+  return ((e - espera_ms) / std::max<std::uint64_t>(periodo_ms, 1)) % 2 == 0;
+}
+
+Paso perseguir(double a, double b, double c, double d, bool en_curso, float dt_ms,
+               const CaretEstilo& estilo, bool salto) {
+  if ((!en_curso && std::abs(a - c) < 0.5) || salto || std::abs(b - d) > 0.5 || !estilo.persecucion)
+    return {a, b, false};
+  const double q = std::min(std::abs(a - c) / std::max<double>(estilo.escala, 1.0), 1.0);
+  const double tau = std::max(
+      (static_cast<double>(estilo.tau_lejos) - estilo.tau_cerca) * q + estilo.tau_cerca, 1.0);
+  const double k = std::min(1.0 - std::exp(-static_cast<double>(dt_ms) / tau), 0.5);
+  const double x = c + (a - c) * k;
+  const double y = d + (b - d) * k;
+  if (std::abs(a - x) <= 0.5 && std::abs(b - y) <= 0.5)
+    return {a, b, false};
+  return {x, y, true};
+}
+
+namespace {
+
+std::atomic<std::uint32_t> g_lineas_jitter{0};
+
+// The log lies in the shared temporary folder, where another user could have planted a
+// link or a file: it is opened without following links, created owner-only, and written
+// only when it is a regular file of ours.
+void escribir_linea(const std::filesystem::path& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written; // failures are ignored
+  }
+  ::close(fd);
+}
+
+} // namespace
+
+void avisar_ancho_inestable_en(const std::filesystem::path& path, float p, float q) {
+  if (p <= 1 || std::abs(p - q) < 1)
+    return;
+  const std::uint32_t n = g_lineas_jitter.fetch_add(1, std::memory_order_relaxed);
+  if (n > 199)
+    return;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "#%u ancho %.1f -> %.1f\n", n, static_cast<double>(p),
+                static_cast<double>(q));
+  escribir_linea(path, buf);
+}
+
+void avisar_ancho_inestable(float p, float q) {
+  avisar_ancho_inestable_en("/tmp/tavok-input-jitter.log", p, q);
+}
+
+} // namespace tavok_widget_text_input::rico

@@ -1,0 +1,195 @@
+#include "tavok_widget_text_input/text_input.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <immintrin.h>
+
+namespace tavok_widget_text_input {
+
+namespace ed = tavok_widget_text_editor;
+namespace core = tavok_widget_text_editor_core;
+using namespace text_input_event;
+
+float CeldaF32::get() const {
+  return std::bit_cast<float>(m_bits.load(std::memory_order_relaxed));
+}
+
+void CeldaF32::set(float v) {
+  m_bits.store(std::bit_cast<std::uint32_t>(v), std::memory_order_relaxed);
+}
+
+namespace {
+
+struct Cerrojo {
+  explicit Cerrojo(std::atomic_flag& f) : flag(f) {
+    while (flag.test_and_set(std::memory_order_acquire))
+      _mm_pause();
+  }
+  ~Cerrojo() { flag.clear(std::memory_order_release); }
+  std::atomic_flag& flag;
+};
+
+ed::EditorOptions opciones(bool single_line) {
+  ed::EditorOptions o;
+  o.comment_prefix = "//";
+  o.indent_width = 2;
+  o.page_lines = 12;
+  o.use_spaces = true;
+  o.single_line = single_line;
+  o.auto_pairs = true;
+  return o;
+}
+
+} // namespace
+
+Metricas CeldaMetricas::copia() const {
+  Cerrojo lock(m_lock);
+  return m_m;
+}
+
+void CeldaMetricas::fijar(const Metricas& m) {
+  Cerrojo lock(m_lock);
+  // Floats compare as floats, so a NaN always counts as a change.
+  const bool same = m_m.tamano == m.tamano && m_m.alto_linea == m.alto_linea &&
+                    m_m.pad_izq == m.pad_izq && m_m.pad_der == m.pad_der &&
+                    m_m.pad_sup == m.pad_sup && m_m.familia == m.familia;
+  if (!same)
+    m_m = m;
+}
+
+TextInputState::TextInputState() : editor(EditorState::with_options(opciones(true))) {}
+
+TextInputState TextInputState::with_mask() {
+  TextInputState s;
+  s.masked = true;
+  return s;
+}
+
+TextInputState TextInputState::multiline() {
+  TextInputState s;
+  s.editor = EditorState::with_options(opciones(false));
+  return s;
+}
+
+void TextInputState::push_str(std::string_view s) {
+  editor.set_text(editor.text() + std::string(s));
+}
+
+std::optional<std::string> TextInputState::pop() {
+  std::string text = editor.text();
+  if (text.empty())
+    return std::nullopt;
+  std::size_t i = text.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    --i;
+  std::string last = text.substr(i);
+  text.erase(i);
+  editor.set_text(text);
+  return last;
+}
+
+void TextInputState::insertar(std::string_view s) {
+  if (!s.empty())
+    editor.replace_selection(s);
+}
+
+bool TextInputState::borrar_seleccion() {
+  const auto [start, end] = editor.cursor().selection_range(editor.buffer());
+  if (start == end)
+    return false;
+  editor.replace_selection("");
+  return true;
+}
+
+bool TextInputState::apply_key(const tavok_entrada::KeyEvent& event) {
+  return editor.apply_key(event) != ed::kNoManejado;
+}
+
+bool TextInputState::apply_ime(const tavok_entrada::ImeEvent& event) {
+  return editor.apply_ime_event(event) != ed::kNoManejado;
+}
+
+bool TextInputState::apply_key_with_clipboard(const tavok_entrada::KeyEvent& event,
+                                              Clipboard& clipboard) {
+  return editor.apply_key_with_clipboard(event, clipboard) != ed::kNoManejado;
+}
+
+std::string TextInputState::display_text() const {
+  std::string text = editor.text();
+  if (!masked)
+    return text;
+  std::string bullets;
+  for (std::size_t i = contar(text); i > 0; --i)
+    bullets += "\u2022";
+  return bullets;
+}
+
+float TextInputState::scroll_x(std::string_view display) const {
+  const float w = ancho_caja->get();
+  if (!(w > 1))
+    return 0;
+  const float avail = w - 22;
+  const std::size_t count = contar(display);
+  const float text_w = prefix_width(display, count);
+  if (avail <= 1 || text_w <= avail)
+    return 0;
+  const float caret_x = prefix_width(display, std::min(count, editor.cursor().caret.col));
+  return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
+}
+
+std::size_t TextInputState::col_at_x(float x) const {
+  const std::string display = display_text();
+  return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
+}
+
+void TextInputState::pointer_click(float x) {
+  pointer_click_at(x, std::chrono::steady_clock::now());
+}
+
+void TextInputState::pointer_click_at(float x, Instante when) {
+  editor.register_click_at(0, col_at_x(x), when);
+}
+
+void TextInputState::pointer_drag(float x) {
+  editor.extend_selection_to(0, col_at_x(x));
+}
+
+bool TextInputState::handle(TextInputEvent event, Clipboard& clipboard) {
+  return handle_at(std::move(event), clipboard, std::chrono::steady_clock::now());
+}
+
+bool TextInputState::handle_at(TextInputEvent event, Clipboard& clipboard, Instante when) {
+  if (auto* k = std::get_if<Key>(&event))
+    return apply_key_with_clipboard(k->key, clipboard);
+  if (auto* i = std::get_if<Ime>(&event))
+    return apply_ime(i->ime);
+  if (auto* c = std::get_if<Click>(&event)) {
+    dragging = false;
+    drag_pos.first = c->x;
+    pointer_click_at(c->x, when);
+    return true;
+  }
+  if (auto* d = std::get_if<Drag>(&event)) {
+    if (!dragging) {
+      const std::size_t col = col_at_x(d->x);
+      editor.set_caret_at(0, col);
+      drag_pos.first = d->x;
+      dragging = true;
+    }
+    drag_pos.first += d->dx;
+    pointer_drag(drag_pos.first);
+    return true;
+  }
+  if (std::holds_alternative<DragEnd>(event)) {
+    dragging = false;
+    return false;
+  }
+  return false; // RightClick: the application opens its own menu
+}
+
+float float_target(bool focused, const EditorState& editor) {
+  return focused || !editor.is_empty() ? 1.0f : 0.0f;
+}
+
+} // namespace tavok_widget_text_input

@@ -1,0 +1,175 @@
+#include "tavok_widget_text_input/text_input.h"
+
+#include <tavok_widget_text_editor_core/clipboard.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tavok_widget_text_input {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace text_input_event;
+using tavok_entrada::KeyEvent;
+using tavok_entrada::NamedKey;
+using tavok_widget_text_editor_core::MemClipboard;
+
+KeyEvent ctrl(const char* c) {
+  KeyEvent e;
+  e.key = std::string(c);
+  e.text = c;
+  e.modifiers.ctrl = true;
+  return e;
+}
+
+TEST(Measure, PrefixWidthsAndColumns) {
+  const Metricas m;
+  EXPECT_EQ(prefix_width("abc", 0), 0);
+  const float ab = prefix_width("abc", 2);
+  EXPECT_GT(ab, 0);
+  EXPECT_FLOAT_EQ(prefix_width("abc", 9), prefix_width("abc", 3));
+  EXPECT_GT(prefix_width("ab  c", 4), ab); // trailing spaces count
+  // The nearest boundary; a tie goes right; beyond the end the count; left of the pad 0.
+  const float w1 = prefix_width("abc", 1);
+  const float w2 = prefix_width("abc", 2);
+  EXPECT_EQ(col_from_x_pad_m("abc", 11 + (w1 + w2) / 2, 11, m), 2u);
+  EXPECT_EQ(col_from_x_pad_m("abc", 11 + (w1 + w2) / 2 - 0.5f, 11, m), 1u);
+  EXPECT_EQ(col_from_x_pad_m("abc", 500, 11, m), 3u);
+  EXPECT_EQ(col_from_x_pad_m("abc", 5, 11, m), 0u);
+  EXPECT_EQ(col_from_x_pad_m("", 50, 11, m), 0u);
+}
+
+TEST(Measure, MetricsConstructors) {
+  const Metricas mono = Metricas::mono(13);
+  EXPECT_EQ(mono.familia, "Liberation Mono");
+  EXPECT_EQ(mono.alto_linea, 18);                  // 18.2 rounded
+  EXPECT_EQ(Metricas::mono(12.5f).alto_linea, 18); // 17.5 rounds away from zero
+  const Metricas z2 = Metricas{}.con_zoom(2);
+  EXPECT_EQ(z2.tamano, 26);
+  EXPECT_EQ(z2.alto_linea, 38);
+  EXPECT_EQ(Metricas{}.con_zoom(5).tamano, 39);
+  EXPECT_EQ(Metricas{}.con_zoom(0.1f).tamano, 6.5f);
+  EXPECT_EQ(z2.pad_izq, 8);
+}
+
+TEST(State, TextOperations) {
+  TextInputState s;
+  EXPECT_TRUE(s.editor.options().single_line);
+  s.push_str("añ");
+  EXPECT_EQ(s.text(), "añ");
+  EXPECT_EQ(s.pop(), "ñ");
+  EXPECT_EQ(s.text(), "a");
+  EXPECT_EQ(s.editor.cursor().caret.col, 1u);
+  EXPECT_TRUE(s.editor.undo().undo_steps().empty());
+  s.clear();
+  EXPECT_EQ(s.pop(), std::nullopt);
+  s.insertar("hola");
+  s.insertar("");
+  EXPECT_EQ(s.editor.undo().undo_steps().size(), 1u);
+  EXPECT_FALSE(s.borrar_seleccion());
+  s.select_all();
+  EXPECT_TRUE(s.borrar_seleccion());
+  EXPECT_TRUE(s.is_empty());
+  EXPECT_FALSE(TextInputState::multiline().editor.options().single_line);
+  EXPECT_EQ(TextInputState::with_mask().display_text(), "");
+  TextInputState masked = TextInputState::with_mask();
+  masked.set_text("añb");
+  EXPECT_EQ(masked.display_text(), "•••");
+}
+
+TEST(State, SharedCells) {
+  const TextInputState s;
+  const TextInputState copy = s; // painters hold the same cells
+  s.fijar_ancho_caja(120);
+  EXPECT_EQ(copy.ancho_caja->get(), 120);
+  s.fijar_ancho_caja(std::nanf(""));
+  EXPECT_EQ(s.ancho_caja->get(), 0);
+  s.sellar_actividad(77);
+  EXPECT_EQ(copy.actividad_ms(), 77u);
+  const Metricas m = Metricas::mono(14);
+  s.set_metricas(m);
+  EXPECT_EQ(copy.metricas(), m);
+  Metricas nan = m;
+  nan.tamano = std::nanf("");
+  s.set_metricas(nan);
+  EXPECT_TRUE(std::isnan(s.metricas().tamano));
+  EXPECT_GT(s.ancho_caracter(), 0);
+}
+
+TEST(State, ScrollFollowsTheCaret) {
+  TextInputState s;
+  s.set_text("abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz");
+  const std::string display = s.display_text();
+  EXPECT_EQ(s.scroll_x(display), 0); // never painted
+  const float text_w = prefix_width(display, 53);
+  s.fijar_ancho_caja(1000);
+  EXPECT_EQ(s.scroll_x(display), 0); // fits
+  const float w = 122;
+  s.fijar_ancho_caja(w);
+  EXPECT_NEAR(s.scroll_x(display), text_w - (w - 22), 1e-3); // caret at the end
+  s.editor.set_caret_at(0, 0);
+  EXPECT_EQ(s.scroll_x(display), 0);
+  // With the caret 20 px before the end: 12 px less.
+  for (std::size_t col = 53; col-- > 0;) {
+    const float cx = prefix_width(display, col);
+    if (text_w - cx >= 20) {
+      s.editor.set_caret_at(0, col);
+      EXPECT_NEAR(s.scroll_x(display), std::clamp(cx - (w - 22) + 8, 0.0f, text_w - (w - 22)),
+                  1e-3);
+      break;
+    }
+  }
+}
+
+TEST(Events, Table) {
+  TextInputState s;
+  s.set_text("hola mundo");
+  MemClipboard clip;
+  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  const float x4 = 11 + prefix_width("hola mundo", 4);
+  EXPECT_TRUE(s.handle_at(Click{x4}, clip, t));
+  EXPECT_EQ(s.editor.cursor().caret.col, 4u);
+  EXPECT_TRUE(s.handle_at(Click{x4}, clip, t + 100ms)); // double click: a word
+  EXPECT_TRUE(s.editor.has_selection());
+  EXPECT_FALSE(s.handle_at(DragEnd{}, clip, t));
+  EXPECT_FALSE(s.handle_at(RightClick{3, 4}, clip, t));
+  // A drag: press at x, then +5 and -2: the selection runs from the press to x + 3.
+  const float x2 = 11 + prefix_width("hola mundo", 2);
+  EXPECT_TRUE(s.handle_at(Drag{x2, 5}, clip, t));
+  EXPECT_TRUE(s.dragging);
+  EXPECT_TRUE(s.handle_at(Drag{x2, -2}, clip, t));
+  EXPECT_EQ(s.drag_pos.first, x2 + 3);
+  EXPECT_EQ(s.editor.cursor().anchor, (tavok_widget_text_editor_core::Pos{0, 2}));
+  EXPECT_EQ(s.editor.cursor().caret.col, s.col_at_x(x2 + 3));
+  EXPECT_FALSE(s.handle_at(DragEnd{}, clip, t));
+  EXPECT_FALSE(s.dragging);
+  // Keys go to the key map with the clipboard; Enter is not handled in one line.
+  KeyEvent enter;
+  enter.key = NamedKey::Enter;
+  EXPECT_FALSE(s.handle_at(Key{enter}, clip, t));
+  clip.set("a\nb");
+  s.editor.set_caret_at(0, 0);
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  EXPECT_EQ(s.text(), "a bhola mundo");
+  EXPECT_TRUE(s.handle_at(Ime{tavok_entrada::ImeCommit{"x\ny"}}, clip, t));
+  EXPECT_EQ(s.text(), "a bx yhola mundo");
+  EXPECT_FALSE(s.handle_at(Ime{tavok_entrada::ImeEnabled{}}, clip, t));
+  // A click on an empty field puts the caret at 0.
+  TextInputState empty;
+  EXPECT_TRUE(empty.handle_at(Click{200}, clip, t));
+  EXPECT_EQ(empty.editor.cursor().caret.col, 0u);
+  EXPECT_EQ(float_target(false, empty.editor), 0);
+  EXPECT_EQ(float_target(true, empty.editor), 1);
+  EXPECT_EQ(float_target(false, s.editor), 1);
+}
+
+TEST(Events, MaskedFieldHitTestsTheBullets) {
+  TextInputState s = TextInputState::with_mask();
+  s.set_text("añb");
+  const float x = 11 + prefix_width("•••", 2);
+  EXPECT_EQ(s.col_at_x(x), 2u);
+}
+
+} // namespace
+} // namespace tavok_widget_text_input

@@ -1,0 +1,152 @@
+#include "tavok_widget_text_input/view.h"
+
+#include <tavok_widget_testkit/laid_out.h>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace tavok_widget_text_input {
+namespace {
+
+using tavok_widget_testkit::LaidOut;
+using Msg = TextInputEvent;
+using V = tavok_compositor::View<Msg>;
+
+// The field inside a 300 × 34 window.
+LaidOut field(const TextInputState& s, const std::string& placeholder, bool focused,
+              const TextInputPalette& p = {}) {
+  return LaidOut(text_input_view_full<Msg>(s, placeholder, focused, p, [](Msg m) { return m; }),
+                 300, p.height);
+}
+
+constexpr std::size_t kInner = 1; // the inner box, right after the frame
+
+TEST(View, PlaceholderFrameAndSemantics) {
+  TextInputState s;
+  const LaidOut lo = field(s, "Nombre", false);
+  ASSERT_TRUE(lo.ok);
+  const auto& outer = lo.node(0);
+  ASSERT_TRUE(outer.semantics);
+  EXPECT_EQ(outer.semantics->role, tavok_compositor::role::kTextInput);
+  EXPECT_EQ(std::string(*outer.semantics->value), "");
+  EXPECT_EQ(std::string(*outer.semantics->description), "Nombre");
+  EXPECT_FALSE(outer.semantics->focused);
+  EXPECT_EQ(outer.rare_or_default().cursor, tavok_compositor::cursor::kText);
+  const auto leaf = lo.with_text("Nombre");
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(lo.node(*leaf).text->color, TextInputPalette{}.placeholder);
+  // 1 px frame unfocused, 2 px focused in the focus colour.
+  EXPECT_EQ(lo.rect(kInner).x, 1);
+  const LaidOut focused = field(s, "Nombre", true);
+  EXPECT_EQ(focused.rect(kInner).x, 2);
+  EXPECT_EQ(focused.node(0).fill, TextInputPalette{}.border_focus);
+  EXPECT_EQ(focused.node(1).fill, TextInputPalette{}.bg_focus);
+}
+
+TEST(View, MaskedShowsBulletsAndHidesItsValue) {
+  TextInputState s = TextInputState::with_mask();
+  s.set_text("abc");
+  const LaidOut lo = field(s, "Clave", false);
+  EXPECT_TRUE(lo.with_text("•••"));
+  EXPECT_EQ(std::string(*lo.node(0).semantics->value), "");
+  EXPECT_EQ(std::string(*lo.node(0).semantics->description), "Clave");
+}
+
+TEST(View, PointerHandlersSendFieldEvents) {
+  TextInputState s;
+  s.set_text("hola");
+  const LaidOut lo = field(s, "", true);
+  const auto clicked = lo.click<Msg>(40, 10);
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(std::get<text_input_event::Click>(*clicked).x, 40);
+  const auto& rare = lo.node(0).rare_or_default();
+  ASSERT_TRUE(rare.on_drag_at);
+  auto drag = tavok_compositor::take_msg<Msg>(
+      (*rare.on_drag_at)(tavok_compositor::DragPhase::Move, 5, 1, 30, 9));
+  ASSERT_TRUE(drag);
+  EXPECT_EQ(std::get<text_input_event::Drag>(*drag).x, 30);
+  EXPECT_EQ(std::get<text_input_event::Drag>(*drag).dx, 5);
+  auto end = tavok_compositor::take_msg<Msg>(
+      (*rare.on_drag_at)(tavok_compositor::DragPhase::End, 0, 0, 30, 9));
+  EXPECT_TRUE(end && std::holds_alternative<text_input_event::DragEnd>(*end));
+  ASSERT_TRUE(rare.on_right_click_screen);
+  auto right = tavok_compositor::take_msg<Msg>((*rare.on_right_click_screen)(500, 600, 300, 34));
+  ASSERT_TRUE(right);
+  EXPECT_EQ(std::get<text_input_event::RightClick>(*right).y, 600);
+}
+
+TEST(View, ShadowAndSheen) {
+  TextInputState s;
+  TextInputPalette p;
+  p.shadow_alpha = 250;
+  const LaidOut focused = field(s, "", true, p);
+  const auto& shadow = focused.node(0).rare_or_default().shadow;
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(shadow->color.a, 1.0f);
+  EXPECT_DOUBLE_EQ(shadow->blur, 6.0);
+  EXPECT_DOUBLE_EQ(shadow->offset_y, 1.5);
+  EXPECT_DOUBLE_EQ(shadow->spread, -1);
+  const std::string sheen = focused.paint_one(1);
+  EXPECT_NE(sheen.find("linear("), std::string::npos) << sheen;
+  p.elevated = false;
+  const LaidOut flat = field(s, "", false, p);
+  EXPECT_FALSE(flat.node(0).rare_or_default().shadow);
+  EXPECT_EQ(flat.paint_one(1).find("linear("), std::string::npos);
+}
+
+// The caret painter on its own, against a box of known width.
+std::string caret_scene(const CaretPainter& painter, tavok_compositor::PaintRect r) {
+  platform::vector::Scene scene;
+  painter(scene, tavok_widget_testkit::typesetter(), r);
+  return platform::vector::dump(scene);
+}
+
+TEST(View, CaretAndSelectionPainter) {
+  TextInputState s;
+  s.set_text("hola");
+  s.editor.set_caret_at(0, 0);
+  const LaidOut lo = field(s, "", true);
+  const auto& over = lo.node(1).rare_or_default().over_painter;
+  ASSERT_TRUE(over);
+  platform::vector::Scene scene;
+  (*over)(scene, tavok_widget_testkit::typesetter(), {10, 20, 200, 30});
+  EXPECT_EQ(s.ancho_caja->get(), 200); // the painter reports the box width
+  const std::string dump = platform::vector::dump(scene);
+  // The caret at the text area's left edge: x + 10, 1.5 px wide, 16 px tall, centred.
+  EXPECT_NE(dump.find("M20,27 L21.5,27 L21.5,43 L20,43 Z"), std::string::npos) << dump;
+
+  CaretPainter sel{.has_sel = true,
+                   .sel_start = 0,
+                   .sel_end = 10,
+                   .prefix = "hola mundo",
+                   .display = "hola mundo",
+                   .scroll = 20,
+                   .selection = Color::rgba(0, 0, 1, 0.4f),
+                   .caret = Color::rgba(1, 1, 1),
+                   .show_caret = false,
+                   .ancho_caja = nullptr};
+  // Scrolled 20 px: the selection starts left of the box and is clipped at x + 10.
+  const std::string clipped = caret_scene(sel, {0, 0, 100, 34});
+  EXPECT_NE(clipped.find("color(0 0 1 0.4) xf(1 0 0 1 0 0) M10,9 "), std::string::npos) << clipped;
+  EXPECT_EQ(clipped.find("color(1 1 1 1)"), std::string::npos) << clipped;
+  // A box narrower than its insets still paints.
+  sel.show_caret = true;
+  EXPECT_FALSE(caret_scene(sel, {0, 0, 8, 34}).empty());
+}
+
+TEST(View, UnfocusedFieldHasNoCaretNorScroll) {
+  TextInputState s;
+  s.set_text(std::string(200, 'x'));
+  s.fijar_ancho_caja(100);
+  const LaidOut lo = field(s, "", false);
+  EXPECT_FALSE(lo.node(1).rare_or_default().over_painter);
+  const auto leaf = lo.with_text(std::string(200, 'x'));
+  ASSERT_TRUE(leaf);
+  EXPECT_FALSE(lo.node(*leaf).rare_or_default().transform);
+  const LaidOut focused = field(s, "", true);
+  EXPECT_TRUE(focused.node(*leaf).rare_or_default().transform);
+}
+
+} // namespace
+} // namespace tavok_widget_text_input
