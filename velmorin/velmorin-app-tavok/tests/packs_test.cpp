@@ -247,3 +247,26 @@ TEST_F(ScenarioSave, AFailedSaveSaysSoAndKeepsNoTemporaryFile) {
 
 } // namespace
 } // namespace velmorin_app_tavok
+
+namespace velmorin_app_tavok {
+namespace {
+
+// The scenario as written: the golden holds the exact bytes.
+TEST(ScenarioText, MatchesTheGoldenByteForByte) {
+  auto pack = packs::builtin_conceptos(2);
+  ASSERT_TRUE(pack);
+  pack->items.resize(4); // two with a hack, one without, the sprite and radius forms
+  const std::string text =
+      packs::write_escenario(packs::Escenario{start_params(), start_zweights(), *pack});
+  std::ifstream in(std::string(VELMORIN_TEST_DATA_DIR) + "/escenario.json", std::ios::binary);
+  ASSERT_TRUE(in) << text;
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, golden);
+  // Read back, it is the same scenario.
+  const auto again = packs::parse_escenario(text);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->conceptos, *pack);
+}
+
+} // namespace
+} // namespace velmorin_app_tavok

@@ -67,6 +67,14 @@ struct Canvas {
 
 TEST(MainView, BarsAndRootFollowTheModel) {
   auto m = small_model();
+  m.sim.running = true;
+  {
+    // At the window's start size: the menubar, the panel's buttons and its tabs take presses.
+    LaidOut small(Velmorin::view(m), 1120, 720);
+    EXPECT_TRUE(is<Msg::MenuOpen>(press(small, "Archivo")));
+    EXPECT_TRUE(is<Msg::TogglePlay>(press(small, t("velmorin-btn-pause"))));
+    EXPECT_TRUE(is<Msg::SelectTab>(press(small, "Conceptos")));
+  }
   m.sim.running = false;
   auto l = window_of(m);
   ASSERT_TRUE(l.ok);
@@ -78,8 +86,7 @@ TEST(MainView, BarsAndRootFollowTheModel) {
   EXPECT_TRUE(has_text(l, t("velmorin-status-paused")));
   EXPECT_TRUE(has_text(l, t("velmorin-map-hint")));
   EXPECT_EQ(child_count(l, 0), 4u);
-  // The menubar titles, then the hint's close box.
-  EXPECT_TRUE(is<Msg::MenuOpen>(press(l, "Archivo")));
+  // The hint's close box.
   const auto close = press(l, "\xe2\x9c\x95");
   ASSERT_TRUE(is<Msg::DismissHint>(close));
 
