@@ -6,12 +6,19 @@
 set(VELMORIN_SANITIZE OFF CACHE STRING "Sanitizers: OFF, ON or address (ASan+UBSan), thread (TSan)")
 set_property(CACHE VELMORIN_SANITIZE PROPERTY STRINGS OFF ON address thread)
 
+# Sanitizer instrumentation misleads g++ 12's flow analysis into warnings about the standard
+# library's own code (a string copy that "may overlap", a std::function inside <regex> that
+# "may be used uninitialized"). The plain build keeps these warnings as errors; sanitizer
+# builds report them without failing.
+set(VELMORIN_SANITIZER_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict
+    -Wno-error=stringop-overflow -Wno-error=array-bounds)
+
 if(VELMORIN_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer ${VELMORIN_SANITIZER_WARNINGS})
   add_link_options(-fsanitize=thread)
 elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE MATCHES "^(ON|On|on|1|TRUE|true|YES|yes)$")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined ${VELMORIN_SANITIZER_WARNINGS})
   add_link_options(-fsanitize=address,undefined)
 elseif(VELMORIN_SANITIZE)
   message(FATAL_ERROR "VELMORIN_SANITIZE=${VELMORIN_SANITIZE}: expected OFF, ON, address or thread")

@@ -51,6 +51,35 @@ Place locate(const Node* n, std::size_t c) {
   return p;
 }
 
+// The node whose chunk holds the l-th line break (l >= 1), the summary of all text before
+// the chunk and the characters before it; no node when the text holds fewer breaks.
+struct BreakPlace {
+  const Node* node = nullptr;
+  Summary before;
+  std::size_t base = 0;
+};
+
+BreakPlace locate_break(const Node* n, std::size_t l) {
+  BreakPlace p;
+  while (n) {
+    const Summary with_left = combine(p.before, detail::sum_of(n->left));
+    if (n->left && with_left.breaks >= l) {
+      n = n->left.get();
+      continue;
+    }
+    p.before = with_left;
+    p.base += detail::sum_of(n->left).chars;
+    if (combine(p.before, n->own).breaks >= l) {
+      p.node = n;
+      return p;
+    }
+    p.before = combine(p.before, n->own);
+    p.base += n->own.chars;
+    n = n->right.get();
+  }
+  return p;
+}
+
 // Visits the chunk pieces that overlap characters [start, end), in order.
 template <class Visit>
 void visit_range(const Node* n, std::size_t start, std::size_t end, Visit& visit) {
@@ -160,30 +189,16 @@ std::size_t Rope::line_to_char(std::size_t l) const {
   if (l == len_lines())
     return len_chars();
   // Smallest offset e whose prefix holds l breaks, then past the LF of a CR LF.
-  Summary before;
-  std::size_t base = 0;
-  const Node* n = m_root.get();
-  while (n) {
-    const Summary with_left = combine(before, detail::sum_of(n->left));
-    if (n->left && with_left.breaks >= l) {
-      n = n->left.get();
-      continue;
-    }
-    before = with_left;
-    base += detail::sum_of(n->left).chars;
-    if (combine(before, n->own).breaks >= l) {
-      const detail::BreakScan s = detail::scan_breaks(n->chunk, before.last_cr, before.breaks,
-                                                      [l](std::size_t k) { return k >= l; });
-      std::size_t e = base + s.chars;
-      if (s.last_was_cr && e < len_chars() && char_at(e) == U'\n')
-        ++e;
-      return e;
-    }
-    before = combine(before, n->own);
-    base += n->own.chars;
-    n = n->right.get();
-  }
-  return len_chars();
+  const BreakPlace p = locate_break(m_root.get(), l);
+  if (!p.node)
+    return len_chars();
+  const detail::BreakScan s = detail::scan_breaks(p.node->chunk, p.before.last_cr,
+                                                  p.before.breaks,
+                                                  [l](std::size_t k) { return k >= l; });
+  std::size_t e = p.base + s.chars;
+  if (s.last_was_cr && e < len_chars() && char_at(e) == U'\n')
+    ++e;
+  return e;
 }
 
 Rope::LineBounds Rope::line_bounds(std::size_t l) const {
@@ -204,27 +219,13 @@ Rope::LineBounds Rope::line_bounds(std::size_t l) const {
     while (n->left)
       n = n->left.get();
   } else {
-    Summary before;
-    std::size_t base = 0;
-    for (;;) {
-      const Summary with_left = combine(before, detail::sum_of(n->left));
-      if (n->left && with_left.breaks >= l) {
-        n = n->left.get();
-        continue;
-      }
-      before = with_left;
-      base += detail::sum_of(n->left).chars;
-      if (combine(before, n->own).breaks >= l)
-        break;
-      before = combine(before, n->own);
-      base += n->own.chars;
-      if (!n->right)
-        return slow();
-      n = n->right.get();
-    }
-    const detail::BreakScan s = detail::scan_breaks(n->chunk, before.last_cr, before.breaks,
+    const BreakPlace p = locate_break(n, l);
+    if (!p.node)
+      return slow();
+    n = p.node;
+    const detail::BreakScan s = detail::scan_breaks(n->chunk, p.before.last_cr, p.before.breaks,
                                                     [l](std::size_t k) { return k >= l; });
-    start = base + s.chars;
+    start = p.base + s.chars;
     byte = s.bytes;
     if (s.last_was_cr) {
       if (byte >= n->chunk.size())

@@ -41,16 +41,6 @@ struct Model {
   }
 };
 
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto d = platform::unicode::decode(s, i);
-    out += d.code_point;
-    i += d.length;
-  }
-  return out;
-}
-
 void expect_same(const Rope& rope, const Model& model, std::mt19937& rng) {
   const std::vector<std::size_t> starts = model.line_starts();
   ASSERT_EQ(rope.len_chars(), model.text.size());
@@ -164,7 +154,7 @@ TEST(Rope, RandomEditsAgreeWithPlainModel) {
   for (int round = 0; round < 6; ++round) {
     const std::string start = random_text(rng, 4000 + 1000 * round);
     Rope rope(start);
-    Model model{decode(start)};
+    Model model{platform::unicode::to_utf32(start)};
     for (int step = 0; step < 120; ++step) {
       std::uniform_int_distribution<std::size_t> at(0, model.text.size());
       const std::size_t a = at(rng);
@@ -172,7 +162,7 @@ TEST(Rope, RandomEditsAgreeWithPlainModel) {
         const std::size_t size = rng() % 5 == 0 ? 2000 : rng() % 6 + 1;
         const std::string text = random_text(rng, size);
         rope.insert(a, text);
-        model.text.insert(a, decode(text));
+        model.text.insert(a, platform::unicode::to_utf32(text));
       } else {
         const std::size_t b = std::min(model.text.size(), a + (rng() % 5 == 0 ? 1500 : rng() % 4));
         rope.remove(a, b);

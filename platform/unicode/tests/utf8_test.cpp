@@ -35,6 +35,8 @@ TEST(Utf8, InvalidSequencesReportTheirMaximalSubpart) {
   const Decoded euro = decode("a\xE2\x82\xAC", 1);
   EXPECT_EQ(euro.code_point, U'\u20AC');
   EXPECT_EQ(euro.length, 3u);
+  // Each maximal subpart is one replacement character when a whole text is decoded.
+  EXPECT_EQ(to_utf32("a\xE2\x82x\xED\xA0\x80\xE2\x82\xAC"), U"a\uFFFDx\uFFFD\uFFFD\uFFFD\u20AC");
 }
 
 TEST(Utf8, EncodingRoundTripsAndReplacesNonScalars) {

@@ -3,6 +3,7 @@
 #include <nurel_config/accent.h>
 #include <nurel_config/drift.h>
 #include <nurel_config/reloj.h>
+#include <tavok_theme/hue.h>
 
 #include <cmath>
 
@@ -11,25 +12,6 @@ namespace {
 
 Color from_bytes(const nurel_config::Rgb& c) {
   return Color::rgba8(c.r, c.g, c.b);
-}
-
-// The HSV hue in [0, 360); none for black and for colours with saturation below 0.02.
-std::optional<float> hue_of(const Color& c) {
-  const float v = std::fmax(std::fmax(c.r, c.g), c.b);
-  const float chroma = v - std::fmin(std::fmin(c.r, c.g), c.b);
-  if (!(v > 0) || !(chroma / v >= 0.02f))
-    return std::nullopt;
-  float h;
-  if (v == c.r)
-    h = std::fmod((c.g - c.b) / chroma, 6.0f);
-  else if (v == c.g)
-    h = (c.b - c.r) / chroma + 2.0f;
-  else
-    h = (c.r - c.g) / chroma + 4.0f;
-  float deg = std::fmod(60.0f * h, 360.0f);
-  if (deg < 0)
-    deg += 360.0f;
-  return deg;
 }
 
 // At most ±36° over a cycle of 720 steps.
@@ -77,8 +59,8 @@ Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Mo
     if (at.paso_de_deriva)
       theme = theme.girado(drift_degrees(*at.paso_de_deriva));
   } else {
-    const auto middle = hue_of((*gradient)[gradient->size() / 2]);
-    const auto accent = hue_of(theme.accent);
+    const auto middle = tavok_theme::matiz_de((*gradient)[gradient->size() / 2]);
+    const auto accent = tavok_theme::matiz_de(theme.accent);
     if (middle && accent)
       theme = theme.girado(*middle - *accent);
   }

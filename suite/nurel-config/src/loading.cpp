@@ -3,6 +3,7 @@
 #include "nurel_config/json_form.h"
 
 #include <platform/dirs/dirs.h>
+#include <platform/dirs/read_file.h>
 #include <platform/log/log.h>
 
 #include <algorithm>
@@ -14,10 +15,6 @@
 #include <iterator>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace nurel_config {
 
 namespace json = platform::json;
@@ -27,48 +24,14 @@ namespace {
 // Larger configuration files are refused rather than read into memory.
 constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
-std::unexpected<std::error_code> failure(int error) {
-  return std::unexpected(std::error_code(error, std::generic_category()));
-}
-
-// Reads a whole regular file; a missing file is `no_such_file_or_directory`. Opening never
-// blocks (a FIFO in the file's place is refused, not waited on); a device, socket or FIFO is
-// `invalid_argument`, a folder `is_a_directory`, and a file past the limit `file_too_large`
-// (counted while reading too, for files that grow or report no size).
+// Reads a whole regular file; a missing file is `no_such_file_or_directory`, a device,
+// socket or FIFO `invalid_argument`, a folder `is_a_directory`, and a file past the limit
+// `file_too_large`.
 std::expected<std::string, std::error_code> read_bytes(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0)
-    return failure(errno);
-  const auto fail = [fd](int error) {
-    ::close(fd);
-    return failure(error);
-  };
-  struct stat info {};
-  if (::fstat(fd, &info) != 0)
-    return fail(errno);
-  if (S_ISDIR(info.st_mode))
-    return fail(EISDIR);
-  if (!S_ISREG(info.st_mode))
-    return fail(EINVAL);
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
-    return fail(EFBIG);
-  std::string out;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail(errno);
-    }
-    if (out.size() + static_cast<std::size_t>(n) > kMaxFileBytes)
-      return fail(EFBIG);
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  auto bytes = platform::dirs::read_regular_file(path, kMaxFileBytes);
+  if (!bytes)
+    return std::unexpected(std::error_code(bytes.error(), std::generic_category()));
+  return std::move(*bytes);
 }
 
 void sort_keys(json::Value& v) {

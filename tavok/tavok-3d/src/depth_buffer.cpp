@@ -23,4 +23,14 @@ bool ensure_depth(std::optional<DepthBuffer>& slot, const gpu::Device& device, s
   return true;
 }
 
+gpu::RenderPass begin_pass_over(gpu::CommandEncoder& encoder, const char* label,
+                                const gpu::TextureView& target, const DepthBuffer& depth) {
+  gpu::RenderPassDescriptor rp;
+  rp.label = label;
+  rp.color_attachments.push_back({&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}});
+  rp.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{
+      &depth.view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
+  return encoder.begin_render_pass(rp);
+}
+
 } // namespace tavok_3d::scene

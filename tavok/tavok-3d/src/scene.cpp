@@ -41,12 +41,7 @@ void Scene3d::render_in(const gpu::Device& device, const gpu::Queue& queue,
     m->upload(queue, aspect, camera);
   ensure_depth(m_depth, device, width, height);
   // 7.-9. The pass, its viewport and the scissor clipped to the target.
-  gpu::RenderPassDescriptor rp;
-  rp.label = "tavok-3d-scene-pass";
-  rp.color_attachments.push_back({&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}});
-  rp.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{
-      &m_depth->view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
-  gpu::RenderPass pass = encoder.begin_render_pass(rp);
+  gpu::RenderPass pass = begin_pass_over(encoder, "tavok-3d-scene-pass", target, *m_depth);
   pass.set_viewport(viewport.x, viewport.y, viewport.w, viewport.h, 0.0f, 1.0f);
   const ScissorRect s = clamp_scissor(viewport, width, height);
   if (s.w == 0 || s.h == 0) {

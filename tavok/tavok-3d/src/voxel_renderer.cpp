@@ -331,12 +331,7 @@ void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
     return;
   upload(queue, static_cast<float>(width) / static_cast<float>(height), camera);
   scene::ensure_depth(m_depth, device, width, height);
-  gpu::RenderPassDescriptor rp;
-  rp.label = "tavok-3d-voxel-pass";
-  rp.color_attachments.push_back({&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}});
-  rp.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{
-      &m_depth->view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
-  gpu::RenderPass pass = encoder.begin_render_pass(rp);
+  gpu::RenderPass pass = scene::begin_pass_over(encoder, "tavok-3d-voxel-pass", target, *m_depth);
   draw(pass);
   pass.end();
 }

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "bloque.h"
+
 #include <cstring>
 
 namespace tavok_3d::voxel_renderer {
 namespace {
 
-template <std::size_t N> float at(const std::array<std::byte, N>& block, std::size_t offset) {
-  float v;
-  std::memcpy(&v, block.data() + offset, 4);
-  return v;
-}
+using prueba::float_at;
 
 TEST(FrameBlock, FieldsSitAtTheirOffsets) {
   VoxelLook look;
@@ -77,7 +75,7 @@ TEST(FrameBlock, FieldsSitAtTheirOffsets) {
       {412, 0}, // night, stars, moon
   };
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(at(b, c.offset), c.value) << c.offset;
+    EXPECT_FLOAT_EQ(float_at(b, c.offset), c.value) << c.offset;
 
   // inv_vp at 0 and vp at 176 are inverses of each other.
   glm::mat4 inv, vp;
@@ -92,10 +90,10 @@ TEST(FrameBlock, FieldsSitAtTheirOffsets) {
 TEST(FrameBlock, EntitiesBeyondSixtyFourAreDropped) {
   std::vector<Entity3d> boxes(70, Entity3d{{1, 2, 3}, {0.5f, 0.5f, 0.5f}, {255, 0, 51}});
   const auto b = pack_entities(boxes);
-  EXPECT_FLOAT_EQ(at(b, 0), 64.0f);
-  EXPECT_FLOAT_EQ(at(b, 16 + 48 * 63 + 8), 3.0f);
-  EXPECT_FLOAT_EQ(at(b, 16 + 48 * 63 + 32 + 8), 0.2f);
-  EXPECT_FLOAT_EQ(at(pack_entities({}), 0), 0.0f);
+  EXPECT_FLOAT_EQ(float_at(b, 0), 64.0f);
+  EXPECT_FLOAT_EQ(float_at(b, 16 + 48 * 63 + 8), 3.0f);
+  EXPECT_FLOAT_EQ(float_at(b, 16 + 48 * 63 + 32 + 8), 0.2f);
+  EXPECT_FLOAT_EQ(float_at(pack_entities({}), 0), 0.0f);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bloque.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec4.hpp>
 
@@ -21,11 +23,7 @@
 namespace tavok_3d {
 namespace {
 
-template <std::size_t N> float at(const std::array<std::byte, N>& b, std::size_t offset) {
-  float v;
-  std::memcpy(&v, b.data() + offset, 4);
-  return v;
-}
+using prueba::float_at;
 
 TEST(MeshBuilders, CubeCubesAndSpheres) {
   const mesh::Mesh c = mesh::cube();
@@ -76,16 +74,16 @@ TEST(MeshUniforms, LightsBeyondEightAreDropped) {
   std::vector<voxel_renderer::PointLight> nine(9, {{1, 2, 3}, {4, 5, 6}, 7, 0});
   const auto b = renderer::pack_mesh_uniforms(glm::mat4(2.0f), glm::mat4(3.0f), {7, 8, 9},
                                               {0.5f, 0.5f, 0.5f}, nine);
-  EXPECT_EQ(at(b, 0), 2.0f);
-  EXPECT_EQ(at(b, 64), 3.0f);
-  EXPECT_EQ(at(b, 140), 8.0f);
-  EXPECT_EQ(at(b, 160 + 16 * 7 + 12), 7.0f);
-  EXPECT_EQ(at(b, 288 + 16 * 7 + 8), 6.0f);
+  EXPECT_EQ(float_at(b, 0), 2.0f);
+  EXPECT_EQ(float_at(b, 64), 3.0f);
+  EXPECT_EQ(float_at(b, 140), 8.0f);
+  EXPECT_EQ(float_at(b, 160 + 16 * 7 + 12), 7.0f);
+  EXPECT_EQ(float_at(b, 288 + 16 * 7 + 8), 6.0f);
   const auto none =
       renderer::pack_mesh_uniforms(glm::mat4(1.0f), glm::mat4(1.0f), {0, 0, 0}, {1, 1, 1}, {});
-  EXPECT_EQ(at(none, 140), 0.0f);
-  EXPECT_EQ(at(none, 160 + 12), 1.0f); // unused: range 1, no colour
-  EXPECT_EQ(at(none, 288), 0.0f);
+  EXPECT_EQ(float_at(none, 140), 0.0f);
+  EXPECT_EQ(float_at(none, 160 + 12), 1.0f); // unused: range 1, no colour
+  EXPECT_EQ(float_at(none, 288), 0.0f);
 }
 
 TEST(CameraTrack, SamplesWithSmoothstepEasing) {
@@ -167,11 +165,11 @@ TEST(Reflection, MirrorMatrix) {
   EXPECT_EQ((reflection::ReflectionPlane{{0, 0, 0}, 3}.mirror()), glm::mat4(1.0f));
 
   const auto b = reflection::pack_surface(glm::mat4(1.0f), y1, {1, 2, 3}, {}, 640, 480, 7.5f);
-  EXPECT_EQ(at(b, 76), 7.5f);
-  EXPECT_EQ(at(b, 84), 1.0f);  // normal normalised
-  EXPECT_EQ(at(b, 92), -1.0f); // d / |n|
-  EXPECT_EQ(at(b, 128), 640.0f);
-  EXPECT_EQ(at(b, 136), 0.02f);
+  EXPECT_EQ(float_at(b, 76), 7.5f);
+  EXPECT_EQ(float_at(b, 84), 1.0f);  // normal normalised
+  EXPECT_EQ(float_at(b, 92), -1.0f); // d / |n|
+  EXPECT_EQ(float_at(b, 128), 640.0f);
+  EXPECT_EQ(float_at(b, 136), 0.02f);
 }
 
 TEST(KitBlocks, SkyBillboardsAndDimensions) {
@@ -180,10 +178,10 @@ TEST(KitBlocks, SkyBillboardsAndDimensions) {
   p.v_offset = 0.25f;
   p.spherical = true;
   const auto s = sky::pack_sky(p);
-  EXPECT_EQ(at(s, 0), 1.0f);
-  EXPECT_EQ(at(s, 28), 0.25f);
-  EXPECT_EQ(at(s, 32), 1.0f);
-  EXPECT_EQ(at(s, 44), 0.0f);
+  EXPECT_EQ(float_at(s, 0), 1.0f);
+  EXPECT_EQ(float_at(s, 28), 0.25f);
+  EXPECT_EQ(float_at(s, 32), 1.0f);
+  EXPECT_EQ(float_at(s, 44), 0.0f);
 
   billboard::Billboard bb{{1, 2, 3}, {4, 5}, {0, 0}, {1, 1}, {0.5f, 0.5f, 0.5f, 0.25f}};
   std::vector<std::byte> bytes;
@@ -198,10 +196,10 @@ TEST(KitBlocks, SkyBillboardsAndDimensions) {
   up_view.target = {0, 5, 0};
   const auto u = billboard::pack_billboard_uniforms(1, up_view);
   for (std::size_t o = 64; o < 96; o += 4)
-    EXPECT_EQ(at(u, o), 0.0f) << o;
+    EXPECT_EQ(float_at(u, o), 0.0f) << o;
   const auto front = billboard::pack_billboard_uniforms(1, camera::Camera3d::orbit({}, 0, 0, 5));
-  EXPECT_NEAR(at(front, 64), 1.0f, 1e-6f); // right = +x
-  EXPECT_NEAR(at(front, 84), 1.0f, 1e-6f); // up = +y
+  EXPECT_NEAR(float_at(front, 64), 1.0f, 1e-6f); // right = +x
+  EXPECT_NEAR(float_at(front, 84), 1.0f, 1e-6f); // up = +y
 
   dimensions::Multiverse mv{{{"tierra", {1, 2, 3}}, {"agua", {4, 5, 6}}}};
   EXPECT_EQ(mv.names(), (std::vector<std::string>{"tierra", "agua"}));

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "bloque.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace tavok_3d::ser {
 namespace {
+
+using prueba::float_at;
 
 SdfPrim sphere(Vec3 a, float r, float blend = 0) {
   return {a, r, a, 0, {0.5f, 0.5f, 0.5f}, blend, PrimKind::Sphere};
@@ -144,12 +148,6 @@ TEST(Ser, DecalSupportsAndCoverage) {
   EXPECT_FALSE(s.decal_pinta(0, {0, 0, 0}));
 }
 
-float read_float(const std::vector<std::byte>& block, std::size_t offset) {
-  float v;
-  std::memcpy(&v, block.data() + offset, 4);
-  return v;
-}
-
 TEST(Ser, PackingLimitsAndLayout) {
   SdfSer ten;
   for (int i = 0; i < 10; ++i)
@@ -158,8 +156,8 @@ TEST(Ser, PackingLimitsAndLayout) {
   EXPECT_EQ(packed_count(many), 40u);
   const auto block = pack_sers(many);
   ASSERT_EQ(block.size(), 43536u);
-  EXPECT_EQ(read_float(block, 0), 40.0f);
-  EXPECT_EQ(read_float(block, 16 + 64 * 39 + 16), 390.0f); // primitive start of the last
+  EXPECT_EQ(float_at(block, 0), 40.0f);
+  EXPECT_EQ(float_at(block, 16 + 64 * 39 + 16), 390.0f); // primitive start of the last
 
   SdfSer big, small;
   big.prims.assign(600, sphere({0, 0, 0}, 1));
@@ -168,8 +166,8 @@ TEST(Ser, PackingLimitsAndLayout) {
   SdfSer huge;
   huge.prims.assign(700, sphere({0, 0, 0}, 1));
   const auto one = pack_sers(std::vector<SdfSer>{huge});
-  EXPECT_EQ(read_float(one, 0), 1.0f);
-  EXPECT_EQ(read_float(one, 16 + 16 + 4), 640.0f); // only the first 640 are taken
+  EXPECT_EQ(float_at(one, 0), 1.0f);
+  EXPECT_EQ(float_at(one, 16 + 16 + 4), 640.0f); // only the first 640 are taken
 
   SdfSer mud;
   mud.prims = {sphere({0, 0, 0}, 1), decal({0, 0.9f, 0}, 0.3f)};
@@ -185,12 +183,12 @@ TEST(Ser, PackingLimitsAndLayout) {
   const float header[16] = {5, 6 + centre[1], 7, radius + 0.1f, 0, 2,   0, 7, 5, 6,
                             7, 0.5f,          1, 0.1f,          0, 0.4f};
   for (int i = 0; i < 16; ++i)
-    EXPECT_FLOAT_EQ(read_float(b, 16 + 4 * i), header[i]) << i;
+    EXPECT_FLOAT_EQ(float_at(b, 16 + 4 * i), header[i]) << i;
   const std::size_t prims = 16 + 64 * 40;
-  EXPECT_FLOAT_EQ(read_float(b, prims + 48), 0.001f);
-  EXPECT_FLOAT_EQ(read_float(b, prims + 64 + 32 + 12), 3.0f); // decal kind
-  EXPECT_FLOAT_EQ(read_float(b, prims + 64 + 48 + 4), 1.0f);  // support: primitive 0
-  EXPECT_FLOAT_EQ(read_float(b, prims + 128), 0.0f);          // past the packed ones
+  EXPECT_FLOAT_EQ(float_at(b, prims + 48), 0.001f);
+  EXPECT_FLOAT_EQ(float_at(b, prims + 64 + 32 + 12), 3.0f); // decal kind
+  EXPECT_FLOAT_EQ(float_at(b, prims + 64 + 48 + 4), 1.0f);  // support: primitive 0
+  EXPECT_FLOAT_EQ(float_at(b, prims + 128), 0.0f);          // past the packed ones
 }
 
 TEST(Ser, ShaderCodeHasItsConstantsFilledIn) {

@@ -1,18 +1,5 @@
-// Fonts are written to a per-user cache folder; tests keep theirs beside the test binary.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <tavok_prueba/cache.h>
 
 namespace {
-struct TestCache {
-  TestCache() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-      return;
-    auto dir = exe.parent_path() / "tavok-compositor-cache";
-    ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
-  }
-} g_test_cache;
+const tavok_prueba::CacheLocal g_test_cache("tavok-compositor-cache");
 } // namespace

@@ -3,16 +3,17 @@
 #pragma once
 
 #include <tavok_hal/hal.h>
+#include <tavok_prueba/captura.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,43 +21,7 @@ extern char** environ;
 
 namespace tavok_hal::prueba {
 
-// Standard output goes into a pipe while this lives; texto() returns what was written.
-class CapturaSalida {
-public:
-  CapturaSalida() {
-    std::fflush(stdout);
-    if (pipe(m_tubo) != 0)
-      return;
-    fcntl(m_tubo[0], F_SETFL, O_NONBLOCK);
-    fcntl(m_tubo[1], F_SETPIPE_SZ, 1 << 20);
-    m_original = dup(STDOUT_FILENO);
-    dup2(m_tubo[1], STDOUT_FILENO);
-  }
-  ~CapturaSalida() { restaurar(); }
-  std::string texto() {
-    restaurar();
-    return m_texto;
-  }
-
-private:
-  void restaurar() {
-    if (m_original < 0)
-      return;
-    std::fflush(stdout);
-    dup2(m_original, STDOUT_FILENO);
-    close(m_original);
-    m_original = -1;
-    close(m_tubo[1]);
-    char bloque[4096];
-    ssize_t n;
-    while ((n = read(m_tubo[0], bloque, sizeof bloque)) > 0)
-      m_texto.append(bloque, static_cast<std::size_t>(n));
-    close(m_tubo[0]);
-  }
-  int m_tubo[2] = {-1, -1};
-  int m_original = -1;
-  std::string m_texto;
-};
+using tavok_prueba::CapturaSalida;
 
 // Sets an environment variable for the life of this object.
 class Entorno {

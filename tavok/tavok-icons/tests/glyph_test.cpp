@@ -1,5 +1,7 @@
 #include "tavok_icons/icon.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -47,21 +49,7 @@ TEST(FromGlyph, WholeTable) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFE0F)
       continue;
     text.clear();
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (c >> 18));
-      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform::unicode::append_utf8(text, c);
     if (const auto icon = from_glyph(text)) {
       ++per_icon[*icon];
       ++total;

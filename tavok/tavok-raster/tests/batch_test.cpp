@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "gpu_fixture.h"
+#include <tavok_prueba/gpu.h>
 #include "tavok_raster/gpu.h"
 #include "tavok_raster/gpu_atlas.h"
 
-using namespace raster_test;
+using namespace tavok_prueba;
 using namespace tavok_raster::gpu;
 using tavok_raster::gpu_atlas::AtlasTextura;
 

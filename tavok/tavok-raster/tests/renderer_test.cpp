@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "gpu_fixture.h"
+#include <tavok_prueba/gpu.h>
 #include "tavok_raster/renderer.h"
 
-using namespace raster_test;
+using namespace tavok_prueba;
 using namespace tavok_raster;
 using namespace platform::vector;
 

@@ -58,44 +58,45 @@ float relative_luminance(const Color& c) {
   return 0.2126f * linearizar(c.r) + 0.7152f * linearizar(c.g) + 0.0722f * linearizar(c.b);
 }
 
-Color girar_matiz(const Color& c, float degrees) {
-  // 1. Value, minimum and chroma; fmax and fmin let a NaN component yield to the others.
+std::optional<float> matiz_de(const Color& c) {
+  // fmax and fmin let a NaN component yield to the others.
   const float v = std::fmax(std::fmax(c.r, c.g), c.b);
-  const float lo = std::fmin(std::fmin(c.r, c.g), c.b);
-  const float chroma = v - lo;
+  const float chroma = v - std::fmin(std::fmin(c.r, c.g), c.b);
+  if (!(v > 0) || !(chroma / v >= 0.02f))
+    return std::nullopt;
+  float h;
+  if (v == c.r)
+    h = std::fmod((c.g - c.b) / chroma, 6.0f);
+  else if (v == c.g)
+    h = (c.b - c.r) / chroma + 2.0f;
+  else
+    h = (c.r - c.g) / chroma + 4.0f;
+  float deg = std::fmod(60.0f * h, 360.0f);
+  if (deg < 0)
+    deg += 360.0f;
+  return deg;
+}
 
-  // 2. Hue in degrees.
-  float hue = 0;
-  if (chroma > 0) {
-    float h;
-    if (v == c.r)
-      h = std::fmod((c.g - c.b) / chroma, 6.0f);
-    else if (v == c.g)
-      h = (c.b - c.r) / chroma + 2.0f;
-    else
-      h = (c.r - c.g) / chroma + 4.0f;
-    hue = 60.0f * h;
-    if (hue < 0)
-      hue += 360.0f;
-  }
-
-  // 3. Black, greys and nearly grey colours are never tinted.
-  if (v <= 0)
-    return c;
-  const float sat = chroma / v;
-  if (sat < 0.02f)
+Color girar_matiz(const Color& c, float degrees) {
+  // 1. Hue; black, greys and nearly grey colours are never tinted.
+  const std::optional<float> hue = matiz_de(c);
+  if (!hue)
     return c;
 
-  // 4. The luminance to keep.
+  // 2. Saturation, from value and chroma.
+  const float v = std::fmax(std::fmax(c.r, c.g), c.b);
+  const float sat = (v - std::fmin(std::fmin(c.r, c.g), c.b)) / v;
+
+  // 3. The luminance to keep.
   const float target = relative_luminance(c);
 
-  // 5. The new hue's sector.
-  float turned = std::fmod(hue + degrees, 360.0f);
+  // 4. The new hue's sector.
+  float turned = std::fmod(*hue + degrees, 360.0f);
   if (turned < 0)
     turned += 360.0f;
   const Sector sector = sector_of(turned);
 
-  // 7. When even full value is too dark at the new hue, give up saturation first: keep the
+  // 5. When even full value is too dark at the new hue, give up saturation first: keep the
   // largest tested saturation that still reaches the target.
   float fitted_sat = sat;
   if (target > luminance_at(sector, sat, 1.0f)) {
@@ -110,7 +111,7 @@ Color girar_matiz(const Color& c, float degrees) {
     fitted_sat = s_lo;
   }
 
-  // 8. The value that meets the target luminance.
+  // 6. The value that meets the target luminance.
   float v_lo = 0, v_hi = 1;
   for (int i = 0; i < 20; ++i) {
     const float mid = (v_lo + v_hi) * 0.5f;
@@ -120,7 +121,7 @@ Color girar_matiz(const Color& c, float degrees) {
       v_hi = mid;
   }
 
-  // 9. Not quantised; alpha untouched.
+  // 7. Not quantised; alpha untouched.
   return hsv(sector, fitted_sat, (v_lo + v_hi) * 0.5f, c.a);
 }
 

@@ -1,14 +1,8 @@
 #include "velmorin_app_tavok/ensemble.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <thread>
-#include <variant>
-#include <vector>
 
 #include "velmorin_app_tavok/phasediag.h"
 #include "velmorin_core/psi_metrics.h"
@@ -22,62 +16,16 @@ namespace {
 constexpr std::uint64_t C1 = 0x9e3779b97f4a7c15ull;
 constexpr std::uint64_t C2 = 0xd1b54a32d192ed03ull;
 constexpr std::uint64_t C3 = 0x2545f4914f6cdd1dull;
-constexpr std::size_t kReplicas = 6;
 constexpr std::size_t kSide = 40;
 constexpr std::size_t kAgents = 120;
-constexpr std::size_t kCapacity = 2;
 
-struct Step {
-  velmorin_core::SimParams params;
-};
-struct Reseed {
-  std::uint64_t seed = 0;
-  velmorin_core::Conceptos concepts;
-};
-struct Stop {};
-using Command = std::variant<Step, Reseed, Stop>;
-
-std::uint64_t replica_seed(std::uint64_t base, std::size_t m) {
-  return base * C1 + ((static_cast<std::uint64_t>(m) * C2) | 1u);
+velmorin_core::World replica(std::uint64_t base, std::size_t m,
+                             const velmorin_core::Conceptos& scaled) {
+  const std::uint64_t seed = base * C1 + ((static_cast<std::uint64_t>(m) * C2) | 1u);
+  return velmorin_core::worldgen::seed(seed, kSide, kAgents, scaled);
 }
 
 } // namespace
-
-struct Channel {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<Command> queue;
-  bool receiver_gone = false;
-  bool sender_gone = false;
-
-  bool try_send(Command c) {
-    std::lock_guard lock(mutex);
-    if (receiver_gone || queue.size() >= kCapacity)
-      return false;
-    queue.push_back(std::move(c));
-    changed.notify_all();
-    return true;
-  }
-  void send_blocking(Command c) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return receiver_gone || queue.size() < kCapacity; });
-    if (receiver_gone)
-      return;
-    queue.push_back(std::move(c));
-    changed.notify_all();
-  }
-  // None once every sender is gone and the queue is empty.
-  std::optional<Command> receive() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !queue.empty() || sender_gone; });
-    if (queue.empty())
-      return std::nullopt;
-    Command c = std::move(queue.front());
-    queue.pop_front();
-    changed.notify_all();
-    return c;
-  }
-};
 
 BandSample sample(std::span<const velmorin_core::World> worlds) {
   std::vector<velmorin_core::PsiMetrics> taken;
@@ -108,42 +56,112 @@ BandSample sample(std::span<const velmorin_core::World> worlds) {
   return s;
 }
 
+// The replicas.
+
+Replicas Replicas::make(std::uint64_t seed, const velmorin_core::Conceptos& concepts) {
+  Replicas r;
+  r.m_spawn_seed = seed;
+  r.reseed(seed, concepts);
+  return r;
+}
+
+std::optional<BandSample> Replicas::step(const velmorin_core::SimParams& params) {
+  for (std::size_t m = 0; m < m_worlds.size(); ++m) {
+    velmorin_physics::tick::tick(m_worlds[m], params);
+    if (m_worlds[m].lemmings.empty())
+      m_worlds[m] = replica(m_spawn_seed ^ (m_steps * C3), m, m_scaled);
+  }
+  ++m_steps;
+  if (m_steps % 3 != 0)
+    return std::nullopt;
+  return sample(m_worlds);
+}
+
+void Replicas::reseed(std::uint64_t seed, const velmorin_core::Conceptos& concepts) {
+  m_scaled = phasediag::scaled_conceptos(concepts);
+  m_worlds.clear();
+  for (std::size_t m = 0; m < kReplicas; ++m)
+    m_worlds.push_back(replica(seed, m, m_scaled));
+  m_steps = 0;
+}
+
+// The channel.
+
+bool Channel::try_send(Command command) {
+  std::lock_guard lock(m_mutex);
+  if (m_receiver_gone || m_queue.size() >= kCapacity)
+    return false;
+  m_queue.push_back(std::move(command));
+  m_changed.notify_all();
+  return true;
+}
+
+bool Channel::send_reseed(Reseed reseed) {
+  std::lock_guard lock(m_mutex);
+  if (m_receiver_gone)
+    return false;
+  std::erase_if(m_queue, [](const Command& c) { return !std::holds_alternative<Stop>(c); });
+  m_queue.push_back(std::move(reseed));
+  m_changed.notify_all();
+  return true;
+}
+
+void Channel::send_blocking(Command command) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return m_receiver_gone || m_queue.size() < kCapacity; });
+  if (m_receiver_gone)
+    return;
+  m_queue.push_back(std::move(command));
+  m_changed.notify_all();
+}
+
+std::optional<Command> Channel::receive() {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return !m_queue.empty() || m_sender_gone; });
+  if (m_queue.empty())
+    return std::nullopt;
+  Command c = std::move(m_queue.front());
+  m_queue.pop_front();
+  m_changed.notify_all();
+  return c;
+}
+
+void Channel::close_sender() {
+  std::lock_guard lock(m_mutex);
+  m_sender_gone = true;
+  m_changed.notify_all();
+}
+
+void Channel::close_receiver() {
+  std::lock_guard lock(m_mutex);
+  m_receiver_gone = true;
+  m_changed.notify_all();
+}
+
+std::size_t Channel::waiting() {
+  std::lock_guard lock(m_mutex);
+  return m_queue.size();
+}
+
+// The actor.
+
 namespace {
 
 void run_replicas(std::shared_ptr<Channel> channel, std::uint64_t seed,
                   velmorin_core::Conceptos concepts, EnsembleActor::Post post) {
-  auto scaled = phasediag::scaled_conceptos(concepts);
-  std::vector<velmorin_core::World> replicas;
-  const auto build = [&](std::uint64_t base) {
-    replicas.clear();
-    for (std::size_t m = 0; m < kReplicas; ++m)
-      replicas.push_back(
-          velmorin_core::worldgen::seed(replica_seed(base, m), kSide, kAgents, scaled));
-  };
-  build(seed);
-  std::uint64_t e = 0;
+  auto replicas = Replicas::make(seed, concepts);
+  concepts = {};
   while (auto command = channel->receive()) {
     if (auto* step = std::get_if<Step>(&*command)) {
-      for (std::size_t m = 0; m < kReplicas; ++m) {
-        velmorin_physics::tick::tick(replicas[m], step->params);
-        if (replicas[m].lemmings.empty())
-          replicas[m] = velmorin_core::worldgen::seed(replica_seed(seed ^ (e * C3), m), kSide,
-                                                      kAgents, scaled);
-      }
-      ++e;
-      if (e % 3 == 0)
-        post(sample(replicas));
+      if (auto band = replicas.step(step->params))
+        post(*band);
     } else if (auto* reseed = std::get_if<Reseed>(&*command)) {
-      scaled = phasediag::scaled_conceptos(reseed->concepts);
-      build(reseed->seed);
-      e = 0;
+      replicas.reseed(reseed->seed, reseed->concepts);
     } else {
       break;
     }
   }
-  std::lock_guard lock(channel->mutex);
-  channel->receiver_gone = true;
-  channel->changed.notify_all();
+  channel->close_receiver();
 }
 
 } // namespace
@@ -162,18 +180,14 @@ void EnsembleActor::step(const velmorin_core::SimParams& params) {
 
 void EnsembleActor::reseed(std::uint64_t seed, const velmorin_core::Conceptos& concepts) {
   if (m_channel)
-    (void)m_channel->try_send(Reseed{seed, concepts});
+    (void)m_channel->send_reseed(Reseed{seed, concepts});
 }
 
 void EnsembleActor::stop() {
   if (!m_channel)
     return;
   m_channel->send_blocking(Stop{});
-  {
-    std::lock_guard lock(m_channel->mutex);
-    m_channel->sender_gone = true;
-    m_channel->changed.notify_all();
-  }
+  m_channel->close_sender();
   m_channel.reset();
 }
 
@@ -185,6 +199,8 @@ EnsembleActor& EnsembleActor::operator=(EnsembleActor&& other) noexcept {
   return *this;
 }
 
-EnsembleActor::~EnsembleActor() { stop(); }
+EnsembleActor::~EnsembleActor() {
+  stop();
+}
 
 } // namespace velmorin_app_tavok::ensemble

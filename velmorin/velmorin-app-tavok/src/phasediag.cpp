@@ -107,31 +107,14 @@ velmorin_sim::phase::PhaseSpec PhaseLab::spec(std::uint64_t base_seed) const {
   return s;
 }
 
-velmorin_sim::phase::PhaseMatrix
+std::expected<velmorin_sim::phase::PhaseMatrix, std::string>
 run_sweep(const velmorin_sim::phase::PhaseSpec& spec, const velmorin_core::SimParams& params,
           const std::optional<velmorin_core::Conceptos>& concepts,
           const std::function<void(std::size_t, std::size_t)>& progress) {
   auto result = velmorin_sim::phase::compute_phase(spec, params, concepts, progress);
-  if (result)
-    return std::move(*result);
-  std::fprintf(stderr, "velmorin \xc2\xb7 diagrama de fases: %s\n", result.error().c_str());
-  velmorin_sim::phase::PhaseMatrix m;
-  m.mean = {{0.0f}};
-  m.std = {{0.0f}};
-  m.x_param = spec.x_param;
-  m.y_param = spec.y_param;
-  m.order_label = std::string(spec.order.label());
-  m.x_steps = 1;
-  m.y_steps = 1;
-  m.reps = spec.reps;
-  m.x_min = spec.x_min;
-  m.x_max = spec.x_max;
-  m.y_min = spec.y_min;
-  m.y_max = spec.y_max;
-  m.min = 0.0f;
-  m.max = 1.0f;
-  m.max_std = 0.0f;
-  return m;
+  if (!result)
+    std::fprintf(stderr, "velmorin \xc2\xb7 diagrama de fases: %s\n", result.error().c_str());
+  return result;
 }
 
 } // namespace velmorin_app_tavok::phasediag

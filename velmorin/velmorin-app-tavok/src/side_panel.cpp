@@ -5,6 +5,7 @@
 
 #include "solvu_localize/localize.h"
 #include "tavok_widget_slider/slider.h"
+#include "velmorin_app_tavok/lab_tab.h"
 #include "velmorin_app_tavok/packs.h"
 #include "velmorin_app_tavok/views.h"
 
@@ -201,7 +202,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
     append_psi_tab(body, model, stats, psi, theme, buttons, sliders);
     break;
   case PanelTab::Lab:
-    body.push_back(section_title("[ LAB ]", theme));
+    append_lab_tab(body, model, stats.population, theme, buttons, sliders);
     break;
   case PanelTab::Vista:
     append_vista_tab(body, model, theme, buttons, sliders);

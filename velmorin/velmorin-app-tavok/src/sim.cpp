@@ -188,6 +188,7 @@ void apply(Model& model, Msg::PhaseRun&, const Handle& handle) {
   auto& phase = model.phase;
   if (phase.progress)
     return;
+  phase.error.reset();
   phase.progress = std::pair<std::size_t, std::size_t>{
       0, static_cast<std::size_t>(phase.steps) * phase.steps};
   auto spec = phase.spec(model.sim.seed);
@@ -200,7 +201,9 @@ void apply(Model& model, Msg::PhaseRun&, const Handle& handle) {
                                        [&handle](std::size_t done, std::size_t total) {
                                          handle.dispatch(Msg::PhaseProgress{done, total});
                                        });
-    return Msg{Msg::PhaseResult{std::move(matrix)}};
+    if (!matrix)
+      return Msg{Msg::PhaseResult{{}, std::move(matrix.error())}};
+    return Msg{Msg::PhaseResult{std::move(*matrix), std::nullopt}};
   });
 }
 
@@ -210,7 +213,11 @@ void apply(Model& model, Msg::PhaseProgress& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::PhaseResult& msg, const Handle&) {
-  model.phase.current = std::move(msg.matrix);
+  // A failure is told in the lab; the last good result stays on show.
+  if (msg.error)
+    model.phase.error = std::move(msg.error);
+  else
+    model.phase.current = std::move(msg.matrix);
   model.phase.progress.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "solvu_localize/localize.h"
 #include "tavok_widget_toast/toast.h"
+#include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
 #include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
@@ -154,19 +155,6 @@ View canvas_with_handlers(const Model& model) {
 
 namespace {
 
-// Stands in for the 3D pane until it exists: the world area without the 2D handlers.
-View world_pane_3d() {
-  return View{}
-      .width(tavok_compositor::Dimension::auto_())
-      .height(pct(100))
-      .flex_basis(pt(0))
-      .flex_grow(1)
-      .flex_shrink(1)
-      .min_width(pt(0))
-      .min_height(pt(0))
-      .fill(kCanvasBackground);
-}
-
 // Records the window's size as painted, so the overlay can keep menus inside it.
 struct WindowProbe {
   std::shared_ptr<WindowSize> cell;
@@ -211,7 +199,7 @@ View Velmorin::view(const Model& model) {
   auto status = status_bar(model, theme);
   const auto psi = model.psi_metrics;
 
-  View world = model.mode_3d ? world_pane_3d() : canvas_with_handlers(model);
+  View world = model.mode_3d ? canvas_pane_3d(model) : canvas_with_handlers(model);
   std::vector<View> content;
   content.push_back(std::move(world));
   content.push_back(side_panel(model, stats, psi, theme));

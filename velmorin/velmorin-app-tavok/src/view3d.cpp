@@ -1,6 +1,36 @@
 #include "velmorin_app_tavok/view3d.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace velmorin_app_tavok::view3d {
+
+namespace gpu = platform::gpu;
+
+std::optional<PixelRect> target_rect(float x, float y, float w, float h, std::uint32_t width,
+                                     std::uint32_t height) {
+  if (!(w > 0.0f) || !(h > 0.0f))
+    return std::nullopt;
+  const auto clamp_to = [](float v, std::uint32_t limit) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+  };
+  const std::uint32_t x0 = clamp_to(std::floor(x), width);
+  const std::uint32_t y0 = clamp_to(std::floor(y), height);
+  const std::uint32_t x1 = clamp_to(std::ceil(x + w), width);
+  const std::uint32_t y1 = clamp_to(std::ceil(y + h), height);
+  if (x1 <= x0 || y1 <= y0)
+    return std::nullopt;
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
+  return View3d{tavok_3d::voxel::VoxelGrid({w, std::max(d, 2u), h}),
+                velmorin_voxel::ColumnCache::make(w, h),
+                {},
+                std::nullopt,
+                std::nullopt,
+                false};
+}
 
 void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
                         const velmorin_voxel::VoxelConfig& config) {
@@ -8,6 +38,50 @@ void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::Z
   entities = velmorin_voxel::lemming_entities(world, weights, config).first;
   if (rewritten > 0)
     dirty_flag = true;
+}
+
+tavok_3d::voxel_renderer::VoxelLook simulator_look() {
+  tavok_3d::voxel_renderer::VoxelLook look;
+  look.fog_density = 0.004f;
+  look.god_rays = 0.0f;
+  look.sky_zenith = {44, 62, 104};
+  look.sky_horizon = {150, 168, 196};
+  look.sun_dir = {0.45058614f, 0.8210681f, 0.35045588f};
+  return look;
+}
+
+void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
+                    gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+                    std::uint32_t width, std::uint32_t height,
+                    const tavok_3d::camera::Camera3d& camera, PixelRect viewport) {
+  // 1-2. The atlas in step with the grid: whole at first, then only what changed.
+  if (!renderer) {
+    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid);
+    renderer->look = simulator_look();
+    (void)grid.take_dirty(); // already on the GPU
+    dirty_flag = false;
+  } else if (dirty_flag) {
+    (void)renderer->sync(queue, grid);
+    dirty_flag = false;
+  }
+  // 3. The boxes of the last revoxelisation.
+  renderer->entities = entities;
+  // 4. The pass, held to the pane's rectangle.
+  if (width == 0 || height == 0 || viewport.w == 0 || viewport.h == 0)
+    return;
+  renderer->upload(queue, static_cast<float>(viewport.w) / static_cast<float>(viewport.h), camera);
+  tavok_3d::scene::ensure_depth(depth, device, width, height);
+  gpu::RenderPassDescriptor rp;
+  rp.label = "velmorin-3d-pane";
+  rp.color_attachments.push_back({&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}});
+  rp.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{
+      &depth->view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
+  gpu::RenderPass pass = encoder.begin_render_pass(rp);
+  pass.set_viewport(static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+                    static_cast<float>(viewport.w), static_cast<float>(viewport.h), 0.0f, 1.0f);
+  pass.set_scissor_rect(viewport.x, viewport.y, viewport.w, viewport.h);
+  renderer->draw(pass);
+  pass.end();
 }
 
 void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,

@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "gpu_fixture.h"
+#include <tavok_prueba/gpu.h>
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
@@ -12,7 +12,7 @@
 namespace velmorin_canvas_tavok {
 namespace {
 
-using namespace canvas_test;
+using namespace tavok_prueba;
 using velmorin_render_plan::Polygon;
 using velmorin_render_plan::Quad;
 namespace sp = velmorin_render_plan::sprite_prim;

@@ -22,4 +22,11 @@ struct DepthBuffer {
 bool ensure_depth(std::optional<DepthBuffer>& slot, const platform::gpu::Device& device,
                   std::uint32_t width, std::uint32_t height);
 
+// A pass named `label` that draws over what `target` already holds, against `depth` cleared
+// to 1.
+[[nodiscard]] platform::gpu::RenderPass begin_pass_over(platform::gpu::CommandEncoder& encoder,
+                                                        const char* label,
+                                                        const platform::gpu::TextureView& target,
+                                                        const DepthBuffer& depth);
+
 } // namespace tavok_3d::scene

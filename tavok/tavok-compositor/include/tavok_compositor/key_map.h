@@ -1,9 +1,10 @@
 #pragma once
-// Maps on the 64-bit keys views give their animated nodes, hashed with the toolkit's hash
-// under a fresh seed per map.
+// Maps and sets on the 64-bit keys views give their nodes (animations, memos, cache
+// boundaries), hashed with the toolkit's hash under a fresh seed per container.
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/vector/hash.h"
 
@@ -19,5 +20,6 @@ struct SeededKeyHash {
 };
 
 template <class Value> using KeyMap = std::unordered_map<std::uint64_t, Value, SeededKeyHash>;
+using KeySet = std::unordered_set<std::uint64_t, SeededKeyHash>;
 
 } // namespace tavok_compositor

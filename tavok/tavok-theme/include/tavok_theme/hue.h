@@ -3,6 +3,8 @@
 
 #include <platform/geom/color.h>
 
+#include <optional>
+
 namespace tavok_theme {
 
 using platform::geom::Color;
@@ -11,6 +13,10 @@ using platform::geom::Color;
 [[nodiscard]] float linearizar(float c);
 // 0.2126 R + 0.7152 G + 0.0722 B over linearised components.
 [[nodiscard]] float relative_luminance(const Color& c);
+
+// The HSV hue in [0, 360); none for black and for colours with saturation below 0.02 (greys,
+// white), which have no hue worth turning.
+[[nodiscard]] std::optional<float> matiz_de(const Color& c);
 
 // Turns the colour by `degrees` (any sign or size) around the HSV hue circle and refits
 // saturation and value so the luminance stays that of the input. Greys, black, white and

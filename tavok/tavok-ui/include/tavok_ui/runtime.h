@@ -7,8 +7,10 @@
 #pragma once
 
 #include <tavok_ui/a11y/acciones.h>
+#include <tavok_ui/a11y/empuje.h>
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/perf.h>
+#include <tavok_ui/eventloop/secondary.h>
 #include <tavok_ui/eventloop/teclas.h>
 #include <tavok_ui/eventloop/vigia.h>
 #include <tavok_ui/fatal.h>
@@ -31,6 +33,13 @@ template <App A> void toque(Runtime<A>& rt, BucleActivo& bucle, const ev::Toque&
 template <App A>
 void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVentana e);
 } // namespace eventloop::input
+namespace eventloop::secondary {
+template <App A> void open_window(Runtime<A>& rt, BucleActivo& bucle, const evento::OpenWindow& o);
+template <App A> void close_window(Runtime<A>& rt, std::uint64_t id);
+template <App A> std::optional<std::size_t> indice_de_ventana(const Runtime<A>& rt, VentanaId v);
+template <App A>
+void handle_secondary_event(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, EventoVentana e);
+} // namespace eventloop::secondary
 
 template <App A> class Runtime final : public eventloop::Manejador {
 public:
@@ -49,6 +58,8 @@ public:
   std::optional<RuntimeState<A>> state;
   std::optional<Model> preserved_model;
   Handle<Msg> handle;
+  // Open secondary windows in opening order.
+  std::vector<eventloop::secondary::SecondaryState> secondaries;
 
   // ---------------------------------------------------------------- lifecycle
 
@@ -92,10 +103,15 @@ public:
     state->model = std::move(model);
     if (eventloop::perf::boundary_hint())
       state->boundary_detector.emplace();
+    state->a11y_tree_id = state->window.id;
+    state->a11y = bucle.crear_adaptador_a11y(state->window.id, [cola = m_cola](EventoAccesibilidad e) {
+      cola->enviar(UserEvent<Msg>{evento::Accessibility{std::move(e)}});
+    });
     bucle.mostrar(state->window.id);
   }
 
   void suspended(BucleActivo&) override {
+    secondaries.clear();
     if (state) {
       std::optional<Model> model = std::move(state->model);
       state.reset();
@@ -130,11 +146,15 @@ public:
 
   // ---------------------------------------------------------------- window events
 
-  void window_event(BucleActivo& bucle, eventloop::VentanaId, eventloop::EventoVentana e) override {
+  void window_event(BucleActivo& bucle, eventloop::VentanaId id, eventloop::EventoVentana e) override {
     // Event work between frames is timed for the statistics; the frame itself is not.
     std::optional<eventloop::perf::CronometroOtros> cronometro;
     if (!std::holds_alternative<eventloop::ev::RedibujoPedido>(e))
       cronometro.emplace();
+    if (const auto i = eventloop::secondary::indice_de_ventana(*this, id)) {
+      eventloop::secondary::handle_secondary_event(*this, bucle, *i, std::move(e));
+      return;
+    }
     // One finger at a time acts as the left mouse button.
     if (auto* t = std::get_if<eventloop::ev::Toque>(&e)) {
       eventloop::input::toque(*this, bucle, *t);
@@ -198,11 +218,13 @@ public:
     state->device_lost = false;
     if (!state->graficos)
       return;
-    if (!eventloop::rehacer_graficos(*state->graficos, 0)) {
+    if (!eventloop::rehacer_graficos(*state->graficos, secondaries.size())) {
       state->device_lost = true;
       bucle.pedir_redibujo(state->window.id);
       return;
     }
+    for (auto& s : secondaries)
+      eventloop::secondary::rehacer_superficie(s, *state, bucle);
     eventloop::redraw::invalidar_render(*state);
     state->last_gpu_work.reset();
     bucle.pedir_redibujo(state->window.id);
@@ -253,9 +275,10 @@ private:
     dispatch_model(bucle, std::move(m.msg));
   }
   void on_user(BucleActivo& bucle, evento::Exit&) { bucle.salir(); }
-  // Secondary windows are not offered by this runtime; nothing in the system opens one.
-  void on_user(BucleActivo&, evento::OpenWindow&) {}
-  void on_user(BucleActivo&, evento::CloseWindow&) {}
+  void on_user(BucleActivo& bucle, evento::OpenWindow& o) {
+    eventloop::secondary::open_window(*this, bucle, o);
+  }
+  void on_user(BucleActivo&, evento::CloseWindow& c) { eventloop::secondary::close_window(*this, c.id); }
   void on_user(BucleActivo& bucle, evento::Minimize& m) {
     if (state)
       bucle.minimizar(state->window.id, m.minimizar);
@@ -273,6 +296,8 @@ private:
       // Without a kept frame there is no tree to describe yet: the next frame brings it.
       if (!state->render_cache)
         bucle.pedir_redibujo(state->window.id);
+      else
+        a11y::push_a11y_tree(*state);
       return;
     case EventoAccesibilidad::Tipo::Desactivada:
       return;
@@ -338,3 +363,4 @@ private:
 
 #include <tavok_ui/eventloop/input.h>
 #include <tavok_ui/eventloop/redraw.h>
+#include <tavok_ui/eventloop/secondary_rt.h>

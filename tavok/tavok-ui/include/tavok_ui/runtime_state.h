@@ -2,6 +2,7 @@
 // the idle handler fires.
 #pragma once
 
+#include <tavok_ui/a11y/adaptador.h>
 #include <tavok_ui/app.h>
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
@@ -144,6 +145,10 @@ struct EstadoVentana {
 
   std::optional<Arrastre> drag;
   double cursor_x = 0, cursor_y = 0;
+
+  // The platform's accessibility layer for the window; absent where there is none.
+  std::shared_ptr<a11y::Adaptador> a11y;
+  std::uint64_t a11y_tree_id = 0;
 };
 
 // Everything tied to the main window: built at once by `resumed`, dropped at once (but the

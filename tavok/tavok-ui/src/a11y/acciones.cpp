@@ -15,7 +15,8 @@ bool clicable(const MountedNode& n) {
   return n.on_click.has_value() || n.rare_or_default().on_click_at != nullptr;
 }
 
-// The node that a click on `idx` stands for.
+} // namespace
+
 std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& m, std::size_t idx) {
   const MountedNode& nodo = m.nodes[idx];
   if (clicable(nodo))
@@ -35,8 +36,6 @@ std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& m, 
   }
   return unico;
 }
-
-} // namespace
 
 std::optional<std::size_t> mounted_idx_for(std::uint64_t id) {
   if (id >= 1000 && id < kBaseInjertos)

@@ -1,5 +1,7 @@
 #include "tavok_ui/eventloop/sdl.h"
 
+#include <tavok_ui/a11y/atk.h>
+
 #include "teclado_xkb.h"
 
 #include <SDL.h>
@@ -128,6 +130,14 @@ struct BucleSdl::Impl : BucleActivo {
       SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   void antes_de_presentar(VentanaId) override {}
+  std::shared_ptr<a11y::Adaptador>
+  crear_adaptador_a11y(VentanaId, std::function<void(EventoAccesibilidad)> enviar) override {
+    return a11y::crear_adaptador_atk(std::move(enviar));
+  }
+  void enfocar(VentanaId id) override {
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      SDL_RaiseWindow(w);
+  }
   void salir() override { saliendo = true; }
   Instante ahora() override { return std::chrono::steady_clock::now(); }
 

@@ -1,5 +1,7 @@
 #include "tavok_widget_edit_menu/edit_menu.h"
 
+#include "platform/unicode/utf8.h"
+
 namespace tavok_widget_edit_menu {
 
 namespace ed = tavok_widget_text_editor;
@@ -93,21 +95,7 @@ std::optional<EditAction> edit_menu_action_at(const EditFlags& flags, std::size_
 
 tavok_entrada::KeyEvent ctrl_char(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  platform::unicode::append_utf8(s, c);
   tavok_entrada::KeyEvent e;
   e.key = s;
   e.text = s;

@@ -37,6 +37,20 @@ void replace_range(Buffer& b, std::size_t start, std::size_t end, std::string_vi
   b.insert(start, text);
 }
 
+// Removes [start, end) behind the caret and leaves the caret at `start`, unselected.
+EditDelta remove_backward(Buffer& b, Cursor& c, std::size_t start, std::size_t end) {
+  EditDelta d;
+  d.cursor_before = c;
+  d.removed = b.slice(start, end);
+  d.at = start;
+  b.remove(start, end);
+  c.caret = b.offset_to_pos(start);
+  c.preferred_col = c.caret.col;
+  c.anchor.reset();
+  d.cursor_after = c;
+  return d;
+}
+
 } // namespace
 
 void EditDelta::apply(Buffer& b, Cursor& c) const {
@@ -98,16 +112,7 @@ std::optional<EditDelta> delete_backward(Buffer& b, Cursor& c) {
   const std::size_t p = b.pos_to_offset(c.caret);
   if (p == 0)
     return std::nullopt;
-  EditDelta d;
-  d.cursor_before = c;
-  d.removed = b.slice(p - 1, p);
-  d.at = p - 1;
-  b.remove(p - 1, p);
-  c.caret = b.offset_to_pos(p - 1);
-  c.preferred_col = c.caret.col;
-  c.anchor.reset();
-  d.cursor_after = c;
-  return d;
+  return remove_backward(b, c, p - 1, p);
 }
 
 std::optional<EditDelta> delete_forward(Buffer& b, Cursor& c) {
@@ -136,16 +141,7 @@ std::optional<EditDelta> delete_word_backward(Buffer& b, Cursor& c) {
   const std::size_t q = b.pos_to_offset(moved.caret);
   if (q == p)
     return std::nullopt;
-  EditDelta d;
-  d.cursor_before = c;
-  d.removed = b.slice(q, p);
-  d.at = q;
-  b.remove(q, p);
-  c.caret = b.offset_to_pos(q);
-  c.preferred_col = c.caret.col;
-  c.anchor.reset();
-  d.cursor_after = c;
-  return d;
+  return remove_backward(b, c, q, p);
 }
 
 std::optional<EditDelta> delete_word_forward(Buffer& b, Cursor& c) {

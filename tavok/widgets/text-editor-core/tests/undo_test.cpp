@@ -106,16 +106,7 @@ TEST(UndoStack, RandomEditsAgainstPlainModel) {
     Cursor c;
     UndoStack stack = UndoStack::with_capacity(1000);
     std::u32string model;
-    auto decode = [](std::string_view s) {
-      std::u32string out;
-      for (std::size_t i = 0; i < s.size();) {
-        const auto d = platform::unicode::decode(s, i);
-        out += d.code_point;
-        i += d.length;
-      }
-      return out;
-    };
-    model = decode(b.text());
+    model = platform::unicode::to_utf32(b.text());
     const std::string initial = b.text();
     std::vector<std::pair<std::string, Cursor>> states{{initial, c}};
     for (int step = 0; step < 60; ++step) {
@@ -172,10 +163,10 @@ TEST(UndoStack, RandomEditsAgainstPlainModel) {
         continue;
       }
       // The delta is the change: the model edited by it equals the buffer.
-      const std::u32string removed = decode(d->removed);
+      const std::u32string removed = platform::unicode::to_utf32(d->removed);
       ASSERT_EQ(model.substr(d->at, removed.size()), removed);
-      model.replace(d->at, removed.size(), decode(d->inserted));
-      ASSERT_EQ(decode(b.text()), model);
+      model.replace(d->at, removed.size(), platform::unicode::to_utf32(d->inserted));
+      ASSERT_EQ(platform::unicode::to_utf32(b.text()), model);
       ASSERT_EQ(d->cursor_before, before);
       ASSERT_EQ(d->cursor_after, c);
       // The caret always ends on a valid position.

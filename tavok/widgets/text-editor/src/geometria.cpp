@@ -3,6 +3,8 @@
 #include "tavok_widget_text_editor_core/chars.h"
 #include "texto.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ std::vector<std::size_t> cortes_de_linea(std::string_view line, std::size_t c) {
   std::vector<std::size_t> cuts;
   if (c == 0)
     return cuts;
-  const std::u32string chars = detail::decodificar(detail::sin_salto_final(line));
+  const std::u32string chars = platform::unicode::to_utf32(detail::sin_salto_final(line));
   const std::size_t n = chars.size();
   if (n <= c)
     return cuts;

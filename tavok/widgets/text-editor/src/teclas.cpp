@@ -5,6 +5,8 @@
 #include "tavok_widget_text_editor_core/chars.h"
 #include "texto.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <algorithm>
 
 namespace tavok_widget_text_editor {
@@ -40,26 +42,6 @@ bool es_cierre(char32_t c) {
 
 bool es_comilla(char32_t c) {
   return c == U'"' || c == U'\'' || c == U'`';
-}
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 } // namespace
@@ -302,7 +284,7 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
 std::uint8_t EditorState::text_input(const KeyEvent& event) {
   if (!event.text || event.text->empty())
     return kNoManejado;
-  const std::u32string chars = detail::decodificar(*event.text);
+  const std::u32string chars = platform::unicode::to_utf32(*event.text);
   for (char32_t c : chars)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
       return kNoManejado;
@@ -325,7 +307,9 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
       closer = c;
     if (closer && (!next || !(es_alfanumerico(*next) || *next == U'_'))) {
       const Cursor before = m_cursor;
-      const std::string pair = utf8(c) + utf8(*closer);
+      std::string pair;
+      platform::unicode::append_utf8(pair, c);
+      platform::unicode::append_utf8(pair, *closer);
       editar_primario([&] {
         m_buffer.insert(o, pair);
         m_cursor.anchor.reset();

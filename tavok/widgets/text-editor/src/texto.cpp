@@ -4,22 +4,6 @@
 
 namespace tavok_widget_text_editor::detail {
 
-std::u32string decodificar(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const platform::unicode::Decoded d = platform::unicode::decode(text, i);
-    if (d.length == 0) {
-      out.push_back(U'\uFFFD');
-      i += d.bad > 0 ? d.bad : 1;
-    } else {
-      out.push_back(d.code_point);
-      i += d.length;
-    }
-  }
-  return out;
-}
-
 std::string_view sin_salto_final(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);

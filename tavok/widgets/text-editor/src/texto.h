@@ -7,8 +7,6 @@
 
 namespace tavok_widget_text_editor::detail {
 
-// Code points of a UTF-8 text; an invalid byte stands for U+FFFD.
-[[nodiscard]] std::u32string decodificar(std::string_view text);
 // The text without its trailing CR and LF characters.
 [[nodiscard]] std::string_view sin_salto_final(std::string_view line);
 [[nodiscard]] bool es_salto(char32_t c);

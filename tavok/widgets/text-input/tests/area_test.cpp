@@ -152,9 +152,10 @@ std::string read(const std::filesystem::path& p) {
 }
 
 TEST(Rico, JitterLogIsOwnerOnlyAndNeverFollowsALink) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tavok-jitter-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  // A fresh private folder, so nothing another user planted is written through.
+  std::string templ = (std::filesystem::temp_directory_path() / "tavok-jitter-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+  const std::filesystem::path dir = templ;
   const auto log = dir / "jitter.log";
   rico::avisar_ancho_inestable_en(log, 10.0f, 10.5f); // under 1 px: nothing
   EXPECT_FALSE(std::filesystem::exists(log));

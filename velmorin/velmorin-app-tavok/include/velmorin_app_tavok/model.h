@@ -196,6 +196,7 @@ struct Msg {
   };
   struct PhaseResult {
     velmorin_sim::phase::PhaseMatrix matrix;
+    std::optional<std::string> error; // the sweep failed: its message, and no matrix
   };
 
   using Variant = std::variant<

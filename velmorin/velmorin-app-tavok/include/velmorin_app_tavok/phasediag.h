@@ -3,8 +3,10 @@
 // order parameter, the last result and an A/B baseline.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,8 +19,8 @@ namespace velmorin_app_tavok::phasediag {
 
 // The sweepable parameters, by the names the sweep accepts.
 inline constexpr std::array<std::string_view, 11> PHASE_PARAMS{
-    "psi_modulation", "contagion_rate", "social_radius",     "homophily_threshold",
-    "policy_period",  "regrowth_rate",  "metabolic_cost",    "carrying_capacity",
+    "psi_modulation", "contagion_rate", "social_radius",   "homophily_threshold",
+    "policy_period",  "regrowth_rate",  "metabolic_cost",  "carrying_capacity",
     "extract_rate",   "move_cost",      "season_amplitude"};
 
 // Upper end of a sweep axis (the lower end is 0); 1 for any other name.
@@ -41,6 +43,7 @@ struct PhaseLab {
   bool with_concepts = false;
   PhaseView view = PhaseView::Mean;
   velmorin_sim::phase::OrderParam order{};
+  std::optional<std::string> error; // why the last sweep failed; cleared by the next run
 
   void bump_steps(std::int32_t delta);
   void bump_ticks(std::int32_t delta);
@@ -57,8 +60,8 @@ struct PhaseLab {
 };
 
 // The sweep job's body: runs the sweep, reporting (done, total) after each row, and returns
-// the result, or a 1 × 1 placeholder after printing the failure.
-[[nodiscard]] velmorin_sim::phase::PhaseMatrix
+// the result, or the failure's text after printing it.
+[[nodiscard]] std::expected<velmorin_sim::phase::PhaseMatrix, std::string>
 run_sweep(const velmorin_sim::phase::PhaseSpec& spec, const velmorin_core::SimParams& params,
           const std::optional<velmorin_core::Conceptos>& concepts,
           const std::function<void(std::size_t, std::size_t)>& progress);

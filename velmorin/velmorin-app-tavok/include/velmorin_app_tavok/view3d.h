@@ -2,11 +2,14 @@
 // The 3D view's state: the voxel grid and its column cache, the agent boxes and the voxel
 // renderer (made on the first GPU paint). The update path writes it and the 3D pane's GPU
 // painter reads it, so it lives behind a mutex.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "tavok_3d/camera.h"
+#include "tavok_3d/depth_buffer.h"
 #include "tavok_3d/voxel.h"
 #include "tavok_3d/voxel_renderer.h"
 #include "velmorin_core/world.h"
@@ -16,23 +19,49 @@
 
 namespace velmorin_app_tavok::view3d {
 
+// A rectangle of the render target in pixels, top-left origin.
+struct PixelRect {
+  std::uint32_t x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The part of a (width × height) target that a node's rectangle covers, rounded outwards to
+// whole pixels; none when nothing of it lies on the target.
+[[nodiscard]] std::optional<PixelRect> target_rect(float x, float y, float w, float h,
+                                                   std::uint32_t width, std::uint32_t height);
+
 struct View3d {
-  tavok_3d::voxel::VoxelGrid grid{{240, 48, 240}};
-  velmorin_voxel::ColumnCache cache = velmorin_voxel::ColumnCache::make(240, 240);
+  tavok_3d::voxel::VoxelGrid grid;
+  velmorin_voxel::ColumnCache cache;
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities;
   std::optional<tavok_3d::voxel_renderer::VoxelRenderer> renderer;
-  bool dirty_flag = false; // columns rewritten since the last paint
+  std::optional<tavok_3d::scene::DepthBuffer> depth; // of the whole target, for the pane's pass
+  bool dirty_flag = false;                           // columns rewritten since the last paint
+
+  // A grid of w × max(d, 2) × h voxels (y up) over a w × h world; no boxes, no renderer.
+  [[nodiscard]] static View3d make(std::uint32_t w, std::uint32_t h, std::uint32_t d);
 
   // Rewrites the changed columns and the agent boxes.
   void revoxelize(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
                   const velmorin_voxel::VoxelConfig& config);
+  // One frame from `camera` into `viewport` of the target (width × height), which also
+  // scissors it: nothing outside the rectangle is touched, and the aspect is the rectangle's.
+  // The first call makes the renderer and uploads the whole grid; later ones send only the
+  // bricks of columns rewritten since.
+  void render(const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+              platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
+              std::uint32_t width, std::uint32_t height, const tavok_3d::camera::Camera3d& camera,
+              PixelRect viewport);
 };
 
-// The shared, locked cell the model holds.
+// The shared, locked cell the model holds: the start-up grid of 240 × 48 × 240 voxels.
 struct View3dCell {
   std::mutex mutex;
-  View3d view;
+  View3d view = View3d::make(240, 240, 48);
 };
+
+// The renderer's look in the simulator: fog with its own sky, no god rays.
+[[nodiscard]] tavok_3d::voxel_renderer::VoxelLook simulator_look();
 
 // Brings the 3D view up to `world` with the simulator's fixed configuration: the plan's
 // palette, columns of height round(max(materia, 0) × 0.35 + 2) in a 48-voxel grid.

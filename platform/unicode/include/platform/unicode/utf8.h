@@ -87,6 +87,23 @@ inline void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+// The code points of `s`; each invalid sequence (its maximal subpart) becomes one U+FFFD.
+[[nodiscard]] inline std::u32string to_utf32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Decoded d = decode(s, i);
+    if (d.length == 0) {
+      out.push_back(U'\uFFFD');
+      i += d.bad > 0 ? d.bad : 1;
+    } else {
+      out.push_back(d.code_point);
+      i += d.length;
+    }
+  }
+  return out;
+}
+
 // The Unicode White_Space property.
 [[nodiscard]] constexpr bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/vector/hash.h"
+#include "tavok_compositor/key_map.h"
 #include "tavok_compositor/render/pintado.h"
 
 namespace tavok_compositor::render::cache {
@@ -20,15 +19,6 @@ using pintado::Scene;
 struct CachedBoundary {
   Scene scene;
   std::uint64_t hash = 0;
-};
-
-struct KeyHash {
-  std::uint64_t seed = platform::vector::fresh_seed();
-  std::size_t operator()(std::uint64_t key) const {
-    platform::vector::Hasher h(seed);
-    h.write_u64(key);
-    return h.finish();
-  }
 };
 
 class RepaintCache {
@@ -50,8 +40,8 @@ public:
 private:
   friend void paint_cached(Scene&, std::span<const MountedNode>, const ComputedLayout&,
                            tavok_text::Typesetter&, NodeIndex, NodeIndex, RepaintCache&);
-  std::unordered_map<std::uint64_t, CachedBoundary, KeyHash> m_entries;
-  std::unordered_set<std::uint64_t, KeyHash> m_seen;
+  KeyMap<CachedBoundary> m_entries;
+  KeySet m_seen;
   std::uint64_t m_hits = 0;
   std::uint64_t m_misses = 0;
 };

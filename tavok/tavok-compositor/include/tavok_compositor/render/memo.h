@@ -7,10 +7,9 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "tavok_compositor/key_map.h"
 #include "tavok_compositor/mounted.h"
 #include "tavok_compositor/view.h"
 
@@ -39,19 +38,10 @@ struct MemoEntry {
   float slot_height = 0;
 };
 
-struct KeyHash {
-  std::uint64_t seed = platform::vector::fresh_seed();
-  std::size_t operator()(std::uint64_t key) const {
-    platform::vector::Hasher h(seed);
-    h.write_u64(key);
-    return h.finish();
-  }
-};
-
 // Owned by the runtime for the window's life.
 struct MemoRegistry {
-  std::unordered_map<std::uint64_t, MemoEntry, KeyHash> entries;
-  std::unordered_set<std::uint64_t, KeyHash> seen;  // keys met in the current splice
+  KeyMap<MemoEntry> entries;
+  KeySet seen;  // keys met in the current splice
 };
 
 // Pre-order: moves the builder out of every memo node that holds one (the node keeps its key

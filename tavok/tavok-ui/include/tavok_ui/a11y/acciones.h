@@ -29,6 +29,11 @@ std::optional<Injerto> injerto_de(std::uint64_t id);
 // A role of a text field (single- or multi-line).
 bool es_campo(std::optional<std::uint8_t> role);
 
+// The node that a click on main node `idx` reaches: itself when it has a click, else, for a
+// node with a non-generic role, the single clickable plain descendant it stands for.
+std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& mounted,
+                                            std::size_t idx);
+
 // The message that performs a click, collapse or expand on main node `idx`: its own click, or
 // for a node with a role the single clickable plain descendant it stands for.
 tavok_compositor::AnyMsg accion_propia(const tavok_compositor::Mounted& mounted,

@@ -4,11 +4,15 @@
 // own.
 #pragma once
 
+#include <tavok_ui/user_event.h>
+
 #include <tavok_entrada/key.h>
 
 #include <tavok_hal/hal.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -16,6 +20,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+namespace tavok_ui::a11y {
+class Adaptador;
+}
 
 namespace tavok_ui::eventloop {
 
@@ -119,6 +127,15 @@ public:
   // The loop ends after the current iteration.
   virtual void salir() = 0;
   virtual Instante ahora() = 0;
+
+  // Brings another window to the front.
+  virtual void enfocar(VentanaId) {}
+  // The accessibility layer for a window, made before it is shown; its requests go to
+  // `enviar`. None on a platform without one.
+  virtual std::shared_ptr<a11y::Adaptador>
+  crear_adaptador_a11y(VentanaId, std::function<void(EventoAccesibilidad)> /*enviar*/) {
+    return nullptr;
+  }
 };
 
 // What the loop drives, always on the event-loop thread.

@@ -15,6 +15,7 @@
 #include <tavok_ui/presencia.h>
 #include <tavok_ui/runtime_state.h>
 
+#include <tavok_ui/a11y/empuje.h>
 #include <tavok_ui/alloc.h>
 
 #include <tavok_compositor/anim/size_anim.h>
@@ -110,8 +111,8 @@ template <App A> void handle_redraw(RuntimeState<A>& state, BucleActivo& bucle) 
                    tamanos_animan, reloj, marcas);
   if (modo_vsync_activo() && !state.model)
     fatal("model");
-  // Seams: the accessibility tree is pushed and wheel input that waited for a tree is applied
-  // here, once they exist.
+  a11y::push_a11y_tree(state);
+  // Seam: wheel input that waited for a tree is applied here, once it exists.
 }
 
 } // namespace tavok_ui::eventloop::redraw

@@ -1,5 +1,5 @@
+// A GPU context on real GL without a display, render targets, and pixel reads and checks.
 #pragma once
-// A GPU context on real GL without a display, and pixel reads of a target texture.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/gpu/readback.h"
 #include "tavok_hal/hal.h"
 
-namespace raster_test {
+namespace tavok_prueba {
 
 namespace g = platform::gpu;
 
@@ -30,6 +30,16 @@ inline g::Texture make_target(const g::Device& d, std::uint32_t w, std::uint32_t
                                g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
 }
 
+inline void clear(const tavok_hal::Hal& hal, const g::TextureView& view, g::Color c) {
+  auto enc = hal.device.create_command_encoder();
+  {
+    auto pass = enc.begin_render_pass(
+        {"test-clear", {{&view, nullptr, g::LoadOp::Clear, g::StoreOp::Store, c}}});
+    pass.end();
+  }
+  hal.queue.submit(enc.finish());
+}
+
 struct Px {
   int r, g, b, a;
 };
@@ -48,4 +58,4 @@ inline ::testing::AssertionResult near(Px got, Px want, int tol = 3) {
          << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
-} // namespace raster_test
+} // namespace tavok_prueba

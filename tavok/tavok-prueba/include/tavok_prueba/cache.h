@@ -1,0 +1,23 @@
+// Fonts are written to a per-user cache folder; a test binary keeps its own beside itself,
+// so runs never touch the user's cache. Define one CacheLocal at namespace scope.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tavok_prueba {
+
+struct CacheLocal {
+  explicit CacheLocal(const char* carpeta) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+      return;
+    auto dir = exe.parent_path() / carpeta;
+    ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  }
+};
+
+} // namespace tavok_prueba

@@ -1,0 +1,19 @@
+// The platform's accessibility layer for one window, as the runtime sees it: it keeps the tree
+// and asks for a new one only while an assistive technology listens. Its requests (the initial
+// tree, actions) come back to the runtime as user events.
+#pragma once
+
+#include <tavok_ui/a11y/arbol.h>
+
+#include <functional>
+
+namespace tavok_ui::a11y {
+
+class Adaptador {
+public:
+  virtual ~Adaptador() = default;
+  // Calls `construir` and takes its tree only when an assistive technology is active.
+  virtual void actualizar_si_activo(const std::function<Actualizacion()>& construir) = 0;
+};
+
+} // namespace tavok_ui::a11y

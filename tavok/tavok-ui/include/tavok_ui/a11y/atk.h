@@ -1,0 +1,18 @@
+// The accessibility layer on Linux: the tree published on the accessibility bus (AT-SPI)
+// through ATK's bridge, served from a thread of its own that runs the bridge's GLib loop.
+#pragma once
+
+#include <tavok_ui/a11y/adaptador.h>
+#include <tavok_ui/user_event.h>
+
+#include <functional>
+#include <memory>
+
+namespace tavok_ui::a11y {
+
+// The layer for the main window, or none when no session bus names an accessibility bus or the
+// bridge cannot reach it. The bridge is brought up once per process; a later adapter replaces
+// the tree of an earlier one. Actions come back through `enviar`, on the bridge's thread.
+std::shared_ptr<Adaptador> crear_adaptador_atk(std::function<void(EventoAccesibilidad)> enviar);
+
+} // namespace tavok_ui::a11y

@@ -1,0 +1,109 @@
+// Secondary windows: any number besides the main one, each with its own surface on the main
+// window's GPU context, its own scene, text engine, layout tree and input state, and the
+// application's single model. Input is reduced: hover, pointer-move handlers, left-button
+// clicks, the three drag forms with drop targets, the wheel and keys through App::on_key.
+//
+// The application may supply a window's view with `view_secondary(model, id)`; without it a
+// secondary window shows the empty view, an opaque black frame.
+#pragma once
+
+#include <tavok_ui/eventloop/graficos.h>
+#include <tavok_ui/eventloop/plataforma.h>
+#include <tavok_ui/runtime_state.h>
+
+#include <tavok_compositor/mounted.h>
+#include <tavok_compositor/view.h>
+#include <tavok_text/typesetter.h>
+
+#include <platform/gpu/readback.h>
+#include <platform/vector/scene.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace tavok_ui::eventloop::secondary {
+
+struct SuperficieSec;
+struct BorrarSuperficieSec {
+  void operator()(SuperficieSec* s) const noexcept;
+};
+using SuperficieSecPtr = std::unique_ptr<SuperficieSec, BorrarSuperficieSec>;
+
+struct MuestraVelocidad {
+  Instante t;
+  float dx = 0, dy = 0;
+};
+
+// A drag in progress in a secondary window.
+struct DragState {
+  enum class Forma : std::uint8_t { Delta, Posicional, Fling };
+  Forma forma = Forma::Delta;
+  tavok_compositor::DragHandler delta; // Delta and Fling
+  tavok_compositor::DragAtHandler posicional;
+  std::optional<std::uint64_t> drag_key;
+  tavok_compositor::SharedCarga payload;
+  float press_x = 0, press_y = 0; // node-local, Posicional only
+  double ultima_x = 0, ultima_y = 0;
+  std::deque<MuestraVelocidad> muestras; // Fling only, the 8 most recent
+};
+
+struct SecRenderCache {
+  tavok_compositor::Mounted mounted;
+  tavok_compositor::ComputedLayout layout;
+};
+
+struct SecondaryState {
+  std::uint64_t id = 0;
+  Ventana window;
+  SuperficieSecPtr surface; // absent on a platform without native windows
+  platform::vector::Scene scene;
+  std::unique_ptr<tavok_text::Typesetter> typesetter;
+  std::unique_ptr<tavok_compositor::LayoutTree> layout;
+  std::optional<SecRenderCache> last_frame;
+  std::optional<std::size_t> hover;
+  std::optional<DragState> drag;
+  double cursor_x = 0, cursor_y = 0;
+  tavok_entrada::Modifiers modifiers;
+};
+
+// The release velocity in pixels per second from the samples of the last 100 ms.
+std::pair<float, float> compute_drag_velocity(const std::deque<MuestraVelocidad>& muestras,
+                                              Instante ahora);
+
+// A new window with its surface on the main window's context; a notice and none on failure.
+std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
+                                    const std::string& titulo, std::uint64_t id,
+                                    std::uint32_t ancho, std::uint32_t alto);
+
+// Mounts, lays out, paints, renders and presents the window's view; a frame the surface
+// cannot give skips the render and schedules another (a lost device goes to the main window).
+void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
+            tavok_compositor::ViewNode vista);
+
+// After the main window's GPU rebuild: a surface on the new context, then a render.
+void rehacer_superficie(SecondaryState& s, const EstadoVentana& principal, BucleActivo& bucle);
+
+void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
+
+// What an input event asks for: messages to apply in order, and whether to render after.
+struct Reaccion {
+  std::vector<tavok_compositor::AnyMsg> mensajes;
+  bool render = false;
+};
+Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora);
+Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora);
+std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
+
+namespace pruebas {
+// The window's last frame as drawn, read back from its surface.
+std::expected<platform::gpu::Image, std::string> leer_cuadro(SecondaryState& s,
+                                                             const EstadoVentana& principal);
+} // namespace pruebas
+
+template <typename A>
+concept ConVistaSecundaria = requires(const typename A::Model& m, std::uint64_t id) {
+  { A::view_secondary(m, id) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
+};
+
+} // namespace tavok_ui::eventloop::secondary

@@ -1,0 +1,194 @@
+#include "tavok_ui/a11y/arbol.h"
+
+#include "tavok_ui/a11y/acciones.h"
+
+#include <algorithm>
+
+namespace tavok_ui::a11y {
+namespace {
+
+using tavok_compositor::MountedNode;
+
+constexpr std::uint8_t kGenerico = 32;
+
+bool oculto(const MountedNode& n) {
+  return n.semantics && n.semantics->hidden == true;
+}
+
+std::uint64_t id_injertado(std::size_t host, std::size_t k) {
+  return kBaseInjertos + (static_cast<std::uint64_t>(host) << 24) + k;
+}
+
+} // namespace
+
+Rol rol_de_codigo(std::uint8_t codigo) {
+  return codigo > kGenerico ? Rol::Contenedor : static_cast<Rol>(codigo);
+}
+
+Rol rol_externo(std::optional<std::uint8_t> codigo) {
+  if (!codigo || *codigo > 31)
+    return Rol::Contenedor;
+  return static_cast<Rol>(*codigo);
+}
+
+const Nodo* Actualizacion::buscar(std::uint64_t id) const {
+  const auto it =
+      std::find_if(nodos.begin(), nodos.end(), [&](const Nodo& n) { return n.id == id; });
+  return it == nodos.end() ? nullptr : &*it;
+}
+
+void apply_semantics(Nodo& nodo, const tavok_compositor::SemanticsSpec& s) {
+  if (s.label)
+    nodo.etiqueta = *s.label;
+  if (s.description)
+    nodo.descripcion = *s.description;
+  if (s.value)
+    nodo.valor = *s.value;
+  if (s.checked)
+    nodo.conmutado = *s.checked;
+  else if (s.pressed)
+    nodo.conmutado = *s.pressed;
+  if (s.expanded)
+    nodo.expandido = *s.expanded;
+  nodo.deshabilitado = nodo.deshabilitado || s.disabled == true;
+  nodo.solo_lectura = nodo.solo_lectura || s.read_only == true;
+  nodo.requerido = nodo.requerido || s.required == true;
+}
+
+std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::size_t host,
+                                              const tavok_compositor::ArbolAccesible& externo,
+                                              float hx, float hy, bool con_accion_externa) {
+  const std::size_t n = externo.nodes.size();
+  if (n == 0)
+    return std::nullopt;
+  // Only forward references count, so one pass in index order settles reachability.
+  std::vector<bool> alcanzable(n, false);
+  alcanzable[0] = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!alcanzable[k])
+      continue;
+    for (const std::uint32_t c : externo.nodes[k].children)
+      if (c > k && c < n)
+        alcanzable[c] = true;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!alcanzable[k])
+      continue;
+    const auto& e = externo.nodes[k];
+    Nodo nodo;
+    nodo.id = id_injertado(host, k);
+    nodo.rol = rol_externo(e.role);
+    nodo.limites =
+        Limites{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
+    nodo.etiqueta = e.label;
+    nodo.descripcion = e.description;
+    nodo.valor = e.value;
+    nodo.conmutado = e.toggled;
+    nodo.expandido = e.expanded;
+    nodo.deshabilitado = e.disabled;
+    nodo.solo_lectura = e.read_only;
+    nodo.requerido = e.required;
+    if (e.clickable)
+      nodo.acciones |= kClick;
+    if (e.focusable || es_campo(e.role))
+      nodo.acciones |= kFocus;
+    if (e.clickable && e.expanded == true)
+      nodo.acciones |= kCollapse;
+    if (e.clickable && e.expanded == false)
+      nodo.acciones |= kExpand;
+    if (con_accion_externa)
+      nodo.acciones |= kScrollIntoView;
+    for (const std::uint32_t c : e.children)
+      if (c > k && c < n)
+        nodo.hijos.push_back(id_injertado(host, c));
+    nodos.push_back(std::move(nodo));
+  }
+  if (externo.focus && *externo.focus < n && alcanzable[*externo.focus])
+    return id_injertado(host, *externo.focus);
+  return std::nullopt;
+}
+
+Actualizacion build_tree(const tavok_compositor::Mounted& m,
+                         const tavok_compositor::ComputedLayout& layout,
+                         std::optional<std::size_t> focused, const std::string& titulo,
+                         std::uint64_t arbol_id) {
+  Actualizacion u;
+  u.arbol_id = arbol_id;
+  const auto& lista = m.nodes;
+  const std::size_t total = lista.size();
+
+  Nodo raiz;
+  raiz.id = kIdRaiz;
+  raiz.rol = Rol::Ventana;
+  raiz.etiqueta = titulo;
+  if (total > 0 && !oculto(lista[0]))
+    raiz.hijos.push_back(kBaseMontados);
+  u.nodos.push_back(std::move(raiz));
+
+  std::optional<std::size_t> foco_semantico;
+  // The external focus of each host that reported one, in pre-order.
+  std::vector<std::pair<std::size_t, std::uint64_t>> focos_externos;
+
+  for (std::size_t i = 0; i < total;) {
+    const MountedNode& mn = lista[i];
+    if (oculto(mn)) {
+      i = std::max(mn.subtree_end, i + 1);
+      continue;
+    }
+    const auto& raro = mn.rare_or_default();
+    const auto rect = layout.get(mn.node_id);
+    Nodo nodo;
+    nodo.id = kBaseMontados + i;
+    nodo.rol = mn.semantics ? rol_de_codigo(mn.semantics->role) : Rol::Contenedor;
+    if (rect)
+      nodo.limites =
+          Limites{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
+    if (mn.semantics) {
+      apply_semantics(nodo, *mn.semantics);
+      if (mn.semantics->label)
+        nodo.etiqueta = *mn.semantics->label;
+      else if (mn.text)
+        nodo.etiqueta = mn.text->text;
+      else
+        nodo.etiqueta = raro.alt_text;
+    } else {
+      nodo.etiqueta = mn.text ? std::optional<std::string>(mn.text->text) : std::nullopt;
+    }
+    if (raro.focus_key)
+      nodo.acciones |= kFocus;
+    if (objetivo_de_clic(m, i))
+      nodo.acciones |= kClick;
+    if (mn.semantics && mn.semantics->expanded)
+      nodo.acciones |= *mn.semantics->expanded ? kCollapse : kExpand;
+
+    const std::size_t fin = std::min(std::max(mn.subtree_end, i + 1), total);
+    for (std::size_t j = i + 1; j < fin; j = std::max(lista[j].subtree_end, j + 1))
+      if (!oculto(lista[j]))
+        nodo.hijos.push_back(kBaseMontados + j);
+    if (raro.a11y_subtree && !raro.a11y_subtree->nodes.empty()) {
+      const float hx = rect ? rect->x : 0.0f;
+      const float hy = rect ? rect->y : 0.0f;
+      if (auto f =
+              injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
+        focos_externos.emplace_back(i, *f);
+      nodo.hijos.push_back(id_injertado(i, 0));
+    }
+    if (!foco_semantico && mn.semantics && mn.semantics->focused == true)
+      foco_semantico = i;
+    u.nodos.push_back(std::move(nodo));
+    ++i;
+  }
+
+  const std::optional<std::size_t> base = focused ? focused : foco_semantico;
+  if (base) {
+    u.foco = kBaseMontados + *base;
+    for (const auto& [host, id] : focos_externos)
+      if (host == *base)
+        u.foco = id;
+  } else if (!focos_externos.empty()) {
+    u.foco = focos_externos.front().second;
+  }
+  return u;
+}
+
+} // namespace tavok_ui::a11y

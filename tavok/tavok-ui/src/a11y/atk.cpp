@@ -1,0 +1,455 @@
+#include "tavok_ui/a11y/atk.h"
+
+#include <atk-bridge.h>
+#include <atk/atk.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace tavok_ui::a11y {
+namespace {
+
+struct Puente;
+
+// One published node: an AtkObject whose children are looked up by id in the bridge's map.
+struct TavokNodo {
+  AtkObject parent;
+  Puente* puente;
+  Nodo* nodo; // owned by the bridge's current tree
+};
+struct TavokNodoClass {
+  AtkObjectClass parent_class;
+};
+
+// The process-wide bridge: one GLib thread, the application root and the current tree.
+struct Puente {
+  std::mutex mutex; // guards `enviar`
+  std::function<void(EventoAccesibilidad)> enviar;
+  AtkObject* app = nullptr;
+  Actualizacion arbol;
+  std::unordered_map<std::uint64_t, TavokNodo*> objetos;
+  std::unordered_map<std::uint64_t, AtkObject*> padres;
+  bool vivo = false;
+  GMainContext* contexto = nullptr;
+
+  TavokNodo* objeto(std::uint64_t id) {
+    const auto it = objetos.find(id);
+    return it == objetos.end() ? nullptr : it->second;
+  }
+  void accion(std::uint64_t id, EventoAccesibilidad::Accion a) {
+    std::lock_guard lock(mutex);
+    if (enviar)
+      enviar({EventoAccesibilidad::Tipo::Accion, id, a, std::nullopt});
+  }
+  void publicar(Actualizacion nuevo);
+};
+
+AtkRole rol_atk(Rol r) {
+  static constexpr AtkRole tabla[] = {
+      ATK_ROLE_PUSH_BUTTON, ATK_ROLE_ENTRY,      ATK_ROLE_HEADING,       ATK_ROLE_CHECK_BOX,
+      ATK_ROLE_LABEL,       ATK_ROLE_LINK,       ATK_ROLE_MENU_ITEM,     ATK_ROLE_PAGE_TAB,
+      ATK_ROLE_IMAGE,       ATK_ROLE_SLIDER,     ATK_ROLE_GROUPING,      ATK_ROLE_PAGE_TAB_LIST,
+      ATK_ROLE_TOOL_BAR,    ATK_ROLE_MENU_BAR,   ATK_ROLE_MENU,          ATK_ROLE_LIST,
+      ATK_ROLE_LIST_ITEM,   ATK_ROLE_TREE,       ATK_ROLE_TREE_ITEM,     ATK_ROLE_TABLE,
+      ATK_ROLE_TABLE_ROW,   ATK_ROLE_TABLE_CELL, ATK_ROLE_COLUMN_HEADER, ATK_ROLE_PROGRESS_BAR,
+      ATK_ROLE_ALERT,       ATK_ROLE_STATUSBAR,  ATK_ROLE_TOOL_TIP,      ATK_ROLE_TOGGLE_BUTTON,
+      ATK_ROLE_DIALOG,      ATK_ROLE_ENTRY,      ATK_ROLE_TERMINAL,      ATK_ROLE_SEPARATOR,
+      ATK_ROLE_PANEL,       ATK_ROLE_FRAME};
+  return tabla[static_cast<std::size_t>(r)];
+}
+
+// The actions a node offers, in a fixed order.
+struct AccionAtk {
+  Accion bit;
+  EventoAccesibilidad::Accion accion;
+  const char* nombre;
+};
+constexpr AccionAtk kAcciones[] = {
+    {kClick, EventoAccesibilidad::Accion::Click, "click"},
+    {kFocus, EventoAccesibilidad::Accion::Focus, "focus"},
+    {kCollapse, EventoAccesibilidad::Accion::Collapse, "collapse"},
+    {kExpand, EventoAccesibilidad::Accion::Expand, "expand"},
+    {kScrollIntoView, EventoAccesibilidad::Accion::ScrollIntoView, "scroll-into-view"},
+};
+
+const AccionAtk* accion_n(const Nodo& n, gint i) {
+  for (const auto& a : kAcciones)
+    if (n.admite(a.bit) && i-- == 0)
+      return &a;
+  return nullptr;
+}
+
+TavokNodo* como_nodo(gpointer p) {
+  return reinterpret_cast<TavokNodo*>(p);
+}
+
+gint n_hijos(AtkObject* o) {
+  auto* t = como_nodo(o);
+  return t->nodo ? static_cast<gint>(t->nodo->hijos.size()) : 0;
+}
+
+AtkObject* ref_hijo(AtkObject* o, gint i) {
+  auto* t = como_nodo(o);
+  if (!t->nodo || i < 0 || static_cast<std::size_t>(i) >= t->nodo->hijos.size())
+    return nullptr;
+  auto* h = t->puente->objeto(t->nodo->hijos[static_cast<std::size_t>(i)]);
+  return h ? ATK_OBJECT(g_object_ref(h)) : nullptr;
+}
+
+gint indice_en_padre(AtkObject* o) {
+  auto* t = como_nodo(o);
+  if (!t->nodo)
+    return -1;
+  const auto it = t->puente->padres.find(t->nodo->id);
+  if (it == t->puente->padres.end())
+    return -1;
+  if (it->second == t->puente->app)
+    return 0;
+  const Nodo* p = como_nodo(it->second)->nodo;
+  for (std::size_t i = 0; p && i < p->hijos.size(); ++i)
+    if (p->hijos[i] == t->nodo->id)
+      return static_cast<gint>(i);
+  return -1;
+}
+
+AtkStateSet* ref_estados(AtkObject* o) {
+  AtkStateSet* s = atk_state_set_new();
+  const Nodo* n = como_nodo(o)->nodo;
+  if (!n)
+    return s;
+  atk_state_set_add_state(s, ATK_STATE_VISIBLE);
+  atk_state_set_add_state(s, ATK_STATE_SHOWING);
+  if (!n->deshabilitado) {
+    atk_state_set_add_state(s, ATK_STATE_ENABLED);
+    atk_state_set_add_state(s, ATK_STATE_SENSITIVE);
+  }
+  if (n->solo_lectura)
+    atk_state_set_add_state(s, ATK_STATE_READ_ONLY);
+  if (n->requerido)
+    atk_state_set_add_state(s, ATK_STATE_REQUIRED);
+  if (n->conmutado) {
+    atk_state_set_add_state(s, ATK_STATE_CHECKABLE);
+    if (*n->conmutado)
+      atk_state_set_add_state(s, ATK_STATE_CHECKED);
+  }
+  if (n->expandido) {
+    atk_state_set_add_state(s, ATK_STATE_EXPANDABLE);
+    if (*n->expandido)
+      atk_state_set_add_state(s, ATK_STATE_EXPANDED);
+  }
+  if (n->rol == Rol::CampoMultilinea)
+    atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
+  if (n->admite(kFocus))
+    atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
+  if (n->id == como_nodo(o)->puente->arbol.foco)
+    atk_state_set_add_state(s, ATK_STATE_FOCUSED);
+  return s;
+}
+
+const gchar* nombre(AtkObject* o) {
+  const Nodo* n = como_nodo(o)->nodo;
+  return n && n->etiqueta ? n->etiqueta->c_str() : "";
+}
+const gchar* descripcion(AtkObject* o) {
+  const Nodo* n = como_nodo(o)->nodo;
+  return n && n->descripcion ? n->descripcion->c_str() : "";
+}
+AtkRole rol(AtkObject* o) {
+  const Nodo* n = como_nodo(o)->nodo;
+  return n ? rol_atk(n->rol) : ATK_ROLE_PANEL;
+}
+
+// AtkComponent: bounds in window coordinates.
+void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) {
+  const Nodo* n = como_nodo(c)->nodo;
+  const Limites l = n && n->limites ? *n->limites : Limites{};
+  *x = static_cast<gint>(l.x0);
+  *y = static_cast<gint>(l.y0);
+  *w = static_cast<gint>(l.x1 - l.x0);
+  *h = static_cast<gint>(l.y1 - l.y0);
+}
+gboolean tomar_foco(AtkComponent* c) {
+  auto* t = como_nodo(c);
+  if (!t->nodo || !t->nodo->admite(kFocus))
+    return FALSE;
+  t->puente->accion(t->nodo->id, EventoAccesibilidad::Accion::Focus);
+  return TRUE;
+}
+void iface_componente(AtkComponentIface* i) {
+  i->get_extents = extents;
+  i->grab_focus = tomar_foco;
+}
+
+// AtkAction.
+gint n_acciones(AtkAction* a) {
+  const Nodo* n = como_nodo(a)->nodo;
+  gint k = 0;
+  for (const auto& x : kAcciones)
+    if (n && n->admite(x.bit))
+      ++k;
+  return k;
+}
+gboolean hacer(AtkAction* a, gint i) {
+  auto* t = como_nodo(a);
+  const AccionAtk* x = t->nodo ? accion_n(*t->nodo, i) : nullptr;
+  if (!x)
+    return FALSE;
+  t->puente->accion(t->nodo->id, x->accion);
+  return TRUE;
+}
+const gchar* nombre_accion(AtkAction* a, gint i) {
+  auto* t = como_nodo(a);
+  const AccionAtk* x = t->nodo ? accion_n(*t->nodo, i) : nullptr;
+  return x ? x->nombre : nullptr;
+}
+// AtkValue: the value as text; its number when the text is one.
+void valor_y_texto(AtkValue* v, gdouble* numero, gchar** texto) {
+  const Nodo* n = como_nodo(v)->nodo;
+  const std::string t = n && n->valor ? *n->valor : std::string();
+  if (numero) {
+    char* fin = nullptr;
+    const double d = std::strtod(t.c_str(), &fin);
+    *numero = fin && fin != t.c_str() ? d : 0.0;
+  }
+  if (texto)
+    *texto = g_strdup(t.c_str());
+}
+void iface_valor(AtkValueIface* i) {
+  i->get_value_and_text = valor_y_texto;
+}
+
+void iface_accion(AtkActionIface* i) {
+  i->get_n_actions = n_acciones;
+  i->do_action = hacer;
+  i->get_name = nombre_accion;
+}
+
+G_DEFINE_TYPE_WITH_CODE(TavokNodo, tavok_nodo, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, iface_componente)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_accion)
+                                G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, iface_valor))
+
+static void tavok_nodo_class_init(TavokNodoClass* k) {
+  AtkObjectClass* o = ATK_OBJECT_CLASS(k);
+  o->get_n_children = n_hijos;
+  o->ref_child = ref_hijo;
+  o->get_index_in_parent = indice_en_padre;
+  o->ref_state_set = ref_estados;
+  o->get_name = nombre;
+  o->get_description = descripcion;
+  o->get_role = rol;
+}
+static void tavok_nodo_init(TavokNodo* t) {
+  t->puente = nullptr;
+  t->nodo = nullptr;
+}
+
+// The application object: its only child is the window root.
+Puente* g_puente = nullptr;
+
+AtkObject* raiz_atk() {
+  return g_puente ? g_puente->app : nullptr;
+}
+const gchar* nombre_toolkit() {
+  return "tavok";
+}
+const gchar* version_toolkit() {
+  return "1";
+}
+
+gint app_n_hijos(AtkObject*) {
+  return g_puente && g_puente->objeto(kIdRaiz) ? 1 : 0;
+}
+AtkObject* app_ref_hijo(AtkObject*, gint i) {
+  auto* r = g_puente && i == 0 ? g_puente->objeto(kIdRaiz) : nullptr;
+  return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
+}
+
+// Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
+void Puente::publicar(Actualizacion nuevo) {
+  // What listeners have seen, to tell them what changed.
+  std::unordered_map<std::uint64_t, Nodo> antes;
+  for (const auto& n : arbol.nodos)
+    antes.emplace(n.id, n);
+  const std::uint64_t foco_antes = arbol.foco;
+  arbol = std::move(nuevo);
+
+  std::unordered_map<std::uint64_t, TavokNodo*> siguientes;
+  for (auto& n : arbol.nodos) {
+    TavokNodo* t = objeto(n.id);
+    if (t) {
+      objetos.erase(n.id);
+    } else {
+      t = static_cast<TavokNodo*>(g_object_new(tavok_nodo_get_type(), nullptr));
+      t->puente = this;
+      atk_object_initialize(ATK_OBJECT(t), nullptr);
+    }
+    t->nodo = &n;
+    siguientes[n.id] = t;
+  }
+  std::vector<TavokNodo*> idos;
+  for (auto& [id, t] : objetos) {
+    t->nodo = nullptr;
+    idos.push_back(t);
+  }
+  objetos = std::move(siguientes);
+  padres.clear();
+  if (auto* r = objeto(kIdRaiz)) {
+    padres[kIdRaiz] = app;
+    ATK_OBJECT(r)->accessible_parent = app;
+  }
+  for (const auto& n : arbol.nodos)
+    for (const std::uint64_t h : n.hijos)
+      if (auto* t = objeto(h)) {
+        padres[h] = ATK_OBJECT(objeto(n.id));
+        ATK_OBJECT(t)->accessible_parent = ATK_OBJECT(objeto(n.id));
+      }
+
+  for (auto* t : idos) {
+    atk_object_notify_state_change(ATK_OBJECT(t), ATK_STATE_DEFUNCT, TRUE);
+    g_object_unref(t);
+  }
+  if (antes.empty()) {
+    if (auto* r = objeto(kIdRaiz))
+      g_signal_emit_by_name(app, "children-changed::add", 0, r);
+  }
+  for (const auto& n : arbol.nodos) {
+    AtkObject* o = ATK_OBJECT(objeto(n.id));
+    const auto it = antes.find(n.id);
+    if (it == antes.end())
+      continue;
+    const Nodo& v = it->second;
+    if (v.etiqueta != n.etiqueta)
+      g_object_notify(G_OBJECT(o), "accessible-name");
+    if (v.descripcion != n.descripcion)
+      g_object_notify(G_OBJECT(o), "accessible-description");
+    if (v.valor != n.valor)
+      g_object_notify(G_OBJECT(o), "accessible-value");
+    if (v.conmutado.value_or(false) != n.conmutado.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_CHECKED, n.conmutado.value_or(false));
+    if (v.expandido.value_or(false) != n.expandido.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expandido.value_or(false));
+    if (v.deshabilitado != n.deshabilitado)
+      atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.deshabilitado);
+    if (v.hijos != n.hijos) {
+      for (std::size_t k = v.hijos.size(); k-- > 0;)
+        if (std::find(n.hijos.begin(), n.hijos.end(), v.hijos[k]) == n.hijos.end())
+          g_signal_emit_by_name(o, "children-changed::remove", static_cast<guint>(k), nullptr);
+      for (std::size_t k = 0; k < n.hijos.size(); ++k)
+        if (std::find(v.hijos.begin(), v.hijos.end(), n.hijos[k]) == v.hijos.end())
+          g_signal_emit_by_name(o, "children-changed::add", static_cast<guint>(k),
+                                objeto(n.hijos[k]));
+    }
+  }
+  if (arbol.foco != foco_antes || antes.empty()) {
+    if (auto* f = objeto(arbol.foco)) {
+      atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      atk_focus_tracker_notify(ATK_OBJECT(f));
+      G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+  }
+}
+
+bool bus_presente() {
+  return std::getenv("AT_SPI_BUS_ADDRESS") || std::getenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// Brings the bridge up on its own thread, once; none when it cannot reach the bus.
+Puente* puente() {
+  static Puente* p = []() -> Puente* {
+    if (!bus_presente())
+      return nullptr;
+    auto* nuevo = new Puente; // lives for the process, as the bridge does
+    std::mutex m;
+    std::condition_variable listo;
+    bool hecho = false;
+    std::thread([nuevo, &m, &listo, &hecho] {
+      GMainContext* ctx = g_main_context_default();
+      g_main_context_acquire(ctx);
+      nuevo->contexto = ctx;
+      g_puente = nuevo;
+      AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+      util->get_root = raiz_atk;
+      util->get_toolkit_name = nombre_toolkit;
+      util->get_toolkit_version = version_toolkit;
+      // The application object is a plain ATK object with the window as its child.
+      static GType tipo_app = [] {
+        GTypeInfo info{};
+        info.class_size = sizeof(AtkObjectClass);
+        info.class_init = [](gpointer k, gpointer) {
+          auto* o = static_cast<AtkObjectClass*>(k);
+          o->get_n_children = app_n_hijos;
+          o->ref_child = app_ref_hijo;
+        };
+        info.instance_size = sizeof(AtkObject);
+        return g_type_register_static(ATK_TYPE_OBJECT, "TavokApp", &info, GTypeFlags{});
+      }();
+      nuevo->app = ATK_OBJECT(g_object_new(tipo_app, nullptr));
+      atk_object_initialize(nuevo->app, nullptr);
+      atk_object_set_role(nuevo->app, ATK_ROLE_APPLICATION);
+      atk_object_set_name(nuevo->app, "tavok");
+      nuevo->vivo = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+      {
+        std::lock_guard lock(m);
+        hecho = true;
+      }
+      listo.notify_one();
+      if (!nuevo->vivo)
+        return;
+      GMainLoop* loop = g_main_loop_new(ctx, FALSE);
+      g_main_loop_run(loop);
+    }).detach();
+    std::unique_lock lock(m);
+    listo.wait(lock, [&] { return hecho; });
+    return nuevo->vivo ? nuevo : nullptr;
+  }();
+  return p;
+}
+
+class AdaptadorAtk : public Adaptador {
+public:
+  explicit AdaptadorAtk(Puente* p) : m_puente(p) {}
+  void actualizar_si_activo(const std::function<Actualizacion()>& construir) override {
+    auto* datos = new std::pair<Puente*, Actualizacion>(m_puente, construir());
+    g_main_context_invoke(
+        m_puente->contexto,
+        [](gpointer d) -> gboolean {
+          auto* x = static_cast<std::pair<Puente*, Actualizacion>*>(d);
+          x->first->publicar(std::move(x->second));
+          delete x;
+          return G_SOURCE_REMOVE;
+        },
+        datos);
+  }
+
+private:
+  Puente* m_puente;
+};
+
+} // namespace
+
+std::shared_ptr<Adaptador> crear_adaptador_atk(std::function<void(EventoAccesibilidad)> enviar) {
+  Puente* p = puente();
+  if (!p)
+    return nullptr;
+  {
+    std::lock_guard lock(p->mutex);
+    p->enviar = std::move(enviar);
+  }
+  auto a = std::make_shared<AdaptadorAtk>(p);
+  // The layer asks for the first tree as soon as it is up.
+  std::lock_guard lock(p->mutex);
+  p->enviar({EventoAccesibilidad::Tipo::ArbolInicial, 0, EventoAccesibilidad::Accion::Otra,
+             std::nullopt});
+  return a;
+}
+
+} // namespace tavok_ui::a11y

@@ -1,0 +1,349 @@
+#include "tavok_ui/eventloop/secondary.h"
+
+#include "graficos_impl.h"
+
+#include <tavok_ui/fatal.h>
+#include <tavok_ui/presencia.h>
+
+#include <tavok_compositor/render/capas.h>
+#include <tavok_compositor/render/hit.h>
+#include <tavok_compositor/render/montaje.h>
+#include <tavok_compositor/render/pintado.h>
+#include <tavok_entrada/rueda.h>
+#include <tavok_hal/aviso.h>
+#include <tavok_hal/test_hooks.h>
+
+namespace tavok_ui::eventloop::secondary {
+
+struct SuperficieSec {
+  tavok_hal::WindowSurface surface;
+};
+
+void BorrarSuperficieSec::operator()(SuperficieSec* s) const noexcept {
+  delete s;
+}
+
+namespace {
+
+namespace hit = tavok_compositor::render::hit;
+using tavok_compositor::AnyMsg;
+using tavok_compositor::DragPhase;
+
+constexpr std::size_t kMuestras = 8;
+
+const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional<std::size_t> i) {
+  if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
+    return nullptr;
+  return &s.last_frame->mounted.nodes[*i];
+}
+
+void agregar(Reaccion& r, AnyMsg m) {
+  if (m)
+    r.mensajes.push_back(std::move(m));
+}
+
+} // namespace
+
+std::pair<float, float> compute_drag_velocity(const std::deque<MuestraVelocidad>& muestras,
+                                              Instante ahora) {
+  const Instante corte = ahora - std::chrono::milliseconds(100);
+  double sx = 0, sy = 0;
+  std::optional<Instante> primera;
+  for (const auto& m : muestras) {
+    if (m.t < corte)
+      continue;
+    if (!primera)
+      primera = m.t;
+    sx += m.dx;
+    sy += m.dy;
+  }
+  if (!primera)
+    return {0, 0};
+  const float lapso = std::chrono::duration<float>(ahora - *primera).count();
+  if (lapso < 0.001f)
+    return {0, 0};
+  return {static_cast<float>(sx) / lapso, static_cast<float>(sy) / lapso};
+}
+
+std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
+                                    const std::string& titulo, std::uint64_t id,
+                                    std::uint32_t ancho, std::uint32_t alto) {
+  auto ventana = bucle.crear_ventana(titulo, ancho, alto);
+  if (!ventana) {
+    tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", ventana.error());
+    return std::nullopt;
+  }
+  SecondaryState s;
+  if (ventana->nativa && principal.graficos) {
+    auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, ventana->nativa);
+    if (!surface) {
+      // Dropping the window releases it.
+      tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
+                                 surface.error().display());
+      return std::nullopt;
+    }
+    s.surface.reset(new SuperficieSec{std::move(*surface)});
+  }
+  bucle.pedir_redibujo(ventana->id);
+  bucle.mostrar(ventana->id);
+  s.id = id;
+  s.window = std::move(*ventana);
+  s.typesetter = std::make_unique<tavok_text::Typesetter>();
+  s.layout = std::make_unique<tavok_compositor::LayoutTree>();
+  return s;
+}
+
+void rehacer_superficie(SecondaryState& s, const EstadoVentana& principal, BucleActivo& bucle) {
+  if (!s.surface || !principal.graficos)
+    return;
+  s.surface.reset();
+  auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, s.window.nativa);
+  if (!surface) {
+    tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
+                               surface.error().display());
+    return;
+  }
+  s.surface.reset(new SuperficieSec{std::move(*surface)});
+  bucle.pedir_redibujo(s.window.id);
+}
+
+void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
+  if (s.surface)
+    s.surface->surface.resize(ancho, alto);
+}
+
+void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
+            tavok_compositor::ViewNode vista) {
+  namespace montaje = tavok_compositor::render::montaje;
+  std::optional<tavok_hal::Frame> cuadro;
+  std::pair<std::uint32_t, std::uint32_t> tam;
+  Graficos* g = principal.graficos.get();
+  if (s.surface && g) {
+    auto f = s.surface->surface.acquire();
+    if (!f) {
+      using K = tavok_hal::SurfaceError::Kind;
+      switch (f.error().kind) {
+      case K::Occluded:
+        return;
+      case K::DeviceLost:
+        bucle.pedir_redibujo(s.window.id);
+        principal.device_lost = true;
+        bucle.pedir_redibujo(principal.window.id);
+        return;
+      default: {
+        const auto& c = s.surface->surface.configuration();
+        s.surface->surface.resize(c.width, c.height);
+        bucle.pedir_redibujo(s.window.id);
+        return;
+      }
+      }
+    }
+    cuadro = std::move(*f);
+    tam = {cuadro->width, cuadro->height};
+  } else {
+    tam = bucle.tamano_fisico(s.window.id);
+  }
+
+  s.layout->clear();
+  SecRenderCache nuevo;
+  nuevo.mounted = montaje::mount(*s.layout, std::move(vista));
+  auto layout = s.layout->compute_with_measure_reciclando(
+      nuevo.mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
+      montaje::LeafMeasure{*s.typesetter, nuevo.mounted, montaje::ConsultIntrinsic::Yes},
+      std::nullopt);
+  if (!layout)
+    fatal("layout secundario: " + layout.error().display());
+  nuevo.layout = std::move(*layout);
+
+  const auto& nodos = nuevo.mounted.nodes;
+  const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
+  s.hover = hit::hit_test_hover(nodos, nuevo.layout, cx, cy);
+  hit::NodeIndex destino;
+  if (s.drag && s.drag->drag_key)
+    destino = hit::hit_test_drop(nodos, nuevo.layout, cx, cy);
+
+  s.scene.reset();
+  platform::geom::Affine identidad;
+  tavok_compositor::render::pintado::paint_range(s.scene, nodos, nuevo.layout, *s.typesetter,
+                                                 s.hover, destino, 0, nodos.size(), identidad);
+  if (cuadro) {
+    const platform::geom::Color negro{0, 0, 0, 1};
+    if (auto r = g->renderer->render_to_view(g->hal, s.scene, cuadro->target_view, tam.first,
+                                             tam.second, negro);
+        !r)
+      tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
+    auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
+    if (tavok_compositor::render::capas::paint_gpu(nodos, nuevo.layout, g->hal.device, g->hal.queue,
+                                                   encoder, cuadro->target_view, tam.first,
+                                                   tam.second))
+      g->hal.queue.submit(encoder.finish());
+    if (notificar_present_activo())
+      bucle.antes_de_presentar(s.window.id);
+    s.surface->surface.present(std::move(*cuadro), g->hal);
+  }
+  s.last_frame = std::move(nuevo);
+}
+
+Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
+  Reaccion r;
+  s.cursor_x = x;
+  s.cursor_y = y;
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  bool hover_cambio = false;
+  bool arrastre_movio = false;
+  AnyMsg de_arrastre, de_movimiento;
+  const tavok_compositor::MountedNode* objetivo = nullptr;
+  tavok_layout::Rect rect_objetivo;
+
+  if (!s.drag) {
+    if (s.last_frame) {
+      const auto& f = *s.last_frame;
+      const auto h = hit::hit_test_hover(f.mounted.nodes, f.layout, fx, fy);
+      if (h != s.hover) {
+        s.hover = h;
+        hover_cambio = true;
+      }
+      const auto m = hit::hit_test_pointer_move(f.mounted.nodes, f.layout, fx, fy);
+      if (const auto* n = nodo(s, m); n && n->rare_or_default().on_pointer_move) {
+        if (const auto rc = f.layout.get(n->node_id)) {
+          objetivo = n;
+          rect_objetivo = *rc;
+        }
+      }
+    }
+  } else {
+    auto& d = *s.drag;
+    const float dx = static_cast<float>(x - d.ultima_x), dy = static_cast<float>(y - d.ultima_y);
+    d.ultima_x = x;
+    d.ultima_y = y;
+    arrastre_movio = true;
+    if (dx != 0 || dy != 0) {
+      switch (d.forma) {
+      case DragState::Forma::Delta:
+        de_arrastre = (*d.delta)(DragPhase::Move, dx, dy);
+        break;
+      case DragState::Forma::Posicional:
+        de_arrastre = (*d.posicional)(DragPhase::Move, dx, dy, d.press_x, d.press_y);
+        break;
+      case DragState::Forma::Fling:
+        d.muestras.push_back({ahora, dx, dy});
+        while (d.muestras.size() > kMuestras)
+          d.muestras.pop_front();
+        de_arrastre = (*d.delta)(DragPhase::Move, dx, dy);
+        break;
+      }
+    }
+  }
+  if (objetivo)
+    de_movimiento = (*objetivo->rare_or_default().on_pointer_move)(
+        fx - rect_objetivo.x, fy - rect_objetivo.y, rect_objetivo.w, rect_objetivo.h);
+  if (de_arrastre) {
+    agregar(r, std::move(de_arrastre));
+    r.render = true;
+  } else if (de_movimiento) {
+    agregar(r, std::move(de_movimiento));
+    r.render = true;
+  } else {
+    r.render = hover_cambio || arrastre_movio;
+  }
+  return r;
+}
+
+Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
+  Reaccion r;
+  const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
+  if (pulsado) {
+    if (!s.last_frame)
+      return r;
+    const auto& f = *s.last_frame;
+    const auto* n = nodo(s, hit::hit_test_click(f.mounted.nodes, f.layout, fx, fy));
+    if (!n)
+      return r;
+    const auto& raro = n->rare_or_default();
+    const auto rect = f.layout.get(n->node_id);
+    DragState d;
+    d.drag_key = raro.drag_key;
+    d.payload = raro.drag_payload;
+    d.ultima_x = s.cursor_x;
+    d.ultima_y = s.cursor_y;
+    if (raro.on_drag_fling) {
+      d.forma = DragState::Forma::Fling;
+      d.delta = raro.on_drag_fling;
+      s.drag = std::move(d);
+      r.render = true;
+    } else if (raro.on_drag_at && rect) {
+      d.forma = DragState::Forma::Posicional;
+      d.posicional = raro.on_drag_at;
+      d.press_x = fx - rect->x;
+      d.press_y = fy - rect->y;
+      if (raro.on_click_at)
+        agregar(r, (*raro.on_click_at)(d.press_x, d.press_y, rect->w, rect->h));
+      s.drag = std::move(d);
+      r.render = true;
+    } else if (raro.on_drag) {
+      d.forma = DragState::Forma::Delta;
+      d.delta = raro.on_drag;
+      s.drag = std::move(d);
+      r.render = true;
+    } else if (raro.on_click_at && rect) {
+      agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
+      r.render = !r.mensajes.empty();
+    } else if (n->on_click) {
+      agregar(r, n->on_click);
+      r.render = true;
+    }
+    return r;
+  }
+  if (!s.drag)
+    return r;
+  DragState d = std::move(*s.drag);
+  s.drag.reset();
+  if (d.drag_key && s.last_frame) {
+    const auto& f = *s.last_frame;
+    if (const auto* t = nodo(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
+        t && t->rare_or_default().on_drop)
+      agregar(r, (*t->rare_or_default().on_drop)(d.payload));
+  }
+  switch (d.forma) {
+  case DragState::Forma::Delta:
+    agregar(r, (*d.delta)(DragPhase::End, 0, 0));
+    break;
+  case DragState::Forma::Posicional:
+    agregar(r, (*d.posicional)(DragPhase::End, 0, 0, d.press_x, d.press_y));
+    break;
+  case DragState::Forma::Fling: {
+    const auto [vx, vy] = compute_drag_velocity(d.muestras, ahora);
+    agregar(r, (*d.delta)(DragPhase::End, vx, vy));
+    break;
+  }
+  }
+  r.render = true;
+  return r;
+}
+
+std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
+  if (!s.last_frame)
+    return {};
+  const auto politica = tavok_entrada::politica_rueda();
+  const auto [dx, dy] = e.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(e.x, e.y, politica)
+                                     : tavok_entrada::lineas_de_rueda_lineas(e.x, e.y, politica);
+  const auto& f = *s.last_frame;
+  const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
+  const auto cadena = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);
+  return hit::consume_scroll_chain(f.mounted.nodes, cadena, dx, dy);
+}
+
+namespace pruebas {
+
+std::expected<platform::gpu::Image, std::string> leer_cuadro(SecondaryState& s,
+                                                             const EstadoVentana& principal) {
+  if (!s.surface || !principal.graficos)
+    return std::unexpected(std::string("sin superficie"));
+  const auto& hal = principal.graficos->hal;
+  return platform::gpu::read_texture(hal.device, hal.queue,
+                                     tavok_hal::test_hooks::target_texture(s.surface->surface));
+}
+
+} // namespace pruebas
+
+} // namespace tavok_ui::eventloop::secondary

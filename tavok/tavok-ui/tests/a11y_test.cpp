@@ -1,0 +1,265 @@
+// The accessibility tree built from a mounted, laid-out view, and its hand-over to the
+// platform's layer after full frames.
+#include "falsa.h"
+
+#include <tavok_ui/a11y/arbol.h>
+
+#include <tavok_compositor/render/montaje.h>
+
+#include <gtest/gtest.h>
+
+namespace tavok_ui::a11y {
+namespace {
+
+using prueba::AppPrueba;
+using tavok_compositor::pt;
+using Msg = std::string;
+using V = tavok_compositor::View<Msg>;
+namespace role = tavok_compositor::role;
+
+struct Montado {
+  tavok_compositor::LayoutTree arbol;
+  tavok_compositor::Mounted m;
+  tavok_compositor::ComputedLayout layout;
+};
+
+std::unique_ptr<Montado> montar(V vista) {
+  auto r = std::make_unique<Montado>();
+  r->m = tavok_compositor::render::montaje::mount(r->arbol, std::move(vista));
+  tavok_text::Typesetter ts;
+  auto l = r->arbol.compute_with_measure_reciclando(
+      r->m.root, 800, 600, tavok_compositor::render::montaje::LeafMeasure{ts, r->m}, std::nullopt);
+  EXPECT_TRUE(l);
+  r->layout = std::move(*l);
+  return r;
+}
+
+Actualizacion arbol(const Montado& x, std::optional<std::size_t> foco = std::nullopt) {
+  return build_tree(x.m, x.layout, foco, "titulo", 7);
+}
+
+std::vector<std::uint64_t> ids(const Actualizacion& u) {
+  std::vector<std::uint64_t> r;
+  for (const auto& n : u.nodos)
+    r.push_back(n.id);
+  return r;
+}
+
+std::uint64_t injertado(std::uint64_t h, std::uint64_t k) {
+  return (1ull << 40) + (h << 24) + k;
+}
+
+V texto(std::string s) {
+  return V{}.text_aligned(std::move(s), 12, {}, 0);
+}
+
+template <typename... T> std::vector<V> hijos(T... v) {
+  std::vector<V> r;
+  (r.push_back(std::move(v)), ...);
+  return r;
+}
+
+TEST(ArbolA11y, RootAndHiddenSubtrees) {
+  auto vacio = std::make_unique<Montado>();
+  Actualizacion u = arbol(*vacio);
+  ASSERT_EQ(u.nodos.size(), 1u);
+  EXPECT_EQ(u.nodos[0].rol, Rol::Ventana);
+  EXPECT_EQ(u.nodos[0].etiqueta, "titulo");
+  EXPECT_TRUE(u.nodos[0].hijos.empty());
+  EXPECT_EQ(u.foco, 1u);
+  EXPECT_EQ(u.arbol_id, 7u);
+
+  tavok_compositor::SemanticsSpec oculto;
+  oculto.hidden = true;
+  auto raiz_oculta = montar(V{}.semantics(oculto).children(hijos(texto("x"))));
+  u = arbol(*raiz_oculta);
+  EXPECT_EQ(ids(u), std::vector<std::uint64_t>{1});
+  EXPECT_TRUE(u.nodos[0].hijos.empty());
+
+  // Node 1 hidden hides node 2 even though node 2 says it is not hidden.
+  tavok_compositor::SemanticsSpec visible;
+  visible.hidden = false;
+  auto x = montar(V{}.column().children(hijos(
+      V{}.semantics(oculto).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
+  u = arbol(*x);
+  EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
+  EXPECT_EQ(u.nodos[0].hijos, std::vector<std::uint64_t>{1000});
+  EXPECT_EQ(u.nodos[1].hijos, std::vector<std::uint64_t>{1003});
+  EXPECT_EQ(u.nodos[2].limites, (Limites{0, 0, 10, 5}));
+}
+
+TEST(ArbolA11y, NamesRolesStatesAndClickActions) {
+  tavok_compositor::SemanticsSpec item;
+  item.role = role::kMenuItem;
+  item.expanded = false;
+  tavok_compositor::SemanticsSpec lista;
+  lista.role = 16; // list item
+  tavok_compositor::SemanticsSpec casilla;
+  casilla.role = 3;
+  casilla.pressed = true;
+  casilla.required = true;
+  auto x = montar(V{}.column().children(
+      hijos(texto("Guardar").on_click("guardar"),                                       // 1
+            V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                 // 2, 3
+            V{}.semantics(lista).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
+            V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
+            V{}.role(8).alt_text("logo"),                                                      // 8
+            V{}.focus_key(3).role(200))));                                                     // 9
+  const Actualizacion u = arbol(*x);
+  auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
+
+  const Nodo boton = nodo(1001);
+  EXPECT_EQ(boton.rol, Rol::Contenedor);
+  EXPECT_EQ(boton.etiqueta, "Guardar");
+  EXPECT_EQ(boton.acciones, kClick);
+
+  const Nodo menu = nodo(1002);
+  EXPECT_EQ(menu.rol, Rol::ElementoMenu);
+  EXPECT_EQ(menu.acciones, kClick | kExpand);
+  EXPECT_EQ(menu.expandido, false);
+  EXPECT_FALSE(menu.etiqueta);
+  const auto& m = x->m;
+  EXPECT_EQ(accion_propia(m, x->layout, 2, EventoAccesibilidad::Accion::Expand).clone<Msg>(),
+            "abrir");
+  EXPECT_FALSE(accion_propia(m, x->layout, 2, EventoAccesibilidad::Accion::Collapse));
+
+  EXPECT_EQ(nodo(1004).rol, Rol::ElementoLista);
+  EXPECT_EQ(nodo(1004).acciones, 0); // two clickable children: it stands for neither
+
+  const Nodo c = nodo(1007);
+  EXPECT_EQ(c.rol, Rol::Casilla);
+  EXPECT_EQ(c.etiqueta, "Activa");
+  EXPECT_EQ(c.descripcion, "d");
+  EXPECT_EQ(c.conmutado, true);
+  EXPECT_TRUE(c.requerido);
+  EXPECT_FALSE(c.deshabilitado);
+
+  EXPECT_EQ(nodo(1008).rol, Rol::Imagen);
+  EXPECT_EQ(nodo(1008).etiqueta, "logo"); // semantics without label or text: the alt text
+  EXPECT_EQ(nodo(1009).rol, Rol::Contenedor);
+  EXPECT_EQ(nodo(1009).acciones, kFocus);
+
+  // Every code has its own role, in order, and the root's is the window alone.
+  for (unsigned codigo = 0; codigo <= 32; ++codigo)
+    EXPECT_EQ(static_cast<unsigned>(rol_de_codigo(static_cast<std::uint8_t>(codigo))), codigo);
+  EXPECT_EQ(rol_externo(32), Rol::Contenedor);
+  EXPECT_EQ(rol_externo(std::nullopt), Rol::Contenedor);
+  EXPECT_EQ(rol_externo(31), Rol::Divisor);
+}
+
+TEST(ArbolA11y, GraftedTreesAndFocus) {
+  auto externo = std::make_shared<tavok_compositor::ArbolAccesible>();
+  // Node 2 lists node 1 backwards: node 1 stays unreachable. Node 3 is a text field.
+  externo->nodes = {
+      {.children = {2, 0, 9}, .w = 50, .h = 50},
+      {.label = "suelto"},
+      {.children = {1, 3}, .x = 5, .y = 6, .w = 7, .h = 8, .clickable = true, .expanded = true},
+      {.role = 1}};
+  externo->focus = 3;
+  auto sin_foco = std::make_shared<tavok_compositor::ArbolAccesible>(*externo);
+  sin_foco->focus = 1; // unreachable: not a focus
+  auto x = montar(V{}.column().children(hijos(
+      V{}.size(pt(100), pt(100)).focus_key(1).a11y_subtree(externo).a11y_action([](std::uint32_t) {
+        return Msg("ver");
+      }),
+      V{}.size(pt(10), pt(10)).a11y_subtree(sin_foco), V{}.aria_focused(true))));
+
+  Actualizacion u = arbol(*x);
+  EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, injertado(1, 0), injertado(1, 2),
+                                                injertado(1, 3), 1001, injertado(2, 0),
+                                                injertado(2, 2), injertado(2, 3), 1002, 1003}));
+  const Nodo& host = *u.buscar(1001);
+  EXPECT_EQ(host.hijos.back(), injertado(1, 0));
+  const Nodo& raiz = *u.buscar(injertado(1, 0));
+  EXPECT_EQ(raiz.hijos, (std::vector<std::uint64_t>{injertado(1, 2)}));
+  EXPECT_EQ(raiz.acciones, kScrollIntoView);
+  const Nodo& dos = *u.buscar(injertado(1, 2));
+  EXPECT_EQ(dos.hijos, (std::vector<std::uint64_t>{injertado(1, 3)}));
+  EXPECT_EQ(dos.limites, (Limites{5, 6, 12, 14}));
+  EXPECT_EQ(dos.acciones, kClick | kCollapse | kScrollIntoView);
+  EXPECT_EQ(u.buscar(injertado(1, 3))->acciones, kFocus | kScrollIntoView);
+  EXPECT_EQ(u.buscar(injertado(2, 3))->acciones, kFocus);
+  EXPECT_EQ(u.buscar(injertado(2, 2))->limites, (Limites{5, 106, 12, 114}));
+
+  // No focused index: the semantic focus (node 3) wins over the external one.
+  EXPECT_EQ(u.foco, 1003u);
+  // The focused host of an external focus hands the focus to the external node.
+  EXPECT_EQ(arbol(*x, 1).foco, injertado(1, 3));
+  EXPECT_EQ(arbol(*x, 2).foco, 1002u);
+  auto y = montar(V{}.children(hijos(V{}.a11y_subtree(externo))));
+  EXPECT_EQ(arbol(*y).foco, injertado(1, 3)); // no base: the external focus
+}
+
+TEST(ArbolA11y, IdDecodingAndFields) {
+  EXPECT_FALSE(mounted_idx_for(999));
+  EXPECT_FALSE(mounted_idx_for(1ull << 40));
+  EXPECT_EQ(mounted_idx_for(1000), 0u);
+  EXPECT_EQ(mounted_idx_for((1ull << 40) - 1), (1ull << 40) - 1001);
+  EXPECT_FALSE(es_campo(std::nullopt));
+  EXPECT_TRUE(es_campo(1));
+  EXPECT_TRUE(es_campo(29));
+  EXPECT_FALSE(es_campo(30));
+}
+
+// Records every tree it is given while "active".
+struct AdaptadorGrabador : Adaptador {
+  bool activo = true;
+  int construidos = 0;
+  std::vector<Actualizacion> arboles;
+  void actualizar_si_activo(const std::function<Actualizacion()>& construir) override {
+    if (!activo)
+      return;
+    ++construidos;
+    arboles.push_back(construir());
+  }
+};
+
+struct BucleConA11y : prueba::BucleFalso {
+  std::shared_ptr<AdaptadorGrabador> adaptador = std::make_shared<AdaptadorGrabador>();
+  std::function<void(EventoAccesibilidad)> enviar;
+  std::shared_ptr<Adaptador>
+  crear_adaptador_a11y(eventloop::VentanaId, std::function<void(EventoAccesibilidad)> e) override {
+    enviar = std::move(e);
+    return adaptador;
+  }
+};
+
+TEST(EmpujeA11y, EveryFullFramePushesTheTreeWithTheFocusedNode) {
+  AppPrueba::reiniciar();
+  AppPrueba::vista = [](const AppPrueba::Model& m) {
+    return V{}.children(
+        hijos(texto("n" + std::to_string(m.mensajes.size())), V{}.focus_key(5).on_click("clic")));
+  };
+  using R = Runtime<AppPrueba>;
+  auto cola = std::make_shared<R::Cola>(nullptr);
+  R runtime{cola};
+  BucleConA11y bucle;
+  runtime.resumed(bucle);
+  ASSERT_TRUE(bucle.enviar);
+  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  ASSERT_EQ(bucle.adaptador->arboles.size(), 1u);
+  const auto& primero = bucle.adaptador->arboles[0];
+  EXPECT_EQ(primero.nodos[0].etiqueta, "velmorin · campo medio (tavok)");
+  EXPECT_EQ(primero.buscar(1001)->etiqueta, "n0");
+  EXPECT_EQ(primero.foco, 1u);
+
+  // An action sent by the layer comes back as a user event and moves the focus.
+  bucle.enviar({EventoAccesibilidad::Tipo::Accion, 1002, EventoAccesibilidad::Accion::Focus});
+  runtime.user_events(bucle);
+  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  ASSERT_EQ(bucle.adaptador->arboles.size(), 2u);
+  EXPECT_EQ(bucle.adaptador->arboles[1].foco, 1002u);
+
+  // The initial tree is pushed at once while a frame is kept; none is built while inactive.
+  bucle.enviar({EventoAccesibilidad::Tipo::ArbolInicial});
+  runtime.user_events(bucle);
+  EXPECT_EQ(bucle.adaptador->arboles.size(), 3u);
+  bucle.adaptador->activo = false;
+  runtime.dispatch_model(bucle, "m");
+  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  EXPECT_EQ(bucle.adaptador->construidos, 3);
+  AppPrueba::reiniciar();
+}
+
+} // namespace
+} // namespace tavok_ui::a11y

@@ -1,0 +1,269 @@
+// Secondary windows on the fake platform (opening, focusing, closing, routing, reduced input)
+// and on real GL through SDL's offscreen driver (one context shared by two windows).
+#include "captura.h"
+#include "falsa.h"
+
+#include <tavok_ui/eventloop/graficos_pruebas.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tavok_ui {
+namespace {
+
+using namespace prueba;
+using tavok_compositor::pt;
+using Msg = std::string;
+using V = View<Msg>;
+using tavok_compositor::DragPhase;
+
+// A secondary view: a 100 × 100 delta-drag block at (0, 0) with a drag key, a click block at
+// (100, 0), a drop target at (0, 100) and a scrolling block at (100, 100).
+struct AppSec : AppPrueba {
+  static inline std::vector<std::uint64_t> vistas; // ids of the windows built
+  static V view_secondary(const Model& m, std::uint64_t id) {
+    vistas.push_back(id);
+    std::vector<V> h;
+    h.push_back(V{}.absolute(pt(0), pt(0))
+                    .size(pt(100), pt(100))
+                    .drag_key(4)
+                    .draggable([](DragPhase f, float dx, float dy) {
+                      return Msg("arrastre:" + std::to_string(int(f)) + ":" +
+                                 std::to_string(int(dx)) + "," + std::to_string(int(dy)));
+                    }));
+    h.push_back(V{}.absolute(pt(100), pt(0))
+                    .size(pt(100), pt(100))
+                    .on_click("clic:" + std::to_string(m.mensajes.size())));
+    h.push_back(V{}.absolute(pt(0), pt(100))
+                    .size(pt(100), pt(100))
+                    .on_drop([](const tavok_compositor::SharedCarga&) { return Msg("soltado"); }));
+    h.push_back(
+        V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll([](float, float dy) {
+          return Msg("rueda:" + std::to_string(int(dy)));
+        }));
+    return V{}.size(pt(400), pt(400)).children(std::move(h));
+  }
+};
+static_assert(eventloop::secondary::ConVistaSecundaria<AppSec>);
+static_assert(!eventloop::secondary::ConVistaSecundaria<AppPrueba>);
+
+class BucleSec : public BucleFalso {
+public:
+  std::vector<eventloop::VentanaId> enfocadas;
+  bool fallar = false;
+  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view t, double a,
+                                                               double b) override {
+    if (fallar)
+      return std::unexpected(std::string("sin pantalla"));
+    return BucleFalso::crear_ventana(t, a, b);
+  }
+  void enfocar(eventloop::VentanaId id) override { enfocadas.push_back(id); }
+};
+
+using R = Runtime<AppSec>;
+
+struct SecundariaTest : ::testing::Test {
+  void SetUp() override {
+    AppSec::reiniciar();
+    AppSec::vistas.clear();
+    runtime.resumed(bucle); // the main window is 1
+  }
+  void TearDown() override { AppSec::reiniciar(); }
+
+  void abrir(std::uint64_t id, std::string titulo = "sec") {
+    ASSERT_TRUE(cola->enviar(evento::OpenWindow{std::move(titulo), id, 300, 200}));
+    runtime.user_events(bucle);
+  }
+  void cerrar(std::uint64_t id) {
+    ASSERT_TRUE(cola->enviar(evento::CloseWindow{id}));
+    runtime.user_events(bucle);
+  }
+  std::vector<std::uint64_t> abiertas() const {
+    std::vector<std::uint64_t> r;
+    for (const auto& s : runtime.secondaries)
+      r.push_back(s.id);
+    return r;
+  }
+  eventloop::VentanaId ventana(std::uint64_t id) const {
+    for (const auto& s : runtime.secondaries)
+      if (s.id == id)
+        return s.window.id;
+    return 0;
+  }
+  void a(std::uint64_t id, eventloop::EventoVentana e) {
+    runtime.window_event(bucle, ventana(id), std::move(e));
+  }
+  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+
+  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  R runtime{cola};
+  BucleSec bucle;
+};
+
+TEST_F(SecundariaTest, OpenFocusCloseKeepOrderAndRouting) {
+  abrir(10);
+  abrir(20);
+  abrir(30);
+  EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 20, 30}));
+  EXPECT_EQ(bucle.titulos.size(), 4u);
+  EXPECT_EQ(bucle.redibujos[ventana(20)], 1); // each new window asks for its first frame
+
+  // An open id only comes to the front; its title and size stay.
+  abrir(20, "otro");
+  EXPECT_EQ(bucle.titulos.size(), 4u);
+  EXPECT_EQ(bucle.enfocadas, std::vector<eventloop::VentanaId>{ventana(20)});
+
+  cerrar(20);
+  cerrar(99); // no such window: nothing happens
+  EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 30}));
+
+  // Keys reach on_key with the window's own modifiers, not the main window's.
+  runtime.window_event(bucle, 1, ev::ModificadoresCambiados{{.shift = true}});
+  a(30, ev::ModificadoresCambiados{{.ctrl = true}});
+  a(30, ev::Tecla{caracter("a")});
+  ASSERT_EQ(AppSec::teclas.size(), 1u);
+  EXPECT_TRUE(AppSec::teclas[0].modifiers.ctrl);
+  EXPECT_FALSE(AppSec::teclas[0].modifiers.shift);
+  EXPECT_TRUE(runtime.secondaries[0].modifiers == tavok_entrada::Modifiers{});
+
+  // Redraws render the window they name; the close button removes it.
+  a(30, ev::RedibujoPedido{});
+  EXPECT_EQ(AppSec::vistas, std::vector<std::uint64_t>{30});
+  EXPECT_TRUE(runtime.secondaries[1].last_frame);
+  EXPECT_FALSE(runtime.secondaries[0].last_frame);
+  a(10, ev::CierrePedido{});
+  EXPECT_EQ(abiertas(), std::vector<std::uint64_t>{30});
+  EXPECT_FALSE(bucle.salio); // only the main window's close ends the loop
+
+  // Suspension closes every window; opening while suspended does nothing.
+  runtime.suspended(bucle);
+  EXPECT_TRUE(runtime.secondaries.empty());
+  abrir(40);
+  EXPECT_TRUE(runtime.secondaries.empty());
+}
+
+TEST_F(SecundariaTest, CreationFailureIsANotice) {
+  bucle.fallar = true;
+  CapturaSalida captura;
+  abrir(1);
+  EXPECT_NE(captura.texto().find("open_window: no pude crear la ventana: sin pantalla"),
+            std::string::npos);
+  EXPECT_TRUE(runtime.secondaries.empty());
+}
+
+TEST_F(SecundariaTest, ReducedPointerInput) {
+  abrir(5);
+  // A wheel over a window never rendered does nothing.
+  a(5, ev::CursorMovido{150, 150});
+  a(5, ev::Rueda{false, 0, -1});
+  EXPECT_TRUE(mensajes().empty());
+  a(5, ev::RedibujoPedido{});
+
+  a(5, ev::Rueda{false, 0, -1});
+  EXPECT_EQ(mensajes(), std::vector<std::string>{"rueda:1"});
+
+  // A click applies its message and renders the window again (the view sees the new model).
+  a(5, ev::CursorMovido{150, 50});
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  EXPECT_EQ(mensajes().back(), "clic:1");
+  a(5, ev::Boton{eventloop::BotonRaton::Derecho, true}); // other buttons are ignored
+  EXPECT_EQ(mensajes().size(), 2u);
+
+  // A drag that does not move calls its handler only at the release, with (0, 0).
+  a(5, ev::CursorMovido{50, 50});
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  EXPECT_EQ(mensajes().back(), "arrastre:1:0,0");
+  EXPECT_EQ(mensajes().size(), 3u);
+
+  // A keyed drag that moves onto a drop target: moves, the drop, then the release.
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  a(5, ev::CursorMovido{50, 50}); // no movement: no handler
+  a(5, ev::CursorMovido{60, 130});
+  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  EXPECT_EQ(std::vector<std::string>(mensajes().begin() + 3, mensajes().end()),
+            (std::vector<std::string>{"arrastre:0:10,80", "soltado", "arrastre:1:0,0"}));
+  EXPECT_FALSE(runtime.secondaries[0].drag);
+  // Main-window state is left alone by a secondary window's pointer.
+  EXPECT_EQ(runtime.state->cursor_x, 0);
+}
+
+TEST(VelocidadSec, SamplesOfTheLast100Ms) {
+  using eventloop::secondary::compute_drag_velocity;
+  const Instante t0 = Instante{} + std::chrono::seconds(10);
+  using std::chrono::milliseconds;
+  std::deque<eventloop::secondary::MuestraVelocidad> m{{t0, 5, 0}, {t0 + milliseconds(50), 5, 10}};
+  const auto [vx, vy] = compute_drag_velocity(m, t0 + milliseconds(100));
+  EXPECT_FLOAT_EQ(vx, 100);
+  EXPECT_FLOAT_EQ(vy, 100);
+  EXPECT_EQ(compute_drag_velocity(m, t0 + milliseconds(151)), (std::pair<float, float>{0, 0}));
+  EXPECT_EQ(compute_drag_velocity({}, t0), (std::pair<float, float>{0, 0}));
+}
+
+// Real windows on SDL's offscreen driver: the secondary window's surface is made on the main
+// window's context.
+class BucleGLSec : public BucleFalso {
+public:
+  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double a,
+                                                               double b) override {
+    tavok_hal::Window w(
+        SDL_CreateWindow("tavok", 0, 0, int(a), int(b), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_DestroyWindow);
+    if (!w)
+      return std::unexpected(std::string(SDL_GetError()));
+    return eventloop::Ventana{siguiente++, w};
+  }
+  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+    return {160, 120};
+  }
+};
+
+TEST(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  AppPrueba::reiniciar();
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
+  };
+  {
+    using RP = Runtime<AppPrueba>;
+    auto cola = std::make_shared<RP::Cola>(nullptr);
+    RP runtime{cola};
+    BucleGLSec bucle;
+    runtime.resumed(bucle);
+    ASSERT_TRUE(runtime.state->graficos);
+    runtime.window_event(bucle, 1, ev::RedibujoPedido{});
+    ASSERT_TRUE(cola->enviar(evento::OpenWindow{"sec", 3, 64, 48}));
+    runtime.user_events(bucle);
+    ASSERT_EQ(runtime.secondaries.size(), 1u);
+    auto& s = runtime.secondaries[0];
+    runtime.window_event(bucle, s.window.id, ev::RedibujoPedido{});
+    ASSERT_TRUE(s.last_frame);
+    auto img = eventloop::secondary::pruebas::leer_cuadro(s, *runtime.state);
+    ASSERT_TRUE(img) << img.error();
+    EXPECT_EQ(img->width, 64u);
+    const std::uint8_t* p = img->at(30, 20);
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
+
+    // The main window still draws on the same context afterwards.
+    runtime.dispatch_model(bucle, "x");
+    runtime.window_event(bucle, 1, ev::RedibujoPedido{});
+    auto principal = eventloop::pruebas::leer_cuadro(*runtime.state->graficos);
+    ASSERT_TRUE(principal) << principal.error();
+    const std::uint8_t* q = principal->at(80, 60);
+    EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
+
+    ASSERT_TRUE(cola->enviar(evento::CloseWindow{3}));
+    runtime.user_events(bucle);
+    EXPECT_TRUE(runtime.secondaries.empty());
+    runtime.suspended(bucle);
+  }
+  AppPrueba::reiniciar();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
+} // namespace tavok_ui

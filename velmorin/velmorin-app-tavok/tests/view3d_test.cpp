@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+#include "platform/gpu/readback.h"
+#include "tavok_hal/hal.h"
+#include "velmorin_app_tavok/pane_3d.h"
+#include "velmorin_app_tavok/worldgen.h"
+
+namespace velmorin_app_tavok {
+namespace {
+
+namespace g = platform::gpu;
+using tavok_compositor::DragPhase;
+using tavok_compositor::ViewNode;
+
+velmorin_core::World startup_world() {
+  return velmorin_core::worldgen::seed(worldgen::kStartSeed, worldgen::kSide, worldgen::kAgents,
+                                       packs::default_conceptos());
+}
+
+TEST(View3d, RevoxelisingMarksOnlyChangesDirty) {
+  view3d::View3dCell cell;
+  const auto dims = cell.view.grid.dims();
+  EXPECT_EQ(dims[0], 240u);
+  EXPECT_EQ(dims[1], 48u);
+  EXPECT_EQ(dims[2], 240u);
+  EXPECT_EQ(view3d::View3d::make(8, 8, 1).grid.dims()[1], 2u);
+
+  const auto world = startup_world();
+  view3d::revoxelize_world(cell, world, {});
+  EXPECT_TRUE(cell.view.dirty_flag);
+  EXPECT_EQ(cell.view.entities.size(), 63u); // 2500 agents at a stride of 40
+  // Every column is 1..47 voxels of matter alone, whatever the 2D relief uses.
+  const auto h = cell.view.grid.height_at(120, 120);
+  ASSERT_TRUE(h);
+  EXPECT_GE(*h, 1u);
+  EXPECT_LE(*h, 47u);
+
+  cell.view.dirty_flag = false;
+  view3d::revoxelize_world(cell, world, {});
+  EXPECT_FALSE(cell.view.dirty_flag);
+}
+
+TEST(View3d, TargetRectIsThePaneClippedToTheTarget) {
+  using view3d::PixelRect;
+  EXPECT_EQ(view3d::target_rect(10.5f, 20, 100, 50.2f, 400, 300), (PixelRect{10, 20, 101, 51}));
+  EXPECT_EQ(view3d::target_rect(-10, -10, 50, 50, 400, 300), (PixelRect{0, 0, 40, 40}));
+  EXPECT_EQ(view3d::target_rect(350, 280, 100, 100, 400, 300), (PixelRect{350, 280, 50, 20}));
+  EXPECT_FALSE(view3d::target_rect(500, 0, 10, 10, 400, 300));
+  EXPECT_FALSE(view3d::target_rect(0, 0, 0, 10, 400, 300));
+}
+
+const ViewNode& inner_of(const tavok_compositor::View<Msg>& pane) {
+  return pane.node().children.at(0);
+}
+
+TEST(Pane3d, DragOrbitsWheelZoomsAndNothingElse) {
+  auto m = testing::small_model();
+  const auto pane = canvas_pane_3d(m);
+  EXPECT_TRUE(pane.node().clip_children);
+  const auto& inner = inner_of(pane);
+  ASSERT_TRUE(inner.rare && inner.rare->gpu_painter && inner.rare->on_drag &&
+              inner.rare->on_scroll);
+  const auto moved = (*inner.rare->on_drag)(DragPhase::Move, 3, -2);
+  const auto* orbit = moved.get<Msg>();
+  ASSERT_TRUE(orbit);
+  const auto& o = std::get<Msg::Orbit>(orbit->v);
+  EXPECT_EQ(o.dx, 3.0f);
+  EXPECT_EQ(o.dy, -2.0f);
+  EXPECT_FALSE((*inner.rare->on_drag)(DragPhase::End, 0, 0).has_value());
+  const auto wheeled = (*inner.rare->on_scroll)(0, -1);
+  const auto* zoom = wheeled.get<Msg>();
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(std::get<Msg::Zoom3d>(zoom->v).v, -1.0f);
+  EXPECT_FALSE((*inner.rare->on_scroll)(4, 0).has_value()); // horizontal scrolling only
+}
+
+// The pane's GPU painter on an offscreen target that stands for the whole window.
+struct Pane3dFrame : ::testing::Test {
+  static constexpr std::uint32_t kW = 320, kH = 200;
+  // The pane's rectangle; the rest of the target stands for the bars and the side panel.
+  static constexpr tavok_compositor::PaintRect kPane{0, 20, 220, 180};
+  static constexpr g::Color kPanel{0.2, 0.6, 0.2, 1};
+  tavok_hal::Hal hal;
+
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
+    ASSERT_TRUE(made.has_value()) << made.error().display();
+    hal = std::move(*made);
+  }
+
+  g::Image frame(const Model& model) {
+    auto target =
+        hal.device.create_texture({"view3d-test-target",
+                                   {kW, kH, 1},
+                                   1,
+                                   1,
+                                   g::TextureDimension::D2,
+                                   g::TextureFormat::Rgba8Unorm,
+                                   g::TextureUsage::RenderAttachment | g::TextureUsage::CopySrc |
+                                       g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
+    auto view = target.create_view();
+    auto enc = hal.device.create_command_encoder();
+    {
+      auto pass = enc.begin_render_pass(
+          {"view3d-test-clear", {{&view, nullptr, g::LoadOp::Clear, g::StoreOp::Store, kPanel}}});
+      pass.end();
+    }
+    const auto pane = canvas_pane_3d(model);
+    (*inner_of(pane).rare->gpu_painter)(hal.device, hal.queue, enc, view, kPane, kW, kH);
+    hal.queue.submit(enc.finish());
+    auto img = g::read_texture(hal.device, hal.queue, target);
+    EXPECT_TRUE(img.has_value());
+    return img ? *img : g::Image{};
+  }
+
+  static bool is_panel(const std::uint8_t* p) {
+    return std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 153) <= 2 && std::abs(p[2] - 51) <= 2;
+  }
+};
+
+TEST_F(Pane3dFrame, StartUpWorldFillsThePaneAndLeavesTheRestAlone) {
+  auto empty = testing::small_model();
+  const auto sky = frame(empty); // no columns yet: fog sky only
+
+  auto m = testing::small_model();
+  m.sim.world = startup_world();
+  m = testing::feed(std::move(m), {Msg::ToggleMode3d{}});
+  ASSERT_TRUE(m.view3d->view.dirty_flag);
+  const auto img = frame(m);
+  ASSERT_EQ(img.width, kW);
+  {
+    // The first paint made the renderer and took the whole grid: nothing is left to sync.
+    std::lock_guard lock(m.view3d->mutex);
+    EXPECT_TRUE(m.view3d->view.renderer);
+    EXPECT_FALSE(m.view3d->view.dirty_flag);
+    EXPECT_FALSE(m.view3d->view.grid.dirty());
+    EXPECT_EQ(m.view3d->view.renderer->entities.size(), 63u);
+  }
+
+  std::size_t outside = 0, outside_kept = 0, inside = 0, terrain = 0, sky_painted = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const bool in_pane = x < 220 && y >= 20;
+      const std::uint8_t* p = img.at(x, y);
+      if (!in_pane) {
+        ++outside;
+        outside_kept += is_panel(p);
+        continue;
+      }
+      ++inside;
+      const std::uint8_t* s = sky.at(x, y);
+      sky_painted += !is_panel(s);
+      const int diff = std::abs(p[0] - s[0]) + std::abs(p[1] - s[1]) + std::abs(p[2] - s[2]);
+      terrain += diff > 24;
+    }
+  EXPECT_EQ(outside_kept, outside); // bars and panel untouched
+  EXPECT_EQ(sky_painted, inside);   // the fog sky covers the whole pane
+  EXPECT_GT(terrain, inside / 8) << terrain << " of " << inside;
+}
+
+} // namespace
+} // namespace velmorin_app_tavok

@@ -1,0 +1,91 @@
+// The real program in a real X window, driven from outside as a person would.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmorin_e2e {
+
+// A window's pixels, 0xRRGGBB each, row by row.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Share of the pixels of `area` that `test` accepts (0 for an empty area).
+double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test);
+// Share of the pixels of `area` that differ between two images of one size.
+double difference(const Image& a, const Image& b, Rect area);
+
+bool is_green(std::uint32_t rgb);
+bool is_blue(std::uint32_t rgb);
+bool is_dark(std::uint32_t rgb);
+
+struct LaunchOptions {
+  std::filesystem::path program;
+  std::string display;             // e.g. ":57"
+  std::filesystem::path home;      // HOME and the XDG folders live under it
+  std::optional<std::string> lang; // LANG; unset when empty
+  std::vector<std::pair<std::string, std::string>> extra_env;
+};
+
+// One run of the program. The destructor kills it if it is still running.
+class Session {
+public:
+  static std::unique_ptr<Session> launch(const LaunchOptions& options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Waits for the program's top-level window; false when it does not appear in time.
+  bool wait_for_window(std::chrono::milliseconds deadline);
+  int width() const;
+  int height() const;
+
+  Image screenshot();
+  // Only `area` of the window, in an image of the area's size.
+  Image screenshot(Rect area);
+  // Polls screenshots until `ok` holds; the last image taken, or nothing on timeout.
+  std::optional<Image> wait_for(const std::function<bool(const Image&)>& ok,
+                                std::chrono::milliseconds deadline);
+
+  // Input, in window coordinates.
+  void move(int x, int y);
+  void click(int x, int y, int button = 1);
+  void drag(int x0, int y0, int x1, int y1, int steps = 8);
+  void wheel(int x, int y, int notches); // > 0 scrolls up (away from the user)
+  void key(const std::string& keysym, bool shift = false);
+
+  // Asks the window to close as a window manager would.
+  void close_window();
+  // The exit status once the program has ended, or nothing when it is still running.
+  std::optional<int> wait_exit(std::chrono::milliseconds deadline);
+  bool running();
+  int pid() const { return m_pid; }
+  // Everything the program wrote on stdout and stderr so far.
+  std::string output() const;
+
+private:
+  Session() = default;
+  struct X;
+  std::unique_ptr<X> m_x;
+  int m_pid = -1;
+  std::optional<int> m_status;
+  std::filesystem::path m_log;
+};
+
+} // namespace velmorin_e2e
