@@ -6,6 +6,7 @@
 #include "solvu_localize/localize.h"
 #include "tavok_motion/animate.h"
 #include "tavok_theme/motion.h"
+#include "tavok_widget_menubar/menubar.h"
 
 namespace velmorin_app_tavok {
 
@@ -34,25 +35,6 @@ void start_opening(tavok_motion::Tween<float>& tween, const Handle& handle) {
   tween.from = 0.0f;
   tween.to = 1.0f;
   tavok_motion::animate(handle, kMenuOpening, [] { return Msg{Msg::Noop{}}; });
-}
-
-// The next enabled row from `current` in direction `d`, wrapping; from none, the first (or
-// last) enabled row.
-std::size_t step_highlight(const std::vector<app_bus::MenuItem>& items, std::size_t current,
-                           std::int32_t d) {
-  const std::size_t n = items.size();
-  if (n == 0 || d == 0)
-    return current;
-  std::size_t at = current;
-  for (std::size_t tries = 0; tries < n; ++tries) {
-    if (at == kNoIndex || at >= n)
-      at = d > 0 ? 0 : n - 1;
-    else
-      at = d > 0 ? (at + 1) % n : (at + n - 1) % n;
-    if (items[at].enabled)
-      return at;
-  }
-  return current;
 }
 
 } // namespace
@@ -215,13 +197,8 @@ namespace handlers {
 std::optional<std::string> menu_command_at_highlight(const Model& model) {
   if (!model.open_menu)
     return std::nullopt;
-  const auto menu = app_menu(model);
-  if (*model.open_menu >= menu.menus.size())
-    return std::nullopt;
-  const auto& items = menu.menus[*model.open_menu].items;
-  if (model.menu_highlight >= items.size() || !items[model.menu_highlight].enabled)
-    return std::nullopt;
-  return items[model.menu_highlight].action;
+  return tavok_widget_menubar::menubar_command_at(app_menu(model), *model.open_menu,
+                                                  model.menu_highlight);
 }
 
 void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle) {
@@ -235,27 +212,20 @@ void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle) {
 void apply(Model& model, Msg::MenuNav& msg, const Handle&) {
   if (!model.open_menu)
     return;
-  const auto menu = app_menu(model);
-  if (*model.open_menu < menu.menus.size())
-    model.menu_highlight =
-        step_highlight(menu.menus[*model.open_menu].items, model.menu_highlight, msg.d);
+  model.menu_highlight =
+      tavok_widget_menubar::menubar_nav(app_menu(model), *model.open_menu, model.menu_highlight, msg.d);
 }
 
 void apply(Model&, Msg::Noop&, const Handle&) {}
 
 void apply(Model& model, Msg::EditMenuStep& msg, const Handle&) {
-  if (msg.d == 0)
-    return;
-  const std::size_t n = kEditMenuItems;
-  const std::size_t h = model.edit_highlight;
-  if (h >= n)
-    model.edit_highlight = msg.d > 0 ? 0 : n - 1;
-  else
-    model.edit_highlight = msg.d > 0 ? (h + 1) % n : (h + n - 1) % n;
+  model.edit_highlight =
+      edit_menu_step(EditFlags::from_field(model.id_input, false), model.edit_highlight, msg.d);
 }
 
 void apply(Model& model, Msg::EditMenuActivate&, const Handle&) {
-  const std::uint8_t action = edit_menu_action_at(model.edit_highlight);
+  const std::uint8_t action =
+      edit_menu_action_at(EditFlags::from_field(model.id_input, false), model.edit_highlight);
   if (action == kEditActionNone)
     return;
   model.edit_menu_at.reset();

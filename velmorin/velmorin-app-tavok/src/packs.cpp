@@ -1,5 +1,8 @@
 #include "velmorin_app_tavok/packs.h"
 
+#include <unistd.h>
+#include <cstdlib>
+#include <cerrno>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -251,7 +254,7 @@ std::optional<Escenario> load_user_escenario() {
   return load_escenario_from(*path);
 }
 
-void save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
+bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
                        const velmorin_iso::ZWeights& weights,
                        const velmorin_core::Conceptos& conceptos) {
   std::error_code ec;
@@ -259,30 +262,57 @@ void save_escenario_to(const std::filesystem::path& path, const velmorin_core::S
   if (ec) {
     std::fprintf(stderr, "%sno pude crear %s: %s\n", kTag, path.parent_path().c_str(),
                  ec.message().c_str());
-    return;
+    return false;
   }
   const std::string text = write_escenario(Escenario{params, weights, conceptos});
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
+  // A fresh file beside the target, renamed over it once complete: a crash or a full disk
+  // leaves the previous scenario whole.
+  std::string temp = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  auto fail = [&](int err) {
     std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, path.c_str(),
-                 std::generic_category().message(errno).c_str());
-    return;
+                 std::generic_category().message(err).c_str());
+    return false;
+  };
+  if (fd < 0)
+    return fail(errno);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return fail(err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(err);
   }
   std::fprintf(stderr, "%sescenario guardado en %s\n", kTag, path.c_str());
+  return true;
 }
 
-void save_user_escenario(const velmorin_core::SimParams& params,
+bool save_user_escenario(const velmorin_core::SimParams& params,
                          const velmorin_iso::ZWeights& weights,
                          const velmorin_core::Conceptos& conceptos) {
   const auto path = user_escenario_path();
   if (!path) {
     std::fprintf(stderr, "%sno hay carpeta de configuración del usuario en esta plataforma\n",
                  kTag);
-    return;
+    return false;
   }
-  save_escenario_to(*path, params, weights, conceptos);
+  return save_escenario_to(*path, params, weights, conceptos);
 }
 
 velmorin_core::Conceptos default_conceptos() {

@@ -141,9 +141,14 @@ void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
 // Scenarios.
 
 void apply(Model& model, Msg::SavePack&, const Handle& handle) {
-  packs::save_user_escenario(model.sim.params, model.zweights, model.sim.world.conceptos);
+  const bool saved =
+      packs::save_user_escenario(model.sim.params, model.zweights, model.sim.world.conceptos);
   const auto id = next_toast_id(model);
-  push_toast(model, handle, Toast::success(id, solvu_localize::t("velmorin-pack-saved"), kToastLife));
+  if (saved)
+    push_toast(model, handle,
+               Toast::success(id, solvu_localize::t("velmorin-pack-saved"), kToastLife));
+  else
+    push_toast(model, handle, Toast::error(id, "No se pudo guardar el pack", kToastLife));
 }
 
 void apply(Model& model, Msg::LoadPack&, const Handle& handle) {

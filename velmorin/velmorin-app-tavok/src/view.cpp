@@ -1,95 +1,248 @@
-// The window: for now a one-line status bar over the world canvas.
+// The window: menubar titles, status bar, hint bar, the world and the side panel, and the
+// toasts over them.
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "solvu_localize/localize.h"
+#include "tavok_widget_toast/toast.h"
+#include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
+#include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
-#include "velmorin_canvas_tavok/painter.h"
 
 namespace velmorin_app_tavok {
 
-namespace {
-
+using solvu_localize::t;
+using tavok_compositor::AlignContent;
+using tavok_compositor::AlignItems;
 using tavok_compositor::DragPhase;
 using tavok_compositor::pct;
-using View = tavok_compositor::View<Msg>;
+using tavok_compositor::pt;
 
-// Pointer travel below which a press and release on the map count as a click.
-constexpr float kClickSlop = 4.0f;
+namespace {
 
-// What one gesture on the map shares between its press and its drag handler.
-struct MapGesture {
-  float w = 0, h = 0; // the canvas's size at the press
-  float travel = 0;   // pointer travel since the press
-};
+constexpr float kGrid = 240.0f;
+// 2^-23: keeps the inverse projection finite at a zero scale.
+constexpr float kMinScale = 1.1920929e-7f;
 
-std::string status_text(const Model& model) {
-  const auto& sim = model.sim;
-  std::string s = sim.running ? "\xe2\x96\xb6 " : "\xe2\x8f\xb8 ";
-  s += "tick " + std::to_string(sim.ticks) + " \xc2\xb7 \xc3\xa9poca " + std::to_string(sim.epoch) +
-       " \xc2\xb7 poblaci\xc3\xb3n " + std::to_string(sim.world.lemmings.size()) +
-       " \xc2\xb7 conceptos " + std::to_string(sim.world.conceptos.items.size());
-  if (sim.scrub != 0)
-    s += " \xc2\xb7 rewind \xe2\x88\x92" + std::to_string(sim.scrub);
-  return s;
+bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
+
+} // namespace
+
+View status_bar(const Model& model, const tavok_theme::Theme& theme) {
+  const std::string sep = "  \xc2\xb7  ";
+  const std::string line = std::to_string(240) + "\xc3\x97" + std::to_string(240) + sep + "pob " +
+                           std::to_string(model.sim.world.lemmings.size()) + sep + "epoch " +
+                           std::to_string(model.sim.epoch) + sep + "tick " +
+                           std::to_string(model.sim.ticks);
+  std::vector<View> kids;
+  kids.push_back(View{}
+                     .size(pct(100), pct(100))
+                     .flex_grow(1)
+                     .flex_shrink(1)
+                     .min_width(pt(0))
+                     .text_aligned(line, 12, theme.fg_text, 0));
+  kids.push_back(View{}
+                     .size(pt(120), pct(100))
+                     .flex_grow(0)
+                     .text_aligned(t(model.sim.running ? "velmorin-status-running"
+                                                       : "velmorin-status-paused"),
+                                   12, theme.accent, 2));
+  return View{}
+      .row()
+      .size(pct(100), pt(34))
+      .padding(0, 14, 0, 14)
+      .align_items(AlignItems::Center)
+      .justify_content(AlignContent::SpaceBetween)
+      .fill(theme.bg_panel)
+      .children(std::move(kids));
 }
 
-View world_canvas(const Model& model) {
-  auto gesture = std::make_shared<MapGesture>();
-  const auto plan = model.plan;
-  const auto projector = model.projector;
-  const auto pan = model.pan;
-  // The grid point under a point of the canvas, taking the terrain as flat.
-  auto convert = [plan, projector, pan](float px, float py, float w, float h) {
-    const auto offset = velmorin_canvas_tavok::plan_offset(*plan, {0, 0, w, h}, pan.first, pan.second);
-    const float u = (px - offset.x) / (projector.cos_a * projector.scale);
-    const float v = (py - offset.y) / (projector.sin_a * projector.scale);
-    return std::pair{(u + v) * 0.5f, (v - u) * 0.5f};
-  };
-  return velmorin_canvas_tavok::canvas_view_arc<Msg>(model.plan, model.theme.bg_app, pan.first,
-                                                      pan.second)
-      .on_click_at([gesture](float, float, float w, float h) -> std::optional<Msg> {
-        *gesture = MapGesture{w, h, 0.0f};
+View onboarding_bar(const tavok_theme::Theme& theme) {
+  std::vector<View> close;
+  close.push_back(panel_button("\xe2\x9c\x95", Msg::DismissHint{}, panel_button_palette(theme)));
+  std::vector<View> kids;
+  kids.push_back(View{}
+                     .size(pct(100), pct(100))
+                     .flex_grow(1)
+                     .flex_shrink(1)
+                     .min_width(pt(0))
+                     .text_aligned(t("velmorin-map-hint"), 11.5f, theme.accent, 0));
+  kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
+  return View{}
+      .row()
+      .size(pct(100), pt(28))
+      .padding(0, 6, 0, 14)
+      .align_items(AlignItems::Center)
+      .fill(theme.bg_panel)
+      .children(std::move(kids));
+}
+
+View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
+                 float pan_y) {
+  std::vector<View> kids;
+  kids.push_back(
+      velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), kCanvasBackground, pan_x, pan_y));
+  return View{}
+      .width(tavok_compositor::Dimension::auto_())
+      .height(pct(100))
+      .flex_basis(pt(0))
+      .flex_grow(1)
+      .flex_shrink(1)
+      .min_width(pt(0))
+      .min_height(pt(0))
+      .clip_children()
+      .children(std::move(kids));
+}
+
+View canvas_with_handlers(const Model& model) {
+  const auto& world = model.sim.displayed_world();
+  const auto proj = model.projector;
+  const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
+  std::optional<std::pair<float, float>> sel;
+  if (model.selected && *model.selected < world.conceptos.items.size()) {
+    const auto& c = world.conceptos.items[*model.selected];
+    sel = std::pair{(c.pos_x - c.pos_y) * a * s, (c.pos_x + c.pos_y) * b * s};
+  }
+  float cx = 0, cy = 0;
+  if (model.plan) {
+    const auto& bd = model.plan->bounds;
+    cx = (bd.min_x + bd.max_x) * 0.5f;
+    cy = (bd.min_y + bd.max_y) * 0.5f;
+  }
+  const auto [pan_x, pan_y] = model.pan;
+  auto drag_mode = std::make_shared<bool>(false);
+  const float sp = std::max(s, kMinScale);
+  return canvas_pane(model.plan, pan_x, pan_y)
+      .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
+        const float qx = x - w * 0.5f - pan_x + cx;
+        const float qy = y - h * 0.5f - pan_y + cy;
+        *drag_mode = sel && (qx - sel->first) * (qx - sel->first) +
+                                    (qy - sel->second) * (qy - sel->second) <=
+                                900.0f;
+        const float u = qx / (sp * a);
+        const float v = qy / (sp * b);
+        const float gx = (u + v) * 0.5f;
+        const float gy = (v - u) * 0.5f;
+        if (gy >= 0.0f && gy <= kGrid - 1 && gx >= 0.0f && gx <= kGrid - 1)
+          return Msg{Msg::MapClick{gx, gy}};
         return std::nullopt;
       })
-      // A press that travels pans the map; one that stays put is a click on the map.
-      .draggable_at([gesture, convert](DragPhase phase, float dx, float dy, float x,
-                                       float y) -> std::optional<Msg> {
-        if (phase == DragPhase::Move) {
-          gesture->travel += std::abs(dx) + std::abs(dy);
-          return Msg{Msg::Pan{dx, dy}};
-        }
-        if (gesture->travel >= kClickSlop || gesture->w <= 0)
+      .draggable_at([=](DragPhase phase, float dx, float dy, float, float) -> std::optional<Msg> {
+        if (phase != DragPhase::Move)
           return std::nullopt;
-        const auto [cx, cy] = convert(x, y, gesture->w, gesture->h);
-        return Msg{Msg::MapClick{cx, cy}};
+        if (*drag_mode) {
+          const float u = dx / (sp * a);
+          const float v = dy / (sp * b);
+          const float mx = (u + v) * 0.5f;
+          const float my = (v - u) * 0.5f;
+          if (nonzero(mx) || nonzero(my))
+            return Msg{Msg::MoveConcept{mx, my}};
+          return std::nullopt;
+        }
+        if (nonzero(dx) || nonzero(dy))
+          return Msg{Msg::Pan{dx, dy}};
+        return std::nullopt;
+      })
+      .on_scroll([](float, float dy) -> std::optional<Msg> {
+        if (nonzero(dy))
+          return Msg{Msg::Zoom{dy}};
+        return std::nullopt;
       });
+}
+
+namespace {
+
+// Records the window's size as painted, so the overlay can keep menus inside it.
+struct WindowProbe {
+  std::shared_ptr<WindowSize> cell;
+  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
+                  tavok_compositor::PaintRect r) const {
+    if (r.w > 0 && r.h > 0) {
+      cell->w.store(r.w);
+      cell->h.store(r.h);
+    }
+  }
+};
+
+// A full-window layer that keeps the toast stack in its bottom-right corner whatever the
+// window's size.
+View toast_layer(std::span<const Toast> toasts) {
+  std::vector<float> heights;
+  for (const auto& toast : toasts)
+    heights.push_back(tavok_widget_toast::card_height(toast));
+  const auto at = tavok_widget_toast::place_stack(heights, 0, 0);
+  const float w = tavok_widget_toast::kStackWidth + 2 * tavok_widget_toast::kMargin;
+  const float h = at.height + 2 * tavok_widget_toast::kMargin;
+  std::vector<View> stack;
+  stack.push_back(tavok_widget_toast::toast_stack_view<Msg>(
+      toasts, w, h, [](std::uint64_t id) { return Msg{Msg::ToastExpire{id}}; }));
+  std::vector<View> box;
+  box.push_back(View{}.size(pt(w), pt(h)).flex_shrink(0).children(std::move(stack)));
+  return View{}
+      .position(tavok_compositor::Position::Absolute)
+      .inset(pt(0), pt(0), pt(0), pt(0))
+      .size(pct(100), pct(100))
+      .column()
+      .justify_content(AlignContent::FlexEnd)
+      .align_items(AlignItems::FlexEnd)
+      .children(std::move(box));
 }
 
 } // namespace
 
-tavok_compositor::View<Msg> Velmorin::view(const Model& model) {
+View Velmorin::view(const Model& model) {
   const auto& theme = model.theme;
-  auto status = View{}
-                    .width(pct(100))
-                    .height(tavok_compositor::pt(24))
-                    .padding(4, 10)
-                    .fill(theme.bg_panel)
-                    .text_aligned(status_text(model), 12, theme.fg_muted, 0)
-                    .text_no_wrap();
-  auto canvas = View{}.width(pct(100)).flex_grow(1).flex_shrink(1).clip_children().children(
-      {world_canvas(model)});
-  return View{}
-      .column()
-      .width(pct(100))
-      .height(pct(100))
-      .fill(theme.bg_app)
-      .children({std::move(status), std::move(canvas)});
-}
+  const auto stats = velmorin_core::WorldStats::from_world(model.sim.displayed_world());
+  auto status = status_bar(model, theme);
+  const auto psi = model.psi_metrics;
 
-std::optional<tavok_compositor::View<Msg>> Velmorin::view_overlay(const Model&) {
-  return std::nullopt;
+  View world = model.mode_3d ? canvas_pane_3d(model) : canvas_with_handlers(model);
+  std::vector<View> content;
+  content.push_back(std::move(world));
+  content.push_back(side_panel(model, stats, psi, theme));
+  auto row = View{}
+                 .row()
+                 .width(pct(100))
+                 .height(tavok_compositor::Dimension::auto_())
+                 .min_width(pt(0))
+                 .min_height(pt(0))
+                 .flex_grow(1)
+                 .flex_shrink(1)
+                 .children(std::move(content));
+
+  const auto menu = app_menu(model);
+  const auto spec = menubar_spec(menu, model.open_menu, theme, model.window->w.load(),
+                                 model.window->h.load());
+  std::vector<View> kids;
+  kids.push_back(tavok_widget_menubar::titles_row(spec, false));
+  kids.push_back(std::move(status));
+  if (!model.hint_dismissed)
+    kids.push_back(onboarding_bar(theme));
+  kids.push_back(std::move(row));
+  auto root = View{}
+                  .column()
+                  .size(pct(100), pct(100))
+                  .fill(theme.bg_app)
+                  .paint_with(WindowProbe{model.window})
+                  .on_right_click_at([](float x, float y, float, float) -> std::optional<Msg> {
+                    return Msg{Msg::OpenEditMenu{x, y}};
+                  })
+                  .children(std::move(kids));
+
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<Toast> alive;
+  for (const auto& toast : model.toasts)
+    if (toast.expires_at > now)
+      alive.push_back(toast);
+  if (alive.empty())
+    return root;
+  std::vector<View> layers;
+  layers.push_back(std::move(root));
+  layers.push_back(toast_layer(alive));
+  return View{}.row().size(pct(100), pct(100)).children(std::move(layers));
 }
 
 std::optional<Msg> Velmorin::on_file_drop(const Model&, std::filesystem::path) {

@@ -198,3 +198,75 @@ TEST_F(ScenarioFile, StartUpWithConceptsOnly) {
 
 } // namespace
 } // namespace velmorin_app_tavok
+
+namespace velmorin_app_tavok {
+namespace {
+
+class ScenarioSave : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_root = fs::temp_directory_path() /
+             ("velmorin-save-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_root);
+    fs::create_directories(m_root);
+    ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+  fs::path folder() const { return m_root / "velmorin"; }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder()), fs::directory_iterator{}));
+  }
+  fs::path m_root;
+};
+
+TEST_F(ScenarioSave, ReplacesTheFileWholeAndLeavesNothingBeside) {
+  auto m = testing::small_model();
+  m = testing::feed(std::move(m), {Msg::SavePack{}, Msg::CreateConcept{}, Msg::SavePack{}});
+  EXPECT_EQ(entries(), 1u);
+  const auto loaded = packs::load_user_escenario();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->conceptos.items.size(), 1u);
+  ASSERT_EQ(m.toasts.size(), 2u);
+  EXPECT_EQ(m.toasts[1].kind, ToastKind::Success);
+}
+
+TEST_F(ScenarioSave, AFailedSaveSaysSoAndKeepsNoTemporaryFile) {
+  // pack.json is a folder with something in it: the rename over it fails.
+  fs::create_directories(folder() / "pack.json" / "x");
+  auto m = testing::feed(testing::small_model(), {Msg::SavePack{}});
+  ASSERT_EQ(m.toasts.size(), 1u);
+  EXPECT_EQ(m.toasts[0].kind, ToastKind::Error);
+  EXPECT_EQ(entries(), 1u);
+  // The folder cannot be made: nothing written, the same answer.
+  ::setenv("XDG_CONFIG_HOME", (m_root / "velmorin" / "pack.json" / "x" / "f").c_str(), 1);
+  std::ofstream(m_root / "velmorin" / "pack.json" / "x" / "f") << "";
+  EXPECT_FALSE(packs::save_user_escenario(start_params(), start_zweights(), {}));
+}
+
+} // namespace
+} // namespace velmorin_app_tavok
+
+namespace velmorin_app_tavok {
+namespace {
+
+// The scenario as written: the golden holds the exact bytes.
+TEST(ScenarioText, MatchesTheGoldenByteForByte) {
+  auto pack = packs::builtin_conceptos(2);
+  ASSERT_TRUE(pack);
+  pack->items.resize(4); // two with a hack, one without, the sprite and radius forms
+  const std::string text =
+      packs::write_escenario(packs::Escenario{start_params(), start_zweights(), *pack});
+  std::ifstream in(std::string(VELMORIN_TEST_DATA_DIR) + "/escenario.json", std::ios::binary);
+  ASSERT_TRUE(in) << text;
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, golden);
+  // Read back, it is the same scenario.
+  const auto again = packs::parse_escenario(text);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->conceptos, *pack);
+}
+
+} // namespace
+} // namespace velmorin_app_tavok

@@ -1,68 +1,393 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixture.h"
+#include "solvu_localize/localize.h"
+#include "tavok_widget_testkit/laid_out.h"
+#include "velmorin_app_tavok/views.h"
 
 namespace velmorin_app_tavok {
 namespace {
 
+using solvu_localize::t;
 using tavok_compositor::DragPhase;
-using tavok_compositor::ViewNode;
+using tavok_compositor::take_msg;
+using tavok_widget_testkit::LaidOut;
+using testing::concepto;
+using testing::feed;
+using testing::small_model;
 
-// The world canvas: the node that carries the map's drag handler.
-const ViewNode* find_canvas(const ViewNode& node) {
-  if (node.rare && node.rare->on_drag_at)
-    return &node;
-  for (const auto& child : node.children)
-    if (const auto* found = find_canvas(child))
-      return found;
-  return nullptr;
-}
+// A tall window, so that every control of the longest tab is on screen.
+LaidOut window_of(const Model& m) { return LaidOut(Velmorin::view(m), 1120, 2400); }
 
-TEST(MainView, StatusLineOverTheWorldCanvas) {
-  auto m = testing::small_model();
-  const auto view = Velmorin::view(m);
-  const auto& root = view.node();
-  ASSERT_EQ(root.children.size(), 2u);
-  ASSERT_TRUE(root.children[0].text);
-  EXPECT_NE(root.children[0].text->text.find("poblaci\xc3\xb3n 120"), std::string::npos);
-  const auto* canvas = find_canvas(root);
-  ASSERT_NE(canvas, nullptr);
-  EXPECT_TRUE(canvas->rare->on_click_at);
-}
-
-// A gesture on the map: the press, then the drag handler's moves and its release.
-std::vector<Msg> gesture(const ViewNode& canvas, std::initializer_list<std::pair<float, float>> moves) {
-  std::vector<Msg> out;
-  const auto take = [&](const tavok_compositor::AnyMsg& any) {
-    if (const auto* msg = any.get<Msg>())
-      out.push_back(*msg);
-  };
-  take((*canvas.rare->on_click_at)(400, 300, 800, 600));
-  for (const auto& [dx, dy] : moves)
-    take((*canvas.rare->on_drag_at)(DragPhase::Move, dx, dy, 400, 300));
-  take((*canvas.rare->on_drag_at)(DragPhase::End, 0, 0, 400, 300));
+std::vector<std::string> texts(const LaidOut& l) {
+  std::vector<std::string> out;
+  for (const auto& n : l.m.nodes)
+    if (n.text)
+      out.emplace_back(n.text->text);
   return out;
 }
 
-TEST(MainView, APressThatTravelsPansAndCreatesNoConcept) {
-  auto m = testing::small_model();
-  m = testing::feed(std::move(m), {Msg::Tick{}});
-  const auto view = Velmorin::view(m);
-  const auto* canvas = find_canvas(view.node());
-  ASSERT_NE(canvas, nullptr);
+bool has_text(const LaidOut& l, const std::string& text) { return l.with_text(text).has_value(); }
 
-  const auto dragged = gesture(*canvas, {{6, 0}, {6, 2}});
-  ASSERT_EQ(dragged.size(), 2u);
-  for (const auto& msg : dragged)
-    EXPECT_TRUE(std::holds_alternative<Msg::Pan>(msg.v));
+// The message a press on the node labelled `label` sends.
+std::optional<Msg> press(const LaidOut& l, const std::string& label) {
+  const auto i = l.with_label(label);
+  if (!i)
+    return std::nullopt;
+  const auto r = l.rect(*i);
+  return l.click<Msg>(r.x + r.w / 2, r.y + r.h / 2);
+}
 
-  const auto clicked = gesture(*canvas, {});
-  ASSERT_EQ(clicked.size(), 1u);
-  const auto* click = std::get_if<Msg::MapClick>(&clicked[0].v);
-  ASSERT_NE(click, nullptr);
-  // The canvas centre shows the centre of the plan: for an empty plan, grid point (0, 0).
-  EXPECT_NEAR(click->x, 0.0f, 1e-3);
-  EXPECT_NEAR(click->y, 0.0f, 1e-3);
+std::size_t child_count(const LaidOut& l, std::size_t i) {
+  std::size_t n = 0;
+  for (std::size_t k = i + 1; k < l.node(i).subtree_end; k = l.node(k).subtree_end)
+    ++n;
+  return n;
+}
+
+template <class T> bool is(const std::optional<Msg>& m) {
+  return m && std::holds_alternative<T>(m->v);
+}
+
+// The world canvas laid out alone, with its handlers.
+struct Canvas {
+  LaidOut l;
+  std::size_t pane;
+  explicit Canvas(const Model& m) : l(canvas_with_handlers(m), 800, 600), pane(0) {}
+  std::optional<Msg> click(float x, float y) const { return l.click<Msg>(x, y); }
+  std::optional<Msg> drag(float dx, float dy, DragPhase phase = DragPhase::Move) const {
+    return take_msg<Msg>((*l.node(pane).rare_or_default().on_drag_at)(phase, dx, dy, 0, 0));
+  }
+  std::optional<Msg> scroll(float dx, float dy) const {
+    return take_msg<Msg>((*l.node(pane).rare_or_default().on_scroll)(dx, dy));
+  }
+};
+
+TEST(MainView, BarsAndRootFollowTheModel) {
+  auto m = small_model();
+  m.sim.running = true;
+  {
+    // At the window's start size: the menubar, the panel's buttons and its tabs take presses.
+    LaidOut small(Velmorin::view(m), 1120, 720);
+    EXPECT_TRUE(is<Msg::MenuOpen>(press(small, "Archivo")));
+    EXPECT_TRUE(is<Msg::TogglePlay>(press(small, t("velmorin-btn-pause"))));
+    EXPECT_TRUE(is<Msg::SelectTab>(press(small, "Conceptos")));
+  }
+  m.sim.running = false;
+  auto l = window_of(m);
+  ASSERT_TRUE(l.ok);
+  const std::string status = "240\xc3\x97" "240  \xc2\xb7  pob " +
+                             std::to_string(m.sim.world.lemmings.size()) + "  \xc2\xb7  epoch " +
+                             std::to_string(m.sim.epoch) + "  \xc2\xb7  tick " +
+                             std::to_string(m.sim.ticks);
+  EXPECT_TRUE(has_text(l, status));
+  EXPECT_TRUE(has_text(l, t("velmorin-status-paused")));
+  EXPECT_TRUE(has_text(l, t("velmorin-map-hint")));
+  EXPECT_EQ(child_count(l, 0), 4u);
+  // The hint's close box.
+  const auto close = press(l, "\xe2\x9c\x95");
+  ASSERT_TRUE(is<Msg::DismissHint>(close));
+
+  m = feed(std::move(m), {*close, Msg::TogglePlay{}});
+  l = window_of(m);
+  EXPECT_EQ(child_count(l, 0), 3u);
+  EXPECT_FALSE(has_text(l, t("velmorin-map-hint")));
+  EXPECT_TRUE(has_text(l, t("velmorin-status-running")));
+  // A right click that nothing deeper takes opens the edit menu at the pointer.
+  auto right = take_msg<Msg>((*l.node(0).rare_or_default().on_right_click_at)(300, 200, 1120, 720));
+  ASSERT_TRUE(is<Msg::OpenEditMenu>(right));
+  EXPECT_EQ(std::get<Msg::OpenEditMenu>(right->v).x, 300.0f);
+}
+
+TEST(MainView, ToastsShowOnlyWhileAlive) {
+  auto m = small_model();
+  const auto now = std::chrono::steady_clock::now();
+  auto gone = Toast::info(1, "ya se fue", std::chrono::seconds(0));
+  gone.expires_at = now - std::chrono::milliseconds(1);
+  m.toasts = {gone};
+  auto l = window_of(m);
+  EXPECT_FALSE(has_text(l, "ya se fue"));
+  EXPECT_TRUE(l.node(0).fill.has_value()); // the root itself, no toast layer
+
+  m.toasts.push_back(Toast::success(2, "guardado", std::chrono::seconds(4)));
+  l = window_of(m);
+  EXPECT_FALSE(has_text(l, "ya se fue"));
+  const auto card = l.with_text("guardado");
+  ASSERT_TRUE(card);
+  // The stack sits in the window's bottom-right corner, also in a larger window.
+  for (float w : {1120.0f, 1600.0f}) {
+    LaidOut big(Velmorin::view(m), w, 900);
+    const auto r = big.rect(*big.with_text("guardado"));
+    EXPECT_GT(r.x, w - 360) << w;
+    EXPECT_GT(r.y, 900 - 120) << w;
+    const auto msg = big.click<Msg>(r.x + 2, r.y + 2);
+    ASSERT_TRUE(is<Msg::ToastExpire>(msg));
+    EXPECT_EQ(std::get<Msg::ToastExpire>(msg->v).id, 2u);
+  }
+}
+
+TEST(Canvas, ClickMapsToTheGridAndSetsTheDragMode) {
+  velmorin_core::Conceptos pack;
+  pack.items = {concepto("c", 20, 20, 5)};
+  auto m = small_model(pack);
+  m.pan = {0, 0};
+  // Without a plan the bounds' centre is the origin; the centre of the pane is grid (0, 0).
+  m.plan = std::make_shared<velmorin_render_plan::RenderPlan>();
+  const auto a = m.projector.cos_a, b = m.projector.sin_a, s = m.projector.scale;
+  // Grid (20, 20) projects to (0, 40 b s) from the pane's centre.
+  const float px = 400, py = 300 + 40.0f * b * s;
+  {
+    Canvas c(m);
+    auto msg = c.click(px, py);
+    ASSERT_TRUE(is<Msg::MapClick>(msg));
+    EXPECT_NEAR(std::get<Msg::MapClick>(msg->v).x, 20.0f, 1e-3);
+    EXPECT_NEAR(std::get<Msg::MapClick>(msg->v).y, 20.0f, 1e-3);
+    // No selection: every drag pans; a still move and a release send nothing.
+    EXPECT_TRUE(is<Msg::Pan>(c.drag(3, 4)));
+    EXPECT_FALSE(c.drag(0, 0));
+    EXPECT_FALSE(c.drag(3, 4, DragPhase::End));
+    // Above the grid's top corner: no map click.
+    EXPECT_FALSE(c.click(400, 300 - 40));
+  }
+  m.selected = 0;
+  {
+    Canvas c(m);
+    // Exactly 30 px from the selected concept: the drag moves it.
+    ASSERT_TRUE(is<Msg::MapClick>(c.click(px + 30, py)));
+    const auto moved = c.drag(2 * a * s, 0);
+    ASSERT_TRUE(is<Msg::MoveConcept>(moved));
+    EXPECT_NEAR(std::get<Msg::MoveConcept>(moved->v).dx, 1.0f, 1e-4);
+    EXPECT_NEAR(std::get<Msg::MoveConcept>(moved->v).dy, -1.0f, 1e-4);
+    // Just beyond: the drag pans; a press off the grid still sets the mode.
+    EXPECT_TRUE(is<Msg::MapClick>(c.click(px + 30.5f, py)));
+    EXPECT_TRUE(is<Msg::Pan>(c.drag(1, 1)));
+    // The wheel zooms by its vertical step only.
+    EXPECT_FALSE(c.scroll(5, 0));
+    const auto zoom = c.scroll(0, -2);
+    ASSERT_TRUE(is<Msg::Zoom>(zoom));
+    EXPECT_EQ(std::get<Msg::Zoom>(zoom->v).steps, -2.0f);
+  }
+}
+
+TEST(MainView, ThreeDModeDropsTheCanvasHandlers) {
+  auto m = small_model();
+  m.mode_3d = true;
+  auto l = window_of(m);
+  for (const auto& n : l.m.nodes)
+    EXPECT_FALSE(n.rare_or_default().on_drag_at);
+}
+
+TEST(SidePanel, TabsScrollAndWorldTab) {
+  auto m = small_model();
+  auto l = window_of(m);
+  EXPECT_TRUE(has_text(l, "\xe2\x96\xb8 Mundo"));
+  const auto tab = press(l, "Conceptos");
+  ASSERT_TRUE(is<Msg::SelectTab>(tab));
+  EXPECT_EQ(std::get<Msg::SelectTab>(tab->v).tab, PanelTab::Conceptos);
+  EXPECT_TRUE(has_text(l, "\xe2\x97\x8b  Lazo: OFF (manual)"));
+  EXPECT_TRUE(has_text(l, "pack: default (\xe2\x96\xb8 ciclar)"));
+  EXPECT_TRUE(has_text(l, "grilla 240\xc3\x97" "240"));
+  EXPECT_TRUE(l.with_label("edad max"));
+  EXPECT_TRUE(l.with_label(t("velmorin-damage")));
+  EXPECT_FALSE(l.with_label("psi mod")); // in the psi tab
+
+  // The target row: truncated without the controller, two rows with it.
+  m.target_n = 1200.7f;
+  l = window_of(m);
+  auto row = l.with_text("objetivo");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(has_text(l, "1200"));
+  m = feed(std::move(m), {Msg::ToggleStability{}});
+  l = window_of(m);
+  EXPECT_FALSE(has_text(l, "objetivo"));
+  EXPECT_TRUE(has_text(l, "N \xe2\x86\x92 objetivo"));
+  EXPECT_TRUE(has_text(l, "regrowth (auto)"));
+
+  // The panel's wheel handler answers even for a horizontal-only scroll.
+  const auto panel = l.find([](const auto& n) { return n.rare_or_default().on_scroll != nullptr; },
+                            1);
+  std::optional<std::size_t> side;
+  for (std::size_t i = 0; i < l.m.nodes.size(); ++i)
+    if (l.node(i).rare_or_default().on_scroll && l.node(i).clip_children && l.rect(i).w == 240)
+      side = i;
+  ASSERT_TRUE(panel && side);
+  const auto msg = take_msg<Msg>((*l.node(*side).rare_or_default().on_scroll)(3, 0));
+  ASSERT_TRUE(is<Msg::ScrollPanel>(msg));
+  EXPECT_EQ(std::get<Msg::ScrollPanel>(msg->v).d, 0.0f);
+}
+
+TEST(SidePanel, EpochLabels) {
+  struct Case {
+    std::uint64_t n;
+    float energy, materia, gini;
+    const char* label;
+  } cases[] = {
+      {4, 100, 100, 0.1f, "colapso"},     {5, 5, 5, 0.9f, "hambruna"},
+      {5, 40, 5, 0.9f, "imperio"},        {10, 80, 100, 0.6f, "imperio"},
+      {10, 300, 700, 0.2f, "edad-de-oro"}, {10, 300, 900, 0.4f, "auge"},
+      {10, 80, 100, 0.3f, "equilibrio"},  {0, 0, 0, 0, "colapso"},
+  };
+  for (const auto& c : cases) {
+    velmorin_core::WorldStats s;
+    s.population = c.n;
+    s.total_energy = c.energy;
+    s.layer_totals[0] = c.materia;
+    s.gini = c.gini;
+    EXPECT_EQ(epoch_label(s), c.label) << c.n << " " << c.energy;
+  }
+}
+
+TEST(ConceptsTab, ListButtonsAndEditor) {
+  auto m = small_model();
+  m.panel_tab = PanelTab::Conceptos;
+  auto l = window_of(m);
+  EXPECT_TRUE(has_text(l, solvu_localize::t_args("velmorin-active-count", {{"count", "0"}})));
+  EXPECT_TRUE(has_text(l, t("velmorin-click-to-create")));
+  for (const char* key : {"velmorin-btn-create-concept", "velmorin-btn-seed-pack",
+                          "velmorin-btn-clear", "velmorin-btn-save", "velmorin-btn-load-saved"})
+    EXPECT_TRUE(l.with_label(t(key))) << key;
+  EXPECT_FALSE(l.with_text(t("velmorin-header-editar")));
+
+  auto a = concepto("templo", 10, 10, 4);
+  a.sprite_id = 9;
+  a.hack = velmorin_core::BehaviorHack{velmorin_core::trigger::Always{}, 6, 20};
+  m.sim.world.conceptos.items = {concepto("plaza", 20, 20, 3), a};
+  m.selected = 1;
+  l = window_of(m);
+  EXPECT_TRUE(is<Msg::SelectConcept>(press(l, "\xc2\xb7  plaza")) ||
+              l.with_text("\xc2\xb7  plaza").has_value());
+  const auto row = l.with_text("\xc2\xb7  plaza");
+  ASSERT_TRUE(row);
+  const auto r = l.rect(*row);
+  const auto pick = l.click<Msg>(r.x + 5, r.y + 5);
+  ASSERT_TRUE(is<Msg::SelectConcept>(pick));
+  EXPECT_EQ(std::get<Msg::SelectConcept>(pick->v).index, 0u);
+  EXPECT_TRUE(has_text(l, "sprite: 9 (?)"));
+  EXPECT_TRUE(has_text(l, "acci\xc3\xb3n: 6 (?)"));
+  EXPECT_TRUE(has_text(l, "trigger: Always"));
+  EXPECT_FALSE(l.with_label("umbral"));
+  EXPECT_FALSE(l.with_label("edad"));
+  EXPECT_TRUE(is<Msg::StartRename>(press(l, "\xe2\x80\xa2 templo  (\xe2\x9c\x8e renombrar)")));
+  EXPECT_TRUE(is<Msg::ToggleHack>(press(l, t("velmorin-remove-hack"))));
+  EXPECT_TRUE(is<Msg::DeselectConcept>(press(l, "\xe2\x97\x8c  Deseleccionar")));
+
+  // Renaming shows the focused field in place of the name button.
+  m = feed(std::move(m), {Msg::StartRename{}});
+  l = window_of(m);
+  const auto field = l.find([](const auto& n) {
+    return n.semantics && n.semantics->role == tavok_compositor::role::kTextInput;
+  });
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(has_text(l, "templo"));
+
+  // A selection past the end of the list shows no editor and no highlighted row.
+  m.renaming = false;
+  m.selected = 5;
+  l = window_of(m);
+  EXPECT_FALSE(l.with_text(t("velmorin-header-editar")));
+  for (const auto& n : l.m.nodes) {
+    if (n.text && n.text->text.starts_with("\xc2\xb7  ")) {
+      EXPECT_EQ(n.text->color, m.theme.fg_text);
+    }
+  }
+}
+
+TEST(PsiTab, MetricsPolicyAndTribes) {
+  auto m = small_model();
+  m.panel_tab = PanelTab::Psi;
+  m.psi_metrics.polar5 = 0.5f;
+  auto l = window_of(m);
+  auto all = texts(l);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "0.0000"), 4);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "+0.000"), 4);
+  EXPECT_FALSE(has_text(l, "polar EXTRA"));
+  EXPECT_FALSE(has_text(l, "[ TRIBUS k-means ]"));
+  EXPECT_TRUE(has_text(l, "\xe2\x97\x8b  Big Five: OFF (4D)"));
+  EXPECT_TRUE(has_text(l, t("velmorin-policy-fixed")));
+
+  m.psi_metrics.moran[1] = -0.04f;
+  m.sim.params.big_five = true;
+  m.sim.params.action_policy = velmorin_core::ActionPolicy::PsiArgmax;
+  m.sim.params.policy_reeval_period = 12;
+  m.plan_config.mode = velmorin_render_plan::render_mode::Tribes{};
+  m.sim.labels = {0, 2, 2, 1, 2};
+  l = window_of(m);
+  EXPECT_TRUE(has_text(l, "-0.040"));
+  EXPECT_TRUE(has_text(l, "polar EXTRA"));
+  EXPECT_TRUE(has_text(l, "0.5000"));
+  EXPECT_TRUE(has_text(l, "\xe2\x9c\x93  Pol\xc3\xadtica: PsiArgmax (T=12)"));
+  EXPECT_TRUE(has_text(l, "cluster 2  (amarillo)"));
+  EXPECT_TRUE(has_text(l, "3"));
+  EXPECT_TRUE(is<Msg::ToggleBigFive>(press(l, "\xe2\x9c\x93  Big Five: ON (5D)")));
+}
+
+TEST(VistaTab, ButtonsFollowTheModel) {
+  auto m = small_model();
+  m.panel_tab = PanelTab::Vista;
+  auto l = window_of(m);
+  EXPECT_TRUE(has_text(l, t("velmorin-view-2d-iso")));
+  EXPECT_TRUE(has_text(l, "Render: compuesto"));
+  EXPECT_TRUE(has_text(l, "Recentrar (R)  \xc2\xb7  zoom " + fixed(m.projector.scale, 1) + "\xc3\x97"));
+  EXPECT_FALSE(l.find([](const auto& n) { return n.text && n.text->text.starts_with("\xe2\x96\xb6  Vivo"); }));
+  EXPECT_TRUE(is<Msg::CycleRenderMode>(press(l, "Render: compuesto")));
+  EXPECT_TRUE(l.with_label("degrad."));
+
+  m = feed(std::move(m), {Msg::CycleRenderMode{}, Msg::ToggleTrails{}, Msg::ToggleAndina{}});
+  m.sim.scrub = 3;
+  l = window_of(m);
+  EXPECT_TRUE(has_text(l, "Render: heatmap materia"));
+  EXPECT_TRUE(has_text(l, "\xe2\x9c\x93  Trayectorias: ON"));
+  EXPECT_TRUE(has_text(l, "\xe2\x9c\x93  Estampa andina: ON"));
+  EXPECT_TRUE(is<Msg::RewindHome>(press(l, "\xe2\x96\xb6  Vivo (estabas 3 atr\xc3\xa1s)")));
+}
+
+TEST(Overlay, MenusAndTheEditMenu) {
+  auto m = small_model();
+  EXPECT_FALSE(Velmorin::view_overlay(m));
+  m = feed(std::move(m), {Msg::MenuOpen{3}});
+  auto overlay = Velmorin::view_overlay(m);
+  ASSERT_TRUE(overlay);
+  LaidOut l(std::move(*overlay), 1120, 720);
+  EXPECT_TRUE(has_text(l, "Trayectorias"));
+  const auto cmd = press(l, "Trayectorias");
+  ASSERT_TRUE(is<Msg::MenuCommand>(cmd));
+  EXPECT_EQ(std::get<Msg::MenuCommand>(cmd->v).id, "view.trails");
+
+  // The highlight walks the rows as drawn, so the row it reaches is the one that runs.
+  m = feed(std::move(m), {Msg::MenuNav{1}, Msg::MenuNav{1}, Msg::MenuNav{1}, Msg::MenuActivate{}});
+  EXPECT_TRUE(m.trails);
+  EXPECT_FALSE(m.open_menu);
+
+  // The edit menu opens only while renaming, and stays inside a small window.
+  m.sim.world.conceptos.items = {concepto("a", 5, 5, 2)};
+  m = feed(std::move(m), {Msg::OpenEditMenu{10, 10}});
+  EXPECT_FALSE(Velmorin::view_overlay(m));
+  m = feed(std::move(m), {Msg::SelectConcept{0}, Msg::StartRename{}, Msg::OpenEditMenu{700, 500}});
+  m.window->w = 800;
+  m.window->h = 600;
+  overlay = Velmorin::view_overlay(m);
+  ASSERT_TRUE(overlay);
+  LaidOut e(std::move(*overlay), 800, 600);
+  const auto title = e.with_text("EDICI\xc3\x93N");
+  ASSERT_TRUE(title);
+  const auto paste = e.with_text("Pegar");
+  ASSERT_TRUE(paste);
+  EXPECT_LE(e.rect(*paste).x + e.rect(*paste).w, 800.0f);
+  // Only paste and select all are offered: the keyboard steps between them.
+  m = feed(std::move(m), {Msg::EditMenuStep{1}});
+  EXPECT_EQ(m.edit_highlight, 5u);
+  m = feed(std::move(m), {Msg::EditMenuStep{1}});
+  EXPECT_EQ(m.edit_highlight, 8u);
+  m = feed(std::move(m), {Msg::EditMenuStep{1}});
+  EXPECT_EQ(m.edit_highlight, 5u);
+}
+
+TEST(ViewParts, KeyOfIsSipHash13OfTheTextAndAnEndByte) {
+  EXPECT_EQ(key_of(""), 0x30406ea523c53defULL);
+  EXPECT_EQ(key_of("Mundo"), 0x77ab542a100ee9f3ULL);
+  EXPECT_EQ(key_of("abcdefgh12"), 0xc0d23fc3a1d7f4a0ULL);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's state and its messages. All state lives in `Model`, which the runtime
 // moves through `Velmorin::update` with one `Msg` at a time.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -225,6 +226,13 @@ static_assert(std::variant_size_v<Msg::Variant> == 78);
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
 
+// The window's inner size as last painted. The overlay places menus and toasts inside it;
+// until the first paint it is the start size.
+struct WindowSize {
+  std::atomic<float> w{1120.0f};
+  std::atomic<float> h{720.0f};
+};
+
 // A slider-fed field. A slider reports the running total of its drag; the field's value at
 // the drag's first move is remembered so that the field follows start + total.
 struct SliderField {
@@ -294,6 +302,7 @@ struct Model {
   bool mode_3d = false;
   PanelTab panel_tab = PanelTab::Mundo;
   std::optional<SliderDrag> slider_drag; // the slider drag under way, if any
+  std::shared_ptr<WindowSize> window = std::make_shared<WindowSize>();
 
   // The selected concept when the index is present and in range.
   [[nodiscard]] velmorin_core::Concepto* selected_concepto();

@@ -46,10 +46,12 @@ inline constexpr std::uint32_t kMaxPopulation = 20000;
 // Reads `path` as a scenario or, failing that, as a bare concept pack.
 [[nodiscard]] std::optional<Escenario> load_escenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_user_escenario();
-void save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
+// Writes the scenario through a temporary file and a rename; false (reported on standard
+// error) when nothing was written.
+bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
                        const velmorin_iso::ZWeights& weights,
                        const velmorin_core::Conceptos& conceptos);
-void save_user_escenario(const velmorin_core::SimParams& params,
+bool save_user_escenario(const velmorin_core::SimParams& params,
                          const velmorin_iso::ZWeights& weights,
                          const velmorin_core::Conceptos& conceptos);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavok_entrada/key.h"
+#include "tavok_widget_context_menu/context_menu.h"
 #include "tavok_widget_text_editor_core/clipboard.h"
 
 namespace velmorin_app_tavok {
@@ -49,11 +50,34 @@ private:
   std::string m_text;
 };
 
-// The edit menu's actions: 0 undo, 1 redo, 2 cut, 3 copy, 4 paste, 6 select all; 7 is none.
+// The edit menu's actions: 0 undo, 1 redo, 2 cut, 3 copy, 4 paste, 5 delete, 6 select all;
+// 7 is none.
 inline constexpr std::uint8_t kEditActionNone = 7;
-inline constexpr std::size_t kEditMenuItems = 6;
-// The action of the edit menu's row `index`, or none.
-[[nodiscard]] std::uint8_t edit_menu_action_at(std::size_t index);
+inline constexpr std::size_t kEditMenuEntries = 9;
+
+// What the edit menu offers for a field.
+struct EditFlags {
+  bool has_selection = false;
+  bool can_undo = false;
+  bool can_redo = false;
+  bool can_paste = true;
+  bool has_text = false;
+  bool masked = false;
+
+  [[nodiscard]] static EditFlags from_field(const TextInputState& field, bool masked) {
+    return {false, false, false, true, !field.is_empty(), masked};
+  }
+};
+
+// The nine rows (two of them separators) for the flags.
+[[nodiscard]] std::vector<tavok_widget_context_menu::ContextMenuItem>
+edit_menu_items(const EditFlags& flags);
+// The action of row `index`; none for a separator, a disabled row or an index past the end.
+[[nodiscard]] std::uint8_t edit_menu_action_at(const EditFlags& flags, std::size_t index);
+// The next enabled row from `current` (kNone: before the first, or after the last for a
+// negative step), wrapping; kNone when none is enabled.
+[[nodiscard]] std::size_t edit_menu_step(const EditFlags& flags, std::size_t current,
+                                         std::int32_t d);
 // Applies an edit action to the field; true when the text changed.
 bool apply_edit_action(TextInputState& field, std::uint8_t action,
                        tavok_widget_text_editor_core::Clipboard& clipboard);

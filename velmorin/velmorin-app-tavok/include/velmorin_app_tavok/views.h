@@ -1,0 +1,96 @@
+#pragma once
+// The window's view builders: bars, canvas, side panel and its tabs. Each is a pure function
+// of the model (or of the values it is given) that returns a fresh node; user actions come
+// back as messages only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geom/color.h"
+#include "tavok_compositor/view.h"
+#include "tavok_theme/theme.h"
+#include "tavok_widget_button/button.h"
+#include "tavok_widget_menubar/menubar.h"
+#include "tavok_widget_slider/slider.h"
+#include "velmorin_app_tavok/model.h"
+#include "velmorin_core/metrics.h"
+
+namespace velmorin_app_tavok {
+
+using View = tavok_compositor::View<Msg>;
+using tavok_widget_button::ButtonPalette;
+using tavok_widget_slider::SliderPalette;
+
+// The 2D canvas's background, #0b0d12.
+inline constexpr platform::geom::Color kCanvasBackground{0.043137256f, 0.050980397f, 0.07058824f,
+                                                         1.0f};
+// The size the window starts with.
+inline constexpr float kStartWidth = 1120.0f;
+inline constexpr float kStartHeight = 720.0f;
+
+// Small builders shared by the panel's tabs.
+[[nodiscard]] View label_view(std::string text, float size, platform::geom::Color color);
+[[nodiscard]] View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme);
+[[nodiscard]] View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
+                               const tavok_theme::Theme& theme);
+// SipHash-1-3 with zero keys over the text's bytes and a trailing 0xFF.
+[[nodiscard]] std::uint64_t key_of(std::string_view text);
+// A 100 % × 1 px line in the theme's border colour.
+[[nodiscard]] View separator(const tavok_theme::Theme& theme);
+// A section title: size 11, muted.
+[[nodiscard]] View section_title(std::string text, const tavok_theme::Theme& theme);
+// A button of the panel: 100 % wide, 30 px high.
+[[nodiscard]] View panel_button(std::string label, Msg msg, const ButtonPalette& palette);
+
+// The panel's palettes for a theme.
+[[nodiscard]] ButtonPalette panel_button_palette(const tavok_theme::Theme& theme);
+[[nodiscard]] SliderPalette panel_slider_palette(const tavok_theme::Theme& theme);
+
+// Decimal text with a fixed number of decimals; `sign` adds '+' to non-negative values.
+[[nodiscard]] std::string fixed(float v, int decimals, bool sign = false);
+
+// The bars.
+[[nodiscard]] View status_bar(const Model& model, const tavok_theme::Theme& theme);
+[[nodiscard]] View onboarding_bar(const tavok_theme::Theme& theme);
+// The clipping box around the plan's canvas; `view` adds its handlers.
+[[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
+                               float pan_x, float pan_y);
+// The 2D canvas with its click, drag and scroll handlers.
+[[nodiscard]] View canvas_with_handlers(const Model& model);
+[[nodiscard]] std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette);
+
+// The side panel and its tabs.
+[[nodiscard]] View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
+                              const velmorin_core::PsiMetrics& psi, const tavok_theme::Theme& theme);
+void append_mundo_tab(std::vector<View>& out, const Model& model,
+                      const velmorin_core::WorldStats& stats, const tavok_theme::Theme& theme,
+                      const ButtonPalette& buttons, const SliderPalette& sliders);
+void append_conceptos_tab(std::vector<View>& out, const Model& model,
+                          const tavok_theme::Theme& theme, const ButtonPalette& buttons,
+                          const SliderPalette& sliders);
+void append_psi_tab(std::vector<View>& out, const Model& model,
+                    const velmorin_core::WorldStats& stats, const velmorin_core::PsiMetrics& psi,
+                    const tavok_theme::Theme& theme, const ButtonPalette& buttons,
+                    const SliderPalette& sliders);
+void append_vista_tab(std::vector<View>& out, const Model& model, const tavok_theme::Theme& theme,
+                      const ButtonPalette& buttons, const SliderPalette& sliders);
+[[nodiscard]] View param_slider(std::string label, ParamSlot slot, float value, float max,
+                                const SliderPalette& palette);
+[[nodiscard]] View z_slider(std::string label, std::uint8_t index, float value,
+                            const SliderPalette& palette);
+
+// The epoch of a world's statistics: "colapso", "hambruna", "imperio", "edad-de-oro", "auge"
+// or "equilibrio".
+[[nodiscard]] std::string epoch_label(const velmorin_core::WorldStats& stats);
+
+// The menubar's inputs for a menu; `menu` and `theme` must outlive the spec.
+[[nodiscard]] tavok_widget_menubar::MenuBarSpec<Msg>
+menubar_spec(const app_bus::AppMenu& menu, std::optional<std::size_t> open,
+             const tavok_theme::Theme& theme, float window_w, float window_h);
+
+// The opening progress of a tween now.
+[[nodiscard]] float tween_progress(const tavok_motion::Tween<float>& tween);
+
+} // namespace velmorin_app_tavok

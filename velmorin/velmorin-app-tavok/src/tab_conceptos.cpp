@@ -1,0 +1,160 @@
+// The concepts tab: the live concepts, their buttons and the selected concept's editor.
+#include <chrono>
+
+#include "solvu_localize/localize.h"
+#include "tavok_compositor/codes.h"
+#include "tavok_widget_slider/slider.h"
+#include "velmorin_app_tavok/views.h"
+
+namespace velmorin_app_tavok {
+
+using solvu_localize::t;
+using tavok_compositor::AlignItems;
+using tavok_compositor::pct;
+using tavok_compositor::pt;
+
+namespace {
+
+std::string sprite_name(std::uint32_t id) {
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "\xe2\x80\x94", "iglesia", "banco", "casa", "laboratorio", "sol", "luna", "estrella", "vintrel"};
+  return id < kNames.size() ? std::string(kNames[id]) : "?";
+}
+
+std::string action_name(std::uint8_t action) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "Mover", "Extraer", "Sincronizar", "Intercambiar", "Replicar", "Degradar"};
+  return action < kNames.size() ? std::string(kNames[action]) : "?";
+}
+
+View concept_row(const velmorin_core::Concepto& c, std::size_t index, bool selected,
+                 const tavok_theme::Theme& theme) {
+  return View{}
+      .row()
+      .size(pct(100), pt(20))
+      .padding(0, 6, 0, 8)
+      .align_items(AlignItems::Center)
+      .corner_radius(3.0)
+      .fill(selected ? theme.bg_selected : theme.bg_panel)
+      .hover_fill(theme.bg_row_hover)
+      .text_aligned("\xc2\xb7  " + c.id, 12, selected ? theme.accent : theme.fg_text, 0)
+      .on_click(Msg::SelectConcept{index})
+      .animated_enter(key_of(c.id), std::chrono::milliseconds(160));
+}
+
+template <class F>
+View slider(std::string label, float value, float min, float max, const SliderPalette& p, F f) {
+  return tavok_widget_slider::slider_view<Msg>(std::move(label), value, min, max, p, std::move(f));
+}
+
+// The concept-name field while renaming: focused, with the text or the placeholder.
+View name_field(const Model& model, const tavok_theme::Theme& theme) {
+  const auto& text = model.id_input.text();
+  const bool empty = text.empty();
+  std::vector<View> kids;
+  kids.push_back(View{}
+                     .width(pct(100))
+                     .text_aligned(empty ? t("velmorin-slider-nombre") : text, 13,
+                                   empty ? theme.fg_placeholder : theme.fg_text, 0)
+                     .text_no_wrap());
+  return View{}
+      .row()
+      .size(pct(100), pt(34))
+      .padding(0, 10, 0, 10)
+      .align_items(AlignItems::Center)
+      .fill(theme.bg_input_focus)
+      .border(1, theme.border_focus)
+      .corner_radius(8.0)
+      .shadow({platform::geom::Color::rgba8(0, 0, 0, 44), 4.0, 0.0, 1.5, 0.0})
+      .cursor(tavok_compositor::cursor::kText)
+      .role(tavok_compositor::role::kTextInput)
+      .aria_label(t("velmorin-slider-nombre"))
+      .aria_value(text)
+      .aria_focused(true)
+      .on_click_at([](float x, float, float, float) -> std::optional<Msg> {
+        return Msg{Msg::IdField{text_input_event::Click{x}}};
+      })
+      .on_right_click_screen([](float x, float y, float, float) -> std::optional<Msg> {
+        return Msg{Msg::IdField{text_input_event::RightClick{x, y}}};
+      })
+      .children(std::move(kids));
+}
+
+std::string trigger_text(const velmorin_core::Trigger& trigger) {
+  using namespace velmorin_core::trigger;
+  if (const auto* e = std::get_if<EnergiaBajo>(&trigger))
+    return "Energ\xc3\xad" "aBajo(" + fixed(e->value, 0) + ")";
+  if (const auto* a = std::get_if<EdadSobre>(&trigger))
+    return "EdadSobre(" + std::to_string(a->value) + ")";
+  return "Always";
+}
+
+void append_editor(std::vector<View>& out, const Model& model, const velmorin_core::Concepto& c,
+                   const tavok_theme::Theme& theme, const ButtonPalette& buttons,
+                   const SliderPalette& sliders) {
+  out.push_back(separator(theme));
+  out.push_back(section_title(t("velmorin-header-editar"), theme));
+  if (model.renaming)
+    out.push_back(name_field(model, theme));
+  else
+    out.push_back(panel_button("\xe2\x80\xa2 " + c.id + "  (\xe2\x9c\x8e renombrar)",
+                               Msg::StartRename{}, buttons));
+  out.push_back(slider(t("velmorin-slider-radius"), c.radius, 0.5f, 20.0f, sliders,
+                       [](float d) { return Msg{Msg::RadiusDelta{d}}; }));
+  out.push_back(panel_button("sprite: " + std::to_string(c.sprite_id) + " (" +
+                                 sprite_name(c.sprite_id) + ")",
+                             Msg::CycleSprite{}, buttons));
+  static constexpr std::array<std::string_view, 4> kMods = {
+      "velmorin-slider-materia", "velmorin-slider-psique", "velmorin-slider-poder",
+      "velmorin-slider-oro"};
+  const std::array<float, 4> mods = {c.mods.materia, c.mods.psique, c.mods.poder, c.mods.oro};
+  for (std::uint8_t i = 0; i < 4; ++i)
+    out.push_back(slider(t(kMods[i]), mods[i], -1.0f, 1.0f, sliders,
+                         [i](float d) { return Msg{Msg::ModDelta{i, d}}; }));
+  out.push_back(label_view(t("velmorin-label-hack"), 11, theme.fg_muted));
+  if (!c.hack) {
+    out.push_back(panel_button(t("velmorin-add-hack"), Msg::ToggleHack{}, buttons));
+  } else {
+    const auto& hack = *c.hack;
+    out.push_back(panel_button("trigger: " + trigger_text(hack.trigger), Msg::CycleTrigger{}, buttons));
+    const auto value = [](float d) { return Msg{Msg::HackValueDelta{d}}; };
+    if (const auto* e = std::get_if<velmorin_core::trigger::EnergiaBajo>(&hack.trigger))
+      out.push_back(slider("umbral", e->value, 0.0f, 100.0f, sliders, value));
+    else if (const auto* a = std::get_if<velmorin_core::trigger::EdadSobre>(&hack.trigger))
+      out.push_back(slider("edad", static_cast<float>(a->value), 0.0f, 1000.0f, sliders, value));
+    out.push_back(panel_button("acci\xc3\xb3n: " + std::to_string(hack.forced_action) + " (" +
+                                   action_name(hack.forced_action) + ")",
+                               Msg::CycleAction{}, buttons));
+    out.push_back(slider(t("velmorin-duration"), static_cast<float>(hack.duration), 1.0f, 500.0f,
+                         sliders, [](float d) { return Msg{Msg::HackDurationDelta{d}}; }));
+    out.push_back(panel_button(t("velmorin-remove-hack"), Msg::ToggleHack{}, buttons));
+  }
+  out.push_back(panel_button("\xf0\x9f\x97\x91  Borrar", Msg::DeleteConcept{}, buttons));
+  out.push_back(panel_button("\xe2\x97\x8c  Deseleccionar", Msg::DeselectConcept{}, buttons));
+}
+
+} // namespace
+
+void append_conceptos_tab(std::vector<View>& out, const Model& model,
+                          const tavok_theme::Theme& theme, const ButtonPalette& buttons,
+                          const SliderPalette& sliders) {
+  const auto& items = model.sim.world.conceptos.items;
+  out.push_back(section_title(t("velmorin-header-conceptos"), theme));
+  out.push_back(label_view(solvu_localize::t_args("velmorin-active-count",
+                                                  {{"count", std::to_string(items.size())}}),
+                           12, theme.fg_text));
+  const bool in_range = model.selected && *model.selected < items.size();
+  if (items.empty())
+    out.push_back(label_view(t("velmorin-click-to-create"), 11, theme.fg_muted));
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out.push_back(concept_row(items[i], i, in_range && *model.selected == i, theme));
+  out.push_back(panel_button(t("velmorin-btn-create-concept"), Msg::CreateConcept{}, buttons));
+  out.push_back(panel_button(t("velmorin-btn-seed-pack"), Msg::SeedPack{}, buttons));
+  out.push_back(panel_button(t("velmorin-btn-clear"), Msg::ClearConcepts{}, buttons));
+  out.push_back(panel_button(t("velmorin-btn-save"), Msg::SavePack{}, buttons));
+  out.push_back(panel_button(t("velmorin-btn-load-saved"), Msg::LoadPack{}, buttons));
+  if (in_range)
+    append_editor(out, model, items[*model.selected], theme, buttons, sliders);
+}
+
+} // namespace velmorin_app_tavok

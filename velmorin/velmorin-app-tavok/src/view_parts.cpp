@@ -1,0 +1,163 @@
+// Small builders shared by the bars and the panel's tabs.
+#include <cmath>
+#include <cstdio>
+
+#include "velmorin_app_tavok/views.h"
+
+namespace velmorin_app_tavok {
+
+using tavok_compositor::AlignItems;
+using tavok_compositor::pct;
+using tavok_compositor::pt;
+
+View label_view(std::string text, float size, platform::geom::Color color) {
+  return View{}.size(pct(100), pt(18)).text_aligned(std::move(text), size, color, 0);
+}
+
+View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme) {
+  std::vector<View> kids;
+  kids.push_back(View{}
+                     .size(pct(100), pct(100))
+                     .flex_grow(1)
+                     .flex_shrink(1)
+                     .min_width(pt(0))
+                     .text_aligned(std::move(label), 12, theme.fg_muted, 0));
+  kids.push_back(View{}
+                     .size(pt(90), pct(100))
+                     .flex_grow(0)
+                     .text_aligned(std::move(value), 12, theme.fg_text, 2));
+  return View{}
+      .row()
+      .size(pct(100), pt(20))
+      .align_items(AlignItems::Center)
+      .children(std::move(kids));
+}
+
+View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
+                 const tavok_theme::Theme& theme) {
+  auto small = [&](std::string text, Msg msg) {
+    auto style = tavok_widget_button::standard_style();
+    style.size = {pt(34), pt(26)};
+    return tavok_widget_button::button_styled<Msg>(std::move(text), style, 1, palette,
+                                                   std::move(msg));
+  };
+  std::vector<View> kids;
+  kids.push_back(small("\xe2\x88\x92", std::move(minus)));
+  kids.push_back(View{}
+                     .height(pct(100))
+                     .flex_basis(pt(0))
+                     .flex_grow(1)
+                     .text_aligned(std::move(label), 11, theme.fg_text, 1));
+  kids.push_back(small("+", std::move(plus)));
+  return View{}
+      .row()
+      .size(pct(100), pt(28))
+      .gap(6, 0)
+      .align_items(AlignItems::Center)
+      .children(std::move(kids));
+}
+
+namespace {
+
+constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct Sip {
+  std::uint64_t v0 = 0x736f6d6570736575ULL;
+  std::uint64_t v1 = 0x646f72616e646f6dULL;
+  std::uint64_t v2 = 0x6c7967656e657261ULL;
+  std::uint64_t v3 = 0x7465646279746573ULL;
+  void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+  void block(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+};
+
+} // namespace
+
+std::uint64_t key_of(std::string_view text) {
+  std::string bytes(text);
+  bytes.push_back('\xff');
+  Sip s; // both keys zero: the initial state is the bare constants
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < 8; ++k)
+      m |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+    s.block(m);
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(n & 0xff) << 56;
+  for (std::size_t k = 0; i + k < n; ++k)
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+  s.block(last);
+  s.v2 ^= 0xff;
+  s.round();
+  s.round();
+  s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+View separator(const tavok_theme::Theme& theme) {
+  return View{}.size(pct(100), pt(1)).fill(theme.border);
+}
+
+View section_title(std::string text, const tavok_theme::Theme& theme) {
+  return label_view(std::move(text), 11, theme.fg_muted);
+}
+
+View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
+  return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
+}
+
+ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {
+  return {theme.bg_button, theme.bg_button_hover, theme.fg_text, 5.0};
+}
+
+SliderPalette panel_slider_palette(const tavok_theme::Theme& theme) {
+  SliderPalette p;
+  p.track_color = theme.bg_button;
+  p.fill_color = theme.accent;
+  p.hover_color = theme.bg_button_hover;
+  p.label_color = theme.fg_muted;
+  p.value_color = theme.fg_text;
+  p.radius = 5.0;
+  p.row_height = 26.0f;
+  p.label_width = 56.0f;
+  p.value_width = 44.0f;
+  p.track_width = 90.0f;
+  p.track_height = 12.0f;
+  p.gradient.reset();
+  return p;
+}
+
+std::string fixed(float v, int decimals, bool sign) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, sign ? "%+.*f" : "%.*f", decimals, static_cast<double>(v));
+  return buf;
+}
+
+float tween_progress(const tavok_motion::Tween<float>& tween) {
+  if (tween.duration.count() == 0 || !tween.easing)
+    return tween.to;
+  const float e = tween.progress();
+  return tween.from + (tween.to - tween.from) * e;
+}
+
+} // namespace velmorin_app_tavok
