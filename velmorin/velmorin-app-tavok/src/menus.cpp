@@ -6,6 +6,7 @@
 #include "solvu_localize/localize.h"
 #include "tavok_motion/animate.h"
 #include "tavok_theme/motion.h"
+#include "tavok_widget_edit_menu/edit_menu.h"
 #include "tavok_widget_menubar/menubar.h"
 
 namespace velmorin_app_tavok {
@@ -39,9 +40,14 @@ void start_opening(tavok_motion::Tween<float>& tween, const Handle& handle) {
 
 } // namespace
 
+tavok_widget_edit_menu::EditFlags name_field_flags(const Model& model) {
+  return tavok_widget_edit_menu::EditFlags::from_editor(model.id_input.editor,
+                                                        model.id_input.masked);
+}
+
 app_bus::AppMenu app_menu(const Model& model) {
   const bool renaming = model.renaming;
-  const bool has_text = !model.id_input.is_empty();
+  const auto field = name_field_flags(model);
   const bool selected = model.selected.has_value();
   const bool running = model.sim.running;
   auto archivo = app_bus::Menu{"Archivo", {}}
@@ -51,12 +57,13 @@ app_bus::AppMenu app_menu(const Model& model) {
                      .item(item("Cargar scenario", "file.loadscenario"));
   auto editar =
       app_bus::Menu{"Editar", {}}
-          .item(shortcut(item("Deshacer", "edit.undo", false), "Ctrl+Z"))
-          .item(shortcut(item("Rehacer", "edit.redo", false), "Ctrl+Y"))
-          .item(shortcut(item("Cortar", "edit.cut", false, true), "Ctrl+X"))
-          .item(shortcut(item("Copiar", "edit.copy", false), "Ctrl+C"))
+          .item(shortcut(item("Deshacer", "edit.undo", renaming && field.can_undo), "Ctrl+Z"))
+          .item(shortcut(item("Rehacer", "edit.redo", renaming && field.can_redo), "Ctrl+Y"))
+          .item(shortcut(item("Cortar", "edit.cut", renaming && field.has_selection, true),
+                         "Ctrl+X"))
+          .item(shortcut(item("Copiar", "edit.copy", renaming && field.has_selection), "Ctrl+C"))
           .item(shortcut(item("Pegar", "edit.paste", renaming), "Ctrl+V"))
-          .item(shortcut(item(t("velmorin-select-all"), "edit.selectall", renaming && has_text, true),
+          .item(shortcut(item(t("velmorin-select-all"), "edit.selectall", renaming && field.has_text, true),
                          "Ctrl+A"))
           .item(item("Renombrar concepto\xe2\x80\xa6", "concepto.rename", selected))
           .item(item(t("velmorin-delete-concept"), "concepto.delete", selected));
@@ -129,7 +136,13 @@ std::optional<Msg> command_message(const std::string& id) {
 void apply_edit_menu_action(Model& model, std::uint8_t action) {
   if (!model.renaming)
     return;
-  if (apply_edit_action(model.id_input, action, model.clipboard))
+  // Actions outside the menu's six (a stale or forged byte) do nothing.
+  if (action > static_cast<std::uint8_t>(tavok_widget_edit_menu::EditAction::SelectAll))
+    return;
+  const auto outcome = tavok_widget_edit_menu::apply(
+      model.id_input.editor, static_cast<tavok_widget_edit_menu::EditAction>(action),
+      model.clipboard);
+  if (outcome == 0)
     if (auto* c = model.selected_concepto())
       c->id = model.id_input.text();
 }
@@ -219,17 +232,18 @@ void apply(Model& model, Msg::MenuNav& msg, const Handle&) {
 void apply(Model&, Msg::Noop&, const Handle&) {}
 
 void apply(Model& model, Msg::EditMenuStep& msg, const Handle&) {
-  model.edit_highlight =
-      edit_menu_step(EditFlags::from_field(model.id_input, false), model.edit_highlight, msg.d);
+  const int current = model.edit_highlight == kNoIndex ? -1 : static_cast<int>(model.edit_highlight);
+  const int next = tavok_widget_edit_menu::edit_menu_step(name_field_flags(model), current, msg.d);
+  model.edit_highlight = next < 0 ? kNoIndex : static_cast<std::size_t>(next);
 }
 
 void apply(Model& model, Msg::EditMenuActivate&, const Handle&) {
-  const std::uint8_t action =
-      edit_menu_action_at(EditFlags::from_field(model.id_input, false), model.edit_highlight);
-  if (action == kEditActionNone)
+  const auto action =
+      tavok_widget_edit_menu::edit_menu_action_at(name_field_flags(model), model.edit_highlight);
+  if (!action)
     return;
   model.edit_menu_at.reset();
-  apply_edit_menu_action(model, action);
+  apply_edit_menu_action(model, static_cast<std::uint8_t>(*action));
 }
 
 void apply(Model& model, Msg::OpenEditMenu& msg, const Handle& handle) {

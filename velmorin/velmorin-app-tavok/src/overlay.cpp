@@ -30,21 +30,13 @@ std::optional<View> Velmorin::view_overlay(const Model& model) {
   const float w = model.window->w.load();
   const float h = model.window->h.load();
   if (model.edit_menu_at) {
-    const auto flags = EditFlags::from_field(model.id_input, false);
-    cm::ContextMenuSpec<Msg> spec{
-        edit_menu_items(flags),
-        std::string("Edici\xc3\xb3n"),
-        Msg::CloseMenus{},
-        std::make_shared<const std::function<Msg(cm::Index)>>([flags](cm::Index row) {
-          const auto action = edit_menu_action_at(flags, row);
-          return Msg{Msg::EditMenuAction{action == kEditActionNone ? std::uint8_t{6} : action}};
-        }),
-        model.edit_menu_at->first,
-        model.edit_menu_at->second,
-        w,
-        h,
-        model.edit_highlight,
-        tavok_widget_menubar::dropdown_palette(theme)};
+    auto spec = tavok_widget_edit_menu::edit_context_menu<Msg>(
+        model.edit_menu_at->first, model.edit_menu_at->second, w, h, theme,
+        name_field_flags(model), Msg{Msg::CloseMenus{}},
+        [](tavok_widget_edit_menu::EditAction a) {
+          return Msg{Msg::EditMenuAction{static_cast<std::uint8_t>(a)}};
+        });
+    spec.highlighted = model.edit_highlight;
     cm::ContextMenuExtra<Msg> extra;
     extra.progress = tween_progress(model.edit_menu_anim);
     return cm::context_menu_view_ex(std::move(spec), std::move(extra));

@@ -173,16 +173,17 @@ std::vector<std::string> sanitize_escenario(Escenario& e) {
                     std::to_string(e.conceptos.items.size()) + " conceptos");
     e.conceptos.items.resize(kMaxConceptos);
   }
+  bool changed = false;
+  const auto place = [&](float& v, float lo, float hi) {
+    const float fixed = std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
+    if (fixed != v || std::isnan(v)) {
+      v = fixed;
+      changed = true;
+    }
+  };
   std::size_t moved = 0;
   for (auto& c : e.conceptos.items) {
-    bool changed = false;
-    const auto place = [&](float& v, float lo, float hi) {
-      const float fixed = std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
-      if (fixed != v || std::isnan(v)) {
-        v = fixed;
-        changed = true;
-      }
-    };
+    changed = false;
     place(c.pos_x, 0.0f, 239.0f);
     place(c.pos_y, 0.0f, 239.0f);
     place(c.radius, 0.0f, kMaxConceptoRadius);
@@ -191,6 +192,15 @@ std::vector<std::string> sanitize_escenario(Escenario& e) {
   if (moved > 0)
     notes.push_back(std::to_string(moved) + " conceptos llevados dentro del mapa (posición en " +
                     "[0, 239], radio en [0, " + std::to_string(int(kMaxConceptoRadius)) + "])");
+  if (e.weights) {
+    // The same range as the weight sliders.
+    auto& w = *e.weights;
+    changed = false;
+    for (float* v : {&w.materia, &w.psique, &w.poder, &w.oro, &w.degradacion})
+      place(*v, -2.0f, 2.0f);
+    if (changed)
+      notes.push_back("pesos de altura llevados a [-2, 2]");
+  }
   if (e.params) {
     auto& p = *e.params;
     if (!finite_params(p)) {

@@ -4,6 +4,7 @@
 #include "solvu_localize/localize.h"
 #include "tavok_compositor/codes.h"
 #include "tavok_widget_slider/slider.h"
+#include "tavok_widget_text_input/view.h"
 #include "velmorin_app_tavok/views.h"
 
 namespace velmorin_app_tavok {
@@ -47,37 +48,28 @@ View slider(std::string label, float value, float min, float max, const SliderPa
   return tavok_widget_slider::slider_view<Msg>(std::move(label), value, min, max, p, std::move(f));
 }
 
-// The concept-name field while renaming: focused, with the text or the placeholder.
+// The concept-name field while renaming: focused, in the theme's input colours.
 View name_field(const Model& model, const tavok_theme::Theme& theme) {
-  const auto& text = model.id_input.text();
-  const bool empty = text.empty();
-  std::vector<View> kids;
-  kids.push_back(View{}
-                     .width(pct(100))
-                     .text_aligned(empty ? t("velmorin-slider-nombre") : text, 13,
-                                   empty ? theme.fg_placeholder : theme.fg_text, 0)
-                     .text_no_wrap());
-  return View{}
-      .row()
-      .size(pct(100), pt(34))
-      .padding(0, 10, 0, 10)
-      .align_items(AlignItems::Center)
-      .fill(theme.bg_input_focus)
-      .border(1, theme.border_focus)
-      .corner_radius(8.0)
-      .shadow({platform::geom::Color::rgba8(0, 0, 0, 44), 4.0, 0.0, 1.5, 0.0})
-      .cursor(tavok_compositor::cursor::kText)
-      .role(tavok_compositor::role::kTextInput)
-      .aria_label(t("velmorin-slider-nombre"))
-      .aria_value(text)
-      .aria_focused(true)
-      .on_click_at([](float x, float, float, float) -> std::optional<Msg> {
-        return Msg{Msg::IdField{text_input_event::Click{x}}};
-      })
-      .on_right_click_screen([](float x, float y, float, float) -> std::optional<Msg> {
-        return Msg{Msg::IdField{text_input_event::RightClick{x, y}}};
-      })
-      .children(std::move(kids));
+  tavok_widget_text_input::TextInputPalette palette;
+  palette.bg = theme.bg_input;
+  palette.bg_focus = theme.bg_input_focus;
+  palette.border = theme.border;
+  palette.border_focus = theme.border_focus;
+  palette.text = theme.fg_text;
+  palette.placeholder = theme.fg_placeholder;
+  palette.caret = theme.fg_text;
+  palette.selection = theme.bg_selected;
+  palette.shadow_blur = 4.0;
+  palette.shadow_alpha = 44;
+  palette.shadow_dy = 1.5;
+  palette.radius = 8.0f;
+  palette.height = 34.0f;
+  palette.show_caret = true;
+  palette.elevated = true;
+  return tavok_widget_text_input::text_input_view_full<Msg>(
+             model.id_input, t("velmorin-slider-nombre"), true, palette,
+             [](TextInputEvent event) { return Msg{Msg::IdField{std::move(event)}}; })
+      .aria_label(t("velmorin-slider-nombre"));
 }
 
 std::string trigger_text(const velmorin_core::Trigger& trigger) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +140,25 @@ TEST_F(ScenarioFile, ValuesThatWouldMakeWorkUnboundedAreClamped) {
   EXPECT_EQ(loaded->params->social_radius, 30.0f);
   EXPECT_EQ(loaded->params->season_period, 500u);
   EXPECT_EQ(loaded->params->move_cost, params.move_cost);
+}
+
+TEST(SanitizeEscenario, HeightWeightsStayInTheSliderRange) {
+  packs::Escenario e;
+  const float inf = std::numeric_limits<float>::infinity();
+  e.weights = velmorin_iso::ZWeights{5.0f, -3.0f, std::nanf(""), inf, 1.5f};
+  const auto notes = packs::sanitize_escenario(e);
+  ASSERT_TRUE(e.weights);
+  EXPECT_EQ(e.weights->materia, 2.0f);
+  EXPECT_EQ(e.weights->psique, -2.0f);
+  EXPECT_EQ(e.weights->poder, -2.0f);
+  EXPECT_EQ(e.weights->oro, -2.0f);
+  EXPECT_EQ(e.weights->degradacion, 1.5f);
+  EXPECT_EQ(notes.size(), 1u);
+
+  e.weights = velmorin_iso::ZWeights{2.0f, -2.0f, 0.0f, 1.0f, -0.5f};
+  EXPECT_TRUE(packs::sanitize_escenario(e).empty());
+  EXPECT_EQ(e.weights->materia, 2.0f);
+  EXPECT_EQ(e.weights->psique, -2.0f);
 }
 
 TEST_F(ScenarioFile, AnOversizedFileIsNotRead) {

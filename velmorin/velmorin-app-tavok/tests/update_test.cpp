@@ -141,6 +141,31 @@ TEST(Renaming, KeysEditTheSelectedConceptsId) {
   EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1x");
 }
 
+TEST(Renaming, EditMenuUndoesRedoesCutsAndCopies) {
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::StartRename{}, Msg::RenameKey{typed("x")}});
+  const auto id = [&] { return m.sim.world.conceptos.items[0].id; };
+  EXPECT_TRUE(name_field_flags(m).can_undo);
+  m = feed(std::move(m), {Msg::EditMenuAction{0}});
+  EXPECT_EQ(id(), "nuevo-1");
+  m = feed(std::move(m), {Msg::EditMenuAction{1}});
+  EXPECT_EQ(id(), "nuevo-1x");
+  // Select all and copy leave the id alone; cut empties it; the menubar follows the field.
+  m = feed(std::move(m), {Msg::EditMenuAction{6}, Msg::EditMenuAction{3}});
+  EXPECT_EQ(id(), "nuevo-1x");
+  EXPECT_TRUE(app_menu(m).menus[1].items[2].enabled);
+  m = feed(std::move(m), {Msg::EditMenuAction{2}});
+  EXPECT_EQ(id(), "");
+  EXPECT_FALSE(app_menu(m).menus[1].items[2].enabled);
+  if (m.clipboard.is_open()) {
+    m = feed(std::move(m), {Msg::EditMenuAction{4}});
+    EXPECT_EQ(id(), "nuevo-1x");
+  }
+  // Not renaming, or an unknown action byte: nothing happens.
+  const auto before = id();
+  m = feed(std::move(m), {Msg::EditMenuAction{9}, Msg::EndRename{}, Msg::EditMenuAction{0}});
+  EXPECT_EQ(id(), before);
+}
+
 TEST(Renaming, EndsWhenTheSelectionChanges) {
   auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}, Msg::SelectConcept{0},
                                 Msg::StartRename{}, Msg::SelectConcept{1}});

@@ -18,10 +18,10 @@
 #include "tavok_entrada/key.h"
 #include "tavok_motion/tween.h"
 #include "tavok_theme/theme.h"
+#include "tavok_widget_text_input/text_input.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/ensemble.h"
 #include "velmorin_app_tavok/lab.h"
-#include "velmorin_app_tavok/pending_widgets.h"
 #include "velmorin_app_tavok/phasediag.h"
 #include "velmorin_app_tavok/slots.h"
 #include "velmorin_app_tavok/view3d.h"
@@ -33,6 +33,10 @@
 #include "velmorin_sim/sim.h"
 
 namespace velmorin_app_tavok {
+
+using tavok_widget_text_input::TextInputEvent;
+using tavok_widget_text_input::TextInputState;
+namespace text_input_event = tavok_widget_text_input::text_input_event;
 
 enum class PanelTab : std::uint8_t { Mundo = 0, Conceptos = 1, Psi = 2, Lab = 3, Vista = 4 };
 

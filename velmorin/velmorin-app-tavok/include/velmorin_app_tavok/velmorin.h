@@ -9,6 +9,7 @@
 #include "tavok_entrada/key.h"
 #include "tavok_ui/app.h"
 #include "tavok_ui/handle.h"
+#include "tavok_widget_edit_menu/edit_menu.h"
 #include "velmorin_app_tavok/model.h"
 
 namespace velmorin_app_tavok {
@@ -40,6 +41,8 @@ void push_toast(Model& model, const Handle& handle, Toast toast);
 void pedir_plan_si_cambio(Model& model, const Handle& handle);
 // The menu bar from the model: labels and enabled states follow it.
 [[nodiscard]] app_bus::AppMenu app_menu(const Model& model);
+// What the edit menu offers for the concept-name field as it is now.
+[[nodiscard]] tavok_widget_edit_menu::EditFlags name_field_flags(const Model& model);
 // The message of a menu item's action id, run through update; an unknown id changes nothing.
 [[nodiscard]] Model handle_menu_command(Model model, const std::string& id, const Handle& handle);
 
