@@ -18,8 +18,9 @@ constexpr auto kChange = 30s;
 
 constexpr int kStatusHeight = 24;
 
+// The status line sits under the menubar.
 Rect status_bar(const Image& image) {
-  return {0, 0, image.width, kStatusHeight};
+  return {0, 28, image.width, 18};
 }
 Rect canvas(const Image& image) {
   return {0, kStatusHeight, image.width, image.height - kStatusHeight};
@@ -32,7 +33,6 @@ bool shows_world(const Image& image) {
 }
 
 // Window coordinates of the 1120x720 window's fixed chrome.
-constexpr Rect kStatusLine{0, 28, 880, 18};
 constexpr Rect kPanelBody{880, 250, 240, 470};
 constexpr Rect kUnderArchivo{10, 95, 250, 100};
 constexpr int kArchivoX = 40, kMenubarY = 15;
@@ -195,12 +195,12 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
   ASSERT_TRUE(first) << session->output();
 
   session->click(kPauseX, kPauseY);
-  ASSERT_TRUE(holds_still(*session, kStatusLine, 3s)) << "the clock kept running after Pausar";
+  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s)) << "the clock kept running after Pausar";
 
   const auto paused = session->screenshot();
   session->click(kPauseX, kPauseY);
   EXPECT_TRUE(session->wait_for(
-      [&](const Image& now) { return difference(paused, now, kStatusLine) > 0.002; }, kChange))
+      [&](const Image& now) { return difference(paused, now, status_bar(now)) > 0.002; }, kChange))
       << "the clock did not resume";
   close(*session);
 }
