@@ -18,8 +18,9 @@ constexpr auto kChange = 30s;
 
 constexpr int kStatusHeight = 24;
 
+// The status line sits under the menubar.
 Rect status_bar(const Image& image) {
-  return {0, 0, image.width, kStatusHeight};
+  return {0, 28, image.width, 18};
 }
 Rect canvas(const Image& image) {
   return {0, kStatusHeight, image.width, image.height - kStatusHeight};
@@ -29,6 +30,31 @@ Rect canvas(const Image& image) {
 bool shows_world(const Image& image) {
   return share(image, canvas(image), is_green) > 0.05 &&
          share(image, canvas(image), is_blue) > 0.05;
+}
+
+// Window coordinates of the 1120x720 window's fixed chrome.
+constexpr Rect kPanelBody{880, 250, 240, 470};
+constexpr Rect kUnderArchivo{10, 95, 250, 100};
+constexpr int kArchivoX = 40, kMenubarY = 15;
+constexpr int kTabsY = 148, kLabTabX = 1043;
+constexpr int kPauseX = 1000, kPauseY = 185;
+
+// Polls until `area` has stayed the same for `still`; false when it keeps changing.
+bool holds_still(Session& session, Rect area, std::chrono::milliseconds still) {
+  std::optional<Image> last;
+  auto since = std::chrono::steady_clock::now();
+  return session
+      .wait_for(
+          [&](const Image& now) {
+            const auto t = std::chrono::steady_clock::now();
+            if (!last || difference(*last, now, area) > 0.0) {
+              last = now;
+              since = t;
+            }
+            return t - since >= still;
+          },
+          kChange)
+      .has_value();
 }
 
 class FirstSession : public testing::Test {
@@ -127,6 +153,56 @@ TEST_F(FirstSession, BrokenPackJsonIsReportedKeptAndTheDefaultWorldRuns) {
   std::stringstream kept;
   kept << in.rdbuf();
   EXPECT_EQ(kept.str(), broken) << "the broken file was changed";
+}
+
+TEST_F(FirstSession, LabTabSwapsTheSidePanel) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  const auto first = session->wait_for(shows_world, kStart);
+  ASSERT_TRUE(first) << session->output();
+
+  session->click(kLabTabX, kTabsY);
+  // The metrics' figures move on their own; a new tab rewrites most of the panel.
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) { return difference(*first, now, kPanelBody) > 0.2; }, kChange))
+      << "the Lab tab did not change the side panel";
+  close(*session);
+}
+
+TEST_F(FirstSession, ArchivoOpensAMenuAndEscapeClosesIt) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  const auto first = session->wait_for(shows_world, kStart);
+  ASSERT_TRUE(first) << session->output();
+
+  session->click(kArchivoX, kMenubarY);
+  const auto open = session->wait_for(
+      [&](const Image& now) { return difference(*first, now, kUnderArchivo) > 0.6; }, kChange);
+  ASSERT_TRUE(open) << "clicking Archivo opened no drop-down";
+
+  session->key("Escape");
+  // The menu may still be fading in above; closed, the area is the canvas of the first frame.
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) { return difference(*first, now, kUnderArchivo) < 0.3; }, kChange))
+      << "Escape did not close the drop-down";
+  close(*session);
+}
+
+TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  const auto first = session->wait_for(shows_world, kStart);
+  ASSERT_TRUE(first) << session->output();
+
+  session->click(kPauseX, kPauseY);
+  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s)) << "the clock kept running after Pausar";
+
+  const auto paused = session->screenshot();
+  session->click(kPauseX, kPauseY);
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) { return difference(paused, now, status_bar(now)) > 0.002; }, kChange))
+      << "the clock did not resume";
+  close(*session);
 }
 
 } // namespace
