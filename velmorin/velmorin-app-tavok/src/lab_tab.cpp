@@ -8,6 +8,7 @@
 
 #include "solvu_localize/localize.h"
 #include "velmorin_app_tavok/lab_painters.h"
+#include "velmorin_app_tavok/views.h"
 
 namespace velmorin_app_tavok {
 
@@ -22,68 +23,8 @@ using View = tavok_compositor::View<Msg>;
 using phasediag::PhaseView;
 using solvu_localize::t;
 
-// Row builders of this tab, shaped like the side panel's own.
-View text_line(std::string text, float size, Color color) {
-  return View{}.size(pct(100), pt(18)).text_aligned(std::move(text), size, color, 0);
-}
-
-View header(std::string text, const Theme& theme) {
-  return text_line(std::move(text), 11, theme.fg_muted);
-}
 View note(std::string text, const Theme& theme) {
-  return text_line(std::move(text), 10, theme.fg_muted);
-}
-
-View separator(const Theme& theme) {
-  return View{}.size(pct(100), pt(1)).fill(theme.border);
-}
-
-View button(std::string label, Msg msg, const ButtonPalette& palette) {
-  return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
-}
-
-View stat(std::string label, std::string value, const Theme& theme) {
-  std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(std::move(label), 12, theme.fg_muted, 0));
-  kids.push_back(
-      View{}.size(pt(90), pct(100)).text_aligned(std::move(value), 12, theme.fg_text, 2));
-  return View{}
-      .row()
-      .size(pct(100), pt(20))
-      .align_items(AlignItems::Center)
-      .children(std::move(kids));
-}
-
-View stepper(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
-             const Theme& theme) {
-  auto small = [&](std::string text, Msg msg) {
-    auto style = tavok_widget_button::standard_style();
-    style.size = {pt(34), pt(26)};
-    return tavok_widget_button::button_styled<Msg>(std::move(text), style, 1, palette,
-                                                   std::move(msg));
-  };
-  std::vector<View> kids;
-  kids.push_back(small("\xe2\x88\x92", std::move(minus)));
-  kids.push_back(View{}.height(pct(100)).flex_basis(pt(0)).flex_grow(1).text_aligned(
-      std::move(label), 11, theme.fg_text, 1));
-  kids.push_back(small("+", std::move(plus)));
-  return View{}
-      .row()
-      .size(pct(100), pt(28))
-      .gap(6, 0)
-      .align_items(AlignItems::Center)
-      .children(std::move(kids));
-}
-
-std::string fixed(float v, int decimals, bool sign = false) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, sign ? "%+.*f" : "%.*f", decimals, static_cast<double>(v));
-  return buf;
+  return label_view(std::move(text), 10, theme.fg_muted);
 }
 
 Color rgb8(int r, int g, int b) {
@@ -128,11 +69,11 @@ void append_result(std::vector<View>& out, const phasediag::PhaseLab& phase,
                               ? phase.view
                               : PhaseView::Mean;
   if (views.size() > 1)
-    out.push_back(button(t(view_caption_key(shown)), Msg::PhaseView{}, buttons));
+    out.push_back(panel_button(t(view_caption_key(shown)), Msg::PhaseView{}, buttons));
   if (!phase.baseline) {
-    out.push_back(button("congelar baseline (A/B)", Msg::PhaseFreeze{}, buttons));
+    out.push_back(panel_button("congelar baseline (A/B)", Msg::PhaseFreeze{}, buttons));
   } else {
-    out.push_back(button("limpiar baseline", Msg::PhaseClearBaseline{}, buttons));
+    out.push_back(panel_button("limpiar baseline", Msg::PhaseClearBaseline{}, buttons));
     if (!phase.has_compatible_baseline())
       out.push_back(note(t("velmorin-baseline-note"), theme));
   }
@@ -158,12 +99,12 @@ void append_result(std::vector<View>& out, const phasediag::PhaseLab& phase,
       "\xe2\x86\x92 " + result.x_param + "  (m\xc3\xa1x " + fixed(result.x_max, 3) + ")", theme));
   if (deviation)
     out.push_back(
-        stat(t("velmorin-sigma"), "0.000 \xe2\x80\xa6 " + fixed(result.max_std, 3), theme));
+        stat_row(t("velmorin-sigma"), "0.000 \xe2\x80\xa6 " + fixed(result.max_std, 3), theme));
   else if (diff)
-    out.push_back(stat("\xce\x94 (azul \xe2\x88\x92 \xc2\xb7 rojo +)",
+    out.push_back(stat_row("\xce\x94 (azul \xe2\x88\x92 \xc2\xb7 rojo +)",
                        "\xc2\xb1" + fixed(diff->max_abs, 3), theme));
   else
-    out.push_back(stat(result.order_label,
+    out.push_back(stat_row(result.order_label,
                        fixed(result.min, 3) + " \xe2\x80\xa6 " + fixed(result.max, 3), theme));
 }
 
@@ -218,19 +159,19 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
   const std::string x_name(phasediag::PHASE_PARAMS[phase.x_axis % phasediag::PHASE_PARAMS.size()]);
   const std::string y_name(phasediag::PHASE_PARAMS[phase.y_axis % phasediag::PHASE_PARAMS.size()]);
   // 5-13. Settings.
-  out.push_back(header("[ DIAGRAMA DE FASES ]", theme));
+  out.push_back(section_title("[ DIAGRAMA DE FASES ]", theme));
   out.push_back(note(t("velmorin-sweep-note"), theme));
-  out.push_back(button("eje X:  " + x_name, Msg::PhaseAxisX{}, buttons));
-  out.push_back(button("eje Y:  " + y_name, Msg::PhaseAxisY{}, buttons));
-  out.push_back(button("orden:  " + std::string(phase.order.label()), Msg::PhaseOrder{}, buttons));
+  out.push_back(panel_button("eje X:  " + x_name, Msg::PhaseAxisX{}, buttons));
+  out.push_back(panel_button("eje Y:  " + y_name, Msg::PhaseAxisY{}, buttons));
+  out.push_back(panel_button("orden:  " + std::string(phase.order.label()), Msg::PhaseOrder{}, buttons));
   const std::string steps = std::to_string(phase.steps);
-  out.push_back(stepper("resoluci\xc3\xb3n  " + steps + "\xc3\x97" + steps, Msg::PhaseSteps{-2},
+  out.push_back(stepper_row("resoluci\xc3\xb3n  " + steps + "\xc3\x97" + steps, Msg::PhaseSteps{-2},
                         Msg::PhaseSteps{2}, buttons, theme));
-  out.push_back(stepper("ticks/corrida  " + std::to_string(phase.ticks), Msg::PhaseTicks{-40},
+  out.push_back(stepper_row("ticks/corrida  " + std::to_string(phase.ticks), Msg::PhaseTicks{-40},
                         Msg::PhaseTicks{40}, buttons, theme));
-  out.push_back(stepper("reps/celda  " + std::to_string(phase.reps), Msg::PhaseReps{-1},
+  out.push_back(stepper_row("reps/celda  " + std::to_string(phase.reps), Msg::PhaseReps{-1},
                         Msg::PhaseReps{1}, buttons, theme));
-  out.push_back(button(phase.with_concepts
+  out.push_back(panel_button(phase.with_concepts
                            ? "\xe2\x9c\x93  conceptos vivos: ON  (" +
                                  std::to_string(model.sim.world.conceptos.items.size()) + " fichas)"
                            : "\xe2\x97\x8b  conceptos vivos: OFF  (motor puro)",
@@ -255,7 +196,7 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
   } else {
     const std::string runs =
         std::to_string(static_cast<std::uint64_t>(phase.steps) * phase.steps * phase.reps);
-    out.push_back(button(phase.current ? "\xe2\x86\xbb  Recomputar  (" + runs + " corridas)"
+    out.push_back(panel_button(phase.current ? "\xe2\x86\xbb  Recomputar  (" + runs + " corridas)"
                                        : "\xe2\x96\xb6  Correr barrido  (" + runs + " corridas)",
                          Msg::PhaseRun{}, buttons));
   }
@@ -272,8 +213,8 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
                     const Theme& theme, const ButtonPalette& buttons,
                     const tavok_widget_slider::SliderPalette& sliders) {
   // 1-4. Stability loop.
-  out.push_back(header("[ HOMEOSTASIS ]", theme));
-  out.push_back(button(model.stability ? "\xe2\x9c\x93  Lazo: ON (sostiene N)"
+  out.push_back(section_title("[ HOMEOSTASIS ]", theme));
+  out.push_back(panel_button(model.stability ? "\xe2\x9c\x93  Lazo: ON (sostiene N)"
                                        : "\xe2\x97\x8b  Lazo: OFF (manual)",
                        Msg::ToggleStability{}, buttons));
   out.push_back(tavok_widget_slider::slider_view<Msg>(
@@ -284,8 +225,8 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   append_phase_section(out, model, theme, buttons);
   out.push_back(separator(theme));
   // 17-19. Ensemble.
-  out.push_back(header("[ ENSEMBLE EN VIVO ]", theme));
-  out.push_back(button(model.ensemble ? "\xe2\x9c\x93  Banda \xcf\x83: ON  (ensemble \xc3\x97" +
+  out.push_back(section_title("[ ENSEMBLE EN VIVO ]", theme));
+  out.push_back(panel_button(model.ensemble ? "\xe2\x9c\x93  Banda \xcf\x83: ON  (ensemble \xc3\x97" +
                                             std::to_string(ensemble::kReplicas) + ")"
                                       : "\xe2\x97\x8b  Banda \xcf\x83: OFF",
                        Msg::ToggleEnsemble{}, buttons));
@@ -294,19 +235,19 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   // 20. Nothing sampled yet: how to get samples.
   const auto& history = model.lab;
   if (history.size() == 0) {
-    out.push_back(text_line(t("velmorin-run-hint-1"), 11, theme.fg_muted));
-    out.push_back(text_line(t("velmorin-run-hint-2"), 11, theme.fg_muted));
+    out.push_back(label_view(t("velmorin-run-hint-1"), 11, theme.fg_muted));
+    out.push_back(label_view(t("velmorin-run-hint-2"), 11, theme.fg_muted));
     return;
   }
   const auto& last = history[history.size() - 1];
   const bool banded = model.band.size() > 0;
   // 20-22. Population.
-  out.push_back(header("[ POBLACI\xc3\x93N N(t) ]", theme));
+  out.push_back(section_title("[ POBLACI\xc3\x93N N(t) ]", theme));
   out.push_back(n_sparkline_view(model, theme));
-  out.push_back(stat(t("velmorin-n-now"), std::to_string(population), theme));
+  out.push_back(stat_row(t("velmorin-n-now"), std::to_string(population), theme));
   // 23. Polarisation, on one scale for the four traits.
   out.push_back(separator(theme));
-  out.push_back(header("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
+  out.push_back(section_title("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
   float polar_top = 0.02f;
   for (std::size_t k = 0; k < 4; ++k)
     polar_top = std::max(
@@ -323,7 +264,7 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   }
   // 24. Segregation.
   out.push_back(separator(theme));
-  out.push_back(header("[ SEGREGACI\xc3\x93N Moran's I ]", theme));
+  out.push_back(section_title("[ SEGREGACI\xc3\x93N Moran's I ]", theme));
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
     if (banded)
@@ -336,7 +277,7 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   }
   // 25. Tribes, on one scale.
   out.push_back(separator(theme));
-  out.push_back(header("[ TRIBUS \xcf\x88 (k-means) ]", theme));
+  out.push_back(section_title("[ TRIBUS \xcf\x88 (k-means) ]", theme));
   float tribe_top = 1.0f;
   for (std::size_t k = 0; k < 3; ++k)
     tribe_top = std::max(tribe_top, largest(history.series([k](const lab::LabSample& s) {
@@ -350,7 +291,7 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
         std::nullopt));
   // 26. Topology.
   out.push_back(separator(theme));
-  out.push_back(header("[ TOPOLOG\xc3\x8d"
+  out.push_back(section_title("[ TOPOLOG\xc3\x8d"
                        "A \xcf\x88 (Betti) ]",
                        theme));
   auto b0 = history.series([](const lab::LabSample& s) { return static_cast<float>(s.b0); });
