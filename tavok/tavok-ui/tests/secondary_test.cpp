@@ -192,14 +192,17 @@ TEST_F(SecundariaTest, ReducedPointerInput) {
 }
 
 TEST(VelocidadSec, SamplesOfTheLast100Ms) {
-  using eventloop::secondary::compute_drag_velocity;
+  using eventloop::gestos::compute_drag_velocity;
   const Instante t0 = Instante{} + std::chrono::seconds(10);
   using std::chrono::milliseconds;
-  std::deque<eventloop::secondary::MuestraVelocidad> m{{t0, 5, 0}, {t0 + milliseconds(50), 5, 10}};
-  const auto [vx, vy] = compute_drag_velocity(m, t0 + milliseconds(100));
+  eventloop::gestos::Muestras m;
+  m.agregar({t0, 5, 0});
+  m.agregar({t0 + milliseconds(50), 5, 10});
+  const auto [vx, vy] = compute_drag_velocity(m.vista(), t0 + milliseconds(100));
   EXPECT_FLOAT_EQ(vx, 100);
   EXPECT_FLOAT_EQ(vy, 100);
-  EXPECT_EQ(compute_drag_velocity(m, t0 + milliseconds(151)), (std::pair<float, float>{0, 0}));
+  EXPECT_EQ(compute_drag_velocity(m.vista(), t0 + milliseconds(151)),
+            (std::pair<float, float>{0, 0}));
   EXPECT_EQ(compute_drag_velocity({}, t0), (std::pair<float, float>{0, 0}));
 }
 

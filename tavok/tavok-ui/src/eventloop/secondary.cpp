@@ -29,8 +29,6 @@ namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
 using tavok_compositor::DragPhase;
 
-constexpr std::size_t kMuestras = 8;
-
 const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional<std::size_t> i) {
   if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
     return nullptr;
@@ -43,27 +41,6 @@ void agregar(Reaccion& r, AnyMsg m) {
 }
 
 } // namespace
-
-std::pair<float, float> compute_drag_velocity(const std::deque<MuestraVelocidad>& muestras,
-                                              Instante ahora) {
-  const Instante corte = ahora - std::chrono::milliseconds(100);
-  double sx = 0, sy = 0;
-  std::optional<Instante> primera;
-  for (const auto& m : muestras) {
-    if (m.t < corte)
-      continue;
-    if (!primera)
-      primera = m.t;
-    sx += m.dx;
-    sy += m.dy;
-  }
-  if (!primera)
-    return {0, 0};
-  const float lapso = std::chrono::duration<float>(ahora - *primera).count();
-  if (lapso < 0.001f)
-    return {0, 0};
-  return {static_cast<float>(sx) / lapso, static_cast<float>(sy) / lapso};
-}
 
 std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
                                     const std::string& titulo, std::uint64_t id,
@@ -226,9 +203,7 @@ Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
         de_arrastre = (*d.posicional)(DragPhase::Move, dx, dy, d.press_x, d.press_y);
         break;
       case DragState::Forma::Fling:
-        d.muestras.push_back({ahora, dx, dy});
-        while (d.muestras.size() > kMuestras)
-          d.muestras.pop_front();
+        d.muestras.agregar({ahora, dx, dy});
         de_arrastre = (*d.delta)(DragPhase::Move, dx, dy);
         break;
       }
@@ -312,7 +287,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
     agregar(r, (*d.posicional)(DragPhase::End, 0, 0, d.press_x, d.press_y));
     break;
   case DragState::Forma::Fling: {
-    const auto [vx, vy] = compute_drag_velocity(d.muestras, ahora);
+    const auto [vx, vy] = gestos::compute_drag_velocity(d.muestras.vista(), ahora);
     agregar(r, (*d.delta)(DragPhase::End, vx, vy));
     break;
   }

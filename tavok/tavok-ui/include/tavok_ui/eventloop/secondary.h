@@ -7,6 +7,7 @@
 // secondary window shows the empty view, an opaque black frame.
 #pragma once
 
+#include <tavok_ui/eventloop/gestos.h>
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
 #include <tavok_ui/runtime_state.h>
@@ -18,7 +19,6 @@
 #include <platform/gpu/readback.h>
 #include <platform/vector/scene.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -30,11 +30,6 @@ struct BorrarSuperficieSec {
 };
 using SuperficieSecPtr = std::unique_ptr<SuperficieSec, BorrarSuperficieSec>;
 
-struct MuestraVelocidad {
-  Instante t;
-  float dx = 0, dy = 0;
-};
-
 // A drag in progress in a secondary window.
 struct DragState {
   enum class Forma : std::uint8_t { Delta, Posicional, Fling };
@@ -45,7 +40,7 @@ struct DragState {
   tavok_compositor::SharedCarga payload;
   float press_x = 0, press_y = 0; // node-local, Posicional only
   double ultima_x = 0, ultima_y = 0;
-  std::deque<MuestraVelocidad> muestras; // Fling only, the 8 most recent
+  gestos::Muestras muestras;              // Fling only, the 8 most recent
 };
 
 struct SecRenderCache {
@@ -66,10 +61,6 @@ struct SecondaryState {
   double cursor_x = 0, cursor_y = 0;
   tavok_entrada::Modifiers modifiers;
 };
-
-// The release velocity in pixels per second from the samples of the last 100 ms.
-std::pair<float, float> compute_drag_velocity(const std::deque<MuestraVelocidad>& muestras,
-                                              Instante ahora);
 
 // A new window with its surface on the main window's context; a notice and none on failure.
 std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
