@@ -85,7 +85,7 @@ void append_vista_tab(std::vector<View>& out, const Model& model, const tavok_th
 // or "equilibrio".
 [[nodiscard]] std::string epoch_label(const velmorin_core::WorldStats& stats);
 
-// The menubar's inputs for a menu; `menu` and `theme` must outlive the spec.
+// The menubar's inputs for a menu; `menu` and `theme` must outlive the returned record.
 [[nodiscard]] tavok_widget_menubar::MenuBarSpec<Msg>
 menubar_spec(const app_bus::AppMenu& menu, std::optional<std::size_t> open,
              const tavok_theme::Theme& theme, float window_w, float window_h);
