@@ -1,5 +1,6 @@
 # velmorin_library(<name> [DETERMINISTIC] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
-#                  [TEST_DEPS <targets>...] [SOURCES <files>...])
+#                  [TEST_DEPS <targets>...] [TEST_PROPERTIES <ctest properties>...]
+#                  [SOURCES <files>...])
 #
 # Declares the library <name> from the calling folder: public headers in include/, sources
 # src/*.cpp (recursively, unless SOURCES is given), tests tests/*.cpp in one executable
@@ -7,7 +8,8 @@
 # an interface library. DETERMINISTIC marks simulation code: no fused multiply-add and no
 # fast-math, so every build computes the same bits.
 function(velmorin_library name)
-  cmake_parse_arguments(ARG "DETERMINISTIC" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "DETERMINISTIC" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES;SOURCES"
+                        ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -34,7 +36,7 @@ function(velmorin_library name)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)
       velmorin_test(${name}_tests LABEL ${name} SOURCES ${test_sources}
-                    DEPS ${name} ${ARG_TEST_DEPS})
+                    DEPS ${name} ${ARG_TEST_DEPS} PROPERTIES ${ARG_TEST_PROPERTIES})
       if(ARG_DETERMINISTIC)
         velmorin_deterministic(${name}_tests)
       endif()
@@ -42,11 +44,12 @@ function(velmorin_library name)
   endif()
 endfunction()
 
-# velmorin_test(<target> LABEL <label> SOURCES <files>... [DEPS <targets>...])
+# velmorin_test(<target> LABEL <label> SOURCES <files>... [DEPS <targets>...]
+#               [PROPERTIES <ctest properties>...])
 # A GoogleTest executable whose cases are discovered when CTest runs (not at build time,
 # so GUI tests never run during the build).
 function(velmorin_test target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                           Threads::Threads)
@@ -57,7 +60,7 @@ function(velmorin_test target)
   velmorin_strict(${target})
   # Parameter values stay out of the names: they can hold pointers or whole documents.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${ARG_LABEL})
+                       PROPERTIES LABELS ${ARG_LABEL} ${ARG_PROPERTIES})
 endfunction()
 
 function(velmorin_strict target)
