@@ -13,7 +13,7 @@
 #include "platform/flexgrid/style.h"
 #include "tavok_compositor/boxed.h"
 #include "tavok_compositor/semantics.h"
-#include "tavok_compositor/text_spec.h"
+#include "tavok_compositor/text_leaf.h"
 #include "tavok_compositor/view_rare.h"
 
 namespace tavok_compositor {

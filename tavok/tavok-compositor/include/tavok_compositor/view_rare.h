@@ -14,7 +14,7 @@
 #include "platform/geom/shapes.h"
 #include "platform/vector/brush.h"
 #include "tavok_compositor/accesible.h"
-#include "tavok_compositor/anim_specs.h"
+#include "tavok_compositor/animation_settings.h"
 #include "tavok_compositor/callbacks.h"
 #include "tavok_compositor/codes.h"
 #include "tavok_compositor/mask.h"

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "tavok_compositor/anim_specs.h"
+#include "tavok_compositor/animation_settings.h"
 
 namespace tavok_compositor::anim {
 

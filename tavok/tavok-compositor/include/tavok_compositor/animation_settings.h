@@ -1,5 +1,5 @@
 #pragma once
-// The animation specs a view node carries, and the timing values they use.
+// The animation settings a view node carries, and the timing values they use.
 
 #include <chrono>
 #include <cstdint>
