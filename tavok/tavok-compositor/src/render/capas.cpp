@@ -84,12 +84,12 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
     // relative to the nearest clipping node inside the subtree, carried by the subtree of the
     // node that sticks.
     const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
-    std::vector<std::pair<std::size_t, Rect>> containers;
+    pintado::detail::StickyContainers containers;
     std::vector<std::pair<std::size_t, pintado::detail::Offset>> saved;
     pintado::detail::Offset shift;
     for (std::size_t j = i; j < end; ++j) {
       const MountedNode& m = nodes[j];
-      while (!containers.empty() && containers.back().first <= j) containers.pop_back();
+      containers.drop_ended(j);
       while (!saved.empty() && saved.back().first <= j) {
         shift = saved.back().second;
         saved.pop_back();
@@ -97,15 +97,13 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
       const auto r = layout.get(m.node_id);
       if (!r) continue;
       if (m.rare && m.rare->sticky) {
-        std::optional<Rect> c;
-        if (!containers.empty()) c = containers.back().second;
-        const pintado::detail::Offset o = pintado::detail::sticky_offsets(*m.rare->sticky, *r, c);
+        const pintado::detail::Offset o = containers.offsets(*m.rare->sticky, *r);
         if (o.dx != 0 || o.dy != 0) {
           saved.emplace_back(m.subtree_end, shift);
           shift = {shift.dx + o.dx, shift.dy + o.dy};
         }
       }
-      if (m.clip_children) containers.emplace_back(m.subtree_end, *r);
+      containers.enter(m, *r);
       take(m, *r, shift);
     }
     i = end;

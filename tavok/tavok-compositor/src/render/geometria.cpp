@@ -59,6 +59,20 @@ Offset sticky_offsets(const Sticky& s, const Rect& r, const std::optional<Rect>&
   return o;
 }
 
+void StickyContainers::drop_ended(std::size_t k) {
+  while (!open.empty() && open.back().first <= k) open.pop_back();
+}
+
+Offset StickyContainers::offsets(const Sticky& sticky, const Rect& rect) const {
+  std::optional<Rect> container;
+  if (!open.empty()) container = open.back().second;
+  return sticky_offsets(sticky, rect, container);
+}
+
+void StickyContainers::enter(const MountedNode& node, const Rect& rect) {
+  if (node.clip_children) open.emplace_back(node.subtree_end, rect);
+}
+
 namespace {
 
 platform::vector::Fill fill_rule(std::uint8_t code) {

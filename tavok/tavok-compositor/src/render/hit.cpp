@@ -97,7 +97,7 @@ void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, Ove
                 Hit&& hit) {
   Affine current;
   std::vector<std::pair<std::size_t, Affine>> transforms;
-  std::vector<std::pair<std::size_t, Rect>> sticky_containers;
+  pintado::detail::StickyContainers sticky_containers;
   std::size_t over_end = 0;
   const std::size_t count = nodes.size();
   std::size_t i = 0;
@@ -109,9 +109,7 @@ void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, Ove
       current = transforms.back().second;
       transforms.pop_back();
     }
-    while (!sticky_containers.empty() && sticky_containers.back().first <= i) {
-      sticky_containers.pop_back();
-    }
+    sticky_containers.drop_ended(i);
     // 2. An over-layer region opens even at a node without a rectangle.
     if (over == OverLayer::Track && n.over_layer && i >= over_end)
       over_end = n.subtree_end;
@@ -124,17 +122,13 @@ void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, Ove
     const ViewRare& rare = n.rare_or_default();
     // Sticky offsets move the node and its subtree as painting does.
     if (rare.sticky) {
-      std::optional<Rect> container;
-      if (!sticky_containers.empty())
-        container = sticky_containers.back().second;
-      const auto o = pintado::detail::sticky_offsets(*rare.sticky, *r, container);
+      const auto o = sticky_containers.offsets(*rare.sticky, *r);
       if (o.dx != 0 || o.dy != 0) {
         transforms.emplace_back(n.subtree_end, current);
         current = current * Affine::translate(o.dx, o.dy);
       }
     }
-    if (n.clip_children)
-      sticky_containers.emplace_back(n.subtree_end, *r);
+    sticky_containers.enter(n, *r);
     // 4. The node's own transform applies first, then the enclosing ones.
     if (auto m = pintado::resolve_node_transform(rare.transform, rare.translate_rel,
                                                  rare.transform_origin, *r)) {

@@ -49,7 +49,7 @@ struct Walk {
   std::vector<LayerEntry> layers;
   std::size_t clip_depth = 0;
   std::vector<std::pair<std::size_t, Affine>> transforms;
-  std::vector<std::pair<std::size_t, Rect>> sticky_containers;
+  detail::StickyContainers sticky_containers;
   std::size_t deepest = 0, images_drawn = 0, images_present = 0;
   std::optional<vec::Scene> scratch;  // the over pass's painter scene
 };
@@ -219,16 +219,14 @@ void paint_node(Walk& w, const MountedNode& n, std::size_t k, const Rect& r) {
 
   // 6. Sticky offsets.
   if (rare.sticky) {
-    std::optional<Rect> container;
-    if (!w.sticky_containers.empty()) container = w.sticky_containers.back().second;
-    const detail::Offset o = detail::sticky_offsets(*rare.sticky, r, container);
+    const detail::Offset o = w.sticky_containers.offsets(*rare.sticky, r);
     if (o.dx != 0 || o.dy != 0) {
       w.transforms.emplace_back(n.subtree_end, w.current);
       w.current = w.current * Affine::translate(o.dx, o.dy);
     }
   }
   // 7.
-  if (n.clip_children) w.sticky_containers.emplace_back(n.subtree_end, r);
+  w.sticky_containers.enter(n, r);
   // 8. Node transform.
   if (auto m = resolve_node_transform(rare.transform, rare.translate_rel, rare.transform_origin,
                                       r)) {
@@ -296,9 +294,7 @@ void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
       w.current = w.transforms.back().second;
       w.transforms.pop_back();
     }
-    while (!w.sticky_containers.empty() && w.sticky_containers.back().first <= k) {
-      w.sticky_containers.pop_back();
-    }
+    w.sticky_containers.drop_ended(k);
     const MountedNode& n = nodes[k];
     // 3. Over-flagged subtrees belong to the over layer.
     if (k != from && n.over_layer && pass == Pass::Main) {

@@ -1,7 +1,10 @@
 #pragma once
 // What the painters of this library share beyond the public paint_range.
 
+#include <cstddef>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/geom/path.h"
 #include "tavok_compositor/render/pintado.h"
@@ -26,6 +29,21 @@ struct Offset {
 };
 [[nodiscard]] Offset sticky_offsets(const Sticky& sticky, const Rect& rect,
                                     const std::optional<Rect>& container);
+
+// The clipping nodes a forward walk is inside, innermost last, each with the index its subtree
+// ends at. Painting, hit testing and the over-layer bounds measure sticky offsets against the
+// innermost one, so that a sticky node lands at the same place in all three.
+struct StickyContainers {
+  std::vector<std::pair<std::size_t, Rect>> open;
+
+  // Drops the containers whose subtree ends at or before node `k`.
+  void drop_ended(std::size_t k);
+  // The offsets of a node at `rect` that sticks by `sticky`; its own clip is not its container,
+  // so this comes before enter() of the same node.
+  [[nodiscard]] Offset offsets(const Sticky& sticky, const Rect& rect) const;
+  // Opens `node`, at `rect`, as a container when it clips its children.
+  void enter(const MountedNode& node, const Rect& rect);
+};
 
 // The clip shape of a clipping node's children, or none when its SVG path does not parse.
 struct ClipShape {
