@@ -3,6 +3,8 @@
 #include <bit>
 #include <vector>
 
+#include "pintado_detail.h"
+
 namespace tavok_compositor::render::cache {
 
 namespace geom = platform::geom;
@@ -200,8 +202,8 @@ bool excludes_boundaries(const MountedNode& n) {
   if (n.clip_children || n.alpha || n.over_layer) return true;
   if (!n.rare) return false;
   const ViewRare& r = *n.rare;
-  return r.blend || r.transform || r.translate_rel || r.mask_image || r.sticky || r.clip_inset ||
-         r.clip_ellipse || r.clip_polygon.vertices || r.clip_path.data || r.clip_padding;
+  return r.blend || r.transform || r.translate_rel || r.mask_image || r.sticky ||
+         pintado::detail::has_clip_shape(r);
 }
 
 bool refuses_caching(const MountedNode& n) {

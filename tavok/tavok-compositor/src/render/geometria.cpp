@@ -106,6 +106,11 @@ double ellipse_radius(const EllipseRadius& r, bool horizontal, double c_own, dou
 
 }  // namespace
 
+bool has_clip_shape(const ViewRare& rare) {
+  return rare.clip_path.data || rare.clip_polygon.vertices || rare.clip_ellipse ||
+         rare.clip_inset || rare.clip_padding;
+}
+
 std::optional<ClipShape> children_clip(const ViewRare& rare, const Rect& r) {
   double ox = r.x, oy = r.y, bw = r.w, bh = r.h;
   if (rare.clip_padding) {

@@ -72,15 +72,10 @@ bool path_contains(const geom::BezPath& path, platform::vector::Fill rule, doubl
   return rule == platform::vector::Fill::EvenOdd ? (crossings % 2) == 1 : winding != 0;
 }
 
-bool has_clip_shape(const ViewRare& rare) {
-  return rare.clip_path.data || rare.clip_polygon.vertices || rare.clip_ellipse ||
-         rare.clip_inset || rare.clip_padding;
-}
-
 // Whether the children of a clipping node may be hit at (px, py): inside the shape painting
 // clips them to. An SVG path that does not parse clips nothing, as in painting.
 bool children_visible_at(const MountedNode& n, const Rect& r, double px, double py) {
-  if (!n.rare || !has_clip_shape(*n.rare))
+  if (!n.rare || !pintado::detail::has_clip_shape(*n.rare))
     return rect_contains(r, px, py);
   const auto shape = pintado::detail::children_clip(*n.rare, r);
   if (!shape)

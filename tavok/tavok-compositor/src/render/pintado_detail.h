@@ -45,6 +45,10 @@ struct StickyContainers {
   void enter(const MountedNode& node, const Rect& rect);
 };
 
+// Whether the node sets a clip shape of its own; without one a clipping node clips its
+// children to its rectangle.
+[[nodiscard]] bool has_clip_shape(const ViewRare& rare);
+
 // The clip shape of a clipping node's children, or none when its SVG path does not parse.
 struct ClipShape {
   platform::geom::BezPath path;
