@@ -73,6 +73,31 @@ void StickyContainers::enter(const MountedNode& node, const Rect& rect) {
   if (node.clip_children) open.emplace_back(node.subtree_end, rect);
 }
 
+void NodeSpace::leave_ended(std::size_t k) {
+  while (!saved.empty() && saved.back().first <= k) {
+    current = saved.back().second;
+    saved.pop_back();
+  }
+  containers.drop_ended(k);
+}
+
+void NodeSpace::enter(const MountedNode& node, const Rect& rect) {
+  const ViewRare& rare = node.rare_or_default();
+  if (rare.sticky) {
+    const Offset o = containers.offsets(*rare.sticky, rect);
+    if (o.dx != 0 || o.dy != 0) {
+      saved.emplace_back(node.subtree_end, current);
+      current = current * geom::Affine::translate(o.dx, o.dy);
+    }
+  }
+  containers.enter(node, rect);
+  if (auto m = resolve_node_transform(rare.transform, rare.translate_rel, rare.transform_origin,
+                                      rect)) {
+    saved.emplace_back(node.subtree_end, current);
+    current = current * *m;
+  }
+}
+
 namespace {
 
 platform::vector::Fill fill_rule(std::uint8_t code) {

@@ -1,6 +1,6 @@
-// The hit-test walk: one forward pass with a stack of transforms (each restored when the walk
-// reaches the end of the subtree that set it), the sticky containers painting measures its
-// offsets against, and the end of the over-layer subtree the walk is in.
+// The hit-test walk: one forward pass that places every node as painting does (the node space
+// of sticky offsets and transforms, each restored when the walk reaches the end of the subtree
+// that set it), and tracks the end of the over-layer subtree the walk is in.
 
 #include "tavok_compositor/render/hit.h"
 
@@ -90,9 +90,7 @@ enum class OverLayer : bool { Ignore, Track };
 template <class Hit>
 void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, OverLayer over,
                 Hit&& hit) {
-  Affine current;
-  std::vector<std::pair<std::size_t, Affine>> transforms;
-  pintado::detail::StickyContainers sticky_containers;
+  pintado::detail::NodeSpace space;
   std::size_t over_end = 0;
   const std::size_t count = nodes.size();
   std::size_t i = 0;
@@ -100,11 +98,7 @@ void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, Ove
     const MountedNode& n = nodes[i];
     const std::size_t skip_to = std::max(i + 1, n.subtree_end);
     // 1. Restore what ended subtrees set.
-    while (!transforms.empty() && transforms.back().first <= i) {
-      current = transforms.back().second;
-      transforms.pop_back();
-    }
-    sticky_containers.drop_ended(i);
+    space.leave_ended(i);
     // 2. An over-layer region opens even at a node without a rectangle.
     if (over == OverLayer::Track && n.over_layer && i >= over_end)
       over_end = n.subtree_end;
@@ -114,25 +108,13 @@ void walk_nodes(Nodes nodes, const ComputedLayout& layout, float x, float y, Ove
       ++i;
       continue;
     }
-    const ViewRare& rare = n.rare_or_default();
-    // Sticky offsets move the node and its subtree as painting does.
-    if (rare.sticky) {
-      const auto o = sticky_containers.offsets(*rare.sticky, *r);
-      if (o.dx != 0 || o.dy != 0) {
-        transforms.emplace_back(n.subtree_end, current);
-        current = current * Affine::translate(o.dx, o.dy);
-      }
-    }
-    sticky_containers.enter(n, *r);
-    // 4. The node's own transform applies first, then the enclosing ones.
-    if (auto m = pintado::resolve_node_transform(rare.transform, rare.translate_rel,
-                                                 rare.transform_origin, *r)) {
-      transforms.emplace_back(n.subtree_end, current);
-      current = current * *m;
-    }
+    // 4. Sticky offsets and the node's own transform, applied before the enclosing ones: the
+    // node and its subtree placed as painting places them.
+    space.enter(n, *r);
     // 5. The point in the node's space.
     double px = x, py = y;
-    if (!transforms.empty()) {
+    if (!space.saved.empty()) {
+      const Affine& current = space.current;
       if (std::abs(current.determinant()) < 1e-9) {
         i = skip_to;
         continue;

@@ -45,11 +45,9 @@ struct Walk {
   std::size_t budget = 4;
   bool probe = false;
 
-  Affine current;
+  detail::NodeSpace space;  // the transform the walk draws under, and what restores it
   std::vector<LayerEntry> layers;
   std::size_t clip_depth = 0;
-  std::vector<std::pair<std::size_t, Affine>> transforms;
-  detail::StickyContainers sticky_containers;
   std::size_t deepest = 0, images_drawn = 0, images_present = 0;
   std::optional<vec::Scene> scratch;  // the over pass's painter scene
 };
@@ -74,7 +72,7 @@ void draw_shadow(Walk& w, const Shadow& s, const Rect& r, double corner_radius) 
   if (!(s.color.a > 0) || !(r.w > 0) || !(r.h > 0)) return;
   const geom::Rect box{r.x + s.offset_x - s.spread, r.y + s.offset_y - s.spread,
                        r.x + r.w + s.offset_x + s.spread, r.y + r.h + s.offset_y + s.spread};
-  w.scene.draw_blurred_rounded_rect(w.current, box, s.color,
+  w.scene.draw_blurred_rounded_rect(w.space.current, box, s.color,
                                     std::max(s.spread + corner_radius, 0.0), s.blur);
 }
 
@@ -91,14 +89,14 @@ void draw_fill(Walk& w, const MountedNode& n, const ViewRare& rare, std::size_t 
   const geom::RoundedRect shape =
       node_rrect(r.x, r.y, r.x + r.w, r.y + r.h, n.corner_radius, rare.corner_radii, 0);
   if (interaction) {
-    w.scene.fill(vec::Fill::NonZero, w.current, *interaction, std::nullopt, shape);
+    w.scene.fill(vec::Fill::NonZero, w.space.current, *interaction, std::nullopt, shape);
   } else if (rare.gradient) {
-    const Affine brush = rare.gradient_absolute
-                             ? w.current
-                             : w.current * Affine::translate(r.x, r.y) * Affine::scale(r.w, r.h);
-    w.scene.fill(vec::Fill::NonZero, w.current, *rare.gradient, brush, shape);
+    const Affine& at = w.space.current;
+    const Affine brush =
+        rare.gradient_absolute ? at : at * Affine::translate(r.x, r.y) * Affine::scale(r.w, r.h);
+    w.scene.fill(vec::Fill::NonZero, w.space.current, *rare.gradient, brush, shape);
   } else {
-    w.scene.fill(vec::Fill::NonZero, w.current, *n.fill, std::nullopt, shape);
+    w.scene.fill(vec::Fill::NonZero, w.space.current, *n.fill, std::nullopt, shape);
   }
 }
 
@@ -114,7 +112,7 @@ void draw_border(Walk& w, const MountedNode& n, const ViewRare& rare, const Rect
                      .start_cap = vec::Cap::Round,
                      .end_cap = vec::Cap::Round,
                      .miter_limit = 4};
-  w.scene.stroke(stroke, w.current, b.color, std::nullopt, shape);
+  w.scene.stroke(stroke, w.space.current, b.color, std::nullopt, shape);
 }
 
 // Step 16.
@@ -148,11 +146,11 @@ void draw_image(Walk& w, const MountedNode& n, const ViewRare& rare, const Rect&
     w.deepest = std::max(w.deepest, w.layers.size() + (clip ? 1 : 0));
   }
   if (clip) {
-    w.scene.push_layer(kDefaultBlend, 1, w.current,
+    w.scene.push_layer(kDefaultBlend, 1, w.space.current,
                        node_rrect(r.x, r.y, r.x + r.w, r.y + r.h, n.corner_radius,
                                   rare.corner_radii, 0));
   }
-  w.scene.draw_image(img, w.current * Affine::translate(px, py) * Affine::scale(sx, sy));
+  w.scene.draw_image(img, w.space.current * Affine::translate(px, py) * Affine::scale(sx, sy));
   if (clip) w.scene.pop_layer();
 }
 
@@ -196,7 +194,7 @@ void draw_text(Walk& w, const TextSpec& t, const Rect& r) {
   }
   double y = r.y;
   if (may_centre && t.align == 1) y += std::max(0.0, (r.h - layout.height) * 0.5);
-  const Affine at = w.current * Affine::translate(r.x, y);
+  const Affine at = w.space.current * Affine::translate(r.x, y);
   if (runs) tavok_text::draw_layout_runs_xf(w.scene, layout, at);
   else tavok_text::draw_layout_xf(w.scene, layout, t.color, at);
 }
@@ -206,7 +204,7 @@ void open_children_clip(Walk& w, const MountedNode& n, const ViewRare& rare, con
   if (!n.clip_children || w.clip_depth >= kMaxClipDepth) return;
   std::optional<detail::ClipShape> clip = detail::children_clip(rare, r);
   if (!clip) return;  // unparseable path data: the children go unclipped
-  w.scene.push_layer(kDefaultBlend, 1, w.current, clip->path, clip->rule);
+  w.scene.push_layer(kDefaultBlend, 1, w.space.current, clip->path, clip->rule);
   w.layers.push_back({.end = n.subtree_end, .clip = true});
   ++w.clip_depth;
 }
@@ -215,40 +213,27 @@ void paint_node(Walk& w, const MountedNode& n, std::size_t k, const Rect& r) {
   const ViewRare& rare = n.rare_or_default();
 
   // 5. Underlay, before the node's own transform.
-  if (n.underlay) w.scene.append(*n.underlay, w.current);
+  if (n.underlay) w.scene.append(*n.underlay, w.space.current);
 
-  // 6. Sticky offsets.
-  if (rare.sticky) {
-    const detail::Offset o = w.sticky_containers.offsets(*rare.sticky, r);
-    if (o.dx != 0 || o.dy != 0) {
-      w.transforms.emplace_back(n.subtree_end, w.current);
-      w.current = w.current * Affine::translate(o.dx, o.dy);
-    }
-  }
-  // 7.
-  w.sticky_containers.enter(n, r);
-  // 8. Node transform.
-  if (auto m = resolve_node_transform(rare.transform, rare.translate_rel, rare.transform_origin,
-                                      r)) {
-    w.transforms.emplace_back(n.subtree_end, w.current);
-    w.current = w.current * *m;
-  }
+  // 6-8. Sticky offsets, the node as a sticky container, the node's transform.
+  w.space.enter(n, r);
   // 9. Blend layer, within the budget.
   if (rare.blend && w.layers.size() < w.budget) {
-    w.scene.push_layer(*rare.blend, 1, w.current, corners(r));
+    w.scene.push_layer(*rare.blend, 1, w.space.current, corners(r));
     w.layers.push_back({.end = n.subtree_end});
   }
   // 10. Opacity layer, within the budget.
   if (n.alpha && w.layers.size() < w.budget) {
     const float a = std::clamp(*n.alpha, 0.0f, 1.0f);
-    w.scene.push_layer(kDefaultBlend, a, w.current, corners(r));
+    w.scene.push_layer(kDefaultBlend, a, w.space.current, corners(r));
     w.layers.push_back({.end = n.subtree_end});
   }
   // 11. Mask layer, always.
   if (rare.mask_image) {
-    w.scene.push_layer(kDefaultBlend, 1, w.current, corners(r));
+    w.scene.push_layer(kDefaultBlend, 1, w.space.current, corners(r));
     w.layers.push_back(
-        {.end = n.subtree_end, .mask = &n, .mask_rect = corners(r), .mask_transform = w.current});
+        {.end = n.subtree_end, .mask = &n, .mask_rect = corners(r),
+         .mask_transform = w.space.current});
   }
   // 12-13. Shadows: the node's, then the extra ones from last to first.
   if (rare.shadow) draw_shadow(w, *rare.shadow, r, n.corner_radius);
@@ -283,18 +268,14 @@ void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
   Walk w{scene, nodes, layout, ts, hovered, pressed, pass, transform};
   w.budget = max_capas();
   w.probe = medicion::sonda_capas_activa();
-  w.current = transform;
+  w.space.current = transform;
 
   std::size_t k = from;
   while (k < to) {
     // 1. Close ended layers.
     while (!w.layers.empty() && w.layers.back().end <= k) close_layer(w);
     // 2. Restore ended transforms; drop ended sticky containers.
-    while (!w.transforms.empty() && w.transforms.back().first <= k) {
-      w.current = w.transforms.back().second;
-      w.transforms.pop_back();
-    }
-    w.sticky_containers.drop_ended(k);
+    w.space.leave_ended(k);
     const MountedNode& n = nodes[k];
     // 3. Over-flagged subtrees belong to the over layer.
     if (k != from && n.over_layer && pass == Pass::Main) {
@@ -306,7 +287,7 @@ void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
     ++k;
   }
   while (!w.layers.empty()) close_layer(w);
-  transform = w.current;
+  transform = w.space.current;
   if (w.probe) {
     medicion::reportar_capas(w.deepest, w.images_drawn, w.images_present,
                              to > from ? to - from : 0);

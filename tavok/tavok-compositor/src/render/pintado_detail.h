@@ -45,6 +45,22 @@ struct StickyContainers {
   void enter(const MountedNode& node, const Rect& rect);
 };
 
+// Where a forward walk over the mounted list places its nodes: the transform it is under, the
+// transforms to restore when subtrees end, and the sticky containers it is inside. Painting
+// and hit testing both place nodes through it, so that a node is hit where it is drawn.
+struct NodeSpace {
+  platform::geom::Affine current;
+  // (subtree end, transform to restore there), innermost last.
+  std::vector<std::pair<std::size_t, platform::geom::Affine>> saved;
+  StickyContainers containers;
+
+  // Restores what the subtrees ending at or before node `k` set.
+  void leave_ended(std::size_t k);
+  // Places `node` at `rect`: its sticky offsets, then the node as a sticky container of its
+  // subtree, then its own transform, each kept until its subtree ends.
+  void enter(const MountedNode& node, const Rect& rect);
+};
+
 // Whether the node sets a clip shape of its own; without one a clipping node clips its
 // children to its rectangle.
 [[nodiscard]] bool has_clip_shape(const ViewRare& rare);
