@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tavok_compositor/render/medicion.h"
+#include "platform/unicode/utf8.h"
 #include "sonda_detail.h"
+#include "tavok_compositor/render/medicion.h"
 
 namespace tavok_compositor::render::medicion {
 namespace {
@@ -104,25 +105,7 @@ bool anotar(const char* path, const std::string& line) {
   return written;
 }
 
-bool utf8_valido(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d >> 6) != 0x2) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
-                          (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
+bool utf8_valido(std::string_view s) { return platform::unicode::valid_utf8(s); }
 
 }  // namespace detail
 
