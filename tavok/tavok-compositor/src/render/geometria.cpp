@@ -1,5 +1,5 @@
-// Geometry of node painting: node transforms, rounded rectangles, sticky offsets and the clip
-// shapes of children.
+// Geometry of node painting: node transforms, rounded rectangles, sticky offsets, the node
+// space painting and hit testing place nodes in, and the clip shapes of children.
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
-// What the painters of this library share beyond the public paint_range.
+// What painting shares, beyond the public paint_range, with hit testing, the repaint cache
+// and the over layers of this library.
 
 #include <cstddef>
 #include <optional>
