@@ -11,15 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/vector/cairo_rasterizer.h"
-#include "tavok_hal/hal.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/painter.h"
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
+
+#include "offscreen_gpu.h"
 
 namespace {
 
@@ -99,7 +99,6 @@ BENCHMARK_CAPTURE(BM_build_startup, tribes, RenderMode{render_mode::Tribes{}})
 
 // ---- canvas ---------------------------------------------------------------------------
 
-namespace g = platform::gpu;
 using velmorin_canvas_tavok::CanvasRect;
 
 constexpr std::uint32_t kWidth = 1120, kHeight = 720;
@@ -114,33 +113,17 @@ const RenderPlan& painted_plan(bool full) {
   return full ? textured : start;
 }
 
-const tavok_hal::Hal* hal() {
-  static std::unique_ptr<tavok_hal::Hal> h = [] {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
-    return made ? std::make_unique<tavok_hal::Hal>(*made) : nullptr;
-  }();
-  return h.get();
-}
-
 tavok_text::Typesetter& typesetter() {
   static tavok_text::Typesetter ts;
   return ts;
 }
 
 void BM_paint_gpu(benchmark::State& state, bool full) {
-  const auto* h = hal();
+  const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
   const RenderPlan& plan = painted_plan(full);
-  auto tex = h->device.create_texture(
-      {"bench-canvas-target",
-       {kWidth, kHeight, 1},
-       1,
-       1,
-       g::TextureDimension::D2,
-       g::TextureFormat::Rgba8Unorm,
-       g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   platform::vector::Scene over;
   for (auto _ : state) {
