@@ -133,7 +133,7 @@ void BM_paint_gpu(benchmark::State& state, bool full) {
     h->queue.submit(enc.finish());
     h->device.poll_wait();
     over.reset();
-    velmorin_canvas_tavok::bench::over_layer(plan, over, typesetter(), kCanvas, 0, 0);
+    velmorin_canvas_tavok::paint_over(plan, over, typesetter(), kCanvas, 0, 0);
   }
   state.counters["items"] = double(plan.quads.size() + plan.polygons.size());
 }
@@ -142,7 +142,7 @@ void BM_emit(benchmark::State& state, bool full) {
   const RenderPlan& plan = painted_plan(full);
   for (auto _ : state) {
     tavok_raster::gpu::GpuBatch batch(nullptr);
-    velmorin_canvas_tavok::bench::emit_tris(plan, kCanvas, batch, 0, 0);
+    velmorin_canvas_tavok::emit_geometry_tris(plan, kCanvas, batch, 0, 0);
     benchmark::DoNotOptimize(batch.triangles.data());
   }
 }
@@ -153,7 +153,7 @@ void BM_paint_vector(benchmark::State& state, bool full) {
   platform::vector::CairoRasterizer cairo;
   for (auto _ : state) {
     scene.reset();
-    velmorin_canvas_tavok::bench::vector_full(plan, scene, typesetter(), kCanvas, 0, 0);
+    velmorin_canvas_tavok::paint_vector_full(plan, scene, typesetter(), kCanvas, 0, 0);
     auto image = cairo.render(scene, {kWidth, kHeight, {0, 0, 0, 1}});
     benchmark::DoNotOptimize(image);
   }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <variant>
 
@@ -257,20 +256,5 @@ void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_te
   paint_sprites(plan, scene, o.x, o.y);
   paint_glyphs(plan, scene, ts, o.x, o.y);
 }
-
-namespace bench {
-void over_layer(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                CanvasRect rect, float pan_x, float pan_y) {
-  paint_over(plan, scene, ts, rect, pan_x, pan_y);
-}
-void vector_full(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                 CanvasRect rect, float pan_x, float pan_y) {
-  paint_vector_full(plan, scene, ts, rect, pan_x, pan_y);
-}
-void emit_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
-               float pan_x, float pan_y) {
-  emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
-}
-} // namespace bench
 
 } // namespace velmorin_canvas_tavok
