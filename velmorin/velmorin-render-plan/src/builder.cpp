@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "build_body.h"
+#include "quad_bounds.h"
 #include "velmorin_core/saturate.h"
 #include "velmorin_render_plan/colors.h"
 #include "velmorin_render_plan/depth_sort.h"
@@ -253,7 +254,17 @@ Bounds plan_bounds(const RenderPlan& plan) {
   if (plan.quads.empty() && plan.polygons.empty())
     return {};
   Bounds b{kMax, kMax, -kMax, -kMax};
-  for (const Quad& q : plan.quads) {
+  detail::widen_by_quads(b, plan.quads);
+  for (const Polygon& p : plan.polygons)
+    for (const Point2& pt : p.points)
+      widen(b, pt.x, pt.y);
+  return b;
+}
+
+namespace detail {
+
+void widen_by_quads(Bounds& b, std::span<const Quad> quads) {
+  for (const Quad& q : quads) {
     if (!std::isnan(q.x))
       b.min_x = std::min(b.min_x, q.x);
     if (!std::isnan(q.y))
@@ -263,13 +274,7 @@ Bounds plan_bounds(const RenderPlan& plan) {
     if (const float bot = q.y + q.h; !std::isnan(bot))
       b.max_y = std::max(b.max_y, bot);
   }
-  for (const Polygon& p : plan.polygons)
-    for (const Point2& pt : p.points)
-      widen(b, pt.x, pt.y);
-  return b;
 }
-
-namespace detail {
 
 RenderPlan build_body(const World& world, const IsoProjector& projector, const ZWeights& weights,
                       const PlanConfig& config, const AgentColor& agent_color,
