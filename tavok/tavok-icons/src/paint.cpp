@@ -24,12 +24,9 @@ std::optional<platform::geom::Affine> fit(IconRect rect) {
 
 void stroke(platform::vector::Scene& scene, const platform::geom::Affine& transform,
             const platform::geom::BezPath& shape, Color color, float stroke_width) {
-  const platform::vector::Stroke style{.width = stroke_width,
-                                       .join = platform::vector::Join::Round,
-                                       .start_cap = platform::vector::Cap::Round,
-                                       .end_cap = platform::vector::Cap::Round,
-                                       .miter_limit = 4};
-  scene.stroke(style, transform, color, std::nullopt, shape);
+  // The default stroke: round joins and caps.
+  scene.stroke(platform::vector::Stroke::with_width(stroke_width), transform, color, std::nullopt,
+               shape);
 }
 
 } // namespace

@@ -160,13 +160,9 @@ void paint_sprites(const RenderPlan& plan, platform::vector::Scene& scene, doubl
         fill_path(scene, polyline(f->points, ox, oy, true), f->rgba);
     } else if (const auto* s = std::get_if<sp::Stroke>(&prim)) {
       if (s->points.size() >= 2) {
-        platform::vector::Stroke style{.width = double(s->width),
-                                       .join = platform::vector::Join::Round,
-                                       .start_cap = platform::vector::Cap::Round,
-                                       .end_cap = platform::vector::Cap::Round,
-                                       .miter_limit = 4};
-        scene.stroke(style, Affine{}, scene_color(s->rgba), std::nullopt,
-                     polyline(s->points, ox, oy, false));
+        // The default stroke: round joins and caps.
+        scene.stroke(platform::vector::Stroke::with_width(s->width), Affine{}, scene_color(s->rgba),
+                     std::nullopt, polyline(s->points, ox, oy, false));
       }
     } else if (const auto* d = std::get_if<sp::Disc>(&prim)) {
       fill_path(scene, flattened_circle(d->cx + ox, d->cy + oy, d->r), d->rgba);
