@@ -6,34 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <optional>
+
+#include "offscreen_gpu.h"
 
 namespace {
 
 namespace gpu = platform::gpu;
 using namespace tavok_3d;
-
-struct Gpu {
-  gpu::Instance instance{gpu::InstanceDescriptor{gpu::Backends::gl(), {}}};
-  gpu::Device device;
-  gpu::Queue queue;
-
-  Gpu() {
-    auto adapter = instance.request_adapter({});
-    if (!adapter)
-      return;
-    auto made = adapter->request_device({"bench-3d"});
-    if (made) {
-      device = made->first;
-      queue = made->second;
-    }
-  }
-};
-
-Gpu& gpu_once() {
-  static Gpu g;
-  return g;
-}
 
 // Rolling terrain 2..30 voxels high, coloured by height, shifted by `phase`.
 void terrain(voxel::VoxelGrid& grid, float phase) {
@@ -71,9 +50,10 @@ void simulator_look(voxel_renderer::VoxelLook& look) {
 }
 
 void upload_240(benchmark::State& state) {
-  Gpu& g = gpu_once();
-  if (!g.device)
+  const auto* h = offscreen::hal();
+  if (!h)
     return state.SkipWithError("no GL 4.5 device");
+  const tavok_hal::Hal& g = *h;
   voxel::VoxelGrid grid({240, 48, 240});
   terrain(grid, 0);
   for (auto _ : state) {
@@ -86,9 +66,10 @@ BENCHMARK(upload_240)->Name("voxel/upload_240")->Unit(benchmark::kMillisecond);
 
 // Every column changes height, so the whole grid is dirty and every occupied brick is re-sent.
 void sync_240(benchmark::State& state) {
-  Gpu& g = gpu_once();
-  if (!g.device)
+  const auto* h = offscreen::hal();
+  if (!h)
     return state.SkipWithError("no GL 4.5 device");
+  const tavok_hal::Hal& g = *h;
   voxel::VoxelGrid grid({240, 48, 240});
   terrain(grid, 0);
   grid.take_dirty();
@@ -109,21 +90,16 @@ void sync_240(benchmark::State& state) {
 BENCHMARK(sync_240)->Name("voxel/sync_240")->Unit(benchmark::kMillisecond);
 
 void frame(benchmark::State& state, std::uint32_t width, std::uint32_t height) {
-  Gpu& g = gpu_once();
-  if (!g.device)
+  const auto* h = offscreen::hal();
+  if (!h)
     return state.SkipWithError("no GL 4.5 device");
+  const tavok_hal::Hal& g = *h;
   voxel::VoxelGrid grid({240, 48, 240});
   terrain(grid, 0);
   voxel_renderer::VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
   simulator_look(r.look);
   r.entities = agent_boxes();
-  const gpu::Texture target = g.device.create_texture({"bench-3d-target",
-                                                       {width, height, 1},
-                                                       1,
-                                                       1,
-                                                       gpu::TextureDimension::D2,
-                                                       gpu::TextureFormat::Rgba8Unorm,
-                                                       gpu::TextureUsage::RenderAttachment});
+  const gpu::Texture target = offscreen::target(g.device, width, height);
   const gpu::TextureView view = target.create_view();
   const auto cam = camera::Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336.0f);
   const auto draw = [&] {

@@ -11,15 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/vector/cairo_rasterizer.h"
-#include "tavok_hal/hal.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/painter.h"
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
+
+#include "offscreen_gpu.h"
 
 namespace {
 
@@ -99,7 +99,6 @@ BENCHMARK_CAPTURE(BM_build_startup, tribes, RenderMode{render_mode::Tribes{}})
 
 // ---- canvas ---------------------------------------------------------------------------
 
-namespace g = platform::gpu;
 using velmorin_canvas_tavok::CanvasRect;
 
 constexpr std::uint32_t kWidth = 1120, kHeight = 720;
@@ -114,33 +113,17 @@ const RenderPlan& painted_plan(bool full) {
   return full ? textured : start;
 }
 
-const tavok_hal::Hal* hal() {
-  static std::unique_ptr<tavok_hal::Hal> h = [] {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
-    return made ? std::make_unique<tavok_hal::Hal>(*made) : nullptr;
-  }();
-  return h.get();
-}
-
 tavok_text::Typesetter& typesetter() {
   static tavok_text::Typesetter ts;
   return ts;
 }
 
 void BM_paint_gpu(benchmark::State& state, bool full) {
-  const auto* h = hal();
+  const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
   const RenderPlan& plan = painted_plan(full);
-  auto tex = h->device.create_texture(
-      {"bench-canvas-target",
-       {kWidth, kHeight, 1},
-       1,
-       1,
-       g::TextureDimension::D2,
-       g::TextureFormat::Rgba8Unorm,
-       g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   platform::vector::Scene over;
   for (auto _ : state) {
@@ -150,7 +133,7 @@ void BM_paint_gpu(benchmark::State& state, bool full) {
     h->queue.submit(enc.finish());
     h->device.poll_wait();
     over.reset();
-    velmorin_canvas_tavok::bench::over_layer(plan, over, typesetter(), kCanvas, 0, 0);
+    velmorin_canvas_tavok::paint_over(plan, over, typesetter(), kCanvas, 0, 0);
   }
   state.counters["items"] = double(plan.quads.size() + plan.polygons.size());
 }
@@ -159,7 +142,7 @@ void BM_emit(benchmark::State& state, bool full) {
   const RenderPlan& plan = painted_plan(full);
   for (auto _ : state) {
     tavok_raster::gpu::GpuBatch batch(nullptr);
-    velmorin_canvas_tavok::bench::emit_tris(plan, kCanvas, batch, 0, 0);
+    velmorin_canvas_tavok::emit_geometry_tris(plan, kCanvas, batch, 0, 0);
     benchmark::DoNotOptimize(batch.triangles.data());
   }
 }
@@ -170,7 +153,7 @@ void BM_paint_vector(benchmark::State& state, bool full) {
   platform::vector::CairoRasterizer cairo;
   for (auto _ : state) {
     scene.reset();
-    velmorin_canvas_tavok::bench::vector_full(plan, scene, typesetter(), kCanvas, 0, 0);
+    velmorin_canvas_tavok::paint_vector_full(plan, scene, typesetter(), kCanvas, 0, 0);
     auto image = cairo.render(scene, {kWidth, kHeight, {0, 0, 0, 1}});
     benchmark::DoNotOptimize(image);
   }

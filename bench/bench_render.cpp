@@ -2,17 +2,16 @@
 // upload, the GPU triangle batch and the typesetter's layout cache.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "platform/gpu/gpu.h"
 #include "platform/vector/cairo_rasterizer.h"
-#include "tavok_hal/hal.h"
 #include "tavok_raster/gpu.h"
 #include "tavok_raster/huella.h"
 #include "tavok_raster/renderer.h"
 #include "tavok_text/draw.h"
+
+#include "offscreen_gpu.h"
 
 namespace {
 
@@ -57,25 +56,6 @@ tavok_text::Typesetter& typesetter() {
   return ts;
 }
 
-const tavok_hal::Hal* hal() {
-  static std::unique_ptr<tavok_hal::Hal> h = [] {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto made = tavok_hal::Hal::new_generico([](g::Backends b) { return tavok_hal::instancia(b); });
-    return made ? std::make_unique<tavok_hal::Hal>(*made) : nullptr;
-  }();
-  return h.get();
-}
-
-g::Texture target(const g::Device& d, std::uint32_t w, std::uint32_t h) {
-  return d.create_texture({"bench-target",
-                           {w, h, 1},
-                           1,
-                           1,
-                           g::TextureDimension::D2,
-                           g::TextureFormat::Rgba8Unorm,
-                           g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
-}
-
 void BM_Fingerprint2000(benchmark::State& state) {
   Scene s;
   for (int i = 0; i < 2000; ++i) {
@@ -104,7 +84,7 @@ BENCHMARK_CAPTURE(BM_SimFrame, 1x, 1.0)->Name("raster/sim_frame")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_SimFrame, 2x, 2.0)->Name("raster/sim_frame_2x")->Unit(benchmark::kMillisecond);
 
 void BM_Upload(benchmark::State& state) {
-  const auto* h = hal();
+  const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
   auto renderer = tavok_raster::Renderer::create(*h);
@@ -113,7 +93,7 @@ void BM_Upload(benchmark::State& state) {
   Scene frame = sim_frame(typesetter());
   CairoRasterizer r;
   auto image = r.render(frame, {kWidth, kHeight, {0, 0, 0, 1}});
-  auto tex = target(h->device, kWidth, kHeight);
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   for (auto _ : state) {
     renderer->upload(*h, *image, view);
@@ -124,14 +104,14 @@ BENCHMARK(BM_Upload)->Name("raster/upload")->Unit(benchmark::kMillisecond);
 
 // Replay and upload together: what a presented frame costs the renderer.
 void BM_RenderToView(benchmark::State& state) {
-  const auto* h = hal();
+  const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
   auto renderer = tavok_raster::Renderer::create(*h);
   if (!renderer)
     return state.SkipWithError("no renderer");
   Scene frame = sim_frame(typesetter());
-  auto tex = target(h->device, kWidth, kHeight);
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   for (auto _ : state) {
     auto ok = renderer->render_to_view(*h, frame, view, kWidth, kHeight, {0, 0, 0, 1});
@@ -142,11 +122,11 @@ void BM_RenderToView(benchmark::State& state) {
 BENCHMARK(BM_RenderToView)->Name("raster/sim_frame_render_to_view")->Unit(benchmark::kMillisecond);
 
 void BM_BatchFlush(benchmark::State& state) {
-  const auto* h = hal();
+  const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
   auto pipes = tavok_raster::gpu::pipelines_for(h->device, g::TextureFormat::Rgba8Unorm);
-  auto tex = target(h->device, kWidth, kHeight);
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   for (auto _ : state) {
     state.PauseTiming();

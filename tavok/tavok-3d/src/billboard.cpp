@@ -81,9 +81,8 @@ std::array<std::byte, 96> pack_billboard_uniforms(float aspect, const camera::Ca
 }
 
 Billboards::Billboards(const gpu::Device& device, gpu::TextureFormat format) {
-  m_uniform_layout = device.create_bind_group_layout(
-      {"tavok-3d-bb-uniform-layout",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Vertex, gpu::BufferBindingLayout{}}}});
+  m_uniform_layout =
+      detail::uniform_layout(device, "tavok-3d-bb-uniform-layout", gpu::ShaderStage::Vertex);
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-bb-tex-layout");
   const gpu::ShaderModule module =
       device.create_shader_module({"tavok-3d-bb-shader", kBillboardGlsl});

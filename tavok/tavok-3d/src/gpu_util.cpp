@@ -37,6 +37,12 @@ gpu::BindGroupLayout texture_sampler_layout(const gpu::Device& device, const std
         gpu::BindGroupLayoutEntry{1, frag, gpu::SamplerBindingLayout{}}}});
 }
 
+gpu::BindGroupLayout uniform_layout(const gpu::Device& device, const std::string& label,
+                                    std::uint32_t stages) {
+  return device.create_bind_group_layout(
+      {label, {gpu::BindGroupLayoutEntry{0, stages, gpu::BufferBindingLayout{}}}});
+}
+
 const char* const kFullScreenVertexGlsl = R"GLSL(
 #ifdef GPU_STAGE_VERTEX
 layout(location = 0) out vec2 v_uv;

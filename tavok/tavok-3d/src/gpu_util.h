@@ -53,6 +53,10 @@ make_sampled_image(const gpu::Device& device, const gpu::Queue& queue, const std
 // A texture (binding 0) and a filtering sampler (binding 1), both for the fragment stage.
 gpu::BindGroupLayout texture_sampler_layout(const gpu::Device& device, const std::string& label);
 
+// One uniform buffer at binding 0, seen by the `stages` (gpu::ShaderStage bits).
+gpu::BindGroupLayout uniform_layout(const gpu::Device& device, const std::string& label,
+                                    std::uint32_t stages);
+
 // The vertex stage of a full-screen triangle: vertex i at (−1, −1), (3, −1), (−1, 3), with
 // `v_uv` = (x × 0.5 + 0.5, 1 − (y × 0.5 + 0.5)), (0, 0) at the top-left.
 extern const char* const kFullScreenVertexGlsl;

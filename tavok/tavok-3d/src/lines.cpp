@@ -2,6 +2,8 @@
 
 #include <tavok_3d/renderer.h>
 
+#include "gpu_util.h"
+
 #include <cstring>
 
 namespace tavok_3d::lines {
@@ -35,10 +37,8 @@ void fs() {
 } // namespace
 
 Lines3d::Lines3d(const gpu::Device& device, gpu::TextureFormat format) {
-  m_layout = device.create_bind_group_layout(
-      {"tavok-3d-lines-uniform-layout",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
-                                  gpu::BufferBindingLayout{}}}});
+  m_layout = detail::uniform_layout(device, "tavok-3d-lines-uniform-layout",
+                                    gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment);
   const gpu::ShaderModule module =
       device.create_shader_module({"tavok-3d-lines-shader", kLinesGlsl});
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-lines-pl", {&m_layout}});

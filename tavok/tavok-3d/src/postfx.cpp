@@ -52,9 +52,8 @@ PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format)
 PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format, const PostFxConfig& config)
     : m_config(config) {
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-postfx-tex-layout");
-  m_uniform_layout = device.create_bind_group_layout(
-      {"tavok-3d-postfx-uniform-layout",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Fragment, gpu::BufferBindingLayout{}}}});
+  m_uniform_layout =
+      detail::uniform_layout(device, "tavok-3d-postfx-uniform-layout", gpu::ShaderStage::Fragment);
   gpu::SamplerDescriptor sd;
   sd.label = "tavok-3d-postfx-sampler";
   sd.mag_filter = sd.min_filter = sd.mipmap_filter = gpu::FilterMode::Linear;

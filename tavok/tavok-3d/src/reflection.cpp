@@ -86,10 +86,8 @@ pack_surface(const glm::mat4& view_proj, const ReflectionPlane& plane, std::arra
 
 PlanarReflection::PlanarReflection(const gpu::Device& device, gpu::TextureFormat format) {
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-refl-tex-layout");
-  m_uniform_layout = device.create_bind_group_layout(
-      {"tavok-3d-refl-uniform-layout",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
-                                  gpu::BufferBindingLayout{}}}});
+  m_uniform_layout = detail::uniform_layout(device, "tavok-3d-refl-uniform-layout",
+                                            gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment);
   gpu::SamplerDescriptor sd;
   sd.label = "tavok-3d-refl-sampler";
   sd.mag_filter = sd.min_filter = sd.mipmap_filter = gpu::FilterMode::Linear;

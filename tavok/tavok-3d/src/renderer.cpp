@@ -90,10 +90,8 @@ Renderer3d::Renderer3d(const gpu::Device& device, gpu::TextureFormat format,
                        std::span<const mesh::Vertex3d> vertices,
                        std::span<const std::uint16_t> indices) {
   const gpu::ShaderModule module = device.create_shader_module({"tavok-3d-shader", kMeshGlsl});
-  m_layout = device.create_bind_group_layout(
-      {"tavok-3d-bgl",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment,
-                                  gpu::BufferBindingLayout{}}}});
+  m_layout = detail::uniform_layout(device, "tavok-3d-bgl",
+                                    gpu::ShaderStage::Vertex | gpu::ShaderStage::Fragment);
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-pl", {&m_layout}});
   gpu::RenderPipelineDescriptor pd;
   pd.label = "tavok-3d-pipeline";

@@ -50,9 +50,8 @@ std::array<std::byte, kSkyUniformBytes> pack_sky(const SkyParams& p) {
 }
 
 SkyBackdrop::SkyBackdrop(const gpu::Device& device, gpu::TextureFormat format) {
-  m_uniform_layout = device.create_bind_group_layout(
-      {"tavok-3d-sky-uniform-layout",
-       {gpu::BindGroupLayoutEntry{0, gpu::ShaderStage::Fragment, gpu::BufferBindingLayout{}}}});
+  m_uniform_layout =
+      detail::uniform_layout(device, "tavok-3d-sky-uniform-layout", gpu::ShaderStage::Fragment);
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-sky-tex-layout");
   const gpu::ShaderModule module = device.create_shader_module(
       {"tavok-3d-sky-shader", std::string(detail::kFullScreenVertexGlsl) + kSkyFragment});

@@ -1,5 +1,6 @@
 #include <tavok_3d/voxel_renderer.h>
 
+#include "gpu_util.h"
 #include "voxel_program.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -252,9 +253,7 @@ void VoxelRenderer::grow(std::uint32_t slices) {
                                old_pool.depth_or_array_layers()};
   encoder.copy_texture_to_texture({&old_pool}, {&m_pool}, old_size);
   encoder.copy_texture_to_texture({&old_dpool}, {&m_dpool}, old_size);
-  gpu::Queue queue;
-  queue.m_device = m_device.m_impl;
-  queue.submit(encoder.finish());
+  detail::queue_of(m_device).submit(encoder.finish());
   make_bind_group(m_device);
 }
 

@@ -22,31 +22,26 @@ std::optional<platform::geom::Affine> fit(IconRect rect) {
   return platform::geom::Affine{s, 0, 0, s, tx, ty};
 }
 
-void stroke(platform::vector::Scene& scene, IconRect rect, const platform::geom::BezPath& shape,
-            Color color, float stroke_width) {
-  const auto transform = fit(rect);
-  if (!transform)
-    return;
-  const platform::vector::Stroke style{.width = stroke_width,
-                                       .join = platform::vector::Join::Round,
-                                       .start_cap = platform::vector::Cap::Round,
-                                       .end_cap = platform::vector::Cap::Round,
-                                       .miter_limit = 4};
-  scene.stroke(style, *transform, color, std::nullopt, shape);
+void stroke(platform::vector::Scene& scene, const platform::geom::Affine& transform,
+            const platform::geom::BezPath& shape, Color color, float stroke_width) {
+  // The default stroke: round joins and caps.
+  scene.stroke(platform::vector::Stroke::with_width(stroke_width), transform, color, std::nullopt,
+               shape);
 }
 
 } // namespace
 
 void paint_icon(platform::vector::Scene& scene, IconRect rect, Icon icon, Color color,
                 float stroke_width) {
-  if (fit(rect))
-    stroke(scene, rect, path(icon), color, stroke_width);
+  // The path is built only when there is somewhere to draw it.
+  if (const auto transform = fit(rect))
+    stroke(scene, *transform, path(icon), color, stroke_width);
 }
 
 void paint_clock_at(platform::vector::Scene& scene, IconRect rect, Color color, float stroke_width,
                     std::uint8_t hour, std::uint8_t minute) {
-  if (fit(rect))
-    stroke(scene, rect, path_clock_at(hour, minute), color, stroke_width);
+  if (const auto transform = fit(rect))
+    stroke(scene, *transform, path_clock_at(hour, minute), color, stroke_width);
 }
 
 } // namespace tavok_icons

@@ -1,6 +1,7 @@
 #include "tavok_theme/accent_gradient.h"
 
-#include <algorithm>
+#include "channel_byte.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -14,15 +15,11 @@ std::atomic<bool> TRAMO_ENCENDIDO{false};
 std::atomic<float> TRAMO_DESDE{0.0f};
 std::atomic<float> TRAMO_ANCHO{0.0f};
 
-// x·255 + 0.5 clamped to [0, 255] and truncated; a NaN channel counts as 0.
-std::uint32_t byte_of(float x) {
-  const float v = x * 255.0f + 0.5f;
-  return v >= 0.0f ? static_cast<std::uint32_t>(std::min(v, 255.0f)) : 0;
-}
-
 // 0xRRGGBBAA.
 std::uint32_t pack(const Color& c) {
-  return byte_of(c.r) << 24 | byte_of(c.g) << 16 | byte_of(c.b) << 8 | byte_of(c.a);
+  using detail::channel_byte;
+  return channel_byte(c.r) << 24 | channel_byte(c.g) << 16 | channel_byte(c.b) << 8 |
+         channel_byte(c.a);
 }
 
 Color unpack(std::uint32_t w) {

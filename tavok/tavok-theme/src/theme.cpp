@@ -1,17 +1,15 @@
 #include "tavok_theme/theme.h"
 
+#include "channel_byte.h"
 #include "tavok_theme/hue.h"
 #include "themes.h"
-
-#include <algorithm>
 
 namespace tavok_theme {
 namespace {
 
-// x·255 + 0.5 clamped to [0, 255] and truncated, back to [0, 1]; a NaN channel counts as 0.
+// The channel's 8-bit value, back to [0, 1].
 float quantise8(float x) {
-  const float v = x * 255.0f + 0.5f;
-  return v >= 0.0f ? static_cast<float>(static_cast<int>(std::min(v, 255.0f))) / 255.0f : 0.0f;
+  return static_cast<float>(detail::channel_byte(x)) / 255.0f;
 }
 
 } // namespace

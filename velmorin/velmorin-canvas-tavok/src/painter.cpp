@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <variant>
 
@@ -161,13 +160,9 @@ void paint_sprites(const RenderPlan& plan, platform::vector::Scene& scene, doubl
         fill_path(scene, polyline(f->points, ox, oy, true), f->rgba);
     } else if (const auto* s = std::get_if<sp::Stroke>(&prim)) {
       if (s->points.size() >= 2) {
-        platform::vector::Stroke style{.width = double(s->width),
-                                       .join = platform::vector::Join::Round,
-                                       .start_cap = platform::vector::Cap::Round,
-                                       .end_cap = platform::vector::Cap::Round,
-                                       .miter_limit = 4};
-        scene.stroke(style, Affine{}, scene_color(s->rgba), std::nullopt,
-                     polyline(s->points, ox, oy, false));
+        // The default stroke: round joins and caps.
+        scene.stroke(platform::vector::Stroke::with_width(s->width), Affine{}, scene_color(s->rgba),
+                     std::nullopt, polyline(s->points, ox, oy, false));
       }
     } else if (const auto* d = std::get_if<sp::Disc>(&prim)) {
       fill_path(scene, flattened_circle(d->cx + ox, d->cy + oy, d->r), d->rgba);
@@ -257,20 +252,5 @@ void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_te
   paint_sprites(plan, scene, o.x, o.y);
   paint_glyphs(plan, scene, ts, o.x, o.y);
 }
-
-namespace bench {
-void over_layer(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                CanvasRect rect, float pan_x, float pan_y) {
-  paint_over(plan, scene, ts, rect, pan_x, pan_y);
-}
-void vector_full(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                 CanvasRect rect, float pan_x, float pan_y) {
-  paint_vector_full(plan, scene, ts, rect, pan_x, pan_y);
-}
-void emit_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
-               float pan_x, float pan_y) {
-  emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
-}
-} // namespace bench
 
 } // namespace velmorin_canvas_tavok

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "build_body.h"
+#include "quad_bounds.h"
 #include "velmorin_core/saturate.h"
 #include "velmorin_render_plan/colors.h"
 #include "velmorin_render_plan/depth_sort.h"
@@ -86,11 +87,12 @@ struct CellCounts {
   std::size_t polygons = 0, specks = 0;
 };
 
-// What the cells of the whole grid will emit.
-CellCounts count_cell_items(const Grid& grid, const ZWeights& weights, const PlanConfig& cfg) {
+// What the cells of the window will emit at most (the viewport may still drop some).
+CellCounts count_cell_items(const Grid& grid, const ZWeights& weights, const PlanConfig& cfg,
+                            const CellWindow& win) {
   CellCounts n;
-  for (std::size_t y = 0; y < grid.height; ++y)
-    for (std::size_t x = 0; x < grid.width; ++x) {
+  for (std::size_t y = win.y_first; y < win.y_end; ++y)
+    for (std::size_t x = win.x_first; x < win.x_end; ++x) {
       const std::size_t i = x + y * grid.width;
       const float z = weights.z_of(grid, i);
       n.polygons += 1;
@@ -172,11 +174,7 @@ struct Builder {
            d + 0.4f});
   }
 
-  void cells() {
-    const Grid& grid = world.grid;
-    CellWindow win{0, grid.width, 0, grid.height};
-    if (viewport)
-      win = cell_window(grid, proj, weights, *viewport);
+  void cells(const CellWindow& win) {
     for (std::size_t y = win.y_first; y < win.y_end; ++y)
       for (std::size_t x = win.x_first; x < win.x_end; ++x)
         cell(x, y);
@@ -256,7 +254,17 @@ Bounds plan_bounds(const RenderPlan& plan) {
   if (plan.quads.empty() && plan.polygons.empty())
     return {};
   Bounds b{kMax, kMax, -kMax, -kMax};
-  for (const Quad& q : plan.quads) {
+  detail::widen_by_quads(b, plan.quads);
+  for (const Polygon& p : plan.polygons)
+    for (const Point2& pt : p.points)
+      widen(b, pt.x, pt.y);
+  return b;
+}
+
+namespace detail {
+
+void widen_by_quads(Bounds& b, std::span<const Quad> quads) {
+  for (const Quad& q : quads) {
     if (!std::isnan(q.x))
       b.min_x = std::min(b.min_x, q.x);
     if (!std::isnan(q.y))
@@ -266,26 +274,23 @@ Bounds plan_bounds(const RenderPlan& plan) {
     if (const float bot = q.y + q.h; !std::isnan(bot))
       b.max_y = std::max(b.max_y, bot);
   }
-  for (const Polygon& p : plan.polygons)
-    for (const Point2& pt : p.points)
-      widen(b, pt.x, pt.y);
-  return b;
 }
-
-namespace detail {
 
 RenderPlan build_body(const World& world, const IsoProjector& projector, const ZWeights& weights,
                       const PlanConfig& config, const AgentColor& agent_color,
                       const std::optional<Viewport>& viewport) {
   Builder b{world, projector, weights, config, viewport, {}};
-  // The large lists are sized once, exactly, for the whole grid: growing them would copy
+  const Grid& grid = world.grid;
+  const CellWindow win = viewport ? cell_window(grid, projector, weights, *viewport)
+                                  : CellWindow{0, grid.width, 0, grid.height};
+  // The large lists are sized once, for the cells of the window: growing them would copy
   // them and touch twice the memory, which costs more than a counting pass.
-  const CellCounts counts = count_cell_items(world.grid, weights, config);
+  const CellCounts counts = count_cell_items(grid, weights, config, win);
   b.plan.quads.reserve(2 * world.lemmings.size() + 4 * world.conceptos.items.size() +
                        counts.specks);
   b.plan.polygons.reserve(counts.polygons);
   b.plan.glyphs.reserve(world.conceptos.items.size());
-  b.cells();
+  b.cells(win);
   b.concepts();
   b.agents(agent_color);
   ordenar_por_depth(b.plan.quads);

@@ -1,10 +1,11 @@
 #include "velmorin_render_plan/trails.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "velmorin_render_plan/builder.h"
 #include "velmorin_render_plan/depth_sort.h"
+
+#include "quad_bounds.h"
 
 namespace velmorin_render_plan {
 
@@ -40,18 +41,7 @@ void overlay_trails_con(RenderPlan& plan, std::span<const TrailFrame> frames,
     else
       plan.quads[out - 1] = dots[--j];
   }
-  Bounds& b = plan.bounds;
-  for (const Quad& q : plan.quads) {
-    const float right = q.x + q.w, bottom = q.y + q.h;
-    if (!std::isnan(q.x))
-      b.min_x = std::min(b.min_x, q.x);
-    if (!std::isnan(q.y))
-      b.min_y = std::min(b.min_y, q.y);
-    if (!std::isnan(right))
-      b.max_x = std::max(b.max_x, right);
-    if (!std::isnan(bottom))
-      b.max_y = std::max(b.max_y, bottom);
-  }
+  detail::widen_by_quads(plan.bounds, plan.quads);
 }
 
 } // namespace velmorin_render_plan

@@ -13,8 +13,7 @@ std::uint32_t column_height(const velmorin_core::World& world,
   const float s = weights.z_of(world.grid, cell);
   const float lifted = (s > 0 ? s : 0.0f) * config.scale + float(config.base);
   const std::uint32_t v = velmorin_core::saturating_u32(std::round(lifted));
-  const std::uint32_t top = config.max_height > 2 ? config.max_height - 1 : 1;
-  return std::clamp<std::uint32_t>(v, 1, top);
+  return std::clamp<std::uint32_t>(v, 1, grid_cap(config.max_height));
 }
 
 Rgb8 shaded(const Rgba& c, std::uint32_t level, std::uint32_t n) {

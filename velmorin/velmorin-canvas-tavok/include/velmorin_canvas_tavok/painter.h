@@ -83,14 +83,4 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
                 CanvasRect rect, float pan_x, float pan_y);
 
-// The three paths without a view tree, for benchmarks.
-namespace bench {
-void over_layer(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                CanvasRect rect, float pan_x, float pan_y);
-void vector_full(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                 CanvasRect rect, float pan_x, float pan_y);
-void emit_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
-               float pan_x, float pan_y);
-} // namespace bench
-
 } // namespace velmorin_canvas_tavok
