@@ -139,14 +139,6 @@ json::Result<Persuasion> read_persuasion(json::Reader& r) {
   return json::read_record(r, kPersuasion, Persuasion{});
 }
 
-json::Result<std::optional<BehaviorHack>> read_optional_behavior_hack(json::Reader& r) {
-  return json::read_optional<BehaviorHack>(r, read_behavior_hack);
-}
-
-json::Result<std::optional<Persuasion>> read_optional_persuasion(json::Reader& r) {
-  return json::read_optional<Persuasion>(r, read_persuasion);
-}
-
 json::Result<Concepto> read_concepto(json::Reader& r) {
   return json::read_record(r, kConcepto, Concepto{});
 }
