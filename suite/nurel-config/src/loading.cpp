@@ -9,12 +9,7 @@
 #include <platform/log/log.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <system_error>
 
 namespace nurel_config {
