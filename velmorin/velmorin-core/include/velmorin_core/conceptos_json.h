@@ -13,10 +13,7 @@ namespace velmorin_core {
 
 [[nodiscard]] platform::json::Result<Conceptos> read_conceptos(platform::json::Reader& r);
 [[nodiscard]] platform::json::Result<Concepto> read_concepto(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<LayerMods> read_layer_mods(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<BehaviorHack> read_behavior_hack(platform::json::Reader& r);
 [[nodiscard]] platform::json::Result<Trigger> read_trigger(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<Persuasion> read_persuasion(platform::json::Reader& r);
 
 // A whole text holding one concept pack and nothing after it but whitespace.
 [[nodiscard]] platform::json::Result<Conceptos> parse_conceptos(std::string_view text);
