@@ -153,10 +153,8 @@ void merge_json(json::Value& base, json::Value overlay) {
 
 json::Value efectiva_hasta(std::optional<Layer> layer, const ConfigLocation& where) {
   json::Value tree = to_json(NurelConfig{});
-  if (!tree.is_object()) {
-    std::fputs("NurelConfig::default siempre serializa\n", stderr);
-    std::abort();
-  }
+  if (!tree.is_object())
+    platform::log::fatal(kTarget, "NurelConfig::default siempre serializa");
   const auto merge = [&](std::optional<json::Value> source) {
     if (source)
       merge_json(tree, std::move(*source));
