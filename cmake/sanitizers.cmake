@@ -14,14 +14,17 @@ set(VELMORIN_SANITIZER_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restri
     -Wno-error=stringop-overflow -Wno-error=array-bounds)
 
 if(VELMORIN_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer ${VELMORIN_SANITIZER_WARNINGS})
-  add_link_options(-fsanitize=thread)
+  set(VELMORIN_SANITIZERS thread)
 elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE MATCHES "^(ON|On|on|1|TRUE|true|YES|yes)$")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined ${VELMORIN_SANITIZER_WARNINGS})
-  add_link_options(-fsanitize=address,undefined)
+  set(VELMORIN_SANITIZERS address,undefined)
+  add_compile_options(-fno-sanitize-recover=undefined)
 elseif(VELMORIN_SANITIZE)
   message(FATAL_ERROR "VELMORIN_SANITIZE=${VELMORIN_SANITIZE}: expected OFF, ON, address or thread")
+endif()
+if(VELMORIN_SANITIZERS)
+  add_compile_options(-fsanitize=${VELMORIN_SANITIZERS} -fno-omit-frame-pointer
+                      ${VELMORIN_SANITIZER_WARNINGS})
+  add_link_options(-fsanitize=${VELMORIN_SANITIZERS})
 endif()
 
 # Libraries holding functions compiled for several instruction sets (target_clones): the

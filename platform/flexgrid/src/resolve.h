@@ -10,12 +10,6 @@ namespace platform::flexgrid::detail {
 
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
-inline OptF opt_min(OptF a, OptF b) {
-  return a && b ? OptF{std::min(*a, *b)} : (a ? a : b);
-}
-inline OptF opt_max(OptF a, OptF b) {
-  return a && b ? OptF{std::max(*a, *b)} : (a ? a : b);
-}
 inline OptF opt_sub(OptF a, float b) {
   return a ? OptF{*a - b} : std::nullopt;
 }
@@ -30,25 +24,12 @@ inline float clamp_opt(float v, OptF min, OptF max) {
 inline OptF clamp_opt(OptF v, OptF min, OptF max) {
   return v ? OptF{clamp_opt(*v, min, max)} : std::nullopt;
 }
-inline Size<OptF> size_or(Size<OptF> a, Size<OptF> b) {
-  return {a.width ? a.width : b.width, a.height ? a.height : b.height};
-}
-
-inline AvailableSpace avail_sub(AvailableSpace a, float v) {
-  return a.is_definite() ? AvailableSpace::definite(a.value - v) : a;
-}
 
 template <class T> inline T main_of(const Size<T>& s, bool row) {
   return row ? s.width : s.height;
 }
 template <class T> inline T cross_of(const Size<T>& s, bool row) {
   return row ? s.height : s.width;
-}
-template <class T> inline void set_main(Size<T>& s, bool row, T v) {
-  (row ? s.width : s.height) = v;
-}
-template <class T> inline void set_cross(Size<T>& s, bool row, T v) {
-  (row ? s.height : s.width) = v;
 }
 template <class T> inline Size<T> from_main_cross(bool row, T main, T cross) {
   return row ? Size<T>{main, cross} : Size<T>{cross, main};

@@ -18,7 +18,7 @@ using detail::NodeData;
 using detail::Storage;
 
 [[noreturn]] void fatal(const char* what) {
-  log::fatal("flexgrid", what);
+  log::fatal("platform_flexgrid", what);
 }
 
 bool live(const Storage& s, NodeId id) {

@@ -24,26 +24,19 @@ constexpr auto kMenuItem = json::record<MenuItem>(
 json::Result<MenuItem> read_item(json::Reader& r) {
   return json::read_record(r, kMenuItem, MenuItem{});
 }
-void write_item(json::PrettyWriter& w, const MenuItem& item) {
-  json::write_record(w, kMenuItem, item);
-}
 
-constexpr auto kMenu = json::record<Menu>(
-    "Menu",
-    {json::field<&Menu::title, Text>("title"),
-     json::field<&Menu::items, json::List<json::Via<read_item, write_item>>>("items")},
-    json::ArrayForm::Refused);
+constexpr auto kMenu =
+    json::record<Menu>("Menu",
+                       {json::field<&Menu::title, Text>("title"),
+                        json::field<&Menu::items, json::List<json::Nested<kMenuItem>>>("items")},
+                       json::ArrayForm::Refused);
 
 json::Result<Menu> read_menu(json::Reader& r) {
   return json::read_record(r, kMenu, Menu{});
 }
-void write_menu(json::PrettyWriter& w, const Menu& menu) {
-  json::write_record(w, kMenu, menu);
-}
 
 constexpr auto kAppMenu = json::record<AppMenu>(
-    "AppMenu",
-    {json::field<&AppMenu::menus, json::List<json::Via<read_menu, write_menu>>>("menus")},
+    "AppMenu", {json::field<&AppMenu::menus, json::List<json::Nested<kMenu>>>("menus")},
     json::ArrayForm::Refused);
 
 json::Result<AppMenu> read_app_menu(json::Reader& r) {

@@ -24,12 +24,11 @@ std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 rng{std::random_device{}() ^
                                    (static_cast<std::uint64_t>(::getpid()) << 32)};
-  static constexpr std::string_view kChars = kSuffixChars;
   std::uint64_t bits = rng() ^ counter.fetch_add(1);
   std::string out;
   for (std::size_t i = 0; i < kSuffixLength; ++i) {
-    out += kChars[bits % 36];
-    bits /= 36;
+    out += kSuffixChars[bits % kSuffixChars.size()];
+    bits /= kSuffixChars.size();
   }
   return out;
 }

@@ -5,9 +5,10 @@
 
 #include "nurel_config/json_form.h"
 
+#include "key_order.h"
+
 #include <platform/json/record.h>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -207,22 +208,9 @@ template <> constexpr const auto& table_of<CuotaSettings>() {
   return kCuota;
 }
 
-// Keys in byte order at every level, as the file form has them.
-void sort_keys(Value& v) {
-  if (json::Object* o = v.as_object()) {
-    std::sort(o->begin(), o->end(),
-              [](const json::Member& a, const json::Member& b) { return a.first < b.first; });
-    for (auto& m : *o)
-      sort_keys(m.second);
-  } else if (json::Array* a = v.as_array()) {
-    for (auto& item : *a)
-      sort_keys(item);
-  }
-}
-
 template <class T> Value tree_of(const T& record) {
   Value tree = json::record_tree(table_of<T>(), record);
-  sort_keys(tree);
+  detail::sort_keys(tree);
   return tree;
 }
 

@@ -2,17 +2,14 @@
 
 #include "nurel_config/json_form.h"
 
+#include "key_order.h"
+
 #include <platform/dirs/dirs.h>
 #include <platform/dirs/read_file.h>
 #include <platform/log/log.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <system_error>
 
 namespace nurel_config {
@@ -32,19 +29,6 @@ std::expected<std::string, std::error_code> read_bytes(const std::filesystem::pa
   if (!bytes)
     return std::unexpected(std::error_code(bytes.error(), std::generic_category()));
   return std::move(*bytes);
-}
-
-void sort_keys(json::Value& v) {
-  if (json::Object* o = v.as_object()) {
-    std::stable_sort(o->begin(), o->end(), [](const json::Member& a, const json::Member& b) {
-      return a.first < b.first;
-    });
-    for (auto& m : *o)
-      sort_keys(m.second);
-  } else if (json::Array* a = v.as_array()) {
-    for (auto& item : *a)
-      sort_keys(item);
-  }
 }
 
 std::optional<std::filesystem::path> in_dir(const ConfigLocation& where, const char* name) {
@@ -130,7 +114,7 @@ std::optional<json::Value> leer_json(const std::filesystem::path& path) {
     warn_parse_failed(path, tree.error().to_string());
     return std::nullopt;
   }
-  sort_keys(*tree);
+  detail::sort_keys(*tree);
   return std::move(*tree);
 }
 
@@ -169,10 +153,8 @@ void merge_json(json::Value& base, json::Value overlay) {
 
 json::Value efectiva_hasta(std::optional<Layer> layer, const ConfigLocation& where) {
   json::Value tree = to_json(NurelConfig{});
-  if (!tree.is_object()) {
-    std::fputs("NurelConfig::default siempre serializa\n", stderr);
-    std::abort();
-  }
+  if (!tree.is_object())
+    platform::log::fatal(kTarget, "NurelConfig::default siempre serializa");
   const auto merge = [&](std::optional<json::Value> source) {
     if (source)
       merge_json(tree, std::move(*source));

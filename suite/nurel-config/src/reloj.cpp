@@ -45,9 +45,6 @@ std::uint32_t RelojDeGrabacion::proxima() const {
 
 namespace {
 
-json::Result<Estaca> read_estaca(json::Reader& r);
-void write_estaca(json::PrettyWriter& w, const Estaca& e);
-
 constexpr json::Presence kOptional = json::Presence::Optional;
 using StakeNumber = json::Nullable<json::U32>;
 
@@ -59,13 +56,6 @@ constexpr auto kEstaca = json::record<Estaca>(
      json::field<&Estaca::creada, json::F64>("creada", kOptional),
      json::field<&Estaca::archivo, json::String>("archivo", kOptional)},
     json::ArrayForm::CountingSurplus);
-
-json::Result<Estaca> read_estaca(json::Reader& r) {
-  return json::read_record(r, kEstaca, Estaca{});
-}
-void write_estaca(json::PrettyWriter& w, const Estaca& e) {
-  json::write_record(w, kEstaca, e);
-}
 
 using R = RelojDeGrabacion;
 constexpr auto kReloj = json::record<RelojDeGrabacion>(
@@ -79,8 +69,7 @@ constexpr auto kReloj = json::record<RelojDeGrabacion>(
      json::field<&R::hora_pedida, json::String>("hora_pedida", kOptional),
      json::field<&R::hora_fin, json::F64>("hora_fin", kOptional),
      json::field<&R::gradiente_fin, json::F64>("gradiente_fin", kOptional),
-     json::field<&R::estacas, json::List<json::Via<read_estaca, write_estaca>>>("estacas",
-                                                                                kOptional),
+     json::field<&R::estacas, json::List<json::Nested<kEstaca>>>("estacas", kOptional),
      json::field<&R::desde, StakeNumber>("desde", kOptional),
      json::field<&R::toma_desde, StakeNumber>("toma_desde", kOptional)},
     json::ArrayForm::CountingSurplus);

@@ -42,19 +42,9 @@ constexpr auto kPersuasion = json::record<Persuasion>(
     "Persuasion", {json::field<&Persuasion::target_psi, json::F32Array>("target_psi"),
                    json::field<&Persuasion::rate, json::F32>("rate")});
 
-void write_layer_mods(json::PrettyWriter& w, const LayerMods& m) {
-  json::write_record(w, kLayerMods, m);
-}
-void write_behavior_hack(json::PrettyWriter& w, const BehaviorHack& h) {
-  json::write_record(w, kBehaviorHack, h);
-}
-void write_persuasion(json::PrettyWriter& w, const Persuasion& p) {
-  json::write_record(w, kPersuasion, p);
-}
-
-using Mods = json::Via<read_layer_mods, write_layer_mods>;
-using Hack = json::Nullable<json::Via<read_behavior_hack, write_behavior_hack>>;
-using Persuades = json::Nullable<json::Via<read_persuasion, write_persuasion>>;
+using Mods = json::Nested<kLayerMods>;
+using Hack = json::Nullable<json::Nested<kBehaviorHack>>;
+using Persuades = json::Nullable<json::Nested<kPersuasion>>;
 
 constexpr auto kConcepto = json::record<Concepto>(
     "Concepto",
@@ -67,20 +57,12 @@ constexpr auto kConcepto = json::record<Concepto>(
      json::field<&Concepto::hack, Hack>("hack", json::Presence::Optional),
      json::field<&Concepto::persuasion, Persuades>("persuasion", json::Presence::Optional)});
 
-void write_concepto(json::PrettyWriter& w, const Concepto& c) {
-  json::write_record(w, kConcepto, c);
-}
-
-using Items = json::List<json::Via<read_concepto, write_concepto>>;
+using Items = json::List<json::Nested<kConcepto>>;
 
 constexpr auto kConceptos =
     json::record<Conceptos>("Conceptos", {json::field<&Conceptos::items, Items>("items")});
 
 } // namespace
-
-json::Result<LayerMods> read_layer_mods(json::Reader& r) {
-  return json::read_record(r, kLayerMods, LayerMods{});
-}
 
 json::Result<Trigger> read_trigger(json::Reader& r) {
   auto kind = r.peek();
@@ -129,22 +111,6 @@ json::Result<Trigger> read_trigger(json::Reader& r) {
     return t;
   }
   return std::unexpected(r.invalid_type("enum Trigger"));
-}
-
-json::Result<BehaviorHack> read_behavior_hack(json::Reader& r) {
-  return json::read_record(r, kBehaviorHack, BehaviorHack{});
-}
-
-json::Result<Persuasion> read_persuasion(json::Reader& r) {
-  return json::read_record(r, kPersuasion, Persuasion{});
-}
-
-json::Result<std::optional<BehaviorHack>> read_optional_behavior_hack(json::Reader& r) {
-  return json::read_optional<BehaviorHack>(r, read_behavior_hack);
-}
-
-json::Result<std::optional<Persuasion>> read_optional_persuasion(json::Reader& r) {
-  return json::read_optional<Persuasion>(r, read_persuasion);
 }
 
 json::Result<Concepto> read_concepto(json::Reader& r) {

@@ -1,13 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "velmorin_core/metrics.h"
+#include "velmorin_core/params_json.h"
 #include "velmorin_core/psi_metrics.h"
 #include "velmorin_sim/phase.h"
-
-#include "velmorin_core/params_json.h"
 
 namespace velmorin_sim::phase {
 namespace {

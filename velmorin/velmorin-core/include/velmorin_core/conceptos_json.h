@@ -4,7 +4,6 @@
 // (unknown keys skipped, duplicates refused) or from an array of its fields in writer
 // order; "hack" and "persuasion" take null for none. A failure anywhere fails the pack.
 
-#include <optional>
 #include <string_view>
 
 #include "platform/json/json.h"
@@ -14,15 +13,7 @@ namespace velmorin_core {
 
 [[nodiscard]] platform::json::Result<Conceptos> read_conceptos(platform::json::Reader& r);
 [[nodiscard]] platform::json::Result<Concepto> read_concepto(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<LayerMods> read_layer_mods(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<BehaviorHack> read_behavior_hack(platform::json::Reader& r);
 [[nodiscard]] platform::json::Result<Trigger> read_trigger(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<Persuasion> read_persuasion(platform::json::Reader& r);
-// null gives none.
-[[nodiscard]] platform::json::Result<std::optional<BehaviorHack>>
-read_optional_behavior_hack(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<std::optional<Persuasion>>
-read_optional_persuasion(platform::json::Reader& r);
 
 // A whole text holding one concept pack and nothing after it but whitespace.
 [[nodiscard]] platform::json::Result<Conceptos> parse_conceptos(std::string_view text);
