@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "solvu_localize/localize.h"
 #include "velmorin_app_tavok/lab_painters.h"
