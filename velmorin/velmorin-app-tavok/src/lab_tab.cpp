@@ -26,19 +26,16 @@ View note(std::string text, const Theme& theme) {
   return label_view(std::move(text), 10, theme.fg_muted);
 }
 
-Color rgb8(int r, int g, int b) {
-  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
-}
-
 struct TraitRow {
   const char* label;
   Color color;
 };
-const std::array<TraitRow, 4> kTraits{{{"ORDEN", rgb8(120, 210, 130)},
-                                       {"MIEDO", rgb8(230, 120, 110)},
-                                       {"CURIO", rgb8(120, 200, 230)},
-                                       {"CORR", rgb8(230, 200, 110)}}};
-const std::array<Color, 3> kTribes{rgb8(245, 77, 184), rgb8(77, 230, 230), rgb8(245, 235, 77)};
+const std::array<TraitRow, 4> kTraits{{{"ORDEN", Color::rgba8(120, 210, 130)},
+                                       {"MIEDO", Color::rgba8(230, 120, 110)},
+                                       {"CURIO", Color::rgba8(120, 200, 230)},
+                                       {"CORR", Color::rgba8(230, 200, 110)}}};
+const std::array<Color, 3> kTribes{Color::rgba8(245, 77, 184), Color::rgba8(77, 230, 230),
+                                   Color::rgba8(245, 235, 77)};
 
 float largest(const std::vector<float>& values) {
   float m = 0;
@@ -298,9 +295,11 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   const float b0_high = 1.15f * std::max(1.0f, largest(b0));
   const float b1_high = 1.15f * std::max(1.0f, largest(b1));
   out.push_back(sparkline_row("\xce\xb2\xe2\x82\x80 islas", std::move(b0), 0.0f, b0_high, false,
-                              rgb8(150, 200, 255), std::to_string(last.b0), theme, std::nullopt));
+                              Color::rgba8(150, 200, 255), std::to_string(last.b0), theme,
+                              std::nullopt));
   out.push_back(sparkline_row("\xce\xb2\xe2\x82\x81 anillos", std::move(b1), 0.0f, b1_high, false,
-                              rgb8(230, 160, 220), std::to_string(last.b1), theme, std::nullopt));
+                              Color::rgba8(230, 160, 220), std::to_string(last.b1), theme,
+                              std::nullopt));
 }
 
 } // namespace velmorin_app_tavok
