@@ -244,19 +244,20 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   // 23. Polarisation, on one scale for the four traits.
   out.push_back(separator(theme));
   out.push_back(section_title("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
+  std::array<std::vector<float>, 4> polar;
   float polar_top = 0.02f;
-  for (std::size_t k = 0; k < 4; ++k)
-    polar_top = std::max(
-        polar_top, largest(history.series([k](const lab::LabSample& s) { return s.polar[k]; })));
+  for (std::size_t k = 0; k < 4; ++k) {
+    polar[k] = history.series([k](const lab::LabSample& s) { return s.polar[k]; });
+    polar_top = std::max(polar_top, largest(polar[k]));
+  }
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
     if (banded)
       band = model.band.series_meansd([k](const BandSample& b) { return b.polar_mean[k]; },
                                       [k](const BandSample& b) { return b.polar_sd[k]; });
-    out.push_back(sparkline_row(kTraits[k].label,
-                                history.series([k](const lab::LabSample& s) { return s.polar[k]; }),
-                                0.0f, 1.1f * polar_top, false, kTraits[k].color,
-                                fixed(last.polar[k], 3), theme, std::move(band)));
+    out.push_back(sparkline_row(kTraits[k].label, std::move(polar[k]), 0.0f, 1.1f * polar_top,
+                                false, kTraits[k].color, fixed(last.polar[k], 3), theme,
+                                std::move(band)));
   }
   // 24. Segregation.
   out.push_back(separator(theme));
@@ -274,17 +275,17 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   // 25. Tribes, on one scale.
   out.push_back(separator(theme));
   out.push_back(section_title("[ TRIBUS \xcf\x88 (k-means) ]", theme));
+  std::array<std::vector<float>, 3> tribes;
   float tribe_top = 1.0f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    tribes[k] =
+        history.series([k](const lab::LabSample& s) { return static_cast<float>(s.tribes[k]); });
+    tribe_top = std::max(tribe_top, largest(tribes[k]));
+  }
   for (std::size_t k = 0; k < 3; ++k)
-    tribe_top = std::max(tribe_top, largest(history.series([k](const lab::LabSample& s) {
-                           return static_cast<float>(s.tribes[k]);
-                         })));
-  for (std::size_t k = 0; k < 3; ++k)
-    out.push_back(sparkline_row(
-        "tribu " + std::to_string(k),
-        history.series([k](const lab::LabSample& s) { return static_cast<float>(s.tribes[k]); }),
-        0.0f, 1.1f * tribe_top, false, kTribes[k], std::to_string(last.tribes[k]), theme,
-        std::nullopt));
+    out.push_back(sparkline_row("tribu " + std::to_string(k), std::move(tribes[k]), 0.0f,
+                                1.1f * tribe_top, false, kTribes[k], std::to_string(last.tribes[k]),
+                                theme, std::nullopt));
   // 26. Topology.
   out.push_back(separator(theme));
   out.push_back(section_title("[ TOPOLOG\xc3\x8d"
