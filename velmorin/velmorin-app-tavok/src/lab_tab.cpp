@@ -167,11 +167,12 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
                         Msg::PhaseTicks{40}, buttons, theme));
   out.push_back(stepper_row("reps/celda  " + std::to_string(phase.reps), Msg::PhaseReps{-1},
                         Msg::PhaseReps{1}, buttons, theme));
-  out.push_back(panel_button(phase.with_concepts
-                           ? "\xe2\x9c\x93  conceptos vivos: ON  (" +
-                                 std::to_string(model.sim.world.conceptos.items.size()) + " fichas)"
-                           : "\xe2\x97\x8b  conceptos vivos: OFF  (motor puro)",
-                       Msg::PhaseLiveConcepts{}, buttons));
+  out.push_back(panel_button(
+      switch_label(phase.with_concepts,
+                   "conceptos vivos: ON  (" +
+                       std::to_string(model.sim.world.conceptos.items.size()) + " fichas)",
+                   "conceptos vivos: OFF  (motor puro)"),
+      Msg::PhaseLiveConcepts{}, buttons));
   // 14. Progress, or the run button.
   if (phase.progress) {
     const auto [done, total] = *phase.progress;
@@ -210,22 +211,18 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
                     const tavok_widget_slider::SliderPalette& sliders) {
   // 1-4. Stability loop.
   out.push_back(section_title("[ HOMEOSTASIS ]", theme));
-  out.push_back(panel_button(model.stability ? "\xe2\x9c\x93  Lazo: ON (sostiene N)"
-                                       : "\xe2\x97\x8b  Lazo: OFF (manual)",
-                       Msg::ToggleStability{}, buttons));
-  out.push_back(tavok_widget_slider::slider_view<Msg>(
-      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
-      [](float total) { return Msg{Msg::TargetDelta{total}}; }));
+  append_stability_switch(out, model, buttons, sliders);
   out.push_back(separator(theme));
   // 5-16. Phase diagram.
   append_phase_section(out, model, theme, buttons);
   out.push_back(separator(theme));
   // 17-19. Ensemble.
   out.push_back(section_title("[ ENSEMBLE EN VIVO ]", theme));
-  out.push_back(panel_button(model.ensemble ? "\xe2\x9c\x93  Banda \xcf\x83: ON  (ensemble \xc3\x97" +
-                                            std::to_string(ensemble::kReplicas) + ")"
-                                      : "\xe2\x97\x8b  Banda \xcf\x83: OFF",
-                       Msg::ToggleEnsemble{}, buttons));
+  out.push_back(panel_button(switch_label(model.ensemble.has_value(),
+                                          "Banda \xcf\x83: ON  (ensemble \xc3\x97" +
+                                              std::to_string(ensemble::kReplicas) + ")",
+                                          "Banda \xcf\x83: OFF"),
+                             Msg::ToggleEnsemble{}, buttons));
   out.push_back(note(t("velmorin-sigma-note"), theme));
   out.push_back(separator(theme));
   // 20. Nothing sampled yet: how to get samples.

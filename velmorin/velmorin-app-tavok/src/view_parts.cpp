@@ -126,6 +126,11 @@ View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
   return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
 }
 
+std::string switch_label(bool on, std::string_view on_text, std::string_view off_text) {
+  return on ? std::string(kSwitchOn) + std::string(on_text)
+            : std::string(kSwitchOff) + std::string(off_text);
+}
+
 ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {
   return {theme.bg_button, theme.bg_button_hover, theme.fg_text, 5.0};
 }
