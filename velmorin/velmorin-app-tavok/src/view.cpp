@@ -197,12 +197,11 @@ View Velmorin::view(const Model& model) {
   const auto& theme = model.theme;
   const auto stats = velmorin_core::WorldStats::from_world(model.sim.displayed_world());
   auto status = status_bar(model, theme);
-  const auto psi = model.psi_metrics;
 
   View world = model.mode_3d ? canvas_pane_3d(model) : canvas_with_handlers(model);
   std::vector<View> content;
   content.push_back(std::move(world));
-  content.push_back(side_panel(model, stats, psi, theme));
+  content.push_back(side_panel(model, stats, model.psi_metrics, theme));
   auto row = View{}
                  .row()
                  .width(pct(100))
