@@ -186,8 +186,7 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(panel_button(solvu_localize::t_args("velmorin-btn-load-named", {{"name", name}}),
                              Msg::LoadScenario{}, buttons));
   out.push_back(separator(theme));
-  out.push_back(label_view("grilla " + std::to_string(240) + "\xc3\x97" + std::to_string(240), 11,
-                           theme.fg_muted));
+  out.push_back(label_view("grilla " + grid_label(), 11, theme.fg_muted));
 }
 
 View side_panel(const Model& model, const velmorin_core::WorldStats& stats,

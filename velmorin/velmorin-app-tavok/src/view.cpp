@@ -33,10 +33,9 @@ bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
 
 View status_bar(const Model& model, const tavok_theme::Theme& theme) {
   const std::string sep = "  \xc2\xb7  ";
-  const std::string line = std::to_string(240) + "\xc3\x97" + std::to_string(240) + sep + "pob " +
-                           std::to_string(model.sim.world.lemmings.size()) + sep + "epoch " +
-                           std::to_string(model.sim.epoch) + sep + "tick " +
-                           std::to_string(model.sim.ticks);
+  const std::string line =
+      grid_label() + sep + "pob " + std::to_string(model.sim.world.lemmings.size()) + sep +
+      "epoch " + std::to_string(model.sim.epoch) + sep + "tick " + std::to_string(model.sim.ticks);
   std::vector<View> kids;
   kids.push_back(View{}
                      .size(pct(100), pct(100))

@@ -57,6 +57,9 @@ inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
 // Decimal text with a fixed number of decimals; `sign` adds '+' to non-negative values.
 [[nodiscard]] std::string fixed(float v, int decimals, bool sign = false);
 
+// The live world's size, "240×240".
+[[nodiscard]] std::string grid_label();
+
 // The bars.
 [[nodiscard]] View status_bar(const Model& model, const tavok_theme::Theme& theme);
 [[nodiscard]] View onboarding_bar(const tavok_theme::Theme& theme);
