@@ -62,12 +62,6 @@ std::vector<std::pair<std::string, std::string>> child_env() {
   return env;
 }
 
-bool shows_world(const Image& image) {
-  const velmorin_e2e::Rect canvas{0, 24, image.width, image.height - 24};
-  return share(image, canvas, velmorin_e2e::is_green) > 0.05 &&
-         share(image, canvas, velmorin_e2e::is_blue) > 0.05;
-}
-
 double peak_rss_mb(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -142,7 +136,7 @@ void BM_Session2d(benchmark::State& state) {
     auto session = Session::launch(
         {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
     if (session == nullptr || !session->wait_for_window(120s) ||
-        !session->wait_for(shows_world, 120s)) {
+        !session->wait_for(velmorin_e2e::shows_world, 120s)) {
       state.SkipWithError("the program showed no world");
       std::filesystem::remove_all(home);
       return;
@@ -153,7 +147,7 @@ void BM_Session2d(benchmark::State& state) {
     // Every change of the status line is a new tick on screen; the plan of that tick shows
     // when the map changes next (at the same sample when both land in one frame).
     const int w = session->width(), h = session->height();
-    const velmorin_e2e::Rect status{0, 0, w, 24};
+    const velmorin_e2e::Rect status = velmorin_e2e::status_line(w);
     const velmorin_e2e::Rect map{w / 2 - 150, h / 2 - 75, 300, 150};
     Image last = session->screenshot(status), last_map = session->screenshot(map);
     int shown = 0, lagged = 0;

@@ -10,9 +10,7 @@ namespace velmorin_app_tavok {
 
 namespace {
 
-float clamp_or(float v, float lo, float hi, float nan_value) {
-  return std::isnan(v) ? nan_value : std::clamp(v, lo, hi);
-}
+using handlers::clamp_or;
 
 // clamp(v, lo, hi) as a whole number; NaN and negatives give lo.
 std::uint32_t clamp_whole(float v, float lo, float hi) {

@@ -1,6 +1,9 @@
 #pragma once
 // One handler per message; each changes the model in place. Menu commands, which run a
 // nested update, are handled in update itself.
+#include <algorithm>
+#include <cmath>
+
 #include "velmorin_app_tavok/velmorin.h"
 
 namespace velmorin_app_tavok::handlers {
@@ -88,6 +91,11 @@ inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
 
 // The action id of the open menu's highlighted item, if any.
 [[nodiscard]] std::optional<std::string> menu_command_at_highlight(const Model& model);
+
+// v held to [lo, hi]; a NaN v gives `nan_value` (a slider dragged through a bad total).
+[[nodiscard]] inline float clamp_or(float v, float lo, float hi, float nan_value) {
+  return std::isnan(v) ? nan_value : std::clamp(v, lo, hi);
+}
 
 // The field's new value for a slider reporting `total` (see SliderDrag).
 [[nodiscard]] float drag_value(Model& model, SliderField field, float current, float total);

@@ -101,7 +101,7 @@ void paint_sparkline(Scene& scene, PaintRect rect, std::span<const float> values
     const double y = plot.y_of(*reference);
     line.move_to({plot.left, y});
     line.line_to({plot.left + plot.w, y});
-    stroke(scene, line, 1.0, {130 / 255.0f, 130 / 255.0f, 140 / 255.0f, 90 / 255.0f});
+    stroke(scene, line, 1.0, Color::rgba8(130, 130, 140, 90));
   }
   // 2. The series and its newest point.
   const std::size_t n = values.size();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "solvu_localize/localize.h"
 #include "velmorin_app_tavok/lab_painters.h"
@@ -27,19 +26,16 @@ View note(std::string text, const Theme& theme) {
   return label_view(std::move(text), 10, theme.fg_muted);
 }
 
-Color rgb8(int r, int g, int b) {
-  return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
-}
-
 struct TraitRow {
   const char* label;
   Color color;
 };
-const std::array<TraitRow, 4> kTraits{{{"ORDEN", rgb8(120, 210, 130)},
-                                       {"MIEDO", rgb8(230, 120, 110)},
-                                       {"CURIO", rgb8(120, 200, 230)},
-                                       {"CORR", rgb8(230, 200, 110)}}};
-const std::array<Color, 3> kTribes{rgb8(245, 77, 184), rgb8(77, 230, 230), rgb8(245, 235, 77)};
+const std::array<TraitRow, 4> kTraits{{{"ORDEN", Color::rgba8(120, 210, 130)},
+                                       {"MIEDO", Color::rgba8(230, 120, 110)},
+                                       {"CURIO", Color::rgba8(120, 200, 230)},
+                                       {"CORR", Color::rgba8(230, 200, 110)}}};
+const std::array<Color, 3> kTribes{Color::rgba8(245, 77, 184), Color::rgba8(77, 230, 230),
+                                   Color::rgba8(245, 235, 77)};
 
 float largest(const std::vector<float>& values) {
   float m = 0;
@@ -171,11 +167,12 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
                         Msg::PhaseTicks{40}, buttons, theme));
   out.push_back(stepper_row("reps/celda  " + std::to_string(phase.reps), Msg::PhaseReps{-1},
                         Msg::PhaseReps{1}, buttons, theme));
-  out.push_back(panel_button(phase.with_concepts
-                           ? "\xe2\x9c\x93  conceptos vivos: ON  (" +
-                                 std::to_string(model.sim.world.conceptos.items.size()) + " fichas)"
-                           : "\xe2\x97\x8b  conceptos vivos: OFF  (motor puro)",
-                       Msg::PhaseLiveConcepts{}, buttons));
+  out.push_back(panel_button(
+      switch_label(phase.with_concepts,
+                   "conceptos vivos: ON  (" +
+                       std::to_string(model.sim.world.conceptos.items.size()) + " fichas)",
+                   "conceptos vivos: OFF  (motor puro)"),
+      Msg::PhaseLiveConcepts{}, buttons));
   // 14. Progress, or the run button.
   if (phase.progress) {
     const auto [done, total] = *phase.progress;
@@ -214,22 +211,18 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
                     const tavok_widget_slider::SliderPalette& sliders) {
   // 1-4. Stability loop.
   out.push_back(section_title("[ HOMEOSTASIS ]", theme));
-  out.push_back(panel_button(model.stability ? "\xe2\x9c\x93  Lazo: ON (sostiene N)"
-                                       : "\xe2\x97\x8b  Lazo: OFF (manual)",
-                       Msg::ToggleStability{}, buttons));
-  out.push_back(tavok_widget_slider::slider_view<Msg>(
-      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
-      [](float total) { return Msg{Msg::TargetDelta{total}}; }));
+  append_stability_switch(out, model, buttons, sliders);
   out.push_back(separator(theme));
   // 5-16. Phase diagram.
   append_phase_section(out, model, theme, buttons);
   out.push_back(separator(theme));
   // 17-19. Ensemble.
   out.push_back(section_title("[ ENSEMBLE EN VIVO ]", theme));
-  out.push_back(panel_button(model.ensemble ? "\xe2\x9c\x93  Banda \xcf\x83: ON  (ensemble \xc3\x97" +
-                                            std::to_string(ensemble::kReplicas) + ")"
-                                      : "\xe2\x97\x8b  Banda \xcf\x83: OFF",
-                       Msg::ToggleEnsemble{}, buttons));
+  out.push_back(panel_button(switch_label(model.ensemble.has_value(),
+                                          "Banda \xcf\x83: ON  (ensemble \xc3\x97" +
+                                              std::to_string(ensemble::kReplicas) + ")",
+                                          "Banda \xcf\x83: OFF"),
+                             Msg::ToggleEnsemble{}, buttons));
   out.push_back(note(t("velmorin-sigma-note"), theme));
   out.push_back(separator(theme));
   // 20. Nothing sampled yet: how to get samples.
@@ -248,19 +241,20 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   // 23. Polarisation, on one scale for the four traits.
   out.push_back(separator(theme));
   out.push_back(section_title("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
+  std::array<std::vector<float>, 4> polar;
   float polar_top = 0.02f;
-  for (std::size_t k = 0; k < 4; ++k)
-    polar_top = std::max(
-        polar_top, largest(history.series([k](const lab::LabSample& s) { return s.polar[k]; })));
+  for (std::size_t k = 0; k < 4; ++k) {
+    polar[k] = history.series([k](const lab::LabSample& s) { return s.polar[k]; });
+    polar_top = std::max(polar_top, largest(polar[k]));
+  }
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
     if (banded)
       band = model.band.series_meansd([k](const BandSample& b) { return b.polar_mean[k]; },
                                       [k](const BandSample& b) { return b.polar_sd[k]; });
-    out.push_back(sparkline_row(kTraits[k].label,
-                                history.series([k](const lab::LabSample& s) { return s.polar[k]; }),
-                                0.0f, 1.1f * polar_top, false, kTraits[k].color,
-                                fixed(last.polar[k], 3), theme, std::move(band)));
+    out.push_back(sparkline_row(kTraits[k].label, std::move(polar[k]), 0.0f, 1.1f * polar_top,
+                                false, kTraits[k].color, fixed(last.polar[k], 3), theme,
+                                std::move(band)));
   }
   // 24. Segregation.
   out.push_back(separator(theme));
@@ -278,17 +272,17 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   // 25. Tribes, on one scale.
   out.push_back(separator(theme));
   out.push_back(section_title("[ TRIBUS \xcf\x88 (k-means) ]", theme));
+  std::array<std::vector<float>, 3> tribes;
   float tribe_top = 1.0f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    tribes[k] =
+        history.series([k](const lab::LabSample& s) { return static_cast<float>(s.tribes[k]); });
+    tribe_top = std::max(tribe_top, largest(tribes[k]));
+  }
   for (std::size_t k = 0; k < 3; ++k)
-    tribe_top = std::max(tribe_top, largest(history.series([k](const lab::LabSample& s) {
-                           return static_cast<float>(s.tribes[k]);
-                         })));
-  for (std::size_t k = 0; k < 3; ++k)
-    out.push_back(sparkline_row(
-        "tribu " + std::to_string(k),
-        history.series([k](const lab::LabSample& s) { return static_cast<float>(s.tribes[k]); }),
-        0.0f, 1.1f * tribe_top, false, kTribes[k], std::to_string(last.tribes[k]), theme,
-        std::nullopt));
+    out.push_back(sparkline_row("tribu " + std::to_string(k), std::move(tribes[k]), 0.0f,
+                                1.1f * tribe_top, false, kTribes[k], std::to_string(last.tribes[k]),
+                                theme, std::nullopt));
   // 26. Topology.
   out.push_back(separator(theme));
   out.push_back(section_title("[ TOPOLOG\xc3\x8d"
@@ -299,9 +293,11 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   const float b0_high = 1.15f * std::max(1.0f, largest(b0));
   const float b1_high = 1.15f * std::max(1.0f, largest(b1));
   out.push_back(sparkline_row("\xce\xb2\xe2\x82\x80 islas", std::move(b0), 0.0f, b0_high, false,
-                              rgb8(150, 200, 255), std::to_string(last.b0), theme, std::nullopt));
+                              Color::rgba8(150, 200, 255), std::to_string(last.b0), theme,
+                              std::nullopt));
   out.push_back(sparkline_row("\xce\xb2\xe2\x82\x81 anillos", std::move(b1), 0.0f, b1_high, false,
-                              rgb8(230, 160, 220), std::to_string(last.b1), theme, std::nullopt));
+                              Color::rgba8(230, 160, 220), std::to_string(last.b1), theme,
+                              std::nullopt));
 }
 
 } // namespace velmorin_app_tavok

@@ -55,7 +55,7 @@ void apply(Model& model, Msg::ZWeightDelta& msg, const Handle&) {
   if (w == nullptr)
     return;
   const float v = drag_value(model, {SliderField::ZWeight, msg.index}, *w, msg.d);
-  *w = std::isnan(v) ? 0.0f : std::clamp(v, -2.0f, 2.0f);
+  *w = clamp_or(v, -2.0f, 2.0f, 0.0f);
   if (model.sync_relief)
     copy_relief(model);
 }
@@ -101,7 +101,7 @@ void apply(Model& model, Msg::Pan& msg, const Handle&) {
 
 void apply(Model& model, Msg::Zoom& msg, const Handle&) {
   const float scale = model.projector.scale * std::pow(1.1f, msg.steps);
-  model.projector.scale = std::isnan(scale) ? model.projector.scale : std::clamp(scale, 0.4f, 16.0f);
+  model.projector.scale = clamp_or(scale, 0.4f, 16.0f, model.projector.scale);
   model.hint_dismissed = true;
 }
 
@@ -135,7 +135,7 @@ void apply(Model& model, Msg::SelectTab& msg, const Handle&) {
 
 void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
   const float v = model.panel_scroll + 28.0f * msg.d;
-  model.panel_scroll = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, panel_scroll_limit(model.panel_tab));
+  model.panel_scroll = clamp_or(v, 0.0f, panel_scroll_limit(model.panel_tab), 0.0f);
 }
 
 // Scenarios.

@@ -68,6 +68,16 @@ View param_slider(std::string label, ParamSlot slot, float value, float max,
       [slot](float total) { return Msg{Msg::ParamDelta{slot, total}}; });
 }
 
+void append_stability_switch(std::vector<View>& out, const Model& model,
+                             const ButtonPalette& buttons, const SliderPalette& sliders) {
+  out.push_back(panel_button(
+      switch_label(model.stability.has_value(), "Lazo: ON (sostiene N)", "Lazo: OFF (manual)"),
+      Msg::ToggleStability{}, buttons));
+  out.push_back(tavok_widget_slider::slider_view<Msg>(
+      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
+      [](float total) { return Msg{Msg::TargetDelta{total}}; }));
+}
+
 std::string epoch_label(const velmorin_core::WorldStats& stats) {
   const auto n = stats.population;
   if (n <= 4)
@@ -112,12 +122,7 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(separator(theme));
 
   out.push_back(section_title("[ ESTABILIDAD ]", theme));
-  out.push_back(panel_button(model.stability ? "\xe2\x9c\x93  Lazo: ON (sostiene N)"
-                                             : "\xe2\x97\x8b  Lazo: OFF (manual)",
-                             Msg::ToggleStability{}, buttons));
-  out.push_back(tavok_widget_slider::slider_view<Msg>(
-      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
-      [](float total) { return Msg{Msg::TargetDelta{total}}; }));
+  append_stability_switch(out, model, buttons, sliders);
   const std::string target = std::to_string(target_u32(model.target_n));
   if (!model.stability) {
     out.push_back(stat_row("objetivo", target, theme));
@@ -181,8 +186,7 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(panel_button(solvu_localize::t_args("velmorin-btn-load-named", {{"name", name}}),
                              Msg::LoadScenario{}, buttons));
   out.push_back(separator(theme));
-  out.push_back(label_view("grilla " + std::to_string(240) + "\xc3\x97" + std::to_string(240), 11,
-                           theme.fg_muted));
+  out.push_back(label_view("grilla " + grid_label(), 11, theme.fg_muted));
 }
 
 View side_panel(const Model& model, const velmorin_core::WorldStats& stats,

@@ -12,12 +12,6 @@ namespace rm = velmorin_render_plan::render_mode;
 namespace {
 
 constexpr std::array<std::string_view, 4> kTraits = {"ORDEN", "MIEDO", "CURIO", "CORR"};
-constexpr std::string_view kOn = "\xe2\x9c\x93  ";  // "✓  "
-constexpr std::string_view kOff = "\xe2\x97\x8b  "; // "○  "
-
-std::string switch_label(bool on, std::string_view on_text, std::string_view off_text) {
-  return on ? std::string(kOn) + std::string(on_text) : std::string(kOff) + std::string(off_text);
-}
 
 } // namespace
 
@@ -50,7 +44,7 @@ void append_psi_tab(std::vector<View>& out, const Model& model,
   out.push_back(panel_button(switch_label(p.big_five, "Big Five: ON (5D)", "Big Five: OFF (4D)"),
                              Msg::ToggleBigFive{}, buttons));
   out.push_back(panel_button(p.action_policy == velmorin_core::ActionPolicy::PsiArgmax
-                                 ? std::string(kOn) + "Pol\xc3\xadtica: PsiArgmax (T=" +
+                                 ? std::string(kSwitchOn) + "Pol\xc3\xadtica: PsiArgmax (T=" +
                                        std::to_string(p.policy_reeval_period) + ")"
                                  : t("velmorin-policy-fixed"),
                              Msg::TogglePsiPolicy{}, buttons));
@@ -83,8 +77,9 @@ void append_psi_tab(std::vector<View>& out, const Model& model,
 void append_vista_tab(std::vector<View>& out, const Model& model, const tavok_theme::Theme& theme,
                       const ButtonPalette& buttons, const SliderPalette& sliders) {
   out.push_back(section_title("[ DIMENSI\xc3\x93N ]", theme));
-  out.push_back(panel_button(model.mode_3d ? std::string(kOn) + "Vista: 3D voxel (drag orbita)"
-                                           : t("velmorin-view-2d-iso"),
+  out.push_back(panel_button(model.mode_3d
+                                 ? std::string(kSwitchOn) + "Vista: 3D voxel (drag orbita)"
+                                 : t("velmorin-view-2d-iso"),
                              Msg::ToggleMode3d{}, buttons));
   out.push_back(separator(theme));
 

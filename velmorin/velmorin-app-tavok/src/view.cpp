@@ -33,10 +33,9 @@ bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
 
 View status_bar(const Model& model, const tavok_theme::Theme& theme) {
   const std::string sep = "  \xc2\xb7  ";
-  const std::string line = std::to_string(240) + "\xc3\x97" + std::to_string(240) + sep + "pob " +
-                           std::to_string(model.sim.world.lemmings.size()) + sep + "epoch " +
-                           std::to_string(model.sim.epoch) + sep + "tick " +
-                           std::to_string(model.sim.ticks);
+  const std::string line =
+      grid_label() + sep + "pob " + std::to_string(model.sim.world.lemmings.size()) + sep +
+      "epoch " + std::to_string(model.sim.epoch) + sep + "tick " + std::to_string(model.sim.ticks);
   std::vector<View> kids;
   kids.push_back(View{}
                      .size(pct(100), pct(100))
@@ -197,12 +196,11 @@ View Velmorin::view(const Model& model) {
   const auto& theme = model.theme;
   const auto stats = velmorin_core::WorldStats::from_world(model.sim.displayed_world());
   auto status = status_bar(model, theme);
-  const auto psi = model.psi_metrics;
 
   View world = model.mode_3d ? canvas_pane_3d(model) : canvas_with_handlers(model);
   std::vector<View> content;
   content.push_back(std::move(world));
-  content.push_back(side_panel(model, stats, psi, theme));
+  content.push_back(side_panel(model, stats, model.psi_metrics, theme));
   auto row = View{}
                  .row()
                  .width(pct(100))

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "velmorin_app_tavok/views.h"
+#include "velmorin_app_tavok/worldgen.h"
 
 namespace velmorin_app_tavok {
 
@@ -124,6 +125,16 @@ View section_title(std::string text, const tavok_theme::Theme& theme) {
 
 View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
   return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
+}
+
+std::string grid_label() {
+  const std::string side = std::to_string(worldgen::kSide);
+  return side + "\xc3\x97" + side;
+}
+
+std::string switch_label(bool on, std::string_view on_text, std::string_view off_text) {
+  return on ? std::string(kSwitchOn) + std::string(on_text)
+            : std::string(kSwitchOff) + std::string(off_text);
 }
 
 ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {

@@ -81,6 +81,17 @@ bool is_dark(std::uint32_t c) {
   return red(c) < 32 && green(c) < 32 && blue(c) < 32;
 }
 
+Rect status_line(int width) {
+  return {0, 28, width, 18};
+}
+Rect canvas(int width, int height) {
+  return {0, 24, width, height - 24};
+}
+bool shows_world(const Image& image) {
+  const Rect area = canvas(image.width, image.height);
+  return share(image, area, is_green) > 0.05 && share(image, area, is_blue) > 0.05;
+}
+
 struct Session::X {
   Display* display = nullptr;
   Window window = 0;

@@ -16,20 +16,11 @@ using namespace std::chrono_literals;
 constexpr auto kStart = 60s;
 constexpr auto kChange = 30s;
 
-constexpr int kStatusHeight = 24;
-
-// The status line sits under the menubar.
 Rect status_bar(const Image& image) {
-  return {0, 28, image.width, 18};
+  return status_line(image.width);
 }
 Rect canvas(const Image& image) {
-  return {0, kStatusHeight, image.width, image.height - kStatusHeight};
-}
-
-// The default world on screen: land and water both present in the canvas.
-bool shows_world(const Image& image) {
-  return share(image, canvas(image), is_green) > 0.05 &&
-         share(image, canvas(image), is_blue) > 0.05;
+  return velmorin_e2e::canvas(image.width, image.height);
 }
 
 // Window coordinates of the 1120x720 window's fixed chrome.

@@ -44,12 +44,21 @@ inline constexpr float kStartHeight = 720.0f;
 // A button of the panel: 100 % wide, 30 px high.
 [[nodiscard]] View panel_button(std::string label, Msg msg, const ButtonPalette& palette);
 
+// The label of an on/off button: "✓  " and `on_text`, or "○  " and `off_text`.
+inline constexpr std::string_view kSwitchOn = "\xe2\x9c\x93  ";
+inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
+[[nodiscard]] std::string switch_label(bool on, std::string_view on_text,
+                                       std::string_view off_text);
+
 // The panel's palettes for a theme.
 [[nodiscard]] ButtonPalette panel_button_palette(const tavok_theme::Theme& theme);
 [[nodiscard]] SliderPalette panel_slider_palette(const tavok_theme::Theme& theme);
 
 // Decimal text with a fixed number of decimals; `sign` adds '+' to non-negative values.
 [[nodiscard]] std::string fixed(float v, int decimals, bool sign = false);
+
+// The live world's size, "240×240".
+[[nodiscard]] std::string grid_label();
 
 // The bars.
 [[nodiscard]] View status_bar(const Model& model, const tavok_theme::Theme& theme);
@@ -78,6 +87,9 @@ void append_vista_tab(std::vector<View>& out, const Model& model, const tavok_th
                       const ButtonPalette& buttons, const SliderPalette& sliders);
 [[nodiscard]] View param_slider(std::string label, ParamSlot slot, float value, float max,
                                 const SliderPalette& palette);
+// The stability loop's switch and its target slider; the world and lab tabs both show them.
+void append_stability_switch(std::vector<View>& out, const Model& model,
+                             const ButtonPalette& buttons, const SliderPalette& sliders);
 [[nodiscard]] View z_slider(std::string label, std::uint8_t index, float value,
                             const SliderPalette& palette);
 

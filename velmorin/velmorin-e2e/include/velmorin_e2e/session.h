@@ -35,6 +35,14 @@ bool is_green(std::uint32_t rgb);
 bool is_blue(std::uint32_t rgb);
 bool is_dark(std::uint32_t rgb);
 
+// Places in the program's window, for a window `width` × `height` pixels.
+// The status line, under the menubar.
+Rect status_line(int width);
+// Everything under the menubar's top strip: the map and the side panel.
+Rect canvas(int width, int height);
+// The default world on screen: land and water both present in the canvas.
+bool shows_world(const Image& image);
+
 struct LaunchOptions {
   std::filesystem::path program;
   std::string display;             // e.g. ":57"
