@@ -9,7 +9,6 @@
 #include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
-#include <tavok_entrada/rueda.h>
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/test_hooks.h>
 
@@ -265,9 +264,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
 std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
   if (!s.last_frame)
     return {};
-  const auto politica = tavok_entrada::politica_rueda();
-  const auto [dx, dy] = e.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(e.x, e.y, politica)
-                                     : tavok_entrada::lineas_de_rueda_lineas(e.x, e.y, politica);
+  const auto [dx, dy] = gestos::lineas_de_rueda(e);
   const auto& f = *s.last_frame;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   const auto cadena = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);
