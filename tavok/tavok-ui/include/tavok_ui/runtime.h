@@ -89,12 +89,9 @@ public:
     std::optional<Model> model = std::exchange(preserved_model, std::nullopt);
     if (!model) {
       // init runs once per process: a preserved model is re-used on every later bring-up.
-      const double umbral = eventloop::vigia::umbral_ms();
-      const auto inicio = std::chrono::steady_clock::now();
-      model.emplace(A::init(handle));
-      const double ms = eventloop::vigia::milisegundos(std::chrono::steady_clock::now() - inicio);
-      if (umbral > 0.0 && ms >= umbral)
-        eventloop::vigia::avisar_init(ms);
+      model.emplace(eventloop::vigia::cronometrar(
+          eventloop::vigia::umbral_ms(), [&] { return A::init(handle); },
+          [](double ms) { eventloop::vigia::avisar_init(ms); }));
     }
     state.emplace();
     state->window = std::move(*ventana);

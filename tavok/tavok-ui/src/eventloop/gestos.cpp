@@ -1,6 +1,7 @@
 #include "tavok_ui/eventloop/gestos.h"
 
 #include <tavok_compositor/codes.h>
+#include <tavok_entrada/rueda.h>
 
 #include <cmath>
 #include <limits>
@@ -96,6 +97,12 @@ PasoGesto paso_rotacion(FaseGesto fase, double grados) {
   if (f != 1 || !std::isfinite(grados))
     return {f, 0.0f};
   return {f, static_cast<float>(grados) * 0.017453292f};
+}
+
+std::pair<float, float> lineas_de_rueda(const ev::Rueda& r) {
+  const auto politica = tavok_entrada::politica_rueda();
+  return r.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(r.x, r.y, politica)
+                      : tavok_entrada::lineas_de_rueda_lineas(r.x, r.y, politica);
 }
 
 float factor_de_zoom(float dy) {

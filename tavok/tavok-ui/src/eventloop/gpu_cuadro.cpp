@@ -2,6 +2,7 @@
 
 #include <tavok_ui/eventloop/helpers.h>
 #include <tavok_ui/eventloop/over.h>
+#include <tavok_ui/eventloop/perf.h>
 #include <tavok_ui/fatal.h>
 
 #include <tavok_hal/aviso.h>
@@ -53,10 +54,6 @@ void copiar_raster(Graficos& g) {
   g.copiador.copy(g.hal.device, encoder, g.raster->view, g.cuadro->target_view);
   g.hal.queue.submit(encoder.finish());
   g.destino_es_raster = true;
-}
-
-double us(Reloj::time_point a, Reloj::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
 } // namespace
@@ -195,7 +192,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   }
   const auto t1 = e.medir ? Reloj::now() : Reloj::time_point{};
   if (e.medir)
-    r.over_paint_us = us(t0, t1);
+    r.over_paint_us = perf::us(t0, t1);
   if (!pintado)
     return;
 
@@ -226,7 +223,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     fatal("scratch recién puesta");
   const auto t2 = e.medir ? Reloj::now() : Reloj::time_point{};
   if (e.medir)
-    r.over_tex_us = us(t1, t2);
+    r.over_tex_us = perf::us(t1, t2);
   if (!acierto) {
     ++g.over_renders;
     auto hecho =
@@ -239,7 +236,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     }
   }
   if (e.medir)
-    r.over_raster_us = us(t2, Reloj::now());
+    r.over_raster_us = perf::us(t2, Reloj::now());
   r.over_cache = acierto;
   g.overlay_compositor->composite_rect(g.hal.device, g.hal.queue, encoder, f.target_view,
                                        o.over_texture->view, rect.x0, rect.y0, rect.w, rect.h,

@@ -9,7 +9,6 @@
 #include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
-#include <tavok_entrada/rueda.h>
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/test_hooks.h>
 
@@ -27,7 +26,6 @@ namespace {
 
 namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
-using tavok_compositor::DragPhase;
 
 const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional<std::size_t> i) {
   if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
@@ -136,7 +134,7 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
   s.hover = hit::hit_test_hover(nodos, nuevo.layout, cx, cy);
   hit::NodeIndex destino;
-  if (s.drag && s.drag->drag_key)
+  if (s.drag && s.drag->clave)
     destino = hit::hit_test_drop(nodos, nuevo.layout, cx, cy);
 
   s.scene.reset();
@@ -190,24 +188,11 @@ Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
     }
   } else {
     auto& d = *s.drag;
-    const float dx = static_cast<float>(x - d.ultima_x), dy = static_cast<float>(y - d.ultima_y);
-    d.ultima_x = x;
-    d.ultima_y = y;
+    const float dx = static_cast<float>(x - d.ultima.x), dy = static_cast<float>(y - d.ultima.y);
+    d.ultima = {x, y};
     arrastre_movio = true;
-    if (dx != 0 || dy != 0) {
-      switch (d.forma) {
-      case DragState::Forma::Delta:
-        de_arrastre = (*d.delta)(DragPhase::Move, dx, dy);
-        break;
-      case DragState::Forma::Posicional:
-        de_arrastre = (*d.posicional)(DragPhase::Move, dx, dy, d.press_x, d.press_y);
-        break;
-      case DragState::Forma::Fling:
-        d.muestras.agregar({ahora, dx, dy});
-        de_arrastre = (*d.delta)(DragPhase::Move, dx, dy);
-        break;
-      }
-    }
+    if (dx != 0 || dy != 0)
+      de_arrastre = mover_arrastre(d, dx, dy, ahora);
   }
   if (objetivo)
     de_movimiento = (*objetivo->rare_or_default().on_pointer_move)(
@@ -236,30 +221,22 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
       return r;
     const auto& raro = n->rare_or_default();
     const auto rect = f.layout.get(n->node_id);
-    DragState d;
-    d.drag_key = raro.drag_key;
-    d.payload = raro.drag_payload;
-    d.ultima_x = s.cursor_x;
-    d.ultima_y = s.cursor_y;
+    const auto arrastre = [&](ManejadorArrastre m) {
+      s.drag = ArrastreActivo{.clave = raro.drag_key,
+                              .manejador = std::move(m),
+                              .ultima = {s.cursor_x, s.cursor_y},
+                              .carga = raro.drag_payload};
+      r.render = true;
+    };
     if (raro.on_drag_fling) {
-      d.forma = DragState::Forma::Fling;
-      d.delta = raro.on_drag_fling;
-      s.drag = std::move(d);
-      r.render = true;
+      arrastre({ManejadorArrastre::Tipo::Fling, raro.on_drag_fling});
     } else if (raro.on_drag_at && rect) {
-      d.forma = DragState::Forma::Posicional;
-      d.posicional = raro.on_drag_at;
-      d.press_x = fx - rect->x;
-      d.press_y = fy - rect->y;
+      const float lx = fx - rect->x, ly = fy - rect->y;
       if (raro.on_click_at)
-        agregar(r, (*raro.on_click_at)(d.press_x, d.press_y, rect->w, rect->h));
-      s.drag = std::move(d);
-      r.render = true;
+        agregar(r, (*raro.on_click_at)(lx, ly, rect->w, rect->h));
+      arrastre({ManejadorArrastre::Tipo::At, {}, raro.on_drag_at, lx, ly});
     } else if (raro.on_drag) {
-      d.forma = DragState::Forma::Delta;
-      d.delta = raro.on_drag;
-      s.drag = std::move(d);
-      r.render = true;
+      arrastre({ManejadorArrastre::Tipo::Delta, raro.on_drag});
     } else if (raro.on_click_at && rect) {
       agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
       r.render = !r.mensajes.empty();
@@ -271,27 +248,15 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
   }
   if (!s.drag)
     return r;
-  DragState d = std::move(*s.drag);
+  const ArrastreActivo d = std::move(*s.drag);
   s.drag.reset();
-  if (d.drag_key && s.last_frame) {
+  if (d.clave && s.last_frame) {
     const auto& f = *s.last_frame;
     if (const auto* t = nodo(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
         t && t->rare_or_default().on_drop)
-      agregar(r, (*t->rare_or_default().on_drop)(d.payload));
+      agregar(r, (*t->rare_or_default().on_drop)(d.carga));
   }
-  switch (d.forma) {
-  case DragState::Forma::Delta:
-    agregar(r, (*d.delta)(DragPhase::End, 0, 0));
-    break;
-  case DragState::Forma::Posicional:
-    agregar(r, (*d.posicional)(DragPhase::End, 0, 0, d.press_x, d.press_y));
-    break;
-  case DragState::Forma::Fling: {
-    const auto [vx, vy] = gestos::compute_drag_velocity(d.muestras.vista(), ahora);
-    agregar(r, (*d.delta)(DragPhase::End, vx, vy));
-    break;
-  }
-  }
+  agregar(r, fin_de_arrastre(d, ahora, true));
   r.render = true;
   return r;
 }
@@ -299,9 +264,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
 std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
   if (!s.last_frame)
     return {};
-  const auto politica = tavok_entrada::politica_rueda();
-  const auto [dx, dy] = e.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(e.x, e.y, politica)
-                                     : tavok_entrada::lineas_de_rueda_lineas(e.x, e.y, politica);
+  const auto [dx, dy] = gestos::lineas_de_rueda(e);
   const auto& f = *s.last_frame;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   const auto cadena = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);

@@ -6,8 +6,6 @@
 
 #include <tavok_ui/eventloop/puntero.h>
 
-#include <tavok_entrada/rueda.h>
-
 namespace tavok_ui::eventloop::input {
 
 // One step of (dx, dy) lines: a zoom when Ctrl is held over a pinch node, else a scroll.
@@ -38,9 +36,7 @@ template <App A> void process_wheel(Runtime<A>& rt, BucleActivo& bucle, float dx
 // tree exists.
 template <App A> void rueda(Runtime<A>& rt, BucleActivo& bucle, const ev::Rueda& r) {
   auto& s = *rt.state;
-  const auto politica = tavok_entrada::politica_rueda();
-  const auto [dx, dy] = r.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(r.x, r.y, politica)
-                                     : tavok_entrada::lineas_de_rueda_lineas(r.x, r.y, politica);
+  const auto [dx, dy] = gestos::lineas_de_rueda(r);
   if (!s.render_cache) {
     s.puntero.rueda.pendiente = true;
     s.puntero.rueda.dx += dx;

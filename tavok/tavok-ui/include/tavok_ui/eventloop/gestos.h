@@ -77,6 +77,9 @@ struct PasoGesto {
 };
 PasoGesto paso_pinza(FaseGesto fase, double delta);     // factor: 1 + delta while changing
 PasoGesto paso_rotacion(FaseGesto fase, double grados); // radians while changing
+// A platform wheel step in lines, positive dy towards the content below, under the process's
+// wheel-direction policy.
+std::pair<float, float> lineas_de_rueda(const ev::Rueda& r);
 // The zoom factor of one Ctrl+wheel step of dy lines: 1.1^-dy.
 float factor_de_zoom(float dy);
 

@@ -26,7 +26,6 @@ namespace tavok_ui::eventloop::input {
 
 namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
-using tavok_compositor::DragPhase;
 
 // ---------------------------------------------------------------- shared steps
 
@@ -88,24 +87,6 @@ inline void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
                  .value_or(tavok_compositor::cursor::kDefault);
   }
   bucle.fijar_cursor(s.window.id, codigo);
-}
-
-// Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
-// `con_velocidad` is off.
-inline AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instante ahora, bool con_velocidad) {
-  const auto& m = d.manejador;
-  switch (m.tipo) {
-  case ManejadorArrastre::Tipo::Delta:
-    return (*m.delta)(DragPhase::End, 0, 0);
-  case ManejadorArrastre::Tipo::At:
-    return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
-  case ManejadorArrastre::Tipo::Fling: {
-    const auto [vx, vy] = con_velocidad ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
-                                        : std::pair<float, float>{0, 0};
-    return (*m.delta)(DragPhase::End, vx, vy);
-  }
-  }
-  return {};
 }
 
 // Takes the drag out of the state, the frame's view of it and its cursor included.
@@ -309,23 +290,8 @@ template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Insta
     const float dx = static_cast<float>(p.x - d.ultima.x),
                 dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
-    if (dx != 0 || dy != 0) {
-      const auto& m = d.manejador;
-      AnyMsg msg;
-      switch (m.tipo) {
-      case ManejadorArrastre::Tipo::Delta:
-        msg = (*m.delta)(DragPhase::Move, dx, dy);
-        break;
-      case ManejadorArrastre::Tipo::At:
-        msg = (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
-        break;
-      case ManejadorArrastre::Tipo::Fling:
-        d.muestras.agregar({ahora, dx, dy});
-        msg = (*m.delta)(DragPhase::Move, dx, dy);
-        break;
-      }
-      despachar(rt, bucle, msg);
-    }
+    if (dx != 0 || dy != 0)
+      despachar(rt, bucle, mover_arrastre(d, dx, dy, ahora));
   }
   if (!s.puntero.arrastre)
     return;

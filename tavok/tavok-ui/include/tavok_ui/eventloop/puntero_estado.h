@@ -1,6 +1,7 @@
 // What the main window's pointer handling keeps between events: the hovered node, the last
 // tap, the drag in progress with its velocity samples and spring hover, the drag cursor, the
-// text selection and the wheel that waits for a tree.
+// text selection and the wheel that waits for a tree. A drag's move and end steps are shared
+// with the secondary windows.
 #pragma once
 
 #include <tavok_ui/eventloop/gestos.h>
@@ -34,6 +35,43 @@ struct ArrastreActivo {
   tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
+
+// The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
+inline tavok_compositor::AnyMsg mover_arrastre(ArrastreActivo& d, float dx, float dy,
+                                               Instante ahora) {
+  using tavok_compositor::DragPhase;
+  const auto& m = d.manejador;
+  switch (m.tipo) {
+  case ManejadorArrastre::Tipo::Delta:
+    return (*m.delta)(DragPhase::Move, dx, dy);
+  case ManejadorArrastre::Tipo::At:
+    return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
+  case ManejadorArrastre::Tipo::Fling:
+    d.muestras.agregar({ahora, dx, dy});
+    return (*m.delta)(DragPhase::Move, dx, dy);
+  }
+  return {};
+}
+
+// Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
+// `con_velocidad` is off.
+inline tavok_compositor::AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instante ahora,
+                                                bool con_velocidad) {
+  using tavok_compositor::DragPhase;
+  const auto& m = d.manejador;
+  switch (m.tipo) {
+  case ManejadorArrastre::Tipo::Delta:
+    return (*m.delta)(DragPhase::End, 0, 0);
+  case ManejadorArrastre::Tipo::At:
+    return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
+  case ManejadorArrastre::Tipo::Fling: {
+    const auto [vx, vy] = con_velocidad ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
+                                        : std::pair<float, float>{0, 0};
+    return (*m.delta)(DragPhase::End, vx, vy);
+  }
+  }
+  return {};
+}
 
 // A drag across a selectable text: byte offsets into the node's text (on character
 // boundaries when made) of where it started and where it is now.

@@ -7,9 +7,9 @@
 // secondary window shows the empty view, an opaque black frame.
 #pragma once
 
-#include <tavok_ui/eventloop/gestos.h>
 #include <tavok_ui/eventloop/graficos.h>
 #include <tavok_ui/eventloop/plataforma.h>
+#include <tavok_ui/eventloop/puntero_estado.h>
 #include <tavok_ui/runtime_state.h>
 
 #include <tavok_compositor/mounted.h>
@@ -30,19 +30,6 @@ struct BorrarSuperficieSec {
 };
 using SuperficieSecPtr = std::unique_ptr<SuperficieSec, BorrarSuperficieSec>;
 
-// A drag in progress in a secondary window.
-struct DragState {
-  enum class Forma : std::uint8_t { Delta, Posicional, Fling };
-  Forma forma = Forma::Delta;
-  tavok_compositor::DragHandler delta; // Delta and Fling
-  tavok_compositor::DragAtHandler posicional;
-  std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedCarga payload;
-  float press_x = 0, press_y = 0; // node-local, Posicional only
-  double ultima_x = 0, ultima_y = 0;
-  gestos::Muestras muestras;              // Fling only, the 8 most recent
-};
-
 struct SecRenderCache {
   tavok_compositor::Mounted mounted;
   tavok_compositor::ComputedLayout layout;
@@ -57,7 +44,7 @@ struct SecondaryState {
   std::unique_ptr<tavok_compositor::LayoutTree> layout;
   std::optional<SecRenderCache> last_frame;
   std::optional<std::size_t> hover;
-  std::optional<DragState> drag;
+  std::optional<ArrastreActivo> drag; // the main window's drag state; no spring hover here
   double cursor_x = 0, cursor_y = 0;
   tavok_entrada::Modifiers modifiers;
 };
