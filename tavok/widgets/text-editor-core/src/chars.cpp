@@ -20,4 +20,11 @@ bool is_whitespace(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
+std::size_t count_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (char b : text)
+    n += (static_cast<unsigned char>(b) & 0xC0) == 0x80 ? 0 : 1;
+  return n;
+}
+
 } // namespace tavok_widget_text_editor_core

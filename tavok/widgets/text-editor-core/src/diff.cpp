@@ -1,5 +1,6 @@
 // Unified diffs: each line one span, by how it starts.
 
+#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 
 namespace tavok_widget_text_editor_core::sintaxis {
@@ -20,7 +21,7 @@ SpanLines diff(std::string_view text) {
       kind = SpanKind::Number;
     else if (line.starts_with("diff ") || line.starts_with("index "))
       kind = SpanKind::Type;
-    out.push_back({{0, char_len(line), kind}});
+    out.push_back({{0, count_chars(line), kind}});
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "tavok_widget_text_editor_core/find.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
+
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>

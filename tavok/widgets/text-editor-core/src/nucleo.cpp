@@ -1,14 +1,14 @@
 #include "tavok_widget_text_editor_core/nucleo.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
+
 namespace tavok_widget_text_editor_core {
 
 namespace {
 
 // Characters of a line's text, less a final LF.
 std::size_t length_of_line(std::string_view line) {
-  std::size_t chars = 0;
-  for (char b : line)
-    chars += (static_cast<unsigned char>(b) & 0xC0) == 0x80 ? 0 : 1;
+  std::size_t chars = count_chars(line);
   if (!line.empty() && line.back() == '\n')
     --chars;
   return chars;

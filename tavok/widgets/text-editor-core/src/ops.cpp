@@ -12,13 +12,6 @@
 
 namespace tavok_widget_text_editor_core {
 
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char b : text)
-    n += (static_cast<unsigned char>(b) & 0xC0) == 0x80 ? 0 : 1;
-  return n;
-}
-
 namespace {
 
 // Start of line l; the text's end past the last line.

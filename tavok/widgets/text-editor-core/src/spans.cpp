@@ -1,17 +1,11 @@
 #include "tavok_widget_text_editor_core/spans.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
 #include "platform/unicode/utf8.h"
 
 #include <unicode/uchar.h>
 
 namespace tavok_widget_text_editor_core {
-
-std::size_t char_len(std::string_view text) {
-  std::size_t n = 0;
-  for (char b : text)
-    n += (static_cast<unsigned char>(b) & 0xC0) == 0x80 ? 0 : 1;
-  return n;
-}
 
 std::vector<std::string_view> iterate_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -51,7 +45,7 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 SpanLines plain_lines(std::string_view text) {
   SpanLines out;
   for (std::string_view line : iterate_lines(text))
-    out.push_back({{0, char_len(line), SpanKind::Plain}});
+    out.push_back({{0, count_chars(line), SpanKind::Plain}});
   return out;
 }
 

@@ -2,6 +2,7 @@
 // left to right, classify each with the language's kind map, and place its span on the
 // buffer's lines by byte offset, so every kind of line break splits lines as the buffer does.
 
+#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 
 #include <tree_sitter/api.h>
@@ -128,7 +129,7 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   const std::size_t first = region.first_row;
   std::vector<std::size_t> lengths(n);
   for (std::size_t i = 0; i < n; ++i)
-    lengths[i] = char_len(region.lines[i]);
+    lengths[i] = count_chars(region.lines[i]);
   SpanLines rows(n);
   LinePlacer place(text, region);
 

@@ -1,5 +1,7 @@
 #include "tavok_widget_text_editor_core/undo.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
+
 #include <algorithm>
 
 namespace tavok_widget_text_editor_core {

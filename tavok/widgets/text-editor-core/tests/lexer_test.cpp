@@ -1,3 +1,4 @@
+#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 
@@ -158,7 +159,7 @@ TEST(Lexers, EveryLanguageCoversEveryLine) {
         EXPECT_GE(s.end, s.start);
         at = s.end;
       }
-      EXPECT_GE(at, char_len(source[i])) << rotulo(language) << " line " << i;
+      EXPECT_GE(at, count_chars(source[i])) << rotulo(language) << " line " << i;
     }
   }
 }

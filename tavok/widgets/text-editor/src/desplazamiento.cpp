@@ -3,6 +3,7 @@
 #include "tavok_widget_text_editor/state.h"
 #include "tavok_widget_text_editor/viewport.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/ops.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "tavok_widget_text_editor/state.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/language.h"
 #include "texto.h"
 

@@ -31,12 +31,6 @@ std::optional<std::string_view> familia(const Metricas& m) {
   return std::string_view(*m.familia);
 }
 
-bool es_blanco(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // The last code point of a non-empty UTF-8 text.
 char32_t ultimo(std::string_view text) {
   std::size_t i = text.size() - 1;
@@ -107,7 +101,7 @@ float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::siz
   const std::string_view prefix = text.substr(0, byte_de(text, n));
   if (prefix.empty())
     return 0;
-  if (es_blanco(ultimo(prefix))) {
+  if (platform::unicode::is_white_space(ultimo(prefix))) {
     const std::string probe = std::string(prefix) + "0";
     return medir_con(ts, probe, m) - medir_con(ts, "0", m);
   }

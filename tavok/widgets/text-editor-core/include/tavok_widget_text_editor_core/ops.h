@@ -53,7 +53,4 @@ EditDelta duplicate_line(Buffer& b, Cursor& c);
 std::optional<EditDelta> move_line_up(Buffer& b, Cursor& c);
 std::optional<EditDelta> move_line_down(Buffer& b, Cursor& c);
 
-// Characters (code points) of a UTF-8 text.
-[[nodiscard]] std::size_t count_chars(std::string_view text);
-
 } // namespace tavok_widget_text_editor_core

@@ -38,8 +38,6 @@ using SpanLines = std::vector<SpanLine>;
 // line length (a CR before LF and the other break characters stay as the line's last
 // character). An empty text, or one that ends with a break, has an empty last line.
 [[nodiscard]] std::vector<std::string_view> iterate_lines(std::string_view text);
-// Characters of a UTF-8 text.
-[[nodiscard]] std::size_t char_len(std::string_view text);
 [[nodiscard]] SpanLines plain_lines(std::string_view text);
 // Completes sorted spans (gaps and overlaps allowed) into a cover of the line; spans that end
 // beyond the line are kept as they are. Never empty: an empty line whose only spans have no
