@@ -307,11 +307,11 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
   }
   if (data.empty())
     return;
-  device.pending_writes.push_back(
-      [impl, offset, bytes = std::vector<std::byte>(data.begin(), data.end())] {
-        glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset),
-                             static_cast<GLsizeiptr>(bytes.size()), bytes.data());
-      });
+  const std::size_t at = device.stage(data), size = data.size();
+  device.pending_writes.push_back([impl, offset, at, size, d = &device] {
+    glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                         d->staging.data() + at);
+  });
 }
 
 void Queue::write_texture(const TexelCopyTextureInfo& destination, std::span<const std::byte> data,
@@ -342,25 +342,29 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, std::span<con
   }
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0)
     return;
-  std::vector<std::byte> bytes(data.begin() + static_cast<std::ptrdiff_t>(layout.offset),
-                               data.begin() + static_cast<std::ptrdiff_t>(*extent));
+  const std::size_t at = device.stage(data.subspan(layout.offset, *extent - layout.offset));
   TexelCopyBufferLayout packed = layout;
   packed.offset = 0;
   const auto mip = destination.mip_level;
   const auto origin = destination.origin;
-  device.pending_writes.push_back([=, bytes = std::move(bytes)] {
+  device.pending_writes.push_back([=, d = &device] {
     set_pixel_store(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, packed, size, f.bytes);
-    sub_image(*tex, mip, origin, size, f.external, f.type, bytes.data());
+    sub_image(*tex, mip, origin, size, f.external, f.type, d->staging.data() + at);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
   });
 }
 
+std::uint64_t Queue::submissions() const {
+  return m_device->submissions;
+}
+
 void Queue::submit(std::span<const CommandBuffer> command_buffers) const {
   auto& device = *m_device;
   device.make_current();
+  ++device.submissions;
   if (device.lost.load()) {
-    device.pending_writes.clear();
+    device.drop_pending_writes();
     return;
   }
   device.flush_pending_writes();

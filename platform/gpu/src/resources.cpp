@@ -194,10 +194,11 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) const {
   }
   device.make_current();
   glCreateBuffers(1, &buffer->id);
-  // Zero-filled, as WebGPU buffers start; at least one byte so that GL accepts the storage.
-  const std::vector<std::byte> zeros(std::max<std::uint64_t>(buffer->descriptor.size, 4));
-  glNamedBufferStorage(buffer->id, static_cast<GLsizeiptr>(zeros.size()), zeros.data(),
-                       GL_DYNAMIC_STORAGE_BIT);
+  // Zero-filled, as WebGPU buffers start, by the driver rather than from a CPU copy of zeros;
+  // at least four bytes so that GL accepts the storage.
+  const auto bytes = static_cast<GLsizeiptr>(std::max<std::uint64_t>(buffer->descriptor.size, 4));
+  glNamedBufferStorage(buffer->id, bytes, nullptr, GL_DYNAMIC_STORAGE_BIT);
+  glClearNamedBufferData(buffer->id, GL_R8, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   if (!descriptor.label.empty()) {
     glObjectLabel(GL_BUFFER, buffer->id, -1, descriptor.label.c_str());
   }

@@ -215,6 +215,40 @@ TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {
   EXPECT_EQ(got, values);
 }
 
+// Writes share one staging area until the submit: each lands in its own buffer and range, a
+// later write over an earlier one wins, and a buffer nobody wrote reads as zeros.
+TEST(GpuLayer, StagedWritesOfOneSubmitLandWhereTheyWereAimed) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  const auto usage = BufferUsage::MapRead | BufferUsage::CopyDst;
+  auto a = gpu.device.create_buffer({"a", 16, usage});
+  auto b = gpu.device.create_buffer({"b", 16, usage});
+  auto untouched = gpu.device.create_buffer({"z", 16, usage});
+  const std::array<std::uint32_t, 4> first = {1, 2, 3, 4}, second = {5, 6, 7, 8};
+  const std::array<std::uint32_t, 2> over = {9, 10};
+  const auto before = gpu.queue.submissions();
+  gpu.queue.write_buffer(a, 0, bytes_of(first));
+  gpu.queue.write_buffer(b, 0, bytes_of(second));
+  gpu.queue.write_buffer(a, 8, bytes_of(over));
+  gpu.queue.submit(gpu.device.create_command_encoder().finish());
+  EXPECT_EQ(gpu.queue.submissions(), before + 1);
+  const auto read = [](const Buffer& buffer) {
+    std::array<std::uint32_t, 4> got{};
+    auto bytes = buffer.read(0, 16);
+    if (bytes)
+      std::memcpy(got.data(), bytes->data(), 16);
+    return got;
+  };
+  EXPECT_EQ(read(a), (std::array<std::uint32_t, 4>{1, 2, 9, 10}));
+  EXPECT_EQ(read(b), second);
+  EXPECT_EQ(read(untouched), (std::array<std::uint32_t, 4>{}));
+  // The staging area is reused by the next submit's writes.
+  gpu.queue.write_buffer(b, 4, bytes_of(over));
+  gpu.queue.submit(gpu.device.create_command_encoder().finish());
+  EXPECT_EQ(read(b), (std::array<std::uint32_t, 4>{5, 9, 10, 8}));
+  EXPECT_TRUE(gpu.uncaptured.empty());
+}
+
 TEST(GpuLayer, MultisampledPassResolvesIntoItsTarget) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);

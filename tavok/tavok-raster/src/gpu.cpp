@@ -7,16 +7,17 @@
 #include <mutex>
 
 #include "gpu_shader.h"
+#include "recycler.h"
 #include "tavok_raster/gpu_atlas.h"
 
 namespace tavok_raster::gpu {
 namespace {
 
+// Appended without first zero-filling the new room, which resize would do.
 template <typename... F> void put(std::vector<std::byte>& out, F... values) {
-  float v[] = {values...};
-  auto old = out.size();
-  out.resize(old + sizeof v);
-  std::memcpy(out.data() + old, v, sizeof v);
+  const float v[] = {values...};
+  const auto* bytes = reinterpret_cast<const std::byte*>(v);
+  out.insert(out.end(), bytes, bytes + sizeof v);
 }
 
 g::VertexAttribute attr(g::VertexFormat f, std::uint64_t offset, std::uint32_t loc) {
@@ -116,6 +117,7 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
       "fs_composite",
       {{format, g::BlendState::premultiplied_alpha_blending(), g::ColorWrites::All}}};
   p.composite = device.create_render_pipeline(c);
+  p.recycler = std::make_shared<detail::Recycler>();
   return p;
 }
 
@@ -130,6 +132,12 @@ std::shared_ptr<const GpuPipelines> pipelines_for(const g::Device& device,
 }
 
 // ---- records -------------------------------------------------------------------------
+
+GpuBatch::GpuBatch(std::shared_ptr<const GpuPipelines> p) : pipelines(std::move(p)) {
+  if (pipelines && pipelines->recycler)
+    for (std::size_t i = 0; auto* list : byte_lists())
+      *list = pipelines->recycler->take_bytes(i++);
+}
 
 void GpuBatch::push_tri_vert(float x, float y, Color c) {
   put(triangles, x, y, c.r, c.g, c.b, c.a);
@@ -198,10 +206,13 @@ std::uint64_t units_per_chunk(std::uint64_t record_size, std::uint64_t cap, std:
   return std::max(n, group);
 }
 
-std::vector<Chunk> chunked_buffers(const g::Device& device, const g::Queue& queue,
-                                   const std::string& label, std::span<const std::byte> bytes,
-                                   std::uint64_t record_size, std::uint64_t group,
-                                   std::uint64_t cap) {
+namespace {
+
+// `make` gives a vertex buffer of at least the size asked for.
+template <class Make>
+std::vector<Chunk> chunks_into(const g::Queue& queue, std::span<const std::byte> bytes,
+                               std::uint64_t record_size, std::uint64_t group, std::uint64_t cap,
+                               Make&& make) {
   std::vector<Chunk> out;
   if (bytes.empty())
     return out;
@@ -211,14 +222,24 @@ std::vector<Chunk> chunked_buffers(const g::Device& device, const g::Queue& queu
   for (std::uint64_t off = 0; off < bytes.size(); off += chunk_bytes) {
     std::uint64_t size = std::min<std::uint64_t>(chunk_bytes, bytes.size() - off);
     Chunk c;
-    c.buffer =
-        device.create_buffer({label, size, g::BufferUsage::Vertex | g::BufferUsage::CopyDst});
+    c.buffer = make(size);
     queue.write_buffer(c.buffer, 0, bytes.subspan(off, size));
     c.size = size;
     c.records = std::uint32_t(size / record_size);
     out.push_back(std::move(c));
   }
   return out;
+}
+
+} // namespace
+
+std::vector<Chunk> chunked_buffers(const g::Device& device, const g::Queue& queue,
+                                   const std::string& label, std::span<const std::byte> bytes,
+                                   std::uint64_t record_size, std::uint64_t group,
+                                   std::uint64_t cap) {
+  return chunks_into(queue, bytes, record_size, group, cap, [&](std::uint64_t size) {
+    return device.create_buffer({label, size, g::BufferUsage::Vertex | g::BufferUsage::CopyDst});
+  });
 }
 
 // ---- flush ---------------------------------------------------------------------------
@@ -270,35 +291,43 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
   auto ubg = device.create_bind_group(
       {"tavok-raster-gpu-bg", &p.batch_bgl, {{0, g::BufferBinding{&ubuf}}}});
 
+  detail::Recycler& recycler = *p.recycler;
   std::uint64_t cap = batch.max_buffer_bytes_cap.value_or(device.limits().max_buffer_size);
-  auto line_chunks =
-      chunked_buffers(device, queue, "tavok-raster-gpu-lines-buf", batch.lines, kLineBytes, 1, cap);
-  auto tri_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-tris-buf", batch.triangles,
-                                    kTriVertexBytes, 3, cap);
-  auto rect_chunks =
-      chunked_buffers(device, queue, "tavok-raster-gpu-rects-buf", batch.rects, kRectBytes, 1, cap);
-  auto disc_chunks =
-      chunked_buffers(device, queue, "tavok-raster-gpu-discs-buf", batch.discs, kDiscBytes, 1, cap);
+  auto chunks = [&](const char* label, const std::vector<std::byte>& bytes,
+                    std::uint64_t record_size, std::uint64_t group) {
+    return chunks_into(queue, bytes, record_size, group, cap, [&](std::uint64_t size) {
+      return recycler.buffer(device, queue, label, size, cap);
+    });
+  };
+  auto line_chunks = chunks("tavok-raster-gpu-lines-buf", batch.lines, kLineBytes, 1);
+  auto tri_chunks = chunks("tavok-raster-gpu-tris-buf", batch.triangles, kTriVertexBytes, 3);
+  auto rect_chunks = chunks("tavok-raster-gpu-rects-buf", batch.rects, kRectBytes, 1);
+  auto disc_chunks = chunks("tavok-raster-gpu-discs-buf", batch.discs, kDiscBytes, 1);
   std::vector<Chunk> quad_chunks;
   if (quads)
-    quad_chunks = chunked_buffers(device, queue, "tavok-raster-gpu-quads-buf", batch.quads,
-                                  kQuadBytes, 1, cap);
+    quad_chunks = chunks("tavok-raster-gpu-quads-buf", batch.quads, kQuadBytes, 1);
+  for (std::size_t i = 0; auto* list : batch.byte_lists())
+    recycler.give_bytes(i++, std::move(*list));
 
-  auto msaa = device.create_texture({"tavok-raster-gpu-msaa",
-                                     {ow, oh, 1},
-                                     1,
-                                     4,
-                                     g::TextureDimension::D2,
-                                     p.format,
-                                     g::TextureUsage::RenderAttachment});
-  auto resolve =
-      device.create_texture({"tavok-raster-gpu-resolve",
-                             {ow, oh, 1},
-                             1,
-                             1,
-                             g::TextureDimension::D2,
-                             p.format,
-                             g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  // Both passes clear or cover what they read, so recycled targets need no clearing.
+  auto msaa = recycler.texture(device, queue,
+                               {"tavok-raster-gpu-msaa",
+                                {ow, oh, 1},
+                                1,
+                                4,
+                                g::TextureDimension::D2,
+                                p.format,
+                                g::TextureUsage::RenderAttachment});
+  auto resolve = recycler.texture(
+      device, queue,
+      {"tavok-raster-gpu-resolve",
+       {ow, oh, 1},
+       1,
+       1,
+       g::TextureDimension::D2,
+       p.format,
+       g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
+  recycler.trim(queue);
   auto msaa_view = msaa.create_view();
   auto resolve_view = resolve.create_view();
   {

@@ -64,21 +64,32 @@ void Renderer::mark_images(const Scene& scene) {
 void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
                       const pg::TextureView& target) {
   const pg::Device& d = hal.device;
-  if (!m_image || m_image.width() != image.width || m_image.height() != image.height) {
-    m_image = d.create_texture({"tavok-raster-image",
-                                {image.width, image.height, 1},
-                                1,
-                                1,
-                                pg::TextureDimension::D2,
-                                pg::TextureFormat::Rgba8Unorm,
-                                pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
-    m_image_view = m_image.create_view();
+  constexpr std::size_t kKept = 4;
+  auto it = std::find_if(m_uploads.begin(), m_uploads.end(), [&](const Upload& u) {
+    return u.texture.width() == image.width && u.texture.height() == image.height;
+  });
+  if (it == m_uploads.end()) {
+    if (m_uploads.size() == kKept)
+      m_uploads.pop_back();
+    Upload u;
+    u.texture = d.create_texture({"tavok-raster-image",
+                                  {image.width, image.height, 1},
+                                  1,
+                                  1,
+                                  pg::TextureDimension::D2,
+                                  pg::TextureFormat::Rgba8Unorm,
+                                  pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
+    u.view = u.texture.create_view();
+    m_uploads.insert(m_uploads.begin(), std::move(u));
+  } else {
+    std::rotate(m_uploads.begin(), it, it + 1);
   }
+  const Upload& upload = m_uploads.front();
   hal.queue.write_texture(
-      {&m_image}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
+      {&upload.texture}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
       {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
-  m_blitter.copy(d, encoder, m_image_view, target);
+  m_blitter.copy(d, encoder, upload.view, target);
   hal.queue.submit(encoder.finish());
 }
 

@@ -138,6 +138,35 @@ TEST_F(BatchFixture, SmallBuffersDrawTheSameAsOne) {
   EXPECT_TRUE(chunked_buffers(hal.device, hal.queue, "t", {}, 24, 3, 100).empty());
 }
 
+// Buffers and targets go from one flush to the next, but never inside one submit: two
+// batches recorded into one encoder each keep their own vertices and scratch picture, and a
+// later frame draws its own batch, not what the recycled buffer held before.
+TEST_F(BatchFixture, FlushesOfOneSubmitNeverShareRecycledResources) {
+  const auto frame = [&](Color left_colour, Color right_colour) {
+    auto left = make_target(hal.device, 40, 40), right = make_target(hal.device, 40, 40);
+    auto left_view = left.create_view(), right_view = right.create_view();
+    auto enc = hal.device.create_command_encoder();
+    for (auto [view, colour] : {std::pair{&left_view, left_colour}, {&right_view, right_colour}}) {
+      GpuBatch b(pipes);
+      b.add_tri(0, 0, 40, 0, 0, 40, colour, colour, colour);
+      b.add_tri(40, 0, 40, 40, 0, 40, colour, colour, colour);
+      flush(std::move(b), hal.device, hal.queue, enc, *view, 40, 40, {g::Color{1, 1, 1, 1}});
+    }
+    hal.queue.submit(enc.finish());
+    return std::pair{g::read_texture(hal.device, hal.queue, left),
+                     g::read_texture(hal.device, hal.queue, right)};
+  };
+  for (auto [a, b] : {std::pair{kRed, kGreen}, {kBlue, kRed}, {kGreen, kBlue}}) {
+    auto [left, right] = frame(a, b);
+    ASSERT_TRUE(left && right);
+    const auto rgba = [](Color c) {
+      return Px{std::uint8_t(c.r * 255), std::uint8_t(c.g * 255), std::uint8_t(c.b * 255), 255};
+    };
+    EXPECT_TRUE(near(px(*left, 20, 20), rgba(a)));
+    EXPECT_TRUE(near(px(*right, 20, 20), rgba(b)));
+  }
+}
+
 TEST_F(BatchFixture, DirtyRectangleLimitsDrawingAndCompositing) {
   GpuBatch b(pipes);
   b.add_rect(0, 0, 100, 100, kRed);

@@ -93,9 +93,13 @@ bool visible(float l, float t, float r, float b, CanvasRect v) {
 void emit_geometry_tris(const RenderPlan& plan, CanvasRect rect, tavok_raster::gpu::GpuBatch& batch,
                         float pan_x, float pan_y) {
   const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
-  // Room for every item at once: growing a list of this size copies it several times.
+  // Room for every item at once: growing a list of this size copies it several times. A
+  // quarter more, so that the next plans (the batch's list is recycled) rarely need more.
   const std::size_t items = plan.quads.size() + plan.polygons.size();
-  batch.triangles.reserve(batch.triangles.size() + items * 6 * tavok_raster::gpu::kTriVertexBytes);
+  const std::size_t need =
+      batch.triangles.size() + items * 6 * tavok_raster::gpu::kTriVertexBytes;
+  if (need > batch.triangles.capacity())
+    batch.triangles.reserve(need + need / 4);
   merge_by_depth(
       plan,
       [&](const Quad& q) {

@@ -3,6 +3,7 @@
 // collected into flat byte lists and drawn in one 4× multisampled pass, then composited
 // onto the target with premultiplied alpha.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,9 @@
 namespace tavok_raster::gpu_atlas {
 struct AtlasTextura;
 }
+namespace tavok_raster::gpu::detail {
+class Recycler;
+}
 
 namespace tavok_raster::gpu {
 
@@ -30,13 +34,15 @@ inline constexpr std::uint64_t kRectBytes = 32;
 inline constexpr std::uint64_t kDiscBytes = 32;
 inline constexpr std::uint64_t kQuadBytes = 48;
 
-// Pipelines of the batch for one device and target format; immutable once made.
+// Pipelines of the batch for one device and target format; immutable once made. The
+// recycler beside them carries buffers, targets and byte lists from one flush to the next.
 struct GpuPipelines {
   g::Device device; // the device they were built on
   g::TextureFormat format = g::TextureFormat::Rgba8Unorm;
   g::RenderPipeline lines, tris, rects, discs, quads, composite;
   g::BindGroupLayout batch_bgl, atlas_bgl, composite_bgl;
   g::Sampler atlas_sampler, composite_sampler;
+  std::shared_ptr<detail::Recycler> recycler;
 
   [[nodiscard]] static GpuPipelines create(const g::Device& device, g::TextureFormat format);
   [[nodiscard]] bool belongs_to(const g::Device& d) const { return device.m_impl == d.m_impl; }
@@ -78,7 +84,8 @@ struct GpuBatch {
   float line_width = 1.0f;
   std::uint32_t n_lines = 0, n_tri_verts = 0, n_rects = 0, n_discs = 0, n_quads = 0;
 
-  explicit GpuBatch(std::shared_ptr<const GpuPipelines> p) : pipelines(std::move(p)) {}
+  // The byte lists start with the capacity an earlier batch of these pipelines grew.
+  explicit GpuBatch(std::shared_ptr<const GpuPipelines> p);
 
   void add_tri(float x0, float y0, float x1, float y1, float x2, float y2, Color c0, Color c1,
                Color c2);
@@ -96,6 +103,10 @@ struct GpuBatch {
   // 0 is taken as 1.
   void max_buffer_bytes(std::uint64_t n) { max_buffer_bytes_cap = n == 0 ? 1 : n; }
   void set_atlas(const gpu_atlas::AtlasTextura& atlas);
+
+  [[nodiscard]] std::array<std::vector<std::byte>*, 5> byte_lists() {
+    return {&lines, &triangles, &rects, &discs, &quads};
+  }
 };
 
 // What the composite pass does with the target first.
@@ -103,7 +114,9 @@ struct TargetLoad {
   std::optional<g::Color> clear; // absent: keep the target's contents
 };
 
-// Consumes the batch and records its drawing into the encoder.
+// Consumes the batch and records its drawing into the encoder. Vertex buffers and targets
+// come from the pipelines' recycler and go back to it: each is handed out again only after
+// the queue has been submitted.
 void flush(GpuBatch&& batch, const g::Device& device, const g::Queue& queue,
            g::CommandEncoder& encoder, const g::TextureView& target, float width, float height,
            TargetLoad load);

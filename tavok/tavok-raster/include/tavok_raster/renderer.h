@@ -71,8 +71,13 @@ private:
 
   pg::Device m_device;
   pg::TextureBlitter m_blitter;
-  pg::Texture m_image;
-  pg::TextureView m_image_view;
+  // Upload textures by size: a frame rasterises the window and its over layers, each of
+  // its own size, and a single texture would be made anew (and cleared) at every switch.
+  struct Upload {
+    pg::Texture texture;
+    pg::TextureView view;
+  };
+  std::vector<Upload> m_uploads; // most recently used first
   platform::vector::CairoRasterizer m_raster;
   std::vector<std::uint64_t> m_seen;
   std::uint64_t m_marked = 0;

@@ -258,6 +258,9 @@ public:
                      const TexelCopyBufferLayout& layout, const Extent3d& size) const;
   void submit(std::span<const CommandBuffer> command_buffers) const;
   void submit(const CommandBuffer& command_buffer) const { submit(std::span(&command_buffer, 1)); }
+  // Submits so far. A resource used by commands recorded while this read n may be written
+  // again for new commands once it reads more than n: writes land after earlier submits.
+  [[nodiscard]] std::uint64_t submissions() const;
 
   std::shared_ptr<detail::DeviceImpl> m_device;
 };
