@@ -6,7 +6,7 @@
 //                               waited for on the device) and the over painter's scene
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
-// The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
+// The heap keeps large blocks as the program's does. The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
 // settings (no texture, no terraces, no trails); `full` the textured, terraced plan with trails.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_text/typesetter.h"
+#include "velmorin_app_tavok/heap.h"
 #include "velmorin_canvas_tavok/painter.h"
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
@@ -22,6 +23,8 @@
 #include "offscreen_gpu.h"
 
 namespace {
+
+const bool kHeap = (velmorin_app_tavok::keep_large_blocks(), true);
 
 using namespace velmorin_render_plan;
 using velmorin_core::World;
