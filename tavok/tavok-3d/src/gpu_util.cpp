@@ -43,15 +43,4 @@ gpu::BindGroupLayout uniform_layout(const gpu::Device& device, const std::string
       {label, {gpu::BindGroupLayoutEntry{0, stages, gpu::BufferBindingLayout{}}}});
 }
 
-const char* const kFullScreenVertexGlsl = R"GLSL(
-#ifdef GPU_STAGE_VERTEX
-layout(location = 0) out vec2 v_uv;
-void vs() {
-  vec2 c = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(c, 0.0, 1.0);
-  v_uv = vec2(c.x * 0.5 + 0.5, 1.0 - (c.y * 0.5 + 0.5));
-}
-#endif
-)GLSL";
-
 } // namespace tavok_3d::detail

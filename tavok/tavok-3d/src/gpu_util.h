@@ -1,6 +1,7 @@
 // Small pieces shared by the scene-kit renderers.
 #pragma once
 
+#include <platform/gpu/blit.h>
 #include <platform/gpu/gpu.h>
 
 #include <glm/mat4x4.hpp>
@@ -56,9 +57,5 @@ gpu::BindGroupLayout texture_sampler_layout(const gpu::Device& device, const std
 // One uniform buffer at binding 0, seen by the `stages` (gpu::ShaderStage bits).
 gpu::BindGroupLayout uniform_layout(const gpu::Device& device, const std::string& label,
                                     std::uint32_t stages);
-
-// The vertex stage of a full-screen triangle: vertex i at (−1, −1), (3, −1), (−1, 3), with
-// `v_uv` = (x × 0.5 + 0.5, 1 − (y × 0.5 + 0.5)), (0, 0) at the top-left.
-extern const char* const kFullScreenVertexGlsl;
 
 } // namespace tavok_3d::detail

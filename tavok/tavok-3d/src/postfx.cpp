@@ -11,14 +11,14 @@ const std::string kBrightFragment = R"GLSL(
 #ifdef GPU_STAGE_FRAGMENT
 layout(binding = 0) uniform sampler2D scene_tex;
 layout(std140, binding = 8) uniform U { vec4 params; } u; // threshold, knee, radius
-layout(location = 0) in vec2 v_uv;
+layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 o_color;
 void fs() {
   vec2 texel = 1.0 / vec2(textureSize(scene_tex, 0));
   vec3 sum = vec3(0.0);
   for (int j = -2; j <= 2; ++j)
     for (int i = -2; i <= 2; ++i) {
-      vec3 c = texture(scene_tex, v_uv + vec2(i, j) * texel * u.params.z).rgb;
+      vec3 c = texture(scene_tex, uv + vec2(i, j) * texel * u.params.z).rgb;
       float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
       sum += c * clamp((l - u.params.x) / u.params.y, 0.0, 1.0);
     }
@@ -32,10 +32,10 @@ const std::string kBlitFragment = R"GLSL(
 layout(binding = 0) uniform sampler2D scene_tex;
 layout(binding = 8) uniform sampler2D bloom_tex;
 layout(std140, binding = 16) uniform U { vec4 params; } u; // intensity
-layout(location = 0) in vec2 v_uv;
+layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 o_color;
 void fs() {
-  o_color = vec4(texture(scene_tex, v_uv).rgb + texture(bloom_tex, v_uv).rgb * u.params.x, 1.0);
+  o_color = vec4(texture(scene_tex, uv).rgb + texture(bloom_tex, uv).rgb * u.params.x, 1.0);
 }
 #endif
 )GLSL";
@@ -64,7 +64,7 @@ PostFx::PostFx(const gpu::Device& device, gpu::TextureFormat format, const PostF
                             std::vector<const gpu::BindGroupLayout*> groups,
                             gpu::TextureFormat target) {
     const gpu::ShaderModule module =
-        device.create_shader_module({label, std::string(detail::kFullScreenVertexGlsl) + fragment});
+        device.create_shader_module({label, std::string(gpu::kFullScreenVertexStage) + fragment});
     layout = device.create_pipeline_layout({label, std::move(groups)});
     gpu::RenderPipelineDescriptor pd;
     pd.label = label;

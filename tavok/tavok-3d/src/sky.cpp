@@ -11,11 +11,11 @@ layout(std140, binding = 0) uniform SkyU {
 } u;
 #ifdef GPU_STAGE_FRAGMENT
 layout(binding = 8) uniform sampler2D sky_tex;
-layout(location = 0) in vec2 v_uv;
+layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 o_color;
 const float PI = 3.14159265;
 void fs() {
-  vec2 scr = v_uv;
+  vec2 scr = uv;
   if (u.mode > 0.5) {
     vec3 zaxis = normalize(vec3(cos(u.pitch) * sin(u.yaw), sin(u.pitch), cos(u.pitch) * cos(u.yaw)));
     vec3 xaxis = normalize(cross(vec3(0, 1, 0), zaxis));
@@ -25,10 +25,10 @@ void fs() {
     vec3 dir = normalize(nx * tan_x * xaxis + ny * tan_y * yaxis - zaxis);
     float azimuth = atan(dir.x, dir.z);
     float elevation = asin(clamp(dir.y, -1.0, 1.0));
-    vec2 uv = vec2(azimuth / (2.0 * PI) + 0.5, 0.5 - elevation / PI);
+    vec2 st = vec2(azimuth / (2.0 * PI) + 0.5, 0.5 - elevation / PI);
     // Near the poles the image fades to black instead of fanning out into streaks.
     float pole = smoothstep(0.78, 0.995, abs(dir.y));
-    o_color = texture(sky_tex, uv) * (1.0 - pole);
+    o_color = texture(sky_tex, st) * (1.0 - pole);
   } else {
     float angle = u.yaw - (scr.x - 0.5) * u.fov_x;
     float uu = fract(angle / (2.0 * PI) * u.wraps);
@@ -54,7 +54,7 @@ SkyBackdrop::SkyBackdrop(const gpu::Device& device, gpu::TextureFormat format) {
       detail::uniform_layout(device, "tavok-3d-sky-uniform-layout", gpu::ShaderStage::Fragment);
   m_tex_layout = detail::texture_sampler_layout(device, "tavok-3d-sky-tex-layout");
   const gpu::ShaderModule module = device.create_shader_module(
-      {"tavok-3d-sky-shader", std::string(detail::kFullScreenVertexGlsl) + kSkyFragment});
+      {"tavok-3d-sky-shader", std::string(gpu::kFullScreenVertexStage) + kSkyFragment});
   m_pipeline_layout =
       device.create_pipeline_layout({"tavok-3d-sky-pl", {&m_uniform_layout, &m_tex_layout}});
   gpu::RenderPipelineDescriptor pd;
