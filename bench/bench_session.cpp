@@ -6,9 +6,10 @@
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
 // Reports: start to the first frame showing the world, the time from the last click to the
 // switched view, how often the status line shows a new tick, frame times and the event and
-// update work between frames (the runtime's own per-frame report, from the switch on), updates
-// that held the UI thread past 30 ms (whole session), the delay from a new tick in the status
-// line to the map changing, and the program's peak resident memory.
+// update work between frames (the runtime's own report per window of 60 frames, over the
+// windows wholly within the watched time), updates that held the UI thread past 30 ms (whole
+// session: the runtime prints them cumulatively), the delay from a new tick in the status line
+// to the map changing, and the program's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ constexpr Rect kPanelBody{880, 250, 240, 470};
 constexpr int kPanelX = 1000, kPanelY = 450, kNotchesToEnsemble = 10;
 constexpr Rect kPhaseRows{895, 100, 210, 380};
 constexpr int kEnsembleX = 1000, kEnsembleY = 520;
-constexpr Rect kEnsembleSwitch{895, 506, 210, 28};
+constexpr Rect kEnsembleSwitchStart{900, 506, 40, 28};
 
 std::filesystem::path program() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velmorin";
@@ -133,6 +134,14 @@ FrameReport frame_report(const std::string& output) {
   return r;
 }
 
+// The output after the first "[tavok-perf]" window that ends past `from`: that window still
+// holds frames from before (start-up, or the view switched from).
+std::string windows_after(const std::string& output, std::size_t from) {
+  const auto straddling = output.find("[tavok-perf]", std::min(from, output.size()));
+  const auto next = output.find('\n', straddling);
+  return next == std::string::npos ? std::string() : output.substr(next + 1);
+}
+
 // The runtime names each update site's first call over the threshold and every new worst at
 // that site with the site's count so far; slow calls after a site's last worst go unprinted, so
 // the count is a lower bound.
@@ -157,11 +166,17 @@ std::pair<double, double> slow_updates(const std::string& output) {
   return {count, worst};
 }
 
-// Waits until `area` changes from `before` in more than `share` of its pixels.
-bool changes(Session& session, const Image& before, Rect area, double share) {
+// Button text is near white; button faces, hovered or not, are far darker.
+bool is_text(std::uint32_t rgb) {
+  return ((rgb >> 16) & 0xff) > 150 && ((rgb >> 8) & 0xff) > 150 && (rgb & 0xff) > 150;
+}
+
+// Waits until `area` changes from `before` in more than `fraction` of its pixels.
+bool changes(Session& session, const Image& before, Rect area, double fraction) {
   return session
-      .wait_for([&](const Image& now) { return velmorin_e2e::difference(before, now, area) > share; },
-                kChange)
+      .wait_for(
+          [&](const Image& now) { return velmorin_e2e::difference(before, now, area) > fraction; },
+          kChange)
       .has_value();
 }
 
@@ -207,14 +222,20 @@ Rect pane_middle(int w, int h) {
 }
 
 std::optional<double> open_3d_view(Session& session) {
-  const Image before = session.screenshot();
   session.click(kVerX, kMenubarY);
-  if (!changes(session, before, kUnderVer, 0.6))
+  const auto menu_open = [](const Image& now) {
+    return velmorin_e2e::share(now, kUnderVer, velmorin_e2e::is_dark) > 0.6;
+  };
+  if (!session.wait_for(menu_open, kChange))
     return std::nullopt;
   const auto clicked = Clock::now();
   session.click(kVoxelItemX, kVoxelItemY);
-  // The scene replaces the whole map, where a tick of the 2D map moves only its agents.
-  if (!changes(session, before, map_pane(kWindowW, kWindowH), 0.6))
+  // The 2D map leaves the pane's corners to the dark background; the 3D scene fills it with sky.
+  // (The 2D map itself shifts most of its pixels within seconds: no use comparing images.)
+  const auto scene = [](const Image& now) {
+    return velmorin_e2e::share(now, map_pane(now.width, now.height), velmorin_e2e::is_dark) < 0.01;
+  };
+  if (!session.wait_for(scene, kChange))
     return std::nullopt;
   return ms_since(clicked);
 }
@@ -228,11 +249,13 @@ std::optional<double> switch_ensemble_on(Session& session) {
   session.wheel(kPanelX, kPanelY, -kNotchesToEnsemble);
   if (!changes(session, top, kPhaseRows, 0.05) || !settles(session, kPhaseRows, 500ms))
     return std::nullopt;
-  const Image off = session.screenshot();
   const auto clicked = Clock::now();
   session.click(kEnsembleX, kEnsembleY);
-  // "○  Banda σ: OFF" becomes "✓  Banda σ: ON  (ensemble ×6)".
-  if (!changes(session, off, kEnsembleSwitch, 0.03))
+  // "○  Banda σ: OFF" is centred; "✓  Banda σ: ON  (ensemble ×6)" reaches the switch's left end.
+  const auto on = [](const Image& now) {
+    return velmorin_e2e::share(now, kEnsembleSwitchStart, is_text) > 0.02;
+  };
+  if (!session.wait_for(on, kChange))
     return std::nullopt;
   return ms_since(clicked);
 }
@@ -257,8 +280,8 @@ TickFigures watch_ticks(Session& session, Rect map, double seconds) {
     const auto t = Clock::now();
     if (now.pixels != last.pixels) {
       ++shown;
-      longest_gap_ms = std::max(
-          longest_gap_ms, std::chrono::duration<double, std::milli>(t - last_change).count());
+      longest_gap_ms = std::max(longest_gap_ms,
+                                std::chrono::duration<double, std::milli>(t - last_change).count());
       last_change = t;
       last = std::move(now);
       waiting_plan = t;
@@ -312,15 +335,15 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
         return fail("the program did not follow the clicks");
       state.counters["switch_ms"] = *switch_ms;
     }
-    // Frames before the switch belong to another view.
     const std::size_t measured_from = session->output().size();
     const double run_s = seconds_to_run();
-    const TickFigures ticks = watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
+    const TickFigures ticks =
+        watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
     const double peak_mb = peak_rss_mb(session->pid());
     session->close_window();
     session->wait_exit(kChange);
     const auto output = session->output();
-    const auto frames = frame_report(output.substr(std::min(measured_from, output.size())));
+    const auto frames = frame_report(windows_after(output, measured_from));
     const auto [slow_count, slow_worst] = slow_updates(output);
 
     state.counters["first_world_ms"] = first_world_ms;
