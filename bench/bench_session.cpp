@@ -100,18 +100,19 @@ double ms_since(Clock::time_point t) {
 
 struct FrameReport {
   double total_mean_ms = 0, total_p95_ms = 0, fps = 0;
-  // Event and update work between two frames, mean of the worst window: the runtime prints no
-  // percentile of it, nor of single updates.
-  double events_mean_max_ms = 0;
+  // Event and update work between two frames, worst window's mean; and the worst window's p95
+  // of the whole gap between frames (that work plus the idle wait, which runs at tens of µs
+  // while frames are continuous). The runtime prints no percentile of single updates.
+  double events_mean_max_ms = 0, between_p95_max_ms = 0;
   int lines = 0;
 };
 
-// The runtime's "[tavok-perf] ... | total mean/p95 ... (eventos mean ... ⇒ fps" lines, averaged
-// (p95 and events: worst window).
+// The runtime's "[tavok-perf] ... | total mean/p95 ... entre mean/p95 (eventos mean ... ⇒ fps"
+// lines, averaged (p95s and events: worst window).
 FrameReport frame_report(const std::string& output) {
   FrameReport r;
   const std::regex total(R"(\| total (\d+)/(\d+) )"), fps(R"(([\d.]+) fps)"),
-      events(R"(\(eventos (\d+) )");
+      between(R"(entre (\d+)/(\d+) \(eventos (\d+) )");
   std::istringstream in(output);
   std::string line;
   while (std::getline(in, line)) {
@@ -124,8 +125,10 @@ FrameReport frame_report(const std::string& output) {
     r.total_mean_ms += std::stod(m[1]) / 1000.0;
     r.total_p95_ms = std::max(r.total_p95_ms, std::stod(m[2]) / 1000.0);
     r.fps += std::stod(f[1]);
-    if (std::regex_search(line, e, events))
-      r.events_mean_max_ms = std::max(r.events_mean_max_ms, std::stod(e[1]) / 1000.0);
+    if (std::regex_search(line, e, between)) {
+      r.between_p95_max_ms = std::max(r.between_p95_max_ms, std::stod(e[2]) / 1000.0);
+      r.events_mean_max_ms = std::max(r.events_mean_max_ms, std::stod(e[3]) / 1000.0);
+    }
   }
   if (r.lines > 0) {
     r.total_mean_ms /= r.lines;
@@ -354,6 +357,7 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     state.counters["frame_p95_max_ms"] = frames.total_p95_ms;
     state.counters["fps"] = frames.fps;
     state.counters["events_mean_max_ms"] = frames.events_mean_max_ms;
+    state.counters["between_frames_p95_max_ms"] = frames.between_p95_max_ms;
     state.counters["perf_windows"] = frames.lines;
     state.counters["updates_over_30ms"] = slow_count;
     state.counters["worst_update_ms"] = slow_worst;
