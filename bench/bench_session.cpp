@@ -301,6 +301,18 @@ TickFigures watch_ticks(Session& session, Rect map, double seconds) {
   return {shown / seconds, longest_gap_ms, lagged > 0 ? lag_total_ms / lagged : 0};
 }
 
+// How the program ended, with its last line of output; empty while it runs.
+std::string ended(Session& session) {
+  if (session.running())
+    return {};
+  std::string out = session.output();
+  while (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  const auto last = out.rfind('\n');
+  return ": it exited with " + std::to_string(session.wait_exit(0ms).value_or(-1)) + " after \"" +
+         out.substr(last == std::string::npos ? 0 : last + 1) + "\"";
+}
+
 // One session per iteration: start, enter the scenario, watch for VELMORIN_BENCH_SECONDS.
 void measure_session(benchmark::State& state, const Scenario& scenario) {
   const auto x = display();
@@ -308,6 +320,8 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
     return;
   }
+  // The previous run's window may still be on its way out while this run looks for its own.
+  velmorin_e2e::tolerate_vanished_windows();
   for (auto _ : state) {
     char pattern[] = "/tmp/velmorin-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -315,8 +329,8 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
       return;
     }
     const std::filesystem::path home = pattern;
-    const auto fail = [&](const char* why) {
-      state.SkipWithError(why);
+    const auto fail = [&](std::string why) {
+      state.SkipWithError(why.c_str());
       std::filesystem::remove_all(home);
     };
     const auto started = Clock::now();
@@ -325,9 +339,10 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
     auto session = Session::launch(
         {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
-    if (session == nullptr || !session->wait_for_window(kStart) ||
-        !session->wait_for(velmorin_e2e::shows_world, kStart))
-      return fail("the program showed no world");
+    if (session == nullptr)
+      return fail("the program did not start");
+    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
+      return fail("the program showed no world" + ended(*session));
     const double first_world_ms = ms_since(started);
 
     if (scenario.enter != nullptr) {
@@ -335,7 +350,7 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
         return fail("the window is not 1120x720: the clicks would miss");
       const auto switch_ms = scenario.enter(*session);
       if (!switch_ms)
-        return fail("the program did not follow the clicks");
+        return fail("the program did not follow the clicks" + ended(*session));
       state.counters["switch_ms"] = *switch_ms;
     }
     const std::size_t measured_from = session->output().size();
