@@ -6,8 +6,8 @@
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
 // Reports: start to the first frame showing the world, the time from the last click to the
 // switched view, how often the status line shows a new tick, frame times and the event and
-// update work between frames (the runtime's own report per window of 60 frames, over the
-// windows wholly within the watched time), updates that held the UI thread past 30 ms (whole
+// update work between frames (the runtime's own report per window of 60 frames; after a
+// switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
 // session: the runtime prints them cumulatively), the delay from a new tick in the status line
 // to the map changing, and the program's peak resident memory.
 #include <benchmark/benchmark.h>
@@ -353,7 +353,10 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
         return fail("the program did not follow the clicks" + ended(*session));
       state.counters["switch_ms"] = *switch_ms;
     }
-    const std::size_t measured_from = session->output().size();
+    // The 2D run keeps its start-up frames: they are 2D frames too, and at a few frames a
+    // second a short run may hold no other window.
+    const std::size_t measured_from =
+        scenario.enter != nullptr ? session->output().size() : std::string::npos;
     const double run_s = seconds_to_run();
     const TickFigures ticks =
         watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
@@ -361,7 +364,8 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     session->close_window();
     session->wait_exit(kChange);
     const auto output = session->output();
-    const auto frames = frame_report(windows_after(output, measured_from));
+    const auto frames = frame_report(
+        measured_from != std::string::npos ? windows_after(output, measured_from) : output);
     const auto [slow_count, slow_worst] = slow_updates(output);
 
     state.counters["first_world_ms"] = first_world_ms;
