@@ -1,17 +1,21 @@
-// A timed session of the real `velmorin` program in an X window (default 60 s, set
-// VELMORIN_BENCH_SECONDS). Needs an X server: VELMORIN_BENCH_X_DISPLAY, else DISPLAY, e.g.
+// Timed sessions of the real `velmorin` program in an X window (default 60 s each, set
+// VELMORIN_BENCH_SECONDS): the 2D map as it starts, the 3D voxel view, and the lab tab with the
+// ensemble on. Needs an X server: VELMORIN_BENCH_X_DISPLAY, else DISPLAY, e.g.
 //   Xvfb :57 -screen 0 1280x800x24 -nolisten tcp &
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
-// Reports: start to the first frame showing the world, how often the status line shows a new
-// tick, frame times (the runtime's own per-frame report), updates that held the UI thread past
-// 30 ms, the delay from a new tick in the status line to the map changing, and the
-// program's peak resident memory.
+// Reports: start to the first frame showing the world, the time from the last click to the
+// switched view, how often the status line shows a new tick, frame times and the event and
+// update work between frames (the runtime's own report per window of 60 frames; after a
+// switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
+// session: the runtime prints them cumulatively), the delay from a new tick in the status line
+// to the map changing, and the program's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -31,7 +35,26 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using velmorin_e2e::Image;
+using velmorin_e2e::Rect;
 using velmorin_e2e::Session;
+
+// A frame on llvmpipe under load can take seconds: every wait for the program is generous.
+constexpr auto kStart = 120s;
+constexpr auto kChange = 30s;
+
+// Window coordinates of the 1120x720 window's fixed chrome.
+constexpr int kWindowW = 1120, kWindowH = 720;
+constexpr int kMenubarY = 15, kVerX = 242;
+constexpr int kVoxelItemX = 327, kVoxelItemY = 79; // "Vista voxel 3D" in the open "Ver" menu
+constexpr Rect kUnderVer{232, 100, 230, 160};      // the open "Ver" menu, over the map
+constexpr int kTabsY = 148, kLabTabX = 1043;
+constexpr Rect kPanelBody{880, 250, 240, 470};
+// Ten notches down bring the lab tab's ensemble switch into view; the phase rows above it
+// are still while no sweep runs, so they show when the scroll has settled.
+constexpr int kPanelX = 1000, kPanelY = 450, kNotchesToEnsemble = 10;
+constexpr Rect kPhaseRows{895, 100, 210, 380};
+constexpr int kEnsembleX = 1000, kEnsembleY = 520;
+constexpr Rect kEnsembleSwitchStart{900, 506, 40, 28};
 
 std::filesystem::path program() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velmorin";
@@ -71,27 +94,41 @@ double peak_rss_mb(int pid) {
   return 0;
 }
 
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
 struct FrameReport {
   double total_mean_ms = 0, total_p95_ms = 0, fps = 0;
+  // Event and update work between two frames, worst window's mean; and the worst window's p95
+  // of the whole gap between frames (that work plus the idle wait, which runs at tens of µs
+  // while frames are continuous). The runtime prints no percentile of single updates.
+  double events_mean_max_ms = 0, between_p95_max_ms = 0;
   int lines = 0;
 };
 
-// The runtime's "[tavok-perf] ... | total mean/p95 ... ⇒ fps" lines, averaged (p95: worst).
+// The runtime's "[tavok-perf] ... | total mean/p95 ... entre mean/p95 (eventos mean ... ⇒ fps"
+// lines, averaged (p95s and events: worst window).
 FrameReport frame_report(const std::string& output) {
   FrameReport r;
-  const std::regex total(R"(\| total (\d+)/(\d+) )"), fps(R"(([\d.]+) fps)");
+  const std::regex total(R"(\| total (\d+)/(\d+) )"), fps(R"(([\d.]+) fps)"),
+      between(R"(entre (\d+)/(\d+) \(eventos (\d+) )");
   std::istringstream in(output);
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("[tavok-perf]", 0) != 0)
       continue;
-    std::smatch m, f;
+    std::smatch m, f, e;
     if (!std::regex_search(line, m, total) || !std::regex_search(line, f, fps))
       continue;
     ++r.lines;
     r.total_mean_ms += std::stod(m[1]) / 1000.0;
     r.total_p95_ms = std::max(r.total_p95_ms, std::stod(m[2]) / 1000.0);
     r.fps += std::stod(f[1]);
+    if (std::regex_search(line, e, between)) {
+      r.between_p95_max_ms = std::max(r.between_p95_max_ms, std::stod(e[2]) / 1000.0);
+      r.events_mean_max_ms = std::max(r.events_mean_max_ms, std::stod(e[3]) / 1000.0);
+    }
   }
   if (r.lines > 0) {
     r.total_mean_ms /= r.lines;
@@ -100,10 +137,22 @@ FrameReport frame_report(const std::string& output) {
   return r;
 }
 
-// The runtime names each update over the threshold the first time and at every new worst.
+// The output after the first "[tavok-perf]" window that ends past `from`: that window still
+// holds frames from before (start-up, or the view switched from).
+std::string windows_after(const std::string& output, std::size_t from) {
+  const auto straddling = output.find("[tavok-perf]", std::min(from, output.size()));
+  const auto next = output.find('\n', straddling);
+  return next == std::string::npos ? std::string() : output.substr(next + 1);
+}
+
+// The runtime names each update site's first call over the threshold and every new worst at
+// that site with the site's count so far; slow calls after a site's last worst go unprinted, so
+// the count is a lower bound.
 std::pair<double, double> slow_updates(const std::string& output) {
-  const std::regex slow(R"(update bloque\S+ el hilo de UI (\d+) ms.*?(?:peor de (\d+) veces)?$)");
-  double count = 0, worst = 0;
+  const std::regex slow(
+      R"(update bloque\S+ el hilo de UI (\d+) ms \(([^)]*)\).*?(?:peor de (\d+) veces)?$)");
+  std::map<std::string, double> count_by_site;
+  double worst = 0;
   std::istringstream in(output);
   std::string line;
   while (std::getline(in, line)) {
@@ -111,17 +160,168 @@ std::pair<double, double> slow_updates(const std::string& output) {
     if (!std::regex_search(line, m, slow))
       continue;
     worst = std::max(worst, std::stod(m[1]));
-    count = std::max(count, m[2].matched ? std::stod(m[2]) : 1.0);
+    double& count = count_by_site[m[2]];
+    count = std::max(count, m[3].matched ? std::stod(m[3]) : 1.0);
   }
+  double count = 0;
+  for (const auto& [site, n] : count_by_site)
+    count += n;
   return {count, worst};
 }
 
-void BM_Session2d(benchmark::State& state) {
+// Button text is near white; button faces, hovered or not, are far darker.
+bool is_text(std::uint32_t rgb) {
+  return ((rgb >> 16) & 0xff) > 150 && ((rgb >> 8) & 0xff) > 150 && (rgb & 0xff) > 150;
+}
+
+// Waits until `area` changes from `before` in more than `fraction` of its pixels.
+bool changes(Session& session, const Image& before, Rect area, double fraction) {
+  return session
+      .wait_for(
+          [&](const Image& now) { return velmorin_e2e::difference(before, now, area) > fraction; },
+          kChange)
+      .has_value();
+}
+
+// Waits until `area` has stayed the same for `still`.
+bool settles(Session& session, Rect area, std::chrono::milliseconds still) {
+  std::optional<Image> last;
+  auto since = Clock::now();
+  return session
+      .wait_for(
+          [&](const Image& now) {
+            if (!last || velmorin_e2e::difference(*last, now, area) > 0.0) {
+              last = now;
+              since = Clock::now();
+            }
+            return Clock::now() - since >= still;
+          },
+          kChange)
+      .has_value();
+}
+
+// What a run does once the world shows and before it measures. `enter` brings the program to
+// the state to measure and gives the time from its last input to the program showing it, or
+// nothing when the program did not follow.
+struct Scenario {
+  std::optional<double> (*enter)(Session&) = nullptr;
+  // The part of the map, in a window w × h, whose change after a new tick gives the
+  // status-to-map delay.
+  Rect (*map)(int w, int h) = nullptr;
+};
+
+// The map's pane: left of the 240 px side panel, under the menubar, status and hint bars.
+Rect map_pane(int w, int h) {
+  return {0, 92, w - 240, h - 92};
+}
+Rect middle(Rect area) {
+  return {area.x + area.w / 2 - 150, area.y + area.h / 2 - 75, 300, 150};
+}
+Rect window_middle(int w, int h) {
+  return middle({0, 0, w, h});
+}
+Rect pane_middle(int w, int h) {
+  return middle(map_pane(w, h));
+}
+
+std::optional<double> open_3d_view(Session& session) {
+  session.click(kVerX, kMenubarY);
+  const auto menu_open = [](const Image& now) {
+    return velmorin_e2e::share(now, kUnderVer, velmorin_e2e::is_dark) > 0.6;
+  };
+  if (!session.wait_for(menu_open, kChange))
+    return std::nullopt;
+  const auto clicked = Clock::now();
+  session.click(kVoxelItemX, kVoxelItemY);
+  // The 2D map leaves the pane's corners to the dark background; the 3D scene fills it with sky.
+  // (The 2D map itself shifts most of its pixels within seconds: no use comparing images.)
+  const auto scene = [](const Image& now) {
+    return velmorin_e2e::share(now, map_pane(now.width, now.height), velmorin_e2e::is_dark) < 0.01;
+  };
+  if (!session.wait_for(scene, kChange))
+    return std::nullopt;
+  return ms_since(clicked);
+}
+
+std::optional<double> switch_ensemble_on(Session& session) {
+  const Image world = session.screenshot();
+  session.click(kLabTabX, kTabsY);
+  if (!changes(session, world, kPanelBody, 0.2))
+    return std::nullopt;
+  const Image top = session.screenshot();
+  session.wheel(kPanelX, kPanelY, -kNotchesToEnsemble);
+  if (!changes(session, top, kPhaseRows, 0.05) || !settles(session, kPhaseRows, 500ms))
+    return std::nullopt;
+  const auto clicked = Clock::now();
+  session.click(kEnsembleX, kEnsembleY);
+  // "○  Banda σ: OFF" is centred; "✓  Banda σ: ON  (ensemble ×6)" reaches the switch's left end.
+  const auto on = [](const Image& now) {
+    return velmorin_e2e::share(now, kEnsembleSwitchStart, is_text) > 0.02;
+  };
+  if (!session.wait_for(on, kChange))
+    return std::nullopt;
+  return ms_since(clicked);
+}
+
+struct TickFigures {
+  double shown_per_s = 0, longest_gap_ms = 0, status_to_map_ms = 0;
+};
+
+// Every change of the status line is a new tick on screen; the plan of that tick shows when
+// the map changes next (at the same sample when both land in one frame).
+TickFigures watch_ticks(Session& session, Rect map, double seconds) {
+  const Rect status = velmorin_e2e::status_line(session.width());
+  Image last = session.screenshot(status), last_map = session.screenshot(map);
+  int shown = 0, lagged = 0;
+  double longest_gap_ms = 0, lag_total_ms = 0;
+  std::optional<Clock::time_point> waiting_plan;
+  auto last_change = Clock::now();
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end && session.running()) {
+    std::this_thread::sleep_for(10ms);
+    Image now = session.screenshot(status), now_map = session.screenshot(map);
+    const auto t = Clock::now();
+    if (now.pixels != last.pixels) {
+      ++shown;
+      longest_gap_ms = std::max(longest_gap_ms,
+                                std::chrono::duration<double, std::milli>(t - last_change).count());
+      last_change = t;
+      last = std::move(now);
+      waiting_plan = t;
+    }
+    if (now_map.pixels != last_map.pixels) {
+      if (waiting_plan) {
+        lag_total_ms += std::chrono::duration<double, std::milli>(t - *waiting_plan).count();
+        ++lagged;
+        waiting_plan.reset();
+      }
+      last_map = std::move(now_map);
+    }
+  }
+  return {shown / seconds, longest_gap_ms, lagged > 0 ? lag_total_ms / lagged : 0};
+}
+
+// How the program ended, with its last line of output; empty while it runs.
+std::string ended(Session& session) {
+  if (session.running())
+    return {};
+  std::string out = session.output();
+  while (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  const auto last = out.rfind('\n');
+  return ": it exited with " + std::to_string(session.wait_exit(0ms).value_or(-1)) + " after \"" +
+         out.substr(last == std::string::npos ? 0 : last + 1) + "\"";
+}
+
+// One session per iteration: start, enter the scenario, watch for VELMORIN_BENCH_SECONDS.
+void measure_session(benchmark::State& state, const Scenario& scenario) {
   const auto x = display();
   if (x.empty()) {
     state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
     return;
   }
+  // The previous run's window may still be on its way out while this run looks for its own.
+  velmorin_e2e::tolerate_vanished_windows();
   for (auto _ : state) {
     char pattern[] = "/tmp/velmorin-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -129,75 +329,74 @@ void BM_Session2d(benchmark::State& state) {
       return;
     }
     const std::filesystem::path home = pattern;
+    const auto fail = [&](std::string why) {
+      state.SkipWithError(why.c_str());
+      std::filesystem::remove_all(home);
+    };
     const auto started = Clock::now();
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
     auto session = Session::launch(
         {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
-    if (session == nullptr || !session->wait_for_window(120s) ||
-        !session->wait_for(velmorin_e2e::shows_world, 120s)) {
-      state.SkipWithError("the program showed no world");
-      std::filesystem::remove_all(home);
-      return;
-    }
-    const double first_world_ms =
-        std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (session == nullptr)
+      return fail("the program did not start");
+    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
+      return fail("the program showed no world" + ended(*session));
+    const double first_world_ms = ms_since(started);
 
-    // Every change of the status line is a new tick on screen; the plan of that tick shows
-    // when the map changes next (at the same sample when both land in one frame).
-    const int w = session->width(), h = session->height();
-    const velmorin_e2e::Rect status = velmorin_e2e::status_line(w);
-    const velmorin_e2e::Rect map{w / 2 - 150, h / 2 - 75, 300, 150};
-    Image last = session->screenshot(status), last_map = session->screenshot(map);
-    int shown = 0, lagged = 0;
-    double longest_gap_ms = 0, lag_total_ms = 0;
-    std::optional<Clock::time_point> waiting_plan;
-    auto last_change = Clock::now();
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds_to_run());
-    while (Clock::now() < end && session->running()) {
-      std::this_thread::sleep_for(10ms);
-      Image now = session->screenshot(status), now_map = session->screenshot(map);
-      const auto t = Clock::now();
-      if (now.pixels != last.pixels) {
-        ++shown;
-        longest_gap_ms = std::max(
-            longest_gap_ms, std::chrono::duration<double, std::milli>(t - last_change).count());
-        last_change = t;
-        last = std::move(now);
-        waiting_plan = t;
-      }
-      if (now_map.pixels != last_map.pixels) {
-        if (waiting_plan) {
-          lag_total_ms += std::chrono::duration<double, std::milli>(t - *waiting_plan).count();
-          ++lagged;
-          waiting_plan.reset();
-        }
-        last_map = std::move(now_map);
-      }
+    if (scenario.enter != nullptr) {
+      if (session->width() != kWindowW || session->height() != kWindowH)
+        return fail("the window is not 1120x720: the clicks would miss");
+      const auto switch_ms = scenario.enter(*session);
+      if (!switch_ms)
+        return fail("the program did not follow the clicks" + ended(*session));
+      state.counters["switch_ms"] = *switch_ms;
     }
+    // The 2D run keeps its start-up frames: they are 2D frames too, and at a few frames a
+    // second a short run may hold no other window.
+    const std::size_t measured_from =
+        scenario.enter != nullptr ? session->output().size() : std::string::npos;
     const double run_s = seconds_to_run();
+    const TickFigures ticks =
+        watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
     const double peak_mb = peak_rss_mb(session->pid());
     session->close_window();
-    session->wait_exit(30s);
+    session->wait_exit(kChange);
     const auto output = session->output();
-    const auto frames = frame_report(output);
+    const auto frames = frame_report(
+        measured_from != std::string::npos ? windows_after(output, measured_from) : output);
     const auto [slow_count, slow_worst] = slow_updates(output);
 
     state.counters["first_world_ms"] = first_world_ms;
-    state.counters["ticks_shown_per_s"] = shown / run_s;
-    state.counters["longest_tick_gap_ms"] = longest_gap_ms;
-    state.counters["status_to_map_ms"] = lagged > 0 ? lag_total_ms / lagged : 0;
+    state.counters["ticks_shown_per_s"] = ticks.shown_per_s;
+    state.counters["longest_tick_gap_ms"] = ticks.longest_gap_ms;
+    state.counters["status_to_map_ms"] = ticks.status_to_map_ms;
     state.counters["frame_mean_ms"] = frames.total_mean_ms;
     state.counters["frame_p95_max_ms"] = frames.total_p95_ms;
     state.counters["fps"] = frames.fps;
+    state.counters["events_mean_max_ms"] = frames.events_mean_max_ms;
+    state.counters["between_frames_p95_max_ms"] = frames.between_p95_max_ms;
+    state.counters["perf_windows"] = frames.lines;
     state.counters["updates_over_30ms"] = slow_count;
     state.counters["worst_update_ms"] = slow_worst;
     state.counters["peak_rss_mb"] = peak_mb;
     std::filesystem::remove_all(home);
   }
 }
+
+void BM_Session2d(benchmark::State& state) {
+  measure_session(state, {.map = window_middle});
+}
+void BM_Session3d(benchmark::State& state) {
+  measure_session(state, {.enter = open_3d_view, .map = pane_middle});
+}
+void BM_SessionLab(benchmark::State& state) {
+  measure_session(state, {.enter = switch_ensemble_on, .map = window_middle});
+}
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SessionLab)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 #endif
