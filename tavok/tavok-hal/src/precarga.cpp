@@ -21,9 +21,8 @@ std::filesystem::path carpeta_de_sdl() {
 
 } // namespace
 
-std::optional<std::filesystem::path>
-libreria_driver(std::optional<std::string_view> rutas_driver,
-                const std::filesystem::path& carpeta_libs) {
+std::optional<std::filesystem::path> libreria_driver(std::optional<std::string_view> rutas_driver,
+                                                     const std::filesystem::path& carpeta_libs) {
   if (rutas_driver && !rutas_driver->empty()) {
     const auto primera = rutas_driver->substr(0, rutas_driver->find(':'));
     if (primera.empty())

@@ -39,7 +39,8 @@ TEST(PrecargaHijo, LeavesTheDriverLoaded) {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&SDL_Init), &info) == 0 || info.dli_fname == nullptr)
     std::_Exit(2);
-  const auto ruta = libreria_driver(std::nullopt, std::filesystem::path(info.dli_fname).parent_path());
+  const auto ruta =
+      libreria_driver(std::nullopt, std::filesystem::path(info.dli_fname).parent_path());
   if (!ruta || !std::filesystem::exists(*ruta))
     std::_Exit(77);
   if (dlopen(ruta->c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr)

@@ -35,9 +35,9 @@ Rango hacer() {
   const std::uintptr_t inicio = (desde + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
   const std::uintptr_t fin = hasta & ~(kPaginaGrande - 1);
   // A heap that could not grow by brk lives in mappings of its own: nothing to advise.
-  const bool aconsejado = n > 0 && hasta != static_cast<std::uintptr_t>(-1) && fin > inicio &&
-                          ::madvise(reinterpret_cast<void*>(inicio), fin - inicio,
-                                    MADV_HUGEPAGE) == 0;
+  const bool aconsejado =
+      n > 0 && hasta != static_cast<std::uintptr_t>(-1) && fin > inicio &&
+      ::madvise(reinterpret_cast<void*>(inicio), fin - inicio, MADV_HUGEPAGE) == 0;
   for (int i = 0; i < n; ++i)
     std::free(bloques[i]);
   if (!aconsejado)
@@ -50,6 +50,16 @@ Rango hacer() {
 Rango preparar() {
   static const Rango rango = hacer();
   return rango;
+}
+
+std::jthread poblar(Rango rango, std::size_t bytes) {
+  const std::size_t largo = std::min(bytes, rango.fin - rango.inicio) & ~(kPaginaGrande - 1);
+  if (rango.fin <= rango.inicio || largo == 0)
+    return {};
+  return std::jthread([inicio = rango.inicio, largo] {
+    // Populating writes no byte: the allocator may hand out and fill this memory meanwhile.
+    (void)::madvise(reinterpret_cast<void*>(inicio), largo, MADV_POPULATE_WRITE);
+  });
 }
 
 } // namespace tavok_ui::monticulo
