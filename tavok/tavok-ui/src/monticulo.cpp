@@ -52,14 +52,4 @@ Rango preparar() {
   return rango;
 }
 
-std::jthread poblar(Rango rango, std::size_t bytes) {
-  const std::size_t largo = std::min(bytes, rango.fin - rango.inicio) & ~(kPaginaGrande - 1);
-  if (rango.fin <= rango.inicio || largo == 0)
-    return {};
-  return std::jthread([inicio = rango.inicio, largo] {
-    // Populating writes no byte: the allocator may hand out and fill this memory meanwhile.
-    (void)::madvise(reinterpret_cast<void*>(inicio), largo, MADV_POPULATE_WRITE);
-  });
-}
-
 } // namespace tavok_ui::monticulo

@@ -20,12 +20,11 @@ void event_loop_con_error(const std::string& error) {
   std::exit(kCodigoSinBucle);
 }
 
-std::jthread preparar_run() {
-  auto memoria = monticulo::poblar(monticulo::preparar());
+void preparar_run() {
+  (void)monticulo::preparar();
   rueda::sembrar_politica_rueda();
   instalar_hook_fatal();
   tavok_hal::aviso::ignorar_sigpipe();
-  return memoria;
 }
 
 } // namespace tavok_ui::detail

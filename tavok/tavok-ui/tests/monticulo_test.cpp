@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace tavok_ui {
 namespace {
@@ -66,35 +60,6 @@ TEST(Monticulo, BigBlocksComeFromTheHugePageHeap) {
   void* q = std::malloc(kBloque);
   EXPECT_EQ(q, p);
   std::free(q);
-}
-
-// How many of the pages of [inicio, inicio + largo) are resident.
-std::size_t residentes(std::uintptr_t inicio, std::size_t largo) {
-  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> v(largo / pagina);
-  if (::mincore(reinterpret_cast<void*>(inicio), largo, v.data()) != 0)
-    return 0;
-  return static_cast<std::size_t>(
-      std::count_if(v.begin(), v.end(), [](unsigned char c) { return c & 1; }));
-}
-
-// Populating faults in exactly what it was asked for, deep in the reserve where nothing has
-// been handed out yet.
-TEST(Monticulo, PopulatesTheStartOfTheRangeOnly) {
-  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
-    GTEST_SKIP() << "no transparent huge pages on this system";
-  const auto rango = monticulo::preparar();
-  constexpr std::size_t kMiB = std::size_t(1) << 20;
-  ASSERT_GT(rango.fin - rango.inicio, 64 * kMiB);
-  const monticulo::Rango hondo{rango.fin - 40 * kMiB, rango.fin - 8 * kMiB};
-  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  ASSERT_EQ(residentes(hondo.inicio, 16 * kMiB), 0u);
-  std::jthread hilo = monticulo::poblar(hondo, 8 * kMiB);
-  ASSERT_TRUE(hilo.joinable());
-  hilo.join();
-  EXPECT_EQ(residentes(hondo.inicio, 8 * kMiB), 8 * kMiB / pagina);
-  EXPECT_EQ(residentes(hondo.inicio + 8 * kMiB, 8 * kMiB), 0u);
-  EXPECT_FALSE(monticulo::poblar({}, 8 * kMiB).joinable());
 }
 
 } // namespace

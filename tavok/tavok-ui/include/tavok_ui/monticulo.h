@@ -5,21 +5,16 @@
 // is faulted in page by page and handed back to the system when freed, so every frame pays
 // again. `preparar` keeps blocks of up to `kUmbralMapeo` in the heap, grows the heap in one
 // step of `kReserva` and asks for transparent huge pages over it, so a first touch faults in
-// 2 MiB at a time and freed blocks stay mapped for the next frame. `poblar` then faults in
-// the start of that heap on a worker while the event-loop thread brings the window up, so the
-// first frames find their memory already there.
+// 2 MiB at a time and freed blocks stay mapped for the next frame.
 #pragma once
 
 #include <cstddef>
-#include <thread>
 
 namespace tavok_ui::monticulo {
 
 inline constexpr std::size_t kUmbralMapeo = std::size_t(32) << 20; // the allocator's maximum
 inline constexpr std::size_t kReserva = std::size_t(512) << 20;    // address space only
 inline constexpr std::size_t kPaginaGrande = std::size_t(2) << 20;
-// About what the event-loop thread's heap holds once the first frame with the world is up.
-inline constexpr std::size_t kPoblado = std::size_t(128) << 20;
 
 // Once per process, before the big allocations start; later calls do nothing. The range of
 // the heap that got the huge-page advice, empty when the system refused it (the allocator
@@ -29,9 +24,5 @@ struct Rango {
   std::size_t fin = 0;
 };
 Rango preparar();
-
-// Faults in the first `bytes` of the advised range (no more than it holds) on a new thread,
-// leaving their contents as they are; nothing when the range is empty or the system cannot.
-[[nodiscard]] std::jthread poblar(Rango rango, std::size_t bytes = kPoblado);
 
 } // namespace tavok_ui::monticulo

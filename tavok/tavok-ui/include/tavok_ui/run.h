@@ -19,9 +19,8 @@ namespace detail {
 // The notices and exits of run's failures, kept out of the template.
 [[noreturn]] void sin_event_loop(const std::string& error);
 [[noreturn]] void event_loop_con_error(const std::string& error);
-// Prepares the heap, seeds the wheel policy and installs the fatal-error hook. The heap's
-// start is faulted in on the returned thread.
-[[nodiscard]] std::jthread preparar_run();
+// Prepares the heap, seeds the wheel policy and installs the fatal-error hook.
+void preparar_run();
 // After the loop: closes the queue and waits briefly for the periodic threads it wakes.
 template <typename Cola> void cerrar_cola(Cola& cola) {
   cola.cerrar();
@@ -33,16 +32,15 @@ template <typename Cola> void cerrar_cola(Cola& cola) {
 // code 3 when the loop cannot start or ends with an error, 101 on a fatal error on any thread.
 template <App A> void run() {
   timing_hito("run:entrada");
-  std::jthread memoria = detail::preparar_run();
+  detail::preparar_run();
   // The GL driver loads on a worker while this thread registers the fonts: the window's
   // context and the typesetter then find both done instead of doing them in turn.
   std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
   tavok_text::preparar_fuentes();
   auto bucle = eventloop::BucleSdl::crear();
   if (!bucle) {
-    for (std::jthread* hilo : {&memoria, &driver})
-      if (hilo->joinable())
-        hilo->join();
+    if (driver.joinable())
+      driver.join();
     detail::sin_event_loop(bucle.error());
   }
   auto cola = std::make_shared<typename Handle<typename A::Msg>::Cola>((*bucle)->despertador());
