@@ -181,7 +181,8 @@ std::expected<void, std::string> configure_checked(const gpu::Device& device,
 
 Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
                                  std::uint32_t height) {
-  // CopySrc beside the three uses of a frame, so that a frame can be read back for checks.
+  // CopySrc beside the three uses of a frame, so that a frame can be read back for checks;
+  // CopyDst, so that a kept picture of the same size is copied in without a shader pass.
   auto texture =
       device.create_texture({"tavok-intermediate",
                              {width, height, 1},
@@ -190,7 +191,8 @@ Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
                              gpu::TextureDimension::D2,
                              gpu::TextureFormat::Rgba8Unorm,
                              gpu::TextureUsage::TextureBinding | gpu::TextureUsage::StorageBinding |
-                                 gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+                                 gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc |
+                                 gpu::TextureUsage::CopyDst});
   auto view = texture.create_view();
   return {std::move(texture), std::move(view)};
 }
@@ -214,6 +216,7 @@ std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current,
     Frame frame;
     frame.swapchain_view = current.texture.create_view();
     frame.swapchain_texture = std::move(current.texture);
+    frame.target_texture = first.texture;
     frame.target_view = first.view;
     frame.overlay_view = second.view;
     frame.width = config.width;

@@ -205,3 +205,11 @@ const FontSetup& font_setup() {
 }
 
 } // namespace tavok_text::detail
+
+namespace tavok_text {
+
+void preparar_fuentes() {
+  (void)detail::font_setup();
+}
+
+} // namespace tavok_text

@@ -22,6 +22,7 @@ TEST(FontSetup, EmbeddedFontsAreCompiledIn) {
 }
 
 TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
+  preparar_fuentes();
   const auto& setup = detail::font_setup();
   ASSERT_FALSE(setup.folder.empty());
   struct stat st {};

@@ -17,7 +17,8 @@ namespace tavok_hal {
 struct Frame {
   gpu::Texture swapchain_texture;
   gpu::TextureView swapchain_view;
-  gpu::TextureView target_view;  // first intermediate texture: the frame
+  gpu::Texture target_texture;   // first intermediate texture: the frame
+  gpu::TextureView target_view;
   gpu::TextureView overlay_view; // second intermediate texture: the over-layers
   std::uint32_t width = 0;
   std::uint32_t height = 0;

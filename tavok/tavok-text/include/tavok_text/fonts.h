@@ -16,4 +16,9 @@ struct EmbeddedFont {
 // Inter Regular, DejaVu Sans Book, Liberation Mono Regular, Liberation Mono Bold.
 [[nodiscard]] std::span<const EmbeddedFont> embedded_fonts();
 
+// Makes the process-wide font configuration now (the embedded fonts written out and
+// registered with the system's), so that it can be done while another thread works; the
+// first Typesetter then finds it made. Made once per process, whoever asks first.
+void preparar_fuentes();
+
 } // namespace tavok_text

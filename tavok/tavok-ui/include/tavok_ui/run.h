@@ -5,6 +5,9 @@
 #include <tavok_ui/eventloop/sdl.h>
 #include <tavok_ui/runtime.h>
 
+#include <tavok_hal/precarga.h>
+#include <tavok_text/fonts.h>
+
 #include <memory>
 #include <string>
 
@@ -16,7 +19,7 @@ namespace detail {
 // The notices and exits of run's failures, kept out of the template.
 [[noreturn]] void sin_event_loop(const std::string& error);
 [[noreturn]] void event_loop_con_error(const std::string& error);
-// Seeds the wheel policy and installs the fatal-error hook.
+// Prepares the heap, seeds the wheel policy and installs the fatal-error hook.
 void preparar_run();
 // After the loop: closes the queue and waits briefly for the periodic threads it wakes.
 template <typename Cola> void cerrar_cola(Cola& cola) {
@@ -30,9 +33,16 @@ template <typename Cola> void cerrar_cola(Cola& cola) {
 template <App A> void run() {
   timing_hito("run:entrada");
   detail::preparar_run();
+  // The GL driver loads on a worker while this thread registers the fonts: the window's
+  // context and the typesetter then find both done instead of doing them in turn.
+  std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
+  tavok_text::preparar_fuentes();
   auto bucle = eventloop::BucleSdl::crear();
-  if (!bucle)
+  if (!bucle) {
+    if (driver.joinable())
+      driver.join();
     detail::sin_event_loop(bucle.error());
+  }
   auto cola = std::make_shared<typename Handle<typename A::Msg>::Cola>((*bucle)->despertador());
   auto runtime = std::make_unique<Runtime<A>>(cola);
   const auto resultado = (*bucle)->correr(*runtime);

@@ -49,9 +49,12 @@ namespace {
 const platform::geom::Color kNegro{0, 0, 0, 1};
 const platform::geom::Color kTransparente{0, 0, 0, 0};
 
+// The kept raster has the frame's size and format: a plain copy, with no shader pass to
+// compile on the first frame.
 void copiar_raster(Graficos& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
-  g.copiador.copy(g.hal.device, encoder, g.raster->view, g.cuadro->target_view);
+  encoder.copy_texture_to_texture({&g.raster->texture}, {&g.cuadro->target_texture},
+                                  {g.raster->width, g.raster->height, 1});
   g.hal.queue.submit(encoder.finish());
   g.destino_es_raster = true;
 }

@@ -36,8 +36,6 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
-  g->copiador =
-      platform::gpu::TextureBlitter(g->hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
   return g;
 }
 
@@ -82,8 +80,6 @@ bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
   g.surface.emplace(std::move(nuevo->second));
   g.renderer.emplace(std::move(*renderer));
   g.hal = std::move(nuevo->first);
-  g.copiador =
-      platform::gpu::TextureBlitter(g.hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();

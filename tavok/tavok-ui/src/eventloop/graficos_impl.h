@@ -51,7 +51,6 @@ struct Graficos {
   std::optional<tavok_hal::OverlayCompositor> overlay_compositor;
   std::optional<tavok_hal::BlurCompositor> blur_compositor;
   std::optional<tavok_hal::ColorFilterCompositor> color_filter_compositor;
-  platform::gpu::TextureBlitter copiador; // the kept raster into the frame
 
   // The frame held from acquisition to present.
   std::optional<tavok_hal::Frame> cuadro;
