@@ -6,7 +6,8 @@
 //                               waited for on the device) and the over painter's scene
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
-// The heap keeps large blocks as the program's does. The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
+// The heap keeps large blocks as the program's runtime sets it up.
+// The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
 // settings (no texture, no terraces, no trails); `full` the textured, terraced plan with trails.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_text/typesetter.h"
-#include "velmorin_app_tavok/heap.h"
+#include "tavok_ui/monticulo.h"
 #include "velmorin_canvas_tavok/painter.h"
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const bool kHeap = (velmorin_app_tavok::keep_large_blocks(), true);
+const bool kHeap = (tavok_ui::monticulo::preparar(), true);
 
 using namespace velmorin_render_plan;
 using velmorin_core::World;
