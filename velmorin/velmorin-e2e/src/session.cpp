@@ -71,6 +71,17 @@ double difference(const Image& a, const Image& b, Rect area) {
   return total == 0 ? 0.0 : static_cast<double>(diff) / static_cast<double>(total);
 }
 
+bool write_ppm(const Image& image, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+  for (const auto c : image.pixels) {
+    const char rgb[3] = {static_cast<char>(red(c)), static_cast<char>(green(c)),
+                         static_cast<char>(blue(c))};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out);
+}
+
 bool is_green(std::uint32_t c) {
   return green(c) > 110 && green(c) > red(c) + 30 && green(c) > blue(c) + 30;
 }
@@ -308,6 +319,27 @@ void Session::key(const std::string& keysym, bool shift) {
   if (shift)
     XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
   XFlush(d);
+}
+
+void Session::chord(const std::string& modifier, const std::string& keysym) {
+  Display* d = m_x->display;
+  XSetInputFocus(d, m_x->window, RevertToParent, CurrentTime);
+  const KeyCode held = XKeysymToKeycode(d, XStringToKeysym(modifier.c_str()));
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+  if (held == 0 || code == 0)
+    return;
+  XTestFakeKeyEvent(d, held, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XTestFakeKeyEvent(d, held, False, CurrentTime);
+  XFlush(d);
+}
+
+void Session::type(const std::string& text) {
+  for (const char c : text) {
+    const std::string keysym = c == '-' ? "minus" : c == ' ' ? "space" : std::string(1, c);
+    key(keysym);
+  }
 }
 
 void Session::close_window() {

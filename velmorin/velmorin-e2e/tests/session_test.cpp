@@ -1,9 +1,12 @@
 // A person's first sessions with the real program, in a real window on the test X server.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "velmorin_e2e/session.h"
 
@@ -29,6 +32,60 @@ constexpr Rect kUnderArchivo{10, 95, 250, 100};
 constexpr int kArchivoX = 40, kMenubarY = 15;
 constexpr int kTabsY = 148, kLabTabX = 1043;
 constexpr int kPauseX = 1000, kPauseY = 185;
+
+// Once the hint bar is closed its 28 px row no longer pushes the panel down.
+constexpr int kHintCloseX = 1100, kHintCloseY = 78;
+constexpr int kTabsNoHintY = 120, kPauseNoHintY = 157;
+constexpr int kTabX[] = {913, 956, 1000, 1043, 1086}; // Mundo, Conceptos, ψ, Lab, Vista
+constexpr int kConceptosTab = 1, kLabTab = 3;
+constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
+constexpr Rect kHintBar{0, 64, 860, 28};
+// Rows of a drop-down, under the menubar.
+constexpr int kFirstRowY = 79, kRowAfterSeparatorY = 120;
+constexpr int kVerX = 242;
+// The panel's part of the toast stack's place; nothing else there is green.
+constexpr Rect kToasts{880, 560, 230, 160};
+bool is_toast_green(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return g > 60 && g > r + 30 && g > b + 20;
+}
+
+Rect around(int x, int y, int half) {
+  return {x - half, y - half, 2 * half, 2 * half};
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A concept of pack.json as the program writes it: one key per line, "id" first.
+struct SavedConcept {
+  float x = NAN, y = NAN, materia = NAN;
+};
+std::optional<SavedConcept> saved_concept(const std::string& pack, const std::string& id) {
+  const auto at = pack.find("\"id\": \"" + id + "\"");
+  if (at == std::string::npos)
+    return std::nullopt;
+  const auto number = [&](const std::string& key) {
+    const auto k = pack.find("\"" + key + "\": ", at);
+    return k == std::string::npos ? NAN : std::strtof(pack.c_str() + k + key.size() + 4, nullptr);
+  };
+  return SavedConcept{number("pos_x"), number("pos_y"), number("materia")};
+}
+int concept_count(const std::string& pack) {
+  int n = 0;
+  for (auto at = pack.find("\"id\": "); at != std::string::npos; at = pack.find("\"id\": ", at + 1))
+    ++n;
+  return n;
+}
+
+std::optional<Image> wait_change(Session& session, const Image& from, Rect area, double fraction) {
+  return session.wait_for(
+      [&](const Image& now) { return difference(from, now, area) > fraction; }, kChange);
+}
 
 // Polls until `area` has stayed the same for `still`; false when it keeps changing.
 bool holds_still(Session& session, Rect area, std::chrono::milliseconds still) {
@@ -82,6 +139,80 @@ protected:
     const auto status = session.wait_exit(kChange);
     ASSERT_TRUE(status.has_value()) << "still running after the window was closed";
     EXPECT_EQ(*status, 0) << session.output();
+  }
+
+  std::filesystem::path pack_path() const { return config_dir() / "pack.json"; }
+
+  // Closes the hint bar; the panel then sits 28 px higher.
+  static void dismiss_hint(Session& session) {
+    const auto before = session.screenshot();
+    session.click(kHintCloseX, kHintCloseY);
+    ASSERT_TRUE(wait_change(session, before, kHintBar, 0.5)) << "the hint bar did not close";
+  }
+
+  // Scrolls the side panel by `notches` (> 0 down) and waits until it has moved and come to
+  // rest (the notches may arrive over several frames; live figures may still change a little).
+  static void scroll_panel(Session& session, int notches) {
+    const auto before = session.screenshot();
+    session.wheel(1000, 400, -notches);
+    auto last = wait_change(session, before, kPanelBodyNoHint, 0.2);
+    ASSERT_TRUE(last) << "the panel did not scroll";
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.wait_for(
+        [&](const Image& now) {
+          const auto t = std::chrono::steady_clock::now();
+          if (difference(*last, now, kPanelBodyNoHint) > 0.02) {
+            last = now;
+            since = t;
+          }
+          return t - since >= 600ms;
+        },
+        kChange))
+        << "the panel kept scrolling";
+  }
+
+  // Opens the menu whose title is at `title_x` and picks the row at `row_y`.
+  static void choose(Session& session, int title_x, int row_y) {
+    const auto before = session.screenshot();
+    session.click(title_x, kMenubarY);
+    ASSERT_TRUE(wait_change(session, before, {title_x - 20, 40, 200, 160}, 0.5))
+        << "the menu did not open";
+    session.click(title_x + 60, row_y);
+  }
+
+  // Saves the user pack through "Archivo" → "Guardar pack de usuario" and returns the file
+  // once it differs from `previous`.
+  // The "saved" toast covers the lower right for a few seconds: this waits until it has come
+  // and gone, so that it hides nothing and takes no click.
+  std::string save_pack(Session& session, const std::string& previous, const std::string& step) {
+    SCOPED_TRACE("saving " + step);
+    choose(session, kArchivoX, kRowAfterSeparatorY);
+    std::string now;
+    const auto end = std::chrono::steady_clock::now() + kChange;
+    while (std::chrono::steady_clock::now() < end) {
+      now = read_file(pack_path());
+      if (!now.empty() && now != previous && now.ends_with('}'))
+        break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (now.empty() || now == previous) {
+      ADD_FAILURE() << "pack.json was not written anew";
+      return previous;
+    }
+    const auto toast = [](const Image& img) { return share(img, kToasts, is_toast_green); };
+    EXPECT_TRUE(session.wait_for([&](const Image& img) { return toast(img) > 0.1; }, kChange))
+        << "no toast after saving";
+    const auto gone = session.wait_for([&](const Image& img) { return toast(img) < 0.002; }, kChange);
+    if (!gone)
+      keep(session.screenshot(), step + "-toast");
+    EXPECT_TRUE(gone) << "the toast did not go away";
+    return now;
+  }
+
+  // With VELMORIN_E2E_SHOTS set, keeps `image` there for a look at a failing step.
+  static void keep(const Image& image, const std::string& name) {
+    if (const char* dir = std::getenv("VELMORIN_E2E_SHOTS"); dir != nullptr && *dir != '\0')
+      write_ppm(image, std::filesystem::path(dir) / (name + ".ppm"));
   }
 
   std::string m_display;
@@ -193,6 +324,115 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
   EXPECT_TRUE(session->wait_for(
       [&](const Image& now) { return difference(paused, now, status_bar(now)) > 0.002; }, kChange))
       << "the clock did not resume";
+  close(*session);
+}
+
+// Places in the concepts tab once the hint bar is closed: the list, and the editor of the
+// selected concept with the panel scrolled 20 notches down.
+constexpr Rect kConceptList{880, 258, 240, 300};
+constexpr int kSpotX = 440, kSpotY = 406; // open water near the middle of the map
+constexpr int kMoveX = 120, kMoveY = 40;
+constexpr int kNinthRowY = 537;
+constexpr Rect kNameButton{894, 238, 212, 28};
+constexpr int kNameY = 252, kMateriaY = 367, kMateriaFromX = 980, kMateriaToX = 1040;
+constexpr int kBorrarY = 581, kDeseleccionarY = 621;
+
+TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  // A paused world holds still: only the person's own changes move pixels.
+  session->click(kPauseX, kPauseY);
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
+  const auto empty = session->screenshot();
+  keep(empty, "concept-0-empty");
+
+  // A click on empty map creates a concept there and selects it.
+  session->click(kSpotX, kSpotY);
+  const auto created = session->wait_for(
+      [&](const Image& now) {
+        return difference(empty, now, around(kSpotX, kSpotY, 16)) > 0.1 &&
+               difference(empty, now, kConceptList) > 0.02;
+      },
+      kChange);
+  ASSERT_TRUE(created) << "a click on empty map placed no concept";
+  std::string pack = save_pack(*session, "", "placed");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
+  EXPECT_EQ(concept_count(pack), 9);
+  const auto placed = *saved_concept(pack, "nuevo-9");
+
+  // Dragging the selected concept moves it on the map and in the world.
+  session->drag(kSpotX, kSpotY, kSpotX + kMoveX, kSpotY + kMoveY, 12);
+  ASSERT_TRUE(wait_change(*session, *created, around(kSpotX + kMoveX, kSpotY + kMoveY, 16), 0.1))
+      << "the concept did not follow the drag";
+  pack = save_pack(*session, pack, "moved");
+  const auto moved = saved_concept(pack, "nuevo-9");
+  ASSERT_TRUE(moved) << pack;
+  // Right and a little down on screen is mostly +x in the isometric world.
+  EXPECT_GT(moved->x - placed.x, 15.0f);
+  EXPECT_LT(std::abs(moved->y - placed.y), moved->x - placed.x);
+
+  // The editor's materia slider changes the concept's field modifier.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  const auto editor = session->screenshot();
+  keep(editor, "concept-1-editor");
+  session->drag(kMateriaFromX, kMateriaY, kMateriaToX, kMateriaY, 8);
+  ASSERT_TRUE(wait_change(*session, editor, {880, kMateriaY - 10, 240, 20}, 0.05))
+      << "the materia slider did not move";
+  pack = save_pack(*session, pack, "edited");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9"));
+  EXPECT_GT(saved_concept(pack, "nuevo-9")->materia, 0.5f) << pack;
+
+  // Renaming: the name button opens the text field, the typed name replaces the id.
+  const auto unnamed = session->screenshot();
+  session->click(1000, kNameY);
+  const auto field = wait_change(*session, unnamed, kNameButton, 0.1);
+  ASSERT_TRUE(field) << "the name button opened no text field";
+  session->chord("Control_L", "a");
+  session->type("faro");
+  session->key("Return");
+  ASSERT_TRUE(wait_change(*session, *field, kNameButton, 0.05)) << "typing changed nothing";
+  pack = save_pack(*session, pack, "renamed");
+  EXPECT_TRUE(saved_concept(pack, "faro")) << pack;
+  EXPECT_FALSE(saved_concept(pack, "nuevo-9")) << pack;
+  EXPECT_EQ(concept_count(pack), 9);
+
+  // The list as it was saved, without a selection, to compare with the next start.
+  session->click(1000, kDeseleccionarY);
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -20));
+  ASSERT_TRUE(holds_still(*session, kConceptList, 1s));
+  const auto saved_list = session->screenshot();
+  keep(saved_list, "concept-2-saved-list");
+  close(*session);
+
+  // The next start reads the saved scenario: the same concepts, the renamed one among them.
+  session = start();
+  ASSERT_NE(session, nullptr) << "no window after the restart";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  EXPECT_NE(session->output().find("velmorin \xc2\xb7 escenario cargado desde " +
+                                   pack_path().string()),
+            std::string::npos)
+      << session->output();
+  session->click(kPauseX, kPauseY);
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  const auto listed = session->wait_for(
+      [&](const Image& now) { return difference(saved_list, now, kConceptList) < 0.01; }, kChange);
+  keep(session->screenshot(), "concept-3-restarted-list");
+  ASSERT_TRUE(listed) << "the restarted program does not list the saved concepts";
+
+  // Deleting: select the renamed concept in the list, "Borrar" in its editor.
+  session->click(1000, kNinthRowY);
+  ASSERT_TRUE(wait_change(*session, *listed, kConceptList, 0.02)) << "the row was not selected";
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  const auto selected = session->screenshot();
+  session->click(1000, kBorrarY);
+  ASSERT_TRUE(wait_change(*session, selected, kPanelBodyNoHint, 0.05)) << "Borrar changed nothing";
+  pack = save_pack(*session, pack, "deleted");
+  EXPECT_FALSE(saved_concept(pack, "faro")) << pack;
+  EXPECT_EQ(concept_count(pack), 8);
   close(*session);
 }
 
