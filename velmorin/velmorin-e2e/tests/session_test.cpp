@@ -436,5 +436,187 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   close(*session);
 }
 
+// The lab tab, hint bar closed. Scrolled 10 notches: the sweep's controls and, once a result
+// is in, the heat map under them. Scrolled 20: the ensemble switch and the polarisation rows.
+constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 413;
+constexpr Rect kRunButton{894, 400, 212, 28};
+constexpr Rect kUnderRun{896, 440, 208, 270};
+constexpr int kEnsembleY = 212;
+constexpr Rect kPolarisationLines{952, 421, 98, 130};
+
+// The heat map's colours run from dark blue through teal to yellow; the panel around them is
+// grey and purple.
+bool is_heat(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return std::max({r, g, b}) > 50 && (b > r + 25 || g > r + 40);
+}
+
+TEST_F(FirstSession, EveryPanelTabDiffersAndTheLabSweepsAndDrawsBands) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+
+  // Paused, the figures hold still and each tab's body can be compared with the others.
+  session->click(kPauseX, kPauseNoHintY);
+  std::vector<Image> tabs;
+  for (const int x : kTabX) {
+    session->click(x, kTabsNoHintY);
+    ASSERT_TRUE(holds_still(*session, kPanelBodyNoHint, 1500ms)) << "tab at x " << x;
+    tabs.push_back(session->screenshot());
+    keep(tabs.back(), "tab-" + std::to_string(tabs.size()));
+  }
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    for (std::size_t j = i + 1; j < tabs.size(); ++j)
+      EXPECT_GT(difference(tabs[i], tabs[j], kPanelBodyNoHint), 0.1)
+          << "tabs " << i << " and " << j << " look alike";
+
+  // The lab needs the clock: its series and the ensemble follow the running world.
+  session->click(kPauseX, kPauseNoHintY);
+  session->click(kTabX[kLabTab], kTabsNoHintY);
+  ASSERT_TRUE(holds_still(*session, {880, 222, 240, 100}, 1s));
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+
+  // Ensemble: a band of ±σ appears around the polarisation lines, dimmer than the lines.
+  const auto lines = [](const Image& img) {
+    return share(img, kPolarisationLines, [](auto c) { return !is_dark(c); });
+  };
+  const auto dim = [](const Image& img) {
+    return share(img, kPolarisationLines, [](std::uint32_t c) {
+      const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+      return !is_dark(c) && std::max({r, g, b}) < 110;
+    });
+  };
+  const auto drawn = session->wait_for([&](const Image& img) { return lines(img) > 0.03; }, kStart);
+  ASSERT_TRUE(drawn) << "no polarisation lines";
+  const double dim_before = dim(*drawn);
+  keep(*drawn, "lab-1-lines");
+  session->click(1000, kEnsembleY);
+  const auto bands = session->wait_for(
+      [&](const Image& img) { return dim(img) > std::max(2 * dim_before, dim_before + 0.02); },
+      kStart);
+  keep(session->screenshot(), "lab-2-bands");
+  EXPECT_TRUE(bands) << "no ensemble bands; dim share before " << dim_before;
+
+  // Phase sweep: a large one, so that its progress stays up for a while.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -10));
+  for (int i = 0; i < 7; ++i)
+    session->click(kResolutionPlusX, kResolutionPlusY);
+  for (int i = 0; i < 6; ++i)
+    session->click(kResolutionPlusX, kTicksPlusY);
+  ASSERT_TRUE(holds_still(*session, kRunButton, 1s));
+  const auto idle = session->screenshot();
+  keep(idle, "lab-3-idle");
+  ASSERT_LT(share(idle, kUnderRun, is_heat), 0.2) << "a heat map before any sweep";
+  session->click(1000, kRunY);
+  const auto progress = session->wait_for(
+      [&](const Image& img) {
+        return difference(idle, img, kRunButton) > 0.3 && share(img, kUnderRun, is_heat) < 0.2;
+      },
+      kChange);
+  EXPECT_TRUE(progress) << "the sweep showed no progress";
+  const auto heat =
+      session->wait_for([&](const Image& img) { return share(img, kUnderRun, is_heat) > 0.35; },
+                        std::chrono::minutes(3));
+  keep(session->screenshot(), "lab-4-heat");
+  EXPECT_TRUE(heat) << "no heat map after the sweep";
+  close(*session);
+}
+
+// The map's pane while the hint bar is up; the 2D map leaves its corners dark.
+constexpr Rect kMapPane{0, 92, 880, 628};
+
+TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  const auto flat = session->wait_for(shows_world, kStart);
+  ASSERT_TRUE(flat) << session->output();
+
+  // "Ver" → "Vista voxel 3D": the canvas becomes the 3D pane, sky and all.
+  ASSERT_NO_FATAL_FAILURE(choose(*session, kVerX, kFirstRowY));
+  const auto voxel = session->wait_for(
+      [&](const Image& now) {
+        return difference(*flat, now, kMapPane) > 0.6 && share(now, kMapPane, is_dark) < 0.02;
+      },
+      kStart);
+  keep(session->screenshot(), "voxel-1");
+  ASSERT_TRUE(voxel) << "the 3D view did not replace the map";
+
+  // Back by keyboard: open "Archivo", Left wraps to "Ayuda" and again to "Ver", Down
+  // highlights its first row, Enter runs it.
+  session->click(kArchivoX, kMenubarY);
+  const auto archivo = wait_change(*session, *voxel, kUnderArchivo, 0.5);
+  ASSERT_TRUE(archivo) << "Archivo did not open";
+  session->key("Left");
+  session->key("Left");
+  // The open menu's title takes the accent colour; the titles lie above the backdrop.
+  const Rect archivo_title{10, 6, 58, 18}, ver_title{226, 6, 32, 18}, ayuda_title{270, 6, 48, 18};
+  const auto ver = session->wait_for(
+      [&](const Image& now) {
+        return difference(*archivo, now, archivo_title) > 0.5 &&
+               difference(*voxel, now, ver_title) > 0.5 &&
+               difference(*voxel, now, ayuda_title) < 0.1;
+      },
+      kChange);
+  keep(session->screenshot(), "voxel-2-ver");
+  ASSERT_TRUE(ver) << "Left twice from Archivo did not open Ver";
+  session->key("Down");
+  session->key("Return");
+  const auto back = session->wait_for(
+      [&](const Image& now) { return shows_world(now) && share(now, kMapPane, is_dark) > 0.05; },
+      kStart);
+  keep(session->screenshot(), "voxel-3-back");
+  EXPECT_TRUE(back) << "Down and Enter in Ver did not bring the map back";
+  close(*session);
+}
+
+// Texts the catalogs give, in the window's fixed chrome: the menubar titles ("Simulación"), the
+// clock's state label ("● corriendo") and the play button ("‖  Pausar").
+constexpr Rect kKeyedTexts[] = {{0, 0, 330, 30}, {980, 28, 140, 18}, {894, 171, 212, 28}};
+
+// Share of `area` where one image has text and the other has not. Only the letters count: the
+// accent colour of the state label may change between two starts.
+double text_difference(const Image& a, const Image& b, Rect area) {
+  const auto ink = [](std::uint32_t c) {
+    return std::max({(c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff}) > 120;
+  };
+  std::size_t differ = 0, total = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x, ++total)
+      differ += ink(a.at(x, y)) != ink(b.at(x, y)) ? 1 : 0;
+  return total == 0 ? 0.0 : static_cast<double>(differ) / static_cast<double>(total);
+}
+
+TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
+  const auto keyed_texts = [&](std::optional<std::string> lang) {
+    auto session = start(std::move(lang));
+    std::optional<Image> image;
+    if (session != nullptr) {
+      session->move(440, 600); // no hover over the chrome
+      image = session->wait_for(shows_world, kStart);
+      close(*session);
+    }
+    return image;
+  };
+  const auto spanish = keyed_texts(std::nullopt);
+  ASSERT_TRUE(spanish) << "no world";
+  keep(*spanish, "lang-es");
+
+  // LANG alone changes nothing: the configuration's default, es-PE, holds.
+  const auto lang_only = keyed_texts("en_US.UTF-8");
+  ASSERT_TRUE(lang_only) << "no world";
+  for (const auto& area : kKeyedTexts)
+    EXPECT_LT(text_difference(*spanish, *lang_only, area), 0.005) << "at x " << area.x;
+
+  const auto config = m_home / ".config" / "nurel";
+  std::filesystem::create_directories(config);
+  { std::ofstream(config / "config.json") << "{\"lang\": \"en-US\"}\n"; }
+  const auto english = keyed_texts(std::nullopt);
+  ASSERT_TRUE(english) << "no world";
+  keep(*english, "lang-en");
+  for (const auto& area : kKeyedTexts)
+    EXPECT_GT(text_difference(*spanish, *english, area), 0.02) << "at x " << area.x;
+}
+
 } // namespace
 } // namespace velmorin_e2e
