@@ -47,6 +47,13 @@ bool replaced(const char* entry) {
   return false;
 }
 
+// Xlib's default handler ends the process on any error. A window listed by XQueryTree may be
+// gone before its properties are read (the program makes and drops windows while starting):
+// such a request simply yields nothing.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 } // namespace
 
 double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test) {
@@ -117,6 +124,7 @@ struct Session::X {
 std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
   std::unique_ptr<Session> session(new Session());
   session->m_x = std::make_unique<X>();
+  XSetErrorHandler(ignore_x_error);
   session->m_x->display = XOpenDisplay(options.display.c_str());
   if (session->m_x->display == nullptr)
     return nullptr;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -262,7 +261,7 @@ TEST_F(FirstSession, DragPansTheMapAndRRecentresIt) {
 TEST_F(FirstSession, BrokenPackJsonIsReportedKeptAndTheDefaultWorldRuns) {
   std::filesystem::create_directories(config_dir());
   const std::string broken = "{\"conceptos\": [ {\"id\": \"faro\", ";
-  { std::ofstream(config_dir() / "pack.json") << broken; }
+  { std::ofstream(pack_path()) << broken; }
 
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
@@ -271,10 +270,7 @@ TEST_F(FirstSession, BrokenPackJsonIsReportedKeptAndTheDefaultWorldRuns) {
 
   EXPECT_NE(session->output().find("velmorin \xc2\xb7 pack corrupto"), std::string::npos)
       << session->output();
-  std::ifstream in(config_dir() / "pack.json");
-  std::stringstream kept;
-  kept << in.rdbuf();
-  EXPECT_EQ(kept.str(), broken) << "the broken file was changed";
+  EXPECT_EQ(read_file(pack_path()), broken) << "the broken file was changed";
 }
 
 TEST_F(FirstSession, LabTabSwapsTheSidePanel) {
@@ -427,9 +423,12 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   session->click(1000, kNinthRowY);
   ASSERT_TRUE(wait_change(*session, *listed, kConceptList, 0.02)) << "the row was not selected";
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  const auto selected = session->screenshot();
   session->click(1000, kBorrarY);
-  ASSERT_TRUE(wait_change(*session, selected, kPanelBodyNoHint, 0.05)) << "Borrar changed nothing";
+  // The editor goes with the concept: where "Borrar" was, the panel is empty.
+  ASSERT_TRUE(session->wait_for(
+      [](const Image& now) { return share(now, {894, kBorrarY - 10, 212, 20}, is_dark) > 0.9; },
+      kChange))
+      << "Borrar left the editor up";
   pack = save_pack(*session, pack, "deleted");
   EXPECT_FALSE(saved_concept(pack, "faro")) << pack;
   EXPECT_EQ(concept_count(pack), 8);
@@ -500,18 +499,23 @@ TEST_F(FirstSession, EveryPanelTabDiffersAndTheLabSweepsAndDrawsBands) {
 
   // Phase sweep: a large one, so that its progress stays up for a while.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -10));
+  const auto small = session->screenshot();
   for (int i = 0; i < 7; ++i)
     session->click(kResolutionPlusX, kResolutionPlusY);
   for (int i = 0; i < 6; ++i)
     session->click(kResolutionPlusX, kTicksPlusY);
-  ASSERT_TRUE(holds_still(*session, kRunButton, 1s));
+  // The run button names the number of runs, 24 × 24 once the clicks are in.
+  ASSERT_TRUE(wait_change(*session, small, kRunButton, 0.01)) << "the resolution did not change";
+  ASSERT_TRUE(holds_still(*session, kRunButton, 2s));
   const auto idle = session->screenshot();
   keep(idle, "lab-3-idle");
   ASSERT_LT(share(idle, kUnderRun, is_heat), 0.2) << "a heat map before any sweep";
+  ASSERT_LT(share(idle, kRunButton, is_dark), 0.3) << "no run button";
   session->click(1000, kRunY);
   const auto progress = session->wait_for(
       [&](const Image& img) {
-        return difference(idle, img, kRunButton) > 0.3 && share(img, kUnderRun, is_heat) < 0.2;
+        // The progress line and bar stand on the panel's dark ground, the button does not.
+        return share(img, kRunButton, is_dark) > 0.5 && share(img, kUnderRun, is_heat) < 0.2;
       },
       kChange);
   EXPECT_TRUE(progress) << "the sweep showed no progress";
