@@ -82,8 +82,8 @@ int concept_count(const std::string& pack) {
 }
 
 std::optional<Image> wait_change(Session& session, const Image& from, Rect area, double fraction) {
-  return session.wait_for(
-      [&](const Image& now) { return difference(from, now, area) > fraction; }, kChange);
+  return session.wait_for([&](const Image& now) { return difference(from, now, area) > fraction; },
+                          kChange);
 }
 
 // Polls until `area` has stayed the same for `still`; false when it keeps changing.
@@ -201,7 +201,8 @@ protected:
     const auto toast = [](const Image& img) { return share(img, kToasts, is_toast_green); };
     EXPECT_TRUE(session.wait_for([&](const Image& img) { return toast(img) > 0.1; }, kChange))
         << "no toast after saving";
-    const auto gone = session.wait_for([&](const Image& img) { return toast(img) < 0.002; }, kChange);
+    const auto gone =
+        session.wait_for([&](const Image& img) { return toast(img) < 0.002; }, kChange);
     if (!gone)
       keep(session.screenshot(), step + "-toast");
     EXPECT_TRUE(gone) << "the toast did not go away";
@@ -313,7 +314,8 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
   ASSERT_TRUE(first) << session->output();
 
   session->click(kPauseX, kPauseY);
-  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s)) << "the clock kept running after Pausar";
+  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s))
+      << "the clock kept running after Pausar";
 
   const auto paused = session->screenshot();
   session->click(kPauseX, kPauseY);
@@ -407,9 +409,9 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   session = start();
   ASSERT_NE(session, nullptr) << "no window after the restart";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
-  EXPECT_NE(session->output().find("velmorin \xc2\xb7 escenario cargado desde " +
-                                   pack_path().string()),
-            std::string::npos)
+  EXPECT_NE(
+      session->output().find("velmorin \xc2\xb7 escenario cargado desde " + pack_path().string()),
+      std::string::npos)
       << session->output();
   session->click(kPauseX, kPauseY);
   ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
@@ -426,7 +428,9 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   session->click(1000, kBorrarY);
   // The editor goes with the concept: where "Borrar" was, the panel is empty.
   ASSERT_TRUE(session->wait_for(
-      [](const Image& now) { return share(now, {894, kBorrarY - 10, 212, 20}, is_dark) > 0.9; },
+      [](const Image& now) {
+        return share(now, {894, kBorrarY - 10, 212, 20}, is_dark) > 0.9;
+      },
       kChange))
       << "Borrar left the editor up";
   pack = save_pack(*session, pack, "deleted");
