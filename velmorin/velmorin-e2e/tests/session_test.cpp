@@ -81,6 +81,19 @@ int concept_count(const std::string& pack) {
   return n;
 }
 
+// Share of `area` where one image has text and the other has not. Only the letters count: the
+// accent colour of the state label may change between two starts.
+double text_difference(const Image& a, const Image& b, Rect area) {
+  const auto ink = [](std::uint32_t c) {
+    return std::max({(c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff}) > 120;
+  };
+  std::size_t differ = 0, total = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x, ++total)
+      differ += ink(a.at(x, y)) != ink(b.at(x, y)) ? 1 : 0;
+  return total == 0 ? 0.0 : static_cast<double>(differ) / static_cast<double>(total);
+}
+
 std::optional<Image> wait_change(Session& session, const Image& from, Rect area, double fraction) {
   return session.wait_for([&](const Image& now) { return difference(from, now, area) > fraction; },
                           kChange);
@@ -180,9 +193,8 @@ protected:
   }
 
   // Saves the user pack through "Archivo" → "Guardar pack de usuario" and returns the file
-  // once it differs from `previous`.
-  // The "saved" toast covers the lower right for a few seconds: this waits until it has come
-  // and gone, so that it hides nothing and takes no click.
+  // once it differs from `previous`. The "saved" toast covers the lower right for a few
+  // seconds: this waits until it has come and gone, so that it hides nothing and takes no click.
   std::string save_pack(Session& session, const std::string& previous, const std::string& step) {
     SCOPED_TRACE("saving " + step);
     choose(session, kArchivoX, kRowAfterSeparatorY);
@@ -391,7 +403,14 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   session->chord("Control_L", "a");
   session->type("faro");
   session->key("Return");
-  ASSERT_TRUE(wait_change(*session, *field, kNameButton, 0.05)) << "typing changed nothing";
+  // Back to a button, which now carries another name.
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) {
+        return difference(*field, now, kNameButton) > 0.05 &&
+               text_difference(unnamed, now, kNameButton) > 0.01;
+      },
+      kChange))
+      << "typing did not rename the concept";
   pack = save_pack(*session, pack, "renamed");
   EXPECT_TRUE(saved_concept(pack, "faro")) << pack;
   EXPECT_FALSE(saved_concept(pack, "nuevo-9")) << pack;
@@ -400,6 +419,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   // The list as it was saved, without a selection, to compare with the next start.
   session->click(1000, kDeseleccionarY);
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -20));
+  session->move(kSpotX, 650); // no row under the pointer
   ASSERT_TRUE(holds_still(*session, kConceptList, 1s));
   const auto saved_list = session->screenshot();
   keep(saved_list, "concept-2-saved-list");
@@ -417,7 +437,11 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
   session->click(kTabX[kConceptosTab], kTabsNoHintY);
   const auto listed = session->wait_for(
-      [&](const Image& now) { return difference(saved_list, now, kConceptList) < 0.01; }, kChange);
+      [&](const Image& now) {
+        return text_difference(saved_list, now, kConceptList) < 0.002 &&
+               text_difference(saved_list, now, {880, kNinthRowY - 9, 240, 18}) < 0.002;
+      },
+      kChange);
   keep(session->screenshot(), "concept-3-restarted-list");
   ASSERT_TRUE(listed) << "the restarted program does not list the saved concepts";
 
@@ -581,19 +605,6 @@ TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
 // Texts the catalogs give, in the window's fixed chrome: the menubar titles ("Simulación"), the
 // clock's state label ("● corriendo") and the play button ("‖  Pausar").
 constexpr Rect kKeyedTexts[] = {{0, 0, 330, 30}, {980, 28, 140, 18}, {894, 171, 212, 28}};
-
-// Share of `area` where one image has text and the other has not. Only the letters count: the
-// accent colour of the state label may change between two starts.
-double text_difference(const Image& a, const Image& b, Rect area) {
-  const auto ink = [](std::uint32_t c) {
-    return std::max({(c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff}) > 120;
-  };
-  std::size_t differ = 0, total = 0;
-  for (int y = area.y; y < area.y + area.h; ++y)
-    for (int x = area.x; x < area.x + area.w; ++x, ++total)
-      differ += ink(a.at(x, y)) != ink(b.at(x, y)) ? 1 : 0;
-  return total == 0 ? 0.0 : static_cast<double>(differ) / static_cast<double>(total);
-}
 
 TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
   const auto keyed_texts = [&](std::optional<std::string> lang) {
