@@ -445,9 +445,26 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   keep(session->screenshot(), "concept-3-restarted-list");
   ASSERT_TRUE(listed) << "the restarted program does not list the saved concepts";
 
-  // Deleting: select the renamed concept in the list, "Borrar" in its editor.
-  session->click(1000, kNinthRowY);
-  ASSERT_TRUE(wait_change(*session, *listed, kConceptList, 0.02)) << "the row was not selected";
+  // A click on the concept where it was left selects it: its row lights up and no concept is
+  // added. The map is where it was (same world, same camera), the concept moved by the saved
+  // world offset, projected isometrically at the start zoom of 3 px a cell.
+  const float dx = moved->x - placed.x, dy = moved->y - placed.y;
+  session->click(kSpotX + static_cast<int>(std::lround((dx - dy) * 3.0f * 0.8660254f)),
+                 kSpotY + static_cast<int>(std::lround((dx + dy) * 3.0f * 0.5f)));
+  const Rect ninth_row{894, kNinthRowY - 9, 212, 18};
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) {
+        // The selected row's fill takes it out of a text comparison; the rows above and the
+        // button below stay where they were when no concept is added.
+        return difference(*listed, now, ninth_row) > 0.3 &&
+               text_difference(*listed, now, {880, 258, 240, kNinthRowY - 9 - 258}) < 0.002 &&
+               text_difference(*listed, now, {880, kNinthRowY + 12, 240, 40}) < 0.002;
+      },
+      kChange))
+      << "a click on the saved concept did not select it";
+  keep(session->screenshot(), "concept-4-selected");
+
+  // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
   session->click(1000, kBorrarY);
   // The editor goes with the concept: where "Borrar" was, the panel is empty.
