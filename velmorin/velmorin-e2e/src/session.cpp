@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -66,14 +67,18 @@ double share(const Image& image, Rect area, const std::function<bool(std::uint32
   return total == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(total);
 }
 
-double difference(const Image& a, const Image& b, Rect area) {
+double difference(const Image& a, const Image& b, Rect area, int tolerance) {
+  const auto differ = [tolerance](std::uint32_t p, std::uint32_t q) {
+    return std::abs(red(p) - red(q)) > tolerance || std::abs(green(p) - green(q)) > tolerance ||
+           std::abs(blue(p) - blue(q)) > tolerance;
+  };
   if (a.width != b.width || a.height != b.height)
     return 1.0;
   std::size_t diff = 0, total = 0;
   for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, a.height); ++y)
     for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, a.width); ++x) {
       ++total;
-      diff += a.at(x, y) != b.at(x, y) ? 1 : 0;
+      diff += differ(a.at(x, y), b.at(x, y)) ? 1 : 0;
     }
   return total == 0 ? 0.0 : static_cast<double>(diff) / static_cast<double>(total);
 }

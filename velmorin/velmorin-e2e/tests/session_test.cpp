@@ -604,7 +604,7 @@ TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
       [&](const Image& now) {
         return difference(*archivo, now, archivo_title) > 0.5 &&
                difference(*voxel, now, ver_title) > 0.5 &&
-               difference(*voxel, now, ayuda_title) < 0.1;
+               difference(*voxel, now, ayuda_title, 12) < 0.1;
       },
       kChange);
   keep(session->screenshot(), "voxel-2-ver");

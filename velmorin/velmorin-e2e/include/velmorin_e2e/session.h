@@ -28,8 +28,9 @@ struct Rect {
 
 // Share of the pixels of `area` that `test` accepts (0 for an empty area).
 double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test);
-// Share of the pixels of `area` that differ between two images of one size.
-double difference(const Image& a, const Image& b, Rect area);
+// Share of the pixels of `area` that differ between two images of one size, by more than
+// `tolerance` in some channel (blending over a backdrop may shift a colour by a step or two).
+double difference(const Image& a, const Image& b, Rect area, int tolerance = 0);
 
 // Writes the image as a binary PPM, to look at a failing step; false when it cannot be written.
 bool write_ppm(const Image& image, const std::filesystem::path& path);
