@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -47,6 +48,13 @@ bool replaced(const char* entry) {
   return false;
 }
 
+// Xlib's default handler ends the process on any error. A window listed by XQueryTree may be
+// gone before its properties are read (the program makes and drops windows while starting):
+// such a request simply yields nothing.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 } // namespace
 
 double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test) {
@@ -59,16 +67,31 @@ double share(const Image& image, Rect area, const std::function<bool(std::uint32
   return total == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(total);
 }
 
-double difference(const Image& a, const Image& b, Rect area) {
+double difference(const Image& a, const Image& b, Rect area, int tolerance) {
+  const auto differ = [tolerance](std::uint32_t p, std::uint32_t q) {
+    return std::abs(red(p) - red(q)) > tolerance || std::abs(green(p) - green(q)) > tolerance ||
+           std::abs(blue(p) - blue(q)) > tolerance;
+  };
   if (a.width != b.width || a.height != b.height)
     return 1.0;
   std::size_t diff = 0, total = 0;
   for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, a.height); ++y)
     for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, a.width); ++x) {
       ++total;
-      diff += a.at(x, y) != b.at(x, y) ? 1 : 0;
+      diff += differ(a.at(x, y), b.at(x, y)) ? 1 : 0;
     }
   return total == 0 ? 0.0 : static_cast<double>(diff) / static_cast<double>(total);
+}
+
+bool write_ppm(const Image& image, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+  for (const auto c : image.pixels) {
+    const char rgb[3] = {static_cast<char>(red(c)), static_cast<char>(green(c)),
+                         static_cast<char>(blue(c))};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out);
 }
 
 bool is_green(std::uint32_t c) {
@@ -106,6 +129,7 @@ struct Session::X {
 std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
   std::unique_ptr<Session> session(new Session());
   session->m_x = std::make_unique<X>();
+  XSetErrorHandler(ignore_x_error);
   session->m_x->display = XOpenDisplay(options.display.c_str());
   if (session->m_x->display == nullptr)
     return nullptr;
@@ -308,6 +332,27 @@ void Session::key(const std::string& keysym, bool shift) {
   if (shift)
     XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
   XFlush(d);
+}
+
+void Session::chord(const std::string& modifier, const std::string& keysym) {
+  Display* d = m_x->display;
+  XSetInputFocus(d, m_x->window, RevertToParent, CurrentTime);
+  const KeyCode held = XKeysymToKeycode(d, XStringToKeysym(modifier.c_str()));
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+  if (held == 0 || code == 0)
+    return;
+  XTestFakeKeyEvent(d, held, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XTestFakeKeyEvent(d, held, False, CurrentTime);
+  XFlush(d);
+}
+
+void Session::type(const std::string& text) {
+  for (const char c : text) {
+    const std::string keysym = c == '-' ? "minus" : c == ' ' ? "space" : std::string(1, c);
+    key(keysym);
+  }
 }
 
 void Session::close_window() {

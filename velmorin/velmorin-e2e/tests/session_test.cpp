@@ -1,9 +1,11 @@
 // A person's first sessions with the real program, in a real window on the test X server.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "velmorin_e2e/session.h"
 
@@ -29,6 +31,73 @@ constexpr Rect kUnderArchivo{10, 95, 250, 100};
 constexpr int kArchivoX = 40, kMenubarY = 15;
 constexpr int kTabsY = 148, kLabTabX = 1043;
 constexpr int kPauseX = 1000, kPauseY = 185;
+
+// Once the hint bar is closed its 28 px row no longer pushes the panel down.
+constexpr int kHintCloseX = 1100, kHintCloseY = 78;
+constexpr int kTabsNoHintY = 120, kPauseNoHintY = 157;
+constexpr int kTabX[] = {913, 956, 1000, 1043, 1086}; // Mundo, Conceptos, ψ, Lab, Vista
+constexpr int kConceptosTab = 1, kLabTab = 3;
+constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
+constexpr Rect kHintBar{0, 64, 860, 28};
+// Rows of a drop-down, under the menubar.
+constexpr int kFirstRowY = 79, kRowAfterSeparatorY = 120;
+constexpr int kVerX = 242;
+// The panel's part of the toast stack's place; nothing else there is green.
+constexpr Rect kToasts{880, 560, 230, 160};
+bool is_toast_green(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return g > 60 && g > r + 30 && g > b + 20;
+}
+
+Rect around(int x, int y, int half) {
+  return {x - half, y - half, 2 * half, 2 * half};
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A concept of pack.json as the program writes it: one key per line, "id" first.
+struct SavedConcept {
+  float x = NAN, y = NAN, materia = NAN;
+};
+std::optional<SavedConcept> saved_concept(const std::string& pack, const std::string& id) {
+  const auto at = pack.find("\"id\": \"" + id + "\"");
+  if (at == std::string::npos)
+    return std::nullopt;
+  const auto number = [&](const std::string& key) {
+    const auto k = pack.find("\"" + key + "\": ", at);
+    return k == std::string::npos ? NAN : std::strtof(pack.c_str() + k + key.size() + 4, nullptr);
+  };
+  return SavedConcept{number("pos_x"), number("pos_y"), number("materia")};
+}
+int concept_count(const std::string& pack) {
+  int n = 0;
+  for (auto at = pack.find("\"id\": "); at != std::string::npos; at = pack.find("\"id\": ", at + 1))
+    ++n;
+  return n;
+}
+
+// Share of `area` where one image has text and the other has not. Only the letters count: the
+// accent colour of the state label may change between two starts.
+double text_difference(const Image& a, const Image& b, Rect area) {
+  const auto ink = [](std::uint32_t c) {
+    return std::max({(c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff}) > 120;
+  };
+  std::size_t differ = 0, total = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x, ++total)
+      differ += ink(a.at(x, y)) != ink(b.at(x, y)) ? 1 : 0;
+  return total == 0 ? 0.0 : static_cast<double>(differ) / static_cast<double>(total);
+}
+
+std::optional<Image> wait_change(Session& session, const Image& from, Rect area, double fraction) {
+  return session.wait_for([&](const Image& now) { return difference(from, now, area) > fraction; },
+                          kChange);
+}
 
 // Polls until `area` has stayed the same for `still`; false when it keeps changing.
 bool holds_still(Session& session, Rect area, std::chrono::milliseconds still) {
@@ -84,6 +153,80 @@ protected:
     EXPECT_EQ(*status, 0) << session.output();
   }
 
+  std::filesystem::path pack_path() const { return config_dir() / "pack.json"; }
+
+  // Closes the hint bar; the panel then sits 28 px higher.
+  static void dismiss_hint(Session& session) {
+    const auto before = session.screenshot();
+    session.click(kHintCloseX, kHintCloseY);
+    ASSERT_TRUE(wait_change(session, before, kHintBar, 0.5)) << "the hint bar did not close";
+  }
+
+  // Scrolls the side panel by `notches` (> 0 down) and waits until it has moved and come to
+  // rest (the notches may arrive over several frames; live figures may still change a little).
+  static void scroll_panel(Session& session, int notches) {
+    const auto before = session.screenshot();
+    session.wheel(1000, 400, -notches);
+    auto last = wait_change(session, before, kPanelBodyNoHint, 0.2);
+    ASSERT_TRUE(last) << "the panel did not scroll";
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.wait_for(
+        [&](const Image& now) {
+          const auto t = std::chrono::steady_clock::now();
+          if (difference(*last, now, kPanelBodyNoHint) > 0.02) {
+            last = now;
+            since = t;
+          }
+          return t - since >= 600ms;
+        },
+        kChange))
+        << "the panel kept scrolling";
+  }
+
+  // Opens the menu whose title is at `title_x` and picks the row at `row_y`.
+  static void choose(Session& session, int title_x, int row_y) {
+    const auto before = session.screenshot();
+    session.click(title_x, kMenubarY);
+    ASSERT_TRUE(wait_change(session, before, {title_x - 20, 40, 200, 160}, 0.5))
+        << "the menu did not open";
+    session.click(title_x + 60, row_y);
+  }
+
+  // Saves the user pack through "Archivo" → "Guardar pack de usuario" and returns the file
+  // once it differs from `previous`. The "saved" toast covers the lower right for a few
+  // seconds: this waits until it has come and gone, so that it hides nothing and takes no click.
+  std::string save_pack(Session& session, const std::string& previous, const std::string& step) {
+    SCOPED_TRACE("saving " + step);
+    choose(session, kArchivoX, kRowAfterSeparatorY);
+    std::string now;
+    const auto end = std::chrono::steady_clock::now() + kChange;
+    while (std::chrono::steady_clock::now() < end) {
+      now = read_file(pack_path());
+      if (!now.empty() && now != previous && now.ends_with('}'))
+        break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (now.empty() || now == previous) {
+      ADD_FAILURE() << "pack.json was not written anew";
+      return previous;
+    }
+    const auto toast = [](const Image& img) { return share(img, kToasts, is_toast_green); };
+    EXPECT_TRUE(session.wait_for([&](const Image& img) { return toast(img) > 0.1; }, kChange))
+        << "no toast after saving";
+    const auto gone =
+        session.wait_for([&](const Image& img) { return toast(img) < 0.002; }, kChange);
+    if (!gone)
+      keep(session.screenshot(), step + "-toast");
+    EXPECT_TRUE(gone) << "the toast did not go away";
+    return now;
+  }
+
+  // With VELMORIN_E2E_SHOTS set, keeps `image` there for a look at a failing step.
+  static void keep(const Image& image, const std::string& name) {
+    if (const char* dir = std::getenv("VELMORIN_E2E_SHOTS"); dir != nullptr && *dir != '\0')
+      write_ppm(image, std::filesystem::path(dir) / (name + ".ppm"));
+  }
+
   std::string m_display;
   std::filesystem::path m_home;
 };
@@ -131,7 +274,7 @@ TEST_F(FirstSession, DragPansTheMapAndRRecentresIt) {
 TEST_F(FirstSession, BrokenPackJsonIsReportedKeptAndTheDefaultWorldRuns) {
   std::filesystem::create_directories(config_dir());
   const std::string broken = "{\"conceptos\": [ {\"id\": \"faro\", ";
-  { std::ofstream(config_dir() / "pack.json") << broken; }
+  { std::ofstream(pack_path()) << broken; }
 
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
@@ -140,10 +283,7 @@ TEST_F(FirstSession, BrokenPackJsonIsReportedKeptAndTheDefaultWorldRuns) {
 
   EXPECT_NE(session->output().find("velmorin \xc2\xb7 pack corrupto"), std::string::npos)
       << session->output();
-  std::ifstream in(config_dir() / "pack.json");
-  std::stringstream kept;
-  kept << in.rdbuf();
-  EXPECT_EQ(kept.str(), broken) << "the broken file was changed";
+  EXPECT_EQ(read_file(pack_path()), broken) << "the broken file was changed";
 }
 
 TEST_F(FirstSession, LabTabSwapsTheSidePanel) {
@@ -186,7 +326,8 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
   ASSERT_TRUE(first) << session->output();
 
   session->click(kPauseX, kPauseY);
-  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s)) << "the clock kept running after Pausar";
+  ASSERT_TRUE(holds_still(*session, status_bar(*first), 3s))
+      << "the clock kept running after Pausar";
 
   const auto paused = session->screenshot();
   session->click(kPauseX, kPauseY);
@@ -194,6 +335,323 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
       [&](const Image& now) { return difference(paused, now, status_bar(now)) > 0.002; }, kChange))
       << "the clock did not resume";
   close(*session);
+}
+
+// Places in the concepts tab once the hint bar is closed: the list, and the editor of the
+// selected concept with the panel scrolled 20 notches down.
+constexpr Rect kConceptList{880, 258, 240, 300};
+constexpr int kSpotX = 440, kSpotY = 406; // open water near the middle of the map
+constexpr int kMoveX = 120, kMoveY = 40;
+constexpr int kNinthRowY = 537;
+constexpr Rect kNameButton{894, 238, 212, 28};
+constexpr int kNameY = 252, kMateriaY = 367, kMateriaFromX = 980, kMateriaToX = 1040;
+constexpr int kBorrarY = 581, kDeseleccionarY = 621;
+
+TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  // A paused world holds still: only the person's own changes move pixels.
+  session->click(kPauseX, kPauseY);
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
+  const auto empty = session->screenshot();
+  keep(empty, "concept-0-empty");
+
+  // A click on empty map creates a concept there and selects it.
+  session->click(kSpotX, kSpotY);
+  const auto created = session->wait_for(
+      [&](const Image& now) {
+        return difference(empty, now, around(kSpotX, kSpotY, 16)) > 0.1 &&
+               difference(empty, now, kConceptList) > 0.02;
+      },
+      kChange);
+  ASSERT_TRUE(created) << "a click on empty map placed no concept";
+  std::string pack = save_pack(*session, "", "placed");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
+  EXPECT_EQ(concept_count(pack), 9);
+  const auto placed = *saved_concept(pack, "nuevo-9");
+
+  // Dragging the selected concept moves it on the map and in the world.
+  session->drag(kSpotX, kSpotY, kSpotX + kMoveX, kSpotY + kMoveY, 12);
+  ASSERT_TRUE(wait_change(*session, *created, around(kSpotX + kMoveX, kSpotY + kMoveY, 16), 0.1))
+      << "the concept did not follow the drag";
+  pack = save_pack(*session, pack, "moved");
+  const auto moved = saved_concept(pack, "nuevo-9");
+  ASSERT_TRUE(moved) << pack;
+  // Right and a little down on screen is mostly +x in the isometric world.
+  EXPECT_GT(moved->x - placed.x, 15.0f);
+  EXPECT_LT(std::abs(moved->y - placed.y), moved->x - placed.x);
+
+  // The editor's materia slider changes the concept's field modifier.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  const auto editor = session->screenshot();
+  keep(editor, "concept-1-editor");
+  session->drag(kMateriaFromX, kMateriaY, kMateriaToX, kMateriaY, 8);
+  ASSERT_TRUE(wait_change(*session, editor, {880, kMateriaY - 10, 240, 20}, 0.05))
+      << "the materia slider did not move";
+  pack = save_pack(*session, pack, "edited");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9"));
+  EXPECT_GT(saved_concept(pack, "nuevo-9")->materia, 0.5f) << pack;
+
+  // Renaming: the name button opens the text field, the typed name replaces the id.
+  const auto unnamed = session->screenshot();
+  session->click(1000, kNameY);
+  const auto field = wait_change(*session, unnamed, kNameButton, 0.1);
+  ASSERT_TRUE(field) << "the name button opened no text field";
+  session->chord("Control_L", "a");
+  session->type("faro");
+  session->key("Return");
+  // Back to a button, which now carries another name.
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) {
+        return difference(*field, now, kNameButton) > 0.05 &&
+               text_difference(unnamed, now, kNameButton) > 0.01;
+      },
+      kChange))
+      << "typing did not rename the concept";
+  pack = save_pack(*session, pack, "renamed");
+  EXPECT_TRUE(saved_concept(pack, "faro")) << pack;
+  EXPECT_FALSE(saved_concept(pack, "nuevo-9")) << pack;
+  EXPECT_EQ(concept_count(pack), 9);
+
+  // The list as it was saved, without a selection, to compare with the next start.
+  session->click(1000, kDeseleccionarY);
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -20));
+  session->move(kSpotX, 650); // no row under the pointer
+  ASSERT_TRUE(holds_still(*session, kConceptList, 1s));
+  const auto saved_list = session->screenshot();
+  keep(saved_list, "concept-2-saved-list");
+  close(*session);
+
+  // The next start reads the saved scenario: the same concepts, the renamed one among them.
+  session = start();
+  ASSERT_NE(session, nullptr) << "no window after the restart";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  EXPECT_NE(
+      session->output().find("velmorin \xc2\xb7 escenario cargado desde " + pack_path().string()),
+      std::string::npos)
+      << session->output();
+  session->click(kPauseX, kPauseY);
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  const auto listed = session->wait_for(
+      [&](const Image& now) {
+        return text_difference(saved_list, now, kConceptList) < 0.002 &&
+               text_difference(saved_list, now, {880, kNinthRowY - 9, 240, 18}) < 0.002;
+      },
+      kChange);
+  keep(session->screenshot(), "concept-3-restarted-list");
+  ASSERT_TRUE(listed) << "the restarted program does not list the saved concepts";
+
+  // A click on the concept where it was left selects it: its row lights up and no concept is
+  // added. The map is where it was (same world, same camera), the concept moved by the saved
+  // world offset, projected isometrically at the start zoom of 3 px a cell.
+  const float dx = moved->x - placed.x, dy = moved->y - placed.y;
+  session->click(kSpotX + static_cast<int>(std::lround((dx - dy) * 3.0f * 0.8660254f)),
+                 kSpotY + static_cast<int>(std::lround((dx + dy) * 3.0f * 0.5f)));
+  const Rect ninth_row{894, kNinthRowY - 9, 212, 18};
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) {
+        // The selected row's fill takes it out of a text comparison; the rows above and the
+        // button below stay where they were when no concept is added.
+        return difference(*listed, now, ninth_row) > 0.3 &&
+               text_difference(*listed, now, {880, 258, 240, kNinthRowY - 9 - 258}) < 0.002 &&
+               text_difference(*listed, now, {880, kNinthRowY + 12, 240, 40}) < 0.002;
+      },
+      kChange))
+      << "a click on the saved concept did not select it";
+  keep(session->screenshot(), "concept-4-selected");
+
+  // Deleting: "Borrar" in the selected concept's editor.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  session->click(1000, kBorrarY);
+  // The editor goes with the concept: where "Borrar" was, the panel is empty.
+  ASSERT_TRUE(session->wait_for(
+      [](const Image& now) {
+        return share(now, {894, kBorrarY - 10, 212, 20}, is_dark) > 0.9;
+      },
+      kChange))
+      << "Borrar left the editor up";
+  pack = save_pack(*session, pack, "deleted");
+  EXPECT_FALSE(saved_concept(pack, "faro")) << pack;
+  EXPECT_EQ(concept_count(pack), 8);
+  close(*session);
+}
+
+// The lab tab, hint bar closed. Scrolled 10 notches: the sweep's controls and, once a result
+// is in, the heat map under them. Scrolled 20: the ensemble switch and the polarisation rows.
+constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 413;
+constexpr Rect kRunButton{894, 400, 212, 28};
+constexpr Rect kUnderRun{896, 440, 208, 270};
+constexpr int kEnsembleY = 212;
+constexpr Rect kPolarisationLines{952, 421, 98, 130};
+
+// The heat map's colours run from dark blue through teal to yellow; the panel around them is
+// grey and purple.
+bool is_heat(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return std::max({r, g, b}) > 50 && (b > r + 25 || g > r + 40);
+}
+
+TEST_F(FirstSession, EveryPanelTabDiffersAndTheLabSweepsAndDrawsBands) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+
+  // Paused, the figures hold still and each tab's body can be compared with the others.
+  session->click(kPauseX, kPauseNoHintY);
+  std::vector<Image> tabs;
+  for (const int x : kTabX) {
+    session->click(x, kTabsNoHintY);
+    ASSERT_TRUE(holds_still(*session, kPanelBodyNoHint, 1500ms)) << "tab at x " << x;
+    tabs.push_back(session->screenshot());
+    keep(tabs.back(), "tab-" + std::to_string(tabs.size()));
+  }
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    for (std::size_t j = i + 1; j < tabs.size(); ++j)
+      EXPECT_GT(difference(tabs[i], tabs[j], kPanelBodyNoHint), 0.1)
+          << "tabs " << i << " and " << j << " look alike";
+
+  // The lab needs the clock: its series and the ensemble follow the running world.
+  session->click(kPauseX, kPauseNoHintY);
+  session->click(kTabX[kLabTab], kTabsNoHintY);
+  ASSERT_TRUE(holds_still(*session, {880, 222, 240, 100}, 1s));
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+
+  // Ensemble: a band of ±σ appears around the polarisation lines, dimmer than the lines.
+  const auto lines = [](const Image& img) {
+    return share(img, kPolarisationLines, [](auto c) { return !is_dark(c); });
+  };
+  const auto dim = [](const Image& img) {
+    return share(img, kPolarisationLines, [](std::uint32_t c) {
+      const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+      return !is_dark(c) && std::max({r, g, b}) < 110;
+    });
+  };
+  const auto drawn = session->wait_for([&](const Image& img) { return lines(img) > 0.03; }, kStart);
+  ASSERT_TRUE(drawn) << "no polarisation lines";
+  const double dim_before = dim(*drawn);
+  keep(*drawn, "lab-1-lines");
+  session->click(1000, kEnsembleY);
+  const auto bands = session->wait_for(
+      [&](const Image& img) { return dim(img) > std::max(2 * dim_before, dim_before + 0.02); },
+      kStart);
+  keep(session->screenshot(), "lab-2-bands");
+  EXPECT_TRUE(bands) << "no ensemble bands; dim share before " << dim_before;
+
+  // Phase sweep: a large one, so that its progress stays up for a while.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -10));
+  const auto small = session->screenshot();
+  for (int i = 0; i < 7; ++i)
+    session->click(kResolutionPlusX, kResolutionPlusY);
+  for (int i = 0; i < 6; ++i)
+    session->click(kResolutionPlusX, kTicksPlusY);
+  // The run button names the number of runs, 24 × 24 once the clicks are in.
+  ASSERT_TRUE(wait_change(*session, small, kRunButton, 0.01)) << "the resolution did not change";
+  ASSERT_TRUE(holds_still(*session, kRunButton, 2s));
+  const auto idle = session->screenshot();
+  keep(idle, "lab-3-idle");
+  ASSERT_LT(share(idle, kUnderRun, is_heat), 0.2) << "a heat map before any sweep";
+  ASSERT_LT(share(idle, kRunButton, is_dark), 0.3) << "no run button";
+  session->click(1000, kRunY);
+  const auto progress = session->wait_for(
+      [&](const Image& img) {
+        // The progress line and bar stand on the panel's dark ground, the button does not.
+        return share(img, kRunButton, is_dark) > 0.5 && share(img, kUnderRun, is_heat) < 0.2;
+      },
+      kChange);
+  EXPECT_TRUE(progress) << "the sweep showed no progress";
+  const auto heat =
+      session->wait_for([&](const Image& img) { return share(img, kUnderRun, is_heat) > 0.35; },
+                        std::chrono::minutes(3));
+  keep(session->screenshot(), "lab-4-heat");
+  EXPECT_TRUE(heat) << "no heat map after the sweep";
+  close(*session);
+}
+
+// The map's pane while the hint bar is up; the 2D map leaves its corners dark.
+constexpr Rect kMapPane{0, 92, 880, 628};
+
+TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  const auto flat = session->wait_for(shows_world, kStart);
+  ASSERT_TRUE(flat) << session->output();
+
+  // "Ver" → "Vista voxel 3D": the canvas becomes the 3D pane, sky and all.
+  ASSERT_NO_FATAL_FAILURE(choose(*session, kVerX, kFirstRowY));
+  const auto voxel = session->wait_for(
+      [&](const Image& now) {
+        return difference(*flat, now, kMapPane) > 0.6 && share(now, kMapPane, is_dark) < 0.02;
+      },
+      kStart);
+  keep(session->screenshot(), "voxel-1");
+  ASSERT_TRUE(voxel) << "the 3D view did not replace the map";
+
+  // Back by keyboard: open "Archivo", Left wraps to "Ayuda" and again to "Ver", Down
+  // highlights its first row, Enter runs it.
+  session->click(kArchivoX, kMenubarY);
+  const auto archivo = wait_change(*session, *voxel, kUnderArchivo, 0.5);
+  ASSERT_TRUE(archivo) << "Archivo did not open";
+  session->key("Left");
+  session->key("Left");
+  // The open menu's title takes the accent colour; the titles lie above the backdrop.
+  const Rect archivo_title{10, 6, 58, 18}, ver_title{226, 6, 32, 18}, ayuda_title{270, 6, 48, 18};
+  const auto ver = session->wait_for(
+      [&](const Image& now) {
+        return difference(*archivo, now, archivo_title) > 0.5 &&
+               difference(*voxel, now, ver_title) > 0.5 &&
+               difference(*voxel, now, ayuda_title, 12) < 0.1;
+      },
+      kChange);
+  keep(session->screenshot(), "voxel-2-ver");
+  ASSERT_TRUE(ver) << "Left twice from Archivo did not open Ver";
+  session->key("Down");
+  session->key("Return");
+  const auto back = session->wait_for(
+      [&](const Image& now) { return shows_world(now) && share(now, kMapPane, is_dark) > 0.05; },
+      kStart);
+  keep(session->screenshot(), "voxel-3-back");
+  EXPECT_TRUE(back) << "Down and Enter in Ver did not bring the map back";
+  close(*session);
+}
+
+// Texts the catalogs give, in the window's fixed chrome: the menubar titles ("Simulación"), the
+// clock's state label ("● corriendo") and the play button ("‖  Pausar").
+constexpr Rect kKeyedTexts[] = {{0, 0, 330, 30}, {980, 28, 140, 18}, {894, 171, 212, 28}};
+
+TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
+  const auto keyed_texts = [&](std::optional<std::string> lang) {
+    auto session = start(std::move(lang));
+    std::optional<Image> image;
+    if (session != nullptr) {
+      session->move(440, 600); // no hover over the chrome
+      image = session->wait_for(shows_world, kStart);
+      close(*session);
+    }
+    return image;
+  };
+  const auto spanish = keyed_texts(std::nullopt);
+  ASSERT_TRUE(spanish) << "no world";
+  keep(*spanish, "lang-es");
+
+  // LANG alone changes nothing: the configuration's default, es-PE, holds.
+  const auto lang_only = keyed_texts("en_US.UTF-8");
+  ASSERT_TRUE(lang_only) << "no world";
+  for (const auto& area : kKeyedTexts)
+    EXPECT_LT(text_difference(*spanish, *lang_only, area), 0.005) << "at x " << area.x;
+
+  const auto config = m_home / ".config" / "nurel";
+  std::filesystem::create_directories(config);
+  { std::ofstream(config / "config.json") << "{\"lang\": \"en-US\"}\n"; }
+  const auto english = keyed_texts(std::nullopt);
+  ASSERT_TRUE(english) << "no world";
+  keep(*english, "lang-en");
+  for (const auto& area : kKeyedTexts)
+    EXPECT_GT(text_difference(*spanish, *english, area), 0.02) << "at x " << area.x;
 }
 
 } // namespace

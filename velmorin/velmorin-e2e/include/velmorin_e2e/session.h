@@ -28,8 +28,12 @@ struct Rect {
 
 // Share of the pixels of `area` that `test` accepts (0 for an empty area).
 double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test);
-// Share of the pixels of `area` that differ between two images of one size.
-double difference(const Image& a, const Image& b, Rect area);
+// Share of the pixels of `area` that differ between two images of one size, by more than
+// `tolerance` in some channel (blending over a backdrop may shift a colour by a step or two).
+double difference(const Image& a, const Image& b, Rect area, int tolerance = 0);
+
+// Writes the image as a binary PPM, to look at a failing step; false when it cannot be written.
+bool write_ppm(const Image& image, const std::filesystem::path& path);
 
 bool is_green(std::uint32_t rgb);
 bool is_blue(std::uint32_t rgb);
@@ -77,6 +81,10 @@ public:
   void drag(int x0, int y0, int x1, int y1, int steps = 8);
   void wheel(int x, int y, int notches); // > 0 scrolls up (away from the user)
   void key(const std::string& keysym, bool shift = false);
+  // `keysym` pressed while `modifier` (a keysym such as "Control_L") is held.
+  void chord(const std::string& modifier, const std::string& keysym);
+  // Types `text` key by key; only lower-case letters, digits, '-' and ' ' are known.
+  void type(const std::string& text);
 
   // Asks the window to close as a window manager would.
   void close_window();
