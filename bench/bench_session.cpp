@@ -320,8 +320,6 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
     return;
   }
-  // The previous run's window may still be on its way out while this run looks for its own.
-  velmorin_e2e::tolerate_vanished_windows();
   for (auto _ : state) {
     char pattern[] = "/tmp/velmorin-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {

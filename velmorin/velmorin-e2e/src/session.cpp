@@ -391,19 +391,4 @@ std::string Session::output() const {
   return s.str();
 }
 
-namespace {
-XErrorHandler g_previous_handler = nullptr;
-
-int pass_over_bad_window(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow)
-    return 0;
-  return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
-}
-} // namespace
-
-void tolerate_vanished_windows() {
-  static const XErrorHandler previous = XSetErrorHandler(pass_over_bad_window);
-  g_previous_handler = previous;
-}
-
 } // namespace velmorin_e2e

@@ -104,9 +104,4 @@ private:
   std::filesystem::path m_log;
 };
 
-// Makes Xlib, for the whole process, pass over a BadWindow instead of ending the process:
-// a window of a program that just ended can vanish between listing the screen's windows and
-// reading one of them. Other X errors keep Xlib's handling. Idempotent.
-void tolerate_vanished_windows();
-
 } // namespace velmorin_e2e
