@@ -135,6 +135,9 @@ const FontEntry& Typesetter::Engine::font_entry(PangoFont* font) {
     fonts.clear();
   }
   FontEntry e;
+  PangoFontDescription* d = pango_font_describe_with_absolute_size(font);
+  e.size = float(pango_font_description_get_size(d)) / PANGO_SCALE;
+  pango_font_description_free(d);
   if (PANGO_IS_FC_FONT(font)) {
     FcPattern* pat = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
     FcChar8* file = nullptr;
@@ -143,10 +146,15 @@ const FontEntry& Typesetter::Engine::font_entry(PangoFont* font) {
       FcPatternGetInteger(pat, FC_INDEX, 0, &index);
       e.font = {file_blob(reinterpret_cast<const char*>(file)), std::uint32_t(index & 0xffff)};
     }
+    // A font of fixed-size bitmaps (colour emoji) reports its bitmap's size; fontconfig's
+    // matrix scales that to the size the text asked for, as Pango's own metrics already are.
+    FcMatrix* m = nullptr;
+    if (pat && FcPatternGetMatrix(pat, FC_MATRIX, 0, &m) == FcResultMatch && m != nullptr) {
+      const double scale = std::sqrt(std::fabs(m->xx * m->yy - m->xy * m->yx));
+      if (scale > 0 && std::isfinite(scale))
+        e.size = float(e.size * scale);
+    }
   }
-  PangoFontDescription* d = pango_font_describe_with_absolute_size(font);
-  e.size = float(pango_font_description_get_size(d)) / PANGO_SCALE;
-  pango_font_description_free(d);
   PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
   e.metrics.underline_offset = float(pango_font_metrics_get_underline_position(m)) / PANGO_SCALE;
   e.metrics.underline_size = float(pango_font_metrics_get_underline_thickness(m)) / PANGO_SCALE;

@@ -271,5 +271,8 @@ TEST(Typesetter, EmojiLabelsShapeWithoutMissingGlyphs) {
     ASSERT_FALSE(l.runs.empty()) << label;
     for (std::size_t f = 0; f < embedded_fonts().size(); ++f)
       EXPECT_FALSE(uses_embedded(l.runs[0], f)) << label;
+    // The emoji font has bitmaps of one size only (109 px): its run is drawn at the size the
+    // text asked for, not at the bitmap's, or it covers everything around the label.
+    EXPECT_NEAR(l.runs[0].font_size, 20.0f, 1.0f) << label;
   }
 }
