@@ -244,7 +244,7 @@ TEST_F(FirstSession, StartsWithTheWorldRunningAndClosesCleanly) {
   close(*session);
 }
 
-TEST_F(FirstSession, DragPansTheMapAndRRecentresIt) {
+TEST_F(FirstSession, DragPansTheMapRRecentresItAndTheWheelZooms) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   const auto first = session->wait_for(shows_world, kStart);
@@ -268,6 +268,18 @@ TEST_F(FirstSession, DragPansTheMapAndRRecentresIt) {
       },
       kChange))
       << "R did not recentre the map";
+
+  // Three wheel notches over the map zoom it by a third: the world's share of the canvas
+  // changes far more than the hint bar the zoom dismisses could change it.
+  const auto centred = session->screenshot();
+  const double dark_centred = share(centred, canvas(centred), is_dark);
+  session->wheel(w / 3, h / 2, 3);
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) {
+        return std::abs(share(now, canvas(now), is_dark) - dark_centred) > 0.1;
+      },
+      kChange))
+      << "the wheel did not zoom the map";
   close(*session);
 }
 
