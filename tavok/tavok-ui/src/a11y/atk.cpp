@@ -398,10 +398,12 @@ Puente* puente() {
       atk_object_set_name(nuevo->app, "tavok");
       nuevo->vivo = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
       {
+        // Notified under the lock: the waiting thread owns `m` and `listo` and drops them as
+        // soon as it returns, which it cannot do before this scope has let the lock go.
         std::lock_guard lock(m);
         hecho = true;
+        listo.notify_one();
       }
-      listo.notify_one();
       if (!nuevo->vivo)
         return;
       GMainLoop* loop = g_main_loop_new(ctx, FALSE);
