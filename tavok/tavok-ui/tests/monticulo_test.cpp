@@ -39,6 +39,9 @@ std::string flags_de(const void* p) {
 TEST(Monticulo, BigBlocksComeFromTheHugePageHeap) {
   if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
     GTEST_SKIP() << "no transparent huge pages on this system";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator replaces the heap this test is about";
+#endif
   const auto rango = monticulo::preparar();
   ASSERT_LT(rango.inicio, rango.fin);
   EXPECT_EQ(rango.inicio % monticulo::kPaginaGrande, 0u);

@@ -38,11 +38,12 @@ template <App A> void run() {
   std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
   tavok_text::preparar_fuentes();
   auto bucle = eventloop::BucleSdl::crear();
-  if (!bucle) {
-    if (driver.joinable())
-      driver.join();
+  // Done before the GL bring-up uses the driver: the loader's own lock would make that wait
+  // anyway, but only a join tells a race checker that the driver's set-up happened first.
+  if (driver.joinable())
+    driver.join();
+  if (!bucle)
     detail::sin_event_loop(bucle.error());
-  }
   auto cola = std::make_shared<typename Handle<typename A::Msg>::Cola>((*bucle)->despertador());
   auto runtime = std::make_unique<Runtime<A>>(cola);
   const auto resultado = (*bucle)->correr(*runtime);
