@@ -6,7 +6,8 @@
 #
 # address (the default): AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, in
 # build-asan/. thread: ThreadSanitizer, in build-tsan/. Leaks inside fontconfig and the GL
-# driver are suppressed (scripts/lsan-suppressions.txt); every other report fails its test.
+# driver are suppressed (scripts/lsan-suppressions.txt), and races ThreadSanitizer reports inside
+# Pango and fontconfig (scripts/tsan-suppressions.txt); every other report fails its test.
 # VELMORIN_JOBS limits the build's parallel jobs. Example:
 #   scripts/test-sanitized.sh thread -L velmorin_sim
 set -euo pipefail
@@ -26,7 +27,7 @@ VELMORIN_BUILD_DIR=$build "$root/scripts/build.sh" -DVELMORIN_SANITIZE="$mode" -
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
 source "$root/scripts/test-display.sh"
 # Sanitized code runs several times slower: a longer timeout, and fewer tests at once.
