@@ -457,38 +457,55 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   keep(session->screenshot(), "concept-3-restarted-list");
   ASSERT_TRUE(listed) << "the restarted program does not list the saved concepts";
 
-  // A click on the concept where it was left selects it: its row lights up and no concept is
-  // added. The map is where it was (same world, same camera), the concept moved by the saved
-  // world offset, projected isometrically at the start zoom of 3 px a cell.
-  const float dx = moved->x - placed.x, dy = moved->y - placed.y;
+  // The map centres on the picture's bounds, which follow the terrain and the agents: after
+  // another number of ticks a cell lies a few pixels elsewhere on screen. A click on the spot
+  // where the concept was first made, empty now, adds a probe concept that tells where.
+  session->click(kSpotX, kSpotY);
+  const Rect tenth_row{894, kNinthRowY + 30 - 9, 212, 18};
+  const auto probed = session->wait_for(
+      [&](const Image& now) { return difference(*listed, now, tenth_row) > 0.3; }, kChange);
+  ASSERT_TRUE(probed) << "a click on empty map after the restart placed no concept";
+  pack = save_pack(*session, pack, "probe");
+  const auto probe = saved_concept(pack, "nuevo-10");
+  ASSERT_TRUE(probe) << pack;
+  const auto probed_list = session->screenshot();
+  keep(probed_list, "concept-4-probe");
+
+  // A click on the concept where it was left selects it: its row lights up, the probe's row
+  // goes dark and no concept is added. Projected isometrically at the start zoom of 3 px a cell.
+  const float dx = moved->x - probe->x, dy = moved->y - probe->y;
   session->click(kSpotX + static_cast<int>(std::lround((dx - dy) * 3.0f * 0.8660254f)),
                  kSpotY + static_cast<int>(std::lround((dx + dy) * 3.0f * 0.5f)));
   const Rect ninth_row{894, kNinthRowY - 9, 212, 18};
-  ASSERT_TRUE(session->wait_for(
+  const auto selected = session->wait_for(
       [&](const Image& now) {
         // The selected row's fill takes it out of a text comparison; the rows above and the
         // button below stay where they were when no concept is added.
-        return difference(*listed, now, ninth_row) > 0.3 &&
-               text_difference(*listed, now, {880, 258, 240, kNinthRowY - 9 - 258}) < 0.002 &&
-               text_difference(*listed, now, {880, kNinthRowY + 12, 240, 40}) < 0.002;
+        return difference(probed_list, now, ninth_row) > 0.3 &&
+               difference(probed_list, now, tenth_row) > 0.3 &&
+               text_difference(probed_list, now, {880, 258, 240, kNinthRowY - 9 - 258}) < 0.002 &&
+               text_difference(probed_list, now, {880, kNinthRowY + 42, 240, 40}) < 0.002;
       },
-      kChange))
-      << "a click on the saved concept did not select it";
+      kChange);
   keep(session->screenshot(), "concept-4-selected");
+  ASSERT_TRUE(selected) << "a click on the saved concept did not select it";
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  session->click(1000, kBorrarY);
+  // The probe's row moved the editor 30 px down.
+  const int borrar_y = kBorrarY + 30;
+  session->click(1000, borrar_y);
   // The editor goes with the concept: where "Borrar" was, the panel is empty.
   ASSERT_TRUE(session->wait_for(
-      [](const Image& now) {
-        return share(now, {894, kBorrarY - 10, 212, 20}, is_dark) > 0.9;
+      [&](const Image& now) {
+        return share(now, {894, borrar_y - 10, 212, 20}, is_dark) > 0.9;
       },
       kChange))
       << "Borrar left the editor up";
   pack = save_pack(*session, pack, "deleted");
   EXPECT_FALSE(saved_concept(pack, "faro")) << pack;
-  EXPECT_EQ(concept_count(pack), 8);
+  EXPECT_TRUE(saved_concept(pack, "nuevo-10")) << pack;
+  EXPECT_EQ(concept_count(pack), 9);
   close(*session);
 }
 
