@@ -119,26 +119,6 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 
 } // namespace
 
-std::error_code create_private_folders(const std::filesystem::path& dir) {
-  std::filesystem::path folder;
-  for (const std::filesystem::path& part : dir) {
-    folder /= part;
-    if (::mkdir(folder.c_str(), 0700) == 0) {
-      // The umask may have taken bits away from 0700.
-      if (::chmod(folder.c_str(), 0700) != 0)
-        return last_error();
-      continue;
-    }
-    const std::error_code failed = last_error();
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-      return failed;
-    if (!S_ISDIR(st.st_mode))
-      return std::make_error_code(std::errc::not_a_directory);
-  }
-  return {};
-}
-
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       std::string_view text, Acceso acceso) {
   const std::filesystem::path dir = folder_of(target);

@@ -27,8 +27,4 @@ write_atomically(const std::filesystem::path& target, std::string_view text, Acc
 [[nodiscard]] std::expected<std::filesystem::path, std::error_code>
 move_aside(const std::filesystem::path& target, std::string_view tag);
 
-// Creates `dir` and any missing parents; each folder created here is 0700 whatever the
-// umask, folders that exist are left as they are.
-[[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& dir);
-
 } // namespace nurel_config::detail

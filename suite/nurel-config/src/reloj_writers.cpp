@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
+#include <platform/dirs/private_folder.h>
 #include <platform/unicode/utf8.h>
 
 #include <platform/log/log.h>
@@ -187,7 +188,7 @@ void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::pat
   const auto path = ruta_del_reloj(base);
   if (!path)
     return;
-  std::error_code ec = detail::create_private_folders(path->parent_path());
+  std::error_code ec = platform::dirs::create_private_folders(path->parent_path());
   if (!ec) {
     if (auto w = detail::write_atomically(*path, to_text(r), detail::Acceso::Compartido); !w)
       ec = w.error();

@@ -6,6 +6,7 @@
 #include "nurel_config/json_form.h"
 #include "nurel_config/loading.h"
 
+#include <platform/dirs/private_folder.h>
 #include <platform/log/log.h>
 
 #include <algorithm>
@@ -149,7 +150,7 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
                         {{"path", path.string()}, {"aside", aside->string()}});
     return {};
   }
-  const std::error_code ec = detail::create_private_folders(path.parent_path());
+  const std::error_code ec = platform::dirs::create_private_folders(path.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, path.parent_path()));
   if (auto w = detail::write_atomically(path, to_text(secrets), detail::Acceso::Privado); !w) {
@@ -166,7 +167,7 @@ NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
     return std::unexpected(ConfigError::no_config_dir());
   const std::filesystem::path target = *path_for(layer, where);
 
-  const std::error_code ec = detail::create_private_folders(target.parent_path());
+  const std::error_code ec = platform::dirs::create_private_folders(target.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, target.parent_path()));
 

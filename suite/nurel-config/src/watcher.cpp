@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "nurel_config/loading.h"
 
+#include <platform/dirs/private_folder.h>
 #include <platform/fswatch/fswatch.h>
 #include <platform/log/log.h>
 
@@ -57,7 +58,7 @@ std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesyst
   const std::filesystem::path folder = file.parent_path();
   std::error_code ec;
   if (create_folder) {
-    ec = detail::create_private_folders(folder);
+    ec = platform::dirs::create_private_folders(folder);
     if (ec)
       return std::unexpected(ConfigError::from_io(ec, folder.string() + ": " + ec.message()));
   } else if (!std::filesystem::is_directory(folder, ec)) {

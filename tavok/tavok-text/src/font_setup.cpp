@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/dirs/dirs.h"
+#include "platform/dirs/private_folder.h"
 #include "platform/log/log.h"
 #include "tavok_text/fonts.h"
 
@@ -60,7 +61,7 @@ std::string family_of(const std::filesystem::path& file) {
 std::filesystem::path choose_folder() {
   if (auto folders = platform::dirs::for_application("velmorin")) {
     auto folder = folders->cache / "fonts";
-    if (make_private_folder(folder))
+    if (!platform::dirs::make_private_folder(folder))
       return folder;
     platform::log::warn(kLogTarget, "font folder is not private; using a temporary one",
                         {{"path", folder.string()}});
@@ -143,23 +144,6 @@ bool hay_fuente_de_emoji(FcConfig* config) {
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
   return found;
-}
-
-bool make_private_folder(const std::filesystem::path& folder) {
-  std::filesystem::path partial;
-  for (const auto& part : folder) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-      return false;
-  }
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0)
-    return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-    return false;
-  return true;
 }
 
 bool write_if_changed(const std::filesystem::path& path, const void* bytes, std::size_t size) {

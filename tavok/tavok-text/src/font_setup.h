@@ -25,11 +25,6 @@ struct FontSetup {
 // which every system has and which draw no emoji.
 [[nodiscard]] bool hay_fuente_de_emoji(FcConfig* config);
 
-// Prepares `folder` as a private folder of this user (created 0700, parents too; an
-// existing one must be a real folder owned by us and is narrowed to 0700). False when it
-// cannot be made private.
-[[nodiscard]] bool make_private_folder(const std::filesystem::path& folder);
-
 // Writes `bytes` to `path` unless the file already holds exactly them; the file is
 // replaced atomically. False on an I/O error.
 [[nodiscard]] bool write_if_changed(const std::filesystem::path& path, const void* bytes,
