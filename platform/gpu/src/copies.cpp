@@ -307,11 +307,13 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
   }
   if (data.empty())
     return;
-  const std::size_t at = device.stage(data), size = data.size();
-  device.pending_writes.push_back([impl, offset, at, size, d = &device] {
-    glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
-                         d->staging.data() + at);
-  });
+  // Written at once: every command buffer runs at its submit, after this call, so it sees the
+  // bytes as a queue write must; copying them aside until then would cost a frame's worth.
+  if (device.lost.load())
+    return;
+  device.make_current();
+  glNamedBufferSubData(impl->id, static_cast<GLintptr>(offset),
+                       static_cast<GLsizeiptr>(data.size()), data.data());
 }
 
 void Queue::write_texture(const TexelCopyTextureInfo& destination, std::span<const std::byte> data,
@@ -342,17 +344,14 @@ void Queue::write_texture(const TexelCopyTextureInfo& destination, std::span<con
   }
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0)
     return;
-  const std::size_t at = device.stage(data.subspan(layout.offset, *extent - layout.offset));
-  TexelCopyBufferLayout packed = layout;
-  packed.offset = 0;
-  const auto mip = destination.mip_level;
-  const auto origin = destination.origin;
-  device.pending_writes.push_back([=, d = &device] {
-    set_pixel_store(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, packed, size, f.bytes);
-    sub_image(*tex, mip, origin, size, f.external, f.type, d->staging.data() + at);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
-  });
+  if (device.lost.load())
+    return;
+  device.make_current();
+  set_pixel_store(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, layout, size, f.bytes);
+  sub_image(*tex, destination.mip_level, destination.origin, size, f.external, f.type,
+            data.data() + layout.offset);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
 }
 
 std::uint64_t Queue::submissions() const {
@@ -363,11 +362,8 @@ void Queue::submit(std::span<const CommandBuffer> command_buffers) const {
   auto& device = *m_device;
   device.make_current();
   ++device.submissions;
-  if (device.lost.load()) {
-    device.drop_pending_writes();
+  if (device.lost.load())
     return;
-  }
-  device.flush_pending_writes();
   for (const auto& buffer : command_buffers) {
     if (!buffer)
       continue;

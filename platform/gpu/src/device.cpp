@@ -321,29 +321,6 @@ void DeviceImpl::lose(DeviceLostReason reason, const std::string& message) {
     callback(reason, message);
 }
 
-void DeviceImpl::flush_pending_writes() {
-  auto writes = std::move(pending_writes);
-  pending_writes.clear();
-  for (auto& write : writes)
-    write();
-  drop_pending_writes();
-}
-
-void DeviceImpl::drop_pending_writes() {
-  pending_writes.clear();
-  staging.clear();
-  // One large upload (a voxel atlas) should not pin its size for the life of the device.
-  constexpr std::size_t kKeep = std::size_t(64) << 20;
-  if (staging.capacity() > kKeep)
-    staging.shrink_to_fit();
-}
-
-std::size_t DeviceImpl::stage(std::span<const std::byte> data) {
-  const std::size_t at = staging.size();
-  staging.insert(staging.end(), data.begin(), data.end());
-  return at;
-}
-
 bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what) {
   if (owner == &device)
     return true;

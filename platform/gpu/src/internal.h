@@ -95,10 +95,6 @@ struct DeviceImpl {
   UncapturedErrorCallback error_callback;
   std::vector<ErrorScope> scopes;
 
-  // Queue writes waiting for the next submit, their bytes kept in `staging` (reused from one
-  // submit to the next, so a frame's uploads allocate nothing once it has grown).
-  std::vector<std::function<void()>> pending_writes;
-  std::vector<std::byte> staging;
   std::uint64_t submissions = 0; // submits so far, lost device included
 
   unsigned default_sampler = 0; // nearest, clamp to edge: for textures bound without one
@@ -108,10 +104,6 @@ struct DeviceImpl {
   void make_current() { context->make_current(); }
   void report(ErrorType type, std::string message);
   void lose(DeviceLostReason reason, const std::string& message);
-  void flush_pending_writes();
-  void drop_pending_writes();
-  // Copies `data` into `staging`; the offset where it starts.
-  std::size_t stage(std::span<const std::byte> data);
 };
 
 // A resource records the device it belongs to; using it elsewhere is a validation error.

@@ -168,7 +168,6 @@ std::expected<std::vector<std::byte>, std::string> Buffer::read(std::uint64_t of
     return std::unexpected(std::string("read range outside the buffer"));
   }
   device.make_current();
-  device.flush_pending_writes();
   std::vector<std::byte> bytes(size);
   if (size > 0 && m_impl->id != 0) {
     glGetNamedBufferSubData(m_impl->id, static_cast<GLintptr>(offset),

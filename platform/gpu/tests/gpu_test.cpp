@@ -215,9 +215,9 @@ TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {
   EXPECT_EQ(got, values);
 }
 
-// Writes share one staging area until the submit: each lands in its own buffer and range, a
-// later write over an earlier one wins, and a buffer nobody wrote reads as zeros.
-TEST(GpuLayer, StagedWritesOfOneSubmitLandWhereTheyWereAimed) {
+// Several writes before one submit: each lands in its own buffer and range, a later write
+// over an earlier one wins, and a buffer nobody wrote reads as zeros.
+TEST(GpuLayer, WritesOfOneSubmitLandWhereTheyWereAimed) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
   const auto usage = BufferUsage::MapRead | BufferUsage::CopyDst;
@@ -242,7 +242,7 @@ TEST(GpuLayer, StagedWritesOfOneSubmitLandWhereTheyWereAimed) {
   EXPECT_EQ(read(a), (std::array<std::uint32_t, 4>{1, 2, 9, 10}));
   EXPECT_EQ(read(b), second);
   EXPECT_EQ(read(untouched), (std::array<std::uint32_t, 4>{}));
-  // The staging area is reused by the next submit's writes.
+  // And again for the next submit.
   gpu.queue.write_buffer(b, 4, bytes_of(over));
   gpu.queue.submit(gpu.device.create_command_encoder().finish());
   EXPECT_EQ(read(b), (std::array<std::uint32_t, 4>{5, 9, 10, 8}));
