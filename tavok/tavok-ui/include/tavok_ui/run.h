@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace tavok_ui {
 
@@ -33,12 +34,13 @@ template <typename Cola> void cerrar_cola(Cola& cola) {
 template <App A> void run() {
   timing_hito("run:entrada");
   detail::preparar_run();
-  // The GL driver loads on a worker while this thread registers the fonts: the window's
-  // context and the typesetter then find both done instead of doing them in turn.
+  // The GL driver loads and the fonts are registered on workers while this thread starts the
+  // windowing layer: the three take about as long each, and none needs the others.
   std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
-  tavok_text::preparar_fuentes();
+  std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
   auto bucle = eventloop::BucleSdl::crear();
-  // Done before the GL bring-up uses the driver: the loader's own lock would make that wait
+  fuentes.join();
+  // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait
   // anyway, but only a join tells a race checker that the driver's set-up happened first.
   if (driver.joinable())
     driver.join();
