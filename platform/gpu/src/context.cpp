@@ -1,9 +1,13 @@
 // OpenGL 4.5 core contexts from SDL or EGL, and which one is current on this thread.
 #include "internal.h"
 
+#include <platform/gpu/driver.h>
+
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <map>
+#include <mutex>
 
 namespace platform::gpu::detail {
 namespace {
@@ -98,6 +102,18 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_egl_context(void* 
   return std::unexpected(egl_error_text("eglCreateContext (OpenGL 4.5 core)"));
 }
 
+// Mesa unloads its driver when the last display that used it closes, with blocks it keeps for
+// the life of the process still held (a leak checker then reports them from a module it can
+// no longer name), and a process that opens a display again loads and compiles it anew.
+// Pinned once a context has loaded it, it stays.
+void keep_driver_loaded() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (const auto library = driver_library())
+      (void)dlopen(library->c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  });
+}
+
 } // namespace
 
 std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display) {
@@ -136,6 +152,7 @@ create_context(const DisplayHandle& display) {
   if (epoxy_gl_version() < 45 || epoxy_is_desktop_gl() == 0) {
     return std::unexpected(std::string("OpenGL 4.5 core is not available"));
   }
+  keep_driver_loaded();
   return made;
 }
 

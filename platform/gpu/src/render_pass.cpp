@@ -356,6 +356,10 @@ void RenderPass::end() {
   if (!m_state->valid)
     return;
   auto state = std::shared_ptr<State>(std::move(m_state));
+  // From here the list holds the pass; the pass holding the list as well would be a cycle that
+  // keeps both, and every texture they name, when the list never runs (a lost device, a
+  // command buffer dropped unsubmitted).
+  state->list.reset();
   list.commands.push_back([state](DeviceImpl& device) {
     PassExec exec{device, nullptr, {}, {}, nullptr};
     GLuint fbo = 0;

@@ -411,6 +411,30 @@ TEST(GpuLayer, ResourcesOfAnotherDeviceAreRefused) {
   EXPECT_NE(a.uncaptured[0].message.find("another device"), std::string::npos);
 }
 
+// Work that never runs lets go of what it names: a command buffer dropped unsubmitted, and
+// one submitted to a lost device.
+TEST(GpuLayer, UnrunCommandBuffersReleaseTheirTextures) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  const auto record = [&](std::weak_ptr<void>& watched) {
+    auto target = rgba_target(gpu.device, 4, 4);
+    watched = target.m_impl;
+    auto view = target.create_view();
+    auto encoder = gpu.device.create_command_encoder();
+    { auto pass = encoder.begin_render_pass({"p", {{&view}}}); }
+    return encoder.finish();
+  };
+  std::weak_ptr<void> dropped, lost;
+  { auto buffer = record(dropped); }
+  EXPECT_TRUE(dropped.expired());
+  {
+    auto buffer = record(lost);
+    testing::lose_device(gpu.device, "reset by test");
+    gpu.queue.submit(buffer);
+  }
+  EXPECT_TRUE(lost.expired());
+}
+
 TEST(GpuLayer, DeviceLossRunsTheCallbackOnceAndStopsWork) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
