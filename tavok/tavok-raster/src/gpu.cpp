@@ -146,9 +146,10 @@ void GpuBatch::push_tri_vert(float x, float y, Color c) {
 
 void GpuBatch::add_tri(float x0, float y0, float x1, float y1, float x2, float y2, Color c0,
                        Color c1, Color c2) {
-  push_tri_vert(x0, y0, c0);
-  push_tri_vert(x1, y1, c1);
-  push_tri_vert(x2, y2, c2);
+  // One append for the three vertices: a world's map adds a few hundred thousand a frame.
+  put(triangles, x0, y0, c0.r, c0.g, c0.b, c0.a, x1, y1, c1.r, c1.g, c1.b, c1.a, x2, y2, c2.r,
+      c2.g, c2.b, c2.a);
+  n_tri_verts += 3;
 }
 
 void GpuBatch::add_tri_list(std::span<const Point2> points, Color c) {
