@@ -354,7 +354,7 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
 constexpr Rect kConceptList{880, 258, 240, 300};
 constexpr int kSpotX = 440, kSpotY = 406; // open water near the middle of the map
 constexpr int kMoveX = 120, kMoveY = 40;
-constexpr int kNinthRowY = 537;
+constexpr int kNinthRowY = 537, kRowStep = 30;
 constexpr Rect kNameButton{894, 238, 212, 28};
 constexpr int kNameY = 252, kMateriaY = 367, kMateriaFromX = 980, kMateriaToX = 1040;
 constexpr int kBorrarY = 581, kDeseleccionarY = 621;
@@ -461,7 +461,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   // another number of ticks a cell lies a few pixels elsewhere on screen. A click on the spot
   // where the concept was first made, empty now, adds a probe concept that tells where.
   session->click(kSpotX, kSpotY);
-  const Rect tenth_row{894, kNinthRowY + 30 - 9, 212, 18};
+  const Rect tenth_row{894, kNinthRowY + kRowStep - 9, 212, 18};
   const auto probed = session->wait_for(
       [&](const Image& now) { return difference(*listed, now, tenth_row) > 0.3; }, kChange);
   ASSERT_TRUE(probed) << "a click on empty map after the restart placed no concept";
@@ -484,7 +484,8 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
         return difference(probed_list, now, ninth_row) > 0.3 &&
                difference(probed_list, now, tenth_row) > 0.3 &&
                text_difference(probed_list, now, {880, 258, 240, kNinthRowY - 9 - 258}) < 0.002 &&
-               text_difference(probed_list, now, {880, kNinthRowY + 42, 240, 40}) < 0.002;
+               text_difference(probed_list, now, {880, kNinthRowY + kRowStep + 12, 240, 40}) <
+                   0.002;
       },
       kChange);
   keep(session->screenshot(), "concept-4-selected");
@@ -492,8 +493,8 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  // The probe's row moved the editor 30 px down.
-  const int borrar_y = kBorrarY + 30;
+  // The probe's row moved the editor one row down.
+  const int borrar_y = kBorrarY + kRowStep;
   session->click(1000, borrar_y);
   // The editor goes with the concept: where "Borrar" was, the panel is empty.
   ASSERT_TRUE(session->wait_for(
