@@ -253,8 +253,14 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
                 CanvasRect rect, float pan_x, float pan_y) {
   const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
+  // The over layer is not clipped by the nodes around the canvas: without a clip of its own
+  // the icons near the edge would be drawn over the bars and the panel beside it.
+  scene.push_layer(platform::vector::BlendMode{}, 1, Affine{},
+                   platform::vector::PrimitiveShape{
+                       platform::geom::Rect{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h}});
   paint_sprites(plan, scene, o.x, o.y);
   paint_glyphs(plan, scene, ts, o.x, o.y);
+  scene.pop_layer();
 }
 
 } // namespace velmorin_canvas_tavok

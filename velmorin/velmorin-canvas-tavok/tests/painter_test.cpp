@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/dump.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/painter.h"
@@ -164,6 +165,34 @@ TEST(PaintSprites, ShortShapesDrawNothingAndTheirNeighboursStillDo) {
   // The disc is flattened into line segments around its moved centre.
   EXPECT_EQ(ls[2].find(" C"), std::string::npos) << ls[2];
   EXPECT_NE(ls[2].find("M12,20"), std::string::npos) << ls[2];
+}
+
+// The canvas sits beside bars and a panel, and its over layer is not clipped by them: icons
+// near its edge stop at its rectangle.
+TEST(PaintOver, SpritesAndGlyphsStayInsideTheCanvas) {
+  tavok_text::Typesetter ts;
+  RenderPlan plan;
+  plan.sprites = {sp::Disc{0, 0, 45, kRed}}; // 5 to 95 across the window
+  plan.glyphs = {Glyph{U'W', -48, -45, 30, kBlue, 0}}; // across the top left corner
+  plan.bounds = {0, 0, 0, 0};
+  Scene scene;
+  // A 60 x 40 canvas at (20, 30) of a 100 x 100 window; the plan's centre at its middle.
+  paint_over(plan, scene, ts, {20, 30, 60, 40}, 0, 0);
+  platform::vector::CairoRasterizer raster;
+  const auto image = raster.render(scene, {100, 100, {1, 1, 1, 1}});
+  ASSERT_TRUE(image.has_value());
+  const auto red = [&](std::uint32_t x, std::uint32_t y) {
+    return image->rgba_at(x, y) == 0xff0000ffu;
+  };
+  EXPECT_TRUE(red(50, 50));
+  EXPECT_TRUE(red(50, 31));
+  EXPECT_TRUE(red(21, 50));
+  std::size_t outside_painted = 0;
+  for (std::uint32_t y = 0; y < 100; ++y)
+    for (std::uint32_t x = 0; x < 100; ++x)
+      if ((x < 20 || x >= 80 || y < 30 || y >= 70) && image->rgba_at(x, y) != 0xffffffffu)
+        ++outside_painted;
+  EXPECT_EQ(outside_painted, 0u);
 }
 
 TEST(PaintGlyphs, EachCodePointIsOneTextBlock) {
