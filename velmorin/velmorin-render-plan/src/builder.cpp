@@ -40,6 +40,24 @@ bool meets(const Viewport& v, float min_x, float min_y, float max_x, float max_y
   return min_x <= v.max_x && min_y <= v.max_y && max_x >= v.min_x && max_y >= v.min_y;
 }
 
+// Grows a box over what a sprite primitive paints (a stroke's half width included).
+void widen_by_prim(Bounds& b, const SpritePrim& prim) {
+  const auto take = [&](float x0, float y0, float x1, float y1) {
+    b = {std::fmin(b.min_x, x0), std::fmin(b.min_y, y0), std::fmax(b.max_x, x1),
+         std::fmax(b.max_y, y1)};
+  };
+  if (const auto* f = std::get_if<sprite_prim::Fill>(&prim)) {
+    for (const Point2& p : f->points)
+      take(p.x, p.y, p.x, p.y);
+  } else if (const auto* st = std::get_if<sprite_prim::Stroke>(&prim)) {
+    const float h = st->width / 2;
+    for (const Point2& p : st->points)
+      take(p.x - h, p.y - h, p.x + h, p.y + h);
+  } else if (const auto* d = std::get_if<sprite_prim::Disc>(&prim)) {
+    take(d->cx - d->r, d->cy - d->r, d->cx + d->r, d->cy + d->r);
+  }
+}
+
 // The rows and columns a viewport can see, with L the highest possible lift of a cell top.
 struct CellWindow {
   std::size_t x_first = 0, x_end = 0, y_first = 0, y_end = 0;
@@ -185,10 +203,13 @@ struct Builder {
     return weights.z_of(world.grid, gx + gy * world.grid.width);
   }
 
-  // 2. Concepts: influence square, shadow, base plate, sprite plate, then the sprite.
+  // 2. Concepts: influence square, shadow, base plate, sprite plate, then the sprite, and
+  // where the icon (the plates and the sprite) lies.
   void concepts() {
     const float s = cfg.sprite_size;
-    for (const auto& c : world.conceptos.items) {
+    const auto& items = world.conceptos.items;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+      const auto& c = items[index];
       const float px = c.pos_x, py = c.pos_y;
       const float z = height_under(px, py);
       const float e = px + py;
@@ -208,11 +229,16 @@ struct Builder {
       plan.quads.push_back(centred(P, s, s, cfg.sprite_color, e + 0.75f));
 
       auto prims = sprite_prims(c.sprite_id, P.x, P.y - 0.136f * s, 1.7f * s, cfg.sprite_color);
+      Bounds icon{kMax, kMax, -kMax, -kMax};
+      detail::widen_by_quads(icon, std::span(plan.quads).last(2));
+      for (const SpritePrim& prim : prims)
+        widen_by_prim(icon, prim);
       if (!prims.empty())
         std::move(prims.begin(), prims.end(), std::back_inserter(plan.sprites));
       else if (c.sprite_id != 0)
         plan.glyphs.push_back(
             {U'?', P.x - 0.46f * s, P.y - 0.69f * s, 1.15f * s, kQuestionInk, e + 0.85f});
+      plan.icons.push_back({static_cast<std::uint32_t>(index), icon});
     }
   }
 

@@ -93,6 +93,10 @@ constexpr auto kDisc = json::record<sprite_prim::Disc>(
                                  json::field<&sprite_prim::Disc::r, json::F32>("r"),
                                  json::field<&sprite_prim::Disc::rgba, Color>("rgba")});
 
+constexpr auto kConceptIcon = json::record<ConceptIcon>(
+    "ConceptIcon", {json::field<&ConceptIcon::index, json::U32>("index"),
+                    json::field<&ConceptIcon::box, BoundsCodec>("box")});
+
 constexpr auto kRenderPlan = json::record<RenderPlan>(
     "RenderPlan",
     {json::field<&RenderPlan::quads, json::List<json::Nested<kQuad>>>("quads"),
@@ -100,6 +104,7 @@ constexpr auto kRenderPlan = json::record<RenderPlan>(
      json::field<&RenderPlan::glyphs, json::List<json::Nested<kGlyph>>>("glyphs"),
      json::field<&RenderPlan::sprites,
                  json::List<json::Via<read_sprite_prim, write_sprite_prim>>>("sprites"),
+     json::field<&RenderPlan::icons, json::List<json::Nested<kConceptIcon>>>("icons"),
      json::field<&RenderPlan::bounds, BoundsCodec>("bounds")});
 
 constexpr auto kPalette = json::record<Palette>(

@@ -241,6 +241,44 @@ TEST(BuildPlan, ConceptSquaresInDepthOrder) {
   EXPECT_NEAR(nave.points[0].y, plate.y - 0.136f * s + 0.5f * 1.7f * s, 1e-4f);
 }
 
+// A click on the map is tested against the icons as drawn: raised with the terrain, each box
+// holding both plates and every sprite point.
+TEST(BuildPlan, IconsEncloseThePlatesAndTheSpriteWhereTheyAreDrawn) {
+  World w = flat_world(10, 10);
+  w.grid.materia.assign(100, 6);
+  w.conceptos.add(concept_at(4, 5, 1, 2));
+  w.conceptos.add(concept_at(7, 2, 0, 2));
+  w.conceptos.add(concept_at(2, 2, 5, 2));
+  const auto proj = app_projector();
+  const PlanConfig cfg;
+  const RenderPlan plan = build_plan(w, proj, kMateriaHeight, cfg);
+  ASSERT_EQ(plan.icons.size(), 3u);
+  const float s = cfg.sprite_size;
+  const auto inside = [](const Bounds& b, Point2 p) {
+    return p.x >= b.min_x && p.x <= b.max_x && p.y >= b.min_y && p.y <= b.max_y;
+  };
+  const Point2 grid_points[] = {{4, 5}, {7, 2}, {2, 2}};
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    const ConceptIcon& icon = plan.icons[k];
+    EXPECT_EQ(icon.index, k);
+    const Point2 g = grid_points[k];
+    const Point2 base = iso(proj, g.x, g.y, 6), plate = iso(proj, g.x, g.y, 8);
+    for (const float f : {-0.67f, 0.67f}) {
+      EXPECT_TRUE(inside(icon.box, {base.x + f * s, base.y + f * s})) << k;
+      EXPECT_TRUE(inside(icon.box, {plate.x + f * s * 0.7f, plate.y + f * s * 0.7f})) << k;
+    }
+    // The grid point at height 0, where clicks used to land, is off the icon.
+    EXPECT_FALSE(inside(icon.box, iso(proj, g.x, g.y, 0))) << k;
+  }
+  for (const SpritePrim& prim : plan.sprites) {
+    if (const auto* f = std::get_if<sprite_prim::Fill>(&prim)) {
+      for (const Point2& p : f->points) {
+        EXPECT_TRUE(inside(plan.icons[0].box, p) || inside(plan.icons[2].box, p));
+      }
+    }
+  }
+}
+
 TEST(BuildPlan, ConceptOutsideTheGridTakesTheNearestCellsHeight) {
   World w = flat_world(240, 240);
   w.grid.materia[0 + 239 * 240] = 7;

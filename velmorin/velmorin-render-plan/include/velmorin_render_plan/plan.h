@@ -81,6 +81,14 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
+// Where a concept's icon (its plates and its sprite) is drawn, in plan space: what a click
+// on the map is tested against.
+struct ConceptIcon {
+  std::uint32_t index = 0; // in the world's concept list
+  Bounds box;
+  bool operator==(const ConceptIcon&) const = default;
+};
+
 // As the builder leaves it: quads and polygons each sorted by ascending depth (ties in
 // emission order); bounds enclose every quad and polygon point, (0, 0, 0, 0) without any.
 // Shared read-only (std::shared_ptr<const RenderPlan>) once built.
@@ -89,6 +97,7 @@ struct RenderPlan {
   std::vector<Polygon> polygons;
   std::vector<Glyph> glyphs;
   std::vector<SpritePrim> sprites;
+  std::vector<ConceptIcon> icons; // in list order, so a later one is painted over an earlier
   Bounds bounds;
   bool operator==(const RenderPlan&) const = default;
 };
