@@ -56,7 +56,7 @@ void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
     return;
   float* fields[] = {&c->mods.materia, &c->mods.psique, &c->mods.poder, &c->mods.oro};
   float& field = *fields[msg.layer];
-  const float v = drag_value(model, {SliderField::Mod, msg.layer}, field, msg.d);
+  const float v = drag_value(model, {SliderField::Mod, msg.layer}, field, msg.d, msg.starts);
   field = clamp_or(v, -1.0f, 1.0f, 0.0f);
 }
 
@@ -64,7 +64,7 @@ void apply(Model& model, Msg::RadiusDelta& msg, const Handle&) {
   auto* c = model.selected_concepto();
   if (c == nullptr)
     return;
-  const float v = drag_value(model, {SliderField::Radius, 0}, c->radius, msg.d);
+  const float v = drag_value(model, {SliderField::Radius, 0}, c->radius, msg.d, msg.starts);
   c->radius = clamp_or(v, 0.5f, 20.0f, 0.5f);
 }
 
@@ -135,9 +135,9 @@ void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
   using namespace velmorin_core::trigger;
   const SliderField field{SliderField::HackValue, 0};
   if (auto* energy = std::get_if<EnergiaBajo>(&c->hack->trigger)) {
-    energy->value = clamp_or(drag_value(model, field, energy->value, msg.d), 0.0f, 100.0f, 0.0f);
+    energy->value = clamp_or(drag_value(model, field, energy->value, msg.d, msg.starts), 0.0f, 100.0f, 0.0f);
   } else if (auto* age = std::get_if<EdadSobre>(&c->hack->trigger)) {
-    age->value = clamp_whole(drag_value(model, field, static_cast<float>(age->value), msg.d),
+    age->value = clamp_whole(drag_value(model, field, static_cast<float>(age->value), msg.d, msg.starts),
                              0.0f, 1000.0f);
   }
 }
@@ -147,7 +147,7 @@ void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
   if (c == nullptr || !c->hack)
     return;
   const float v = drag_value(model, {SliderField::HackDuration, 0},
-                             static_cast<float>(c->hack->duration), msg.d);
+                             static_cast<float>(c->hack->duration), msg.d, msg.starts);
   c->hack->duration = clamp_whole(v, 1.0f, 500.0f);
 }
 

@@ -60,6 +60,7 @@ void apply(Model& model, Msg::ToggleMode3d& msg, const Handle& handle);
 void apply(Model& model, Msg::Orbit& msg, const Handle& handle);
 void apply(Model& model, Msg::Zoom3d& msg, const Handle& handle);
 void apply(Model& model, Msg::DismissHint& msg, const Handle& handle);
+void apply(Model& model, Msg::ShowHint& msg, const Handle& handle);
 void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle);
 void apply(Model& model, Msg::MenuNav& msg, const Handle& handle);
 void apply(Model& model, Msg::Noop& msg, const Handle& handle);
@@ -97,8 +98,10 @@ inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
   return std::isnan(v) ? nan_value : std::clamp(v, lo, hi);
 }
 
-// The field's new value for a slider reporting `total` (see SliderDrag).
-[[nodiscard]] float drag_value(Model& model, SliderField field, float current, float total);
+// The field's new value for a slider reporting `total`, `starts` on a drag's first move (see
+// SliderDrag).
+[[nodiscard]] float drag_value(Model& model, SliderField field, float current, float total,
+                               bool starts);
 // Every agent's hack timer to 0.
 void reset_hack_timers(Model& model);
 

@@ -125,7 +125,7 @@ std::optional<Msg> command_message(const std::string& id) {
       {"view.texture", Msg::ToggleTexture{}},
       {"view.andina", Msg::ToggleAndina{}},
       {"view.syncrelieve", Msg::SyncRelief{}},
-      {"help.onboarding", Msg::DismissHint{}},
+      {"help.onboarding", Msg::ShowHint{}},
   };
   for (const auto& [key, msg] : kTable)
     if (key == id)
@@ -193,6 +193,9 @@ std::optional<Msg> Velmorin::on_key(const Model& model, const tavok_entrada::Key
       const auto* chars = std::get_if<std::string>(&key.key);
       if (chars != nullptr && (*chars == "r" || *chars == "R"))
         return Msg::ResetCamera{};
+      // The shortcut the play item shows; a held key toggles once.
+      if (is(NamedKey::Space) && !key.repeat)
+        return Msg::TogglePlay{};
       return std::nullopt;
     }
   }

@@ -46,7 +46,7 @@ void apply(Model& model, Msg::ParamDelta& msg, const Handle&) {
     return;
   const float current = param_value(model.sim.params, msg.slot);
   const float v = drag_value(model, {SliderField::Param, static_cast<std::uint8_t>(msg.slot)},
-                             current, msg.d);
+                             current, msg.d, msg.starts);
   set_param_value(model.sim.params, msg.slot, v);
 }
 
@@ -54,7 +54,7 @@ void apply(Model& model, Msg::ZWeightDelta& msg, const Handle&) {
   float* w = weight_at(model.zweights, msg.index);
   if (w == nullptr)
     return;
-  const float v = drag_value(model, {SliderField::ZWeight, msg.index}, *w, msg.d);
+  const float v = drag_value(model, {SliderField::ZWeight, msg.index}, *w, msg.d, msg.starts);
   *w = clamp_or(v, -2.0f, 2.0f, 0.0f);
   if (model.sync_relief)
     copy_relief(model);
@@ -128,14 +128,22 @@ void apply(Model& model, Msg::Zoom3d& msg, const Handle&) {
 
 void apply(Model& model, Msg::DismissHint&, const Handle&) { model.hint_dismissed = true; }
 
+void apply(Model& model, Msg::ShowHint&, const Handle&) { model.hint_dismissed = false; }
+
 void apply(Model& model, Msg::SelectTab& msg, const Handle&) {
   model.panel_tab = msg.tab;
   model.panel_scroll = 0.0f;
 }
 
 void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
-  const float v = model.panel_scroll + 28.0f * msg.d;
-  model.panel_scroll = clamp_or(v, 0.0f, panel_scroll_limit(model.panel_tab), 0.0f);
+  // The end of the content as last painted; the tab's fixed limit until the panel is painted.
+  const float view = model.panel_extent->view.load();
+  const float content = model.panel_extent->content.load();
+  const float end = view > 0.0f && content > 0.0f ? std::max(content - view, 0.0f)
+                                                  : panel_scroll_limit(model.panel_tab);
+  // An offset left beyond a content that has since shrunk scrolls from the end.
+  const float v = std::min(model.panel_scroll, end) + 28.0f * msg.d;
+  model.panel_scroll = clamp_or(v, 0.0f, end, 0.0f);
 }
 
 // Scenarios.

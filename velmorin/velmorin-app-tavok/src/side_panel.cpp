@@ -20,6 +20,17 @@ namespace {
 constexpr std::array<std::string_view, 5> kTabLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab",
                                                         "Vista"};
 
+// Records a height of the side panel as painted: its own, or its scrolled content's.
+struct PanelProbe {
+  std::shared_ptr<PanelExtent> extent;
+  bool content = false;
+  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
+                  tavok_compositor::PaintRect r) const {
+    if (r.h > 0)
+      (content ? extent->content : extent->view).store(r.h);
+  }
+};
+
 // The target as a u32: fraction dropped, negative and NaN give 0, saturating above.
 std::uint32_t target_u32(float v) {
   if (!(v > 0.0f))
@@ -65,7 +76,7 @@ View param_slider(std::string label, ParamSlot slot, float value, float max,
                   const SliderPalette& palette) {
   return tavok_widget_slider::slider_view<Msg>(
       std::move(label), value, 0.0f, max, palette,
-      [slot](float total) { return Msg{Msg::ParamDelta{slot, total}}; });
+      [slot](SliderMove m) { return Msg{Msg::ParamDelta{slot, m.total, m.starts}}; });
 }
 
 void append_stability_switch(std::vector<View>& out, const Model& model,
@@ -75,7 +86,7 @@ void append_stability_switch(std::vector<View>& out, const Model& model,
       Msg::ToggleStability{}, buttons));
   out.push_back(tavok_widget_slider::slider_view<Msg>(
       "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
-      [](float total) { return Msg{Msg::TargetDelta{total}}; }));
+      [](SliderMove m) { return Msg{Msg::TargetDelta{m.total, m.starts}}; }));
 }
 
 std::string epoch_label(const velmorin_core::WorldStats& stats) {
@@ -238,14 +249,20 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
   column.push_back(std::move(tab_body));
 
   std::vector<View> inner;
+  // Takes what the scrolled column leaves empty at the panel's bottom, so the panel never
+  // shows less than its full height of content: the content can shrink (a concept deleted)
+  // below an offset the next scroll has not yet brought back.
+  inner.push_back(View{}.width(pct(100)).flex_basis(pt(0)).flex_grow(1).min_height(pt(0)));
   inner.push_back(View{}
                       .column()
                       .width(pct(100))
                       .height(tavok_compositor::Dimension::auto_())
+                      .min_height(pct(100))
                       .margin(-model.panel_scroll, 0, 0, 0)
                       .padding(14)
                       .gap(0, 10)
                       .flex_shrink(0)
+                      .paint_with(PanelProbe{model.panel_extent, true})
                       .children(std::move(column)));
   return View{}
       .column()
@@ -253,6 +270,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
       .flex_grow(0)
       .flex_shrink(0)
       .fill(theme.bg_panel)
+      .paint_with(PanelProbe{model.panel_extent, false})
       .clip_children()
       .on_scroll([](float, float dy) -> std::optional<Msg> { return Msg{Msg::ScrollPanel{dy}}; })
       .children(std::move(inner));

@@ -97,7 +97,7 @@ void apply(Model& model, Msg::ToggleStability&, const Handle&) {
 }
 
 void apply(Model& model, Msg::TargetDelta& msg, const Handle&) {
-  const float v = drag_value(model, {SliderField::Target, 0}, model.target_n, msg.d);
+  const float v = drag_value(model, {SliderField::Target, 0}, model.target_n, msg.d, msg.starts);
   model.target_n = clamp_or(v, 0.0f, 8000.0f, 0.0f);
   if (model.stability)
     model.stability->target = model.target_n;
@@ -106,7 +106,7 @@ void apply(Model& model, Msg::TargetDelta& msg, const Handle&) {
 void apply(Model& model, Msg::ScrubDelta& msg, const Handle&) {
   auto& sim = model.sim;
   const float last = sim.history.empty() ? 0.0f : static_cast<float>(sim.history.size() - 1);
-  const float v = drag_value(model, {SliderField::Scrub, 0}, static_cast<float>(sim.scrub), msg.d);
+  const float v = drag_value(model, {SliderField::Scrub, 0}, static_cast<float>(sim.scrub), msg.d, msg.starts);
   sim.scrub = static_cast<std::uint32_t>(to_offset(clamp_or(v, 0.0f, last, 0.0f)));
 }
 

@@ -92,7 +92,7 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
     out.push_back(panel_button("\xe2\x80\xa2 " + c.id + "  (\xe2\x9c\x8e renombrar)",
                                Msg::StartRename{}, buttons));
   out.push_back(slider(t("velmorin-slider-radius"), c.radius, 0.5f, 20.0f, sliders,
-                       [](float d) { return Msg{Msg::RadiusDelta{d}}; }));
+                       [](SliderMove m) { return Msg{Msg::RadiusDelta{m.total, m.starts}}; }));
   out.push_back(panel_button("sprite: " + std::to_string(c.sprite_id) + " (" +
                                  sprite_name(c.sprite_id) + ")",
                              Msg::CycleSprite{}, buttons));
@@ -102,14 +102,14 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
   const std::array<float, 4> mods = {c.mods.materia, c.mods.psique, c.mods.poder, c.mods.oro};
   for (std::uint8_t i = 0; i < 4; ++i)
     out.push_back(slider(t(kMods[i]), mods[i], -1.0f, 1.0f, sliders,
-                         [i](float d) { return Msg{Msg::ModDelta{i, d}}; }));
+                         [i](SliderMove m) { return Msg{Msg::ModDelta{i, m.total, m.starts}}; }));
   out.push_back(label_view(t("velmorin-label-hack"), 11, theme.fg_muted));
   if (!c.hack) {
     out.push_back(panel_button(t("velmorin-add-hack"), Msg::ToggleHack{}, buttons));
   } else {
     const auto& hack = *c.hack;
     out.push_back(panel_button("trigger: " + trigger_text(hack.trigger), Msg::CycleTrigger{}, buttons));
-    const auto value = [](float d) { return Msg{Msg::HackValueDelta{d}}; };
+    const auto value = [](SliderMove m) { return Msg{Msg::HackValueDelta{m.total, m.starts}}; };
     if (const auto* e = std::get_if<velmorin_core::trigger::EnergiaBajo>(&hack.trigger))
       out.push_back(slider("umbral", e->value, 0.0f, 100.0f, sliders, value));
     else if (const auto* a = std::get_if<velmorin_core::trigger::EdadSobre>(&hack.trigger))
@@ -118,7 +118,7 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
                                    action_name(hack.forced_action) + ")",
                                Msg::CycleAction{}, buttons));
     out.push_back(slider(t("velmorin-duration"), static_cast<float>(hack.duration), 1.0f, 500.0f,
-                         sliders, [](float d) { return Msg{Msg::HackDurationDelta{d}}; }));
+                         sliders, [](SliderMove m) { return Msg{Msg::HackDurationDelta{m.total, m.starts}}; }));
     out.push_back(panel_button(t("velmorin-remove-hack"), Msg::ToggleHack{}, buttons));
   }
   out.push_back(panel_button("\xf0\x9f\x97\x91  Borrar", Msg::DeleteConcept{}, buttons));

@@ -5,47 +5,15 @@
 
 namespace velmorin_app_tavok {
 
-namespace {
-
-// Messages that arrive on their own (clock, workers, animations) and so say nothing about
-// whether the user has let go of a slider.
-bool is_background(const Msg& msg) {
-  return std::holds_alternative<Msg::Tick>(msg.v) || std::holds_alternative<Msg::PsiReady>(msg.v) ||
-         std::holds_alternative<Msg::PlanReady>(msg.v) || std::holds_alternative<Msg::Noop>(msg.v) ||
-         std::holds_alternative<Msg::BandReady>(msg.v) ||
-         std::holds_alternative<Msg::PhaseProgress>(msg.v) ||
-         std::holds_alternative<Msg::PhaseResult>(msg.v) ||
-         std::holds_alternative<Msg::ToastExpire>(msg.v) ||
-         std::holds_alternative<Msg::ConfigChanged>(msg.v);
-}
-
-bool is_slider(const Msg& msg) {
-  return std::holds_alternative<Msg::ParamDelta>(msg.v) ||
-         std::holds_alternative<Msg::ZWeightDelta>(msg.v) ||
-         std::holds_alternative<Msg::TargetDelta>(msg.v) ||
-         std::holds_alternative<Msg::ScrubDelta>(msg.v) ||
-         std::holds_alternative<Msg::ModDelta>(msg.v) ||
-         std::holds_alternative<Msg::RadiusDelta>(msg.v) ||
-         std::holds_alternative<Msg::HackValueDelta>(msg.v) ||
-         std::holds_alternative<Msg::HackDurationDelta>(msg.v);
-}
-
-} // namespace
-
 namespace handlers {
 
-float drag_value(Model& model, SliderField field, float current, float total) {
+float drag_value(Model& model, SliderField field, float current, float total, bool starts) {
   const std::size_t concept_index = model.selected.value_or(kNoIndex);
   auto& drag = model.slider_drag;
-  // The slider reports no release, so a new drag of the same slider is told by its total,
-  // which starts again from 0: a total nearer 0 than to the last one begins a new drag. A
-  // total of exactly 0 is the pointer back at the press point, never a first move.
-  const bool fresh = drag && total != 0.0f && std::abs(total) < std::abs(total - drag->last_total);
-  const bool same =
-      drag && drag->field == field && drag->concept_index == concept_index && !fresh;
-  if (!same)
-    drag = SliderDrag{field, concept_index, current, 0.0f};
-  drag->last_total = total;
+  // A move of a field other than the drag's (no slider sends one) also starts afresh rather
+  // than moving that field by another drag's total.
+  if (starts || !drag || drag->field != field || drag->concept_index != concept_index)
+    drag = SliderDrag{field, concept_index, current};
   return drag->start + total;
 }
 
@@ -57,8 +25,6 @@ void reset_hack_timers(Model& model) {
 } // namespace handlers
 
 Model Velmorin::update(Model model, Msg msg, const Handle& handle) {
-  if (!is_background(msg) && !is_slider(msg))
-    model.slider_drag.reset();
   if (auto* command = std::get_if<Msg::MenuCommand>(&msg.v)) {
     model.open_menu.reset();
     return handle_menu_command(std::move(model), command->id, handle);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "solvu_localize/localize.h"
+#include "tavok_ui/eventloop/gestos.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
@@ -96,15 +97,33 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, f
       .children(std::move(kids));
 }
 
+namespace {
+
+// One gesture on the map, from the press to the release: what the press landed on and how far
+// the pointer has gone since.
+struct MapGesture {
+  std::optional<std::size_t> icon;                 // the concept whose icon took the press
+  std::optional<std::pair<float, float>> on_grid; // the press, on the grid at height 0
+  float dx = 0, dy = 0;                            // the pointer's offset from the press
+  bool wandered = false;                           // past the click slop at some point
+};
+
+// The topmost drawn icon under a point of the plan: sprites are painted in list order.
+std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan, float x,
+                                   float y) {
+  for (auto it = plan.icons.rbegin(); it != plan.icons.rend(); ++it) {
+    const auto& b = it->box;
+    if (x >= b.min_x && x <= b.max_x && y >= b.min_y && y <= b.max_y)
+      return it->index;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
 View canvas_with_handlers(const Model& model) {
-  const auto& world = model.sim.displayed_world();
   const auto proj = model.projector;
   const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
-  std::optional<std::pair<float, float>> sel;
-  if (model.selected && *model.selected < world.conceptos.items.size()) {
-    const auto& c = world.conceptos.items[*model.selected];
-    sel = std::pair{(c.pos_x - c.pos_y) * a * s, (c.pos_x + c.pos_y) * b * s};
-  }
   float cx = 0, cy = 0;
   if (model.plan) {
     const auto& bd = model.plan->bounds;
@@ -112,27 +131,41 @@ View canvas_with_handlers(const Model& model) {
     cy = (bd.min_y + bd.max_y) * 0.5f;
   }
   const auto [pan_x, pan_y] = model.pan;
-  auto drag_mode = std::make_shared<bool>(false);
+  auto gesture = std::make_shared<MapGesture>();
   const float sp = std::max(s, kMinScale);
+  const auto plan = model.plan;
+  const std::size_t concepts = model.sim.world.conceptos.items.size();
+  // A press on a concept's icon selects it and the drag moves it; elsewhere the drag pans, and
+  // only a press released where it was (a click) asks for a concept there.
   return canvas_pane(model.plan, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;
-        *drag_mode = sel && (qx - sel->first) * (qx - sel->first) +
-                                    (qy - sel->second) * (qy - sel->second) <=
-                                900.0f;
+        *gesture = MapGesture{};
+        if (plan)
+          gesture->icon = icon_at(*plan, qx, qy);
+        if (gesture->icon && *gesture->icon < concepts)
+          return Msg{Msg::SelectConcept{*gesture->icon}};
+        gesture->icon.reset();
         const float u = qx / (sp * a);
         const float v = qy / (sp * b);
         const float gx = (u + v) * 0.5f;
         const float gy = (v - u) * 0.5f;
         if (gy >= 0.0f && gy <= kGrid - 1 && gx >= 0.0f && gx <= kGrid - 1)
-          return Msg{Msg::MapClick{gx, gy}};
+          gesture->on_grid = std::pair{gx, gy};
         return std::nullopt;
       })
       .draggable_at([=](DragPhase phase, float dx, float dy, float, float) -> std::optional<Msg> {
-        if (phase != DragPhase::Move)
-          return std::nullopt;
-        if (*drag_mode) {
+        if (phase != DragPhase::Move) {
+          if (gesture->icon || gesture->wandered || !gesture->on_grid)
+            return std::nullopt;
+          return Msg{Msg::MapClick{gesture->on_grid->first, gesture->on_grid->second}};
+        }
+        gesture->dx += dx;
+        gesture->dy += dy;
+        if (std::hypot(gesture->dx, gesture->dy) > tavok_ui::eventloop::gestos::kCancelaClic)
+          gesture->wandered = true;
+        if (gesture->icon) {
           const float u = dx / (sp * a);
           const float v = dy / (sp * b);
           const float mx = (u + v) * 0.5f;
@@ -146,8 +179,9 @@ View canvas_with_handlers(const Model& model) {
         return std::nullopt;
       })
       .on_scroll([](float, float dy) -> std::optional<Msg> {
+        // The runtime's dy grows as the wheel turns towards the user, which zooms out.
         if (nonzero(dy))
-          return Msg{Msg::Zoom{dy}};
+          return Msg{Msg::Zoom{-dy}};
         return std::nullopt;
       });
 }

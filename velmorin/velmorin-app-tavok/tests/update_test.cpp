@@ -9,13 +9,13 @@ using testing::concepto;
 using testing::feed;
 using testing::small_model;
 
-// Slider fields: the slider sends the running total of its drag, and the field follows the
-// value it had at the drag's first move plus that total, clamped.
+// Slider fields: the slider sends the running total of its drag and marks its first move, and
+// the field follows the value it had at that move plus the total, clamped.
 TEST(SliderDrag, FieldFollowsStartPlusRunningTotal) {
   auto m = small_model();
   const float start = m.sim.params.move_cost; // 0.06 of [0, 0.5]
   // Three moves of one drag: the totals 0.05, 0.10, 0.15 move the field by 0.15 in all.
-  m = feed(std::move(m), {Msg::ParamDelta{ParamSlot::MoveCost, 0.05f},
+  m = feed(std::move(m), {Msg::ParamDelta{ParamSlot::MoveCost, 0.05f, true},
                           Msg::ParamDelta{ParamSlot::MoveCost, 0.10f},
                           Msg::ParamDelta{ParamSlot::MoveCost, 0.15f}});
   EXPECT_FLOAT_EQ(m.sim.params.move_cost, start + 0.15f);
@@ -30,13 +30,17 @@ TEST(SliderDrag, FieldFollowsStartPlusRunningTotal) {
 
 TEST(SliderDrag, ANewDragStartsFromTheFieldsNewValue) {
   auto m = small_model();
-  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.2f}, Msg::ZWeightDelta{2, 0.5f}});
+  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.2f, true}, Msg::ZWeightDelta{2, 0.5f}});
   EXPECT_FLOAT_EQ(m.zweights.poder, 0.9f);
-  // Released and pressed again: the totals start from 0, so the first one is small.
-  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.05f}, Msg::ZWeightDelta{2, 0.1f}});
+  // Released and pressed again: a new drag, whatever its totals.
+  m = feed(std::move(m), {Msg::ZWeightDelta{2, 0.4f, true}, Msg::ZWeightDelta{2, 0.5f}});
+  EXPECT_FLOAT_EQ(m.zweights.poder, 1.4f);
+  // Messages between two moves of one drag (a key, the clock) leave the drag as it is.
+  m = feed(std::move(m), {Msg::ZWeightDelta{2, -0.2f, true}, Msg::TogglePlay{}, Msg::Tick{},
+                          Msg::ZWeightDelta{2, -0.4f}});
   EXPECT_FLOAT_EQ(m.zweights.poder, 1.0f);
   // Another slider in between also ends the drag.
-  m = feed(std::move(m), {Msg::ZWeightDelta{0, 0.1f}, Msg::ZWeightDelta{2, 0.5f}});
+  m = feed(std::move(m), {Msg::ZWeightDelta{0, 0.1f, true}, Msg::ZWeightDelta{2, 0.5f}});
   EXPECT_FLOAT_EQ(m.zweights.poder, 1.5f);
 }
 
@@ -355,9 +359,14 @@ TEST(Menus, CommandsRunTheirMessageAndUnknownIdsNothing) {
   EXPECT_EQ(m.sim.world.conceptos.items[0].pos_x, 120.0f);
   EXPECT_TRUE(m.plan_in_flight); // the nested update made the plan request
   const auto fingerprint = m.plan_fingerprint;
-  m = feed(std::move(m), {Msg::MenuCommand{"no.such"}, Msg::MenuCommand{"help.onboarding"}});
-  EXPECT_TRUE(m.hint_dismissed);
+  m = feed(std::move(m), {Msg::MenuCommand{"no.such"}});
   EXPECT_EQ(m.plan_fingerprint, fingerprint);
+  // "Mostrar guía de uso" shows the guide, whether it was up or closed.
+  for (const bool dismissed : {false, true}) {
+    m.hint_dismissed = dismissed;
+    m = feed(std::move(m), {Msg::MenuCommand{"help.onboarding"}});
+    EXPECT_FALSE(m.hint_dismissed) << dismissed;
+  }
 }
 
 TEST(Keys, MenusRenamingAndRecentring) {
@@ -377,6 +386,48 @@ TEST(Keys, MenusRenamingAndRecentring) {
   enter.key = tavok_entrada::NamedKey::Enter;
   EXPECT_TRUE(std::holds_alternative<Msg::EndRename>(Velmorin::on_key(m, enter)->v));
   EXPECT_FALSE(Velmorin::on_file_drop(m, "/tmp/x"));
+}
+
+// Space is the play item's shortcut: it toggles the clock, once per press, and only while no
+// menu is open and the name field does not take the keys.
+TEST(Keys, SpaceTogglesTheClock) {
+  struct Case {
+    const char* what;
+    bool renaming, menu_open, repeat;
+    tavok_entrada::KeyState state;
+    bool toggles;
+  };
+  const auto pressed = tavok_entrada::KeyState::Pressed;
+  const Case cases[] = {
+      {"plain press", false, false, false, pressed, true},
+      {"held down", false, false, true, pressed, false},
+      {"release", false, false, false, tavok_entrada::KeyState::Released, false},
+      {"renaming", true, false, false, pressed, false},
+      {"menu open", false, true, false, pressed, false},
+  };
+  for (const auto& c : cases) {
+    auto m = small_model();
+    m.renaming = c.renaming;
+    if (c.menu_open)
+      m.open_menu = 0;
+    tavok_entrada::KeyEvent space;
+    space.key = tavok_entrada::NamedKey::Space;
+    space.text = " ";
+    space.repeat = c.repeat;
+    space.state = c.state;
+    const auto msg = Velmorin::on_key(m, space);
+    EXPECT_EQ(msg && std::holds_alternative<Msg::TogglePlay>(msg->v), c.toggles) << c.what;
+  }
+  // Twice round the update: paused, then running again.
+  tavok_entrada::KeyEvent space;
+  space.key = tavok_entrada::NamedKey::Space;
+  auto m = small_model();
+  const bool running = m.sim.running;
+  for (const bool now : {!running, running}) {
+    const Msg toggle = *Velmorin::on_key(m, space);
+    m = feed(std::move(m), {toggle});
+    EXPECT_EQ(m.sim.running, now);
+  }
 }
 
 TEST(Ensemble, SampleOfEmptyWorldsIsZero) {

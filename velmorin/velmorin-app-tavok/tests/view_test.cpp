@@ -128,47 +128,123 @@ TEST(MainView, ToastsShowOnlyWhileAlive) {
   }
 }
 
-TEST(Canvas, ClickMapsToTheGridAndSetsTheDragMode) {
-  velmorin_core::Conceptos pack;
-  pack.items = {concepto("c", 20, 20, 5)};
-  auto m = small_model(pack);
+// A press on the map sends nothing by itself: released where it was (within the click slop)
+// it asks for a concept at the press, moved farther it only pans.
+TEST(Canvas, AClickAsksForAConceptAtTheReleaseAndADragOnlyPans) {
+  auto m = small_model();
   m.pan = {0, 0};
-  // Without a plan the bounds' centre is the origin; the centre of the pane is grid (0, 0).
+  // Without icons or bounds the centre of the pane is grid (0, 0).
   m.plan = std::make_shared<velmorin_render_plan::RenderPlan>();
-  const auto a = m.projector.cos_a, b = m.projector.sin_a, s = m.projector.scale;
+  const auto b = m.projector.sin_a, s = m.projector.scale;
   // Grid (20, 20) projects to (0, 40 b s) from the pane's centre.
   const float px = 400, py = 300 + 40.0f * b * s;
-  {
-    Canvas c(m);
-    auto msg = c.click(px, py);
-    ASSERT_TRUE(is<Msg::MapClick>(msg));
-    EXPECT_NEAR(std::get<Msg::MapClick>(msg->v).x, 20.0f, 1e-3);
-    EXPECT_NEAR(std::get<Msg::MapClick>(msg->v).y, 20.0f, 1e-3);
-    // No selection: every drag pans; a still move and a release send nothing.
-    EXPECT_TRUE(is<Msg::Pan>(c.drag(3, 4)));
-    EXPECT_FALSE(c.drag(0, 0));
-    EXPECT_FALSE(c.drag(3, 4, DragPhase::End));
-    // Above the grid's top corner: no map click.
-    EXPECT_FALSE(c.click(400, 300 - 40));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> moves;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"still", {}, true},
+      {"a wobble inside the slop", {{3, 4}, {-3, -4}}, true},
+      {"6 px exactly", {{6, 0}}, true},
+      {"past the slop and back", {{5, 5}, {-5, -5}}, false},
+      {"a pan", {{40, 10}, {30, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(m);
+    EXPECT_FALSE(canvas.click(px, py)) << c.what;
+    for (const auto& [dx, dy] : c.moves) {
+      EXPECT_TRUE(is<Msg::Pan>(canvas.drag(dx, dy))) << c.what;
+    }
+    const auto end = canvas.drag(0, 0, DragPhase::End);
+    ASSERT_EQ(is<Msg::MapClick>(end), c.asks) << c.what;
+    if (c.asks) {
+      EXPECT_NEAR(std::get<Msg::MapClick>(end->v).x, 20.0f, 1e-3);
+      EXPECT_NEAR(std::get<Msg::MapClick>(end->v).y, 20.0f, 1e-3);
+    }
   }
-  m.selected = 0;
-  {
-    Canvas c(m);
-    // Exactly 30 px from the selected concept: the drag moves it.
-    ASSERT_TRUE(is<Msg::MapClick>(c.click(px + 30, py)));
-    const auto moved = c.drag(2 * a * s, 0);
-    ASSERT_TRUE(is<Msg::MoveConcept>(moved));
+  // Above the grid's top corner: no map click.
+  Canvas canvas(m);
+  EXPECT_FALSE(canvas.click(400, 300 - 40));
+  EXPECT_FALSE(canvas.drag(0, 0, DragPhase::End));
+  // A pan made of messages creates nothing.
+  const auto before = m.sim.world.conceptos.items.size();
+  m = feed(std::move(m), {Msg::Pan{40, 10}, Msg::Pan{30, 0}});
+  EXPECT_EQ(m.sim.world.conceptos.items.size(), before);
+}
+
+// Icons are drawn raised above their grid point; a press is tested against them as drawn.
+TEST(Canvas, APressOnAnIconSelectsItsConceptAndTheDragMovesIt) {
+  velmorin_core::Conceptos pack;
+  (void)pack.add(concepto("a", 20, 20, 5));
+  (void)pack.add(concepto("b", 30, 20, 5));
+  auto m = small_model(pack);
+  m.pan = {0, 0};
+  auto plan = std::make_shared<velmorin_render_plan::RenderPlan>();
+  // Bounds centred on the plan's origin, which then lies at the pane's centre (400, 300).
+  plan->bounds = {-100, -100, 100, 100};
+  plan->icons = {{0, {-10, -50, 10, -30}}, {1, {0, -45, 20, -25}}};
+  m.plan = plan;
+  const auto a = m.projector.cos_a, s = m.projector.scale;
+  struct Case {
+    const char* what;
+    float x, y;
+    std::optional<std::size_t> selects;
+  };
+  const Case cases[] = {
+      {"the first icon", 392, 258, 0},
+      {"where both overlap: the one drawn last", 405, 260, 1},
+      {"the second icon's corner", 420, 275, 1},
+      {"just off both", 389, 274, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(m);
+    const auto press = canvas.click(c.x, c.y);
+    if (!c.selects) {
+      EXPECT_FALSE(press) << c.what;
+      EXPECT_TRUE(is<Msg::Pan>(canvas.drag(2 * a * s, 0))) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(is<Msg::SelectConcept>(press)) << c.what;
+    EXPECT_EQ(std::get<Msg::SelectConcept>(press->v).index, *c.selects) << c.what;
+    const auto moved = canvas.drag(2 * a * s, 0);
+    ASSERT_TRUE(is<Msg::MoveConcept>(moved)) << c.what;
     EXPECT_NEAR(std::get<Msg::MoveConcept>(moved->v).dx, 1.0f, 1e-4);
     EXPECT_NEAR(std::get<Msg::MoveConcept>(moved->v).dy, -1.0f, 1e-4);
-    // Just beyond: the drag pans; a press off the grid still sets the mode.
-    EXPECT_TRUE(is<Msg::MapClick>(c.click(px + 30.5f, py)));
-    EXPECT_TRUE(is<Msg::Pan>(c.drag(1, 1)));
-    // The wheel zooms by its vertical step only.
-    EXPECT_FALSE(c.scroll(5, 0));
-    const auto zoom = c.scroll(0, -2);
-    ASSERT_TRUE(is<Msg::Zoom>(zoom));
-    EXPECT_EQ(std::get<Msg::Zoom>(zoom->v).steps, -2.0f);
+    // Released on the icon: nothing more, and no new concept.
+    EXPECT_FALSE(canvas.drag(0, 0, DragPhase::End)) << c.what;
   }
+  // Through update: the press selects the second concept and the drag moves it.
+  Canvas canvas(m);
+  const Msg select = *canvas.click(420, 275);
+  const Msg move = *canvas.drag(2 * a * s, 0);
+  m = feed(std::move(m), {select, move});
+  ASSERT_EQ(m.sim.world.conceptos.items.size(), 2u);
+  EXPECT_EQ(m.selected, 1u);
+  EXPECT_NEAR(m.sim.world.conceptos.items[1].pos_x, 31.0f, 1e-4);
+  EXPECT_NEAR(m.sim.world.conceptos.items[1].pos_y, 19.0f, 1e-4);
+  EXPECT_EQ(m.sim.world.conceptos.items[0].pos_x, 20.0f);
+}
+
+// The runtime's dy grows as the wheel turns towards the user: that zooms out, in both views.
+TEST(Canvas, WheelUpZoomsIn) {
+  auto m = small_model();
+  m.plan = std::make_shared<velmorin_render_plan::RenderPlan>();
+  Canvas canvas(m);
+  EXPECT_FALSE(canvas.scroll(5, 0));
+  const auto zoom = canvas.scroll(0, -2);
+  ASSERT_TRUE(is<Msg::Zoom>(zoom));
+  const float scale = m.projector.scale, distance = m.cam_dist;
+  m = feed(std::move(m), {*zoom});
+  EXPECT_GT(m.projector.scale, scale);
+  m.mode_3d = true;
+  const auto l = window_of(m);
+  const auto pane = l.find([](const auto& n) { return n.rare_or_default().on_scroll != nullptr; });
+  ASSERT_TRUE(pane);
+  const auto zoom3d = take_msg<Msg>((*l.node(*pane).rare_or_default().on_scroll)(0, -2));
+  ASSERT_TRUE(zoom3d);
+  m = feed(std::move(m), {*zoom3d});
+  EXPECT_LT(m.cam_dist, distance);
 }
 
 TEST(MainView, ThreeDModeDropsTheCanvasHandlers) {
@@ -216,6 +292,90 @@ TEST(SidePanel, TabsScrollAndWorldTab) {
   const auto msg = take_msg<Msg>((*l.node(*side).rare_or_default().on_scroll)(3, 0));
   ASSERT_TRUE(is<Msg::ScrollPanel>(msg));
   EXPECT_EQ(std::get<Msg::ScrollPanel>(msg->v).d, 0.0f);
+}
+
+// The runtime keeps the drag handler of the tree current at the press for the whole drag and
+// rebuilds the view after each message. Every drag starts from the value before it and adds
+// the pointer's movement, clamped to the range, whatever came before. The slider is the view
+// tab's "materia" height weight.
+TEST(Sliders, EveryDragAddsThePointersMovementToTheValueBeforeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<float>> drags; // each drag's moves, in px
+    float moved;                           // px in all
+  };
+  const Case cases[] = {
+      {"three drags of 10 px", {{10}, {10}, {10}}, 30},
+      {"two drags of 2 px", {{2}, {2}}, 4},
+      {"totals 5, 3, 1 px", {{5, -2, -2}}, 1},
+      {"2 px, then back across the press", {{2, -3}}, -1},
+      {"past the end and back", {{1000, -995}}, 5},
+      {"a press alone, then 3 px", {{}, {3}}, 3},
+  };
+  const std::string label = t("velmorin-slider-materia");
+  for (const auto& c : cases) {
+    auto m = small_model();
+    m.panel_tab = PanelTab::Vista; // the height weights
+    m.zweights.materia = 0.5f;
+    float per_px = 0;
+    for (const auto& moves : c.drags) {
+      const auto l = window_of(m);
+      const auto row = l.with_label(label);
+      ASSERT_TRUE(row) << c.what;
+      const auto track =
+          l.find([](const auto& n) { return n.rare_or_default().on_drag != nullptr; }, *row);
+      ASSERT_TRUE(track) << c.what;
+      const auto handler = l.node(*track).rare_or_default().on_drag;
+      per_px = 4.0f / l.rect(*track).w; // the weights' range is [-2, 2]
+      for (const float dx : moves) {
+        if (auto msg = take_msg<Msg>((*handler)(DragPhase::Move, dx, 0)))
+          m = feed(std::move(m), {*msg});
+      }
+      EXPECT_FALSE(take_msg<Msg>((*handler)(DragPhase::End, 0, 0))) << c.what;
+    }
+    EXPECT_NEAR(m.zweights.materia, std::clamp(0.5f + c.moved * per_px, -2.0f, 2.0f), 1e-4f)
+        << c.what;
+  }
+}
+
+// The panel scrolls to the end of its content as painted and no further; an offset left
+// beyond a content that shrank shows the content's end, and the next step up starts there.
+TEST(SidePanel, ScrollingStopsAtTheEndOfTheContent) {
+  auto m = small_model();
+  m.panel_tab = PanelTab::Psi;
+  const auto panel_of = [](const LaidOut& l) {
+    std::optional<std::size_t> side;
+    for (std::size_t i = 0; i < l.m.nodes.size(); ++i)
+      if (l.node(i).rare_or_default().on_scroll && l.node(i).clip_children && l.rect(i).w == 240)
+        side = i;
+    return side;
+  };
+  // The scrolled column: the panel's child with a painter.
+  const auto column_of = [](const LaidOut& l, std::size_t side) {
+    return l.find([](const auto& n) { return n.painter != nullptr; }, side + 1);
+  };
+  LaidOut l(Velmorin::view(m), 1120, 720);
+  auto side = panel_of(l);
+  ASSERT_TRUE(side);
+  auto column = column_of(l, *side);
+  ASSERT_TRUE(column);
+  (void)l.paint_one(*side);
+  (void)l.paint_one(*column);
+  const float end = l.rect(*column).h - l.rect(*side).h;
+  ASSERT_GT(end, 0.0f);
+  m = feed(std::move(m), {Msg::ScrollPanel{200}});
+  EXPECT_FLOAT_EQ(m.panel_scroll, end);
+
+  m.panel_scroll = end + 600;
+  LaidOut past(Velmorin::view(m), 1120, 720);
+  side = panel_of(past);
+  column = column_of(past, *side);
+  ASSERT_TRUE(side && column);
+  const auto p = past.rect(*side), c = past.rect(*column);
+  EXPECT_NEAR(c.y + c.h, p.y + p.h, 0.5f); // the content's end at the panel's bottom
+  EXPECT_LT(c.y, p.y);
+  m = feed(std::move(m), {Msg::ScrollPanel{-1}});
+  EXPECT_FLOAT_EQ(m.panel_scroll, end - 28.0f);
 }
 
 TEST(SidePanel, EpochLabels) {

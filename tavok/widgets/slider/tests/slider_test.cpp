@@ -17,11 +17,12 @@ using tavok_widget_testkit::LaidOut;
 
 struct Changed {
   float total;
+  bool starts;
 };
 
 LaidOut mounted(float value, float min, float max, const SliderPalette& p = {}) {
   return LaidOut(slider_view<Changed>("Difusión", value, min, max, p,
-                                      [](float total) { return Changed{total}; }),
+                                      [](SliderMove m) { return Changed{m.total, m.starts}; }),
                  400, 40);
 }
 
@@ -145,6 +146,30 @@ TEST(Slider, DragReportsTheRunningTotal) {
   // A rebuilt view starts a fresh total.
   const LaidOut again = mounted(0.5f, 0, 1);
   EXPECT_FLOAT_EQ(drag(again, {{m, 6}})[0], 0.05f);
+}
+
+// The caller learns where each drag begins, so that drags of any length in any order start
+// from the value the caller has then.
+TEST(Slider, EachDragSaysWhereItStarts) {
+  const LaidOut lo = mounted(0.5f, 0, 1);
+  const auto& handler = *lo.node(track_of(lo)).rare_or_default().on_drag;
+  const auto m = DragPhase::Move, e = DragPhase::End;
+  struct Step {
+    DragPhase phase;
+    float dx;
+    bool sends, starts;
+  };
+  // Back through the press point, a release, a press and release alone, then a new drag.
+  const Step steps[] = {{m, 2, true, true},  {m, -2, true, false}, {m, -1, true, false},
+                        {e, 0, false, false}, {e, 0, false, false}, {m, 3, true, true},
+                        {m, 3, true, false}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto msg = tavok_compositor::take_msg<Changed>(handler(steps[i].phase, steps[i].dx, 0));
+    ASSERT_EQ(msg.has_value(), steps[i].sends) << i;
+    if (msg) {
+      EXPECT_EQ(msg->starts, steps[i].starts) << i;
+    }
+  }
 }
 
 TEST(Slider, NarrowTrackIsOnePixel) {

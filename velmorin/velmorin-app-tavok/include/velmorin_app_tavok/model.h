@@ -62,6 +62,7 @@ struct Msg {
   struct ToggleStability {};
   struct TargetDelta {
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct ClearConcepts {};
   struct SeedPack {};
@@ -72,18 +73,22 @@ struct Msg {
   struct ModDelta {
     std::uint8_t layer = 0; // 0 materia, 1 psique, 2 poder, 3 oro
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct RadiusDelta {
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct DeleteConcept {};
   struct ParamDelta {
     ParamSlot slot = ParamSlot::ClimbCost;
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct ZWeightDelta {
     std::uint8_t index = 0; // materia, psique, poder, oro, degradacion
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct SavePack {};
   struct LoadPack {};
@@ -98,9 +103,11 @@ struct Msg {
   struct CycleAction {};
   struct HackValueDelta {
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct HackDurationDelta {
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct CycleSprite {};
   struct MoveConcept {
@@ -128,6 +135,7 @@ struct Msg {
   struct ToggleTexture {};
   struct ScrubDelta {
     float d = 0;
+    bool starts = false; // the first move of a drag
   };
   struct RewindHome {};
   struct ConfigChanged {
@@ -149,6 +157,7 @@ struct Msg {
     float v = 0;
   };
   struct DismissHint {};
+  struct ShowHint {}; // the help menu's guide: the hint bar back
   struct MenuOpen {
     std::optional<std::size_t> menu;
   };
@@ -215,7 +224,7 @@ struct Msg {
       Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
       ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
       PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
-      PhaseRun, PhaseProgress, PhaseResult>;
+      PhaseRun, PhaseProgress, PhaseResult, ShowHint>;
 
   Variant v;
 
@@ -225,7 +234,7 @@ struct Msg {
              (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 78);
+static_assert(std::variant_size_v<Msg::Variant> == 79);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
@@ -237,8 +246,16 @@ struct WindowSize {
   std::atomic<float> h{720.0f};
 };
 
-// A slider-fed field. A slider reports the running total of its drag; the field's value at
-// the drag's first move is remembered so that the field follows start + total.
+// The side panel's height and the height of its scrolled content, as last painted (0 before
+// the first paint): the panel scrolls no further than the end of its content.
+struct PanelExtent {
+  std::atomic<float> view{0.0f};
+  std::atomic<float> content{0.0f};
+};
+
+// A slider-fed field. A slider reports the running total of its drag and marks the drag's
+// first move; the field's value at that move is remembered so that the field follows
+// start + total.
 struct SliderField {
   enum Kind : std::uint8_t {
     Param,        // index: the ParamSlot
@@ -259,7 +276,6 @@ struct SliderDrag {
   SliderField field;
   std::size_t concept_index = kNoIndex; // the concept a concept field belongs to
   float start = 0;                      // the field's value at the drag's first move
-  float last_total = 0;
 };
 
 struct Model {
@@ -307,6 +323,7 @@ struct Model {
   PanelTab panel_tab = PanelTab::Mundo;
   std::optional<SliderDrag> slider_drag; // the slider drag under way, if any
   std::shared_ptr<WindowSize> window = std::make_shared<WindowSize>();
+  std::shared_ptr<PanelExtent> panel_extent = std::make_shared<PanelExtent>();
 
   // The selected concept when the index is present and in range.
   [[nodiscard]] velmorin_core::Concepto* selected_concepto();

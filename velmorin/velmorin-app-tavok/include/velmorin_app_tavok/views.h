@@ -21,6 +21,7 @@ namespace velmorin_app_tavok {
 
 using View = tavok_compositor::View<Msg>;
 using tavok_widget_button::ButtonPalette;
+using tavok_widget_slider::SliderMove;
 using tavok_widget_slider::SliderPalette;
 
 // The 2D canvas's background, #0b0d12.

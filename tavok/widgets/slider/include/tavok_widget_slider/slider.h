@@ -1,8 +1,9 @@
 #pragma once
 // A labelled horizontal slider row for one numeric value. The slider holds no value: the
-// caller passes the value and its range at every build, and a drag on the track reports the
-// total change since the press, in value units, through the caller's `on_change` (the
-// caller adds it to the value it had at the press and clamps).
+// caller passes the value and its range at every build, and each move of a drag on the track
+// reports the total change since the press, in value units, through the caller's
+// `on_change`, together with whether that move starts the drag (the caller then takes the
+// value it has as the drag's start, adds the total to it and clamps).
 
 #include <platform/geom/color.h>
 #include <tavok_compositor/codes.h>
@@ -68,9 +69,16 @@ struct GradientFill {
                   tavok_compositor::PaintRect r) const;
 };
 
-// The drag total of one build, shared between the view and the track's handler.
+// One move of a drag on the track.
+struct SliderMove {
+  float total = 0;     // the change since the press, in value units
+  bool starts = false; // the drag's first move: what came before belongs to another drag
+};
+
+// The drag of one build, shared between the view and the track's handler.
 struct DragCell {
   float total = 0;
+  bool moved = false; // a move of the current drag was reported
 };
 
 // The filled part of the track for fraction t (already in [0, 1]).
@@ -85,7 +93,7 @@ template <class Msg>
   return std::move(fill).fill(p.fill_color).paint_with(PlainGloss{p.radius});
 }
 
-// The slider row. on_change: float -> Msg, called with the drag total on each move.
+// The slider row. on_change: SliderMove -> Msg, called on each move of a drag.
 template <class Msg, class OnChange>
 [[nodiscard]] tavok_compositor::View<Msg> slider_view(std::string label, float value, float min,
                                                       float max, const SliderPalette& p,
@@ -115,9 +123,9 @@ template <class Msg, class OnChange>
                   const float total = cell->total + dx * range / track_width;
                   if (phase == DragPhase::Move) {
                     cell->total = total;
-                    return on_change(total);
+                    return on_change(SliderMove{total, !std::exchange(cell->moved, true)});
                   }
-                  cell->total = 0;
+                  *cell = DragCell{};
                   return std::nullopt;
                 })
                 .children(std::move(fill));
