@@ -53,6 +53,35 @@ Rect around(int x, int y, int half) {
   return {x - half, y - half, 2 * half, 2 * half};
 }
 
+// The raised plate of a concept's icon, in the render plan's sprite colour.
+bool is_plate(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > 200 && g > 170 && b < 170 && r > b + 70;
+}
+
+// The middle of the icon plate pixels inside `area` that `now` has and `before` had not: where
+// a concept made between the two is drawn, raised above its grid point with the terrain.
+std::optional<std::pair<int, int>> new_icon(const Image& before, const Image& now, Rect area) {
+  long sx = 0, sy = 0, n = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if (is_plate(now.at(x, y)) && !is_plate(before.at(x, y))) {
+        sx += x;
+        sy += y;
+        ++n;
+      }
+  if (n < 4)
+    return std::nullopt;
+  return std::pair{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+}
+
+// Where to press on the icon of a concept just placed by a click at (x, y): its plate when
+// it shows; terrain in front may hide it, and then a point just above the click, inside the
+// plates of a concept standing on low ground such as open water.
+std::pair<int, int> icon_of_placed(const Image& before, const Image& now, int x, int y) {
+  return new_icon(before, now, around(x, y, 24)).value_or(std::pair{x, y - 3});
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -350,14 +379,15 @@ TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
 }
 
 // Places in the concepts tab once the hint bar is closed: the list, and the editor of the
-// selected concept with the panel scrolled 20 notches down.
+// selected concept with the panel scrolled 20 notches down, which takes it to the end of its
+// content: the editor then sits at the panel's bottom, however long the list above it.
 constexpr Rect kConceptList{880, 258, 240, 300};
 constexpr int kSpotX = 440, kSpotY = 406; // open water near the middle of the map
 constexpr int kMoveX = 120, kMoveY = 40;
 constexpr int kNinthRowY = 537, kRowStep = 30;
-constexpr Rect kNameButton{894, 238, 212, 28};
-constexpr int kNameY = 252, kMateriaY = 367, kMateriaFromX = 980, kMateriaToX = 1040;
-constexpr int kBorrarY = 581, kDeseleccionarY = 621;
+constexpr Rect kNameButton{894, 309, 212, 28};
+constexpr int kNameY = 323, kMateriaY = 437, kMateriaFromX = 980, kMateriaToX = 1040;
+constexpr int kBorrarY = 651, kDeseleccionarY = 691;
 
 TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   auto session = start();
@@ -385,9 +415,14 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   EXPECT_EQ(concept_count(pack), 9);
   const auto placed = *saved_concept(pack, "nuevo-9");
 
-  // Dragging the selected concept moves it on the map and in the world.
-  session->drag(kSpotX, kSpotY, kSpotX + kMoveX, kSpotY + kMoveY, 12);
-  ASSERT_TRUE(wait_change(*session, *created, around(kSpotX + kMoveX, kSpotY + kMoveY, 16), 0.1))
+  // Dragging the selected concept by its icon, where it is drawn, moves it on the map and in
+  // the world.
+  ASSERT_TRUE(holds_still(*session, canvas(empty), 1s));
+  const auto with_icon = session->screenshot();
+  keep(with_icon, "concept-1-placed");
+  const auto [icon_x, icon_y] = icon_of_placed(empty, with_icon, kSpotX, kSpotY);
+  session->drag(icon_x, icon_y, icon_x + kMoveX, icon_y + kMoveY, 12);
+  ASSERT_TRUE(wait_change(*session, *created, around(icon_x + kMoveX, icon_y + kMoveY, 16), 0.1))
       << "the concept did not follow the drag";
   pack = save_pack(*session, pack, "moved");
   const auto moved = saved_concept(pack, "nuevo-9");
@@ -493,20 +528,103 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  // The probe's row moved the editor one row down.
-  const int borrar_y = kBorrarY + kRowStep;
+  const int borrar_y = kBorrarY;
+  const auto editor_up = session->screenshot();
   session->click(1000, borrar_y);
-  // The editor goes with the concept: where "Borrar" was, the panel is empty.
+  // The editor goes with the concept. The content is now shorter than the panel was scrolled:
+  // the panel shows the content's end, not an empty panel.
   ASSERT_TRUE(session->wait_for(
       [&](const Image& now) {
-        return share(now, {894, borrar_y - 10, 212, 20}, is_dark) > 0.9;
+        return difference(editor_up, now, {894, borrar_y - 10, 212, 20}) > 0.2 &&
+               share(now, kPanelBodyNoHint, [](auto c) { return !is_dark(c); }) > 0.02;
       },
       kChange))
-      << "Borrar left the editor up";
+      << "Borrar left the editor up, or an empty panel";
   pack = save_pack(*session, pack, "deleted");
   EXPECT_FALSE(saved_concept(pack, "faro")) << pack;
   EXPECT_TRUE(saved_concept(pack, "nuevo-10")) << pack;
   EXPECT_EQ(concept_count(pack), 9);
+  close(*session);
+}
+
+// A new user on the map and a slider: a drag that starts on empty ground only pans, a click
+// places a concept, a click on a concept's icon selects it, and three drags of one slider add up.
+TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDragsAddUp) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  session->click(kPauseX, kPauseY);
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
+  const auto empty = session->screenshot();
+
+  // A drag from empty ground moves the map and adds no concept to the list.
+  session->drag(kSpotX, kSpotY, kSpotX + 90, kSpotY + 50, 12);
+  ASSERT_TRUE(wait_change(*session, empty, canvas(empty), 0.2)) << "the drag did not pan";
+  ASSERT_TRUE(holds_still(*session, canvas(empty), 1s));
+  EXPECT_LT(text_difference(empty, session->screenshot(), kConceptList), 0.002)
+      << "panning placed a concept";
+
+  // Back to the start view; a click there places nuevo-9, another one nuevo-10.
+  session->key("r");
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) { return difference(empty, now, canvas(empty), 8) < 0.02; }, kChange))
+      << "R did not bring the start view back";
+  session->click(kSpotX, kSpotY);
+  const auto first = session->wait_for(
+      [&](const Image& now) {
+        return difference(empty, now, around(kSpotX, kSpotY, 16)) > 0.1 &&
+               difference(empty, now, kConceptList) > 0.02;
+      },
+      kChange);
+  ASSERT_TRUE(first) << "a click on empty map placed no concept";
+  ASSERT_TRUE(holds_still(*session, canvas(empty), 1s));
+  const auto one = session->screenshot();
+  const auto icon = icon_of_placed(empty, one, kSpotX, kSpotY);
+  session->click(kSpotX + kMoveX, kSpotY + kMoveY);
+  const Rect ninth_row{894, kNinthRowY - 9, 212, 18};
+  const Rect tenth_row{894, kNinthRowY + kRowStep - 9, 212, 18};
+  ASSERT_TRUE(wait_change(*session, one, tenth_row, 0.3)) << "the second click placed no concept";
+  ASSERT_TRUE(holds_still(*session, kConceptList, 1s));
+  const auto two = session->screenshot();
+  keep(two, "icons-1-two-placed");
+
+  // A click on the first one's icon selects it: its row lights up, the second's goes dark,
+  // and no concept is added below them.
+  session->click(icon.first, icon.second);
+  const auto selected = session->wait_for(
+      [&](const Image& now) {
+        return difference(two, now, ninth_row) > 0.3 && difference(two, now, tenth_row) > 0.3 &&
+               text_difference(two, now, {880, kNinthRowY + kRowStep + 12, 240, 40}) < 0.002;
+      },
+      kChange);
+  keep(session->screenshot(), "icons-2-selected");
+  ASSERT_TRUE(selected) << "a click on the concept's icon did not select it";
+  std::string pack = save_pack(*session, "", "icons");
+  EXPECT_EQ(concept_count(pack), 10) << pack;
+
+  // The editor's materia slider, dragged 8 px once and then twice more: each drag adds the
+  // same, from where the last one left it.
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  keep(session->screenshot(), "icons-3-editor");
+  const int materia_y = kMateriaY;
+  const auto slide = [&](const std::string& step) {
+    const auto before = session->screenshot();
+    session->drag(kMateriaFromX, materia_y, kMateriaFromX + 8, materia_y, 4);
+    ASSERT_TRUE(wait_change(*session, before, {880, materia_y - 10, 240, 20}, 0.005))
+        << "the materia slider did not move at " << step;
+  };
+  ASSERT_NO_FATAL_FAILURE(slide("drag 1"));
+  pack = save_pack(*session, pack, "slider-1");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
+  const float once = saved_concept(pack, "nuevo-9")->materia;
+  ASSERT_GT(once, 0.0f) << pack;
+  ASSERT_NO_FATAL_FAILURE(slide("drag 2"));
+  ASSERT_NO_FATAL_FAILURE(slide("drag 3"));
+  pack = save_pack(*session, pack, "slider-3");
+  ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
+  EXPECT_NEAR(saved_concept(pack, "nuevo-9")->materia, 3 * once, 0.01f) << pack;
   close(*session);
 }
 
@@ -657,11 +775,15 @@ TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
   const auto keyed_texts = [&](std::optional<std::string> lang) {
     auto session = start(std::move(lang));
     std::optional<Image> image;
-    if (session != nullptr) {
-      session->move(440, 600); // no hover over the chrome
-      image = session->wait_for(shows_world, kStart);
-      close(*session);
+    if (session != nullptr && session->wait_for(shows_world, kStart)) {
+      // Moved only once the world is up, so the pointer is an event like any other the
+      // program handles; the texts are read once no hover fades on the chrome.
+      session->move(440, 600);
+      if (holds_still(*session, kKeyedTexts[0], 1s) && holds_still(*session, kKeyedTexts[2], 1s))
+        image = session->screenshot();
     }
+    if (session != nullptr)
+      close(*session);
     return image;
   };
   const auto spanish = keyed_texts(std::nullopt);
