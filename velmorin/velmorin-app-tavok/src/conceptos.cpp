@@ -135,10 +135,11 @@ void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
   using namespace velmorin_core::trigger;
   const SliderField field{SliderField::HackValue, 0};
   if (auto* energy = std::get_if<EnergiaBajo>(&c->hack->trigger)) {
-    energy->value = clamp_or(drag_value(model, field, energy->value, msg.d, msg.starts), 0.0f, 100.0f, 0.0f);
+    energy->value =
+        clamp_or(drag_value(model, field, energy->value, msg.d, msg.starts), 0.0f, 100.0f, 0.0f);
   } else if (auto* age = std::get_if<EdadSobre>(&c->hack->trigger)) {
-    age->value = clamp_whole(drag_value(model, field, static_cast<float>(age->value), msg.d, msg.starts),
-                             0.0f, 1000.0f);
+    age->value = clamp_whole(
+        drag_value(model, field, static_cast<float>(age->value), msg.d, msg.starts), 0.0f, 1000.0f);
   }
 }
 

@@ -75,8 +75,9 @@ std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette)
 View param_slider(std::string label, ParamSlot slot, float value, float max,
                   const SliderPalette& palette) {
   return tavok_widget_slider::slider_view<Msg>(
-      std::move(label), value, 0.0f, max, palette,
-      [slot](SliderMove m) { return Msg{Msg::ParamDelta{slot, m.total, m.starts}}; });
+      std::move(label), value, 0.0f, max, palette, [slot](SliderMove m) {
+        return Msg{Msg::ParamDelta{slot, m.total, m.starts}};
+      });
 }
 
 void append_stability_switch(std::vector<View>& out, const Model& model,
@@ -85,8 +86,9 @@ void append_stability_switch(std::vector<View>& out, const Model& model,
       switch_label(model.stability.has_value(), "Lazo: ON (sostiene N)", "Lazo: OFF (manual)"),
       Msg::ToggleStability{}, buttons));
   out.push_back(tavok_widget_slider::slider_view<Msg>(
-      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders,
-      [](SliderMove m) { return Msg{Msg::TargetDelta{m.total, m.starts}}; }));
+      "objetivo N", model.target_n, 0.0f, 4000.0f, sliders, [](SliderMove m) {
+        return Msg{Msg::TargetDelta{m.total, m.starts}};
+      }));
 }
 
 std::string epoch_label(const velmorin_core::WorldStats& stats) {

@@ -106,7 +106,8 @@ void apply(Model& model, Msg::TargetDelta& msg, const Handle&) {
 void apply(Model& model, Msg::ScrubDelta& msg, const Handle&) {
   auto& sim = model.sim;
   const float last = sim.history.empty() ? 0.0f : static_cast<float>(sim.history.size() - 1);
-  const float v = drag_value(model, {SliderField::Scrub, 0}, static_cast<float>(sim.scrub), msg.d, msg.starts);
+  const float v =
+      drag_value(model, {SliderField::Scrub, 0}, static_cast<float>(sim.scrub), msg.d, msg.starts);
   sim.scrub = static_cast<std::uint32_t>(to_offset(clamp_or(v, 0.0f, last, 0.0f)));
 }
 

@@ -91,8 +91,10 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
   else
     out.push_back(panel_button("\xe2\x80\xa2 " + c.id + "  (\xe2\x9c\x8e renombrar)",
                                Msg::StartRename{}, buttons));
-  out.push_back(slider(t("velmorin-slider-radius"), c.radius, 0.5f, 20.0f, sliders,
-                       [](SliderMove m) { return Msg{Msg::RadiusDelta{m.total, m.starts}}; }));
+  out.push_back(
+      slider(t("velmorin-slider-radius"), c.radius, 0.5f, 20.0f, sliders, [](SliderMove m) {
+        return Msg{Msg::RadiusDelta{m.total, m.starts}};
+      }));
   out.push_back(panel_button("sprite: " + std::to_string(c.sprite_id) + " (" +
                                  sprite_name(c.sprite_id) + ")",
                              Msg::CycleSprite{}, buttons));
@@ -101,8 +103,9 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
       "velmorin-slider-oro"};
   const std::array<float, 4> mods = {c.mods.materia, c.mods.psique, c.mods.poder, c.mods.oro};
   for (std::uint8_t i = 0; i < 4; ++i)
-    out.push_back(slider(t(kMods[i]), mods[i], -1.0f, 1.0f, sliders,
-                         [i](SliderMove m) { return Msg{Msg::ModDelta{i, m.total, m.starts}}; }));
+    out.push_back(slider(t(kMods[i]), mods[i], -1.0f, 1.0f, sliders, [i](SliderMove m) {
+      return Msg{Msg::ModDelta{i, m.total, m.starts}};
+    }));
   out.push_back(label_view(t("velmorin-label-hack"), 11, theme.fg_muted));
   if (!c.hack) {
     out.push_back(panel_button(t("velmorin-add-hack"), Msg::ToggleHack{}, buttons));
@@ -118,7 +121,9 @@ void append_editor(std::vector<View>& out, const Model& model, const velmorin_co
                                    action_name(hack.forced_action) + ")",
                                Msg::CycleAction{}, buttons));
     out.push_back(slider(t("velmorin-duration"), static_cast<float>(hack.duration), 1.0f, 500.0f,
-                         sliders, [](SliderMove m) { return Msg{Msg::HackDurationDelta{m.total, m.starts}}; }));
+                         sliders, [](SliderMove m) {
+                           return Msg{Msg::HackDurationDelta{m.total, m.starts}};
+                         }));
     out.push_back(panel_button(t("velmorin-remove-hack"), Msg::ToggleHack{}, buttons));
   }
   out.push_back(panel_button("\xf0\x9f\x97\x91  Borrar", Msg::DeleteConcept{}, buttons));

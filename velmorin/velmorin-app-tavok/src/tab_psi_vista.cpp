@@ -17,8 +17,9 @@ constexpr std::array<std::string_view, 4> kTraits = {"ORDEN", "MIEDO", "CURIO", 
 
 View z_slider(std::string label, std::uint8_t index, float value, const SliderPalette& palette) {
   return tavok_widget_slider::slider_view<Msg>(
-      std::move(label), value, -2.0f, 2.0f, palette,
-      [index](SliderMove m) { return Msg{Msg::ZWeightDelta{index, m.total, m.starts}}; });
+      std::move(label), value, -2.0f, 2.0f, palette, [index](SliderMove m) {
+        return Msg{Msg::ZWeightDelta{index, m.total, m.starts}};
+      });
 }
 
 void append_psi_tab(std::vector<View>& out, const Model& model,
@@ -126,8 +127,9 @@ void append_vista_tab(std::vector<View>& out, const Model& model, const tavok_th
   const std::size_t len = model.sim.history.size();
   const float max = len >= 2 ? static_cast<float>(len - 1) : 1.0f;
   out.push_back(tavok_widget_slider::slider_view<Msg>(
-      "rewind", static_cast<float>(model.sim.scrub), 0.0f, max, sliders,
-      [](SliderMove m) { return Msg{Msg::ScrubDelta{m.total, m.starts}}; }));
+      "rewind", static_cast<float>(model.sim.scrub), 0.0f, max, sliders, [](SliderMove m) {
+        return Msg{Msg::ScrubDelta{m.total, m.starts}};
+      }));
   if (model.sim.scrub != 0)
     out.push_back(panel_button("\xe2\x96\xb6  Vivo (estabas " + std::to_string(model.sim.scrub) +
                                    " atr\xc3\xa1s)",

@@ -102,15 +102,14 @@ namespace {
 // One gesture on the map, from the press to the release: what the press landed on and how far
 // the pointer has gone since.
 struct MapGesture {
-  std::optional<std::size_t> icon;                 // the concept whose icon took the press
+  std::optional<std::size_t> icon;                // the concept whose icon took the press
   std::optional<std::pair<float, float>> on_grid; // the press, on the grid at height 0
-  float dx = 0, dy = 0;                            // the pointer's offset from the press
-  bool wandered = false;                           // past the click slop at some point
+  float dx = 0, dy = 0;                           // the pointer's offset from the press
+  bool wandered = false;                          // past the click slop at some point
 };
 
 // The topmost drawn icon under a point of the plan: sprites are painted in list order.
-std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan, float x,
-                                   float y) {
+std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan, float x, float y) {
   for (auto it = plan.icons.rbegin(); it != plan.icons.rend(); ++it) {
     const auto& b = it->box;
     if (x >= b.min_x && x <= b.max_x && y >= b.min_y && y <= b.max_y)

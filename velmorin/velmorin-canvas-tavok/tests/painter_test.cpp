@@ -172,7 +172,7 @@ TEST(PaintSprites, ShortShapesDrawNothingAndTheirNeighboursStillDo) {
 TEST(PaintOver, SpritesAndGlyphsStayInsideTheCanvas) {
   tavok_text::Typesetter ts;
   RenderPlan plan;
-  plan.sprites = {sp::Disc{0, 0, 45, kRed}}; // 5 to 95 across the window
+  plan.sprites = {sp::Disc{0, 0, 45, kRed}};           // 5 to 95 across the window
   plan.glyphs = {Glyph{U'W', -48, -45, 30, kBlue, 0}}; // across the top left corner
   plan.bounds = {0, 0, 0, 0};
   Scene scene;

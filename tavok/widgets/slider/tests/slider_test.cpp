@@ -22,7 +22,9 @@ struct Changed {
 
 LaidOut mounted(float value, float min, float max, const SliderPalette& p = {}) {
   return LaidOut(slider_view<Changed>("Difusión", value, min, max, p,
-                                      [](SliderMove m) { return Changed{m.total, m.starts}; }),
+                                      [](SliderMove m) {
+                                        return Changed{m.total, m.starts};
+                                      }),
                  400, 40);
 }
 
@@ -160,7 +162,7 @@ TEST(Slider, EachDragSaysWhereItStarts) {
     bool sends, starts;
   };
   // Back through the press point, a release, a press and release alone, then a new drag.
-  const Step steps[] = {{m, 2, true, true},  {m, -2, true, false}, {m, -1, true, false},
+  const Step steps[] = {{m, 2, true, true},   {m, -2, true, false}, {m, -1, true, false},
                         {e, 0, false, false}, {e, 0, false, false}, {m, 3, true, true},
                         {m, 3, true, false}};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
