@@ -782,8 +782,11 @@ TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
       if (holds_still(*session, kKeyedTexts[0], 1s) && holds_still(*session, kKeyedTexts[2], 1s))
         image = session->screenshot();
     }
-    if (session != nullptr)
+    if (session != nullptr) {
+      if (!image)
+        ADD_FAILURE() << "no world; the program said:\n" << session->output();
       close(*session);
+    }
     return image;
   };
   const auto spanish = keyed_texts(std::nullopt);
