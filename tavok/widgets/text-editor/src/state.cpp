@@ -4,6 +4,8 @@
 #include "tavok_widget_text_editor_core/language.h"
 #include "texto.h"
 
+#include "platform/rope/rope.h"
+
 #include <algorithm>
 #include <set>
 
@@ -26,22 +28,58 @@ Marca marca_de(const Buffer& b, const Cursor& c) {
   return m;
 }
 
-// Where offset p lands after `removed` characters at `at` became `inserted` characters: text
-// after the change moves with it, a place inside the removed text goes to its start.
-std::size_t seguir(std::size_t p, std::size_t at, std::size_t removed, std::size_t inserted) {
-  if (p >= at + removed)
-    return p + inserted - removed;
-  if (p > at)
-    return at;
-  return p;
+// One change of the text: `removed` at `at` became `inserted`.
+struct Cambio {
+  std::size_t at = 0;
+  std::string_view removed;
+  std::string_view inserted;
+  std::size_t quitados = 0; // characters of removed
+  std::size_t puestos = 0;  // characters of inserted
+};
+
+Cambio cambio_de(const EditDelta& d) {
+  return {d.at, d.removed, d.inserted, core::count_chars(d.removed), core::count_chars(d.inserted)};
 }
 
-bool seguir_marca(Marca& m, std::size_t at, std::size_t removed, std::size_t inserted) {
+// Where offset p lands after a change: text after it moves with it; a place inside the removed
+// text keeps its line and column when the change keeps the number of lines (a comment toggled,
+// lines indented or moved), and otherwise goes to the change's start.
+std::size_t seguir(std::size_t p, const Cambio& c) {
+  if (p >= c.at + c.quitados)
+    return p + c.puestos - c.quitados;
+  if (p <= c.at)
+    return p;
+  const std::vector<std::string_view> old_lines = platform::rope::split_lines(c.removed);
+  const std::vector<std::string_view> new_lines = platform::rope::split_lines(c.inserted);
+  if (old_lines.size() != new_lines.size())
+    return c.at;
+  std::size_t rest = p - c.at;
+  std::size_t base = c.at;
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    const std::size_t old_len = core::count_chars(old_lines[i]);
+    const std::size_t new_len = core::count_chars(new_lines[i]);
+    if (rest < old_len || i + 1 == old_lines.size()) {
+      const std::size_t room = new_len - (new_lines[i].ends_with('\n') ? 1 : 0);
+      return base + std::min(rest, room);
+    }
+    rest -= old_len;
+    base += new_len;
+  }
+  return c.at;
+}
+
+bool seguir_marca(Marca& m, const Cambio& c) {
   const Marca before = m;
-  m.caret = seguir(m.caret, at, removed, inserted);
+  m.caret = seguir(m.caret, c);
   if (m.anchor)
-    m.anchor = seguir(*m.anchor, at, removed, inserted);
+    m.anchor = seguir(*m.anchor, c);
   return m.caret != before.caret || m.anchor != before.anchor;
+}
+
+// Selection range of a mark, start first.
+std::pair<std::size_t, std::size_t> rango(const Marca& m) {
+  const std::size_t a = m.anchor.value_or(m.caret);
+  return {std::min(a, m.caret), std::max(a, m.caret)};
 }
 
 void poner_marca(const Buffer& b, Cursor& c, const Marca& m, bool moved) {
@@ -80,6 +118,7 @@ void EditorState::set_text(std::string_view text) {
   m_tree_cache.invalidate();
   m_cambios_ajuste.clear();
   m_cambios_validos = false;
+  ajustar_cursores();
 }
 
 std::vector<Cursor> EditorState::all_cursors() const {
@@ -94,19 +133,39 @@ void EditorState::add_cursor_at(std::size_t line, std::size_t col) {
   line = std::min(line, m_buffer.last_line());
   col = std::min(col, m_buffer.line_len_chars(line));
   const Pos p{line, col};
-  if (m_cursor.caret == p)
+  // By offset: the end of a line broken by a lone CR is the start of the next one.
+  const std::size_t o = m_buffer.pos_to_offset(p);
+  if (m_buffer.pos_to_offset(m_cursor.caret) == o)
     return;
   for (const Cursor& c : m_extra)
-    if (c.caret == p)
+    if (m_buffer.pos_to_offset(c.caret) == o)
       return;
   m_extra.push_back(Cursor{std::nullopt, p, col});
 }
 
 void EditorState::dedupe_cursors() {
-  std::set<std::pair<std::size_t, std::size_t>> seen{{m_cursor.caret.line, m_cursor.caret.col}};
+  // Compared by offset: the end of a line broken by a lone CR and the start of the next one
+  // are one place.
+  std::set<std::size_t> seen{m_buffer.pos_to_offset(m_cursor.caret)};
   std::erase_if(m_extra, [&](const Cursor& c) {
-    return !seen.insert({c.caret.line, c.caret.col}).second;
+    return !seen.insert(m_buffer.pos_to_offset(c.caret)).second;
   });
+}
+
+void EditorState::ajustar_cursores() {
+  const auto valid = [&](Pos p) {
+    const std::size_t line = std::min(p.line, m_buffer.last_line());
+    return Pos{line, std::min(p.col, m_buffer.line_len_chars(line))};
+  };
+  const auto settle = [&](Cursor& c) {
+    c.caret = valid(c.caret);
+    if (c.anchor)
+      c.anchor = valid(*c.anchor);
+  };
+  settle(m_cursor);
+  for (Cursor& c : m_extra)
+    settle(c);
+  dedupe_cursors();
 }
 
 void EditorState::select_all() {
@@ -223,28 +282,103 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   m_plegados = std::move(kept);
 }
 
-bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce) {
+void EditorState::fundir_cursores() {
+  ajustar_cursores();
+  std::vector<Cursor*> all{&m_cursor};
+  for (Cursor& c : m_extra)
+    all.push_back(&c);
+  std::vector<bool> gone(all.size(), false);
+  // Cursor j joins an earlier cursor i when their selections share a place: they overlap, or
+  // an empty one lies inside the other or at its edge.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (gone[i])
+      continue;
+    for (std::size_t j = i + 1; j < all.size(); ++j) {
+      if (gone[j])
+        continue;
+      Cursor& a = *all[i];
+      const auto [s1, e1] = rango(marca_de(m_buffer, a));
+      const auto [s2, e2] = rango(marca_de(m_buffer, *all[j]));
+      const bool join = std::max(s1, s2) < std::min(e1, e2) ||
+                        ((s1 == e1 || s2 == e2) && std::max(s1, s2) <= std::min(e1, e2));
+      if (!join)
+        continue;
+      gone[j] = true;
+      if (s1 <= s2 && e2 <= e1)
+        continue;
+      // The union, running the way the kept cursor ran.
+      const std::size_t s = std::min(s1, s2);
+      const std::size_t e = std::max(e1, e2);
+      const bool forward =
+          !a.anchor || m_buffer.pos_to_offset(*a.anchor) <= m_buffer.pos_to_offset(a.caret);
+      a.anchor = m_buffer.offset_to_pos(forward ? s : e);
+      a.caret = m_buffer.offset_to_pos(forward ? e : s);
+      a.preferred_col = a.caret.col;
+    }
+  }
+  std::vector<Cursor> kept;
+  for (std::size_t j = 1; j < all.size(); ++j)
+    if (!gone[j])
+      kept.push_back(*all[j]);
+  m_extra = std::move(kept);
+}
+
+bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar agrupar) {
+  fundir_cursores();
   struct Entrada {
     Cursor* cursor;
-    std::size_t offset;
     Marca marca;
     bool moved = false;
+    bool swallowed = false; // its place was removed by an edit before its own
+    bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
   std::vector<Entrada> order;
-  order.push_back({&m_cursor, m_buffer.pos_to_offset(m_cursor.caret), {}});
+  order.push_back({&m_cursor, marca_de(m_buffer, m_cursor)});
   for (Cursor& c : m_extra)
-    order.push_back({&c, m_buffer.pos_to_offset(c.caret), {}});
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Entrada& a, const Entrada& b) { return a.offset > b.offset; });
+    order.push_back({&c, marca_de(m_buffer, c)});
+  std::stable_sort(order.begin(), order.end(), [](const Entrada& a, const Entrada& b) {
+    return a.marca.caret > b.marca.caret;
+  });
+  // An operation on whole lines runs once per line.
+  if (agrupar != Agrupar::Seleccion) {
+    const auto lines_of = [&](const Cursor& c) {
+      const std::size_t a = c.anchor ? c.anchor->line : c.caret.line;
+      return std::pair{std::min(a, c.caret.line), std::max(a, c.caret.line)};
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const auto [f1, l1] = lines_of(*order[i].cursor);
+      for (std::size_t k = 0; k < i && !order[i].follows; ++k) {
+        if (order[k].follows)
+          continue;
+        const auto [f2, l2] = lines_of(*order[k].cursor);
+        const bool several = f1 != l1 || f2 != l2;
+        order[i].follows =
+            std::max(f1, f2) <= std::min(l1, l2) && (agrupar == Agrupar::Lineas || several);
+      }
+    }
+  }
   bool changed = false;
   for (std::size_t i = 0; i < order.size(); ++i) {
     Entrada& e = order[i];
+    if (e.swallowed || e.follows)
+      continue;
+    // Every cursor works where the edits before it left it.
+    if (e.moved)
+      poner_marca(m_buffer, *e.cursor, e.marca, true);
+    e.moved = false;
     if (std::optional<EditDelta> d = op(m_buffer, *e.cursor)) {
       anotar_cambio(d->at, d->removed, d->inserted);
-      const std::size_t removed = core::count_chars(d->removed);
-      const std::size_t inserted = core::count_chars(d->inserted);
-      for (std::size_t k = 0; k < i; ++k)
-        order[k].moved |= seguir_marca(order[k].marca, d->at, removed, inserted);
+      const Cambio cambio = cambio_de(*d);
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == i)
+          continue;
+        Entrada& o = order[k];
+        // A cursor still to come whose place this edit removed only follows it, and merges
+        // with the cursor that made it.
+        if (k > i && o.marca.caret > d->at && o.marca.caret < d->at + cambio.quitados)
+          o.swallowed = true;
+        o.moved |= seguir_marca(o.marca, cambio);
+      }
       m_undo.push_coalesce(std::move(*d), coalesce);
       changed = true;
     }
@@ -253,12 +387,13 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce) {
   for (const Entrada& e : order)
     if (e.moved)
       poner_marca(m_buffer, *e.cursor, e.marca, true);
-  dedupe_cursors();
+  ajustar_cursores();
   return changed;
 }
 
 void EditorState::editar_primario(const std::function<std::optional<EditDelta>()>& edit,
                                   bool apilar) {
+  ajustar_cursores();
   std::vector<Marca> extras;
   extras.reserve(m_extra.size());
   for (const Cursor& c : m_extra)
@@ -267,16 +402,17 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
   if (!d)
     return;
   anotar_cambio(d->at, d->removed, d->inserted);
-  const std::size_t removed = core::count_chars(d->removed);
-  const std::size_t inserted = core::count_chars(d->inserted);
+  const Cambio cambio = cambio_de(*d);
   for (std::size_t i = 0; i < m_extra.size(); ++i)
-    if (seguir_marca(extras[i], d->at, removed, inserted))
+    if (seguir_marca(extras[i], cambio))
       poner_marca(m_buffer, m_extra[i], extras[i], true);
   if (apilar)
     m_undo.push(std::move(*d));
+  ajustar_cursores();
 }
 
-void EditorState::replace_selection(std::string_view text) {
+void EditorState::replace_selection(std::string_view raw) {
+  const std::string text = una_linea(raw);
   editar_primario([&] { return std::optional(core::replace_selection(m_buffer, m_cursor, text)); });
   ++m_revision;
 }
@@ -285,27 +421,43 @@ void EditorState::registrar_edicion(const EditDelta& delta) {
   anotar_cambio(delta.at, delta.removed, delta.inserted);
   m_undo.push(delta);
   ++m_revision;
+  ajustar_cursores();
 }
 
 bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return false;
-  std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_cursor, replacement);
-  if (!d)
-    return false;
-  registrar_edicion(*d);
-  return true;
+  const std::string text = una_linea(replacement);
+  bool done = false;
+  editar_primario([&] {
+    std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_cursor, text);
+    done = d.has_value();
+    return d;
+  });
+  if (done)
+    ++m_revision;
+  return done;
 }
 
 std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return 0;
-  auto r = core::replace_all(m_buffer, query, m_cursor, replacement);
-  if (!r)
-    return 0;
-  registrar_edicion(r->first);
-  dedupe_cursors();
-  return r->second;
+  const std::string text = una_linea(replacement);
+  std::size_t count = 0;
+  editar_primario([&]() -> std::optional<EditDelta> {
+    auto r = core::replace_all(m_buffer, query, m_cursor, text);
+    if (!r)
+      return std::nullopt;
+    count = r->second;
+    return std::move(r->first);
+  });
+  if (count > 0)
+    ++m_revision;
+  return count;
+}
+
+std::string EditorState::una_linea(std::string_view text) const {
+  return m_options.single_line ? detail::saltos_a_espacios(text) : std::string(text);
 }
 
 SpanLines EditorState::highlighted_spans(Language language) const {
