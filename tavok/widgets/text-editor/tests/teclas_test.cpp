@@ -114,6 +114,7 @@ const Caso kCasos[] = {
     {"ctrl_x_no_selection", "ab|c", chr("x", kCtrl), 2, "ab|c"},
     {"ctrl_v", "a|b", chr("v", kCtrl), 0, "apegado|b"},
     {"ctrl_d", "a|b", chr("d", kCtrl), 0, "ab\na|b"},
+    {"ctrl_d_single_line", "igle|sia", chr("d", kCtrl), 2, "igle|sia", true},
     {"ctrl_slash", "a|b", chr("/", kCtrl), 0, "/|/ ab"},
     {"ctrl_z_nothing", "a|b", chr("z", kCtrl), 2, "a|b"},
     {"ctrl_y_nothing", "a|b", chr("y", kCtrl), 2, "a|b"},
