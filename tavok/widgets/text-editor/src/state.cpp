@@ -284,37 +284,57 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
 
 void EditorState::fundir_cursores() {
   ajustar_cursores();
+  struct Rango {
+    std::size_t index; // 0 the primary cursor, then the extras in order
+    std::size_t start, end;
+  };
   std::vector<Cursor*> all{&m_cursor};
   for (Cursor& c : m_extra)
     all.push_back(&c);
-  std::vector<bool> gone(all.size(), false);
-  // Cursor j joins an earlier cursor i when their selections share a place: they overlap, or
-  // an empty one lies inside the other or at its edge.
+  std::vector<Rango> ranges;
+  ranges.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (gone[i])
-      continue;
-    for (std::size_t j = i + 1; j < all.size(); ++j) {
-      if (gone[j])
-        continue;
-      Cursor& a = *all[i];
-      const auto [s1, e1] = rango(marca_de(m_buffer, a));
-      const auto [s2, e2] = rango(marca_de(m_buffer, *all[j]));
-      const bool join = std::max(s1, s2) < std::min(e1, e2) ||
-                        ((s1 == e1 || s2 == e2) && std::max(s1, s2) <= std::min(e1, e2));
-      if (!join)
-        continue;
-      gone[j] = true;
-      if (s1 <= s2 && e2 <= e1)
-        continue;
-      // The union, running the way the kept cursor ran.
-      const std::size_t s = std::min(s1, s2);
-      const std::size_t e = std::max(e1, e2);
-      const bool forward =
-          !a.anchor || m_buffer.pos_to_offset(*a.anchor) <= m_buffer.pos_to_offset(a.caret);
-      a.anchor = m_buffer.offset_to_pos(forward ? s : e);
-      a.caret = m_buffer.offset_to_pos(forward ? e : s);
-      a.preferred_col = a.caret.col;
+    const auto [s, e] = rango(marca_de(m_buffer, *all[i]));
+    ranges.push_back({i, s, e});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Rango& a, const Rango& b) {
+    return a.start != b.start ? a.start < b.start : a.index < b.index;
+  });
+  // Selections that share a place become one: they overlap, or an empty one lies inside the
+  // other or at its edge. The earliest cursor of a group stays, holding the union.
+  std::vector<bool> gone(all.size(), false);
+  for (std::size_t g = 0; g < ranges.size();) {
+    std::size_t end = ranges[g].end;
+    std::size_t keep = ranges[g].index;
+    bool empty = ranges[g].start == ranges[g].end;
+    std::size_t k = g + 1;
+    for (; k < ranges.size(); ++k) {
+      const Rango& r = ranges[k];
+      const bool r_empty = r.start == r.end;
+      if (!(r.start < end || (r.start == end && (empty || r_empty))))
+        break;
+      gone[std::max(keep, r.index)] = true;
+      keep = std::min(keep, r.index);
+      if (r.end > end) {
+        end = r.end;
+        empty = r_empty;
+      } else if (r.end == end) {
+        empty = empty || r_empty;
+      }
     }
+    if (k > g + 1) {
+      Cursor& a = *all[keep];
+      const std::size_t s = ranges[g].start;
+      const Marca m = marca_de(m_buffer, a);
+      if (rango(m) != std::pair{s, end}) {
+        // The union, running the way the kept cursor ran.
+        const bool forward = !m.anchor || *m.anchor <= m.caret;
+        a.anchor = m_buffer.offset_to_pos(forward ? s : end);
+        a.caret = m_buffer.offset_to_pos(forward ? end : s);
+        a.preferred_col = a.caret.col;
+      }
+    }
+    g = k;
   }
   std::vector<Cursor> kept;
   for (std::size_t j = 1; j < all.size(); ++j)
