@@ -29,24 +29,24 @@ Marca marca_de(const Buffer& b, const Cursor& c) {
 }
 
 // One change of the text: `removed` at `at` became `inserted`.
-struct Cambio {
+struct Change {
   std::size_t at = 0;
   std::string_view removed;
   std::string_view inserted;
-  std::size_t quitados = 0; // characters of removed
-  std::size_t puestos = 0;  // characters of inserted
+  std::size_t removed_chars = 0;  // characters of removed
+  std::size_t inserted_chars = 0; // characters of inserted
 };
 
-Cambio cambio_de(const EditDelta& d) {
+Change change_of(const EditDelta& d) {
   return {d.at, d.removed, d.inserted, core::count_chars(d.removed), core::count_chars(d.inserted)};
 }
 
 // Where offset p lands after a change: text after it moves with it; a place inside the removed
 // text keeps its line and column when the change keeps the number of lines (a comment toggled,
 // lines indented or moved), and otherwise goes to the change's start.
-std::size_t seguir(std::size_t p, const Cambio& c) {
-  if (p >= c.at + c.quitados)
-    return p + c.puestos - c.quitados;
+std::size_t seguir(std::size_t p, const Change& c) {
+  if (p >= c.at + c.removed_chars)
+    return p + c.inserted_chars - c.removed_chars;
   if (p <= c.at)
     return p;
   const std::vector<std::string_view> old_lines = platform::rope::split_lines(c.removed);
@@ -68,7 +68,7 @@ std::size_t seguir(std::size_t p, const Cambio& c) {
   return c.at;
 }
 
-bool seguir_marca(Marca& m, const Cambio& c) {
+bool seguir_marca(Marca& m, const Change& c) {
   const Marca before = m;
   m.caret = seguir(m.caret, c);
   if (m.anchor)
@@ -77,7 +77,7 @@ bool seguir_marca(Marca& m, const Cambio& c) {
 }
 
 // Selection range of a mark, start first.
-std::pair<std::size_t, std::size_t> rango(const Marca& m) {
+std::pair<std::size_t, std::size_t> range_of(const Marca& m) {
   const std::size_t a = m.anchor.value_or(m.caret);
   return {std::min(a, m.caret), std::max(a, m.caret)};
 }
@@ -118,7 +118,7 @@ void EditorState::set_text(std::string_view text) {
   m_tree_cache.invalidate();
   m_cambios_ajuste.clear();
   m_cambios_validos = false;
-  ajustar_cursores();
+  settle_cursors();
 }
 
 std::vector<Cursor> EditorState::all_cursors() const {
@@ -152,7 +152,7 @@ void EditorState::dedupe_cursors() {
   });
 }
 
-void EditorState::ajustar_cursores() {
+void EditorState::settle_cursors() {
   const auto valid = [&](Pos p) {
     const std::size_t line = std::min(p.line, m_buffer.last_line());
     return Pos{line, std::min(p.col, m_buffer.line_len_chars(line))};
@@ -282,22 +282,22 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   m_plegados = std::move(kept);
 }
 
-void EditorState::fundir_cursores() {
-  ajustar_cursores();
-  struct Rango {
+void EditorState::merge_cursors() {
+  settle_cursors();
+  struct Extent {
     std::size_t index; // 0 the primary cursor, then the extras in order
     std::size_t start, end;
   };
   std::vector<Cursor*> all{&m_cursor};
   for (Cursor& c : m_extra)
     all.push_back(&c);
-  std::vector<Rango> ranges;
+  std::vector<Extent> ranges;
   ranges.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const auto [s, e] = rango(marca_de(m_buffer, *all[i]));
+    const auto [s, e] = range_of(marca_de(m_buffer, *all[i]));
     ranges.push_back({i, s, e});
   }
-  std::sort(ranges.begin(), ranges.end(), [](const Rango& a, const Rango& b) {
+  std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
     return a.start != b.start ? a.start < b.start : a.index < b.index;
   });
   // Selections that share a place become one: they overlap, or an empty one lies inside the
@@ -309,7 +309,7 @@ void EditorState::fundir_cursores() {
     bool empty = ranges[g].start == ranges[g].end;
     std::size_t k = g + 1;
     for (; k < ranges.size(); ++k) {
-      const Rango& r = ranges[k];
+      const Extent& r = ranges[k];
       const bool r_empty = r.start == r.end;
       if (!(r.start < end || (r.start == end && (empty || r_empty))))
         break;
@@ -326,7 +326,7 @@ void EditorState::fundir_cursores() {
       Cursor& a = *all[keep];
       const std::size_t s = ranges[g].start;
       const Marca m = marca_de(m_buffer, a);
-      if (rango(m) != std::pair{s, end}) {
+      if (range_of(m) != std::pair{s, end}) {
         // The union, running the way the kept cursor ran.
         const bool forward = !m.anchor || *m.anchor <= m.caret;
         a.anchor = m_buffer.offset_to_pos(forward ? s : end);
@@ -343,8 +343,8 @@ void EditorState::fundir_cursores() {
   m_extra = std::move(kept);
 }
 
-bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar agrupar) {
-  fundir_cursores();
+bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {
+  merge_cursors();
   struct Entrada {
     Cursor* cursor;
     Marca marca;
@@ -360,7 +360,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar 
     return a.marca.caret > b.marca.caret;
   });
   // An operation on whole lines runs once per line.
-  if (agrupar != Agrupar::Seleccion) {
+  if (grouping != Grouping::BySelection) {
     const auto lines_of = [&](const Cursor& c) {
       const std::size_t a = c.anchor ? c.anchor->line : c.caret.line;
       return std::pair{std::min(a, c.caret.line), std::max(a, c.caret.line)};
@@ -373,7 +373,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar 
         const auto [f2, l2] = lines_of(*order[k].cursor);
         const bool several = f1 != l1 || f2 != l2;
         order[i].follows =
-            std::max(f1, f2) <= std::min(l1, l2) && (agrupar == Agrupar::Lineas || several);
+            std::max(f1, f2) <= std::min(l1, l2) && (grouping == Grouping::ByLine || several);
       }
     }
   }
@@ -388,16 +388,16 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar 
     e.moved = false;
     if (std::optional<EditDelta> d = op(m_buffer, *e.cursor)) {
       anotar_cambio(d->at, d->removed, d->inserted);
-      const Cambio cambio = cambio_de(*d);
+      const Change change = change_of(*d);
       for (std::size_t k = 0; k < order.size(); ++k) {
         if (k == i)
           continue;
         Entrada& o = order[k];
         // A cursor still to come whose place this edit removed only follows it, and merges
         // with the cursor that made it.
-        if (k > i && o.marca.caret > d->at && o.marca.caret < d->at + cambio.quitados)
+        if (k > i && o.marca.caret > d->at && o.marca.caret < d->at + change.removed_chars)
           o.swallowed = true;
-        o.moved |= seguir_marca(o.marca, cambio);
+        o.moved |= seguir_marca(o.marca, change);
       }
       m_undo.push_coalesce(std::move(*d), coalesce);
       changed = true;
@@ -407,13 +407,13 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Agrupar 
   for (const Entrada& e : order)
     if (e.moved)
       poner_marca(m_buffer, *e.cursor, e.marca, true);
-  ajustar_cursores();
+  settle_cursors();
   return changed;
 }
 
 void EditorState::editar_primario(const std::function<std::optional<EditDelta>()>& edit,
                                   bool apilar) {
-  ajustar_cursores();
+  settle_cursors();
   std::vector<Marca> extras;
   extras.reserve(m_extra.size());
   for (const Cursor& c : m_extra)
@@ -422,17 +422,17 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
   if (!d)
     return;
   anotar_cambio(d->at, d->removed, d->inserted);
-  const Cambio cambio = cambio_de(*d);
+  const Change change = change_of(*d);
   for (std::size_t i = 0; i < m_extra.size(); ++i)
-    if (seguir_marca(extras[i], cambio))
+    if (seguir_marca(extras[i], change))
       poner_marca(m_buffer, m_extra[i], extras[i], true);
   if (apilar)
     m_undo.push(std::move(*d));
-  ajustar_cursores();
+  settle_cursors();
 }
 
 void EditorState::replace_selection(std::string_view raw) {
-  const std::string text = una_linea(raw);
+  const std::string text = as_single_line(raw);
   editar_primario([&] { return std::optional(core::replace_selection(m_buffer, m_cursor, text)); });
   ++m_revision;
 }
@@ -441,13 +441,13 @@ void EditorState::registrar_edicion(const EditDelta& delta) {
   anotar_cambio(delta.at, delta.removed, delta.inserted);
   m_undo.push(delta);
   ++m_revision;
-  ajustar_cursores();
+  settle_cursors();
 }
 
 bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return false;
-  const std::string text = una_linea(replacement);
+  const std::string text = as_single_line(replacement);
   bool done = false;
   editar_primario([&] {
     std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_cursor, text);
@@ -462,7 +462,7 @@ bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view 
 std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return 0;
-  const std::string text = una_linea(replacement);
+  const std::string text = as_single_line(replacement);
   std::size_t count = 0;
   editar_primario([&]() -> std::optional<EditDelta> {
     auto r = core::replace_all(m_buffer, query, m_cursor, text);
@@ -476,7 +476,7 @@ std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_vie
   return count;
 }
 
-std::string EditorState::una_linea(std::string_view text) const {
+std::string EditorState::as_single_line(std::string_view text) const {
   return m_options.single_line ? detail::saltos_a_espacios(text) : std::string(text);
 }
 

@@ -60,7 +60,7 @@ std::uint8_t EditorState::apply_key_with_clipboard(const KeyEvent& event, Clipbo
     ++m_revision;
   if (result == kEditado || result == kManejado) {
     m_touched = true;
-    ajustar_cursores();
+    settle_cursors();
     if (!m_guard_lines.empty() && !m_cursor.has_selection()) {
       const std::size_t after = m_cursor.caret.line;
       const int direction = after > line_before ? 1 : after < line_before ? -1 : 0;
@@ -99,8 +99,8 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
   const bool alt = event.modifiers.alt;
   const Extend ext = event.modifiers.shift ? Extend::Yes : Extend::No;
   const Buffer& b = m_buffer;
-  const auto edit = [&](const Op& op, Agrupar agrupar = Agrupar::Seleccion) {
-    return apply_edit_all(op, Coalesce::No, agrupar) ? kEditado : kNoManejado;
+  const auto edit = [&](const Op& op, Grouping grouping = Grouping::BySelection) {
+    return apply_edit_all(op, Coalesce::No, grouping) ? kEditado : kNoManejado;
   };
   switch (key) {
   case NamedKey::Enter:
@@ -125,12 +125,12 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
     const std::size_t width = m_options.indent_width;
     if (event.modifiers.shift)
       return edit([=](Buffer& buf, Cursor& c) { return core::dedent(buf, c, spaces, width); },
-                  Agrupar::Lineas);
+                  Grouping::ByLine);
     return edit(
         [=](Buffer& buf, Cursor& c) {
           return std::optional(core::indent_or_insert_tab(buf, c, spaces, width));
         },
-        Agrupar::LineasSiVarias);
+        Grouping::ByLineWhenSeveral);
   }
   case NamedKey::Home:
     if (ctrl)
@@ -177,7 +177,7 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
       return kManejado;
     }
     if (alt && !ctrl)
-      return mover_lineas(up);
+      return move_line_blocks(up);
     if (mover_renglones(up ? -1 : 1, ext))
       return kManejado;
     return motion([&](Cursor& c) {
@@ -200,8 +200,8 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
   }
 }
 
-std::uint8_t EditorState::mover_lineas(bool up) {
-  ajustar_cursores();
+std::uint8_t EditorState::move_line_blocks(bool up) {
+  settle_cursors();
   std::vector<core::LineBlock> blocks;
   for (const Cursor& c : all_cursors()) {
     Pos start = c.anchor.value_or(c.caret);
@@ -238,7 +238,7 @@ std::uint8_t EditorState::mover_lineas(bool up) {
   EditDelta d{before, m_cursor, std::move(swap->removed), std::move(swap->inserted), swap->at};
   anotar_cambio(d.at, d.removed, d.inserted);
   m_undo.push(std::move(d));
-  ajustar_cursores();
+  settle_cursors();
   return kEditado;
 }
 
@@ -287,7 +287,7 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
       return kNoManejado;
     return apply_edit_all(
                [](Buffer& b, Cursor& cur) { return std::optional(core::duplicate_line(b, cur)); },
-               Coalesce::No, Agrupar::Lineas)
+               Coalesce::No, Grouping::ByLine)
                ? kEditado
                : kNoManejado;
   case 'v': {
@@ -318,7 +318,7 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
                [prefix](Buffer& b, Cursor& cur) {
                  return core::toggle_line_comment(b, cur, prefix);
                },
-               Coalesce::No, Agrupar::Lineas)
+               Coalesce::No, Grouping::ByLine)
                ? kEditado
                : kNoManejado;
   }

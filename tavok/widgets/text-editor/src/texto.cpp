@@ -47,7 +47,7 @@ std::size_t contar_saltos(std::string_view text) {
   return n;
 }
 
-std::size_t a_indice(double v) {
+std::size_t to_index(double v) {
   if (!(v > 0.0))
     return 0;
   constexpr auto kMost = std::numeric_limits<std::size_t>::max();

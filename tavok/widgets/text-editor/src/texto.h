@@ -16,6 +16,6 @@ namespace tavok_widget_text_editor::detail {
 [[nodiscard]] std::size_t contar_saltos(std::string_view text);
 // A non-negative whole number as an index: NaN and negatives give 0, values past the
 // largest index give the largest.
-[[nodiscard]] std::size_t a_indice(double v);
+[[nodiscard]] std::size_t to_index(double v);
 
 } // namespace tavok_widget_text_editor::detail

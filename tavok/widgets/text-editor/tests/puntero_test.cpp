@@ -122,7 +122,7 @@ TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
     float line_height, char_width, x, y, dx, dy;
-  } casos[] = {
+  } cases[] = {
       {0, 0, 20, 20, 5, 5},
       {nan, nan, 20, 20, 1, 1},
       {16.8f, 7.2f, nan, nan, nan, nan},
@@ -130,7 +130,7 @@ TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
       {-1, -1, 20, 20, 0, 0},
       {1e-30f, 1e-30f, 1e30f, 1e30f, 0, 0},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     EditorState s = marcas::estado("|abc\nde");
     EditorMetrics m;
     m.line_height = c.line_height;

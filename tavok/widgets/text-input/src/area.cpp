@@ -110,7 +110,7 @@ using namespace area;
 namespace {
 
 // A float row or column count as an index: NaN and negatives give 0, too large the largest.
-std::size_t indice_de(double v) {
+std::size_t to_index(double v) {
   if (!(v > 0.0))
     return 0;
   constexpr auto kMost = std::numeric_limits<std::size_t>::max();
@@ -133,7 +133,7 @@ std::pair<std::size_t, std::size_t> TextInputState::line_col_at(float x, float y
   const std::vector<VisualRow> rows = visual_layout(text, ancho_ajuste(), m);
   const double fy = std::floor(static_cast<double>(y + scroll_y->get() - m.pad_sup) /
                                static_cast<double>(m.alto_linea));
-  const std::size_t i = std::min(indice_de(fy), rows.size() - 1);
+  const std::size_t i = std::min(to_index(fy), rows.size() - 1);
   const VisualRow& r = rows[i];
   const std::string line = nth_line(text, r.linea);
   const std::size_t b0 = byte_de(line, r.desde);
@@ -189,7 +189,7 @@ std::size_t TextInputState::avance_en_renglon() const {
   if (rows.size() == 1)
     return rows[0].hasta - rows[0].desde;
   const float w0 = std::max(ancho_caracter(), 1.0f);
-  return std::max<std::size_t>(indice_de(std::floor(static_cast<double>(ancho_ajuste()) / w0)), 1);
+  return std::max<std::size_t>(to_index(std::floor(static_cast<double>(ancho_ajuste()) / w0)), 1);
 }
 
 namespace {

@@ -105,7 +105,7 @@ bool TextInputState::borrar_seleccion() {
 namespace {
 
 // Ctrl+C or Ctrl+X (Meta too), the keys that hand the selection to the clipboard.
-bool copia_o_corta(const tavok_entrada::KeyEvent& event) {
+bool copies_or_cuts(const tavok_entrada::KeyEvent& event) {
   const auto* key = std::get_if<std::string>(&event.key);
   if (key == nullptr || key->size() != 1 || !(event.modifiers.ctrl || event.modifiers.meta) ||
       event.state == tavok_entrada::KeyState::Released)
@@ -118,7 +118,7 @@ bool copia_o_corta(const tavok_entrada::KeyEvent& event) {
 
 bool TextInputState::apply_key(const tavok_entrada::KeyEvent& event) {
   // A masked field offers neither copy nor cut: its text never reaches a clipboard.
-  if (masked && copia_o_corta(event))
+  if (masked && copies_or_cuts(event))
     return false;
   return editor.apply_key(event) != ed::kNoManejado;
 }
@@ -129,7 +129,7 @@ bool TextInputState::apply_ime(const tavok_entrada::ImeEvent& event) {
 
 bool TextInputState::apply_key_with_clipboard(const tavok_entrada::KeyEvent& event,
                                               Clipboard& clipboard) {
-  if (masked && copia_o_corta(event))
+  if (masked && copies_or_cuts(event))
     return false;
   return editor.apply_key_with_clipboard(event, clipboard) != ed::kNoManejado;
 }

@@ -27,7 +27,7 @@ float card_height(bool title_and_text, std::size_t actions) {
   return (title_and_text ? 64.0f : 46.0f) + (actions >= 2 ? 34.0f : 0.0f);
 }
 
-std::string en_una_linea(std::string_view text) {
+std::string on_one_line(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   const auto byte = [&](std::size_t i) {

@@ -146,8 +146,8 @@ TEST(Toast, LineBreaksShowAsSpacesOnOneLine) {
   // A scenario's name read from its file may hold breaks of any kind.
   const char* raw = "Valle\nalto\r\ndel\rnorte\u2028y\u0085sur";
   const std::string shown = "Valle alto del norte y sur";
-  EXPECT_EQ(en_una_linea(raw), shown);
-  EXPECT_EQ(en_una_linea("sin saltos: ñ\u2027"), "sin saltos: ñ\u2027");
+  EXPECT_EQ(on_one_line(raw), shown);
+  EXPECT_EQ(on_one_line("sin saltos: ñ\u2027"), "sin saltos: ñ\u2027");
   T titled = T::info(2, raw, 4s);
   titled.title = raw;
   const LaidOut broken = stack({T::info(1, raw, 4s), titled});
