@@ -1,6 +1,7 @@
 #include "tavok_widget_text_editor_core/plegado.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tavok_widget_text_editor_core {
 
@@ -68,7 +69,10 @@ std::optional<std::pair<std::size_t, std::size_t>> plegable_desde(std::size_t li
 std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
                                            const LineSource& lines) {
   std::optional<std::size_t> level;
-  for (std::size_t i = first; i < first + limit; ++i) {
+  // Saturated: a limit past the end of the index range means no limit.
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  const std::size_t stop = limit > kMost - first ? kMost : first + limit;
+  for (std::size_t i = first; i < stop; ++i) {
     const std::optional<std::string> text = lines(i);
     if (!text)
       break;

@@ -126,34 +126,49 @@ bool EditorState::alternar_ajuste() {
 }
 
 void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
+  if (m_ajuste) {
+    m_scroll_x = 0;
+    if (const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics))
+      wrap_to_columns(*cols);
+    return;
+  }
   const std::size_t n = m_buffer.len_lines();
+  if (m_pisos.size() != n) {
+    m_mapa_ajuste.reset();
+    m_clave_ajuste.reset();
+    return;
+  }
+  const ClaveAjuste key{0, m_revision, n, floors_hash()};
+  if (m_clave_ajuste == key)
+    return;
+  m_mapa_ajuste = identity_with_floors();
+  m_clave_ajuste = key;
+}
+
+std::uint64_t EditorState::floors_hash() const {
   std::uint64_t h = 0;
   for (std::size_t i = 0; i < m_pisos.size(); ++i)
     h += static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(m_pisos[i]);
+  return h;
+}
+
+std::shared_ptr<const MapaAjuste> EditorState::identity_with_floors() const {
+  auto m = MapaAjuste::identidad(m_buffer.len_lines());
+  if (!m)
+    return nullptr;
+  return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
+}
+
+void EditorState::refresh_rows() {
+  if (m_ajuste && m_clave_ajuste)
+    wrap_to_columns(m_clave_ajuste->columnas);
+}
+
+void EditorState::wrap_to_columns(std::size_t columnas) {
+  const std::size_t n = m_buffer.len_lines();
+  const std::uint64_t h = floors_hash();
   const bool con_pisos = m_pisos.size() == n;
-  const auto identidad_con_pisos = [&]() -> std::shared_ptr<const MapaAjuste> {
-    auto m = MapaAjuste::identidad(n);
-    if (!m)
-      return nullptr;
-    return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
-  };
-  if (!m_ajuste) {
-    if (!con_pisos) {
-      m_mapa_ajuste.reset();
-      m_clave_ajuste.reset();
-      return;
-    }
-    const ClaveAjuste key{0, m_revision, n, h};
-    if (m_clave_ajuste == key)
-      return;
-    m_mapa_ajuste = identidad_con_pisos();
-    m_clave_ajuste = key;
-    return;
-  }
-  m_scroll_x = 0;
-  const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics);
-  if (!cols)
-    return;
+  const std::optional<std::size_t> cols = columnas;
   const ClaveAjuste key{*cols, m_revision, n, h};
   if (m_clave_ajuste == key)
     return;
@@ -173,7 +188,7 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
   const std::vector<std::size_t> lens = m_buffer.line_lens();
   std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_buffer);
   if (!m) {
-    m_mapa_ajuste = con_pisos ? identidad_con_pisos() : nullptr;
+    m_mapa_ajuste = con_pisos ? identity_with_floors() : nullptr;
   } else {
     m_mapa_ajuste =
         std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));

@@ -102,7 +102,24 @@ bool TextInputState::borrar_seleccion() {
   return true;
 }
 
+namespace {
+
+// Ctrl+C or Ctrl+X (Meta too), the keys that hand the selection to the clipboard.
+bool copies_or_cuts(const tavok_entrada::KeyEvent& event) {
+  const auto* key = std::get_if<std::string>(&event.key);
+  if (key == nullptr || key->size() != 1 || !(event.modifiers.ctrl || event.modifiers.meta) ||
+      event.state == tavok_entrada::KeyState::Released)
+    return false;
+  const char c = (*key)[0];
+  return c == 'c' || c == 'C' || c == 'x' || c == 'X';
+}
+
+} // namespace
+
 bool TextInputState::apply_key(const tavok_entrada::KeyEvent& event) {
+  // A masked field offers neither copy nor cut: its text never reaches a clipboard.
+  if (masked && copies_or_cuts(event))
+    return false;
   return editor.apply_key(event) != ed::kNoManejado;
 }
 
@@ -112,6 +129,8 @@ bool TextInputState::apply_ime(const tavok_entrada::ImeEvent& event) {
 
 bool TextInputState::apply_key_with_clipboard(const tavok_entrada::KeyEvent& event,
                                               Clipboard& clipboard) {
+  if (masked && copies_or_cuts(event))
+    return false;
   return editor.apply_key_with_clipboard(event, clipboard) != ed::kNoManejado;
 }
 

@@ -164,6 +164,47 @@ TEST(Events, Table) {
   EXPECT_EQ(float_target(false, s.editor), 1);
 }
 
+TEST(Events, MaskedFieldNeverHandsItsTextToTheClipboard) {
+  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  for (const char* key : {"c", "x", "C", "X"}) {
+    TextInputState s = TextInputState::with_mask();
+    s.set_text("secreto");
+    s.select_all();
+    MemClipboard clip;
+    EXPECT_FALSE(s.handle_at(Key{ctrl(key)}, clip, t)) << key;
+    KeyEvent meta = ctrl(key);
+    meta.modifiers.ctrl = false;
+    meta.modifiers.meta = true;
+    EXPECT_FALSE(s.apply_key_with_clipboard(meta, clip)) << key;
+    EXPECT_FALSE(s.apply_key(ctrl(key))) << key; // no clipboard: cut would still delete
+    EXPECT_EQ(clip.get(), std::nullopt) << key;
+    EXPECT_EQ(s.text(), "secreto") << key;
+  }
+  // Paste still reaches a masked field, and an unmasked field still copies.
+  TextInputState s = TextInputState::with_mask();
+  MemClipboard clip;
+  clip.set("clave");
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  EXPECT_EQ(s.text(), "clave");
+  TextInputState plain;
+  plain.set_text("visible");
+  plain.select_all();
+  EXPECT_TRUE(plain.handle_at(Key{ctrl("c")}, clip, t));
+  EXPECT_EQ(clip.get(), "visible");
+}
+
+TEST(Events, SingleLineFieldNeverTakesALineBreak) {
+  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  TextInputState s;
+  s.set_text("iglesia");
+  MemClipboard clip;
+  EXPECT_FALSE(s.handle_at(Key{ctrl("d")}, clip, t));
+  EXPECT_EQ(s.text(), "iglesia");
+  clip.set("a\u2028b\r\nc");
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  EXPECT_EQ(s.editor.line_count(), 1u);
+}
+
 TEST(Events, MaskedFieldHitTestsTheBullets) {
   TextInputState s = TextInputState::with_mask();
   s.set_text("añb");

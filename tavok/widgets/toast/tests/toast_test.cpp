@@ -142,6 +142,28 @@ TEST(Toast, CardLines) {
   EXPECT_LE(wide.rect(column).x + wide.rect(column).w, 764 + 340 - 12);
 }
 
+TEST(Toast, LineBreaksShowAsSpacesOnOneLine) {
+  // A scenario's name read from its file may hold breaks of any kind.
+  const char* raw = "Valle\nalto\r\ndel\rnorte\u2028y\u0085sur";
+  const std::string shown = "Valle alto del norte y sur";
+  EXPECT_EQ(on_one_line(raw), shown);
+  EXPECT_EQ(on_one_line("sin saltos: ñ\u2027"), "sin saltos: ñ\u2027");
+  T titled = T::info(2, raw, 4s);
+  titled.title = raw;
+  const LaidOut broken = stack({T::info(1, raw, 4s), titled});
+  const LaidOut plain = stack({T::info(1, shown, 4s)});
+  const auto one = *plain.with_text(shown);
+  // Each line's text is laid out exactly as the same words without breaks: one line high.
+  for (std::size_t from : {std::size_t{0}, cards(broken)[1]}) {
+    const auto text =
+        broken.find([&](const MountedNode& n) { return n.text && n.text->text == shown; }, from);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(broken.rect(*text).h, plain.rect(one).h);
+    EXPECT_EQ(broken.rect(*text).w, plain.rect(one).w);
+  }
+  EXPECT_EQ(broken.rect(cards(broken)[0]).h, 46);
+}
+
 TEST(Toast, CardLookAndAnimation) {
   struct Case {
     ToastKind kind;

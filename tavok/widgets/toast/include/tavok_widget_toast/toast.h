@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,9 @@ template <class Msg> [[nodiscard]] float card_height(const Toast<Msg>& t) {
   return card_height(!t.title.empty() && !t.text.empty(), t.actions.size());
 }
 
+// The text on one line: each line break (CR LF counted once) becomes one space.
+[[nodiscard]] std::string on_one_line(std::string_view text);
+
 // title + ". " + text when both are present, else whichever is.
 [[nodiscard]] std::string etiqueta_accesible(std::string_view title, std::string_view text);
 template <class Msg> [[nodiscard]] std::string etiqueta_accesible(const Toast<Msg>& t) {
@@ -136,7 +140,7 @@ template <class Msg, class OnClose>
   auto line = [](std::string text, float height, float size, float weight, Color color) {
     std::vector<V> leaf;
     leaf.push_back(
-        V{}.text_aligned(std::move(text), size, color, 0).text_weight(weight).text_no_wrap());
+        V{}.text_aligned(on_one_line(text), size, color, 0).text_weight(weight).text_no_wrap());
     return V{}.size(pct(100), pt(height)).align_items(AlignItems::Center).children(std::move(leaf));
   };
   std::vector<V> lines;
