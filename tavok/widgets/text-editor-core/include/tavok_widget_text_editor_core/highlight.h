@@ -75,12 +75,13 @@ private:
   Language m_language = Language::Text;
   TSTree* m_tree = nullptr;
   SpanLines m_lines;
-  // Byte offset of every line start of the text m_tree was parsed from, and its size; valid
-  // while m_reusable is set.
+  // Byte offset of every line start of the text last highlighted, and its size; valid while
+  // m_reusable is set.
   std::vector<std::size_t> m_starts;
   std::size_t m_text_size = 0;
   bool m_reusable = false;
-  std::vector<InputEdit> m_edits; // applied to m_tree (or made to the lexed text) since
+  // Edits since the last highlight: applied to m_tree, or made to the lexed text.
+  std::vector<InputEdit> m_edits;
   // The lexer's state at the start of each line of the lexed text.
   std::vector<std::uint32_t> m_states;
 };
