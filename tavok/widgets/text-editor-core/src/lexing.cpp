@@ -37,6 +37,61 @@ bool is_space(char32_t c) {
   return is_whitespace(c);
 }
 
+LineCut line_at(std::string_view text, std::size_t from) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = from; i < n; ++i) {
+    const unsigned char b = p[i];
+    if (b > 0x0D && b != 0xC2 && b != 0xE2)
+      continue;
+    if (b == '\n')
+      return {text.substr(from, i - from), i + 1};
+    if (b == '\r') {
+      if (i + 1 < n && p[i + 1] == '\n')
+        continue; // the LF ends this break; the CR stays in the line
+      return {text.substr(from, i + 1 - from), i + 1};
+    }
+    if (b == 0x0B || b == 0x0C)
+      return {text.substr(from, i + 1 - from), i + 1};
+    if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85)
+      return {text.substr(from, i + 2 - from), i + 2};
+    if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))
+      return {text.substr(from, i + 3 - from), i + 3};
+  }
+  return {text.substr(from), std::nullopt};
+}
+
+SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
+  SpanLines out;
+  std::u32string chars;
+  SpanLine spans;
+  LexState state = 0;
+  std::optional<std::size_t> at = 0;
+  while (at) {
+    const LineCut cut = line_at(text, *at);
+    decode_line(cut.line, chars);
+    spans.clear();
+    state = lexer.lex(lexer.context, state, cut.line, chars, spans);
+    out.push_back(spans);
+    at = cut.next;
+  }
+  return out;
+}
+
+namespace {
+
+LexState plain_line(const void*, LexState, std::string_view raw, std::u32string_view,
+                    SpanLine& spans) {
+  spans.assign(1, {0, count_chars(raw), SpanKind::Plain});
+  return 0;
+}
+
+} // namespace
+
+LineLexer plain_lexer() {
+  return {plain_line, nullptr};
+}
+
 std::size_t quoted_end(std::u32string_view line, std::size_t p) {
   const char32_t q = line[p];
   std::size_t i = p + 1;

@@ -130,7 +130,7 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   std::vector<std::size_t> lengths(n);
   for (std::size_t i = 0; i < n; ++i)
     lengths[i] = count_chars(region.lines[i]);
-  SpanLines rows(n);
+  std::vector<SpanLine> rows(n);
   LinePlacer place(text, region);
 
   TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
@@ -181,12 +181,13 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   }
   ts_tree_cursor_delete(&cursor);
 
+  SpanLines out;
   for (std::size_t i = 0; i < n; ++i) {
     std::stable_sort(rows[i].begin(), rows[i].end(),
                      [](const Span& a, const Span& b) { return a.start < b.start; });
-    rows[i] = fill_gaps(std::move(rows[i]), lengths[i]);
+    out.push_back(fill_gaps(std::move(rows[i]), lengths[i]));
   }
-  return rows;
+  return out;
 }
 
 std::vector<std::size_t> starts_of(std::string_view text,
@@ -331,15 +332,12 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
       const std::ptrdiff_t shift =
           static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(doc.m_text_size);
       // Splice: rows before the region stay, the region's rows are new, later rows move.
-      auto& lines = doc.m_lines;
       auto& starts = doc.m_starts;
       for (std::size_t i = old_next_row; i < starts.size(); ++i)
         starts[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[i]) + shift);
       const auto first = static_cast<std::ptrdiff_t>(row);
       const auto last = static_cast<std::ptrdiff_t>(old_next_row);
-      lines.erase(lines.begin() + first, lines.begin() + last);
-      lines.insert(lines.begin() + first, std::make_move_iterator(fresh.begin()),
-                   std::make_move_iterator(fresh.end()));
+      doc.m_lines.splice(row, old_next_row, fresh);
       starts.erase(starts.begin() + first, starts.begin() + last);
       starts.insert(starts.begin() + first, fresh_starts.begin(), fresh_starts.end());
     } else {

@@ -3,6 +3,7 @@
 #include "tavok_widget_text_editor/state.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tavok_widget_text_editor {
 
@@ -18,25 +19,123 @@ core::LineSource lineas_de(const Buffer& b) {
   };
 }
 
+constexpr std::uint32_t kSinTexto = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t ancho_de(const Buffer& b, std::size_t line) {
+  const std::optional<std::size_t> w = core::sangria(b.line(line));
+  return w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kSinTexto - 1)) : kSinTexto;
+}
+
+// The end of the region every line opens, in one pass with a stack of open headers: a header
+// closes at the first later line that is not deeper, its region reaching the last non-blank
+// line before that one.
+std::vector<std::uint32_t> fines_de(const std::vector<std::uint32_t>& anchos) {
+  std::vector<std::uint32_t> fines(anchos.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack; // (line, indentation)
+  std::optional<std::uint32_t> last;
+  const auto close_top = [&] {
+    if (last && stack.back().first < *last)
+      fines[stack.back().first] = *last;
+    stack.pop_back();
+  };
+  for (std::size_t i = 0; i < anchos.size(); ++i) {
+    const std::uint32_t w = anchos[i];
+    if (w == kSinTexto)
+      continue;
+    while (!stack.empty() && stack.back().second >= w)
+      close_top();
+    stack.emplace_back(static_cast<std::uint32_t>(i), w);
+    last = static_cast<std::uint32_t>(i);
+  }
+  while (!stack.empty())
+    close_top();
+  return fines;
+}
+
 } // namespace
 
+void EditorState::anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas) {
+  Sangrias& s = m_sangrias;
+  if (!s.valida)
+    return;
+  const std::size_t now = m_buffer.len_lines();
+  std::size_t primera = line;
+  std::size_t viejas = quitadas + 1;
+  std::size_t nuevas = puestas + 1;
+  if (now + quitadas != s.lineas + puestas) {
+    // A CR and an LF met or parted at the edge of the change: take the lines beside it too.
+    primera = line > 0 ? line - 1 : 0;
+    viejas = std::min(s.lineas - std::min(primera, s.lineas), line - primera + quitadas + 2);
+    nuevas = viejas + now - s.lineas;
+  }
+  constexpr std::size_t kMaxPendientes = 4096;
+  if (primera + viejas > s.lineas || primera + nuevas > now ||
+      s.pendientes.size() + nuevas > kMaxPendientes) {
+    s.valida = false;
+    return;
+  }
+  std::erase_if(s.pendientes, [&](std::size_t l) { return l >= primera && l < primera + viejas; });
+  for (std::size_t& l : s.pendientes)
+    if (l >= primera + viejas)
+      l = l - viejas + nuevas;
+  if (viejas != nuevas) {
+    const auto at = s.anchos.begin() + static_cast<std::ptrdiff_t>(primera);
+    s.anchos.erase(at, at + static_cast<std::ptrdiff_t>(viejas));
+    s.anchos.insert(s.anchos.begin() + static_cast<std::ptrdiff_t>(primera), nuevas, kSinTexto);
+    s.fines_validos = false;
+  }
+  for (std::size_t l = primera; l < primera + nuevas; ++l)
+    s.pendientes.push_back(l);
+  s.lineas = now;
+}
+
+const EditorState::Sangrias& EditorState::sangrias() const {
+  Sangrias& s = m_sangrias;
+  const std::size_t n = m_buffer.len_lines();
+  if (!s.valida || s.anchos.size() != n || s.lineas != n) {
+    s.anchos.resize(n);
+    for (std::size_t l = 0; l < n; ++l)
+      s.anchos[l] = ancho_de(m_buffer, l);
+    s.pendientes.clear();
+    s.lineas = n;
+    s.valida = true;
+    s.fines_validos = false;
+  }
+  for (std::size_t l : s.pendientes) {
+    if (l >= n)
+      continue;
+    const std::uint32_t w = ancho_de(m_buffer, l);
+    if (w != s.anchos[l]) {
+      s.anchos[l] = w;
+      s.fines_validos = false;
+    }
+  }
+  s.pendientes.clear();
+  if (!s.fines_validos) {
+    s.fines = fines_de(s.anchos);
+    s.fines_validos = true;
+  }
+  return s;
+}
+
 std::vector<Plegable> EditorState::plegables() const {
-  std::vector<std::string> lines;
-  lines.reserve(m_buffer.len_lines());
-  for (std::size_t l = 0; l < m_buffer.len_lines(); ++l)
-    lines.push_back(m_buffer.line(l));
-  return core::plegables(lines);
+  const std::vector<std::uint32_t>& fines = sangrias().fines;
+  std::vector<Plegable> regions;
+  for (std::size_t l = 0; l < fines.size(); ++l)
+    if (fines[l] != 0)
+      regions.push_back({l, fines[l]});
+  return regions;
 }
 
 std::optional<Plegable> EditorState::plegable_en_linea(std::size_t line) const {
-  const auto r = core::plegable_desde(line, lineas_de(m_buffer));
-  if (!r)
+  const std::vector<std::uint32_t>& fines = sangrias().fines;
+  if (line >= fines.size() || fines[line] == 0)
     return std::nullopt;
-  return Plegable{r->first, r->second};
+  return Plegable{line, fines[line]};
 }
 
 bool EditorState::hay_plegable_en(std::size_t line) const {
-  return core::hay_plegable_en(line, lineas_de(m_buffer));
+  return plegable_en_linea(line).has_value();
 }
 
 bool EditorState::esta_plegado(std::size_t line) const {
@@ -71,20 +170,18 @@ void EditorState::plegar_todo() {
 
 std::vector<TramoPlegado> EditorState::tramos_plegados() const {
   std::vector<TramoPlegado> runs;
-  const core::LineSource lines = lineas_de(m_buffer);
+  runs.reserve(m_plegados.size());
   for (std::size_t s : m_plegados) {
-    const auto r = core::plegable_desde(s, lines);
-    if (r && s < r->second)
-      runs.push_back({s + 1, r->second});
+    if (const auto r = plegable_en_linea(s))
+      runs.push_back({s + 1, r->fin});
   }
   return runs;
 }
 
 void EditorState::revelar(std::size_t line) {
-  const core::LineSource lines = lineas_de(m_buffer);
   std::erase_if(m_plegados, [&](std::size_t s) {
-    const auto r = core::plegable_desde(s, lines);
-    return r && s < line && line <= r->second;
+    const auto r = plegable_en_linea(s);
+    return r && s < line && line <= r->fin;
   });
 }
 

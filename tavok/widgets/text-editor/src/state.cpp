@@ -110,6 +110,7 @@ std::optional<std::string> EditorState::selected_text() const {
 
 void EditorState::set_text(std::string_view text) {
   m_buffer.set_text(text);
+  m_sangrias.valida = false;
   m_guard_lines.clear();
   const std::size_t last = m_buffer.last_line();
   m_cursor.set_caret(m_buffer, last, m_buffer.line_len_chars(last));
@@ -261,6 +262,7 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   const std::size_t quitadas = detail::contar_saltos(removed);
   const std::size_t puestas = detail::contar_saltos(inserted);
   const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
+  anotar_sangrias(line, quitadas, puestas);
   if (m_cambios_validos) {
     constexpr std::size_t kMaxCambios = 1024;
     if (m_cambios_ajuste.size() < kMaxCambios) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace tavok_widget_text_input {
 
@@ -38,6 +39,14 @@ char32_t ultimo(std::string_view text) {
     --i;
   const auto d = platform::unicode::decode(text, i);
   return d.length == 0 ? U'\uFFFD' : d.code_point;
+}
+
+// The byte after the character that starts at byte i.
+std::size_t byte_after(std::string_view text, std::size_t i) {
+  ++i;
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    ++i;
+  return i;
 }
 
 float redondear(float v) {
@@ -114,6 +123,60 @@ float prefix_width_m(std::string_view text, std::size_t n, const Metricas& m) {
 
 float prefix_width(std::string_view text, std::size_t n) {
   return prefix_width_m(text, n, Metricas{});
+}
+
+std::optional<std::vector<float>> prefix_widths_m(std::string_view text, const Metricas& m) {
+  tavok_text::Typesetter& ts = measure_ts();
+  const std::vector<tavok_text::CharacterAdvance> chars =
+      ts.character_advances(text, m.tamano, familia(m));
+  const std::size_t count = chars.size();
+  if (count != contar(text))
+    return std::nullopt;
+  // Sums in double of values in whole Pango units are exact.
+  std::vector<double> placed(count + 1, 0.0);
+  for (std::size_t i = 0; i < count; ++i)
+    placed[i + 1] = placed[i] + chars[i].advance;
+  // A prefix is shaped without what follows it: its last cluster has no kerning with the
+  // next one. So a prefix ending at a cluster's end is the whole text's placement up to that
+  // cluster plus the cluster measured alone (once per distinct cluster); a prefix ending
+  // inside a cluster, or at a tab (whose width depends on where it starts), keeps the whole
+  // text's placement.
+  std::unordered_map<std::string_view, double> alone;
+  std::vector<float> widths(count + 1, 0.0f);
+  std::size_t cluster = 0; // first character of the current cluster
+  std::size_t cluster_byte = 0;
+  std::size_t byte = 0; // byte of character i
+  for (std::size_t i = 0; i < count; ++i) {
+    if (chars[i].cluster_start) {
+      cluster = i;
+      cluster_byte = byte;
+    }
+    byte = byte_after(text, byte);
+    const bool ends_cluster = i + 1 == count || chars[i + 1].cluster_start;
+    const std::string_view piece = text.substr(cluster_byte, byte - cluster_byte);
+    if (!ends_cluster || piece.find('\t') != std::string_view::npos) {
+      widths[i + 1] = static_cast<float>(placed[i + 1]);
+      continue;
+    }
+    auto it = alone.find(piece);
+    if (it == alone.end())
+      it = alone.emplace(piece, measure_prefix(ts, piece, i + 1 - cluster, m)).first;
+    widths[i + 1] = static_cast<float>(placed[cluster] + it->second);
+  }
+  return widths;
+}
+
+std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x, float pad) {
+  const float a = std::max(x - pad, 0.0f);
+  const std::size_t count = widths.empty() ? 0 : widths.size() - 1;
+  if (!(a > 0) || count == 0)
+    return 0;
+  // The smallest k in [1, count] with a < W(k).
+  const auto it = std::upper_bound(widths.begin() + 1, widths.end(), a);
+  const auto k = static_cast<std::size_t>(it - widths.begin());
+  if (k > count)
+    return count;
+  return a < (widths[k - 1] + widths[k]) / 2 ? k - 1 : k;
 }
 
 std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {

@@ -158,8 +158,25 @@ float TextInputState::scroll_x(std::string_view display) const {
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
-  const std::string display = display_text();
-  return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
+  std::string display = display_text();
+  if (!prefix_widths_cache || prefix_widths_cache->text != display) {
+    std::optional<std::vector<float>> widths = prefix_widths_m(display, Metricas{});
+    if (!widths)
+      return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
+    prefix_widths_cache =
+        std::make_shared<const PrefixWidths>(PrefixWidths{std::move(display), std::move(*widths)});
+  }
+  // scroll_x with the measured widths.
+  const std::vector<float>& w = prefix_widths_cache->widths;
+  float scroll = 0;
+  const float box = ancho_caja->get();
+  const float avail = box - 22;
+  const std::size_t count = w.size() - 1;
+  if (box > 1 && avail > 1 && w[count] > avail) {
+    const float caret_x = w[std::min(count, editor.cursor().caret.col)];
+    scroll = std::clamp(caret_x - avail + 8, 0.0f, w[count] - avail);
+  }
+  return col_from_x_pad_widths(w, x + scroll, 11);
 }
 
 void TextInputState::pointer_click(float x) {

@@ -237,6 +237,19 @@ private:
   std::uint8_t motion(const std::function<void(Cursor&)>& move);
   std::uint8_t undo_redo(bool redo);
   void snap_cursor(Cursor& c, int direction) const;
+  // Folding's view of the text: the indentation of every line and the last line of the
+  // region each line opens, kept up to date from the line changes of the edits.
+  struct Sangrias {
+    std::vector<std::uint32_t> anchos;   // kSinTexto for a blank line
+    std::vector<std::uint32_t> fines;    // last line of the region the line opens; 0: none
+    std::vector<std::size_t> pendientes; // lines whose indentation is to be measured again
+    std::size_t lineas = 0;              // line count after the last change noted
+    bool valida = false;
+    bool fines_validos = false;
+  };
+  // Notes that old lines [line, line + quitadas] are now lines [line, line + puestas].
+  void anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas);
+  const Sangrias& sangrias() const;
 
   Buffer m_buffer;
   Cursor m_cursor;
@@ -262,6 +275,7 @@ private:
   bool m_cambios_validos = false;
   std::vector<std::size_t> m_guard_lines;
   std::optional<Preedit> m_preedit;
+  mutable Sangrias m_sangrias;
   mutable std::optional<HighlightCache> m_highlight_cache;
   mutable std::vector<InputEdit> m_pending_edits;
   mutable tavok_widget_text_editor_core::TreeCache m_tree_cache;
