@@ -237,11 +237,16 @@ public:
     return *state->model;
   }
 
-  // Update through the watchdog, discard the render cache, request a redraw.
+  // Update through the watchdog, discard the render cache, request a redraw; a message that
+  // changes nothing does none of these.
   void aplicar(BucleActivo& bucle, Msg msg,
                std::source_location donde = std::source_location::current()) {
     if (!state->model)
       fatal("model");
+    if constexpr (AppWithIdleMessages<A>) {
+      if (A::changes_nothing(*state->model, msg))
+        return;
+    }
     Model viejo = std::move(*state->model);
     state->model.reset();
     state->model.emplace(
