@@ -9,12 +9,14 @@
 // update work between frames (the runtime's own report per window of 60 frames; after a
 // switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
 // session: the runtime prints them cumulatively), the delay from a new tick in the status line
-// to the map changing, and the program's peak resident memory.
+// to the map changing, and the program's peak resident memory. A fourth run pauses the world
+// and reports the program's CPU at rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -395,6 +397,66 @@ void BM_SessionLab(benchmark::State& state) {
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SessionLab)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The program's CPU time so far (all its threads), in seconds.
+double cpu_seconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+  std::istringstream rest(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i)
+    if (i >= 12)
+      ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// At rest: the world paused on the 2D map, nothing moving on screen and the ensemble off. The
+// figure is the process's CPU over the run (at most 20 s) after the screen has settled, as a
+// percentage of one core.
+void BM_SessionPausedIdle(benchmark::State& state) {
+  constexpr int kPauseX = 1000, kPauseY = 185; // "Pausar" under the hint bar of a first start
+  const auto x = display();
+  if (x.empty()) {
+    state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
+    return;
+  }
+  for (auto _ : state) {
+    char pattern[] = "/tmp/velmorin-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      state.SkipWithError("no temporary folder");
+      return;
+    }
+    const std::filesystem::path home = pattern;
+    const auto fail = [&](std::string why) {
+      state.SkipWithError(why.c_str());
+      std::filesystem::remove_all(home);
+    };
+    auto session =
+        Session::launch({.program = program(), .display = x, .home = home, .extra_env = child_env()});
+    if (session == nullptr)
+      return fail("the program did not start");
+    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
+      return fail("the program showed no world" + ended(*session));
+    if (session->width() != kWindowW || session->height() != kWindowH)
+      return fail("the window is not 1120x720: the click would miss");
+    session->click(kPauseX, kPauseY);
+    if (!settles(*session, {0, 0, kWindowW, kWindowH}, 3000ms))
+      return fail("the screen kept changing after Pausar" + ended(*session));
+    const double seconds = std::min(seconds_to_run(), 20.0);
+    const double cpu_before = cpu_seconds(session->pid());
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+    const double cpu = cpu_seconds(session->pid()) - cpu_before;
+    session->close_window();
+    session->wait_exit(kChange);
+    state.counters["paused_cpu_percent"] = 100.0 * cpu / wall;
+    std::filesystem::remove_all(home);
+  }
+}
+BENCHMARK(BM_SessionPausedIdle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 #endif

@@ -268,5 +268,74 @@ TEST(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A GPU rebuild with two secondary windows: the first gets a new surface, drops its last
+// frame and draws again; the second's surface cannot be made, so it keeps the old one and
+// waits. The main notice comes last and counts both.
+TEST(SecundariaGL, RebuildRemakesEachSecondarySurfaceThenReports) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  AppPrueba::reiniciar();
+  {
+    using RP = Runtime<AppPrueba>;
+    auto cola = std::make_shared<RP::Cola>(nullptr);
+    RP runtime{cola};
+    BucleGLSec bucle;
+    runtime.resumed(bucle);
+    ASSERT_TRUE(runtime.state->graficos);
+    runtime.window_event(bucle, 1, ev::RedibujoPedido{});
+    ASSERT_TRUE(cola->enviar(evento::OpenWindow{"uno", 3, 64, 48}));
+    ASSERT_TRUE(cola->enviar(evento::OpenWindow{"dos", 4, 64, 48}));
+    runtime.user_events(bucle);
+    ASSERT_EQ(runtime.secondaries.size(), 2u);
+    for (auto& s : runtime.secondaries) {
+      runtime.window_event(bucle, s.window.id, ev::RedibujoPedido{});
+      ASSERT_TRUE(s.last_frame);
+    }
+    auto& uno = runtime.secondaries[0];
+    auto& dos = runtime.secondaries[1];
+    const auto* superficie_uno = uno.surface.get();
+    const auto* superficie_dos = dos.surface.get();
+    const auto pedidos_uno = bucle.redibujos[uno.window.id];
+    const auto pedidos_dos = bucle.redibujos[dos.window.id];
+
+    eventloop::pruebas::guionar_superficie_secundaria(
+        *runtime.state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
+    std::string salida;
+    {
+      CapturaSalida captura;
+      runtime.rebuild_gpu_after_device_loss(bucle);
+      salida = captura.texto();
+    }
+    const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
+                              "tras DeviceLost: ";
+    const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
+                            "(device+surface+renderer+compositores+2 secundaria/s).\n";
+    const auto en_fallo = salida.find(fallo);
+    ASSERT_NE(en_fallo, std::string::npos) << salida;
+    EXPECT_EQ(salida.find("open_window"), std::string::npos) << salida;
+    ASSERT_GE(salida.size(), fin.size());
+    EXPECT_EQ(salida.substr(salida.size() - fin.size()), fin) << salida;
+    EXPECT_FALSE(runtime.state->device_lost);
+
+    EXPECT_NE(uno.surface.get(), superficie_uno);
+    EXPECT_FALSE(uno.last_frame);
+    EXPECT_EQ(bucle.redibujos[uno.window.id], pedidos_uno + 1);
+    EXPECT_EQ(dos.surface.get(), superficie_dos);
+    EXPECT_TRUE(dos.last_frame);
+    EXPECT_EQ(bucle.redibujos[dos.window.id], pedidos_dos);
+
+    // The remade window draws on the new context: its opaque black empty frame.
+    runtime.window_event(bucle, uno.window.id, ev::RedibujoPedido{});
+    ASSERT_TRUE(uno.last_frame);
+    auto img = eventloop::secondary::pruebas::leer_cuadro(uno, *runtime.state);
+    ASSERT_TRUE(img) << img.error();
+    const std::uint8_t* p = img->at(30, 20);
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
+    runtime.suspended(bucle);
+  }
+  AppPrueba::reiniciar();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 } // namespace
 } // namespace tavok_ui

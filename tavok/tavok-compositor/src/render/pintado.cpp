@@ -22,6 +22,9 @@ namespace {
 
 std::atomic<std::size_t> g_max_capas{4};  // MAX_CAPAS
 
+// Past this many clips for children an image goes without its own rounded clip. Clips for
+// children themselves open at every depth: a click finds only what they let through, so
+// they must hide what lies outside them however deep they nest.
 constexpr std::size_t kMaxClipDepth = 3;
 constexpr vec::BlendMode kDefaultBlend{};
 
@@ -201,7 +204,7 @@ void draw_text(Walk& w, const TextSpec& t, const Rect& r) {
 
 // Step 19.
 void open_children_clip(Walk& w, const MountedNode& n, const ViewRare& rare, const Rect& r) {
-  if (!n.clip_children || w.clip_depth >= kMaxClipDepth) return;
+  if (!n.clip_children) return;
   std::optional<detail::ClipShape> clip = detail::children_clip(rare, r);
   if (!clip) return;  // unparseable path data: the children go unclipped
   w.scene.push_layer(kDefaultBlend, 1, w.space.current, clip->path, clip->rule);
@@ -261,6 +264,34 @@ void set_max_capas(std::size_t n) {
 
 namespace detail {
 
+namespace {
+
+void walk_range(Walk& w, std::size_t from, std::size_t to) {
+  std::size_t k = from;
+  while (k < to) {
+    // 1. Close ended layers.
+    while (!w.layers.empty() && w.layers.back().end <= k) close_layer(w);
+    // 2. Restore ended transforms; drop ended sticky containers.
+    w.space.leave_ended(k);
+    const MountedNode& n = w.nodes[k];
+    // 3. Over-flagged subtrees belong to the over layer.
+    if (k != from && n.over_layer && w.pass == Pass::Main) {
+      k = std::max(k + 1, n.subtree_end);
+      continue;
+    }
+    // 4. A node without a rectangle paints nothing of itself; its children still paint.
+    if (const auto r = w.layout.get(n.node_id)) paint_node(w, n, k, *r);
+    ++k;
+  }
+  while (!w.layers.empty()) close_layer(w);
+  if (w.probe) {
+    medicion::reportar_capas(w.deepest, w.images_drawn, w.images_present,
+                             to > from ? to - from : 0);
+  }
+}
+
+}  // namespace
+
 void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
                       const ComputedLayout& layout, tavok_text::Typesetter& ts, NodeIndex hovered,
                       NodeIndex pressed, std::size_t from, std::size_t to, Affine& transform,
@@ -269,29 +300,29 @@ void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
   w.budget = max_capas();
   w.probe = medicion::sonda_capas_activa();
   w.space.current = transform;
-
-  std::size_t k = from;
-  while (k < to) {
-    // 1. Close ended layers.
-    while (!w.layers.empty() && w.layers.back().end <= k) close_layer(w);
-    // 2. Restore ended transforms; drop ended sticky containers.
-    w.space.leave_ended(k);
-    const MountedNode& n = nodes[k];
-    // 3. Over-flagged subtrees belong to the over layer.
-    if (k != from && n.over_layer && pass == Pass::Main) {
-      k = std::max(k + 1, n.subtree_end);
-      continue;
-    }
-    // 4. A node without a rectangle paints nothing of itself; its children still paint.
-    if (const auto r = layout.get(n.node_id)) paint_node(w, n, k, *r);
-    ++k;
-  }
-  while (!w.layers.empty()) close_layer(w);
+  walk_range(w, from, to);
   transform = w.space.current;
-  if (w.probe) {
-    medicion::reportar_capas(w.deepest, w.images_drawn, w.images_present,
-                             to > from ? to - from : 0);
+}
+
+void paint_over_subtree(Scene& scene, std::span<const MountedNode> nodes,
+                        const ComputedLayout& layout, tavok_text::Typesetter& ts,
+                        NodeIndex hovered, NodeIndex pressed, std::size_t from, std::size_t to,
+                        const Affine& shift, const Surroundings& around) {
+  Walk w{scene, nodes, layout, ts, hovered, pressed, Pass::Over, shift};
+  w.budget = max_capas();
+  w.probe = medicion::sonda_capas_activa();
+  w.space.current =
+      around.space.current == Affine::identity() ? shift : shift * around.space.current;
+  w.space.containers = around.space.containers;
+  // The clips of the ancestors, as the main pass opens them, stay open over the subtree.
+  for (const OpenClip& c : around.clips) {
+    const auto shape = children_clip(c.node->rare_or_default(), c.rect);
+    if (!shape) continue;
+    w.scene.push_layer(kDefaultBlend, 1, shift * c.transform, shape->path, shape->rule);
+    w.layers.push_back({.end = c.node->subtree_end, .clip = true});
+    ++w.clip_depth;
   }
+  walk_range(w, from, to);
 }
 
 }  // namespace detail

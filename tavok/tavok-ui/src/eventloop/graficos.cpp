@@ -49,7 +49,7 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
   return {c.width, c.height};
 }
 
-bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
+bool rehacer_graficos(Graficos& g) {
   g.cuadro.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
@@ -84,10 +84,13 @@ bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
   g.over = {};
   g.raster.reset();
   g.destino_es_raster = false;
+  return true;
+}
+
+void avisar_stack_reconstruido(std::size_t secundarias) {
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
                              secundarias, " secundaria/s).");
-  return true;
 }
 
 namespace pruebas {
@@ -98,6 +101,10 @@ void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos) {
 
 void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos) {
   g.rebuild_guionado.insert(g.rebuild_guionado.end(), fallos.begin(), fallos.end());
+}
+
+void guionar_superficie_secundaria(Graficos& g, std::vector<std::optional<tavok_hal::HalError>> r) {
+  g.superficie_sec_guionada.insert(g.superficie_sec_guionada.end(), r.begin(), r.end());
 }
 
 std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g) {

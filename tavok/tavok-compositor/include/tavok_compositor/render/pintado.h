@@ -7,7 +7,8 @@
 // sticky offsets and the node transform apply; blend, opacity and mask layers open; then the
 // shadow, drop-shadow effects, fill or gradient, border, image, custom painter and text are
 // drawn; last a clip layer for the children opens. Blend and opacity layers obey the layer
-// budget (max_capas, 4 unless set), clips a depth of 3; mask layers always open.
+// budget (max_capas, 4 unless set); clips for children and mask layers always open; an
+// image gets a rounded clip of its own only inside fewer than 3 clips.
 
 #include <cstddef>
 #include <optional>
