@@ -131,8 +131,12 @@ View section_title(std::string text, const tavok_theme::Theme& theme) {
   return label_view(std::move(text), 11, theme.fg_muted);
 }
 
+// 6 px at the sides rather than 10: the longer labels of the 212 px panel then fit whole.
 View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
-  return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
+  auto style = tavok_widget_button::standard_style();
+  style.padding.left = style.padding.right = pt(6);
+  return tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette,
+                                                 std::move(msg));
 }
 
 std::string grid_label() {
