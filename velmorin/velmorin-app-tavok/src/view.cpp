@@ -48,7 +48,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
                      .flex_grow(0)
                      .text_aligned(t(model.sim.running ? "velmorin-status-running"
                                                        : "velmorin-status-paused"),
-                                   12, theme.accent, 2));
+                                   12, accent_ink(theme), 2));
   return View{}
       .row()
       .size(pct(100), pt(34))
@@ -61,14 +61,18 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
 
 View onboarding_bar(const tavok_theme::Theme& theme) {
   std::vector<View> close;
-  close.push_back(panel_button("\xe2\x9c\x95", Msg::DismissHint{}, panel_button_palette(theme)));
+  // The 28 px box leaves the standard 10 px side padding no room for the glyph.
+  auto style = tavok_widget_button::standard_style();
+  style.padding.left = style.padding.right = tavok_compositor::pt(0);
+  close.push_back(tavok_widget_button::button_styled<Msg>(
+      "\xe2\x9c\x95", style, 1, panel_button_palette(theme), Msg::DismissHint{}));
   std::vector<View> kids;
   kids.push_back(View{}
                      .size(pct(100), pct(100))
                      .flex_grow(1)
                      .flex_shrink(1)
                      .min_width(pt(0))
-                     .text_aligned(t("velmorin-map-hint"), 11.5f, theme.accent, 0));
+                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0));
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
   return View{}
       .row()
@@ -193,7 +197,7 @@ View toast_layer(std::span<const Toast> toasts) {
 } // namespace
 
 View Velmorin::view(const Model& model) {
-  const auto& theme = model.theme;
+  const auto theme = readable_theme(model.theme);
   const auto stats = velmorin_core::WorldStats::from_world(model.sim.displayed_world());
   auto status = status_bar(model, theme);
 

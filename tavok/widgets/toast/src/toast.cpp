@@ -1,8 +1,20 @@
 #include "tavok_widget_toast/toast.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <algorithm>
 
 namespace tavok_widget_toast {
+
+ToastInks toast_inks(const KindStyle& k) {
+  const Color start = k.start.with_alpha(1), end = k.end.with_alpha(1);
+  auto faded = [&](float a) {
+    return Color{k.accent.r * a + start.r * (1 - a), k.accent.g * a + start.g * (1 - a),
+                 k.accent.b * a + start.b * (1 - a), 1};
+  };
+  return {tavok_theme::readable_on(k.accent, {start, end}),
+          tavok_theme::readable_on(faded(0.78f), {start, end})};
+}
 
 KindStyle kind_style(ToastKind kind) {
   using tavok_icons::Icon;

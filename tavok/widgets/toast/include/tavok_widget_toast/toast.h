@@ -72,6 +72,14 @@ struct KindStyle {
 };
 [[nodiscard]] KindStyle kind_style(ToastKind kind);
 
+// The two lines' text colours: the accent (the second line at 78 % over the card) where it
+// reads on the whole gradient, else the nearest colour of its hue that does.
+struct ToastInks {
+  Color first;
+  Color second;
+};
+[[nodiscard]] ToastInks toast_inks(const KindStyle& style);
+
 inline constexpr float kStackWidth = 340;
 inline constexpr float kMargin = 16;
 inline constexpr float kGap = 8;
@@ -145,11 +153,10 @@ template <class Msg, class OnClose>
   };
   std::vector<V> lines;
   const bool titled = !t.title.empty();
-  lines.push_back(line(titled ? t.title : t.text, two_lines ? 18 : 26, 13, 700, k.accent));
-  if (two_lines) {
-    lines.push_back(
-        line(titled ? t.text : std::string(), 16, 11.5f, 400, k.accent.with_alpha(0.78f)));
-  }
+  const ToastInks inks = toast_inks(k);
+  lines.push_back(line(titled ? t.title : t.text, two_lines ? 18 : 26, 13, 700, inks.first));
+  if (two_lines)
+    lines.push_back(line(titled ? t.text : std::string(), 16, 11.5f, 400, inks.second));
 
   std::vector<V> icon;
   icon.push_back(tavok_icons::icon_view<Msg>(k.icon, k.accent, 1.8f).size(pct(100), pct(100)));
