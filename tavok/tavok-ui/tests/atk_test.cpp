@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -125,6 +126,13 @@ bool bus_tools_installed() {
 class PrivateBus {
 public:
   PrivateBus() {
+    // The accessibility bus keeps its socket in the runtime folder, named after the display;
+    // a folder of its own keeps tests that run at once apart.
+    std::string runtime = (std::filesystem::temp_directory_path() / "tavok-atspi-XXXXXX").string();
+    if (!mkdtemp(runtime.data()))
+      return;
+    m_runtime = runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
     if (!f)
       return;
@@ -135,16 +143,23 @@ public:
       return;
     setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
     unsetenv("AT_SPI_BUS_ADDRESS");
+    // The accessibility bus's address is also published on the X display's root window,
+    // which tests running at once share: without a display each finds its own bus.
+    unsetenv("DISPLAY");
   }
   ~PrivateBus() {
     if (m_pid > 0)
       kill(m_pid, SIGTERM);
+    std::error_code ignored;
+    if (!m_runtime.empty())
+      std::filesystem::remove_all(m_runtime, ignored);
   }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
   bool up() const { return !m_address.empty() && m_pid > 0; }
 
 private:
+  std::string m_runtime;
   std::string m_address;
   pid_t m_pid = 0;
 };

@@ -338,8 +338,11 @@ bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::S
   const std::string text = write_escenario(Escenario{params, weights, conceptos});
   // A file there that does not load is the user's too: it is kept beside the new one (the
   // newest such file only) rather than replaced, so whatever it still holds can be recovered.
+  std::error_code kind_error;
+  const bool regular =
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(path, kind_error));
   if (const auto there = read_escenario(path, false);
-      !there && there.error() == NotLoaded::Corrupt) {
+      regular && !there && there.error() == NotLoaded::Corrupt) {
     const std::filesystem::path aside = path.string() + ".corrupt";
     if (::rename(path.c_str(), aside.c_str()) != 0) {
       std::fprintf(stderr, "%sno pude apartar %s: %s\n", kTag, path.c_str(),
