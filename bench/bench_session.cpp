@@ -337,15 +337,16 @@ struct InputFigures {
   int missed = 0; // inputs whose effect never showed
 };
 
-// From `input` to the first screenshot of the probe that differs from before it in most
-// pixels; screenshots are taken back to back.
+// From `input` to the first screenshot of the probe that differs from before it in many
+// pixels (a tick moves the agents' dots, a few per cent; a zoom or pan shifts every edge of
+// the terrain); screenshots are taken back to back.
 std::optional<double> input_to_frame(Session& session, const std::function<void()>& input) {
   const Image before = session.screenshot(kInputProbe);
   const auto sent = Clock::now();
   input();
   while (ms_since(sent) < 5000 && session.running()) {
     const Image now = session.screenshot(kInputProbe);
-    if (velmorin_e2e::difference(before, now, {0, 0, kInputProbe.w, kInputProbe.h}, 24) > 0.5)
+    if (velmorin_e2e::difference(before, now, {0, 0, kInputProbe.w, kInputProbe.h}, 24) > 0.15)
       return ms_since(sent);
   }
   return std::nullopt;
@@ -368,12 +369,14 @@ InputFigures measure_inputs(Session& session) {
       ++f.missed;
     }
     std::this_thread::sleep_for(400ms);
-    const int step = round % 2 == 0 ? 40 : -40;
-    session.move(cx, cy);
+    // A press on the map selects (or places) a concept there, and a drag that starts on the
+    // selected concept moves it: each pan starts far from where the last one did.
+    const int step = round % 2 == 0 ? 40 : -40, x0 = cx - step * 2;
+    session.move(x0, cy);
     session.button(1, true);
-    session.move(cx + step / 8, cy); // past the drag threshold, so the drag has begun
+    session.move(x0 + step / 8, cy); // past the drag threshold, so the drag has begun
     std::this_thread::sleep_for(150ms);
-    if (auto ms = input_to_frame(session, [&] { session.move(cx + step, cy); })) {
+    if (auto ms = input_to_frame(session, [&] { session.move(x0 + step, cy); })) {
       f.pan_mean_ms += *ms;
       f.pan_max_ms = std::max(f.pan_max_ms, *ms);
       ++pans;

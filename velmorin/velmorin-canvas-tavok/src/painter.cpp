@@ -295,8 +295,6 @@ bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const Rend
   if (!picture || picture->area.width == 0 || picture->area.height == 0)
     return false;
   const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
-  if (!picture_covers(*picture, plan, o, rect))
-    return false;
   const auto clip = clip_of(rect);
   if (!clip)
     return true;

@@ -15,7 +15,7 @@ namespace velmorin_canvas_tavok {
 // A node of width and height 100 %, filled with `background` when given. Under
 // VELMORIN_RENDER_LEGACY (read at every call) one vector painter draws the whole plan;
 // otherwise a GPU painter draws quads and polygons (the plan's picture where the adapter
-// rasterises in software and the picture covers the node, else the triangle batch) and an
+// rasterises in software and the plan has one, else the triangle batch) and an
 // over painter draws sprites and glyphs above them. Each painter holds the plan and the pan.
 template <class Msg>
 [[nodiscard]] tavok_compositor::View<Msg>
