@@ -11,7 +11,7 @@
 //   canvas/picture_startup      the plan job's picture of the canvas and its margin
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
-// The heap keeps large blocks as the program's runtime sets it up.
+// The allocator runs with glibc's default settings, as in the program.
 // The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
 // settings (no texture, no terraces, no trails); `full` the textured, terraced plan with trails.
 #include <benchmark/benchmark.h>
@@ -22,7 +22,6 @@
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_text/typesetter.h"
-#include "tavok_ui/monticulo.h"
 #include "velmorin_canvas_tavok/painter.h"
 #include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_fixture/startup_world.h"
@@ -31,8 +30,6 @@
 #include "offscreen_gpu.h"
 
 namespace {
-
-const bool kHeap = (tavok_ui::monticulo::preparar(), true);
 
 using namespace velmorin_render_plan;
 using velmorin_core::World;
