@@ -9,13 +9,16 @@
 // update work between frames (the runtime's own report per window of 60 frames; after a
 // switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
 // session: the runtime prints them cumulatively), the delay from a new tick in the status line
-// to the map changing, and the program's peak resident memory. A fourth run pauses the world
-// and reports the program's CPU at rest.
+// to the map changing, the share of one core the UI thread (the program's main thread) was
+// busy while watched, the program's peak resident memory, and in the 2D session the time
+// from an injected wheel zoom and from a pan (a drag) to the first screenshot showing it. A
+// fourth run pauses the world and reports the program's CPU at rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -94,6 +97,27 @@ double peak_rss_mb(int pid) {
     if (line.rfind("VmHWM:", 0) == 0)
       return std::atof(line.c_str() + 6) / 1024.0;
   return 0;
+}
+
+// CPU seconds the program's main thread (its UI thread) has used.
+double ui_thread_cpu_s(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')'); // the name may hold spaces
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14)
+      utime = std::atof(field.c_str());
+    if (i == 15) {
+      stime = std::atof(field.c_str());
+      break;
+    }
+  }
+  return (utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 double ms_since(Clock::time_point t) {
@@ -210,6 +234,7 @@ struct Scenario {
   // The part of the map, in a window w × h, whose change after a new tick gives the
   // status-to-map delay.
   Rect (*map)(int w, int h) = nullptr;
+  bool inputs = false; // time a wheel zoom and a pan after watching
 };
 
 // The map's pane: left of the 240 px side panel, under the menubar, status and hint bars.
@@ -303,6 +328,69 @@ TickFigures watch_ticks(Session& session, Rect map, double seconds) {
   return {shown / seconds, longest_gap_ms, lagged > 0 ? lag_total_ms / lagged : 0};
 }
 
+// A stretch of the map away from the zoom's fixed point (the plan's centre), where one wheel
+// notch moves every pixel; the world's own changes from tick to tick touch far fewer.
+constexpr Rect kInputProbe{60, 150, 360, 200};
+constexpr int kInputRounds = 6;
+
+struct InputFigures {
+  double zoom_mean_ms = 0, zoom_max_ms = 0, pan_mean_ms = 0, pan_max_ms = 0;
+  int missed = 0; // inputs whose effect never showed
+};
+
+// From `input` to the first screenshot of the probe that differs from before it in many
+// pixels (a tick moves the agents' dots, a few per cent; a zoom or pan shifts every edge of
+// the terrain); screenshots are taken back to back.
+std::optional<double> input_to_frame(Session& session, const std::function<void()>& input) {
+  const Image before = session.screenshot(kInputProbe);
+  const auto sent = Clock::now();
+  input();
+  while (ms_since(sent) < 5000 && session.running()) {
+    const Image now = session.screenshot(kInputProbe);
+    if (velmorin_e2e::difference(before, now, {0, 0, kInputProbe.w, kInputProbe.h}, 24) > 0.15)
+      return ms_since(sent);
+  }
+  return std::nullopt;
+}
+
+// Wheel zooms (in and out in turn) and pans (a press, one move of 40 px, the time to show it,
+// then the release), each after the previous one has shown and a pause.
+InputFigures measure_inputs(Session& session) {
+  InputFigures f;
+  int zooms = 0, pans = 0;
+  const int cx = kInputProbe.x + kInputProbe.w / 2, cy = kInputProbe.y + kInputProbe.h / 2;
+  for (int round = 0; round < kInputRounds && session.running(); ++round) {
+    std::this_thread::sleep_for(400ms);
+    const int notch = round % 2 == 0 ? 1 : -1;
+    if (auto ms = input_to_frame(session, [&] { session.wheel(cx, cy, notch); })) {
+      f.zoom_mean_ms += *ms;
+      f.zoom_max_ms = std::max(f.zoom_max_ms, *ms);
+      ++zooms;
+    } else {
+      ++f.missed;
+    }
+    std::this_thread::sleep_for(400ms);
+    // A press on the map selects (or places) a concept there, and a drag that starts on the
+    // selected concept moves it: each pan starts far from where the last one did.
+    const int step = round % 2 == 0 ? 40 : -40, x0 = cx - step * 2;
+    session.move(x0, cy);
+    session.button(1, true);
+    session.move(x0 + step / 8, cy); // past the drag threshold, so the drag has begun
+    std::this_thread::sleep_for(150ms);
+    if (auto ms = input_to_frame(session, [&] { session.move(x0 + step, cy); })) {
+      f.pan_mean_ms += *ms;
+      f.pan_max_ms = std::max(f.pan_max_ms, *ms);
+      ++pans;
+    } else {
+      ++f.missed;
+    }
+    session.button(1, false);
+  }
+  f.zoom_mean_ms /= std::max(zooms, 1);
+  f.pan_mean_ms /= std::max(pans, 1);
+  return f;
+}
+
 // How the program ended, with its last line of output; empty while it runs.
 std::string ended(Session& session) {
   if (session.running())
@@ -358,8 +446,20 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     const std::size_t measured_from =
         scenario.enter != nullptr ? session->output().size() : std::string::npos;
     const double run_s = seconds_to_run();
+    const double ui_cpu_before = ui_thread_cpu_s(session->pid());
+    const auto watched = Clock::now();
     const TickFigures ticks =
         watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
+    const double ui_busy =
+        (ui_thread_cpu_s(session->pid()) - ui_cpu_before) / (ms_since(watched) / 1000.0);
+    if (scenario.inputs) {
+      const InputFigures inputs = measure_inputs(*session);
+      state.counters["zoom_to_frame_mean_ms"] = inputs.zoom_mean_ms;
+      state.counters["zoom_to_frame_max_ms"] = inputs.zoom_max_ms;
+      state.counters["pan_to_frame_mean_ms"] = inputs.pan_mean_ms;
+      state.counters["pan_to_frame_max_ms"] = inputs.pan_max_ms;
+      state.counters["inputs_not_shown"] = inputs.missed;
+    }
     const double peak_mb = peak_rss_mb(session->pid());
     session->close_window();
     session->wait_exit(kChange);
@@ -381,12 +481,13 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     state.counters["updates_over_30ms"] = slow_count;
     state.counters["worst_update_ms"] = slow_worst;
     state.counters["peak_rss_mb"] = peak_mb;
+    state.counters["ui_thread_busy_pct"] = 100.0 * ui_busy;
     std::filesystem::remove_all(home);
   }
 }
 
 void BM_Session2d(benchmark::State& state) {
-  measure_session(state, {.map = window_middle});
+  measure_session(state, {.map = window_middle, .inputs = true});
 }
 void BM_Session3d(benchmark::State& state) {
   measure_session(state, {.enter = open_3d_view, .map = pane_middle});

@@ -26,6 +26,14 @@ g::VertexAttribute attr(g::VertexFormat f, std::uint64_t offset, std::uint32_t l
 
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
+// Every GL 4.5 driver takes viewports of 16384 pixels a side.
+constexpr std::uint32_t kMaxGuard = 1024, kMaxViewport = 16384;
+
+std::uint32_t guard_band(std::uint32_t w, std::uint32_t h) {
+  const std::uint32_t side = std::max(w, h);
+  return side >= kMaxViewport ? 0 : std::min(kMaxGuard, (kMaxViewport - side) / 2);
+}
+
 } // namespace
 
 // ---- pipelines -----------------------------------------------------------------------
@@ -285,7 +293,12 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
     return;
   const auto [ox, oy, ow, oh] = *scratch;
 
-  float batch_u[8] = {float(ow), float(oh), float(ox), float(oy), 0, 0, 0, 0};
+  // A guard band: the viewport reaches kGuard pixels past the scratch target on each side and
+  // the uniform maps onto it, so triangles crossing the target's edges are cut by the scissor
+  // instead of being clipped by the driver (software GL clips on a slow path).
+  const std::uint32_t guard = guard_band(ow, oh);
+  float batch_u[8] = {float(ow + 2 * guard), float(oh + 2 * guard), float(ox) - float(guard),
+                      float(oy) - float(guard), 0, 0, 0, 0};
   auto ubuf = device.create_buffer(
       {"tavok-raster-gpu-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
   queue.write_buffer(ubuf, 0, std::as_bytes(std::span(batch_u)));
@@ -336,6 +349,9 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
         {"tavok-raster-gpu-pass",
          {{&msaa_view, &resolve_view, g::LoadOp::Clear, g::StoreOp::Store, {0, 0, 0, 0}}}});
     pass.set_bind_group(0, ubg);
+    if (guard > 0)
+      pass.set_viewport(-float(guard), -float(guard), float(ow + 2 * guard),
+                        float(oh + 2 * guard), 0, 1);
     auto instanced = [&](const g::RenderPipeline& pipe, const std::vector<Chunk>& chunks) {
       if (chunks.empty())
         return;

@@ -185,6 +185,26 @@ TEST_F(BatchFixture, DirtyRectangleLimitsDrawingAndCompositing) {
   EXPECT_TRUE(near(px(untouched, 50, 50), {255, 255, 255, 255}));
 }
 
+TEST_F(BatchFixture, TrianglesReachingFarPastTheScratchAreCutAtItsEdges) {
+  // The pass draws into a viewport larger than its scratch target: what lies past the
+  // target's edges, near them or thousands of pixels away, must still be cut there.
+  GpuBatch b(pipes);
+  b.dirty = DirtyRect{20, 20, 40, 40};
+  b.add_tri(-5000, 22, 5000, 22, -5000, 30, kBlue, kBlue, kBlue); // a sliver across everything
+  b.add_tri(0, 40, 70, 40, 0, 110, kRed, kRed, kRed);             // x + y = 110 crosses the rect
+  b.add_tri(70, 0, 90, 0, 80, 100, kGreen, kGreen, kGreen);       // wholly right of the rect
+  auto img = run(std::move(b));
+  EXPECT_TRUE(near(px(img, 25, 25), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 59, 24), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 19, 24), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 61, 24), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 40, 50), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 59, 59), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 30, 59), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 30, 61), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 80, 50), {255, 255, 255, 255}));
+}
+
 TEST_F(BatchFixture, GlyphQuadsNeedAnAtlasAndTakeItsCoverage) {
   GpuBatch without(pipes);
   without.add_glyph(0, 0, 100, 100, 0, 0, 1, 1, kBlue);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tavok_ui {
@@ -142,6 +143,20 @@ struct AppRepite : prueba::AppPrueba {
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+// The toolkit leaves its host's allocator as it found it: preparing `run` advises no memory
+// for huge pages (a heap kept in huge pages never gives back what the program frees).
+TEST(RunPreparation, LeavesTheAllocatorAlone) {
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+    GTEST_SKIP() << "no transparent huge pages on this system";
+  detail::preparar_run();
+  std::ifstream smaps("/proc/self/smaps");
+  std::string linea;
+  while (std::getline(smaps, linea))
+    if (linea.rfind("VmFlags:", 0) == 0) {
+      EXPECT_EQ(linea.find(" hg"), std::string::npos) << linea;
+    }
+}
 
 TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
   EXPECT_EXIT(

@@ -83,12 +83,32 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
       .children(std::move(kids));
 }
 
-View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
-                 float pan_y) {
+namespace {
+
+// Records the map pane's rectangle as painted, for the plan job's picture.
+struct PaneProbe {
+  std::shared_ptr<PaneRect> cell;
+  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
+                  tavok_compositor::PaintRect r) const {
+    if (r.w > 0 && r.h > 0) {
+      cell->x.store(r.x);
+      cell->y.store(r.y);
+      cell->w.store(r.w);
+      cell->h.store(r.h);
+    }
+  }
+};
+
+} // namespace
+
+View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
+                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
+                 std::shared_ptr<PaneRect> pane, float pan_x, float pan_y) {
   std::vector<View> kids;
-  kids.push_back(
-      velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), kCanvasBackground, pan_x, pan_y));
+  kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), std::move(picture),
+                                                             kCanvasBackground, pan_x, pan_y));
   return View{}
+      .paint_with(PaneProbe{std::move(pane)})
       .width(tavok_compositor::Dimension::auto_())
       .height(pct(100))
       .flex_basis(pt(0))
@@ -98,6 +118,11 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, f
       .min_height(pt(0))
       .clip_children()
       .children(std::move(kids));
+}
+
+View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
+                 float pan_y) {
+  return canvas_pane(std::move(plan), nullptr, std::make_shared<PaneRect>(), pan_x, pan_y);
 }
 
 View canvas_with_handlers(const Model& model) {
@@ -118,7 +143,7 @@ View canvas_with_handlers(const Model& model) {
   const auto [pan_x, pan_y] = model.pan;
   auto drag_mode = std::make_shared<bool>(false);
   const float sp = std::max(s, kMinScale);
-  return canvas_pane(model.plan, pan_x, pan_y)
+  return canvas_pane(model.plan, model.plan_picture, model.map_pane, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;

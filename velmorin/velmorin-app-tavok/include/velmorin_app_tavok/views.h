@@ -79,6 +79,10 @@ struct SelectionInk {
 // The clipping box around the plan's canvas; `view` adds its handlers.
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                float pan_x, float pan_y);
+// The same with the plan's picture, recording the pane's painted rectangle into `pane`.
+[[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
+                               std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
+                               std::shared_ptr<PaneRect> pane, float pan_x, float pan_y);
 // The 2D canvas with its click, drag and scroll handlers.
 [[nodiscard]] View canvas_with_handlers(const Model& model);
 [[nodiscard]] std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette);
