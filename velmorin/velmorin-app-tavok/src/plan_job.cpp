@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "velmorin_app_tavok/velmorin.h"
 #include "velmorin_canvas_tavok/picture.h"
@@ -149,7 +150,8 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   if (model.plan_in_flight)
     return;
   const std::uint64_t f = render_fingerprint(model);
-  if (f == model.plan_fingerprint && !picture_outgrown(model))
+  const bool plan_current = f == model.plan_fingerprint;
+  if (plan_current && !picture_outgrown(model))
     return;
   model.plan_fingerprint = f;
   model.plan_in_flight = true;
@@ -158,8 +160,14 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   std::optional<velmorin_canvas_tavok::CanvasRect> pane;
   if (picture_wanted(model))
     pane = pane_rect(model);
-  handle.spawn([receta = RecetaPlan::de(model), f, pane, pan = model.pan]() {
-    auto plan = std::make_shared<const RenderPlan>(receta.cocinar());
+  // Only the picture is outgrown: the plan on show is drawn again, not built again.
+  std::shared_ptr<const RenderPlan> current = plan_current ? model.plan : nullptr;
+  std::optional<RecetaPlan> receta;
+  if (!current)
+    receta = RecetaPlan::de(model);
+  handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
+                pan = model.pan]() {
+    auto plan = current ? current : std::make_shared<const RenderPlan>(receta->cocinar());
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
     if (pane) {
       const auto offset = velmorin_canvas_tavok::plan_offset(*plan, *pane, pan.first, pan.second);

@@ -67,6 +67,7 @@ TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
   EXPECT_TRUE(m.plan_in_flight);
   ready = inbox->take<Msg::PlanReady>();
   ASSERT_TRUE(ready && ready->picture);
+  EXPECT_EQ(ready->plan, m.plan); // the plan on show, drawn again rather than built again
   m = Velmorin::update(std::move(m), *ready, handle);
   EXPECT_FALSE(m.plan_in_flight);
 
