@@ -264,6 +264,17 @@ private:
 
 std::atomic<int> g_adapter_type{-1}; // the last adapter kind a painter saw; -1 before any
 
+// The path VELMORIN_MAP_RASTER forces, if it names one.
+std::optional<MapRaster> forced_raster() {
+  if (const char* v = std::getenv("VELMORIN_MAP_RASTER")) {
+    if (std::string_view(v) == "cpu")
+      return MapRaster::Picture;
+    if (std::string_view(v) == "gpu")
+      return MapRaster::Batch;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset, PictureArea area) {
@@ -353,22 +364,14 @@ bool picture_covers(const PlanPicture& picture, const RenderPlan& plan, PlanOffs
 
 MapRaster map_raster_for(platform::gpu::DeviceType type) {
   g_adapter_type.store(int(type), std::memory_order_relaxed);
-  if (const char* v = std::getenv("VELMORIN_MAP_RASTER")) {
-    if (std::string_view(v) == "cpu")
-      return MapRaster::Picture;
-    if (std::string_view(v) == "gpu")
-      return MapRaster::Batch;
-  }
+  if (const auto forced = forced_raster())
+    return *forced;
   return type == platform::gpu::DeviceType::Cpu ? MapRaster::Picture : MapRaster::Batch;
 }
 
 MapRaster map_raster() {
-  if (const char* v = std::getenv("VELMORIN_MAP_RASTER")) {
-    if (std::string_view(v) == "cpu")
-      return MapRaster::Picture;
-    if (std::string_view(v) == "gpu")
-      return MapRaster::Batch;
-  }
+  if (const auto forced = forced_raster())
+    return *forced;
   const int seen = g_adapter_type.load(std::memory_order_relaxed);
   return seen < 0 || seen == int(platform::gpu::DeviceType::Cpu) ? MapRaster::Picture
                                                                   : MapRaster::Batch;
