@@ -182,15 +182,11 @@ void WorldHistory::push(const World& world) {
   e.conceptos = world.conceptos;
   e.ctx = world.ctx;
   e.lengths.resize(kArrays);
-  {
-    std::size_t k = 0;
-    for_each_array(world, [&](const auto& v) { e.lengths[k++] = static_cast<std::uint32_t>(v.size()); });
-  }
-
   std::array<ArrayView, kArrays> src{};
   {
     std::size_t k = 0;
     for_each_array(world, [&](const auto& v) {
+      e.lengths[k] = static_cast<std::uint32_t>(v.size());
       src[k] = {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * lay.per_item[k],
                 lay.widths[k]};
       ++k;
@@ -201,16 +197,12 @@ void WorldHistory::push(const World& world) {
 
   if (key) {
     e.key_serial = serial;
+    // The arrays are also kept as they are, so the group's deltas can XOR against them.
+    m_key_bytes.resize(bytes);
     std::size_t off = 0;
     for (std::size_t k = 0; k < kArrays; ++k) {
-      to_planes(src[k], nullptr, m_planes.data() + off);
-      off += src[k].count * src[k].width;
-    }
-    // Kept as they are so the group's deltas can XOR against them.
-    m_key_bytes.resize(bytes);
-    off = 0;
-    for (std::size_t k = 0; k < kArrays; ++k) {
       const std::size_t n = src[k].count * src[k].width;
+      to_planes(src[k], nullptr, m_planes.data() + off);
       if (n != 0)
         std::memcpy(m_key_bytes.data() + off, src[k].bytes, n);
       off += n;
@@ -297,10 +289,8 @@ const World& WorldHistory::operator[](std::size_t i) const {
     ++k;
   });
 
-  const std::uint8_t* planes = nullptr;
-  if (&key == &e) {
-    planes = nullptr; // the key's bytes are already decoded
-  } else {
+  const std::uint8_t* planes = nullptr; // none for a key: its bytes are already decoded
+  if (&key != &e) {
     const std::size_t bytes = total_bytes(e.lengths);
     m_decode_scratch.resize(bytes);
     const std::size_t got =
