@@ -99,9 +99,9 @@ double peak_rss_mb(int pid) {
   return 0;
 }
 
-// CPU seconds the program's main thread (its UI thread) has used.
-double ui_thread_cpu_s(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+// User and system CPU seconds in a /proc stat file (a process's or one of its threads').
+double stat_cpu_s(const std::string& path) {
+  std::ifstream in(path);
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto close = stat.rfind(')'); // the name may hold spaces
   if (close == std::string::npos)
@@ -119,6 +119,14 @@ double ui_thread_cpu_s(int pid) {
   }
   return (utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
+
+// CPU seconds the program's main thread (its UI thread) has used.
+double ui_thread_cpu_s(int pid) {
+  return stat_cpu_s("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+}
+
+// The program's CPU time so far (all its threads), in seconds.
+double cpu_seconds(int pid) { return stat_cpu_s("/proc/" + std::to_string(pid) + "/stat"); }
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -403,6 +411,45 @@ std::string ended(Session& session) {
          out.substr(last == std::string::npos ? 0 : last + 1) + "\"";
 }
 
+// Skips the benchmark with `why`, removing the run's home.
+void give_up(benchmark::State& state, const std::filesystem::path& home, const std::string& why) {
+  state.SkipWithError(why.c_str());
+  std::filesystem::remove_all(home);
+}
+
+// A run of the program in a home of its own, up to its first frame showing the world.
+struct Started {
+  std::filesystem::path home;
+  std::unique_ptr<Session> session;
+  double first_world_ms = 0;
+};
+
+// Starts the program on display `x` with `env` added; none (the benchmark skipped, nothing
+// left behind) when it does not get as far as showing the world.
+std::optional<Started> start_program(benchmark::State& state, const std::string& x,
+                                     std::vector<std::pair<std::string, std::string>> env) {
+  char pattern[] = "/tmp/velmorin-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return std::nullopt;
+  }
+  Started run{pattern, nullptr, 0};
+  const auto started = Clock::now();
+  run.session = Session::launch(
+      {.program = program(), .display = x, .home = run.home, .extra_env = std::move(env)});
+  if (run.session == nullptr) {
+    give_up(state, run.home, "the program did not start");
+    return std::nullopt;
+  }
+  if (!run.session->wait_for_window(kStart) ||
+      !run.session->wait_for(velmorin_e2e::shows_world, kStart)) {
+    give_up(state, run.home, "the program showed no world" + ended(*run.session));
+    return std::nullopt;
+  }
+  run.first_world_ms = ms_since(started);
+  return run;
+}
+
 // One session per iteration: start, enter the scenario, watch for VELMORIN_BENCH_SECONDS.
 void measure_session(benchmark::State& state, const Scenario& scenario) {
   const auto x = display();
@@ -411,27 +458,16 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     return;
   }
   for (auto _ : state) {
-    char pattern[] = "/tmp/velmorin-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      state.SkipWithError("no temporary folder");
-      return;
-    }
-    const std::filesystem::path home = pattern;
-    const auto fail = [&](std::string why) {
-      state.SkipWithError(why.c_str());
-      std::filesystem::remove_all(home);
-    };
-    const auto started = Clock::now();
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
-    auto session = Session::launch(
-        {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
-    if (session == nullptr)
-      return fail("the program did not start");
-    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
-      return fail("the program showed no world" + ended(*session));
-    const double first_world_ms = ms_since(started);
+    auto run = start_program(state, x, std::move(env));
+    if (!run)
+      return;
+    const auto& home = run->home;
+    auto& session = run->session;
+    const auto fail = [&](const std::string& why) { give_up(state, home, why); };
+    const double first_world_ms = run->first_world_ms;
 
     if (scenario.enter != nullptr) {
       if (session->width() != kWindowW || session->height() != kWindowH)
@@ -499,20 +535,6 @@ BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SessionLab)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The program's CPU time so far (all its threads), in seconds.
-double cpu_seconds(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-  std::istringstream rest(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
-  std::string field;
-  double ticks = 0;
-  for (int i = 1; i <= 13 && rest >> field; ++i)
-    if (i >= 12)
-      ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // At rest: the world paused on the 2D map, nothing moving on screen and the ensemble off. The
 // figure is the process's CPU over the run (at most 20 s) after the screen has settled, as a
 // percentage of one core.
@@ -524,22 +546,12 @@ void BM_SessionPausedIdle(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    char pattern[] = "/tmp/velmorin-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      state.SkipWithError("no temporary folder");
+    auto run = start_program(state, x, child_env());
+    if (!run)
       return;
-    }
-    const std::filesystem::path home = pattern;
-    const auto fail = [&](std::string why) {
-      state.SkipWithError(why.c_str());
-      std::filesystem::remove_all(home);
-    };
-    auto session =
-        Session::launch({.program = program(), .display = x, .home = home, .extra_env = child_env()});
-    if (session == nullptr)
-      return fail("the program did not start");
-    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
-      return fail("the program showed no world" + ended(*session));
+    const auto& home = run->home;
+    auto& session = run->session;
+    const auto fail = [&](const std::string& why) { give_up(state, home, why); };
     if (session->width() != kWindowW || session->height() != kWindowH)
       return fail("the window is not 1120x720: the click would miss");
     session->click(kPauseX, kPauseY);
