@@ -21,10 +21,6 @@ constexpr std::uint32_t kSize = 64;
 const Rgba kMagentaPx{255, 0, 255, 255};
 const Rgba kUp{128, 255, 128, 255};
 
-int luminance(const Rgba& c) {
-  return (c[0] + c[1] + c[2]) / 3;
-}
-
 int differing(const gpu::Image& a, const gpu::Image& b) {
   int n = 0;
   for (std::uint32_t y = 0; y < a.height; ++y)
@@ -205,12 +201,7 @@ const Case kCases[] = {
 };
 
 gpu::Image draw(Headless& g, VoxelRenderer& r, const Camera3d& camera) {
-  const Target t = make_target(g.device, kSize, kSize);
-  clear_target(g.device, g.queue, t, {1, 0, 1, 1});
-  auto encoder = g.device.create_command_encoder();
-  r.render(g.device, g.queue, encoder, t.view, kSize, kSize, camera);
-  g.queue.submit(encoder.finish());
-  return read(g, t);
+  return draw_over_magenta(g, r, camera, kSize, kSize);
 }
 
 TEST(VoxelFeatures, EachPathDrawsWhatOnlyItProduces) {

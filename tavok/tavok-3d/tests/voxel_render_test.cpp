@@ -19,18 +19,12 @@ using camera::Camera3d;
 using voxel::VoxelGrid;
 
 constexpr std::uint32_t kSize = 64;
-constexpr gpu::Color kMagenta{1, 0, 1, 1};
 const Rgba kMagentaPx{255, 0, 255, 255};
 const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
 const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
 
 gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam, std::uint32_t height = kSize) {
-  const Target t = make_target(g.device, kSize, kSize);
-  clear_target(g.device, g.queue, t, kMagenta);
-  auto encoder = g.device.create_command_encoder();
-  r.render(g.device, g.queue, encoder, t.view, kSize, height, cam);
-  g.queue.submit(encoder.finish());
-  return read(g, t);
+  return draw_over_magenta(g, r, cam, kSize, kSize, height);
 }
 
 int count_px(const gpu::Image& image, const Rgba& colour) {
@@ -39,10 +33,6 @@ int count_px(const gpu::Image& image, const Rgba& colour) {
     for (std::uint32_t x = 0; x < image.width; ++x)
       n += pixel(image, x, y) == colour;
   return n;
-}
-
-int luminance(const Rgba& c) {
-  return (c[0] + c[1] + c[2]) / 3;
 }
 
 VoxelGrid floor_grid(Vec3u dims) {
@@ -302,12 +292,7 @@ TEST(VoxelRender, AFlatFloorHasNoSeamsAtBrickEdges) {
   constexpr std::uint32_t kW = 440, kH = 314;
   const Rgba up{128, 255, 128, 255};
   for (const Case& c : cases) {
-    const Target t = make_target(g.device, kW, kH);
-    clear_target(g.device, g.queue, t, kMagenta);
-    auto encoder = g.device.create_command_encoder();
-    r.render(g.device, g.queue, encoder, t.view, kW, kH, c.camera);
-    g.queue.submit(encoder.finish());
-    const auto image = read(g, t);
+    const auto image = draw_over_magenta(g, r, c.camera, kW, kH);
     int floor = 0, sides = 0;
     for (std::uint32_t y = 1; y + 1 < kH; ++y)
       for (std::uint32_t x = 1; x + 1 < kW; ++x) {

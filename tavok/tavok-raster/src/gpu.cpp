@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "composite_pass.h"
 #include "gpu_shader.h"
 #include "recycler.h"
 #include "tavok_raster/gpu_atlas.h"
@@ -378,26 +379,9 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
     pass.end();
   }
 
-  float comp_u[8] = {float(ox), float(oy), float(ow), float(oh), float(W), float(H), 0, 0};
-  auto cbuf = device.create_buffer(
-      {"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
-  queue.write_buffer(cbuf, 0, std::as_bytes(std::span(comp_u)));
-  auto cbg = device.create_bind_group(
-      {"tavok-raster-gpu-composite-bg",
-       &p.composite_bgl,
-       {{0, &resolve_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&cbuf}}}});
-  {
-    g::RenderPassColorAttachment att{&target, nullptr,
-                                     load.clear ? g::LoadOp::Clear : g::LoadOp::Load,
-                                     g::StoreOp::Store, load.clear.value_or(g::Color{})};
-    auto pass = encoder.begin_render_pass({"tavok-raster-gpu-composite-pass", {att}});
-    pass.set_pipeline(p.composite);
-    pass.set_bind_group(0, cbg);
-    if (batch.dirty)
-      pass.set_scissor_rect(ox, oy, ow, oh);
-    pass.draw(6);
-    pass.end();
-  }
+  detail::record_composite(p, device, queue, encoder, target, W, H, resolve_view, float(ox),
+                           float(oy), ow, oh, load,
+                           batch.dirty ? std::optional(DirtyRect{ox, oy, ow, oh}) : std::nullopt);
 }
 
 } // namespace tavok_raster::gpu

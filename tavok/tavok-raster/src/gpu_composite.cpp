@@ -1,8 +1,40 @@
 #include "tavok_raster/gpu_composite.h"
 
+#include "composite_pass.h"
+
 #include <algorithm>
 
 namespace tavok_raster::gpu {
+
+namespace detail {
+
+void record_composite(const GpuPipelines& p, const g::Device& device, const g::Queue& queue,
+                      g::CommandEncoder& encoder, const g::TextureView& target,
+                      std::uint32_t width, std::uint32_t height, const g::TextureView& source,
+                      float x, float y, std::uint32_t source_width, std::uint32_t source_height,
+                      const TargetLoad& load, std::optional<DirtyRect> scissor) {
+  const float u[8] = {x, y, float(source_width), float(source_height), float(width), float(height),
+                      0, 0};
+  auto buffer = device.create_buffer(
+      {"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
+  queue.write_buffer(buffer, 0, std::as_bytes(std::span(u)));
+  auto group = device.create_bind_group(
+      {"tavok-raster-gpu-composite-bg",
+       &p.composite_bgl,
+       {{0, &source}, {1, &p.composite_sampler}, {2, g::BufferBinding{&buffer}}}});
+  g::RenderPassColorAttachment att{&target, nullptr,
+                                   load.clear ? g::LoadOp::Clear : g::LoadOp::Load,
+                                   g::StoreOp::Store, load.clear.value_or(g::Color{})};
+  auto pass = encoder.begin_render_pass({"tavok-raster-gpu-composite-pass", {att}});
+  pass.set_pipeline(p.composite);
+  pass.set_bind_group(0, group);
+  if (scissor)
+    pass.set_scissor_rect(scissor->x, scissor->y, scissor->width, scissor->height);
+  pass.draw(6);
+  pass.end();
+}
+
+} // namespace detail
 
 void composite_texture(const GpuPipelines& p, const g::Device& device, const g::Queue& queue,
                        g::CommandEncoder& encoder, const g::TextureView& target,
@@ -17,23 +49,8 @@ void composite_texture(const GpuPipelines& p, const g::Device& device, const g::
   clip.height = std::min(clip.height, height - clip.y);
   if (clip.width == 0 || clip.height == 0 || source_width == 0 || source_height == 0)
     return;
-  const float u[8] = {float(x),     float(y),      float(source_width), float(source_height),
-                      float(width), float(height), 0,                   0};
-  auto buffer = device.create_buffer(
-      {"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
-  queue.write_buffer(buffer, 0, std::as_bytes(std::span(u)));
-  auto group = device.create_bind_group(
-      {"tavok-raster-gpu-composite-bg",
-       &p.composite_bgl,
-       {{0, &source}, {1, &p.composite_sampler}, {2, g::BufferBinding{&buffer}}}});
-  g::RenderPassColorAttachment att{&target, nullptr, g::LoadOp::Load, g::StoreOp::Store,
-                                   g::Color{}};
-  auto pass = encoder.begin_render_pass({"tavok-raster-gpu-composite-pass", {att}});
-  pass.set_pipeline(p.composite);
-  pass.set_bind_group(0, group);
-  pass.set_scissor_rect(clip.x, clip.y, clip.width, clip.height);
-  pass.draw(6);
-  pass.end();
+  detail::record_composite(p, device, queue, encoder, target, width, height, source, float(x),
+                           float(y), source_width, source_height, TargetLoad{}, clip);
 }
 
 } // namespace tavok_raster::gpu

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -199,15 +200,23 @@ std::pair<int, std::string> run_self(const char* filter, const char* variable,
   return {status, output};
 }
 
-TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
-  if (std::getenv(kLector) || std::getenv(kCiclo))
-    GTEST_SKIP();
-  if (!bus_tools_installed())
-    GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
+// The bridge's side: skipped inside the child processes it starts; runs on a bus of its own.
+class PuenteAtk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::getenv(kLector) || std::getenv(kCiclo))
+      GTEST_SKIP();
+    if (!bus_tools_installed())
+      GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
+    m_bus.emplace();
+    ASSERT_TRUE(m_bus->up());
+  }
 
-  const PrivateBus bus;
-  ASSERT_TRUE(bus.up());
+private:
+  std::optional<PrivateBus> m_bus;
+};
 
+TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
   std::mutex m;
   std::vector<EventoAccesibilidad> recibidos;
   auto adaptador = crear_adaptador_atk([&](EventoAccesibilidad e) {
@@ -322,13 +331,7 @@ TEST(CicloAtspi, ToastsComeAndGo) {
 
 // Each freed object is returned to the allocator at once (not kept in GLib's slices), so a
 // use after free is a report in the sanitizer build and a GLib complaint in any build.
-TEST(PuenteAtk, NodesComeAndGoWithoutFreedObjects) {
-  if (std::getenv(kLector) || std::getenv(kCiclo))
-    GTEST_SKIP();
-  if (!bus_tools_installed())
-    GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
-  const PrivateBus bus;
-  ASSERT_TRUE(bus.up());
+TEST_F(PuenteAtk, NodesComeAndGoWithoutFreedObjects) {
   const auto [status, output] =
       run_self("CicloAtspi.*", kCiclo, {{"G_SLICE", "always-malloc"}}, true);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;

@@ -172,34 +172,12 @@ void draw_painter(Walk& w, const Painter& painter, const Rect& r) {
 
 // Step 18.
 void draw_text(Walk& w, const TextSpec& t, const Rect& r) {
-  const std::optional<std::string_view> family =
-      t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
-  tavok_text::Layout layout;
-  bool runs = false;
-  bool may_centre = true;
-  if (t.spans && !t.spans->empty()) {
-    layout = w.ts.layout_spans(t.text, t.size, tavok_text::RunBrush{t.color}, t.weight,
-                               t.line_height, t.italic, family, t.underline, t.strikethrough,
-                               *t.spans, r.w + 1.0f, t.align);
-    runs = true;
-  } else if (t.runs) {
-    layout = w.ts.layout_runs(t.text, t.size, tavok_text::RunBrush{t.color}, *t.runs, t.align,
-                              t.line_height, t.weight, t.underline, t.strikethrough, family);
-    runs = true;
-    may_centre = false;
-  } else {
-    const std::optional<float> max_width =
-        t.no_wrap ? std::nullopt : std::optional<float>(r.w + 1.0f);
-    layout = w.ts.layout_clamped(t.text, t.size, max_width, t.align, t.line_height, t.italic,
-                                 family, t.weight, t.max_lines, t.ellipsis, t.underline,
-                                 t.strikethrough, t.letter_spacing, t.word_spacing,
-                                 t.break_anywhere, t.features, t.variations, t.width);
-  }
-  double y = r.y;
-  if (may_centre && t.align == 1) y += std::max(0.0, (r.h - layout.height) * 0.5);
-  const Affine at = w.space.current * Affine::translate(r.x, y);
-  if (runs) tavok_text::draw_layout_runs_xf(w.scene, layout, at);
-  else tavok_text::draw_layout_xf(w.scene, layout, t.color, at);
+  const PlacedText placed = place_text(w.ts, t, r);
+  const Affine at = w.space.current * Affine::translate(r.x, placed.top);
+  if ((t.spans && !t.spans->empty()) || t.runs)
+    tavok_text::draw_layout_runs_xf(w.scene, placed.layout, at);
+  else
+    tavok_text::draw_layout_xf(w.scene, placed.layout, t.color, at);
 }
 
 // Step 19.
@@ -260,6 +238,32 @@ std::size_t max_capas() { return g_max_capas.load(std::memory_order_relaxed); }
 
 void set_max_capas(std::size_t n) {
   if (n != 0) g_max_capas.store(n, std::memory_order_relaxed);
+}
+
+PlacedText place_text(tavok_text::Typesetter& ts, const TextSpec& t, const Rect& r) {
+  const std::optional<std::string_view> family =
+      t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
+  PlacedText out;
+  bool may_centre = true;
+  if (t.spans && !t.spans->empty()) {
+    out.layout = ts.layout_spans(t.text, t.size, tavok_text::RunBrush{t.color}, t.weight,
+                                 t.line_height, t.italic, family, t.underline, t.strikethrough,
+                                 *t.spans, r.w + 1.0f, t.align);
+  } else if (t.runs) {
+    out.layout = ts.layout_runs(t.text, t.size, tavok_text::RunBrush{t.color}, *t.runs, t.align,
+                                t.line_height, t.weight, t.underline, t.strikethrough, family);
+    may_centre = false;
+  } else {
+    const std::optional<float> max_width =
+        t.no_wrap ? std::nullopt : std::optional<float>(r.w + 1.0f);
+    out.layout = ts.layout_clamped(t.text, t.size, max_width, t.align, t.line_height, t.italic,
+                                   family, t.weight, t.max_lines, t.ellipsis, t.underline,
+                                   t.strikethrough, t.letter_spacing, t.word_spacing,
+                                   t.break_anywhere, t.features, t.variations, t.width);
+  }
+  out.top = r.y;
+  if (may_centre && t.align == 1) out.top += std::max(0.0, (r.h - out.layout.height) * 0.5);
+  return out;
 }
 
 namespace detail {

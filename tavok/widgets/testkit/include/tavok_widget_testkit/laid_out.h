@@ -101,30 +101,16 @@ struct LaidOut {
     const MountedNode& n = m.nodes[i];
     if (!n.text || n.text->runs || n.text->text.empty())
       return std::nullopt;
-    const TextSpec& t = *n.text;
     const Rect r = rect(i);
-    const std::optional<std::string_view> family =
-        t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
-    tavok_text::Layout l;
-    if (t.spans && !t.spans->empty())
-      l = typesetter().layout_spans(t.text, t.size, tavok_text::RunBrush{t.color}, t.weight,
-                                    t.line_height, t.italic, family, t.underline,
-                                    t.strikethrough, *t.spans, r.w + 1.0f, t.align);
-    else
-      l = typesetter().layout_clamped(
-          t.text, t.size, t.no_wrap ? std::nullopt : std::optional<float>(r.w + 1.0f), t.align,
-          t.line_height, t.italic, family, t.weight, t.max_lines, t.ellipsis, t.underline,
-          t.strikethrough, t.letter_spacing, t.word_spacing, t.break_anywhere, t.features,
-          t.variations, t.width);
+    const auto [l, top] = render::pintado::place_text(typesetter(), *n.text, r);
     if (l.lines.empty())
       return std::nullopt;
-    const float top = r.y + (t.align == 1 ? std::max(0.0f, (r.h - l.height) * 0.5f) : 0.0f);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const auto& line : l.lines) {
       x0 = std::min(x0, r.x + line.x);
-      y0 = std::min(y0, top + line.y);
+      y0 = std::min(y0, float(top) + line.y);
       x1 = std::max(x1, r.x + line.x + line.width);
-      y1 = std::max(y1, top + line.y + line.height);
+      y1 = std::max(y1, float(top) + line.y + line.height);
     }
     return Rect{x0, y0, x1 - x0, y1 - y0};
   }
