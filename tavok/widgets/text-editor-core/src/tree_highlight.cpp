@@ -5,6 +5,8 @@
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 
+#include "lexing.h"
+
 #include <tree_sitter/api.h>
 
 #include <algorithm>
@@ -229,27 +231,6 @@ std::optional<std::pair<std::size_t, std::size_t>> dirty_bytes(std::span<const I
   return hull;
 }
 
-// The end of the first line break that lies wholly at or after `from`; none when the text
-// has no break there.
-std::optional<std::size_t> break_end_from(std::string_view text, std::size_t from) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = from; i < n; ++i) {
-    const unsigned char b = p[i];
-    if (b > 0x0D && b != 0xC2 && b != 0xE2)
-      continue;
-    if (b == '\n' || b == 0x0B || b == 0x0C)
-      return i + 1;
-    if (b == '\r')
-      return i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
-    if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85)
-      return i + 2;
-    if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))
-      return i + 3;
-  }
-  return std::nullopt;
-}
-
 } // namespace
 
 bool has_grammar(Language language) {
@@ -312,7 +293,8 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
     Region region;
     region.first_row = row;
     region.begin = old_starts[row];
-    const std::optional<std::size_t> stop = break_end_from(text, dirty->second);
+    // The end of the first line break that lies wholly at or after the last dirty byte.
+    const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, dirty->second).next;
     std::size_t old_next_row = old_starts.size(); // first old row after the region
     bool aligned = true;
     if (stop) {
