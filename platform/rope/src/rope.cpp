@@ -466,18 +466,25 @@ std::size_t break_bytes_at_end(std::string_view line) {
   return 0;
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> find_break(std::string_view text,
+                                                            std::size_t from) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = from; i < text.size(); ++i) {
+    // Only these bytes can start a break, so the common byte costs one comparison.
+    if (p[i] > 0x0D && p[i] != 0xC2 && p[i] != 0xE2)
+      continue;
+    if (const std::size_t k = break_at(text, i))
+      return std::pair{i, i + k};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t k = break_at(text, i);
-    if (k == 0) {
-      ++i;
-      continue;
-    }
-    i += k;
-    out.push_back(text.substr(start, i - start));
-    start = i;
+  while (const auto brk = find_break(text, start)) {
+    out.push_back(text.substr(start, brk->second - start));
+    start = brk->second;
   }
   out.push_back(text.substr(start));
   return out;

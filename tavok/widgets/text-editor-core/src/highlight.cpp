@@ -77,28 +77,6 @@ Relexed relex(const LineLexer& lexer, std::string_view text, std::size_t from, L
   return out;
 }
 
-// The bytes of the new text that the edits wrote, each edit's range carried through the
-// later ones; none without edits.
-std::optional<std::pair<std::size_t, std::size_t>> edited_bytes(std::span<const InputEdit> edits) {
-  std::optional<std::pair<std::size_t, std::size_t>> hull;
-  for (const InputEdit& e : edits) {
-    if (!hull) {
-      hull = {e.start_byte, e.new_end_byte};
-      continue;
-    }
-    const auto carry = [&](std::size_t x) {
-      if (x <= e.start_byte)
-        return x;
-      if (x >= e.old_end_byte)
-        return x - e.old_end_byte + e.new_end_byte;
-      return e.new_end_byte;
-    };
-    hull = std::pair{std::min(carry(hull->first), e.start_byte),
-                     std::max(carry(hull->second), e.new_end_byte)};
-  }
-  return hull;
-}
-
 } // namespace
 
 InputEdit input_edit(const Buffer& b, std::size_t at, std::string_view removed,
@@ -182,6 +160,44 @@ void TreeCache::invalidate() {
   m_states.clear();
 }
 
+std::size_t TreeCache::edited_size() const {
+  std::size_t size = m_text_size;
+  for (const InputEdit& e : m_edits)
+    size = size - (e.old_end_byte - e.start_byte) + (e.new_end_byte - e.start_byte);
+  return size;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> TreeCache::edited_bytes() const {
+  std::optional<std::pair<std::size_t, std::size_t>> hull;
+  for (const InputEdit& e : m_edits) {
+    if (!hull) {
+      hull = {e.start_byte, e.new_end_byte};
+      continue;
+    }
+    const auto carry = [&](std::size_t x) {
+      if (x <= e.start_byte)
+        return x;
+      if (x >= e.old_end_byte)
+        return x - e.old_end_byte + e.new_end_byte;
+      return e.new_end_byte;
+    };
+    hull = std::pair{std::min(carry(hull->first), e.start_byte),
+                     std::max(carry(hull->second), e.new_end_byte)};
+  }
+  return hull;
+}
+
+void TreeCache::splice_lines(std::size_t first, std::size_t last, const SpanLines& lines,
+                             std::span<const std::size_t> starts, std::ptrdiff_t shift) {
+  for (std::size_t i = last; i < m_starts.size(); ++i)
+    m_starts[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_starts[i]) + shift);
+  m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(first),
+                 m_starts.begin() + static_cast<std::ptrdiff_t>(last));
+  m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(first), starts.begin(),
+                  starts.end());
+  m_lines.splice(first, last, lines);
+}
+
 void TreeCache::apply_pending_edits(std::span<const InputEdit> edits) {
   if (!m_tree) {
     // Lexed lines resume from the edits; past a bound the whole text is lexed again.
@@ -226,17 +242,14 @@ const SpanLines& Highlighter::highlight(std::string_view text, TreeCache& docume
   if (doc.m_language != language || doc.m_tree)
     doc.invalidate();
   doc.m_language = language;
-  std::size_t expected = doc.m_text_size;
-  for (const InputEdit& e : doc.m_edits)
-    expected = expected - (e.old_end_byte - e.start_byte) + (e.new_end_byte - e.start_byte);
-  if (doc.m_reusable && expected == text.size() && !doc.m_starts.empty()) {
-    const auto edited = edited_bytes(doc.m_edits);
+  if (doc.m_reusable && doc.edited_size() == text.size() && !doc.m_starts.empty()) {
+    const auto edited = doc.edited_bytes();
     doc.m_edits.clear();
     if (!edited)
       return doc.m_lines; // the same text
     // Resume one line before the line of the first edited byte: a break joined or split at
     // its edge (CR then LF) stays inside the lexed lines. Everything before is unchanged.
-    std::vector<std::size_t>& starts = doc.m_starts;
+    const std::vector<std::size_t>& starts = doc.m_starts;
     std::size_t row =
         static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), edited->first) -
                                  starts.begin()) -
@@ -246,15 +259,11 @@ const SpanLines& Highlighter::highlight(std::string_view text, TreeCache& docume
         static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(doc.m_text_size);
     Relexed fresh = relex(lexer, text, starts[row], doc.m_states[row], edited->second, starts,
                           doc.m_states, row, shift);
+    doc.splice_lines(row, fresh.old_next_row, fresh.lines, fresh.starts, shift);
     const auto first = static_cast<std::ptrdiff_t>(row);
     const auto last = static_cast<std::ptrdiff_t>(fresh.old_next_row);
-    for (std::size_t i = fresh.old_next_row; i < starts.size(); ++i)
-      starts[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[i]) + shift);
-    starts.erase(starts.begin() + first, starts.begin() + last);
-    starts.insert(starts.begin() + first, fresh.starts.begin(), fresh.starts.end());
     doc.m_states.erase(doc.m_states.begin() + first, doc.m_states.begin() + last);
     doc.m_states.insert(doc.m_states.begin() + first, fresh.states.begin(), fresh.states.end());
-    doc.m_lines.splice(row, fresh.old_next_row, fresh.lines);
   } else {
     Relexed all = relex(lexer, text, 0, 0, 0, {}, {}, 0, 0);
     doc.m_lines = std::move(all.lines);

@@ -2,6 +2,7 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 
+#include "platform/rope/rope.h"
 #include "platform/unicode/utf8.h"
 
 #include <unicode/uchar.h>
@@ -38,27 +39,12 @@ bool is_space(char32_t c) {
 }
 
 LineCut line_at(std::string_view text, std::size_t from) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = from; i < n; ++i) {
-    const unsigned char b = p[i];
-    if (b > 0x0D && b != 0xC2 && b != 0xE2)
-      continue;
-    if (b == '\n')
-      return {text.substr(from, i - from), i + 1};
-    if (b == '\r') {
-      if (i + 1 < n && p[i + 1] == '\n')
-        continue; // the LF ends this break; the CR stays in the line
-      return {text.substr(from, i + 1 - from), i + 1};
-    }
-    if (b == 0x0B || b == 0x0C)
-      return {text.substr(from, i + 1 - from), i + 1};
-    if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85)
-      return {text.substr(from, i + 2 - from), i + 2};
-    if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))
-      return {text.substr(from, i + 3 - from), i + 3};
-  }
-  return {text.substr(from), std::nullopt};
+  const auto brk = platform::rope::find_break(text, from);
+  if (!brk)
+    return {text.substr(from), std::nullopt};
+  // The line keeps its break but a final LF (the CR of a CR LF stays).
+  const std::size_t end = text[brk->second - 1] == '\n' ? brk->second - 1 : brk->second;
+  return {text.substr(from, end - from), brk->second};
 }
 
 SpanLines lex_all(std::string_view text, const LineLexer& lexer) {

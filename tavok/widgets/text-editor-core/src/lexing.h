@@ -37,7 +37,8 @@ void decode_line(std::string_view line, std::u32string& out);
 [[nodiscard]] std::size_t quoted_end(std::u32string_view line, std::size_t p);
 
 // One line of a text as iterate_lines cuts it, from byte `from` (a line start): its text and
-// the start of the next line, none for the last line.
+// the start of the next line, none for the last line. From any byte, `next` is the end of the
+// first break that lies wholly at or after it.
 struct LineCut {
   std::string_view line;
   std::optional<std::size_t> next;

@@ -1,5 +1,7 @@
 #include "tavok_widget_text_editor_core/spans.h"
 
+#include "lexing.h"
+
 #include "platform/unicode/utf8.h"
 #include "tavok_widget_text_editor_core/chars.h"
 
@@ -226,36 +228,11 @@ bool operator==(const SpanLines& a, const SpanLines& b) {
 
 std::vector<std::string_view> iterate_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = p[i];
-    if (b > 0x0D && b != 0xC2 && b != 0xE2)
-      continue;
-    if (b == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      start = i + 1;
-    } else if (b == '\r') {
-      if (i + 1 < n && p[i + 1] == '\n')
-        continue; // the LF ends this break; the CR stays in the line
-      lines.push_back(text.substr(start, i + 1 - start));
-      start = i + 1;
-    } else if (b == 0x0B || b == 0x0C) {
-      lines.push_back(text.substr(start, i + 1 - start));
-      start = i + 1;
-    } else if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85) {
-      lines.push_back(text.substr(start, i + 2 - start));
-      start = i + 2;
-      i += 1;
-    } else if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 &&
-               (p[i + 2] == 0xA8 || p[i + 2] == 0xA9)) {
-      lines.push_back(text.substr(start, i + 3 - start));
-      start = i + 3;
-      i += 2;
-    }
+  for (std::optional<std::size_t> at = 0; at;) {
+    const sintaxis::detail::LineCut cut = sintaxis::detail::line_at(text, *at);
+    lines.push_back(cut.line);
+    at = cut.next;
   }
-  lines.push_back(text.substr(start));
   return lines;
 }
 

@@ -3,6 +3,7 @@
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/undo.h"
 
+#include "random_edits.h"
 #include "span_dump.h"
 
 #include <gtest/gtest.h>
@@ -208,42 +209,8 @@ TEST(Lexers, ResumedHighlightEqualsWholeHighlight) {
     std::string start;
     for (int i = 0; i < 5; ++i)
       start += doc.start;
-    Buffer b = Buffer::from_str(start);
-    Cursor c;
-    UndoStack undo;
-    TreeCache cache;
-    const Highlighter h(doc.language);
-    (void)h.highlight(b.text(), cache);
-    for (int step = 0; step < 150; ++step) {
-      std::vector<InputEdit> pending;
-      for (int k = 0, changes = 1 + static_cast<int>(rng() % 3); k < changes; ++k) {
-        const unsigned op = rng() % 10;
-        if (op < 2 && !undo.undo_steps().empty()) {
-          const EditDelta top = undo.undo_steps().back();
-          undo.undo(b, c);
-          pending.push_back(input_edit_of_undo(b, top));
-          continue;
-        }
-        const std::size_t n = b.len_chars();
-        c.caret = b.offset_to_pos(rng() % (n + 1));
-        c.anchor =
-            rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
-        const std::optional<EditDelta> d =
-            op < 7 ? replace_selection(b, c, pieces[rng() % std::size(pieces)])
-                   : delete_backward(b, c);
-        if (!d)
-          continue;
-        pending.push_back(input_edit_of_apply(b, *d));
-        undo.push(*d);
-      }
-      cache.apply_pending_edits(pending);
-      const std::string text = b.text();
-      const SpanLines resumed = h.highlight(text, cache);
-      const SpanLines whole = h.highlight(text);
-      ASSERT_EQ(span_dump::dump(text, resumed), span_dump::dump(text, whole))
-          << rotulo(doc.language) << " step " << step;
-      ASSERT_EQ(resumed, whole) << rotulo(doc.language) << " step " << step;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        random_edits::expect_resumed_equals_whole(doc.language, start, pieces, 150, false, rng));
   }
 }
 

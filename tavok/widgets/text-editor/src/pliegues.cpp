@@ -26,32 +26,6 @@ std::uint32_t ancho_de(const Buffer& b, std::size_t line) {
   return w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kSinTexto - 1)) : kSinTexto;
 }
 
-// The end of the region every line opens, in one pass with a stack of open headers: a header
-// closes at the first later line that is not deeper, its region reaching the last non-blank
-// line before that one.
-std::vector<std::uint32_t> fines_de(const std::vector<std::uint32_t>& anchos) {
-  std::vector<std::uint32_t> fines(anchos.size(), 0);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack; // (line, indentation)
-  std::optional<std::uint32_t> last;
-  const auto close_top = [&] {
-    if (last && stack.back().first < *last)
-      fines[stack.back().first] = *last;
-    stack.pop_back();
-  };
-  for (std::size_t i = 0; i < anchos.size(); ++i) {
-    const std::uint32_t w = anchos[i];
-    if (w == kSinTexto)
-      continue;
-    while (!stack.empty() && stack.back().second >= w)
-      close_top();
-    stack.emplace_back(static_cast<std::uint32_t>(i), w);
-    last = static_cast<std::uint32_t>(i);
-  }
-  while (!stack.empty())
-    close_top();
-  return fines;
-}
-
 } // namespace
 
 void EditorState::anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas) {
@@ -112,7 +86,7 @@ const EditorState::Sangrias& EditorState::sangrias() const {
   }
   s.pendientes.clear();
   if (!s.fines_validos) {
-    s.fines = fines_de(s.anchos);
+    s.fines = core::region_ends(s.anchos);
     s.fines_validos = true;
   }
   return s;

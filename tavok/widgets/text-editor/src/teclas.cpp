@@ -222,11 +222,9 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   const Cursor before = m_cursor;
   m_buffer.remove(swap->at, swap->at + core::count_chars(swap->removed));
   m_buffer.insert(swap->at, swap->inserted);
-  // Every caret and anchor lies on a moved line or at the start of the line after a block.
-  const auto shift = [&](Pos p) {
-    const std::size_t line = std::min(up ? p.line - 1 : p.line + 1, m_buffer.last_line());
-    return Pos{line, std::min(p.col, m_buffer.line_len_chars(line))};
-  };
+  // Every caret and anchor lies on a moved line or at the start of the line after a block;
+  // settling clamps them into the text.
+  const auto shift = [&](Pos p) { return Pos{up ? p.line - 1 : p.line + 1, p.col}; };
   const auto move = [&](Cursor& c) {
     c.caret = shift(c.caret);
     if (c.anchor)
@@ -235,10 +233,10 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   move(m_cursor);
   for (Cursor& c : m_extra)
     move(c);
+  settle_cursors();
   EditDelta d{before, m_cursor, std::move(swap->removed), std::move(swap->inserted), swap->at};
   anotar_cambio(d.at, d.removed, d.inserted);
   m_undo.push(std::move(d));
-  settle_cursors();
   return kEditado;
 }
 

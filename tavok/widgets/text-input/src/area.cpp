@@ -3,7 +3,7 @@
 #include "tavok_widget_text_input/area.h"
 #include "tavok_widget_text_input/text_input.h"
 
-#include "platform/rope/rope.h"
+#include "tavok_widget_text_editor_core/spans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +18,7 @@ namespace {
 // The lines as the editor's buffer cuts them (at every break), each without a final LF: the
 // columns of a line are the buffer's columns, where a CR or another break character counts.
 std::vector<std::string_view> lineas(std::string_view text) {
-  std::vector<std::string_view> out = platform::rope::split_lines(text);
-  for (std::string_view& line : out)
-    if (line.ends_with('\n'))
-      line.remove_suffix(1);
-  return out;
+  return tavok_widget_text_editor_core::iterate_lines(text);
 }
 
 } // namespace

@@ -166,29 +166,20 @@ std::optional<std::vector<float>> prefix_widths_m(std::string_view text, const M
   return widths;
 }
 
-std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x, float pad) {
-  const float a = std::max(x - pad, 0.0f);
-  const std::size_t count = widths.empty() ? 0 : widths.size() - 1;
-  if (!(a > 0) || count == 0)
-    return 0;
-  // The smallest k in [1, count] with a < W(k).
-  const auto it = std::upper_bound(widths.begin() + 1, widths.end(), a);
-  const auto k = static_cast<std::size_t>(it - widths.begin());
-  if (k > count)
-    return count;
-  return a < (widths[k - 1] + widths[k]) / 2 ? k - 1 : k;
-}
+namespace {
 
-std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
+// The character boundary nearest to x − pad (a tie goes right) of a text of `count`
+// characters whose first k characters are width(k) wide.
+template <class Width>
+std::size_t col_from_x(std::size_t count, float x, float pad, Width width) {
   const float a = std::max(x - pad, 0.0f);
-  const std::size_t count = contar(text);
   if (!(a > 0) || count == 0)
     return 0;
   // The smallest k in [1, count] with a < W(k).
   std::size_t lo = 1, hi = count + 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (a < prefix_width_m(text, mid, m))
+    if (a < width(mid))
       hi = mid;
     else
       lo = mid + 1;
@@ -196,9 +187,19 @@ std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Me
   if (lo > count)
     return count;
   const std::size_t k = lo;
-  const float w0 = prefix_width_m(text, k - 1, m);
-  const float w1 = prefix_width_m(text, k, m);
-  return a < (w0 + w1) / 2 ? k - 1 : k;
+  return a < (width(k - 1) + width(k)) / 2 ? k - 1 : k;
+}
+
+} // namespace
+
+std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x, float pad) {
+  return col_from_x(widths.empty() ? 0 : widths.size() - 1, x, pad,
+                    [&](std::size_t k) { return widths[k]; });
+}
+
+std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
+  return col_from_x(contar(text), x, pad,
+                    [&](std::size_t k) { return prefix_width_m(text, k, m); });
 }
 
 } // namespace tavok_widget_text_input

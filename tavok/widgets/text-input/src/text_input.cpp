@@ -144,17 +144,27 @@ std::string TextInputState::display_text() const {
   return bullets;
 }
 
-float TextInputState::scroll_x(std::string_view display) const {
-  const float w = ancho_caja->get();
-  if (!(w > 1))
+namespace {
+
+// The horizontal scroll that keeps the caret in a box `box` wide, for a text of `count`
+// characters whose first k characters are width(k) wide.
+template <class Width>
+float scroll_for(float box, std::size_t count, std::size_t caret_col, Width width) {
+  if (!(box > 1))
     return 0;
-  const float avail = w - 22;
-  const std::size_t count = contar(display);
-  const float text_w = prefix_width(display, count);
+  const float avail = box - 22;
+  const float text_w = width(count);
   if (avail <= 1 || text_w <= avail)
     return 0;
-  const float caret_x = prefix_width(display, std::min(count, editor.cursor().caret.col));
+  const float caret_x = width(std::min(count, caret_col));
   return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
+}
+
+} // namespace
+
+float TextInputState::scroll_x(std::string_view display) const {
+  return scroll_for(ancho_caja->get(), contar(display), editor.cursor().caret.col,
+                    [&](std::size_t k) { return prefix_width(display, k); });
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
@@ -168,14 +178,8 @@ std::size_t TextInputState::col_at_x(float x) const {
   }
   // scroll_x with the measured widths.
   const std::vector<float>& w = prefix_widths_cache->widths;
-  float scroll = 0;
-  const float box = ancho_caja->get();
-  const float avail = box - 22;
-  const std::size_t count = w.size() - 1;
-  if (box > 1 && avail > 1 && w[count] > avail) {
-    const float caret_x = w[std::min(count, editor.cursor().caret.col)];
-    scroll = std::clamp(caret_x - avail + 8, 0.0f, w[count] - avail);
-  }
+  const float scroll = scroll_for(ancho_caja->get(), w.size() - 1, editor.cursor().caret.col,
+                                  [&](std::size_t k) { return w[k]; });
   return col_from_x_pad_widths(w, x + scroll, 11);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TSTree;
@@ -71,6 +72,15 @@ public:
 private:
   friend class Highlighter;
   void drop_tree();
+  // The size of the last highlighted text after m_edits.
+  [[nodiscard]] std::size_t edited_size() const;
+  // The bytes of the new text that m_edits wrote, each edit's range carried through the
+  // later ones; none without edits.
+  [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> edited_bytes() const;
+  // Lines [first, last) become `lines`, which start at `starts`; the starts of the lines
+  // after them move by `shift` bytes.
+  void splice_lines(std::size_t first, std::size_t last, const SpanLines& lines,
+                    std::span<const std::size_t> starts, std::ptrdiff_t shift);
 
   Language m_language = Language::Text;
   TSTree* m_tree = nullptr;
