@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 
 #include "offscreen_gpu.h"
 
@@ -116,3 +117,107 @@ BENCHMARK_CAPTURE(frame, 1120, 1120, 720)->Name("voxel/frame_1120")->Unit(benchm
 BENCHMARK_CAPTURE(frame, 560, 560, 360)->Name("voxel/frame_560")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The first frame after a feature is switched on against a steady frame with it on, at
+// 560 × 360. A renderer builds its program for a feature set at the first frame that uses it;
+// each iteration of the first-frame benchmark starts from a fresh renderer whose plain program
+// is already built. Run with MESA_SHADER_CACHE_DISABLE=true: Mesa's disk cache otherwise
+// serves every iteration after the first from the first one's compilation.
+namespace switched {
+
+enum class Feature { Bevel, Lights, Night, GodRays, Creatures, Detail };
+
+void turn_on(voxel_renderer::VoxelRenderer& r, Feature f) {
+  switch (f) {
+  case Feature::Bevel:
+    r.look.bevel = 0.6f;
+    break;
+  case Feature::Lights:
+    r.lights = {{{120, 40, 120}, {2, 1.6f, 1.2f}, 60, 0}};
+    break;
+  case Feature::Night:
+    r.look.night = 0.8f;
+    r.look.stars = 0.5f;
+    break;
+  case Feature::GodRays:
+    r.look.god_rays = 0.6f;
+    break;
+  case Feature::Creatures: {
+    ser::SdfSer s;
+    s.pos = {120, 34, 120};
+    s.prims = {{{0, 0, 0}, 4, {0, 0, 0}, 0, {0.8f, 0.5f, 0.4f}, 0, ser::PrimKind::Sphere}};
+    r.sers = {s};
+    break;
+  }
+  case Feature::Detail:
+    break; // the grid carries authored detail
+  }
+}
+
+void frame_with(benchmark::State& state, Feature f, bool first) {
+  const auto* h = offscreen::hal();
+  if (!h)
+    return state.SkipWithError("no GL 4.5 device");
+  const tavok_hal::Hal& g = *h;
+  voxel::VoxelGrid grid({240, 48, 240});
+  if (f == Feature::Detail)
+    grid.set_detail_brush(0.8f, 0.4f);
+  terrain(grid, 0);
+  const gpu::Texture target = offscreen::target(g.device, 560, 360);
+  const gpu::TextureView view = target.create_view();
+  const auto cam = camera::Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336.0f);
+  std::optional<voxel_renderer::VoxelRenderer> r;
+  const auto draw = [&] {
+    auto encoder = g.device.create_command_encoder();
+    r->render(g.device, g.queue, encoder, view, 560, 360, cam);
+    g.queue.submit(encoder.finish());
+    g.device.poll_wait();
+  };
+  const auto fresh = [&] {
+    voxel::VoxelGrid plain = grid;
+    if (f == Feature::Detail)
+      plain = voxel::VoxelGrid({240, 48, 240}); // detail arrives with the next sync
+    r.emplace(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, plain);
+    simulator_look(r->look);
+    r->entities = agent_boxes();
+    draw(); // the plain program
+    if (f == Feature::Detail) {
+      voxel::VoxelGrid detailed = grid;
+      detailed.set(0, 0, 0, {1, 1, 1}); // a dirty box over the whole terrain
+      detailed.set(239, 47, 239, {1, 1, 1});
+      r->sync(g.queue, detailed);
+    }
+    turn_on(*r, f);
+  };
+  if (first) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      fresh();
+      state.ResumeTiming();
+      draw();
+    }
+    return;
+  }
+  fresh();
+  draw();
+  for (auto _ : state)
+    draw();
+}
+
+#define SWITCHED(name, feature)                                                                  \
+  BENCHMARK_CAPTURE(frame_with, name##_first, Feature::feature, true)                              \
+      ->Name("voxel/first_frame/" #name)                                                         \
+      ->Unit(benchmark::kMillisecond)                                                            \
+      ->Iterations(3);                                                                           \
+  BENCHMARK_CAPTURE(frame_with, name##_steady, Feature::feature, false)                            \
+      ->Name("voxel/steady_frame/" #name)                                                        \
+      ->Unit(benchmark::kMillisecond)
+
+SWITCHED(bevel, Bevel);
+SWITCHED(lights, Lights);
+SWITCHED(night, Night);
+SWITCHED(god_rays, GodRays);
+SWITCHED(creatures, Creatures);
+SWITCHED(detail, Detail);
+
+} // namespace switched

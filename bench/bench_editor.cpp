@@ -7,8 +7,11 @@
 #include "tavok_widget_text_editor_core/ops.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/undo.h"
+#include "tavok_widget_text_input/text_input.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <random>
 #include <string>
@@ -159,6 +162,104 @@ void table_mb(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// About `bytes` of C: functions with block and line comments, strings, numbers and
+// directives, as a lexer sees a large source file.
+std::string c_source(std::size_t bytes) {
+  std::string text;
+  for (std::size_t f = 0; text.size() < bytes; ++f) {
+    const std::string id = std::to_string(f);
+    text += "#include <stdio.h>\n/* block " + id + "\n   spans two lines */\n";
+    text += "static int sum_" + id + "(const int* xs, size_t n) {\n";
+    text +=
+        "  int total = 0; // running\n  for (size_t i = 0; i < n; ++i) total += xs[i] * 0x1F;\n";
+    text += "  printf(\"%d\\n\", total);\n  return total;\n}\n";
+  }
+  return text;
+}
+
+tavok_entrada::KeyEvent typed(const char* text) {
+  tavok_entrada::KeyEvent key;
+  key.key = std::string(text);
+  key.text = text;
+  return key;
+}
+
+// Bytes the heap holds now (in use, not counting free blocks).
+std::size_t heap_in_use() {
+  return mallinfo2().uordblks;
+}
+
+// One key typed in the middle of a large document, then its spans: the user's path, from
+// the key to the spans the view reads (the text copy for the highlighter included).
+void key_then_spans(benchmark::State& state, const std::string& text, Language language,
+                    std::size_t line) {
+  namespace ed = tavok_widget_text_editor;
+  ed::EditorState editor;
+  editor.set_text(text);
+  benchmark::DoNotOptimize(editor.highlighted_spans(language).size());
+  editor.set_caret_at(line, 4);
+  const tavok_entrada::KeyEvent key = typed("k");
+  for (auto _ : state) {
+    editor.apply_key(key);
+    benchmark::DoNotOptimize(editor.highlighted_spans(language).size());
+  }
+}
+
+void rust_flat_key(benchmark::State& state) {
+  key_then_spans(state, rust_100k(Grouping::Flat), Language::Rust, 50'002);
+}
+
+void c_10mb_key(benchmark::State& state) {
+  static const std::string text = c_source(10 << 20);
+  key_then_spans(state, text, Language::C, 150'003);
+  // What the spans of the whole file hold on the heap.
+  const std::size_t before = heap_in_use();
+  {
+    const SpanLines spans = Highlighter(Language::C).highlight(text);
+    state.counters["spans_MB"] = static_cast<double>(heap_in_use() - before) / (1 << 20);
+    state.counters["lines"] = static_cast<double>(spans.size());
+  }
+}
+
+// A layout of a 100k-line document after fold-all, each after one key typed on a header line.
+void layout_all_folded(benchmark::State& state) {
+  namespace ed = tavok_widget_text_editor;
+  ed::EditorState editor;
+  editor.set_text(rust_100k(Grouping::Flat));
+  editor.plegar_todo();
+  std::size_t header = 50'000;
+  while (!editor.esta_plegado(header))
+    ++header;
+  editor.set_caret_at(header, 3);
+  const tavok_entrada::KeyEvent key = typed("k");
+  const ed::EditorMetrics metrics;
+  for (auto _ : state) {
+    editor.apply_key(key);
+    benchmark::DoNotOptimize(editor.disposicion(metrics).filas());
+  }
+  state.counters["folds"] = static_cast<double>(editor.plegados().size());
+}
+
+// The column under the pointer in a single-line field of 50,000 characters, at varying x
+// (as a drag sends them).
+void col_at_x_50k(benchmark::State& state) {
+  tavok_widget_text_input::TextInputState field;
+  std::string text;
+  std::mt19937 rng(11);
+  while (text.size() < 50'000)
+    text += static_cast<char>(text.size() % 9 == 8 ? ' ' : 'a' + rng() % 26);
+  field.set_text(text);
+  field.fijar_ancho_caja(400);
+  field.editor.set_caret_at(0, 25'000);
+  float x = 0;
+  std::size_t sum = 0;
+  for (auto _ : state) {
+    x = x > 400 ? 0 : x + 3.7f;
+    sum += field.col_at_x(x);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 } // namespace
 
 // One screen (60 rows) of a 100k-line document with soft wrap, rebuilt after one typed
@@ -208,6 +309,10 @@ BENCHMARK_CAPTURE(rust_incremental, impls, Grouping::Impls)
 BENCHMARK_CAPTURE(rust_incremental, flat, Grouping::Flat)
     ->Name("highlight/rust_incremental_flat")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(rust_flat_key)->Name("highlight/rust_flat_key")->Unit(benchmark::kMillisecond);
+BENCHMARK(c_10mb_key)->Name("highlight/c_10mb_key")->Unit(benchmark::kMillisecond);
+BENCHMARK(layout_all_folded)->Name("fold/layout_all_folded_100k")->Unit(benchmark::kMillisecond);
+BENCHMARK(col_at_x_50k)->Name("input/col_at_x_50k")->Unit(benchmark::kMillisecond);
 BENCHMARK(rust_cold)->Name("highlight/rust_cold")->Unit(benchmark::kMillisecond);
 BENCHMARK(table_mb)->Name("lexer/table_mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(insert_delete, 1mb, 1 << 20)->Name("editor/insert_1mb");

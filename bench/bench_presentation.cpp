@@ -2,30 +2,34 @@
 // 240 x 240 cells, 2500 agents, the default concepts), with texture, three terraces and a
 // full ring of 24 trail frames:
 //   plan/build_startup/<mode>   building the plan as the plan job does (builder + trails)
-//   canvas/paint_startup/gpu    the default path: the GPU painter (triangles, flushed and
-//                               waited for on the device) and the over painter's scene
+//   canvas/paint_startup/gpu    the default path: the GPU painter, flushed and waited for on
+//                               the device, and the over painter's scene. The painter takes the
+//                               adapter's path: on a software one it uploads the plan's
+//                               picture (a new one every iteration, as every frame a tick
+//                               brings) and composites it; else (or VELMORIN_MAP_RASTER=gpu) it
+//                               draws the triangles
+//   canvas/picture_startup      the plan job's picture of the canvas and its margin
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
-// The heap keeps large blocks as the program's runtime sets it up.
+// The allocator runs with glibc's default settings, as in the program.
 // The canvas fills a 1120 x 720 target. `start` paints the plan of the simulator's start
 // settings (no texture, no terraces, no trails); `full` the textured, terraced plan with trails.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_text/typesetter.h"
-#include "tavok_ui/monticulo.h"
 #include "velmorin_canvas_tavok/painter.h"
+#include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_render_plan/render_plan.h"
 
 #include "offscreen_gpu.h"
 
 namespace {
-
-const bool kHeap = (tavok_ui::monticulo::preparar(), true);
 
 using namespace velmorin_render_plan;
 using velmorin_core::World;
@@ -130,16 +134,36 @@ void BM_paint_gpu(benchmark::State& state, bool full) {
   auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   platform::vector::Scene over;
+  const auto shared = std::make_shared<const RenderPlan>(plan);
+  // Two equal pictures in turn: each frame uploads the one it was given.
+  const auto offset = velmorin_canvas_tavok::plan_offset(plan, kCanvas, 0, 0);
+  const auto picture = velmorin_canvas_tavok::draw_plan_picture(
+      plan, offset, velmorin_canvas_tavok::picture_area(plan, offset, kCanvas));
+  const std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> pictures[2] = {
+      std::make_shared<const velmorin_canvas_tavok::PlanPicture>(picture),
+      std::make_shared<const velmorin_canvas_tavok::PlanPicture>(picture)};
+  std::size_t frame = 0;
   for (auto _ : state) {
     auto enc = h->device.create_command_encoder();
-    velmorin_canvas_tavok::paint_gpu(plan, h->device, h->queue, enc, view, kCanvas, kWidth, kHeight,
-                                     0, 0);
+    velmorin_canvas_tavok::paint_gpu_or_picture(shared, pictures[frame++ % 2], h->device, h->queue,
+                                                enc, view, kCanvas, kWidth, kHeight, 0, 0);
     h->queue.submit(enc.finish());
     h->device.poll_wait();
     over.reset();
     velmorin_canvas_tavok::paint_over(plan, over, typesetter(), kCanvas, 0, 0);
   }
   state.counters["items"] = double(plan.quads.size() + plan.polygons.size());
+}
+
+void BM_picture(benchmark::State& state, bool full) {
+  const RenderPlan& plan = painted_plan(full);
+  const auto offset = velmorin_canvas_tavok::plan_offset(plan, kCanvas, 0, 0);
+  const auto area = velmorin_canvas_tavok::picture_area(plan, offset, kCanvas);
+  for (auto _ : state) {
+    auto picture = velmorin_canvas_tavok::draw_plan_picture(plan, offset, area);
+    benchmark::DoNotOptimize(picture.rgba.data());
+  }
+  state.counters["pixels"] = double(area.width) * area.height;
 }
 
 void BM_emit(benchmark::State& state, bool full) {
@@ -169,6 +193,14 @@ BENCHMARK_CAPTURE(BM_paint_gpu, start, false)
 BENCHMARK_CAPTURE(BM_paint_gpu, full, true)
     ->Name("canvas/paint_startup/gpu/full")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_picture, start, false)
+    ->Name("canvas/picture_startup/start")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_picture, full, true)
+    ->Name("canvas/picture_startup/full")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_emit, start, false)
     ->Name("canvas/paint_startup/emit/start")
     ->Unit(benchmark::kMillisecond);

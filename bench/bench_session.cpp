@@ -9,12 +9,17 @@
 // update work between frames (the runtime's own report per window of 60 frames; after a
 // switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
 // session: the runtime prints them cumulatively), the delay from a new tick in the status line
-// to the map changing, and the program's peak resident memory.
+// to the map changing, the share of one core the UI thread (the program's main thread) was
+// busy while watched, the program's peak resident memory, and in the 2D session the time
+// from an injected wheel zoom and from a pan (a drag) to the first screenshot showing it. A
+// fourth run pauses the world and reports the program's CPU at rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -93,6 +98,35 @@ double peak_rss_mb(int pid) {
       return std::atof(line.c_str() + 6) / 1024.0;
   return 0;
 }
+
+// User and system CPU seconds in a /proc stat file (a process's or one of its threads').
+double stat_cpu_s(const std::string& path) {
+  std::ifstream in(path);
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')'); // the name may hold spaces
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14)
+      utime = std::atof(field.c_str());
+    if (i == 15) {
+      stime = std::atof(field.c_str());
+      break;
+    }
+  }
+  return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds the program's main thread (its UI thread) has used.
+double ui_thread_cpu_s(int pid) {
+  return stat_cpu_s("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+}
+
+// The program's CPU time so far (all its threads), in seconds.
+double cpu_seconds(int pid) { return stat_cpu_s("/proc/" + std::to_string(pid) + "/stat"); }
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -208,6 +242,7 @@ struct Scenario {
   // The part of the map, in a window w × h, whose change after a new tick gives the
   // status-to-map delay.
   Rect (*map)(int w, int h) = nullptr;
+  bool inputs = false; // time a wheel zoom and a pan after watching
 };
 
 // The map's pane: left of the 240 px side panel, under the menubar, status and hint bars.
@@ -301,6 +336,69 @@ TickFigures watch_ticks(Session& session, Rect map, double seconds) {
   return {shown / seconds, longest_gap_ms, lagged > 0 ? lag_total_ms / lagged : 0};
 }
 
+// A stretch of the map away from the zoom's fixed point (the plan's centre), where one wheel
+// notch moves every pixel; the world's own changes from tick to tick touch far fewer.
+constexpr Rect kInputProbe{60, 150, 360, 200};
+constexpr int kInputRounds = 6;
+
+struct InputFigures {
+  double zoom_mean_ms = 0, zoom_max_ms = 0, pan_mean_ms = 0, pan_max_ms = 0;
+  int missed = 0; // inputs whose effect never showed
+};
+
+// From `input` to the first screenshot of the probe that differs from before it in many
+// pixels (a tick moves the agents' dots, a few per cent; a zoom or pan shifts every edge of
+// the terrain); screenshots are taken back to back.
+std::optional<double> input_to_frame(Session& session, const std::function<void()>& input) {
+  const Image before = session.screenshot(kInputProbe);
+  const auto sent = Clock::now();
+  input();
+  while (ms_since(sent) < 5000 && session.running()) {
+    const Image now = session.screenshot(kInputProbe);
+    if (velmorin_e2e::difference(before, now, {0, 0, kInputProbe.w, kInputProbe.h}, 24) > 0.15)
+      return ms_since(sent);
+  }
+  return std::nullopt;
+}
+
+// Wheel zooms (in and out in turn) and pans (a press, one move of 40 px, the time to show it,
+// then the release), each after the previous one has shown and a pause.
+InputFigures measure_inputs(Session& session) {
+  InputFigures f;
+  int zooms = 0, pans = 0;
+  const int cx = kInputProbe.x + kInputProbe.w / 2, cy = kInputProbe.y + kInputProbe.h / 2;
+  for (int round = 0; round < kInputRounds && session.running(); ++round) {
+    std::this_thread::sleep_for(400ms);
+    const int notch = round % 2 == 0 ? 1 : -1;
+    if (auto ms = input_to_frame(session, [&] { session.wheel(cx, cy, notch); })) {
+      f.zoom_mean_ms += *ms;
+      f.zoom_max_ms = std::max(f.zoom_max_ms, *ms);
+      ++zooms;
+    } else {
+      ++f.missed;
+    }
+    std::this_thread::sleep_for(400ms);
+    // A press on the map selects (or places) a concept there, and a drag that starts on the
+    // selected concept moves it: each pan starts far from where the last one did.
+    const int step = round % 2 == 0 ? 40 : -40, x0 = cx - step * 2;
+    session.move(x0, cy);
+    session.button(1, true);
+    session.move(x0 + step / 8, cy); // past the drag threshold, so the drag has begun
+    std::this_thread::sleep_for(150ms);
+    if (auto ms = input_to_frame(session, [&] { session.move(x0 + step, cy); })) {
+      f.pan_mean_ms += *ms;
+      f.pan_max_ms = std::max(f.pan_max_ms, *ms);
+      ++pans;
+    } else {
+      ++f.missed;
+    }
+    session.button(1, false);
+  }
+  f.zoom_mean_ms /= std::max(zooms, 1);
+  f.pan_mean_ms /= std::max(pans, 1);
+  return f;
+}
+
 // How the program ended, with its last line of output; empty while it runs.
 std::string ended(Session& session) {
   if (session.running())
@@ -313,6 +411,45 @@ std::string ended(Session& session) {
          out.substr(last == std::string::npos ? 0 : last + 1) + "\"";
 }
 
+// Skips the benchmark with `why`, removing the run's home.
+void give_up(benchmark::State& state, const std::filesystem::path& home, const std::string& why) {
+  state.SkipWithError(why.c_str());
+  std::filesystem::remove_all(home);
+}
+
+// A run of the program in a home of its own, up to its first frame showing the world.
+struct Started {
+  std::filesystem::path home;
+  std::unique_ptr<Session> session;
+  double first_world_ms = 0;
+};
+
+// Starts the program on display `x` with `env` added; none (the benchmark skipped, nothing
+// left behind) when it does not get as far as showing the world.
+std::optional<Started> start_program(benchmark::State& state, const std::string& x,
+                                     std::vector<std::pair<std::string, std::string>> env) {
+  char pattern[] = "/tmp/velmorin-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return std::nullopt;
+  }
+  Started run{pattern, nullptr, 0};
+  const auto started = Clock::now();
+  run.session = Session::launch(
+      {.program = program(), .display = x, .home = run.home, .extra_env = std::move(env)});
+  if (run.session == nullptr) {
+    give_up(state, run.home, "the program did not start");
+    return std::nullopt;
+  }
+  if (!run.session->wait_for_window(kStart) ||
+      !run.session->wait_for(velmorin_e2e::shows_world, kStart)) {
+    give_up(state, run.home, "the program showed no world" + ended(*run.session));
+    return std::nullopt;
+  }
+  run.first_world_ms = ms_since(started);
+  return run;
+}
+
 // One session per iteration: start, enter the scenario, watch for VELMORIN_BENCH_SECONDS.
 void measure_session(benchmark::State& state, const Scenario& scenario) {
   const auto x = display();
@@ -321,27 +458,16 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     return;
   }
   for (auto _ : state) {
-    char pattern[] = "/tmp/velmorin-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      state.SkipWithError("no temporary folder");
-      return;
-    }
-    const std::filesystem::path home = pattern;
-    const auto fail = [&](std::string why) {
-      state.SkipWithError(why.c_str());
-      std::filesystem::remove_all(home);
-    };
-    const auto started = Clock::now();
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
-    auto session = Session::launch(
-        {.program = program(), .display = x, .home = home, .extra_env = std::move(env)});
-    if (session == nullptr)
-      return fail("the program did not start");
-    if (!session->wait_for_window(kStart) || !session->wait_for(velmorin_e2e::shows_world, kStart))
-      return fail("the program showed no world" + ended(*session));
-    const double first_world_ms = ms_since(started);
+    auto run = start_program(state, x, std::move(env));
+    if (!run)
+      return;
+    const auto& home = run->home;
+    auto& session = run->session;
+    const auto fail = [&](const std::string& why) { give_up(state, home, why); };
+    const double first_world_ms = run->first_world_ms;
 
     if (scenario.enter != nullptr) {
       if (session->width() != kWindowW || session->height() != kWindowH)
@@ -356,8 +482,20 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     const std::size_t measured_from =
         scenario.enter != nullptr ? session->output().size() : std::string::npos;
     const double run_s = seconds_to_run();
+    const double ui_cpu_before = ui_thread_cpu_s(session->pid());
+    const auto watched = Clock::now();
     const TickFigures ticks =
         watch_ticks(*session, scenario.map(session->width(), session->height()), run_s);
+    const double ui_busy =
+        (ui_thread_cpu_s(session->pid()) - ui_cpu_before) / (ms_since(watched) / 1000.0);
+    if (scenario.inputs) {
+      const InputFigures inputs = measure_inputs(*session);
+      state.counters["zoom_to_frame_mean_ms"] = inputs.zoom_mean_ms;
+      state.counters["zoom_to_frame_max_ms"] = inputs.zoom_max_ms;
+      state.counters["pan_to_frame_mean_ms"] = inputs.pan_mean_ms;
+      state.counters["pan_to_frame_max_ms"] = inputs.pan_max_ms;
+      state.counters["inputs_not_shown"] = inputs.missed;
+    }
     const double peak_mb = peak_rss_mb(session->pid());
     session->close_window();
     session->wait_exit(kChange);
@@ -379,12 +517,13 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     state.counters["updates_over_30ms"] = slow_count;
     state.counters["worst_update_ms"] = slow_worst;
     state.counters["peak_rss_mb"] = peak_mb;
+    state.counters["ui_thread_busy_pct"] = 100.0 * ui_busy;
     std::filesystem::remove_all(home);
   }
 }
 
 void BM_Session2d(benchmark::State& state) {
-  measure_session(state, {.map = window_middle});
+  measure_session(state, {.map = window_middle, .inputs = true});
 }
 void BM_Session3d(benchmark::State& state) {
   measure_session(state, {.enter = open_3d_view, .map = pane_middle});
@@ -395,6 +534,42 @@ void BM_SessionLab(benchmark::State& state) {
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SessionLab)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// At rest: the world paused on the 2D map, nothing moving on screen and the ensemble off. The
+// figure is the process's CPU over the run (at most 20 s) after the screen has settled, as a
+// percentage of one core.
+void BM_SessionPausedIdle(benchmark::State& state) {
+  constexpr int kPauseX = 1000, kPauseY = 185; // "Pausar" under the hint bar of a first start
+  const auto x = display();
+  if (x.empty()) {
+    state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
+    return;
+  }
+  for (auto _ : state) {
+    auto run = start_program(state, x, child_env());
+    if (!run)
+      return;
+    const auto& home = run->home;
+    auto& session = run->session;
+    const auto fail = [&](const std::string& why) { give_up(state, home, why); };
+    if (session->width() != kWindowW || session->height() != kWindowH)
+      return fail("the window is not 1120x720: the click would miss");
+    session->click(kPauseX, kPauseY);
+    if (!settles(*session, {0, 0, kWindowW, kWindowH}, 3000ms))
+      return fail("the screen kept changing after Pausar" + ended(*session));
+    const double seconds = std::min(seconds_to_run(), 20.0);
+    const double cpu_before = cpu_seconds(session->pid());
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+    const double cpu = cpu_seconds(session->pid()) - cpu_before;
+    session->close_window();
+    session->wait_exit(kChange);
+    state.counters["paused_cpu_percent"] = 100.0 * cpu / wall;
+    std::filesystem::remove_all(home);
+  }
+}
+BENCHMARK(BM_SessionPausedIdle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 #endif

@@ -18,12 +18,15 @@ if(VELMORIN_SANITIZE STREQUAL "thread")
 elseif(VELMORIN_SANITIZE STREQUAL "address" OR VELMORIN_SANITIZE MATCHES "^(ON|On|on|1|TRUE|true|YES|yes)$")
   set(VELMORIN_SANITIZERS address,undefined)
   add_compile_options(-fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
 elseif(VELMORIN_SANITIZE)
   message(FATAL_ERROR "VELMORIN_SANITIZE=${VELMORIN_SANITIZE}: expected OFF, ON, address or thread")
 endif()
+# The standard library's own checks (an empty optional read, an index past a vector's end)
+# abort where the plain build reads garbage; sanitizer builds turn them on too.
 if(VELMORIN_SANITIZERS)
   add_compile_options(-fsanitize=${VELMORIN_SANITIZERS} -fno-omit-frame-pointer
-                      ${VELMORIN_SANITIZER_WARNINGS})
+                      -D_GLIBCXX_ASSERTIONS ${VELMORIN_SANITIZER_WARNINGS})
   add_link_options(-fsanitize=${VELMORIN_SANITIZERS})
 endif()
 

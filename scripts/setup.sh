@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libx11-dev libxtst-dev
   libcairo2-dev libpango1.0-dev fonts-inter fonts-liberation2 fonts-dejavu-core
   libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev at-spi2-core dbus libicu-dev libxkbcommon-dev libglm-dev
-  nlohmann-json3-dev libtomlplusplus-dev libtree-sitter-dev
+  nlohmann-json3-dev libtomlplusplus-dev libtree-sitter-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick mesa-utils ccache
   fonts-noto-color-emoji

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <stdlib.h>
 
 #include <sys/stat.h>
 
@@ -16,9 +19,10 @@ unsigned mode_of(const std::filesystem::path& p) {
 class PrivateFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_root = std::filesystem::path(::testing::TempDir()) / "platform-dirs-private";
-    std::filesystem::remove_all(m_root);
-    std::filesystem::create_directories(m_root);
+    // A folder of this test's own: the tests run at once, each in a process of its own.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "platform-dirs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(m_root); }
   std::filesystem::path m_root;

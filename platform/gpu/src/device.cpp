@@ -1,5 +1,6 @@
 // Instance, adapter and device: bring-up, limits, error scopes and device loss.
 #include "internal.h"
+#include "platform/gpu/adapter_type.h"
 
 #include <algorithm>
 #include <cstring>
@@ -248,6 +249,7 @@ Adapter::request_device(const DeviceDescriptor& descriptor) const {
   device->label = descriptor.label;
   device->limits = descriptor.required_limits;
   device->memory_hints = descriptor.memory_hints;
+  device->adapter_type = m_impl->info.device_type;
   device->make_current();
 
   glEnable(GL_DEBUG_OUTPUT);
@@ -334,6 +336,10 @@ bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what) 
 const Limits& Device::limits() const {
   return m_impl->limits;
 }
+DeviceType adapter_type(const Device& device) {
+  return device ? device.m_impl->adapter_type : DeviceType::Other;
+}
+
 MemoryHints Device::memory_hints() const {
   return m_impl->memory_hints;
 }

@@ -88,6 +88,7 @@ struct DeviceImpl {
   std::string label;
   Limits limits;
   MemoryHints memory_hints = MemoryHints::Performance;
+  DeviceType adapter_type = DeviceType::Other; // the kind of the adapter it was made from
 
   std::atomic<bool> lost{false};
   std::mutex callback_mutex;

@@ -192,8 +192,7 @@ std::size_t Rope::line_to_char(std::size_t l) const {
   const BreakPlace p = locate_break(m_root.get(), l);
   if (!p.node)
     return len_chars();
-  const detail::BreakScan s = detail::scan_breaks(p.node->chunk, p.before.last_cr,
-                                                  p.before.breaks,
+  const detail::BreakScan s = detail::scan_breaks(p.node->chunk, p.before.last_cr, p.before.breaks,
                                                   [l](std::size_t k) { return k >= l; });
   std::size_t e = p.base + s.chars;
   if (s.last_was_cr && e < len_chars() && char_at(e) == U'\n')
@@ -435,6 +434,60 @@ std::size_t Rope::chunk_count() const {
   auto count = [&](std::string_view) { ++n; };
   visit_all(m_root.get(), count);
   return n;
+}
+
+namespace {
+
+// Bytes of a break starting at byte i, 0 when none starts there.
+std::size_t break_at(std::string_view t, std::size_t i) {
+  const auto b = static_cast<unsigned char>(t[i]);
+  if (b == '\r')
+    return i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
+  if (b == '\n' || b == 0x0B || b == 0x0C)
+    return 1;
+  if (b == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x85)
+    return 2;
+  if (b == 0xE2 && i + 2 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x80 &&
+      (static_cast<unsigned char>(t[i + 2]) == 0xA8 ||
+       static_cast<unsigned char>(t[i + 2]) == 0xA9))
+    return 3;
+  return 0;
+}
+
+} // namespace
+
+std::size_t break_bytes_at_end(std::string_view line) {
+  const std::size_t n = line.size();
+  if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
+    return 2;
+  for (std::size_t k = 1; k <= 3 && k <= n; ++k)
+    if (break_at(line, n - k) == k)
+      return k;
+  return 0;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> find_break(std::string_view text,
+                                                            std::size_t from) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = from; i < text.size(); ++i) {
+    // Only these bytes can start a break, so the common byte costs one comparison.
+    if (p[i] > 0x0D && p[i] != 0xC2 && p[i] != 0xE2)
+      continue;
+    if (const std::size_t k = break_at(text, i))
+      return std::pair{i, i + k};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (const auto brk = find_break(text, start)) {
+    out.push_back(text.substr(start, brk->second - start));
+    start = brk->second;
+  }
+  out.push_back(text.substr(start));
+  return out;
 }
 
 } // namespace platform::rope

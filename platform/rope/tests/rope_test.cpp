@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+using platform::rope::break_bytes_at_end;
 using platform::rope::Rope;
+using platform::rope::split_lines;
 
 namespace {
 
@@ -122,6 +124,30 @@ TEST(Rope, EveryBreakKindEndsALine) {
                {"a\r\r\nb", 3}, {"a\n\rb", 3},   {"\r\n", 2},     {"\r", 2}};
   for (const auto& c : cases)
     EXPECT_EQ(Rope(c.text).len_lines(), c.lines) << c.text;
+}
+
+TEST(Rope, SplitLinesCutsWhereTheRopeDoes) {
+  const char* texts[] = {
+      "",         "a",      "a\nb", "a\r\nb", "a\rb",           "a\vb\fc", "a\u0085b\u2028c\u2029",
+      "a\r\r\nb", "a\n\rb", "\r\n", "\r",     "x\u00e9\u2028\r"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Rope rope(text);
+    const std::vector<std::string_view> lines = split_lines(text);
+    ASSERT_EQ(lines.size(), rope.len_lines());
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      EXPECT_EQ(lines[l], rope.line(l));
+      // Only the last line ends without a break.
+      EXPECT_EQ(break_bytes_at_end(lines[l]) == 0, l + 1 == lines.size());
+    }
+  }
+  const struct {
+    const char* line;
+    std::size_t bytes;
+  } ends[] = {{"a\r\n", 2},   {"a\n", 1},     {"a\r", 1},     {"\v", 1}, {"a\u0085", 2},
+              {"a\u2028", 3}, {"a\u2029", 3}, {"a\u00e9", 0}, {"", 0},   {"\u2027", 0}};
+  for (const auto& e : ends)
+    EXPECT_EQ(break_bytes_at_end(e.line), e.bytes) << e.line;
 }
 
 TEST(Rope, CrLfSplitAcrossChunksIsOneBreak) {

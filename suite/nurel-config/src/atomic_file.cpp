@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "nurel_config/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>

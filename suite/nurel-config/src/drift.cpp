@@ -82,6 +82,11 @@ bool deriva_paso_nuevo(const NurelConfig& config) {
 }
 
 double onda_del_gradiente(double t) {
+  // A recording's speed can carry the gradient time past the largest double; the wave of an
+  // infinite (or NaN) time is not a number, and every turn and step made from it would be
+  // undefined. Such a time is read as 0.
+  if (!std::isfinite(t))
+    t = 0.0;
   double s[3];
   for (int i = 0; i < 3; ++i) {
     const double q = t / kTerms[i].period;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <system_error>
 
 namespace nurel_config {
@@ -37,13 +38,18 @@ std::optional<std::filesystem::path> in_dir(const ConfigLocation& where, const c
   return *where.dir / name;
 }
 
+// A skipped file changes what the user sees (defaults in place of their settings), and no
+// receiver may be listening for the event: each warning is also one line on standard error.
+void warn_skipped(const char* message, const std::filesystem::path& path,
+                  const std::string& error) {
+  platform::log::warn(kTarget, message, {{"path", path.string()}, {"error", error}});
+  std::fprintf(stderr, "%s: %s: %s\n", message, path.c_str(), error.c_str());
+}
 void warn_read_failed(const std::filesystem::path& path, const std::string& error) {
-  platform::log::warn(kTarget, "nurel-config: read failed",
-                      {{"path", path.string()}, {"error", error}});
+  warn_skipped("nurel-config: read failed", path, error);
 }
 void warn_parse_failed(const std::filesystem::path& path, const std::string& error) {
-  platform::log::warn(kTarget, "nurel-config: parse failed",
-                      {{"path", path.string()}, {"error", error}});
+  warn_skipped("nurel-config: parse failed", path, error);
 }
 
 } // namespace

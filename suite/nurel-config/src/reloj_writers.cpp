@@ -2,7 +2,7 @@
 
 #include "nurel_config/reloj_writers.h"
 
-#include "atomic_file.h"
+#include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
 #include <platform/dirs/private_folder.h>

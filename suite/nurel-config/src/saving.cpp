@@ -2,7 +2,7 @@
 
 #include "nurel_config/saving.h"
 
-#include "atomic_file.h"
+#include "nurel_config/atomic_file.h"
 #include "nurel_config/json_form.h"
 #include "nurel_config/loading.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace nurel_config {
 namespace {
@@ -91,6 +92,19 @@ TEST(Drift, StepForAMoment) {
   EXPECT_EQ(paso_de_deriva_en(
                 h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             std::nullopt);
+}
+
+TEST(Drift, AGradientTimeBeyondTheDoublesTurnsAsTimeZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double t : {inf, -inf, std::nan("")})
+    EXPECT_EQ(giro_del_gradiente(t), giro_del_gradiente(0.0)) << t;
+  // A recording clock read from a file may hold any finite speed.
+  NurelConfig c;
+  const reloj::RelojDeGrabacion r{
+      .grabando = true, .real_inicio = 0.0, .gradiente_inicio = 0.0, .velocidad = 1e308};
+  EXPECT_EQ(
+      paso_de_deriva_en(c, Instante{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      100009u);
 }
 
 TEST(Drift, WakeIntervals) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -112,6 +113,30 @@ TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
     c.check(NurelConfig::load(where));
   }
   EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(Loading, ASkippedFileIsNamedOnStandardError) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"truncated", [&] { dir.write("config.json", R"({"lang": "en-US", "acc)"); }},
+      {"a folder in its place",
+       [&] { std::filesystem::create_directory(dir / "config.json"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "config.json");
+    c.make();
+    recorder.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const auto events = recorder.events_of("nurel_config");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(errors, events[0].message + ": " + (dir / "config.json").string() + ": " +
+                          std::string(events[0].field("error")) + "\n");
+  }
 }
 
 TEST_F(Loading, BrokenFilesAreSkippedWithWarnings) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace orlith::anim {
 namespace {
 
@@ -26,6 +29,20 @@ TEST(AcentoGradienteArco, StopCounts) {
   EXPECT_EQ(acento_gradiente(33, 4), acento_gradiente_arco(33, 4, 60));
   // Hue 23 itself: the emblem's top arm.
   EXPECT_EQ(acento_gradiente_arco(0, 3, 0)[1], (Rgb8{214, 95, 21}));
+}
+
+TEST(AcentoGradienteArco, ATurnOrArcThatIsNotANumberStillGivesStops) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  // Such a turn or arc gives hues that are not numbers; they read as hue 0.
+  const Rgb8 hue_zero{214, 21, 21};
+  const struct {
+    float giro;
+    float arc;
+  } cases[] = {{nan, 60}, {inf, 60}, {0, inf}, {-inf, nan}};
+  for (const auto& c : cases)
+    for (const Rgb8& stop : acento_gradiente_arco(c.giro, 5, c.arc))
+      EXPECT_EQ(stop, hue_zero) << c.giro << " " << c.arc;
 }
 
 } // namespace

@@ -158,18 +158,34 @@ Hit trace(vec3 ro, vec3 rd, bool shadow) {
   vec3 tmc = ((vec3(c) + up) * fb - ro) * inv;
   vec3 tdc = abs(fb * inv), tdf = abs(inv);
   int coarse_steps = cd.x + cd.y + cd.z + 3;
+  int fine_steps = gdim().x + gdim().y + gdim().z + 3;
   for (int i = 0; i < coarse_steps; ++i) {
     uint value = slot_at(c);
     if (value != 0u) {
       ivec3 base = slot_origin(value) - c * b;
-      ivec3 v = clamp(ivec3(floor(ro + d * (t_cell + 1e-4))), ivec3(0), gdim() - 1);
+      // The first voxel is taken inside this cell: far from the origin, or with the ray
+      // grazing the face it crossed, the nudged point can round back into the cell it left,
+      // and the whole brick would be skipped.
+      ivec3 v = clamp(ivec3(floor(ro + d * (t_cell + 1e-4))), c * b,
+                      min(c * b + (b - 1), gdim() - 1));
       vec3 tmf = ((vec3(v) + up) - ro) * inv;
       float tf = t_cell;
       vec3 nf = n_cell;
-      // Bricks are zero past the grid's edge, so leaving the brick also covers leaving the
-      // grid: the coarse march then ends outside it.
-      for (int j = 0; j < 3 * b + 3; ++j) {
-        if ((v >> BRICK_SHIFT) != c) break;
+      // From one occupied brick into the next the voxel march goes on as it is: starting it
+      // again from a rounded point could start it below a surface it has just crossed, which
+      // showed as seams of side faces along brick edges. Bricks are zero past the grid's
+      // edge, so leaving the brick also covers leaving the grid.
+      for (int j = 0; j < fine_steps; ++j) {
+        if ((v >> BRICK_SHIFT) != c) {
+          c = v >> BRICK_SHIFT;
+          if (any(lessThan(c, ivec3(0))) || any(greaterThanEqual(c, cd))) return h;
+          tmc = ((vec3(c) + up) * fb - ro) * inv;
+          t_cell = tf;
+          n_cell = nf;
+          value = slot_at(c);
+          if (value == 0u) break;
+          base = slot_origin(value) - c * b;
+        }
         vec4 tx = texelFetch(pool, base + v, 0);
         if (tx.a > 0.5 && !(shadow && tx.a < 0.62)) return Hit(true, v, nf, tf);
         vec3 m = dda_mask(tmf);
@@ -178,6 +194,8 @@ Hit trace(vec3 ro, vec3 rd, bool shadow) {
         v += ivec3(m) * stp;
         nf = -m * vec3(stp);
       }
+      // An empty cell, reached by the voxel march: the coarse march goes on from it.
+      if (value != 0u) return h;
     }
     vec3 m = dda_mask(tmc);
     t_cell = dot(tmc, m);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -98,6 +99,24 @@ inline bool near(const Rgba& a, const Rgba& b, int tolerance) {
     if (std::abs(a[i] - b[i]) > tolerance)
       return false;
   return true;
+}
+
+inline int luminance(const Rgba& c) {
+  return (c[0] + c[1] + c[2]) / 3;
+}
+
+// What `renderer` draws of `camera` over a `w` × `h` target cleared to magenta, read back;
+// the renderer is told the frame is `drawn_height` high (`h` unless given).
+template <class Renderer, class Camera>
+gpu::Image draw_over_magenta(Headless& g, Renderer& renderer, const Camera& camera,
+                             std::uint32_t w, std::uint32_t h,
+                             std::optional<std::uint32_t> drawn_height = std::nullopt) {
+  const Target t = make_target(g.device, w, h);
+  clear_target(g.device, g.queue, t, {1, 0, 1, 1});
+  auto encoder = g.device.create_command_encoder();
+  renderer.render(g.device, g.queue, encoder, t.view, w, drawn_height.value_or(h), camera);
+  g.queue.submit(encoder.finish());
+  return read(g, t);
 }
 
 #define SKIP_WITHOUT_GPU(g)                                                                        \

@@ -19,18 +19,12 @@ using camera::Camera3d;
 using voxel::VoxelGrid;
 
 constexpr std::uint32_t kSize = 64;
-constexpr gpu::Color kMagenta{1, 0, 1, 1};
 const Rgba kMagentaPx{255, 0, 255, 255};
 const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
 const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
 
 gpu::Image frame(Headless& g, VoxelRenderer& r, const Camera3d& cam, std::uint32_t height = kSize) {
-  const Target t = make_target(g.device, kSize, kSize);
-  clear_target(g.device, g.queue, t, kMagenta);
-  auto encoder = g.device.create_command_encoder();
-  r.render(g.device, g.queue, encoder, t.view, kSize, height, cam);
-  g.queue.submit(encoder.finish());
-  return read(g, t);
+  return draw_over_magenta(g, r, cam, kSize, kSize, height);
 }
 
 int count_px(const gpu::Image& image, const Rgba& colour) {
@@ -39,10 +33,6 @@ int count_px(const gpu::Image& image, const Rgba& colour) {
     for (std::uint32_t x = 0; x < image.width; ++x)
       n += pixel(image, x, y) == colour;
   return n;
-}
-
-int luminance(const Rgba& c) {
-  return (c[0] + c[1] + c[2]) / 3;
 }
 
 VoxelGrid floor_grid(Vec3u dims) {
@@ -273,6 +263,53 @@ TEST(VoxelRender, SmallUniformBlocksReadCreaturesFromAStorageBuffer) {
   r.sers.push_back(blob);
   const Rgba c = pixel(frame(g, r, kOverview), 32, 32);
   EXPECT_GT(c[2], c[0] + 40) << c;
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
+// A flat floor seen from above its inside shows only its top: every pixel that hits it must
+// carry the up normal. Rays that cross brick edges far from the grid's origin, or graze a
+// brick face, once started the voxel march of the next brick below the surface and showed
+// side faces as dashed seams along the brick edges.
+TEST(VoxelRender, AFlatFloorHasNoSeamsAtBrickEdges) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({240, 48, 240});
+  for (std::uint32_t z = 0; z < 240; ++z)
+    for (std::uint32_t x = 0; x < 240; ++x)
+      for (std::uint32_t y = 0; y < 20; ++y)
+        grid.set(x, y, z, {90, 160, 90});
+  grid.take_dirty();
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  r.look.debug_normals = true;
+  struct Case {
+    const char* name;
+    Camera3d camera;
+  };
+  // The simulator's start angles from near and from its start distance, and a low view.
+  const Case cases[] = {{"near", Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 120)},
+                        {"start", Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336)},
+                        {"low", Camera3d::orbit({0, -10, 0}, 2.1f, 0.25f, 90)}};
+  constexpr std::uint32_t kW = 440, kH = 314;
+  const Rgba up{128, 255, 128, 255};
+  for (const Case& c : cases) {
+    const auto image = draw_over_magenta(g, r, c.camera, kW, kH);
+    int floor = 0, sides = 0;
+    for (std::uint32_t y = 1; y + 1 < kH; ++y)
+      for (std::uint32_t x = 1; x + 1 < kW; ++x) {
+        const Rgba p = pixel(image, x, y);
+        if (p == kMagentaPx)
+          continue;
+        // A side face inside the top: both neighbours on a row or on a column show the top.
+        const bool row = pixel(image, x - 1, y) == up && pixel(image, x + 1, y) == up;
+        const bool column = pixel(image, x, y - 1) == up && pixel(image, x, y + 1) == up;
+        if (p == up)
+          ++floor;
+        else if (row || column)
+          ++sides;
+      }
+    EXPECT_GT(floor, static_cast<int>(kW * kH / 8)) << c.name;
+    EXPECT_EQ(sides, 0) << c.name;
+  }
   ASSERT_TRUE(g.errors.empty()) << g.errors.front();
 }
 

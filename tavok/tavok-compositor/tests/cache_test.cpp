@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "paint_fixture.h"
 #include "platform/vector/cairo_rasterizer.h"
 #include "tavok_compositor/render/cache.h"
+#include "tavok_compositor/render/capas.h"
 
 namespace {
 
@@ -197,6 +200,44 @@ TEST(RepaintCache, MovedBoundaryWithAWindowStickyNodeIsRecordedAgain) {
   };
   EXPECT_EQ(hash_at(0, false), hash_at(30, false));
   EXPECT_NE(hash_at(0, true), hash_at(30, true));
+}
+
+// Over-flagged content is painted once, by the over pass, wherever it stands among the
+// pieces the cache paints: at the start of a gap, of the tail, of the whole tree, or as a
+// boundary itself.
+TEST(RepaintCache, OverContentIsLeftToTheOverPass) {
+  const Color translucent{0, 1, 0, 0.5f};
+  const std::string over_fill = "color(0 1 0 0.5)";
+  auto over = [&] { return box(8, 8).fill(translucent).over_layer(); };
+  auto boundary = [](std::uint64_t key) {
+    return box(20, 10).fill(kRed).repaint_boundary(key).children(kids(box(5, 5).fill(kRed)));
+  };
+  const std::pair<const char*, std::function<V()>> cases[] = {
+      {"right after a boundary", [&] { return V{}.column().children(kids(boundary(7), over())); }},
+      {"between two boundaries",
+       [&] { return V{}.column().children(kids(boundary(7), over(), boundary(8))); }},
+      {"with its subtree, after a boundary",
+       [&] {
+         return V{}.column().children(
+             kids(boundary(7), over().children(kids(box(4, 4).fill(translucent))), box(5, 5)));
+       }},
+      {"the root of a tree without boundaries", [&] { return over(); }},
+      {"a boundary that is over-flagged",
+       [&] { return V{}.column().children(kids(boundary(7), boundary(8).fill(translucent).over_layer())); }},
+  };
+  for (const auto& [name, view] : cases) {
+    SCOPED_TRACE(name);
+    tavok_text::Typesetter ts;
+    RepaintCache cache;
+    const Painted p(ts, view(), 200, 200);
+    platform::vector::Scene main, over_scene;
+    paint_cached(main, p.mounted.nodes, p.layout, ts, std::nullopt, std::nullopt, cache);
+    render::capas::paint_over_layers_at(over_scene, p.mounted.nodes, p.layout, ts, std::nullopt,
+                                        std::nullopt, 0, 0);
+    const std::string m = platform::vector::dump(main), o = platform::vector::dump(over_scene);
+    EXPECT_EQ(m.find(over_fill), std::string::npos) << m;
+    EXPECT_NE(o.find(over_fill), std::string::npos) << o;
+  }
 }
 
 }  // namespace

@@ -64,12 +64,18 @@ TEST(OverLayers, Region) {
                  box(20, 10).absolute(pt(0), pt(-40)).sticky({.top = 150.0f})))))));
        },
        Region{-8, -8, 108, 268}},
-      {"a clipping node outside the over subtree does not move it",
+      {"a clipping node outside the over subtree is its sticky container, as in the main pass",
        [] {
          return V{}.children(kids(box(100, 100).absolute(pt(0), pt(100)).clip_children().children(
              kids(box(20, 10).absolute(pt(0), pt(-40)).sticky({.top = 0.0f}).over_layer()))));
        },
-       Region{-8, 52, 28, 78}},
+       Region{-8, 92, 28, 118}},
+      {"a transform around the over subtree moves its box",
+       [] {
+         return V{}.children(kids(box(10, 10).transform(platform::geom::Affine::translate(30, 5))
+                                      .children(kids(placed().over_layer()))));
+       },
+       Region{32, 17, 148, 83}},
   };
   tavok_text::Typesetter ts;
   for (const BboxCase& c : cases) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "dump.h"
@@ -70,6 +73,47 @@ TEST(Mask, ImagesAreSizedPlacedAndTiled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tiles(img, {0, 0, 200, 100}, c.placement), c.tiles);
+  }
+}
+
+// Repeated tiles start at most one tile before the area's edge, wherever the position lies;
+// a position that is not a number draws nothing.
+TEST(Mask, FarAndNonFinitePositionsAreBounded) {
+  struct Case {
+    float position;
+    bool draws;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{1e30f, true}, {-1e30f, true}, {1e9f, true}, {-95, true},
+                        {inf, false},  {-inf, false},  {std::numeric_limits<float>::quiet_NaN(), false}};
+  const Image img = solid(30, 30, 255);
+  for (const bool repeat : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.position) + (repeat ? " repeated" : " once"));
+      const MaskPlacement p{.position_x_kind = 1, .position_x = c.position, .size_kind = 3,
+                            .repeat_x = repeat};
+      platform::vector::Scene scene;
+      draw_mask_layer(scene, img, {0, 0, 200, 100}, geom::Affine::identity(), p);
+      const std::string d = platform::vector::dump(scene);
+      std::vector<double> xs;
+      for (std::size_t at = d.find("xf("); at != std::string::npos; at = d.find("xf(", at + 1)) {
+        std::istringstream in(d.substr(at + 3));
+        double a, b, cc, dd, e;
+        in >> a >> b >> cc >> dd >> e;
+        xs.push_back(e);
+      }
+      if (!repeat || !c.draws) {
+        EXPECT_EQ(xs.size(), c.draws ? 1u : 0u);
+        continue;
+      }
+      // The tiles cover the 200 px area, starting at most one tile before it.
+      ASSERT_FALSE(xs.empty());
+      EXPECT_GT(xs.front(), -30);
+      EXPECT_LE(xs.front(), 0);
+      for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 30, 1e-6);
+      EXPECT_LT(xs.back(), 200);
+      EXPECT_GE(xs.back() + 30, 200);
+    }
   }
 }
 

@@ -175,12 +175,12 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(Paint, ClipDepthIsThree) {
+TEST(Paint, EveryNestedClipClipsAndImagesPastThreeGoUnrounded) {
   tavok_text::Typesetter ts;
-  // Four nested clipping nodes around an image: three clip, the fourth and the image do not.
+  // Four nested clipping nodes around an image: all four clip, the image does not.
   const Painted p(ts, nested_clips(4, box(10, 10).image(white_image())));
   const std::string d = paint_dump(ts, p);
-  EXPECT_EQ(count(d, "layer blend"), 3);
+  EXPECT_EQ(count(d, "layer blend"), 4);
   EXPECT_EQ(count(d, "image(2x2)"), 1);
   // With two clips the image gets a rounded clip of its own.
   const Painted q(ts, nested_clips(2, box(10, 10).image(white_image())));

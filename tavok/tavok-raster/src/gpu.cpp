@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "composite_pass.h"
 #include "gpu_shader.h"
 #include "recycler.h"
 #include "tavok_raster/gpu_atlas.h"
@@ -25,6 +26,14 @@ g::VertexAttribute attr(g::VertexFormat f, std::uint64_t offset, std::uint32_t l
 }
 
 constexpr std::uint64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+
+// Every GL 4.5 driver takes viewports of 16384 pixels a side.
+constexpr std::uint32_t kMaxGuard = 1024, kMaxViewport = 16384;
+
+std::uint32_t guard_band(std::uint32_t w, std::uint32_t h) {
+  const std::uint32_t side = std::max(w, h);
+  return side >= kMaxViewport ? 0 : std::min(kMaxGuard, (kMaxViewport - side) / 2);
+}
 
 } // namespace
 
@@ -285,7 +294,12 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
     return;
   const auto [ox, oy, ow, oh] = *scratch;
 
-  float batch_u[8] = {float(ow), float(oh), float(ox), float(oy), 0, 0, 0, 0};
+  // A guard band: the viewport reaches kGuard pixels past the scratch target on each side and
+  // the uniform maps onto it, so triangles crossing the target's edges are cut by the scissor
+  // instead of being clipped by the driver (software GL clips on a slow path).
+  const std::uint32_t guard = guard_band(ow, oh);
+  float batch_u[8] = {float(ow + 2 * guard), float(oh + 2 * guard), float(ox) - float(guard),
+                      float(oy) - float(guard), 0, 0, 0, 0};
   auto ubuf = device.create_buffer(
       {"tavok-raster-gpu-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
   queue.write_buffer(ubuf, 0, std::as_bytes(std::span(batch_u)));
@@ -336,6 +350,9 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
         {"tavok-raster-gpu-pass",
          {{&msaa_view, &resolve_view, g::LoadOp::Clear, g::StoreOp::Store, {0, 0, 0, 0}}}});
     pass.set_bind_group(0, ubg);
+    if (guard > 0)
+      pass.set_viewport(-float(guard), -float(guard), float(ow + 2 * guard),
+                        float(oh + 2 * guard), 0, 1);
     auto instanced = [&](const g::RenderPipeline& pipe, const std::vector<Chunk>& chunks) {
       if (chunks.empty())
         return;
@@ -362,26 +379,9 @@ void flush(GpuBatch&& batch_in, const g::Device& device, const g::Queue& queue,
     pass.end();
   }
 
-  float comp_u[8] = {float(ox), float(oy), float(ow), float(oh), float(W), float(H), 0, 0};
-  auto cbuf = device.create_buffer(
-      {"tavok-raster-gpu-composite-u", 32, g::BufferUsage::Uniform | g::BufferUsage::CopyDst});
-  queue.write_buffer(cbuf, 0, std::as_bytes(std::span(comp_u)));
-  auto cbg = device.create_bind_group(
-      {"tavok-raster-gpu-composite-bg",
-       &p.composite_bgl,
-       {{0, &resolve_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&cbuf}}}});
-  {
-    g::RenderPassColorAttachment att{&target, nullptr,
-                                     load.clear ? g::LoadOp::Clear : g::LoadOp::Load,
-                                     g::StoreOp::Store, load.clear.value_or(g::Color{})};
-    auto pass = encoder.begin_render_pass({"tavok-raster-gpu-composite-pass", {att}});
-    pass.set_pipeline(p.composite);
-    pass.set_bind_group(0, cbg);
-    if (batch.dirty)
-      pass.set_scissor_rect(ox, oy, ow, oh);
-    pass.draw(6);
-    pass.end();
-  }
+  detail::record_composite(p, device, queue, encoder, target, W, H, resolve_view, float(ox),
+                           float(oy), ow, oh, load,
+                           batch.dirty ? std::optional(DirtyRect{ox, oy, ow, oh}) : std::nullopt);
 }
 
 } // namespace tavok_raster::gpu

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include <tavok_prueba/gpu.h>
 #include "tavok_raster/gpu.h"
 #include "tavok_raster/gpu_atlas.h"
+#include "tavok_raster/gpu_composite.h"
 
 using namespace tavok_prueba;
 using namespace tavok_raster::gpu;
@@ -183,6 +186,73 @@ TEST_F(BatchFixture, DirtyRectangleLimitsDrawingAndCompositing) {
   outside.dirty = DirtyRect{120, 0, 10, 10};
   auto untouched = run(std::move(outside));
   EXPECT_TRUE(near(px(untouched, 50, 50), {255, 255, 255, 255}));
+}
+
+// A 20 × 20 texture, red on its left half and blue on its right, drawn 1:1 at (10, 30) over a
+// white target: only inside the clip, the rest of the target kept.
+TEST_F(BatchFixture, CompositedTextureLandsOneToOneInsideItsClip) {
+  auto source = make_target(hal.device, 20, 20);
+  std::vector<std::uint8_t> halves(20 * 20 * 4);
+  for (std::size_t i = 0; i < 20 * 20; ++i) {
+    const bool left = i % 20 < 10;
+    halves[4 * i] = left ? 255 : 0;
+    halves[4 * i + 2] = left ? 0 : 255;
+    halves[4 * i + 3] = 255;
+  }
+  hal.queue.write_texture({&source}, std::as_bytes(std::span(halves)), {0, 20 * 4, 20},
+                          {20, 20, 1});
+  const auto source_view = source.create_view();
+  const auto composite = [&](DirtyRect clip) {
+    auto target = make_target(hal.device, 100, 100);
+    auto view = target.create_view();
+    clear(hal, view, {1, 1, 1, 1});
+    auto enc = hal.device.create_command_encoder();
+    composite_texture(*pipes, hal.device, hal.queue, enc, view, 100, 100, source_view, 10, 30, 20,
+                      20, clip);
+    hal.queue.submit(enc.finish());
+    auto img = g::read_texture(hal.device, hal.queue, target);
+    EXPECT_TRUE(img.has_value());
+    return img ? *img : g::Image{};
+  };
+  const Px red{255, 0, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+  const struct {
+    const char* name;
+    DirtyRect clip;
+    Px left, right, outside;
+  } cases[] = {
+      {"the whole target", {0, 0, 100, 100}, red, blue, white},
+      {"the left part only", {0, 0, 20, 100}, red, white, white},
+      {"a clip reaching past the target", {15, 0, 500, 500}, white, blue, white},
+      {"a clip outside the target", {120, 0, 10, 10}, white, white, white},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto img = composite(c.clip);
+    EXPECT_TRUE(near(px(img, 12, 35), c.left));    // source (2, 5)
+    EXPECT_TRUE(near(px(img, 27, 45), c.right));   // source (17, 15)
+    EXPECT_TRUE(near(px(img, 12, 55), c.outside)); // below the source
+    EXPECT_TRUE(near(px(img, 5, 35), white));      // left of it
+  }
+}
+
+TEST_F(BatchFixture, TrianglesReachingFarPastTheScratchAreCutAtItsEdges) {
+  // The pass draws into a viewport larger than its scratch target: what lies past the
+  // target's edges, near them or thousands of pixels away, must still be cut there.
+  GpuBatch b(pipes);
+  b.dirty = DirtyRect{20, 20, 40, 40};
+  b.add_tri(-5000, 22, 5000, 22, -5000, 30, kBlue, kBlue, kBlue); // a sliver across everything
+  b.add_tri(0, 40, 70, 40, 0, 110, kRed, kRed, kRed);             // x + y = 110 crosses the rect
+  b.add_tri(70, 0, 90, 0, 80, 100, kGreen, kGreen, kGreen);       // wholly right of the rect
+  auto img = run(std::move(b));
+  EXPECT_TRUE(near(px(img, 25, 25), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 59, 24), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(img, 19, 24), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 61, 24), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 40, 50), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 59, 59), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 30, 59), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(img, 30, 61), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(px(img, 80, 50), {255, 255, 255, 255}));
 }
 
 TEST_F(BatchFixture, GlyphQuadsNeedAnAtlasAndTakeItsCoverage) {

@@ -43,6 +43,9 @@ void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text);
 // The plain layout of a key; `family` is the family text after the monospace rule.
 [[nodiscard]] Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& key,
                                  std::optional<std::string_view> family);
+// The advance of every character of the key's text laid out as build_plain lays it out.
+[[nodiscard]] std::vector<CharacterAdvance> plain_advances(Typesetter::Engine& engine, const ShapeKeyView& key,
+                                                std::optional<std::string_view> family);
 
 struct RichDefaults {
   float size = 14;

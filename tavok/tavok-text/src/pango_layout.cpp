@@ -457,11 +457,16 @@ void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
 
 // ---- the three builders --------------------------------------------------------------
 
-Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
-                   std::optional<std::string_view> family) {
+namespace {
+
+// The layout of a plain key with its font and attributes, not yet laid out; `text` is the
+// text it holds (valid UTF-8, possibly kept in `storage`).
+std::pair<PangoLayout*, PangoAttrList*> plain_layout(Typesetter::Engine& engine,
+                                                     const ShapeKeyView& k,
+                                                     std::optional<std::string_view> family,
+                                                     std::string& storage, std::string_view& text) {
   PangoLayout* pl = pango_layout_new(engine.plain);
-  std::string storage;
-  const std::string_view text = valid_utf8(k.text, storage);
+  text = valid_utf8(k.text, storage);
   pango_layout_set_text(pl, text.data(), int(text.size()));
   PangoFontDescription* d = base_description(k.size, k.weight, k.italic, family);
   if (std::abs(k.width - 100.0f) > 0.01f)
@@ -493,7 +498,61 @@ Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
     std::string f(k.features);
     insert(attrs, pango_attr_font_features_new(f.c_str()));
   }
+  return {pl, attrs};
+}
+
+} // namespace
+
+Layout build_plain(Typesetter::Engine& engine, const ShapeKeyView& k,
+                   std::optional<std::string_view> family) {
+  std::string storage;
+  std::string_view text;
+  const auto [pl, attrs] = plain_layout(engine, k, family, storage, text);
   return finish(engine, pl, attrs, text, {k.max_width, k.break_anywhere, k.align, false});
+}
+
+std::vector<CharacterAdvance> plain_advances(Typesetter::Engine& engine, const ShapeKeyView& k,
+                                             std::optional<std::string_view> family) {
+  std::string storage;
+  std::string_view text;
+  const auto [pl, attrs] = plain_layout(engine, k, family, storage, text);
+  empujar_familia_emoji(attrs, text);
+  pango_layout_set_attributes(pl, attrs);
+  pango_attr_list_unref(attrs);
+  apply_width(pl, k.max_width, k.break_anywhere);
+  // Widths by the byte where each glyph's cluster starts, in Pango units so that sums stay
+  // exact; a cluster of several characters counts toward its first.
+  std::vector<std::int64_t> at_byte(text.size() + 1, 0);
+  std::vector<bool> starts(text.size() + 1, false);
+  for (GSList* l = pango_layout_get_lines_readonly(pl); l; l = l->next) {
+    const auto* line = static_cast<PangoLayoutLine*>(l->data);
+    for (GSList* r = line->runs; r; r = r->next) {
+      const auto* run = static_cast<PangoGlyphItem*>(r->data);
+      const PangoGlyphString* gs = run->glyphs;
+      for (int g = 0; g < gs->num_glyphs; ++g) {
+        const auto byte = static_cast<std::size_t>(run->item->offset + gs->log_clusters[g]);
+        if (byte < at_byte.size()) {
+          at_byte[byte] += gs->glyphs[g].geometry.width;
+          starts[byte] = true;
+        }
+      }
+    }
+  }
+  g_object_unref(pl);
+  std::vector<CharacterAdvance> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char* next = g_utf8_next_char(text.data() + i);
+    const auto end = std::min(text.size(), static_cast<std::size_t>(next - text.data()));
+    std::int64_t units = 0;
+    bool start = false;
+    for (std::size_t b = i; b < end; ++b) {
+      units += at_byte[b];
+      start = start || starts[b];
+    }
+    out.push_back({static_cast<float>(units) / PANGO_SCALE, start});
+    i = end;
+  }
+  return out;
 }
 
 Layout build_spans(Typesetter::Engine& engine, std::string_view text, const RichDefaults& def,

@@ -201,6 +201,15 @@ Layout Typesetter::layout_inner(std::string_view text, float size, std::optional
                      variations, width});
 }
 
+std::vector<CharacterAdvance> Typesetter::character_advances(std::string_view text, float size,
+                                                  std::optional<std::string_view> family) {
+  const ShapeKeyView key{text, size, std::nullopt, 0,  1.2f, false, family, 400, false, false,
+                         0,    0,    false,        {}, {},   100};
+  if (family && *family == kLiberationMono)
+    family = m_monospace;
+  return detail::plain_advances(*m_engine, key, family);
+}
+
 Layout Typesetter::layout_key(const ShapeKeyView& key) {
   if (const Layout* hit = m_cache.find(key))
     return *hit;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -31,9 +32,9 @@ TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
   EXPECT_EQ(setup.families[0], "Inter");
   EXPECT_EQ(setup.families[1], "DejaVu Sans");
 
-  auto dir = std::filesystem::path(::testing::TempDir()) / "tavok-font-setup";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tavok-font-setup-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
   auto file = dir / "f.bin";
   ASSERT_TRUE(detail::write_if_changed(file, "abc", 3));
   auto t0 = std::filesystem::last_write_time(file);
@@ -43,6 +44,7 @@ TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
   std::ifstream in(file);
   std::string s((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(s, "abcd");
+  std::filesystem::remove_all(dir);
 }
 
 namespace {

@@ -13,7 +13,10 @@ struct Sector {
 
 Sector sector_of(float hue) {
   const float h = hue / 60.0f;
-  return {h < 0.0f ? 0 : static_cast<int>(h), 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f)};
+  // Past the sixth sector the last one holds, as the switch in `hsv` reads it; only a float
+  // within an int's range is converted.
+  const int index = h < 0.0f ? 0 : h < 6.0f ? static_cast<int>(h) : 5;
+  return {index, 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f)};
 }
 
 Color hsv(Sector s, float sat, float value, float alpha) {
@@ -78,9 +81,10 @@ std::optional<float> matiz_de(const Color& c) {
 }
 
 Color girar_matiz(const Color& c, float degrees) {
-  // 1. Hue; black, greys and nearly grey colours are never tinted.
+  // 1. Hue; black, greys and nearly grey colours are never tinted, and a turn that is not a
+  // number (or is infinite) has no hue to reach.
   const std::optional<float> hue = matiz_de(c);
-  if (!hue)
+  if (!hue || !std::isfinite(degrees))
     return c;
 
   // 2. Saturation, from value and chroma.

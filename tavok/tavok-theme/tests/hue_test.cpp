@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tavok_theme {
 namespace {
@@ -54,6 +55,13 @@ TEST(GirarMatiz, GreysAndNearGreysStay) {
     for (const Color c : {rgb(0x808080), rgb(0xffffff), rgb(0x000000), nearly_grey})
       EXPECT_EQ(girar_matiz(c, degrees), c) << degrees;
   }
+}
+
+TEST(GirarMatiz, ATurnThatIsNotFiniteLeavesTheColour) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float degrees : {inf, -inf, std::nanf("")})
+    for (const Color c : {rgb(0x337eff), rgb(0xe04020), Color{0.2f, 0.5f, 0.9f, 0.5f}})
+      EXPECT_EQ(girar_matiz(c, degrees), c) << degrees;
 }
 
 TEST(GirarMatiz, AnglesWrapAndAlphaPasses) {

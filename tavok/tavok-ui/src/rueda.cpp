@@ -2,6 +2,7 @@
 
 #include <nurel_config/record.h>
 #include <nurel_config/watcher.h>
+#include <platform/unicode/utf8.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -20,20 +21,6 @@ std::optional<nurel_config::ConfigWatcher>& watcher_cell() {
   return WATCHER;
 }
 
-bool es_blanco_ascii(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view recortar(std::string_view s) {
-  // Unicode white space outside ASCII never surrounds the compositor's name in practice; the
-  // comparison below is ASCII-only, so any other character makes the segment differ anyway.
-  while (!s.empty() && es_blanco_ascii(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && es_blanco_ascii(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool igual_sin_caja(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
@@ -48,12 +35,12 @@ bool igual_sin_caja(std::string_view a, std::string_view b) {
 } // namespace
 
 bool sesion_aplica_rueda(const char* xdg_current_desktop) {
-  if (xdg_current_desktop == nullptr)
+  if (xdg_current_desktop == nullptr || !platform::unicode::valid_utf8(xdg_current_desktop))
     return false;
   std::string_view resto(xdg_current_desktop);
   for (;;) {
     const auto dos_puntos = resto.find(':');
-    if (igual_sin_caja(recortar(resto.substr(0, dos_puntos)), "dastel"))
+    if (igual_sin_caja(platform::unicode::trim_white_space(resto.substr(0, dos_puntos)), "dastel"))
       return true;
     if (dos_puntos == std::string_view::npos)
       return false;

@@ -1,6 +1,5 @@
 #include "tavok_ui/run.h"
 
-#include <tavok_ui/monticulo.h>
 #include <tavok_ui/rueda.h>
 
 #include <tavok_hal/aviso.h>
@@ -21,7 +20,6 @@ void event_loop_con_error(const std::string& error) {
 }
 
 void preparar_run() {
-  (void)monticulo::preparar();
   rueda::sembrar_politica_rueda();
   instalar_hook_fatal();
   tavok_hal::aviso::ignorar_sigpipe();

@@ -12,11 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +33,7 @@ using tavok_compositor::pt;
 using V = tavok_compositor::View<std::string>;
 
 constexpr const char* kLector = "TAVOK_LECTOR_ATSPI";
+constexpr const char* kCiclo = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitulo = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
@@ -67,7 +72,7 @@ void volcar(AtspiAccessible* a, int profundidad, std::string& salida, AtspiAcces
 
 // The screen reader's side, run only in the child process.
 TEST(LectorAtspi, Volcar) {
-  if (!std::getenv(kLector))
+  if (!std::getenv(kLector) || std::getenv(kCiclo))
     GTEST_SKIP() << "runs inside PuenteAtk only";
   ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* ventana = nullptr;
@@ -111,29 +116,107 @@ std::string primera_linea(FILE* f) {
   return s;
 }
 
-TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
-  if (std::getenv(kLector))
-    GTEST_SKIP();
-  if (access("/usr/bin/dbus-daemon", X_OK) != 0 ||
-      access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
-    GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
+bool bus_tools_installed() {
+  return access("/usr/bin/dbus-daemon", X_OK) == 0 &&
+         access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0;
+}
 
-  // A private session bus; the accessibility bus is started on demand through it.
-  FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-  ASSERT_TRUE(f);
-  const std::string direccion = primera_linea(f);
-  const pid_t bus = static_cast<pid_t>(std::atol(primera_linea(f).c_str()));
-  pclose(f);
-  ASSERT_FALSE(direccion.empty());
-  ASSERT_GT(bus, 0);
-  // Ended however the test ends; the accessibility bus it started goes with it.
-  struct Fin {
-    pid_t pid;
-    ~Fin() { kill(pid, SIGTERM); }
-  } fin{bus};
-  setenv("DBUS_SESSION_BUS_ADDRESS", direccion.c_str(), 1);
-  unsetenv("AT_SPI_BUS_ADDRESS");
+// A private session bus for this process and the children it starts; the accessibility bus
+// is started on demand through it. Ended however the test ends; the accessibility bus it
+// started goes with it.
+class PrivateBus {
+public:
+  PrivateBus() {
+    // The accessibility bus keeps its socket in the runtime folder, named after the display;
+    // a folder of its own keeps tests that run at once apart.
+    std::string runtime = (std::filesystem::temp_directory_path() / "tavok-atspi-XXXXXX").string();
+    if (!mkdtemp(runtime.data()))
+      return;
+    m_runtime = runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (!f)
+      return;
+    m_address = primera_linea(f);
+    m_pid = static_cast<pid_t>(std::atol(primera_linea(f).c_str()));
+    pclose(f);
+    if (!up())
+      return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+    unsetenv("AT_SPI_BUS_ADDRESS");
+    // The accessibility bus's address is also published on the X display's root window,
+    // which tests running at once share: without a display each finds its own bus.
+    unsetenv("DISPLAY");
+  }
+  ~PrivateBus() {
+    if (m_pid > 0)
+      kill(m_pid, SIGTERM);
+    std::error_code ignored;
+    if (!m_runtime.empty())
+      std::filesystem::remove_all(m_runtime, ignored);
+  }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+  bool up() const { return !m_address.empty() && m_pid > 0; }
 
+private:
+  std::string m_runtime;
+  std::string m_address;
+  pid_t m_pid = 0;
+};
+
+// Runs this program again with only `filter`, `variable` set to 1 and `extra` added to the
+// environment; returns its exit status and what it wrote to standard output (and to standard
+// error when `with_errors`).
+std::pair<int, std::string> run_self(const char* filter, const char* variable,
+                                     const std::vector<std::pair<const char*, const char*>>& extra,
+                                     bool with_errors) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return {-1, {}};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    if (with_errors)
+      dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    setenv(variable, "1", 1);
+    for (const auto& [name, value] : extra)
+      setenv(name, value, 1);
+    std::string option = std::string("--gtest_filter=") + filter;
+    char* args[] = {const_cast<char*>("/proc/self/exe"), option.data(), nullptr};
+    execv("/proc/self/exe", args);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string output;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+    output.append(chunk, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {status, output};
+}
+
+// The bridge's side: skipped inside the child processes it starts; runs on a bus of its own.
+class PuenteAtk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::getenv(kLector) || std::getenv(kCiclo))
+      GTEST_SKIP();
+    if (!bus_tools_installed())
+      GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
+    m_bus.emplace();
+    ASSERT_TRUE(m_bus->up());
+  }
+
+private:
+  std::optional<PrivateBus> m_bus;
+};
+
+TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
   std::mutex m;
   std::vector<EventoAccesibilidad> recibidos;
   auto adaptador = crear_adaptador_atk([&](EventoAccesibilidad e) {
@@ -158,27 +241,7 @@ TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
       [&] { return build_tree(montado, *layout, std::nullopt, kTitulo, 1); });
 
   // The reader: this program again, running only the reader's test.
-  int tubo[2];
-  ASSERT_EQ(pipe(tubo), 0);
-  const pid_t hijo = fork();
-  if (hijo == 0) {
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[0]);
-    setenv(kLector, "1", 1);
-    char filtro[] = "--gtest_filter=LectorAtspi.*";
-    char* args[] = {const_cast<char*>("/proc/self/exe"), filtro, nullptr};
-    execv("/proc/self/exe", args);
-    _exit(127);
-  }
-  close(tubo[1]);
-  std::string salida;
-  char bloque[4096];
-  ssize_t n;
-  while ((n = read(tubo[0], bloque, sizeof bloque)) > 0)
-    salida.append(bloque, static_cast<std::size_t>(n));
-  close(tubo[0]);
-  int estado = 0;
-  waitpid(hijo, &estado, 0);
+  const auto [estado, salida] = run_self("LectorAtspi.*", kLector, {}, false);
 
   std::vector<std::string> nodos;
   std::istringstream lineas(salida);
@@ -200,6 +263,81 @@ TEST(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
     clic |= e.tipo == EventoAccesibilidad::Tipo::Accion && e.nodo == 1001 &&
             e.accion == EventoAccesibilidad::Accion::Click;
   EXPECT_TRUE(clic);
+}
+
+// A window whose panel holds two fixed buttons and, every other update, a toast: the node of
+// the toast comes and goes as it does when a toast appears and expires.
+Actualizacion window_with_toast(bool toast) {
+  Actualizacion a;
+  a.arbol_id = 7;
+  Nodo raiz;
+  raiz.id = kIdRaiz;
+  raiz.rol = Rol::Ventana;
+  raiz.etiqueta = "ventana";
+  raiz.hijos = {kBaseMontados};
+  Nodo panel;
+  panel.id = kBaseMontados;
+  panel.rol = Rol::Grupo;
+  panel.hijos = {kBaseMontados + 1, kBaseMontados + 2};
+  std::vector<Nodo> hojas;
+  for (std::uint64_t k = 1; k <= 3; ++k) {
+    if (k == 3 && !toast)
+      break;
+    Nodo n;
+    n.id = kBaseMontados + k;
+    n.rol = k == 3 ? Rol::Alerta : Rol::Boton;
+    n.etiqueta = k == 3 ? "aviso" : "boton " + std::to_string(k);
+    hojas.push_back(std::move(n));
+  }
+  if (toast)
+    panel.hijos.push_back(kBaseMontados + 3);
+  a.nodos.push_back(std::move(raiz));
+  a.nodos.push_back(std::move(panel));
+  for (auto& n : hojas)
+    a.nodos.push_back(std::move(n));
+  return a;
+}
+
+// GLib's CRITICAL and WARNING messages, from any thread.
+std::atomic<int> g_glib_complaints{0};
+
+// Runs only in the child process that NodesComeAndGoWithoutFreedObjects starts.
+TEST(CicloAtspi, ToastsComeAndGo) {
+  if (!std::getenv(kCiclo))
+    GTEST_SKIP() << "runs inside PuenteAtk only";
+  g_log_set_default_handler(
+      [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+          g_glib_complaints.fetch_add(1);
+        std::fprintf(stderr, "glib %s: %s\n", domain ? domain : "", message);
+      },
+      nullptr);
+  auto adaptador = crear_adaptador_atk([](EventoAccesibilidad) {});
+  ASSERT_TRUE(adaptador);
+  for (int i = 0; i < 40; ++i)
+    adaptador->actualizar_si_activo([i] { return window_with_toast(i % 2 == 1); });
+  // Queued behind the updates on the bridge's own loop: when it runs, they have all run.
+  std::promise<void> done;
+  g_main_context_invoke(
+      g_main_context_default(),
+      [](gpointer p) -> gboolean {
+        static_cast<std::promise<void>*>(p)->set_value();
+        return G_SOURCE_REMOVE;
+      },
+      &done);
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(g_glib_complaints.load(), 0);
+}
+
+// Each freed object is returned to the allocator at once (not kept in GLib's slices), so a
+// use after free is a report in the sanitizer build and a GLib complaint in any build.
+TEST_F(PuenteAtk, NodesComeAndGoWithoutFreedObjects) {
+  const auto [status, output] =
+      run_self("CicloAtspi.*", kCiclo, {{"G_SLICE", "always-malloc"}}, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 } // namespace

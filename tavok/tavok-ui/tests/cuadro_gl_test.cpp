@@ -139,6 +139,27 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   color(img, 20, 20, {255, 0, 0});
 }
 
+// Input between frames lays out at the size the surface has now: after a resize and a
+// message, with no frame in between, a click in the grown part of the window lands.
+TEST_F(CuadroGL, InputBetweenFramesUsesTheResizedSurface) {
+  using tavok_compositor::pct;
+  AppPrueba::vista = [](const AppPrueba::Model&) {
+    // The bottom-right quarter of the window, whatever its size.
+    std::vector<View<Msg>> h;
+    h.push_back(View<Msg>{}.absolute(pct(50), pct(50)).size(pct(50), pct(50)).on_click("clic"));
+    return View<Msg>{}.size(pct(100), pct(100)).children(std::move(h));
+  };
+  redibujar();
+  SDL_SetWindowSize(bucle.ventana.get(), 320, 240);
+  bucle.tam = {320, 240};
+  runtime.window_event(bucle, 1, ev::Redimensionada{320, 240});
+  runtime.dispatch_model(bucle, "m");
+  runtime.window_event(bucle, 1, ev::CursorMovido{300, 200});
+  runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  EXPECT_EQ(runtime.state->model->mensajes, (std::vector<std::string>{"m", "clic"}));
+}
+
 TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
   AppPrueba::vista = [](const AppPrueba::Model&) {
     std::vector<View<Msg>> h;

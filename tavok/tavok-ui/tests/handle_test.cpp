@@ -4,6 +4,7 @@
 
 #include "espera.h"
 
+#include <array>
 #include <future>
 #include <string>
 
@@ -67,6 +68,37 @@ TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
   handle.spawn([] { return 42; });
   ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{42}));
+}
+
+TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
+  // Each job of a round waits for the next one to start: the chain ends only when all of
+  // them run at once. The second round's jobs find threads that ran the first round's.
+  constexpr int kChain = 6;
+  std::atomic<int> reused{0};
+  for (int round = 0; round < 2; ++round) {
+    auto started = std::make_shared<std::array<std::promise<void>, kChain>>();
+    std::array<std::shared_future<void>, kChain> seen;
+    for (int i = 0; i < kChain; ++i)
+      seen[i] = (*started)[i].get_future().share();
+    for (int i = 0; i < kChain; ++i)
+      handle.spawn([started, seen, i, &reused] {
+        thread_local int jobs_here = 0;
+        if (++jobs_here > 1)
+          ++reused;
+        (*started)[i].set_value();
+        if (i + 1 < kChain)
+          seen[i + 1].wait();
+        return i;
+      });
+    std::vector<int> got;
+    ASSERT_TRUE(esperar_hasta([&] {
+      for (int v : mensajes(*cola))
+        got.push_back(v);
+      return got.size() == std::size_t(kChain);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // back to waiting
+  }
+  EXPECT_GE(reused.load(), kChain);
 }
 
 TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {

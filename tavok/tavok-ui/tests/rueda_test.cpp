@@ -26,6 +26,9 @@ TEST(SesionRueda, DastelInAnySegmentAnyCase) {
       {" DASTEL \t:KDE", true}, {"kde: dastel ", true},
       {"dastel2", false},       {"dastelx:gnome", false},
       {"gnome", false},         {"das tel", false},
+      // Unicode white space is trimmed too; a value that is not UTF-8 names no session.
+      {"\u00a0dastel\u3000", true}, {"gnome:\u2003DASTEL\u0085", true},
+      {"\xff:dastel", false},       {"dastel:\xc3", false},
   };
   for (const auto& c : casos)
     EXPECT_EQ(sesion_aplica_rueda(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace tavok_ui {
 namespace {
@@ -142,6 +144,20 @@ struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// The toolkit leaves its host's allocator as it found it: preparing `run` advises no memory
+// for huge pages (a heap kept in huge pages never gives back what the program frees).
+TEST(RunPreparation, LeavesTheAllocatorAlone) {
+  if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+    GTEST_SKIP() << "no transparent huge pages on this system";
+  detail::preparar_run();
+  std::ifstream smaps("/proc/self/smaps");
+  std::string linea;
+  while (std::getline(smaps, linea))
+    if (linea.rfind("VmFlags:", 0) == 0) {
+      EXPECT_EQ(linea.find(" hg"), std::string::npos) << linea;
+    }
+}
+
 TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
   EXPECT_EXIT(
       {
@@ -176,20 +192,57 @@ TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// An X display number that no server answers on.
+std::string display_muerto() {
+  for (int n = 4242;; ++n) {
+    const std::string x = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!std::filesystem::exists(x) && !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      return ":" + std::to_string(n);
+  }
+}
+
+// As a user starts the program: no driver named, so SDL picks one itself.
 TEST_F(RunTest, NoDisplayExitsWithThree) {
+  const std::string muerto = display_muerto();
+  const struct {
+    const char* nombre;
+    const char* display;
+  } casos[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", muerto.c_str()}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EXIT(
+        {
+          entorno_aislado();
+          salida_a_stderr();
+          unsetenv("SDL_VIDEODRIVER");
+          unsetenv("WAYLAND_DISPLAY");
+          if (c.display)
+            setenv("DISPLAY", c.display, 1);
+          else
+            unsetenv("DISPLAY");
+          // A program that runs unseen instead of leaving ends here, failing the check.
+          alarm(60);
+          run<prueba::AppPrueba>();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(3),
+        "tavok-ui · no pude crear el event loop \\(.+\\): no hay compositor/display accesible\\. "
+        "Salgo sin panichear\\.");
+  }
+}
+
+// A driver that shows nothing runs when it is asked for by name, as the tests ask for it.
+TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
   EXPECT_EXIT(
       {
         entorno_aislado();
-        salida_a_stderr();
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        run<prueba::AppPrueba>();
-        std::exit(0);
+        setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
+        auto bucle = eventloop::BucleSdl::crear();
+        std::exit(bucle && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ? 0 : 4);
       },
-      ::testing::ExitedWithCode(3),
-      "tavok-ui · no pude crear el event loop \\(.+\\): no hay compositor/display accesible\\. "
-      "Salgo sin panichear\\.");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunTest, SecondEventLoopExitsWithThree) {

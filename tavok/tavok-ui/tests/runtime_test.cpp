@@ -235,6 +235,31 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   EXPECT_FALSE(runtime.touch_finger);
 }
 
+// An application that says which messages change nothing: "quieto" is one.
+struct AppQuieta : AppPrueba {
+  static bool changes_nothing(const Model&, const Msg& m) { return m == "quieto"; }
+};
+
+// A message that changes nothing reaches no update and asks for no frame: the last frame
+// stays as it is, and a clock ticking over a paused model costs nothing.
+TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
+  using RQ = Runtime<AppQuieta>;
+  RQ quieto{std::make_shared<RQ::Cola>(nullptr)};
+  quieto.resumed(bucle);
+  quieto.window_event(bucle, 1, ev::RedibujoPedido{});
+  ASSERT_TRUE(quieto.state->render_cache);
+  bucle.redibujos.clear();
+  for (const char* m : {"quieto", "uno", "quieto", "quieto"})
+    quieto.dispatch_model(bucle, m);
+  EXPECT_EQ(quieto.state->model->mensajes, std::vector<std::string>{"uno"});
+  EXPECT_EQ(bucle.redibujos[1], 1);
+  quieto.window_event(bucle, 1, ev::RedibujoPedido{});
+  bucle.redibujos.clear();
+  quieto.dispatch_model(bucle, "quieto");
+  EXPECT_EQ(bucle.total_redibujos(), 0);
+  EXPECT_TRUE(quieto.state->render_cache);
+}
+
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
   runtime.resumed(bucle);
   EXPECT_EQ(idle_en(bucle.reloj).tipo, Flujo::Tipo::Esperar);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace tavok_ui {
 namespace {
@@ -224,48 +225,129 @@ public:
   }
 };
 
-TEST(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  AppPrueba::reiniciar();
+// A runtime of the test application on that loop, its main window drawn once. The view is
+// set between SetUp and `start`.
+class SecundariaGL : public ::testing::Test {
+protected:
+  using RP = Runtime<AppPrueba>;
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    m_video = true;
+    AppPrueba::reiniciar();
+  }
+  void TearDown() override {
+    runtime.reset();
+    AppPrueba::reiniciar();
+    if (m_video)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void start() {
+    runtime.emplace(cola);
+    runtime->resumed(bucle);
+    ASSERT_TRUE(runtime->state->graficos);
+    runtime->window_event(bucle, 1, ev::RedibujoPedido{});
+  }
+
+  // A secondary window's empty frame: opaque black.
+  static void expect_empty_frame(const platform::gpu::Image& img) {
+    const std::uint8_t* p = img.at(30, 20);
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
+  }
+
+  std::shared_ptr<RP::Cola> cola = std::make_shared<RP::Cola>(nullptr);
+  BucleGLSec bucle;
+  std::optional<RP> runtime;
+
+private:
+  bool m_video = false;
+};
+
+TEST_F(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   AppPrueba::vista = [](const AppPrueba::Model&) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
-  {
-    using RP = Runtime<AppPrueba>;
-    auto cola = std::make_shared<RP::Cola>(nullptr);
-    RP runtime{cola};
-    BucleGLSec bucle;
-    runtime.resumed(bucle);
-    ASSERT_TRUE(runtime.state->graficos);
-    runtime.window_event(bucle, 1, ev::RedibujoPedido{});
-    ASSERT_TRUE(cola->enviar(evento::OpenWindow{"sec", 3, 64, 48}));
-    runtime.user_events(bucle);
-    ASSERT_EQ(runtime.secondaries.size(), 1u);
-    auto& s = runtime.secondaries[0];
-    runtime.window_event(bucle, s.window.id, ev::RedibujoPedido{});
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"sec", 3, 64, 48}));
+  runtime->user_events(bucle);
+  ASSERT_EQ(runtime->secondaries.size(), 1u);
+  auto& s = runtime->secondaries[0];
+  runtime->window_event(bucle, s.window.id, ev::RedibujoPedido{});
+  ASSERT_TRUE(s.last_frame);
+  auto img = eventloop::secondary::pruebas::leer_cuadro(s, *runtime->state);
+  ASSERT_TRUE(img) << img.error();
+  EXPECT_EQ(img->width, 64u);
+  expect_empty_frame(*img);
+
+  // The main window still draws on the same context afterwards.
+  runtime->dispatch_model(bucle, "x");
+  runtime->window_event(bucle, 1, ev::RedibujoPedido{});
+  auto principal = eventloop::pruebas::leer_cuadro(*runtime->state->graficos);
+  ASSERT_TRUE(principal) << principal.error();
+  const std::uint8_t* q = principal->at(80, 60);
+  EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
+
+  ASSERT_TRUE(cola->enviar(evento::CloseWindow{3}));
+  runtime->user_events(bucle);
+  EXPECT_TRUE(runtime->secondaries.empty());
+  runtime->suspended(bucle);
+}
+
+// A GPU rebuild with two secondary windows: the first gets a new surface, drops its last
+// frame and draws again; the second's surface cannot be made, so it keeps the old one and
+// waits. The main notice comes last and counts both.
+TEST_F(SecundariaGL, RebuildRemakesEachSecondarySurfaceThenReports) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"uno", 3, 64, 48}));
+  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"dos", 4, 64, 48}));
+  runtime->user_events(bucle);
+  ASSERT_EQ(runtime->secondaries.size(), 2u);
+  for (auto& s : runtime->secondaries) {
+    runtime->window_event(bucle, s.window.id, ev::RedibujoPedido{});
     ASSERT_TRUE(s.last_frame);
-    auto img = eventloop::secondary::pruebas::leer_cuadro(s, *runtime.state);
-    ASSERT_TRUE(img) << img.error();
-    EXPECT_EQ(img->width, 64u);
-    const std::uint8_t* p = img->at(30, 20);
-    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
-
-    // The main window still draws on the same context afterwards.
-    runtime.dispatch_model(bucle, "x");
-    runtime.window_event(bucle, 1, ev::RedibujoPedido{});
-    auto principal = eventloop::pruebas::leer_cuadro(*runtime.state->graficos);
-    ASSERT_TRUE(principal) << principal.error();
-    const std::uint8_t* q = principal->at(80, 60);
-    EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
-
-    ASSERT_TRUE(cola->enviar(evento::CloseWindow{3}));
-    runtime.user_events(bucle);
-    EXPECT_TRUE(runtime.secondaries.empty());
-    runtime.suspended(bucle);
   }
-  AppPrueba::reiniciar();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  auto& uno = runtime->secondaries[0];
+  auto& dos = runtime->secondaries[1];
+  const auto* superficie_uno = uno.surface.get();
+  const auto* superficie_dos = dos.surface.get();
+  const auto pedidos_uno = bucle.redibujos[uno.window.id];
+  const auto pedidos_dos = bucle.redibujos[dos.window.id];
+
+  eventloop::pruebas::guionar_superficie_secundaria(
+      *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
+  std::string salida;
+  {
+    CapturaSalida captura;
+    runtime->rebuild_gpu_after_device_loss(bucle);
+    salida = captura.texto();
+  }
+  const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
+                            "tras DeviceLost: ";
+  const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
+                          "(device+surface+renderer+compositores+2 secundaria/s).\n";
+  const auto en_fallo = salida.find(fallo);
+  ASSERT_NE(en_fallo, std::string::npos) << salida;
+  EXPECT_EQ(salida.find("open_window"), std::string::npos) << salida;
+  ASSERT_GE(salida.size(), fin.size());
+  EXPECT_EQ(salida.substr(salida.size() - fin.size()), fin) << salida;
+  EXPECT_FALSE(runtime->state->device_lost);
+
+  EXPECT_NE(uno.surface.get(), superficie_uno);
+  EXPECT_FALSE(uno.last_frame);
+  EXPECT_EQ(bucle.redibujos[uno.window.id], pedidos_uno + 1);
+  EXPECT_EQ(dos.surface.get(), superficie_dos);
+  EXPECT_TRUE(dos.last_frame);
+  EXPECT_EQ(bucle.redibujos[dos.window.id], pedidos_dos);
+
+  // The remade window draws on the new context: its opaque black empty frame.
+  runtime->window_event(bucle, uno.window.id, ev::RedibujoPedido{});
+  ASSERT_TRUE(uno.last_frame);
+  auto img = eventloop::secondary::pruebas::leer_cuadro(uno, *runtime->state);
+  ASSERT_TRUE(img) << img.error();
+  expect_empty_frame(*img);
+  runtime->suspended(bucle);
 }
 
 } // namespace

@@ -4,15 +4,18 @@
 #include <cstdlib>
 #include <cerrno>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <expected>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+#include <variant>
 
+#include "nurel_config/atomic_file.h"
 #include "platform/dirs/dirs.h"
+#include "platform/dirs/private_folder.h"
 #include "velmorin_app_tavok/slots.h"
 #include "velmorin_core/conceptos_json.h"
 #include "velmorin_core/params_json.h"
@@ -109,23 +112,61 @@ json::Result<Escenario> read_escenario_array(json::Reader& r) {
   return e;
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
+// The text of a scenario file; Absent when there is no file or it is empty, Corrupt when one
+// is there that cannot be read whole. `report` prints why a file is refused.
+std::expected<std::string, NotLoaded> read_text(const std::filesystem::path& path, bool report) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec)
-    return std::nullopt;
+    return std::unexpected(ec == std::errc::no_such_file_or_directory ? NotLoaded::Absent
+                                                                       : NotLoaded::Corrupt);
   if (size > kMaxFileBytes) {
-    std::fprintf(stderr, "%sescenario demasiado grande (%ju bytes): %s\n", kTag,
-                 static_cast<std::uintmax_t>(size), path.c_str());
-    return std::nullopt;
+    if (report)
+      std::fprintf(stderr, "%sescenario demasiado grande (%ju bytes): %s\n", kTag,
+                   static_cast<std::uintmax_t>(size), path.c_str());
+    return std::unexpected(NotLoaded::Corrupt);
   }
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    return std::nullopt;
+    return std::unexpected(NotLoaded::Corrupt);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
-    return std::nullopt;
+    return std::unexpected(NotLoaded::Corrupt);
+  if (text.empty())
+    return std::unexpected(NotLoaded::Absent);
   return text;
+}
+
+// Reads `path` as a scenario or, failing that, as a bare concept pack; `report` prints every
+// outcome and brings what was read within the limits.
+std::expected<Escenario, NotLoaded> read_escenario(const std::filesystem::path& path,
+                                                   bool report) {
+  auto text = read_text(path, report);
+  if (!text)
+    return std::unexpected(text.error());
+  std::optional<Escenario> loaded;
+  if (text->find("\"conceptos\"") != std::string::npos) {
+    auto e = parse_escenario(*text);
+    if (e)
+      loaded = std::move(*e);
+    else if (report)
+      std::fprintf(stderr, "%sescenario malformado: %s\n", kTag, e.error().to_string().c_str());
+  }
+  if (!loaded) {
+    auto pack = velmorin_core::parse_conceptos(*text);
+    if (!pack) {
+      if (report)
+        std::fprintf(stderr, "%spack corrupto: %s\n", kTag, pack.error().to_string().c_str());
+      return std::unexpected(NotLoaded::Corrupt);
+    }
+    loaded = Escenario{std::nullopt, std::nullopt, std::move(*pack)};
+  }
+  if (report) {
+    std::fprintf(stderr, "%sescenario cargado desde %s\n", kTag, path.c_str());
+    for (const auto& note : sanitize_escenario(*loaded))
+      std::fprintf(stderr, "%sescenario: %s\n", kTag, note.c_str());
+  }
+  return std::move(*loaded);
 }
 
 bool finite_params(const velmorin_core::SimParams& p) {
@@ -192,6 +233,40 @@ std::vector<std::string> sanitize_escenario(Escenario& e) {
   if (moved > 0)
     notes.push_back(std::to_string(moved) + " conceptos llevados dentro del mapa (posición en " +
                     "[0, 239], radio en [0, " + std::to_string(int(kMaxConceptoRadius)) + "])");
+  // The concept editor's ranges: a modifier of 1e38 is finite, yet drives a field to infinity
+  // within a few ticks. A persuasion (which the editor does not set) pulls at most all the way
+  // to a profile within the traits' range, so the pull never overshoots.
+  std::size_t reined = 0;
+  for (auto& c : e.conceptos.items) {
+    changed = false;
+    for (float* v : {&c.mods.materia, &c.mods.psique, &c.mods.poder, &c.mods.oro})
+      place(*v, -1.0f, 1.0f);
+    if (c.hack) {
+      auto& hack = *c.hack;
+      if (auto* energy = std::get_if<velmorin_core::trigger::EnergiaBajo>(&hack.trigger))
+        place(energy->value, 0.0f, 100.0f);
+      if (auto* age = std::get_if<velmorin_core::trigger::EdadSobre>(&hack.trigger);
+          age && age->value > 1000) {
+        age->value = 1000;
+        changed = true;
+      }
+      if (const auto d = std::clamp<std::uint32_t>(hack.duration, 1, 500); d != hack.duration) {
+        hack.duration = d;
+        changed = true;
+      }
+    }
+    if (c.persuasion) {
+      for (float& t : c.persuasion->target_psi)
+        place(t, 0.0f, 1.0f);
+      place(c.persuasion->rate, 0.0f, 1.0f);
+    }
+    reined += changed ? 1 : 0;
+  }
+  if (reined > 0)
+    notes.push_back(std::to_string(reined) +
+                    " conceptos llevados a los rangos del editor (modificadores en [-1, 1], " +
+                    "umbral de energía en [0, 100], edad en [0, 1000], duración en [1, 500], " +
+                    "persuasión en [0, 1])");
   if (e.weights) {
     // The same range as the weight sliders.
     auto& w = *e.weights;
@@ -231,83 +306,59 @@ std::optional<std::filesystem::path> user_escenario_path() {
   return folders->config / "pack.json";
 }
 
+std::expected<Escenario, NotLoaded> read_escenario_from(const std::filesystem::path& path) {
+  return read_escenario(path, true);
+}
+
+std::expected<Escenario, NotLoaded> read_user_escenario() {
+  const auto path = user_escenario_path();
+  if (!path)
+    return std::unexpected(NotLoaded::Absent);
+  return read_escenario_from(*path);
+}
+
 std::optional<Escenario> load_escenario_from(const std::filesystem::path& path) {
-  auto text = read_text(path);
-  if (!text || text->empty())
-    return std::nullopt;
-  std::optional<Escenario> loaded;
-  if (text->find("\"conceptos\"") != std::string::npos) {
-    auto e = parse_escenario(*text);
-    if (e)
-      loaded = std::move(*e);
-    else
-      std::fprintf(stderr, "%sescenario malformado: %s\n", kTag, e.error().to_string().c_str());
-  }
-  if (!loaded) {
-    auto pack = velmorin_core::parse_conceptos(*text);
-    if (!pack) {
-      std::fprintf(stderr, "%spack corrupto: %s\n", kTag, pack.error().to_string().c_str());
-      return std::nullopt;
-    }
-    loaded = Escenario{std::nullopt, std::nullopt, std::move(*pack)};
-  }
-  std::fprintf(stderr, "%sescenario cargado desde %s\n", kTag, path.c_str());
-  for (const auto& note : sanitize_escenario(*loaded))
-    std::fprintf(stderr, "%sescenario: %s\n", kTag, note.c_str());
-  return loaded;
+  auto e = read_escenario_from(path);
+  return e ? std::optional(std::move(*e)) : std::nullopt;
 }
 
 std::optional<Escenario> load_user_escenario() {
-  const auto path = user_escenario_path();
-  if (!path)
-    return std::nullopt;
-  return load_escenario_from(*path);
+  auto e = read_user_escenario();
+  return e ? std::optional(std::move(*e)) : std::nullopt;
 }
 
 bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
                        const velmorin_iso::ZWeights& weights,
                        const velmorin_core::Conceptos& conceptos) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) {
+  if (const auto ec = platform::dirs::create_private_folders(path.parent_path())) {
     std::fprintf(stderr, "%sno pude crear %s: %s\n", kTag, path.parent_path().c_str(),
                  ec.message().c_str());
     return false;
   }
   const std::string text = write_escenario(Escenario{params, weights, conceptos});
-  // A fresh file beside the target, renamed over it once complete: a crash or a full disk
-  // leaves the previous scenario whole.
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  auto fail = [&](int err) {
-    std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, path.c_str(),
-                 std::generic_category().message(err).c_str());
-    return false;
-  };
-  if (fd < 0)
-    return fail(errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail(err);
+  // A file there that does not load is the user's too: it is kept beside the new one (the
+  // newest such file only) rather than replaced, so whatever it still holds can be recovered.
+  std::error_code kind_error;
+  const bool regular =
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(path, kind_error));
+  if (const auto there = read_escenario(path, false);
+      regular && !there && there.error() == NotLoaded::Corrupt) {
+    const std::filesystem::path aside = path.string() + ".corrupt";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+      std::fprintf(stderr, "%sno pude apartar %s: %s\n", kTag, path.c_str(),
+                   std::generic_category().message(errno).c_str());
+      return false;
     }
-    done += static_cast<std::size_t>(n);
+    std::fprintf(stderr, "%spack corrupto guardado aparte en %s\n", kTag, aside.c_str());
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
+  // Through a temporary file renamed over the target: a crash or a full disk leaves the
+  // previous scenario whole, and the next save removes the temporary a killed one left.
+  if (auto written =
+          nurel_config::detail::write_atomically(path, text, nurel_config::detail::Acceso::Privado);
+      !written) {
+    std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, path.c_str(),
+                 written.error().message().c_str());
+    return false;
   }
   std::fprintf(stderr, "%sescenario guardado en %s\n", kTag, path.c_str());
   return true;

@@ -30,7 +30,7 @@ View canvas_pane_3d(const Model& model) {
                 if (!cell || !viewport)
                   return;
                 std::lock_guard lock(cell->mutex);
-                cell->view.render(device, queue, encoder, target, width, height, camera, *viewport);
+                cell->shown().render(device, queue, encoder, target, width, height, camera, *viewport);
               })
           .draggable([](DragPhase phase, float dx, float dy) -> std::optional<Msg> {
             if (phase != DragPhase::Move)

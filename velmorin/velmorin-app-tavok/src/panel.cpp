@@ -160,10 +160,14 @@ void apply(Model& model, Msg::SavePack&, const Handle& handle) {
 }
 
 void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
-  auto scenario = packs::load_user_escenario();
+  auto scenario = packs::read_user_escenario();
   if (!scenario) {
     const auto id = next_toast_id(model);
-    push_toast(model, handle, Toast::error(id, solvu_localize::t("velmorin-pack-none"), kToastLife));
+    // A file that is there but does not load is not "no pack": the next save keeps it aside.
+    const std::string text = scenario.error() == packs::NotLoaded::Corrupt
+                                 ? "El pack de usuario guardado est\xc3\xa1 corrupto"
+                                 : solvu_localize::t("velmorin-pack-none");
+    push_toast(model, handle, Toast::error(id, text, kToastLife));
     return;
   }
   // 1. The concepts.

@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "velmorin_app_tavok/velmorin.h"
+#include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_render_plan/builder.h"
 
 namespace velmorin_app_tavok {
@@ -114,17 +116,66 @@ RenderPlan RecetaPlan::cocinar() const {
   return plan;
 }
 
+namespace {
+
+velmorin_canvas_tavok::CanvasRect pane_rect(const Model& model) {
+  const auto& p = *model.map_pane;
+  return {p.x.load(), p.y.load(), p.w.load(), p.h.load()};
+}
+
+// The map shows (not the 3D view) on the picture path.
+bool picture_wanted(const Model& model) {
+  return !model.mode_3d &&
+         velmorin_canvas_tavok::map_raster() == velmorin_canvas_tavok::MapRaster::Picture;
+}
+
+// The plan on show has no picture (it was built for the 3D view), or a pan or a new pane
+// size has left part of the pane outside its picture.
+bool picture_outgrown(const Model& model) {
+  if (!model.plan || !picture_wanted(model))
+    return false;
+  if (!model.plan_picture)
+    return true;
+  if (model.plan_picture->area.width == 0)
+    return false;
+  const auto rect = pane_rect(model);
+  const auto offset =
+      velmorin_canvas_tavok::plan_offset(*model.plan, rect, model.pan.first, model.pan.second);
+  return !velmorin_canvas_tavok::picture_covers(*model.plan_picture, *model.plan, offset, rect);
+}
+
+} // namespace
+
 void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   if (model.plan_in_flight)
     return;
   const std::uint64_t f = render_fingerprint(model);
-  if (f == model.plan_fingerprint)
+  const bool plan_current = f == model.plan_fingerprint;
+  if (plan_current && !picture_outgrown(model))
     return;
   model.plan_fingerprint = f;
   model.plan_in_flight = true;
-  handle.spawn([receta = RecetaPlan::de(model), f]() {
-    auto plan = std::make_shared<const RenderPlan>(receta.cocinar());
-    return Msg{Msg::PlanReady{f, std::move(plan)}};
+  // Where the adapter rasterises in software the job also draws the plan's picture around
+  // the pane as it is now; the painter then composites it instead of drawing triangles.
+  std::optional<velmorin_canvas_tavok::CanvasRect> pane;
+  if (picture_wanted(model))
+    pane = pane_rect(model);
+  // Only the picture is outgrown: the plan on show is drawn again, not built again.
+  std::shared_ptr<const RenderPlan> current = plan_current ? model.plan : nullptr;
+  std::optional<RecetaPlan> receta;
+  if (!current)
+    receta = RecetaPlan::de(model);
+  handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
+                pan = model.pan]() {
+    auto plan = current ? current : std::make_shared<const RenderPlan>(receta->cocinar());
+    std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
+    if (pane) {
+      const auto offset = velmorin_canvas_tavok::plan_offset(*plan, *pane, pan.first, pan.second);
+      picture = std::make_shared<const velmorin_canvas_tavok::PlanPicture>(
+          velmorin_canvas_tavok::draw_plan_picture(
+              *plan, offset, velmorin_canvas_tavok::picture_area(*plan, offset, *pane)));
+    }
+    return Msg{Msg::PlanReady{f, std::move(plan), std::move(picture)}};
   });
 }
 

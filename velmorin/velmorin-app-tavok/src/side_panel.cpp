@@ -17,6 +17,11 @@ using tavok_compositor::pt;
 
 namespace {
 
+// The five labels fit the 212 px row at this size and padding, with the gaps between them.
+constexpr float kTabLabelSize = 12;
+constexpr float kTabPadding = 3;
+constexpr float kTabGap = 3;
+
 constexpr std::array<std::string_view, 5> kTabLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab",
                                                         "Vista"};
 
@@ -58,12 +63,17 @@ std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette)
       p.bg = palette.bg_hover;
     std::string label = active ? "\xe2\x96\xb8 " + std::string(kTabLabels[i])
                                : std::string(kTabLabels[i]);
+    // Each tab starts at its label's width and the row's spare width is shared out, so a
+    // long label never sits in a share too narrow for it.
+    auto style = tavok_widget_button::standard_style();
+    style.padding.left = style.padding.right = pt(kTabPadding);
     std::vector<View> button;
-    button.push_back(panel_button(std::move(label), Msg::SelectTab{tab}, p));
+    button.push_back(tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, p,
+                                                             Msg::SelectTab{tab}, kTabLabelSize));
     out.push_back(View{}
                       .width(tavok_compositor::Dimension::auto_())
                       .height(pt(26))
-                      .flex_basis(pt(0))
+                      .flex_basis(tavok_compositor::Dimension::auto_())
                       .flex_grow(1)
                       .flex_shrink(1)
                       .min_width(pt(0))
@@ -160,18 +170,18 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
       {"trueque", ParamSlot::TradeAmount, 5.0f},
       {"regrowth", ParamSlot::RegrowthRate, 0.1f},
       {"carga", ParamSlot::CarryingCapacity, 100.0f},
-      {"metabol", ParamSlot::MetabolicCost, 0.5f},
+      {"metab.", ParamSlot::MetabolicCost, 0.5f},
       {"replica", ParamSlot::ReplicateThreshold, 100.0f},
-      {"abundan", ParamSlot::AbundanceThreshold, 150.0f},
+      {"abund.", ParamSlot::AbundanceThreshold, 150.0f},
   }};
   static constexpr std::array<ParamRow, 8> kCinetica = {{
-      {"velocid", ParamSlot::MoveSpeed, 4.0f},
+      {"veloc.", ParamSlot::MoveSpeed, 4.0f},
       {"sync", ParamSlot::SyncRate, 1.0f},
       {"cicatriz", ParamSlot::DegrPerExtract, 0.2f},
       {"herencia", ParamSlot::ChildEnergyFrac, 1.0f},
       {"", ParamSlot::FightDamage, 20.0f}, // the catalog's label
       {"absorbe", ParamSlot::AbsorbFrac, 1.0f},
-      {"desespe", ParamSlot::DesperationThreshold, 30.0f},
+      {"desesp.", ParamSlot::DesperationThreshold, 30.0f},
       {"edad max", ParamSlot::MaxEdad, 20000.0f},
   }};
   auto group = [&](std::string title, std::span<const ParamRow> rows) {
@@ -242,7 +252,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
   column.push_back(View{}
                        .row()
                        .size(pct(100), pt(26))
-                       .gap(4, 0)
+                       .gap(kTabGap, 0)
                        .children(tab_bar_view(model, buttons)));
   column.push_back(panel_button(t(model.sim.running ? "velmorin-btn-pause" : "velmorin-btn-resume"),
                                 Msg::TogglePlay{}, buttons));

@@ -143,6 +143,7 @@ void apply(Model& model, Msg::PsiReady& msg, const Handle&) {
 
 void apply(Model& model, Msg::PlanReady& msg, const Handle&) {
   model.plan = std::move(msg.plan);
+  model.plan_picture = std::move(msg.picture);
   model.plan_in_flight = false;
 }
 

@@ -30,6 +30,9 @@ std::string action_name(std::uint8_t action) {
 
 View concept_row(const velmorin_core::Concepto& c, std::size_t index, bool selected,
                  const tavok_theme::Theme& theme) {
+  // Only the selected row's ink needs working out.
+  const SelectionInk ink = selected ? selection_ink(theme, theme.accent)
+                                    : SelectionInk{theme.fg_text, theme.bg_row_hover};
   return View{}
       .row()
       .size(pct(100), pt(20))
@@ -37,8 +40,10 @@ View concept_row(const velmorin_core::Concepto& c, std::size_t index, bool selec
       .align_items(AlignItems::Center)
       .corner_radius(3.0)
       .fill(selected ? theme.bg_selected : theme.bg_panel)
-      .hover_fill(theme.bg_row_hover)
-      .text_aligned("\xc2\xb7  " + c.id, 12, selected ? theme.accent : theme.fg_text, 0)
+      .hover_fill(ink.hover_fill)
+      .text_aligned("\xc2\xb7  " + c.id, 12, ink.ink, 0)
+      .text_max_lines(1, true)
+      .text_break_anywhere()
       .on_click(Msg::SelectConcept{index})
       .animated_enter(key_of(c.id), std::chrono::milliseconds(160));
 }

@@ -49,7 +49,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
                      .flex_grow(0)
                      .text_aligned(t(model.sim.running ? "velmorin-status-running"
                                                        : "velmorin-status-paused"),
-                                   12, theme.accent, 2));
+                                   12, accent_ink(theme), 2));
   return View{}
       .row()
       .size(pct(100), pt(34))
@@ -62,14 +62,18 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
 
 View onboarding_bar(const tavok_theme::Theme& theme) {
   std::vector<View> close;
-  close.push_back(panel_button("\xe2\x9c\x95", Msg::DismissHint{}, panel_button_palette(theme)));
+  // The 28 px box leaves the standard 10 px side padding no room for the glyph.
+  auto style = tavok_widget_button::standard_style();
+  style.padding.left = style.padding.right = tavok_compositor::pt(0);
+  close.push_back(tavok_widget_button::button_styled<Msg>(
+      "\xe2\x9c\x95", style, 1, panel_button_palette(theme), Msg::DismissHint{}));
   std::vector<View> kids;
   kids.push_back(View{}
                      .size(pct(100), pct(100))
                      .flex_grow(1)
                      .flex_shrink(1)
                      .min_width(pt(0))
-                     .text_aligned(t("velmorin-map-hint"), 11.5f, theme.accent, 0));
+                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0));
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
   return View{}
       .row()
@@ -80,12 +84,32 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
       .children(std::move(kids));
 }
 
-View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
-                 float pan_y) {
+namespace {
+
+// Records the map pane's rectangle as painted, for the plan job's picture.
+struct PaneProbe {
+  std::shared_ptr<PaneRect> cell;
+  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
+                  tavok_compositor::PaintRect r) const {
+    if (r.w > 0 && r.h > 0) {
+      cell->x.store(r.x);
+      cell->y.store(r.y);
+      cell->w.store(r.w);
+      cell->h.store(r.h);
+    }
+  }
+};
+
+} // namespace
+
+View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
+                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
+                 std::shared_ptr<PaneRect> pane, float pan_x, float pan_y) {
   std::vector<View> kids;
-  kids.push_back(
-      velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), kCanvasBackground, pan_x, pan_y));
+  kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), std::move(picture),
+                                                             kCanvasBackground, pan_x, pan_y));
   return View{}
+      .paint_with(PaneProbe{std::move(pane)})
       .width(tavok_compositor::Dimension::auto_())
       .height(pct(100))
       .flex_basis(pt(0))
@@ -120,6 +144,11 @@ std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan,
 
 } // namespace
 
+View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
+                 float pan_y) {
+  return canvas_pane(std::move(plan), nullptr, std::make_shared<PaneRect>(), pan_x, pan_y);
+}
+
 View canvas_with_handlers(const Model& model) {
   const auto proj = model.projector;
   const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
@@ -136,7 +165,7 @@ View canvas_with_handlers(const Model& model) {
   const std::size_t concepts = model.sim.world.conceptos.items.size();
   // A press on a concept's icon selects it and the drag moves it; elsewhere the drag pans, and
   // only a press released where it was (a click) asks for a concept there.
-  return canvas_pane(model.plan, pan_x, pan_y)
+  return canvas_pane(model.plan, model.plan_picture, model.map_pane, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;
@@ -226,7 +255,7 @@ View toast_layer(std::span<const Toast> toasts) {
 } // namespace
 
 View Velmorin::view(const Model& model) {
-  const auto& theme = model.theme;
+  const auto theme = readable_theme(model.theme);
   const auto stats = velmorin_core::WorldStats::from_world(model.sim.displayed_world());
   auto status = status_bar(model, theme);
 

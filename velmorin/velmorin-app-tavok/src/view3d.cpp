@@ -40,6 +40,12 @@ void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::Z
     dirty_flag = true;
 }
 
+View3d& View3dCell::shown() {
+  if (!view)
+    view = View3d::make(240, 240, 48);
+  return *view;
+}
+
 tavok_3d::voxel_renderer::VoxelLook simulator_look() {
   tavok_3d::voxel_renderer::VoxelLook look;
   look.fog_density = 0.004f;
@@ -94,7 +100,7 @@ void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
   // The 3D terrain follows the matter layer alone, whatever the 2D relief uses.
   const velmorin_iso::ZWeights weights{1, 0, 0, 0, 0};
   std::lock_guard lock(cell.mutex);
-  cell.view.revoxelize(world, weights, config);
+  cell.shown().revoxelize(world, weights, config);
 }
 
 } // namespace velmorin_app_tavok::view3d

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tavok_theme/contrast.h"
 #include "velmorin_app_tavok/views.h"
 #include "velmorin_app_tavok/worldgen.h"
 
@@ -11,8 +12,15 @@ using tavok_compositor::AlignItems;
 using tavok_compositor::pct;
 using tavok_compositor::pt;
 
+// At least one 18 px line; a note longer than the panel is wide wraps and the line grows,
+// instead of running over the next row.
 View label_view(std::string text, float size, platform::geom::Color color) {
-  return View{}.size(pct(100), pt(18)).text_aligned(std::move(text), size, color, 0);
+  return View{}
+      .width(pct(100))
+      .height(tavok_compositor::Dimension::auto_())
+      .min_height(pt(18))
+      .flex_shrink(0)
+      .text_aligned(std::move(text), size, color, 0);
 }
 
 View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme) {
@@ -123,8 +131,12 @@ View section_title(std::string text, const tavok_theme::Theme& theme) {
   return label_view(std::move(text), 11, theme.fg_muted);
 }
 
+// 6 px at the sides rather than 10: the longer labels of the 212 px panel then fit whole.
 View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
-  return tavok_widget_button::button_view<Msg>(label, palette, std::move(msg));
+  auto style = tavok_widget_button::standard_style();
+  style.padding.left = style.padding.right = pt(6);
+  return tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette,
+                                                 std::move(msg));
 }
 
 std::string grid_label() {
@@ -135,6 +147,28 @@ std::string grid_label() {
 std::string switch_label(bool on, std::string_view on_text, std::string_view off_text) {
   return on ? std::string(kSwitchOn) + std::string(on_text)
             : std::string(kSwitchOff) + std::string(off_text);
+}
+
+tavok_theme::Theme readable_theme(tavok_theme::Theme theme) {
+  using tavok_theme::readable_on;
+  theme.fg_text = readable_on(
+      theme.fg_text, {theme.bg_panel, theme.bg_row_hover, theme.bg_input, theme.bg_input_focus});
+  theme.fg_muted = readable_on(theme.fg_muted, {theme.bg_panel, theme.bg_input});
+  theme.fg_placeholder = readable_on(theme.fg_placeholder, {theme.bg_input, theme.bg_input_focus});
+  theme.fg_destructive = readable_on(theme.fg_destructive, {theme.bg_panel, theme.bg_input});
+  return theme;
+}
+
+platform::geom::Color accent_ink(const tavok_theme::Theme& theme) {
+  return tavok_theme::readable_on(theme.accent, {theme.bg_panel});
+}
+
+SelectionInk selection_ink(const tavok_theme::Theme& theme, platform::geom::Color ink) {
+  const platform::geom::Color both = tavok_theme::readable_on(ink, {theme.bg_selected, theme.bg_row_hover});
+  if (tavok_theme::worst_contrast(both, {theme.bg_selected, theme.bg_row_hover}) >=
+      tavok_theme::kReadableContrast)
+    return {both, theme.bg_row_hover};
+  return {tavok_theme::readable_on(ink, {theme.bg_selected}), theme.bg_selected};
 }
 
 ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {

@@ -5,6 +5,10 @@
 #include <limits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "velmorin_app_tavok/worldgen.h"
@@ -21,11 +25,9 @@ using testing::small_model;
 class ScenarioFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_root = fs::temp_directory_path() /
-             ("velmorin-app-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
+    std::string templ = (fs::temp_directory_path() / "velmorin-app-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(templ.data()));
+    m_root = templ;
     ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_root); }
@@ -159,6 +161,155 @@ TEST(SanitizeEscenario, HeightWeightsStayInTheSliderRange) {
   EXPECT_TRUE(packs::sanitize_escenario(e).empty());
   EXPECT_EQ(e.weights->materia, 2.0f);
   EXPECT_EQ(e.weights->psique, -2.0f);
+}
+
+TEST(SanitizeEscenario, ConceptNumbersStayInTheEditorRanges) {
+  using velmorin_core::trigger::EdadSobre;
+  using velmorin_core::trigger::EnergiaBajo;
+  struct Case {
+    velmorin_core::LayerMods mods;
+    std::optional<velmorin_core::BehaviorHack> hack;
+    std::optional<velmorin_core::Persuasion> persuasion;
+    velmorin_core::LayerMods want_mods;
+    std::optional<velmorin_core::BehaviorHack> want_hack;
+    std::optional<velmorin_core::Persuasion> want_persuasion;
+  };
+  const float big = 3.4e38f;
+  const Case cases[] = {
+      {{big, -big, 1.0f, -1.0f}, {}, {}, {1.0f, -1.0f, 1.0f, -1.0f}, {}, {}},
+      {{}, velmorin_core::BehaviorHack{EnergiaBajo{1e30f}, 2, 100000}, {}, {},
+       velmorin_core::BehaviorHack{EnergiaBajo{100.0f}, 2, 500}, {}},
+      {{}, velmorin_core::BehaviorHack{EnergiaBajo{-4.0f}, 7, 0}, {}, {},
+       velmorin_core::BehaviorHack{EnergiaBajo{0.0f}, 7, 1}, {}},
+      {{}, velmorin_core::BehaviorHack{EdadSobre{4000000000u}, 1, 30}, {}, {},
+       velmorin_core::BehaviorHack{EdadSobre{1000}, 1, 30}, {}},
+      {{}, {}, velmorin_core::Persuasion{{5.0f, -big, 0.5f, 1.0f}, 2e9f}, {}, {},
+       velmorin_core::Persuasion{{1.0f, 0.0f, 0.5f, 1.0f}, 1.0f}},
+      {{}, {}, velmorin_core::Persuasion{{0.0f, 0.0f, 0.0f, 0.0f}, -3.0f}, {}, {},
+       velmorin_core::Persuasion{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    packs::Escenario e;
+    auto concept_in = testing::concepto("c", 10, 10, 5);
+    concept_in.mods = c.mods;
+    concept_in.hack = c.hack;
+    concept_in.persuasion = c.persuasion;
+    e.conceptos.items.push_back(concept_in);
+    const auto notes = packs::sanitize_escenario(e);
+    const auto& got = e.conceptos.items[0];
+    EXPECT_EQ(got.mods, c.want_mods);
+    EXPECT_EQ(got.hack, c.want_hack);
+    EXPECT_EQ(got.persuasion, c.want_persuasion);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("1 conceptos llevados a los rangos del editor"), std::string::npos)
+        << notes[0];
+  }
+  // The built-in scenarios are within every range already.
+  for (std::size_t i = 0; i < packs::BUILTIN_SCENARIOS.size(); ++i) {
+    packs::Escenario e{std::nullopt, std::nullopt, *packs::builtin_conceptos(i)};
+    EXPECT_TRUE(packs::sanitize_escenario(e).empty()) << i;
+  }
+}
+
+TEST_F(ScenarioFile, HugeModifiersLeaveTheFieldsFinite) {
+  write(R"({"conceptos": {"items": [{"id": "c", "sprite_id": 0, "pos_x": 20.0, "pos_y": 20.0,
+            "radius": 15.0, "mods": {"materia": 3.4e38, "psique": -3.4e38, "poder": 3.4e38,
+            "oro": -3.4e38}, "hack": null, "persuasion": null}]}})");
+  ::testing::internal::CaptureStderr();
+  auto m = feed(small_model(), {Msg::LoadPack{}});
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("escenario: 1 conceptos llevados a los rangos del editor (modificadores "
+                        "en [-1, 1]"),
+            std::string::npos)
+      << errors;
+  const auto before = m.sim.world.tick;
+  for (int i = 0; i < 8; ++i)
+    m = feed(std::move(m), {Msg::Tick{}});
+  ASSERT_GT(m.sim.world.tick, before);
+  const auto& g = m.sim.world.grid;
+  for (const auto* layer : {&g.materia, &g.psique, &g.poder, &g.oro, &g.degradacion})
+    for (const float v : *layer)
+      ASSERT_TRUE(std::isfinite(v));
+}
+
+// The file's whole text, or none when there is no file.
+std::optional<std::string> text_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(ScenarioFile, ACorruptPackIsSaidSoAndKeptAsideByTheNextSave) {
+  const fs::path aside = file().string() + ".corrupt";
+  auto m = feed(small_model(), {Msg::LoadPack{}});
+  ASSERT_EQ(m.toasts.size(), 1u);
+  EXPECT_EQ(m.toasts[0].text, "No hay pack de usuario guardado");
+
+  write("{ broken");
+  m = feed(std::move(m), {Msg::LoadPack{}});
+  ASSERT_EQ(m.toasts.size(), 2u);
+  EXPECT_EQ(m.toasts[1].kind, ToastKind::Error);
+  EXPECT_EQ(m.toasts[1].text, "El pack de usuario guardado est\xc3\xa1 corrupto");
+
+  // The first save over it keeps it beside the new file; a later corrupt file replaces that
+  // copy (the newest one is kept); a save over a file that loads keeps nothing.
+  const struct {
+    const char* before; // written over pack.json first; none: left as the last save wrote it
+    const char* kept;   // pack.json.corrupt afterwards
+  } steps[] = {{nullptr, "{ broken"}, {"{\"items\": [", "{\"items\": ["}, {nullptr, "{\"items\": ["}};
+  for (const auto& step : steps) {
+    if (step.before)
+      write(step.before);
+    m = feed(std::move(m), {Msg::SavePack{}});
+    EXPECT_EQ(m.toasts.back().kind, ToastKind::Success);
+    EXPECT_EQ(text_of(aside), step.kept);
+    EXPECT_TRUE(packs::load_user_escenario());
+  }
+}
+
+// Sets the process's umask for the scope.
+struct ScopedUmask {
+  explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous); }
+  mode_t previous;
+};
+
+TEST_F(ScenarioFile, FoldersItCreatesArePrivateWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}}) {
+    const fs::path config = m_root / ("config-" + std::to_string(mask));
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    {
+      const ScopedUmask scoped(mask);
+      ASSERT_TRUE(packs::save_user_escenario(start_params(), start_zweights(), {}));
+    }
+    for (const fs::path& folder : {config, config / "velmorin"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << folder << " umask " << mask;
+    }
+  }
+}
+
+TEST_F(ScenarioFile, ASaveRemovesWhatAKilledSaveLeft) {
+  ASSERT_TRUE(packs::save_user_escenario(start_params(), start_zweights(), {}));
+  const fs::path folder = file().parent_path();
+  // A save killed mid-write leaves its temporary file; names of other forms are not ours.
+  const char* stale[] = {"pack.json.tmp-0123456789", "pack.json.tmp-abcdefghij"};
+  const char* kept[] = {"pack.json.tmp-short", "pack.json.bak", "otro.json.tmp-0123456789"};
+  for (const char* name : stale)
+    std::ofstream(folder / name) << "{\"params\": ";
+  for (const char* name : kept)
+    std::ofstream(folder / name) << "mine";
+  ASSERT_TRUE(packs::save_user_escenario(start_params(), start_zweights(), {}));
+  for (const char* name : stale)
+    EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const char* name : kept)
+    EXPECT_EQ(text_of(folder / name), "mine") << name;
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+    ++entries;
+  EXPECT_EQ(entries, 1 + std::size(kept));
 }
 
 TEST_F(ScenarioFile, AnOversizedFileIsNotRead) {

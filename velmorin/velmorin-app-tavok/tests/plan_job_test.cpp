@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "fixture.h"
 #include "velmorin_app_tavok/plan_job.h"
+#include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_render_plan/builder.h"
 
 namespace velmorin_app_tavok {
@@ -36,6 +39,45 @@ TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
   EXPECT_FALSE(m.plan_in_flight);
   m = Velmorin::update(std::move(m), Msg::Pan{10, 10}, handle);
   EXPECT_FALSE(m.plan_in_flight); // the pan only moves the painted plan
+}
+
+TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
+  ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  auto start = small_model();
+  start.map_pane->w.store(100);
+  start.map_pane->h.store(100);
+  start.map_pane->y.store(0);
+  // At the largest zoom the plan reaches far past the small pane and its margin.
+  auto m = Velmorin::update(std::move(start), Msg::Zoom{20}, handle);
+  auto ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready && ready->picture);
+  EXPECT_EQ(ready->picture->area, (velmorin_canvas_tavok::PictureArea{
+                                      -velmorin_canvas_tavok::kPictureMargin,
+                                      -velmorin_canvas_tavok::kPictureMargin,
+                                      100 + 2 * velmorin_canvas_tavok::kPictureMargin,
+                                      100 + 2 * velmorin_canvas_tavok::kPictureMargin}));
+  m = Velmorin::update(std::move(m), *ready, handle);
+  EXPECT_EQ(m.plan_picture, ready->picture);
+  EXPECT_FALSE(m.plan_in_flight);
+  m = Velmorin::update(std::move(m), Msg::Pan{120, 0}, handle);
+  EXPECT_FALSE(m.plan_in_flight); // within the margin
+  m = Velmorin::update(std::move(m), Msg::Pan{60, 0}, handle);
+  EXPECT_TRUE(m.plan_in_flight);
+  ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready && ready->picture);
+  EXPECT_EQ(ready->plan, m.plan); // the plan on show, drawn again rather than built again
+  m = Velmorin::update(std::move(m), *ready, handle);
+  EXPECT_FALSE(m.plan_in_flight);
+
+  // The triangle path draws no picture.
+  ::setenv("VELMORIN_MAP_RASTER", "gpu", 1);
+  m = Velmorin::update(std::move(m), Msg::Zoom{-1}, handle);
+  ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready);
+  EXPECT_FALSE(ready->picture);
+  ::unsetenv("VELMORIN_MAP_RASTER");
 }
 
 TEST(PlanRequest, FingerprintFollowsWhatThePlanShows) {

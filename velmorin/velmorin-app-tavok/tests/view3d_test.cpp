@@ -8,6 +8,10 @@
 #include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/worldgen.h"
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 namespace velmorin_app_tavok {
 namespace {
 
@@ -22,7 +26,7 @@ velmorin_core::World startup_world() {
 
 TEST(View3d, RevoxelisingMarksOnlyChangesDirty) {
   view3d::View3dCell cell;
-  const auto dims = cell.view.grid.dims();
+  const auto dims = cell.shown().grid.dims();
   EXPECT_EQ(dims[0], 240u);
   EXPECT_EQ(dims[1], 48u);
   EXPECT_EQ(dims[2], 240u);
@@ -30,17 +34,17 @@ TEST(View3d, RevoxelisingMarksOnlyChangesDirty) {
 
   const auto world = startup_world();
   view3d::revoxelize_world(cell, world, {});
-  EXPECT_TRUE(cell.view.dirty_flag);
-  EXPECT_EQ(cell.view.entities.size(), 63u); // 2500 agents at a stride of 40
+  EXPECT_TRUE(cell.view->dirty_flag);
+  EXPECT_EQ(cell.view->entities.size(), 63u); // 2500 agents at a stride of 40
   // Every column is 1..47 voxels of matter alone, whatever the 2D relief uses.
-  const auto h = cell.view.grid.height_at(120, 120);
+  const auto h = cell.view->grid.height_at(120, 120);
   ASSERT_TRUE(h);
   EXPECT_GE(*h, 1u);
   EXPECT_LE(*h, 47u);
 
-  cell.view.dirty_flag = false;
+  cell.view->dirty_flag = false;
   view3d::revoxelize_world(cell, world, {});
-  EXPECT_FALSE(cell.view.dirty_flag);
+  EXPECT_FALSE(cell.view->dirty_flag);
 }
 
 TEST(View3d, TargetRectIsThePaneClippedToTheTarget) {
@@ -129,16 +133,17 @@ TEST_F(Pane3dFrame, StartUpWorldFillsThePaneAndLeavesTheRestAlone) {
   auto m = testing::small_model();
   m.sim.world = startup_world();
   m = testing::feed(std::move(m), {Msg::ToggleMode3d{}});
-  ASSERT_TRUE(m.view3d->view.dirty_flag);
+  ASSERT_TRUE(m.view3d->view);
+  ASSERT_TRUE(m.view3d->view->dirty_flag);
   const auto img = frame(m);
   ASSERT_EQ(img.width, kW);
   {
     // The first paint made the renderer and took the whole grid: nothing is left to sync.
     std::lock_guard lock(m.view3d->mutex);
-    EXPECT_TRUE(m.view3d->view.renderer);
-    EXPECT_FALSE(m.view3d->view.dirty_flag);
-    EXPECT_FALSE(m.view3d->view.grid.dirty());
-    EXPECT_EQ(m.view3d->view.renderer->entities.size(), 63u);
+    EXPECT_TRUE(m.view3d->view->renderer);
+    EXPECT_FALSE(m.view3d->view->dirty_flag);
+    EXPECT_FALSE(m.view3d->view->grid.dirty());
+    EXPECT_EQ(m.view3d->view->renderer->entities.size(), 63u);
   }
 
   std::size_t outside = 0, outside_kept = 0, inside = 0, terrain = 0, sky_painted = 0;
@@ -160,6 +165,76 @@ TEST_F(Pane3dFrame, StartUpWorldFillsThePaneAndLeavesTheRestAlone) {
   EXPECT_EQ(outside_kept, outside); // bars and panel untouched
   EXPECT_EQ(sky_painted, inside);   // the fog sky covers the whole pane
   EXPECT_GT(terrain, inside / 8) << terrain << " of " << inside;
+}
+
+// A 240 × 240 world of flat matter (columns 16 high) with, for the "block" case, a 20 × 20
+// block of cells whose matter lifts them to the grid's cap of 47 (power gives it a colour of
+// its own; the 3D height follows matter alone).
+velmorin_core::World flat_world(bool block) {
+  auto world = velmorin_core::World::make(240, 240);
+  for (std::size_t z = 0; z < 240; ++z)
+    for (std::size_t x = 0; x < 240; ++x) {
+      const bool in_block = block && x >= 110 && x < 130 && z >= 110 && z < 130;
+      world.grid.materia[x + 240 * z] = in_block ? 130.0f : 40.0f;
+      world.grid.poder[x + 240 * z] = in_block ? 130.0f : 0.0f; // its own colour
+    }
+  return world;
+}
+
+// Where a grid-space point lands in the pane, in target pixels.
+std::pair<int, int> pane_pixel(const Model& m, glm::vec3 grid_point) {
+  const auto& pane = Pane3dFrame::kPane;
+  const glm::mat4 vp = tavok_3d::camera::view_proj(camera_3d(m), pane.w / pane.h);
+  const glm::vec4 clip = vp * glm::vec4(grid_point - glm::vec3(120, 24, 120), 1);
+  return {static_cast<int>(pane.x + (clip.x / clip.w + 1) * 0.5f * pane.w),
+          static_cast<int>(pane.y + (1 - clip.y / clip.w) * 0.5f * pane.h)};
+}
+
+int difference(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST_F(Pane3dFrame, NothingOf3dIsMadeBeforeItIsShownThenTheReliefStandsWithoutSeams) {
+  auto flat = testing::small_model();
+  EXPECT_FALSE(flat.view3d->view); // no grid, column cache or renderer after start-up
+  flat.sim.world = flat_world(false);
+  flat.cam_dist = 150;
+  flat = testing::feed(std::move(flat), {Msg::ToggleMode3d{}});
+  ASSERT_TRUE(flat.view3d->view);
+  EXPECT_EQ(flat.view3d->view->grid.height_at(5, 5), 15u);
+  const auto plain = frame(flat);
+
+  auto tall = testing::small_model();
+  tall.sim.world = flat_world(true);
+  tall.cam_dist = 150;
+  tall = testing::feed(std::move(tall), {Msg::ToggleMode3d{}});
+  EXPECT_EQ(tall.view3d->view->grid.height_at(120, 120), 46u);
+  const auto relief = frame(tall);
+
+  // No seams: on the flat terrain no pixel stands out from both of its neighbours on a row or
+  // on a column while they agree (a side face seen through the top).
+  int seams = 0;
+  for (std::uint32_t y = kPane.y + 1; y + 1 < kH; ++y)
+    for (std::uint32_t x = 1; x + 1 < static_cast<std::uint32_t>(kPane.w); ++x) {
+      const auto* p = plain.at(x, y);
+      const auto apart = [&](const std::uint8_t* a, const std::uint8_t* b) {
+        return difference(a, b) <= 6 && difference(p, a) > 24 && difference(p, b) > 24;
+      };
+      seams += apart(plain.at(x - 1, y), plain.at(x + 1, y)) ||
+               apart(plain.at(x, y - 1), plain.at(x, y + 1));
+    }
+  EXPECT_EQ(seams, 0);
+
+  // The relief: the block's top stands where the flat world shows the ground far behind it,
+  // and the block covers the rows between its top and its foot.
+  const auto [tx, ty] = pane_pixel(tall, {120, 47, 120});
+  const auto [fx, fy] = pane_pixel(tall, {120, 16, 120});
+  ASSERT_GT(fy - ty, 20);
+  EXPECT_GT(difference(relief.at(tx, ty + 2), plain.at(tx, ty + 2)), 24);
+  int covered = 0;
+  for (int y = ty + 2; y < fy; ++y)
+    covered += difference(relief.at(tx, y), plain.at(tx, y)) > 24;
+  EXPECT_GT(covered, (fy - ty) * 7 / 10) << covered << " of " << fy - ty;
 }
 
 } // namespace

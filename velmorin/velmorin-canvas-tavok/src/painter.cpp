@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <variant>
 
+#include "depth_merge.h"
 #include "platform/geom/path.h"
+#include "platform/gpu/adapter_type.h"
+#include "tavok_raster/gpu_composite.h"
+#include "velmorin_canvas_tavok/picture.h"
 #include "tavok_text/draw.h"
 
 namespace velmorin_canvas_tavok {
@@ -66,20 +71,7 @@ bool legacy_path() {
 
 namespace {
 
-// Quads and polygons back to front: a polygon goes before a quad only when its depth is
-// strictly smaller.
-template <class OnQuad, class OnPolygon>
-void merge_by_depth(const RenderPlan& plan, OnQuad&& on_quad, OnPolygon&& on_polygon) {
-  const auto& qs = plan.quads;
-  const auto& ps = plan.polygons;
-  std::size_t j = 0, i = 0;
-  while (j < qs.size() || i < ps.size()) {
-    if (j < qs.size() && (i >= ps.size() || ps[i].depth >= qs[j].depth))
-      on_quad(qs[j++]);
-    else
-      on_polygon(ps[i++]);
-  }
-}
+using detail::merge_by_depth;
 
 // Inclusive overlap of [l, r] × [t, b] with the rectangle, tested in this order.
 bool visible(float l, float t, float r, float b, CanvasRect v) {
@@ -248,6 +240,88 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
   emit_geometry_tris(plan, rect, batch, pan_x, pan_y);
   tavok_raster::gpu::flush(std::move(batch), device, queue, encoder, target, float(surface_width),
                            float(surface_height), tavok_raster::gpu::TargetLoad{});
+}
+
+namespace {
+
+// The texture of the picture painted last: a picture is uploaded once, at its first frame.
+struct PictureTexture {
+  std::weak_ptr<const PlanPicture> picture;
+  platform::gpu::Device device;
+  platform::gpu::Texture texture;
+  platform::gpu::TextureView view;
+  std::uint32_t width = 0, height = 0;
+};
+
+const platform::gpu::TextureView& picture_texture(const std::shared_ptr<const PlanPicture>& picture,
+                                                  const platform::gpu::Device& device,
+                                                  const platform::gpu::Queue& queue) {
+  namespace g = platform::gpu;
+  // Painters run on the UI thread; the lock only keeps a second window's painter honest.
+  static std::mutex mutex;
+  static PictureTexture cell;
+  std::lock_guard lock(mutex);
+  const auto& a = picture->area;
+  const bool same_device = cell.device.m_impl == device.m_impl;
+  if (same_device && cell.picture.lock() == picture)
+    return cell.view;
+  if (!same_device || cell.width != a.width || cell.height != a.height) {
+    cell.texture = device.create_texture({"velmorin-canvas-picture",
+                                          {a.width, a.height, 1},
+                                          1,
+                                          1,
+                                          g::TextureDimension::D2,
+                                          g::TextureFormat::Rgba8Unorm,
+                                          g::TextureUsage::CopyDst | g::TextureUsage::TextureBinding});
+    cell.view = cell.texture.create_view();
+    cell.device = device;
+    cell.width = a.width;
+    cell.height = a.height;
+  }
+  queue.write_texture({&cell.texture, 0, {0, 0, 0}, g::TextureAspect::All},
+                      std::as_bytes(std::span(picture->rgba)), {0, a.width * 4, a.height},
+                      {a.width, a.height, 1});
+  cell.picture = picture;
+  return cell.view;
+}
+
+} // namespace
+
+bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const RenderPlan& plan,
+                   const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                   platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
+                   CanvasRect rect, std::uint32_t surface_width, std::uint32_t surface_height,
+                   float pan_x, float pan_y) {
+  if (!picture || picture->area.width == 0 || picture->area.height == 0)
+    return false;
+  const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
+  const auto clip = clip_of(rect);
+  if (!clip)
+    return true;
+  const PictureArea at = placed_area(*picture, o);
+  const auto& view = picture_texture(picture, device, queue);
+  tavok_raster::gpu::composite_texture(*pipelines_for(device), device, queue, encoder, target,
+                                       surface_width, surface_height, view, at.x, at.y,
+                                       at.width, at.height, *clip);
+  return true;
+}
+
+void paint_gpu_or_picture(const std::shared_ptr<const RenderPlan>& plan,
+                          const std::shared_ptr<const PlanPicture>& picture,
+                          const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                          platform::gpu::CommandEncoder& encoder,
+                          const platform::gpu::TextureView& target, CanvasRect rect,
+                          std::uint32_t surface_width, std::uint32_t surface_height, float pan_x,
+                          float pan_y) {
+  const bool software =
+      map_raster_for(platform::gpu::adapter_type(device)) == MapRaster::Picture;
+  if (plan->quads.empty() && plan->polygons.empty())
+    return;
+  if (software && paint_picture(picture, *plan, device, queue, encoder, target, rect,
+                                surface_width, surface_height, pan_x, pan_y))
+    return;
+  paint_gpu(*plan, device, queue, encoder, target, rect, surface_width, surface_height, pan_x,
+            pan_y);
 }
 
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,

@@ -8,6 +8,7 @@
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
+#include "velmorin_canvas_tavok/picture.h"
 
 namespace velmorin_canvas_tavok {
 namespace {
@@ -98,6 +99,32 @@ TEST_F(GpuCanvas, TrianglesStayInsideTheNodeRect) {
   EXPECT_TRUE(near(px(img, 59, 79), {255, 0, 0, 255}));
   EXPECT_TRUE(near(px(img, 60, 40), {255, 255, 255, 255})); // the panel is untouched
   EXPECT_TRUE(near(px(img, 99, 0), {255, 255, 255, 255}));
+}
+
+TEST_F(GpuCanvas, PictureIsCompositedWhereItLiesAndNeverReplacedByTriangles) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  auto plan = std::make_shared<RenderPlan>();
+  plan->quads = {{kRed, 0, 0, 80, 40, 0}};
+  plan->bounds = {0, 0, 80, 40};
+  // Drawn for a pan 30 pixels further right, over the plan's left 50 pixels only.
+  const PlanOffset drawn_at = plan_offset(*plan, {0, 0, 80, 40}, 30, 0);
+  auto picture =
+      std::make_shared<const PlanPicture>(draw_plan_picture(*plan, drawn_at, {30, 0, 50, 40}));
+  struct Case {
+    const char* raster;
+    Px left, right; // at x = 10 and x = 70 after the pan back to 0
+  };
+  const Px painted{255, 0, 0, 255}, untouched{255, 255, 255, 255};
+  const Case cases[] = {{"cpu", painted, untouched}, {"gpu", painted, painted}};
+  for (const Case& c : cases) {
+    ::setenv("VELMORIN_MAP_RASTER", c.raster, 1);
+    const auto view = canvas_view_arc<Msg>(plan, picture, std::nullopt, 0, 0);
+    const auto img = run(view, {0, 0, 80, 40}, 80, 40);
+    EXPECT_TRUE(near(px(img, 10, 20), c.left)) << c.raster;
+    // Past the picture the background stays until the next picture: no triangles instead.
+    EXPECT_TRUE(near(px(img, 70, 20), c.right)) << c.raster;
+  }
+  ::unsetenv("VELMORIN_MAP_RASTER");
 }
 
 TEST_F(GpuCanvas, PlanWithoutGeometryRecordsNoGpuWorkButStillPaintsSprites) {

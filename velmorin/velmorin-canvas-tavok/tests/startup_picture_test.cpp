@@ -1,7 +1,7 @@
-// The start-up world painted on both paths: the GPU path (triangles, then the over layer
-// composited on top, as the compositor does) and the vector-only path must give the same
-// picture within antialiasing differences. Both pictures are written as PNG files into the
-// build folder.
+// The start-up world painted on every path: the GPU path (triangles, or the plan's picture,
+// then the over layer composited on top, as the compositor does) and the vector-only path
+// must give the same picture within antialiasing differences, and the plan's picture the
+// batch's within rounding. The pictures are written as PNG files into the build folder.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -16,6 +16,7 @@
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
+#include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_render_plan/builder.h"
 
 namespace velmorin_canvas_tavok {
@@ -68,35 +69,45 @@ TEST(StartupPicture, GpuAndVectorPathsAgree) {
   tavok_text::Typesetter ts;
   platform::vector::CairoRasterizer cairo;
 
-  // GPU path: the background, the triangles, then the over layer on top.
+  // GPU path: the background, the GPU painter's work, then the over layer on top.
   ::unsetenv("VELMORIN_RENDER_LEGACY");
-  const auto gpu_view = canvas_view_arc<Msg>(plan, kBackground, 0, 0);
-  auto target = make_target(hal.device, kW, kH);
-  auto tv = target.create_view();
-  clear(hal, tv, {kBackground.r, kBackground.g, kBackground.b, 1});
-  auto enc = hal.device.create_command_encoder();
-  (*gpu_view.node().rare_or_default().gpu_painter)(hal.device, hal.queue, enc, tv, rect, kW, kH);
-  hal.queue.submit(enc.finish());
-  auto frame = g::read_texture(hal.device, hal.queue, target);
-  ASSERT_TRUE(frame.has_value());
-  platform::vector::Scene over;
-  (*gpu_view.node().rare_or_default().over_painter)(over, ts, rect);
-  Picture gpu;
-  {
+  const auto paint = [&](const tavok_compositor::View<Msg>& view, Picture& out) {
+    auto target = make_target(hal.device, kW, kH);
+    auto tv = target.create_view();
+    clear(hal, tv, {kBackground.r, kBackground.g, kBackground.b, 1});
+    auto enc = hal.device.create_command_encoder();
+    (*view.node().rare_or_default().gpu_painter)(hal.device, hal.queue, enc, tv, rect, kW, kH);
+    hal.queue.submit(enc.finish());
+    auto frame = g::read_texture(hal.device, hal.queue, target);
+    ASSERT_TRUE(frame.has_value());
+    platform::vector::Scene over;
+    (*view.node().rare_or_default().over_painter)(over, ts, rect);
     auto layer = cairo.render(over, {kW, kH, {0, 0, 0, 0}});
     ASSERT_TRUE(layer.has_value());
     for (std::uint32_t y = 0; y < kH; ++y)
       for (std::uint32_t x = 0; x < kW; ++x) {
         const std::uint8_t* bgra = layer->pixels + y * layer->stride + x * 4; // premultiplied
         const std::uint8_t* under = frame->at(x, y);
-        std::uint8_t* out = gpu.at(x, y);
+        std::uint8_t* o = out.at(x, y);
         const int inv = 255 - bgra[3];
-        out[0] = std::uint8_t(bgra[2] + (under[0] * inv + 127) / 255);
-        out[1] = std::uint8_t(bgra[1] + (under[1] * inv + 127) / 255);
-        out[2] = std::uint8_t(bgra[0] + (under[2] * inv + 127) / 255);
-        out[3] = 255;
+        o[0] = std::uint8_t(bgra[2] + (under[0] * inv + 127) / 255);
+        o[1] = std::uint8_t(bgra[1] + (under[1] * inv + 127) / 255);
+        o[2] = std::uint8_t(bgra[0] + (under[2] * inv + 127) / 255);
+        o[3] = 255;
       }
-  }
+  };
+  // The triangle batch, as on a hardware adapter.
+  ::setenv("VELMORIN_MAP_RASTER", "gpu", 1);
+  Picture gpu;
+  paint(canvas_view_arc<Msg>(plan, kBackground, 0, 0), gpu);
+  // The plan's picture, drawn as the plan job draws it and composited, as on a software one.
+  ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
+  const PlanOffset offset = plan_offset(*plan, rect, 0, 0);
+  const auto picture = std::make_shared<const PlanPicture>(
+      draw_plan_picture(*plan, offset, picture_area(*plan, offset, rect)));
+  Picture drawn;
+  paint(canvas_view_arc<Msg>(plan, picture, kBackground, 0, 0), drawn);
+  ::unsetenv("VELMORIN_MAP_RASTER");
 
   // Vector-only path: the node's background, then its one painter.
   ::setenv("VELMORIN_RENDER_LEGACY", "1", 1);
@@ -121,7 +132,17 @@ TEST(StartupPicture, GpuAndVectorPathsAgree) {
       }
   }
   write_png(gpu, "velmorin-startup-gpu.png");
+  write_png(drawn, "velmorin-startup-picture.png");
   write_png(vec, "velmorin-startup-vector.png");
+
+  // The picture and the batch sample the same shapes at the same points: apart from the
+  // rounding of blends, only the odd pixel where a sample lies on an edge may differ.
+  std::size_t off_by_more = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x)
+      for (int k = 0; k < 3; ++k)
+        off_by_more += std::abs(int(gpu.at(x, y)[k]) - int(drawn.at(x, y)[k])) > 2;
+  EXPECT_LT(double(off_by_more) / (double(kW) * kH), 0.005) << off_by_more << " channels differ";
 
   // Edges antialias differently: the vector path antialiases every cell on its own, so the
   // background shows faintly along the seams between neighbouring cells, where the

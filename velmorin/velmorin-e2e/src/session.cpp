@@ -308,6 +308,12 @@ void Session::drag(int x0, int y0, int x1, int y1, int steps) {
   XFlush(m_x->display);
 }
 
+void Session::button(int button, bool down) {
+  XTestFakeButtonEvent(m_x->display, static_cast<unsigned>(button), down ? True : False,
+                       CurrentTime);
+  XFlush(m_x->display);
+}
+
 void Session::wheel(int x, int y, int notches) {
   move(x, y);
   const unsigned button = notches > 0 ? 4 : 5;

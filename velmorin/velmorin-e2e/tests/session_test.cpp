@@ -29,13 +29,15 @@ Rect canvas(const Image& image) {
 constexpr Rect kPanelBody{880, 250, 240, 470};
 constexpr Rect kUnderArchivo{10, 95, 250, 100};
 constexpr int kArchivoX = 40, kMenubarY = 15;
-constexpr int kTabsY = 148, kLabTabX = 1043;
+constexpr int kTabsY = 148, kLabTabX = 1050;
 constexpr int kPauseX = 1000, kPauseY = 185;
 
 // Once the hint bar is closed its 28 px row no longer pushes the panel down.
 constexpr int kHintCloseX = 1100, kHintCloseY = 78;
 constexpr int kTabsNoHintY = 120, kPauseNoHintY = 157;
-constexpr int kTabX[] = {913, 956, 1000, 1043, 1086}; // Mundo, Conceptos, ψ, Lab, Vista
+// Tabs are as wide as their labels and move a little with the active one's "▸ ": points
+// inside each tab whichever is active.
+constexpr int kTabX[] = {915, 980, 1025, 1050, 1085}; // Mundo, Conceptos, ψ, Lab, Vista
 constexpr int kConceptosTab = 1, kLabTab = 3;
 constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
 constexpr Rect kHintBar{0, 64, 860, 28};

@@ -61,9 +61,9 @@ void Sim::refresh_clusters() {
 }
 
 void Sim::push_snapshot() {
-  // Assignment into the reused slot keeps its storage: no allocation once the ring is full
-  // while the world's sizes stay within what the slot already holds.
-  history.push_slot() = world;
+  // The history reuses its storage: no allocation once it is full while the world's sizes
+  // stay within what its slots already hold.
+  history.push(world);
 }
 
 void Sim::push_trail_frame() {

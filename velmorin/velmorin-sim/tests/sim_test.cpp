@@ -205,7 +205,8 @@ TEST(Sim, FactoryMayKeepState) {
 TEST(Sim, SnapshotsReuseStorageOnceTheRingsAreFull) {
   Recorder rec;
   Sim sim(idle_world(40), lasting_params(), 1, 8, 8, 30, true, rec.factory());
-  for (int i = 0; i < 8; ++i)
+  // Two rounds: the history's first dropped key takes a buffer of its own once.
+  for (int i = 0; i < 16; ++i)
     sim.advance(false);
   g_allocations = 0;
   g_counting = true;

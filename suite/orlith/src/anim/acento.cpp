@@ -16,8 +16,10 @@ std::uint8_t to_byte(float channel) {
 RgbF tono_marca(float hue) {
   constexpr float c = 0.756f; // value 0.84 × saturation 0.9
   constexpr float m = 0.084f; // value − chroma
-  const float h = hue / 60.0f;
-  const int sector = h < 0.0f ? 0 : static_cast<int>(h);
+  // A hue that is not a number (from a turn or arc that is not one) reads as 0; past the
+  // sixth sector the last one holds. Either way no float beyond an int's range is converted.
+  const float h = (std::isnan(hue) ? 0.0f : hue) / 60.0f;
+  const int sector = h < 0.0f ? 0 : h < 6.0f ? static_cast<int>(h) : 5;
   const float x = c * (1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f));
   float r = 0, g = 0, b = 0;
   switch (sector) {

@@ -1,5 +1,6 @@
 #include "tavok_compositor/render/cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -255,6 +256,12 @@ void paint_cached(Scene& scene, std::span<const MountedNode> nodes, const Comput
   auto paint = [&](Scene& into, std::size_t from, std::size_t to, geom::Affine start) {
     pintado::paint_range(into, nodes, layout, ts, hovered, pressed, from, to, start);
   };
+  // A gap or the tail is a piece of the main pass: an over-flagged node at its start belongs
+  // to the over pass, though paint_range paints the first node of its range whatever it is.
+  auto paint_main = [&](std::size_t from, std::size_t to) {
+    while (from < to && nodes[from].over_layer) from = std::max(from + 1, nodes[from].subtree_end);
+    paint(scene, std::min(from, to), to, geom::Affine::identity());
+  };
 
   // Finding boundaries: none inside a subtree that opens a layer, clips, transforms or
   // sticks, so that every piece starts from the identity with no layer open.
@@ -263,14 +270,14 @@ void paint_cached(Scene& scene, std::span<const MountedNode> nodes, const Comput
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     while (!exclusion.empty() && exclusion.back() <= i) exclusion.pop_back();
     const MountedNode& n = nodes[i];
-    if (exclusion.empty() && n.rare && n.rare->cache_boundary) {
+    if (exclusion.empty() && !n.over_layer && n.rare && n.rare->cache_boundary) {
       boundaries.push_back({i, std::min(n.subtree_end, nodes.size()), *n.rare->cache_boundary});
     }
     if (excludes_boundaries(n)) exclusion.push_back(n.subtree_end);
   }
   if (boundaries.empty()) {
     cache.gc();
-    paint(scene, 0, nodes.size(), geom::Affine::identity());
+    paint_main(0, nodes.size());
     return;
   }
 
@@ -278,7 +285,7 @@ void paint_cached(Scene& scene, std::span<const MountedNode> nodes, const Comput
   for (const Boundary& b : boundaries) {
     // 1-2.
     if (b.start < h) continue;
-    if (h < b.start) paint(scene, h, b.start, geom::Affine::identity());
+    if (h < b.start) paint_main(h, b.start);
     // 3.
     const auto rect = layout.get(nodes[b.start].node_id);
     const float x = rect ? rect->x : 0, y = rect ? rect->y : 0;
@@ -307,7 +314,7 @@ void paint_cached(Scene& scene, std::span<const MountedNode> nodes, const Comput
     scene.append(it->second.scene, geom::Affine::translate(x, y));
     h = b.end;
   }
-  if (h < nodes.size()) paint(scene, h, nodes.size(), geom::Affine::identity());
+  if (h < nodes.size()) paint_main(h, nodes.size());
   cache.gc();
 }
 

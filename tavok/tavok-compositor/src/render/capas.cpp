@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,21 @@ void widen(Region& box, const Shadow& s) {
   const auto x1 = static_cast<float>(box.x1 + s.offset_x + e);
   const auto y1 = static_cast<float>(box.y1 + s.offset_y + e);
   box = {std::min(box.x0, x0), std::min(box.y0, y0), std::max(box.x1, x1), std::max(box.y1, y1)};
+}
+
+// The box around `box` carried by `t`.
+Region bounds_under(const Region& box, const platform::geom::Affine& t) {
+  Region out{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+             -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  for (const auto& [x, y] : {std::pair{box.x0, box.y0}, std::pair{box.x1, box.y0},
+                            std::pair{box.x0, box.y1}, std::pair{box.x1, box.y1}}) {
+    const platform::geom::Point p = t.apply({x, y});
+    out.x0 = min_of(out.x0, static_cast<float>(p.x));
+    out.y0 = min_of(out.y0, static_cast<float>(p.y));
+    out.x1 = max_of(out.x1, static_cast<float>(p.x));
+    out.y1 = max_of(out.y1, static_cast<float>(p.y));
+  }
+  return out;
 }
 
 // "Some(Rect { x: 1.0, ... })": each number in the shortest form that reads back exactly,
@@ -53,7 +69,8 @@ std::string debug_rect(const std::optional<Rect>& r) {
 std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
                                 const ComputedLayout& layout) {
   std::optional<Region> out;
-  auto take = [&](const MountedNode& n, const Rect& r, pintado::detail::Offset shift) {
+  auto take = [&](const MountedNode& n, const Rect& r, pintado::detail::Offset shift,
+                  const std::optional<platform::geom::Affine>& placement) {
     Region box{r.x + shift.dx, r.y + shift.dy, r.x + r.w + shift.dx, r.y + r.h + shift.dy};
     if (n.rare) {
       if (n.rare->shadow) widen(box, *n.rare->shadow);
@@ -61,6 +78,7 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
         if (e.kind == Effect::kDropShadow) widen(box, e.shadow);
       }
     }
+    if (placement) box = bounds_under(box, *placement);
     if (!out) {
       out = box;
     } else {
@@ -69,45 +87,43 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
     }
   };
 
-  std::size_t i = 0;
-  while (i < nodes.size()) {
-    const MountedNode& n = nodes[i];
-    if (!n.over_layer) {
-      // An over painter draws at its node's layout rectangle.
-      if (n.rare && n.rare->over_painter) {
-        if (const auto r = layout.get(n.node_id)) take(n, *r, {});
-      }
-      ++i;
-      continue;
+  // Over painters draw at their nodes' layout rectangles.
+  for (const MountedNode& n : nodes) {
+    if (!n.over_layer && n.rare && n.rare->over_painter) {
+      if (const auto r = layout.get(n.node_id)) take(n, *r, {}, std::nullopt);
     }
-    // An over-flagged subtree, with the sticky offsets the over pass paints it with: each
-    // relative to the nearest clipping node inside the subtree, carried by the subtree of the
-    // node that sticks.
-    const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
-    pintado::detail::StickyContainers containers;
-    std::vector<std::pair<std::size_t, pintado::detail::Offset>> saved;
-    pintado::detail::Offset shift;
-    for (std::size_t j = i; j < end; ++j) {
-      const MountedNode& m = nodes[j];
-      containers.drop_ended(j);
-      while (!saved.empty() && saved.back().first <= j) {
-        shift = saved.back().second;
-        saved.pop_back();
-      }
-      const auto r = layout.get(m.node_id);
-      if (!r) continue;
-      if (m.rare && m.rare->sticky) {
-        const pintado::detail::Offset o = containers.offsets(*m.rare->sticky, *r);
-        if (o.dx != 0 || o.dy != 0) {
-          saved.emplace_back(m.subtree_end, shift);
-          shift = {shift.dx + o.dx, shift.dy + o.dy};
-        }
-      }
-      containers.enter(m, *r);
-      take(m, *r, shift);
-    }
-    i = end;
   }
+  // Over-flagged subtrees, placed as the over pass paints them: moved by what their
+  // surroundings do to them, and inside the subtree by the sticky offsets of its nodes.
+  pintado::detail::for_each_over_subtree(
+      nodes, layout,
+      [&](std::size_t from, std::size_t to, const pintado::detail::Surroundings& around) {
+        std::optional<platform::geom::Affine> placement;
+        if (around.space.current != platform::geom::Affine::identity())
+          placement = around.space.current;
+        pintado::detail::StickyContainers containers = around.space.containers;
+        std::vector<std::pair<std::size_t, pintado::detail::Offset>> saved;
+        pintado::detail::Offset shift;
+        for (std::size_t j = from; j < to; ++j) {
+          const MountedNode& m = nodes[j];
+          containers.drop_ended(j);
+          while (!saved.empty() && saved.back().first <= j) {
+            shift = saved.back().second;
+            saved.pop_back();
+          }
+          const auto r = layout.get(m.node_id);
+          if (!r) continue;
+          if (m.rare && m.rare->sticky) {
+            const pintado::detail::Offset o = containers.offsets(*m.rare->sticky, *r);
+            if (o.dx != 0 || o.dy != 0) {
+              saved.emplace_back(m.subtree_end, shift);
+              shift = {shift.dx + o.dx, shift.dy + o.dy};
+            }
+          }
+          containers.enter(m, *r);
+          take(m, *r, shift, placement);
+        }
+      });
   if (!out) return std::nullopt;
   return Region{out->x0 - 8, out->y0 - 8, out->x1 + 8, out->y1 + 8};
 }
@@ -128,24 +144,18 @@ bool paint_over_layers_at(Scene& scene, std::span<const MountedNode> nodes,
       platform::geom::Affine::translate(-static_cast<double>(origin_x),
                                         -static_cast<double>(origin_y));
   std::size_t painted = 0;
-  std::size_t i = 0;
-  while (i < nodes.size()) {
-    const MountedNode& n = nodes[i];
-    if (!n.over_layer) {
-      ++i;
-      continue;
-    }
-    if (debug) {
-      std::fprintf(stderr, "[over] capa #%zu idx=%zu subtree_end=%zu rect=%s\n", painted, i,
-                   n.subtree_end, debug_rect(layout.get(n.node_id)).c_str());
-    }
-    const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
-    platform::geom::Affine transform = shift;
-    pintado::detail::paint_range_pass(scene, nodes, layout, ts, hovered, pressed, i, end,
-                                      transform, pintado::detail::Pass::Over);
-    ++painted;
-    i = end;
-  }
+  pintado::detail::for_each_over_subtree(
+      nodes, layout,
+      [&](std::size_t from, std::size_t to, const pintado::detail::Surroundings& around) {
+        if (debug) {
+          std::fprintf(stderr, "[over] capa #%zu idx=%zu subtree_end=%zu rect=%s\n", painted,
+                       from, nodes[from].subtree_end,
+                       debug_rect(layout.get(nodes[from].node_id)).c_str());
+        }
+        pintado::detail::paint_over_subtree(scene, nodes, layout, ts, hovered, pressed, from, to,
+                                            shift, around);
+        ++painted;
+      });
   if (debug) {
     std::fprintf(stderr, "[over] total capas over pintadas: %zu (nodos=%zu)\n", painted,
                  nodes.size());

@@ -1,6 +1,7 @@
 // Mask layers: the luminance or alpha mask that closes a masked node's content layer.
 
 #include <algorithm>
+#include <cmath>
 
 #include "tavok_compositor/render/pintado.h"
 
@@ -23,11 +24,13 @@ geom::Rect inset_rect(const geom::Rect& r, const std::optional<Insets>& insets) 
 
 vec::BlendMode compose(vec::Compose c) { return {vec::Mix::Normal, c}; }
 
-// Tile starts along one axis.
+// Tile starts along one axis. With repeat, the first start is the last one at or before the
+// area's edge, found in one step: stepping back tile by tile never ends for a far position.
 std::vector<double> starts(double position, double tile, double area, bool repeat) {
+  if (!std::isfinite(position)) return {};
   if (!repeat) return {position};
-  double p = position;
-  while (p > 0) p -= tile;
+  double p = std::fmod(position, tile);
+  if (p > 0) p -= tile;
   std::vector<double> out;
   for (; p < area && out.size() < kMaxTileStarts; p += tile) out.push_back(p);
   return out;

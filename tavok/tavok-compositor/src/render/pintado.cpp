@@ -22,6 +22,9 @@ namespace {
 
 std::atomic<std::size_t> g_max_capas{4};  // MAX_CAPAS
 
+// Past this many clips for children an image goes without its own rounded clip. Clips for
+// children themselves open at every depth: a click finds only what they let through, so
+// they must hide what lies outside them however deep they nest.
 constexpr std::size_t kMaxClipDepth = 3;
 constexpr vec::BlendMode kDefaultBlend{};
 
@@ -169,39 +172,17 @@ void draw_painter(Walk& w, const Painter& painter, const Rect& r) {
 
 // Step 18.
 void draw_text(Walk& w, const TextSpec& t, const Rect& r) {
-  const std::optional<std::string_view> family =
-      t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
-  tavok_text::Layout layout;
-  bool runs = false;
-  bool may_centre = true;
-  if (t.spans && !t.spans->empty()) {
-    layout = w.ts.layout_spans(t.text, t.size, tavok_text::RunBrush{t.color}, t.weight,
-                               t.line_height, t.italic, family, t.underline, t.strikethrough,
-                               *t.spans, r.w + 1.0f, t.align);
-    runs = true;
-  } else if (t.runs) {
-    layout = w.ts.layout_runs(t.text, t.size, tavok_text::RunBrush{t.color}, *t.runs, t.align,
-                              t.line_height, t.weight, t.underline, t.strikethrough, family);
-    runs = true;
-    may_centre = false;
-  } else {
-    const std::optional<float> max_width =
-        t.no_wrap ? std::nullopt : std::optional<float>(r.w + 1.0f);
-    layout = w.ts.layout_clamped(t.text, t.size, max_width, t.align, t.line_height, t.italic,
-                                 family, t.weight, t.max_lines, t.ellipsis, t.underline,
-                                 t.strikethrough, t.letter_spacing, t.word_spacing,
-                                 t.break_anywhere, t.features, t.variations, t.width);
-  }
-  double y = r.y;
-  if (may_centre && t.align == 1) y += std::max(0.0, (r.h - layout.height) * 0.5);
-  const Affine at = w.space.current * Affine::translate(r.x, y);
-  if (runs) tavok_text::draw_layout_runs_xf(w.scene, layout, at);
-  else tavok_text::draw_layout_xf(w.scene, layout, t.color, at);
+  const PlacedText placed = place_text(w.ts, t, r);
+  const Affine at = w.space.current * Affine::translate(r.x, placed.top);
+  if ((t.spans && !t.spans->empty()) || t.runs)
+    tavok_text::draw_layout_runs_xf(w.scene, placed.layout, at);
+  else
+    tavok_text::draw_layout_xf(w.scene, placed.layout, t.color, at);
 }
 
 // Step 19.
 void open_children_clip(Walk& w, const MountedNode& n, const ViewRare& rare, const Rect& r) {
-  if (!n.clip_children || w.clip_depth >= kMaxClipDepth) return;
+  if (!n.clip_children) return;
   std::optional<detail::ClipShape> clip = detail::children_clip(rare, r);
   if (!clip) return;  // unparseable path data: the children go unclipped
   w.scene.push_layer(kDefaultBlend, 1, w.space.current, clip->path, clip->rule);
@@ -259,7 +240,61 @@ void set_max_capas(std::size_t n) {
   if (n != 0) g_max_capas.store(n, std::memory_order_relaxed);
 }
 
+PlacedText place_text(tavok_text::Typesetter& ts, const TextSpec& t, const Rect& r) {
+  const std::optional<std::string_view> family =
+      t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
+  PlacedText out;
+  bool may_centre = true;
+  if (t.spans && !t.spans->empty()) {
+    out.layout = ts.layout_spans(t.text, t.size, tavok_text::RunBrush{t.color}, t.weight,
+                                 t.line_height, t.italic, family, t.underline, t.strikethrough,
+                                 *t.spans, r.w + 1.0f, t.align);
+  } else if (t.runs) {
+    out.layout = ts.layout_runs(t.text, t.size, tavok_text::RunBrush{t.color}, *t.runs, t.align,
+                                t.line_height, t.weight, t.underline, t.strikethrough, family);
+    may_centre = false;
+  } else {
+    const std::optional<float> max_width =
+        t.no_wrap ? std::nullopt : std::optional<float>(r.w + 1.0f);
+    out.layout = ts.layout_clamped(t.text, t.size, max_width, t.align, t.line_height, t.italic,
+                                   family, t.weight, t.max_lines, t.ellipsis, t.underline,
+                                   t.strikethrough, t.letter_spacing, t.word_spacing,
+                                   t.break_anywhere, t.features, t.variations, t.width);
+  }
+  out.top = r.y;
+  if (may_centre && t.align == 1) out.top += std::max(0.0, (r.h - out.layout.height) * 0.5);
+  return out;
+}
+
 namespace detail {
+
+namespace {
+
+void walk_range(Walk& w, std::size_t from, std::size_t to) {
+  std::size_t k = from;
+  while (k < to) {
+    // 1. Close ended layers.
+    while (!w.layers.empty() && w.layers.back().end <= k) close_layer(w);
+    // 2. Restore ended transforms; drop ended sticky containers.
+    w.space.leave_ended(k);
+    const MountedNode& n = w.nodes[k];
+    // 3. Over-flagged subtrees belong to the over layer.
+    if (k != from && n.over_layer && w.pass == Pass::Main) {
+      k = std::max(k + 1, n.subtree_end);
+      continue;
+    }
+    // 4. A node without a rectangle paints nothing of itself; its children still paint.
+    if (const auto r = w.layout.get(n.node_id)) paint_node(w, n, k, *r);
+    ++k;
+  }
+  while (!w.layers.empty()) close_layer(w);
+  if (w.probe) {
+    medicion::reportar_capas(w.deepest, w.images_drawn, w.images_present,
+                             to > from ? to - from : 0);
+  }
+}
+
+}  // namespace
 
 void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
                       const ComputedLayout& layout, tavok_text::Typesetter& ts, NodeIndex hovered,
@@ -269,29 +304,29 @@ void paint_range_pass(Scene& scene, std::span<const MountedNode> nodes,
   w.budget = max_capas();
   w.probe = medicion::sonda_capas_activa();
   w.space.current = transform;
-
-  std::size_t k = from;
-  while (k < to) {
-    // 1. Close ended layers.
-    while (!w.layers.empty() && w.layers.back().end <= k) close_layer(w);
-    // 2. Restore ended transforms; drop ended sticky containers.
-    w.space.leave_ended(k);
-    const MountedNode& n = nodes[k];
-    // 3. Over-flagged subtrees belong to the over layer.
-    if (k != from && n.over_layer && pass == Pass::Main) {
-      k = std::max(k + 1, n.subtree_end);
-      continue;
-    }
-    // 4. A node without a rectangle paints nothing of itself; its children still paint.
-    if (const auto r = layout.get(n.node_id)) paint_node(w, n, k, *r);
-    ++k;
-  }
-  while (!w.layers.empty()) close_layer(w);
+  walk_range(w, from, to);
   transform = w.space.current;
-  if (w.probe) {
-    medicion::reportar_capas(w.deepest, w.images_drawn, w.images_present,
-                             to > from ? to - from : 0);
+}
+
+void paint_over_subtree(Scene& scene, std::span<const MountedNode> nodes,
+                        const ComputedLayout& layout, tavok_text::Typesetter& ts,
+                        NodeIndex hovered, NodeIndex pressed, std::size_t from, std::size_t to,
+                        const Affine& shift, const Surroundings& around) {
+  Walk w{scene, nodes, layout, ts, hovered, pressed, Pass::Over, shift};
+  w.budget = max_capas();
+  w.probe = medicion::sonda_capas_activa();
+  w.space.current =
+      around.space.current == Affine::identity() ? shift : shift * around.space.current;
+  w.space.containers = around.space.containers;
+  // The clips of the ancestors, as the main pass opens them, stay open over the subtree.
+  for (const OpenClip& c : around.clips) {
+    const auto shape = children_clip(c.node->rare_or_default(), c.rect);
+    if (!shape) continue;
+    w.scene.push_layer(kDefaultBlend, 1, shift * c.transform, shape->path, shape->rule);
+    w.layers.push_back({.end = c.node->subtree_end, .clip = true});
+    ++w.clip_depth;
   }
+  walk_range(w, from, to);
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 // What painting shares, beyond the public paint_range, with hit testing, the repaint cache
 // and the over layers of this library.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -61,6 +62,52 @@ struct NodeSpace {
   // subtree, then its own transform, each kept until its subtree ends.
   void enter(const MountedNode& node, const Rect& rect);
 };
+
+// What the nodes around an over-flagged subtree do to it in the main pass's walk: the
+// placement their sticky offsets, containers and transforms give it, and the clips for
+// children of its ancestors, outermost first.
+struct OpenClip {
+  const MountedNode* node = nullptr;
+  Rect rect;
+  platform::geom::Affine transform; // the one the clip opens under
+};
+struct Surroundings {
+  NodeSpace space;
+  std::vector<OpenClip> clips;
+};
+
+// Calls f(from, to, surroundings) for every over-flagged subtree [from, to) in list order;
+// over-flagged nodes inside one are part of it. The walk places the nodes in between as
+// painting and hit testing do.
+template <class F>
+void for_each_over_subtree(std::span<const MountedNode> nodes, const ComputedLayout& layout,
+                           F&& f) {
+  Surroundings s;
+  std::size_t i = 0;
+  while (i < nodes.size()) {
+    s.space.leave_ended(i);
+    while (!s.clips.empty() && s.clips.back().node->subtree_end <= i) s.clips.pop_back();
+    const MountedNode& n = nodes[i];
+    if (n.over_layer) {
+      const std::size_t end = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
+      f(i, end, static_cast<const Surroundings&>(s));
+      i = end;
+      continue;
+    }
+    if (const auto r = layout.get(n.node_id)) {
+      s.space.enter(n, *r);
+      if (n.clip_children) s.clips.push_back({&n, *r, s.space.current});
+    }
+    ++i;
+  }
+}
+
+// Paints the over-flagged subtree [from, to) as the over pass does, under `shift`, inside the
+// clips and placement of its surroundings, so that it shows where a click finds it.
+void paint_over_subtree(Scene& scene, std::span<const MountedNode> nodes,
+                        const ComputedLayout& layout, tavok_text::Typesetter& ts,
+                        NodeIndex hovered, NodeIndex pressed, std::size_t from, std::size_t to,
+                        const platform::geom::Affine& shift, const Surroundings& around);
 
 // Whether the node sets a clip shape of its own; without one a clipping node clips its
 // children to its rectangle.

@@ -124,6 +124,13 @@ struct ShapeCache {
   void clear();
 };
 
+// One character of a shaped text: its advance, and whether it starts a cluster (the glyphs
+// of a cluster, such as a letter and its marks, are placed as one).
+struct CharacterAdvance {
+  float advance = 0;
+  bool cluster_start = true;
+};
+
 // The font collection: one Pango font map over the shared font configuration.
 class FontContext {
 public:
@@ -161,6 +168,11 @@ public:
                bool strikethrough, float letter_spacing, float word_spacing, bool break_anywhere,
                std::string_view features, std::string_view variations, float width);
   [[nodiscard]] Layout layout_key(const ShapeKeyView& key);
+  // The advance of each character of the text, in order, as `layout` with these settings
+  // (unwrapped, weight 400, line height 1.2) places it; a cluster's width goes to its first
+  // character. Not cached.
+  [[nodiscard]] std::vector<CharacterAdvance>
+  character_advances(std::string_view text, float size, std::optional<std::string_view> family);
 
   // At most max_lines lines (absent or 0: no limit), optionally ending in "…".
   [[nodiscard]] Layout

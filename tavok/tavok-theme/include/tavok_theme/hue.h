@@ -20,7 +20,8 @@ using platform::geom::Color;
 
 // Turns the colour by `degrees` (any sign or size) around the HSV hue circle and refits
 // saturation and value so the luminance stays that of the input. Greys, black, white and
-// colours with saturation below 0.02 come back unchanged; alpha always does.
+// colours with saturation below 0.02 come back unchanged, as does every colour for a turn
+// that is infinite or not a number; alpha always comes back unchanged.
 [[nodiscard]] Color girar_matiz(const Color& c, float degrees);
 
 } // namespace tavok_theme

@@ -3,6 +3,7 @@
 // gradient and screen span, and easing curves (namespace `motion`).
 
 #include "tavok_theme/accent_gradient.h"
+#include "tavok_theme/contrast.h"
 #include "tavok_theme/hue.h"
 #include "tavok_theme/motion.h"
 #include "tavok_theme/theme.h"

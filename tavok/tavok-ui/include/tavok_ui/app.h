@@ -42,4 +42,13 @@ concept App = std::movable<typename A::Model> && std::copy_constructible<typenam
   { A::initial_size() } -> std::same_as<TamanoLogico>;
 };
 
+// Optional: `A::changes_nothing(model, msg)` says that `msg` would leave the model as it is.
+// Such a message is dropped before update and asks for no frame, so that a clock ticking
+// while nothing runs keeps the program at rest.
+template <typename A>
+concept AppWithIdleMessages =
+    requires(const typename A::Model& model, const typename A::Msg& msg) {
+  { A::changes_nothing(model, msg) } -> std::convertible_to<bool>;
+};
+
 } // namespace tavok_ui

@@ -20,6 +20,11 @@
 
 namespace tavok_ui {
 
+namespace detail {
+// Runs the job on a worker thread at once: one that waits from an earlier job, else a new one.
+void run_on_worker(std::move_only_function<void()> job);
+} // namespace detail
+
 template <typename Msg> class Handle {
 public:
   using Cola = ColaEventos<UserEvent<Msg>>;
@@ -48,13 +53,15 @@ public:
   }
   void despachar(Msg msg) const { dispatch(std::move(msg)); }
 
-  // Runs `job` once on a new thread and posts the message it returns. The thread owns the job
-  // and its own copy of the handle; nobody waits for it.
+  // Runs `job` once on a thread of its own and posts the message it returns. The thread owns
+  // the job and its own copy of the handle; nobody waits for it. Threads are reused: one that
+  // finished an earlier job takes the next, so jobs do not each make a thread (and spread the
+  // allocator over new arenas), yet every job starts at once, as on a new thread.
   template <typename Job> void spawn(Job&& job) const {
     static_assert(std::is_invocable_r_v<Msg, std::decay_t<Job>&>);
-    std::thread([destino = *this, job = std::forward<Job>(job)]() mutable {
+    detail::run_on_worker([destino = *this, job = std::forward<Job>(job)]() mutable {
       destino.dispatch(job());
-    }).detach();
+    });
   }
 
   // Posts `producer()` every `periodo`, the first one period after the call. In Proxy form the

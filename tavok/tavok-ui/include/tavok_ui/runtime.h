@@ -215,18 +215,19 @@ public:
     state->device_lost = false;
     if (!state->graficos)
       return;
-    if (!eventloop::rehacer_graficos(*state->graficos, secondaries.size())) {
+    if (!eventloop::rehacer_graficos(*state->graficos)) {
       state->device_lost = true;
       bucle.pedir_redibujo(state->window.id);
       return;
     }
-    for (auto& s : secondaries)
-      eventloop::secondary::rehacer_superficie(s, *state, bucle);
     eventloop::redraw::invalidar_render(*state);
     state->last_gpu_work.reset();
     bucle.pedir_redibujo(state->window.id);
     if (!state)
       fatal("state recién puesto");
+    for (auto& s : secondaries)
+      eventloop::secondary::rehacer_superficie(s, *state, bucle);
+    eventloop::avisar_stack_reconstruido(secondaries.size());
   }
 
   // The model, which must be present outside update (fatal error "model" otherwise).
@@ -236,11 +237,16 @@ public:
     return *state->model;
   }
 
-  // Update through the watchdog, discard the render cache, request a redraw.
+  // Update through the watchdog, discard the render cache, request a redraw; a message that
+  // changes nothing does none of these.
   void aplicar(BucleActivo& bucle, Msg msg,
                std::source_location donde = std::source_location::current()) {
     if (!state->model)
       fatal("model");
+    if constexpr (AppWithIdleMessages<A>) {
+      if (A::changes_nothing(*state->model, msg))
+        return;
+    }
     Model viejo = std::move(*state->model);
     state->model.reset();
     state->model.emplace(

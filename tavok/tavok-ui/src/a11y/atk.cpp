@@ -272,6 +272,20 @@ AtkObject* app_ref_hijo(AtkObject*, gint i) {
   return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
 }
 
+// ATK releases `accessible_parent` when the child is finalised, so the child must own a
+// reference to it: set without one, a removed child would free a parent the bridge still holds.
+// Set directly rather than through atk_object_set_parent, which would announce every parent
+// of every node to the bus on each update.
+void hold_parent(AtkObject* child, AtkObject* parent) {
+  if (child->accessible_parent == parent)
+    return;
+  if (parent)
+    g_object_ref(parent);
+  if (child->accessible_parent)
+    g_object_unref(child->accessible_parent);
+  child->accessible_parent = parent;
+}
+
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
 void Puente::publicar(Actualizacion nuevo) {
   // What listeners have seen, to tell them what changed.
@@ -303,13 +317,13 @@ void Puente::publicar(Actualizacion nuevo) {
   padres.clear();
   if (auto* r = objeto(kIdRaiz)) {
     padres[kIdRaiz] = app;
-    ATK_OBJECT(r)->accessible_parent = app;
+    hold_parent(ATK_OBJECT(r), app);
   }
   for (const auto& n : arbol.nodos)
     for (const std::uint64_t h : n.hijos)
       if (auto* t = objeto(h)) {
         padres[h] = ATK_OBJECT(objeto(n.id));
-        ATK_OBJECT(t)->accessible_parent = ATK_OBJECT(objeto(n.id));
+        hold_parent(ATK_OBJECT(t), ATK_OBJECT(objeto(n.id)));
       }
 
   for (auto* t : idos) {

@@ -8,12 +8,47 @@
 #include <tavok_hal/test_hooks.h>
 
 #include <platform/gpu/readback.h>
+#include <tavok_raster/gpu.h>
+#include <tavok_raster/gpu_composite.h>
 
 namespace tavok_ui::eventloop {
 
 void BorrarGraficos::operator()(Graficos* g) const noexcept {
   delete g;
 }
+
+namespace {
+
+// The 2D batch's pipelines are built, and one triangle drawn and composited, during bring-up:
+// a software driver compiles a pipeline's code at its first draw, and the first frame that
+// draws with the batch (the world's map) would otherwise wait for it.
+void calentar_lote_gpu(const tavok_hal::Hal& hal) {
+  namespace g = platform::gpu;
+  namespace lote = tavok_raster::gpu;
+  auto pipelines = lote::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+  const auto textura = [&] {
+    return hal.device.create_texture({"tavok-ui-calentar-lote",
+                                      {2, 2, 1},
+                                      1,
+                                      1,
+                                      g::TextureDimension::D2,
+                                      g::TextureFormat::Rgba8Unorm,
+                                      g::TextureUsage::RenderAttachment |
+                                          g::TextureUsage::TextureBinding});
+  };
+  auto target = textura(), source = textura();
+  auto view = target.create_view(), source_view = source.create_view();
+  lote::GpuBatch batch(pipelines);
+  batch.add_tri(0, 0, 2, 0, 0, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+  batch.dirty = lote::DirtyRect{0, 0, 2, 2};
+  auto encoder = hal.device.create_command_encoder();
+  lote::flush(std::move(batch), hal.device, hal.queue, encoder, view, 2, 2, {});
+  lote::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2, source_view, 0,
+                          0, 2, 2, {0, 0, 2, 2});
+  hal.queue.submit(encoder.finish());
+}
+
+} // namespace
 
 GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   GraficosPtr g(new Graficos);
@@ -33,6 +68,8 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
     fatal("renderer: " + renderer.error().display());
   g->renderer.emplace(std::move(*renderer));
   timing_hito("resumed:renderer-listo");
+  calentar_lote_gpu(g->hal);
+  timing_hito("resumed:lote-gpu-listo");
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
@@ -49,7 +86,7 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
   return {c.width, c.height};
 }
 
-bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
+bool rehacer_graficos(Graficos& g) {
   g.cuadro.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
@@ -84,10 +121,13 @@ bool rehacer_graficos(Graficos& g, std::size_t secundarias) {
   g.over = {};
   g.raster.reset();
   g.destino_es_raster = false;
+  return true;
+}
+
+void avisar_stack_reconstruido(std::size_t secundarias) {
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
                              secundarias, " secundaria/s).");
-  return true;
 }
 
 namespace pruebas {
@@ -98,6 +138,10 @@ void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos) {
 
 void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos) {
   g.rebuild_guionado.insert(g.rebuild_guionado.end(), fallos.begin(), fallos.end());
+}
+
+void guionar_superficie_secundaria(Graficos& g, std::vector<std::optional<tavok_hal::HalError>> r) {
+  g.superficie_sec_guionada.insert(g.superficie_sec_guionada.end(), r.begin(), r.end());
 }
 
 std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g) {

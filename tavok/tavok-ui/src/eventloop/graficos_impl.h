@@ -63,6 +63,7 @@ struct Graficos {
   // Scripted failures for tests: the next acquisitions and rebuilds answer these first.
   std::deque<tavok_hal::SurfaceError> acquire_guionado;
   std::deque<tavok_hal::HalError> rebuild_guionado;
+  std::deque<std::optional<tavok_hal::HalError>> superficie_sec_guionada;
   // Whole-frame rasterisations of the main scene and renders of the over scene.
   std::uint64_t rasterizados = 0;
   std::uint64_t over_renders = 0;

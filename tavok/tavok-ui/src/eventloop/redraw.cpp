@@ -176,7 +176,11 @@ bool adquirir(EstadoVentana& s, BucleActivo& bucle) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle) {
-  return s.graficos ? gpu_cuadro::tamano(*s.graficos) : bucle.tamano_fisico(s.window.id);
+  if (!s.graficos)
+    return bucle.tamano_fisico(s.window.id);
+  // A frame exists only between acquire and present; input between frames lays out at the
+  // size the surface is configured for, which the next frame will have.
+  return s.graficos->cuadro ? gpu_cuadro::tamano(*s.graficos) : tamano_superficie(*s.graficos);
 }
 
 void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,

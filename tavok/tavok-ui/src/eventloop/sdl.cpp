@@ -55,6 +55,29 @@ TeclaPlataforma tecla_sin_keymap(const SDL_KeyboardEvent& k) {
   return t;
 }
 
+// Drivers that draw nowhere a person can see.
+bool es_invisible(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Whether the video driver was named in SDL_VIDEODRIVER (a comma-separated list, or its hint).
+bool pedido(std::string_view driver) {
+  const char* valor = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (valor == nullptr)
+    return false;
+  std::string_view resto(valor);
+  for (;;) {
+    const auto coma = resto.find(',');
+    std::string_view nombre = resto.substr(0, coma);
+    if (nombre.size() == driver.size() &&
+        SDL_strncasecmp(nombre.data(), driver.data(), driver.size()) == 0)
+      return true;
+    if (coma == std::string_view::npos)
+      return false;
+    resto.remove_prefix(coma + 1);
+  }
+}
+
 } // namespace
 
 struct BucleSdl::Impl : BucleActivo {
@@ -384,6 +407,14 @@ std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::string error = SDL_GetError();
+    SDL_Quit();
+    return std::unexpected(std::move(error));
+  }
+  // With no display to reach, SDL falls back to a driver that shows nothing, and the program
+  // would run unseen for ever. Such a driver is taken only when asked for by name.
+  if (const char* elegido = SDL_GetCurrentVideoDriver();
+      elegido != nullptr && es_invisible(elegido) && !pedido(elegido)) {
+    std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + elegido;
     SDL_Quit();
     return std::unexpected(std::move(error));
   }

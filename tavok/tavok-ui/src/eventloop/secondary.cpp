@@ -68,17 +68,28 @@ std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& pri
   return s;
 }
 
-void rehacer_superficie(SecondaryState& s, const EstadoVentana& principal, BucleActivo& bucle) {
+void rehacer_superficie(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle) {
   if (!s.surface || !principal.graficos)
     return;
-  s.surface.reset();
-  auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, s.window.nativa);
+  auto& g = *principal.graficos;
+  std::expected<tavok_hal::WindowSurface, tavok_hal::HalError> surface =
+      std::unexpected(tavok_hal::HalError{});
+  if (!g.superficie_sec_guionada.empty() && g.superficie_sec_guionada.front()) {
+    surface = std::unexpected(*g.superficie_sec_guionada.front());
+  } else {
+    surface = tavok_hal::WindowSurface::create(g.hal, s.window.nativa);
+  }
+  if (!g.superficie_sec_guionada.empty())
+    g.superficie_sec_guionada.pop_front();
+  // On failure the old surface stays: a later rebuild may replace it yet.
   if (!surface) {
-    tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
-                               surface.error().display());
+    tavok_hal::aviso::escribir(
+        "tavok-ui: no se pudo rehacer la surface de una ventana secundaria tras DeviceLost: ",
+        surface.error().display());
     return;
   }
   s.surface.reset(new SuperficieSec{std::move(*surface)});
+  s.last_frame.reset();
   bucle.pedir_redibujo(s.window.id);
 }
 

@@ -3,6 +3,8 @@
 #include <platform/geom/shapes.h>
 #include <platform/vector/scene.h>
 
+#include <tavok_theme/contrast.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,10 @@ Color border_color(Color bg) {
   const float h = dark ? 0.16f : 0.14f;
   auto mix = [&](float v) { return v + h * (ink - v); };
   return {mix(bg.r), mix(bg.g), mix(bg.b), bg.a};
+}
+
+Color label_ink(const ButtonPalette& p) {
+  return tavok_theme::readable_on(p.fg, {p.bg, p.bg_hover});
 }
 
 ButtonGloss button_gloss(const ButtonPalette& p) {

@@ -1,5 +1,7 @@
 #include "tavok_widget_context_menu/context_menu.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <platform/unicode/utf8.h>
 
 #include <unicode/locid.h>
@@ -74,17 +76,29 @@ std::string upper_case(std::string_view text) {
   return out;
 }
 
+bool reads_on(Color ink, Color fill) {
+  return tavok_theme::contrast_ratio(ink, fill) >= tavok_theme::kReadableContrast;
+}
+
 RowColors row_colors(const ContextMenuItem& item, bool highlighted, const ContextMenuPalette& p) {
   if (!item.enabled)
     return {p.disabled_text, p.disabled_text, p.disabled_text};
   const bool checked = item.checked.value_or(false);
+  // The icon slot may hold a glyph: the accent only where it reads on the row's fills.
+  const Color lit_icon = reads_on(p.accent, p.row_selected) && reads_on(p.accent, p.row_hover)
+                             ? p.accent
+                             : p.text_selected;
+  const Color checked_icon =
+      reads_on(p.accent, p.bg) && reads_on(p.accent, p.row_hover) ? p.accent : p.icon_color;
   if (item.destructive) {
-    return {p.destructive_text, p.shortcut_text, highlighted || checked ? p.accent : p.icon_color};
+    return {p.destructive_text, p.shortcut_text,
+            highlighted ? lit_icon : (checked ? checked_icon : p.icon_color)};
   }
   if (highlighted)
-    return {p.text_selected, p.text_selected, p.accent};
-  return {p.label_text, p.shortcut_text, checked ? p.accent : p.icon_color};
+    return {p.text_selected, p.text_selected, lit_icon};
+  return {p.label_text, p.shortcut_text, checked ? checked_icon : p.icon_color};
 }
+
 
 std::string slot_glyph(const ContextMenuItem& item) {
   if (item.checked)

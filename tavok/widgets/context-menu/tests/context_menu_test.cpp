@@ -19,18 +19,20 @@ struct Msg {
   bool operator==(const Msg&) const = default;
 };
 
+// Marker colours: near-black fills, and texts that read on them.
 ContextMenuPalette palette() {
   ContextMenuPalette p;
   p.row_hover = Color::rgba8(1, 0, 0);
   p.row_selected = Color::rgba8(2, 0, 0);
-  p.label_text = Color::rgba8(3, 0, 0);
-  p.text_selected = Color::rgba8(4, 0, 0);
-  p.shortcut_text = Color::rgba8(5, 0, 0);
-  p.disabled_text = Color::rgba8(6, 0, 0);
-  p.destructive_text = Color::rgba8(7, 0, 0);
-  p.title_text = Color::rgba8(8, 0, 0);
-  p.icon_color = Color::rgba8(9, 0, 0);
-  p.accent = Color::rgba8(10, 0, 0);
+  p.label_text = Color::rgba8(255, 255, 3);
+  p.text_selected = Color::rgba8(255, 255, 4);
+  p.shortcut_text = Color::rgba8(255, 255, 5);
+  p.disabled_text = Color::rgba8(255, 255, 6);
+  p.destructive_text = Color::rgba8(255, 255, 7);
+  p.title_text = Color::rgba8(255, 255, 8);
+  p.icon_color = Color::rgba8(255, 255, 9);
+  p.accent = Color::rgba8(255, 255, 10); // reads on the near-black fills
+
   p.border = Color::rgba8(11, 0, 0);
   p.separator_line = Color::rgba8(12, 0, 0);
   p.backdrop = Color::rgba8(0, 0, 0, 64);
@@ -192,6 +194,14 @@ TEST(ContextMenu, RowLookByState) {
   EXPECT_EQ(colours(0, "Cortar"),
             (std::tuple{std::optional{p.row_selected}, std::optional{p.row_hover},
                         std::optional{p.accent}, p.text_selected}));
+  // A text colour that would not read on the row hover keeps the lit row's fill under the
+  // pointer.
+  {
+    auto dim = spec(100, 50, 0);
+    dim.palette.text_selected = Color::rgba8(4, 0, 0);
+    const LaidOut lo(context_menu_view_ex(std::move(dim), {}), 1120, 720);
+    EXPECT_EQ(lo.node(*lo.with_label("Cortar")).hover_fill, p.row_selected);
+  }
   EXPECT_EQ(colours(kNone, "Cortar"),
             (std::tuple{std::optional<Color>{}, std::optional{p.row_hover}, std::optional<Color>{},
                         p.label_text}));
@@ -218,6 +228,13 @@ TEST(ContextMenu, RowLookByState) {
   destructive.checked = std::nullopt;
   EXPECT_EQ(row_colors(destructive, false, p).icon, p.icon_color);
   EXPECT_EQ(row_colors(destructive, true, p).icon, p.accent);
+
+  // An accent that would not read on the row's fills gives way to the row's text colour.
+  ContextMenuPalette dim = p;
+  dim.accent = Color::rgba8(20, 0, 0);
+  const ContextMenuItem checked{.label = "Rejilla", .checked = true};
+  EXPECT_EQ(row_colors(checked, false, dim).icon, dim.icon_color);
+  EXPECT_EQ(row_colors(checked, true, dim).icon, dim.text_selected);
 }
 
 TEST(ContextMenu, IconSlot) {
@@ -237,7 +254,7 @@ TEST(ContextMenu, IconSlot) {
   ASSERT_TRUE(icon);
   EXPECT_EQ(checked.rect(*icon).w, 15);
   EXPECT_EQ(checked.rect(*icon).h, 15);
-  EXPECT_NE(checked.paint_one(*icon).find("color(0.0392157 0 0 1)"), std::string::npos);
+  EXPECT_NE(checked.paint_one(*icon).find("color(1 1 0.0392157 1)"), std::string::npos);
   // Unchecked hides the glyph; a glyph with no icon is drawn as text.
   const LaidOut unchecked = slot({.label = "Rejilla", .glyph = "✂", .checked = false});
   EXPECT_FALSE(unchecked.find([](const MountedNode& n) { return bool(n.painter); }));

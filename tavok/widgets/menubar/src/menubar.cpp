@@ -1,5 +1,7 @@
 #include "tavok_widget_menubar/menubar.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <tavok_text/draw.h>
 
 namespace tavok_widget_menubar {
@@ -86,16 +88,24 @@ tavok_compositor::Style title_style() {
 }
 
 tavok_widget_context_menu::ContextMenuPalette dropdown_palette(const tavok_theme::Theme& t) {
+  using tavok_theme::readable_on;
+  // Rows sit on the panel and turn to the row hover under the pointer; the highlighted row
+  // sits on the selection (and keeps it under the pointer when nothing reads on both).
+  const Color muted = readable_on(t.fg_muted, {t.bg_panel, t.bg_row_hover});
+  Color selected = readable_on(t.fg_text, {t.bg_selected, t.bg_row_hover});
+  if (tavok_theme::worst_contrast(selected, {t.bg_selected, t.bg_row_hover}) <
+      tavok_theme::kReadableContrast)
+    selected = readable_on(t.fg_text, {t.bg_selected});
   return {.bg = t.bg_panel,
           .row_hover = t.bg_row_hover,
           .row_selected = t.bg_selected,
-          .label_text = t.fg_text,
-          .text_selected = t.fg_text,
-          .shortcut_text = t.fg_muted,
-          .disabled_text = t.fg_muted,
-          .destructive_text = t.fg_destructive,
-          .title_text = t.fg_muted,
-          .icon_color = t.fg_muted,
+          .label_text = readable_on(t.fg_text, {t.bg_panel, t.bg_row_hover}),
+          .text_selected = selected,
+          .shortcut_text = muted,
+          .disabled_text = muted,
+          .destructive_text = readable_on(t.fg_destructive, {t.bg_panel, t.bg_row_hover}),
+          .title_text = muted,
+          .icon_color = muted,
           .accent = t.accent,
           .border = t.border,
           .separator_line = t.border,

@@ -1,5 +1,7 @@
 #include "tavok_widget_menubar/menubar.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <tavok_widget_testkit/laid_out.h>
 
 #include <tavok_text/draw.h>
@@ -162,7 +164,11 @@ TEST(Menubar, DropdownPaletteFromTheme) {
   const auto theme = tavok_theme::Theme::default_theme();
   const auto p = dropdown_palette(theme);
   EXPECT_EQ(p.shortcut_text, theme.fg_muted);
-  EXPECT_EQ(p.destructive_text, theme.fg_destructive);
+  // Dark's error red does not read on its row hover: it is lightened until it does.
+  EXPECT_NE(p.destructive_text, theme.fg_destructive);
+  EXPECT_GE(tavok_theme::worst_contrast(p.destructive_text, {theme.bg_panel, theme.bg_row_hover}),
+            tavok_theme::kReadableContrast);
+  EXPECT_GT(p.destructive_text.r, p.destructive_text.g);
   EXPECT_EQ(p.separator_line, theme.border);
   EXPECT_EQ(p.backdrop, platform::geom::Color::rgba8(0, 0, 0, 64));
   EXPECT_EQ(p.panel.bg, theme.bg_panel);

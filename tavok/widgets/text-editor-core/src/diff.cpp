@@ -1,13 +1,19 @@
 // Unified diffs: each line one span, by how it starts.
 
+#include "lexing.h"
+
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 
 namespace tavok_widget_text_editor_core::sintaxis {
 
-SpanLines diff(std::string_view text) {
-  SpanLines out;
-  for (std::string_view line : iterate_lines(text)) {
+using namespace detail;
+
+namespace {
+
+LexState diff_line(const void*, LexState, std::string_view line, std::u32string_view,
+                   SpanLine& out) {
+  {
     SpanKind kind = SpanKind::Plain;
     if (line.empty())
       kind = SpanKind::Plain;
@@ -21,9 +27,19 @@ SpanLines diff(std::string_view text) {
       kind = SpanKind::Number;
     else if (line.starts_with("diff ") || line.starts_with("index "))
       kind = SpanKind::Type;
-    out.push_back({{0, count_chars(line), kind}});
+    out.assign(1, {0, count_chars(line), kind});
   }
-  return out;
+  return 0;
+}
+
+} // namespace
+
+LineLexer detail::diff_lexer() {
+  return {diff_line, nullptr};
+}
+
+SpanLines diff(std::string_view text) {
+  return lex_all(text, diff_lexer());
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

@@ -2,6 +2,7 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 
+#include "platform/rope/rope.h"
 #include "platform/unicode/utf8.h"
 
 #include <unicode/uchar.h>
@@ -35,6 +36,46 @@ bool is_alnum(char32_t c) {
 
 bool is_space(char32_t c) {
   return is_whitespace(c);
+}
+
+LineCut line_at(std::string_view text, std::size_t from) {
+  const auto brk = platform::rope::find_break(text, from);
+  if (!brk)
+    return {text.substr(from), std::nullopt};
+  // The line keeps its break but a final LF (the CR of a CR LF stays).
+  const std::size_t end = text[brk->second - 1] == '\n' ? brk->second - 1 : brk->second;
+  return {text.substr(from, end - from), brk->second};
+}
+
+SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
+  SpanLines out;
+  std::u32string chars;
+  SpanLine spans;
+  LexState state = 0;
+  std::optional<std::size_t> at = 0;
+  while (at) {
+    const LineCut cut = line_at(text, *at);
+    decode_line(cut.line, chars);
+    spans.clear();
+    state = lexer.lex(lexer.context, state, cut.line, chars, spans);
+    out.push_back(spans);
+    at = cut.next;
+  }
+  return out;
+}
+
+namespace {
+
+LexState plain_line(const void*, LexState, std::string_view raw, std::u32string_view,
+                    SpanLine& spans) {
+  spans.assign(1, {0, count_chars(raw), SpanKind::Plain});
+  return 0;
+}
+
+} // namespace
+
+LineLexer plain_lexer() {
+  return {plain_line, nullptr};
 }
 
 std::size_t quoted_end(std::u32string_view line, std::size_t p) {

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the lexers: lines as code points and the character classes they use.
 
+#include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/spans.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,18 +35,49 @@ void decode_line(std::string_view line, std::u32string& out);
 }
 // The end of a quoted string opened at p: after the next unescaped quote, or the line's end.
 [[nodiscard]] std::size_t quoted_end(std::u32string_view line, std::size_t p);
-// Applies `lex_line` to every line of the text (it appends spans for the line's characters)
-// and completes each line with fill_gaps.
-template <class LexLine> SpanLines lex_lines(std::string_view text, LexLine lex_line) {
-  SpanLines out;
-  std::u32string chars;
-  for (std::string_view line : iterate_lines(text)) {
-    decode_line(line, chars);
-    SpanLine spans;
-    lex_line(std::u32string_view(chars), spans);
-    out.push_back(fill_gaps(std::move(spans), chars.size()));
-  }
-  return out;
+
+// One line of a text as iterate_lines cuts it, from byte `from` (a line start): its text and
+// the start of the next line, none for the last line. From any byte, `next` is the end of the
+// first break that lies wholly at or after it.
+struct LineCut {
+  std::string_view line;
+  std::optional<std::size_t> next;
+};
+[[nodiscard]] LineCut line_at(std::string_view text, std::size_t from);
+
+// What a lexer carries from the end of one line to the start of the next (an open comment,
+// string or fence); 0 at the start of a text.
+using LexState = std::uint32_t;
+// A lexer that takes one line at a time: `lex` sets the line's complete spans (gaps filled)
+// from the state at its start, the line's bytes and its decoded characters, and returns the
+// state at the start of the next line. The same line and state always give the same spans
+// and state, so lexing can resume at any line whose starting state is known.
+struct LineLexer {
+  LexState (*lex)(const void* context, LexState state, std::string_view raw,
+                  std::u32string_view line, SpanLine& spans) = nullptr;
+  const void* context = nullptr;
+};
+[[nodiscard]] SpanLines lex_all(std::string_view text, const LineLexer& lexer);
+
+// A lexer without state whose line function appends spans to be completed by fill_gaps.
+template <void (*LexLine)(std::u32string_view, SpanLine&)>
+LexState stateless(const void*, LexState, std::string_view, std::u32string_view line,
+                   SpanLine& spans) {
+  LexLine(line, spans);
+  spans = fill_gaps(std::move(spans), line.size());
+  return 0;
 }
+
+[[nodiscard]] LineLexer plain_lexer();
+[[nodiscard]] LineLexer tokenizar_lexer(const Reglas& reglas);
+[[nodiscard]] LineLexer json_lexer();
+[[nodiscard]] LineLexer ron_lexer();
+[[nodiscard]] LineLexer wat_lexer();
+[[nodiscard]] LineLexer toml_lexer(ModoToml modo);
+[[nodiscard]] LineLexer yaml_lexer();
+[[nodiscard]] LineLexer markdown_lexer();
+[[nodiscard]] LineLexer etiquetas_lexer();
+[[nodiscard]] LineLexer css_lexer();
+[[nodiscard]] LineLexer diff_lexer();
 
 } // namespace tavok_widget_text_editor_core::sintaxis::detail

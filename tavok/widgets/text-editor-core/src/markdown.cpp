@@ -51,17 +51,13 @@ void inline_marks(std::u32string_view line, std::size_t p, SpanLine& spans) {
   }
 }
 
-} // namespace
-
-SpanLines markdown(std::string_view text) {
-  SpanLines out;
-  bool fenced = false;
-  std::u32string chars;
-  for (std::string_view raw : iterate_lines(text)) {
-    decode_line(raw, chars);
-    const std::u32string_view line = chars;
+// The state is 1 inside a fenced block.
+LexState markdown_line(const void*, LexState state, std::string_view, std::u32string_view line,
+                       SpanLine& out) {
+  bool fenced = state != 0;
+  {
     const std::size_t end = line.size();
-    auto whole = [&](SpanKind kind) { out.push_back({{0, end, kind}}); };
+    auto whole = [&](SpanKind kind) { out.assign(1, {0, end, kind}); };
     std::size_t v = 0;
     while (v < end && is_space(line[v]))
       ++v;
@@ -69,24 +65,24 @@ SpanLines markdown(std::string_view text) {
     if (starts_at(line, v, U"```") || starts_at(line, v, U"~~~")) {
       whole(SpanKind::Comment);
       fenced = !fenced;
-      continue;
+      return fenced ? 1 : 0;
     }
     if (fenced) {
       whole(SpanKind::String);
-      continue;
+      return fenced ? 1 : 0;
     }
     // 4. and 5. Blank lines, quotes and headings.
     if (v == end) {
       whole(SpanKind::Plain);
-      continue;
+      return fenced ? 1 : 0;
     }
     if (line[v] == U'>') {
       whole(SpanKind::Comment);
-      continue;
+      return fenced ? 1 : 0;
     }
     if (line[v] == U'#') {
       whole(SpanKind::Keyword);
-      continue;
+      return fenced ? 1 : 0;
     }
     // 6. Rules.
     const char32_t m = line[v];
@@ -97,7 +93,7 @@ SpanLines markdown(std::string_view text) {
         same = line[k] == m || is_space(line[k]);
       if (same && (m == U'*' || m == U'-' || m == U'=' || m == U'_')) {
         whole(SpanKind::Punctuation);
-        continue;
+        return fenced ? 1 : 0;
       }
     }
     // 7. List markers.
@@ -117,9 +113,19 @@ SpanLines markdown(std::string_view text) {
     }
     // 8. Inline marks.
     inline_marks(line, p, spans);
-    out.push_back(fill_gaps(std::move(spans), end));
+    out = fill_gaps(std::move(spans), end);
   }
-  return out;
+  return fenced ? 1 : 0;
+}
+
+} // namespace
+
+LineLexer detail::markdown_lexer() {
+  return {markdown_line, nullptr};
+}
+
+SpanLines markdown(std::string_view text) {
+  return lex_all(text, markdown_lexer());
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

@@ -5,6 +5,7 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 
+#include "platform/rope/rope.h"
 #include "platform/unicode/utf8.h"
 
 #include <algorithm>
@@ -63,20 +64,90 @@ std::string indent_str(UseSpaces spaces, std::size_t width) {
 }
 
 std::optional<LineSwap> swap_lines_text(const Buffer& b, std::size_t l) {
-  if (l + 1 >= b.len_lines())
+  return move_blocks_text(b, {LineBlock{l + 1, l + 1}}, true);
+}
+
+std::optional<LineSwap> move_blocks_text(const Buffer& b, std::vector<LineBlock> blocks, bool up) {
+  if (blocks.empty())
     return std::nullopt;
-  std::string first = b.line(l);
-  const std::string second = b.line(l + 1);
-  LineSwap swap;
-  swap.at = start_of_line(b, l);
-  swap.removed = first + second;
-  if (!second.empty() && second.back() == '\n') {
-    swap.inserted = second + first;
-  } else {
-    if (!first.empty() && first.back() == '\n')
-      first.pop_back();
-    swap.inserted = second + "\n" + first;
+  // Ascending and apart: touching blocks are one block.
+  std::vector<LineBlock> merged;
+  for (LineBlock k : blocks) {
+    if (k.last < k.first)
+      std::swap(k.first, k.last);
+    if (!merged.empty() && k.first <= merged.back().last + 1)
+      merged.back().last = std::max(merged.back().last, k.last);
+    else
+      merged.push_back(k);
   }
+  const std::size_t n = b.len_lines();
+  if (merged.back().last >= n || (up ? merged.front().first == 0 : merged.back().last + 1 >= n))
+    return std::nullopt;
+  const std::size_t r0 = up ? merged.front().first - 1 : merged.front().first;
+  const std::size_t r1 = up ? merged.back().last : merged.back().last + 1;
+
+  // The region's lines in their new order.
+  std::vector<std::size_t> order;
+  order.reserve(r1 - r0 + 1);
+  std::size_t next_block = 0;
+  for (std::size_t l = r0; l <= r1;) {
+    const bool moves = next_block < merged.size() &&
+                       (up ? l + 1 == merged[next_block].first : l == merged[next_block].first);
+    if (!moves) {
+      order.push_back(l);
+      ++l;
+      continue;
+    }
+    const LineBlock k = merged[next_block++];
+    if (up) {
+      for (std::size_t m = k.first; m <= k.last; ++m)
+        order.push_back(m);
+      order.push_back(l);
+      l = k.last + 1;
+    } else {
+      order.push_back(k.last + 1);
+      for (std::size_t m = k.first; m <= k.last; ++m)
+        order.push_back(m);
+      l = k.last + 2;
+    }
+  }
+
+  struct Piece {
+    std::string content;
+    std::string brk;
+  };
+  std::vector<Piece> pieces(r1 - r0 + 1);
+  LineSwap swap;
+  swap.at = start_of_line(b, r0);
+  for (std::size_t l = r0; l <= r1; ++l) {
+    std::string text = b.line(l);
+    swap.removed += text;
+    const std::size_t k = platform::rope::break_bytes_at_end(text);
+    pieces[l - r0].brk = text.substr(text.size() - k);
+    text.resize(text.size() - k);
+    pieces[l - r0].content = std::move(text);
+  }
+  // Only the text's last line lacks a break; whichever line ends the region now gives its
+  // break to that one, so no two lines join.
+  const std::size_t tail = order.back() - r0;
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    Piece& p = pieces[order[i] - r0];
+    if (p.brk.empty()) {
+      std::swap(p.brk, pieces[tail].brk);
+      break;
+    }
+  }
+  for (std::size_t l : order)
+    swap.inserted += pieces[l - r0].content + pieces[l - r0].brk;
+  // A line ending in a lone CR put before an empty line ending in LF would make one CR LF
+  // break of the two: such a move is refused rather than joining lines.
+  const bool joins =
+      platform::rope::split_lines(swap.inserted).size() !=
+          platform::rope::split_lines(swap.removed).size() ||
+      (swap.at > 0 && b.char_at(swap.at - 1) == U'\r' && swap.inserted.starts_with('\n')) ||
+      (swap.inserted.ends_with('\r') && b.char_at(swap.at + count_chars(swap.removed)) == U'\n');
+  if (joins)
+    return std::nullopt;
   return swap;
 }
 
@@ -212,7 +283,8 @@ std::optional<EditDelta> dedent(Buffer& b, Cursor& c, UseSpaces spaces, std::siz
   auto shift = [&](Pos p) {
     const std::size_t line = std::min(p.line, b.last_line());
     const std::size_t lost = line >= first && line <= last ? deleted[line - first] : 0;
-    return Pos{p.line, std::min(p.col > lost ? p.col - lost : 0, b.line_len_chars(line))};
+    // Removing a tab between a CR and an LF joins them into one break: the line count can drop.
+    return Pos{line, std::min(p.col > lost ? p.col - lost : 0, b.line_len_chars(line))};
   };
   c.caret = shift(c.caret);
   if (c.anchor)
@@ -323,9 +395,21 @@ EditDelta duplicate_line(Buffer& b, Cursor& c) {
   const std::size_t n = std::min(c.caret.line, b.last_line());
   const std::string text = b.line(n);
   const std::size_t at = start_of_line(b, n) + count_chars(text);
-  d.inserted = !text.empty() && text.back() == '\n' ? text : "\n" + text;
+  if (platform::rope::break_bytes_at_end(text) > 0) {
+    d.inserted = text;
+  } else {
+    // The last line: the copy follows the break of the line above, so that a lone CR before
+    // it does not become a CR LF with the copy's break.
+    std::string brk = "\n";
+    if (n > 0) {
+      const std::string above = b.line(n - 1);
+      brk = above.substr(above.size() - platform::rope::break_bytes_at_end(above));
+    }
+    d.inserted = brk + text;
+  }
   b.insert(at, d.inserted);
-  c.caret = {n + 1, std::min(c.caret.col, b.line_len_chars(n + 1))};
+  const std::size_t line = std::min(n + 1, b.last_line());
+  c.caret = {line, std::min(c.caret.col, b.line_len_chars(line))};
   c.preferred_col = c.caret.col;
   c.anchor.reset();
   d.at = at;

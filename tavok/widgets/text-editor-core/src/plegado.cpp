@@ -1,6 +1,7 @@
 #include "tavok_widget_text_editor_core/plegado.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tavok_widget_text_editor_core {
 
@@ -68,7 +69,10 @@ std::optional<std::pair<std::size_t, std::size_t>> plegable_desde(std::size_t li
 std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
                                            const LineSource& lines) {
   std::optional<std::size_t> level;
-  for (std::size_t i = first; i < first + limit; ++i) {
+  // Saturated: a limit past the end of the index range means no limit.
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  const std::size_t stop = limit > kMost - first ? kMost : first + limit;
+  for (std::size_t i = first; i < stop; ++i) {
     const std::optional<std::string> text = lines(i);
     if (!text)
       break;
@@ -93,29 +97,43 @@ std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
 }
 
 std::vector<Plegable> plegables(const std::vector<std::string>& lines) {
+  constexpr std::uint32_t kBlank = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> widths;
+  widths.reserve(lines.size());
+  for (const std::string& line : lines) {
+    const auto w = sangria(line);
+    widths.push_back(w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kBlank - 1)) : kBlank);
+  }
+  const std::vector<std::uint32_t> ends = region_ends(widths);
   std::vector<Plegable> regions;
-  std::vector<std::pair<std::size_t, std::size_t>> stack; // (line, indentation)
-  std::optional<std::size_t> last;
-  auto close_top = [&] {
-    const std::size_t line = stack.back().first;
+  for (std::size_t l = 0; l < ends.size(); ++l)
+    if (ends[l] != 0)
+      regions.push_back({l, ends[l]});
+  return regions;
+}
+
+std::vector<std::uint32_t> region_ends(std::span<const std::uint32_t> widths) {
+  constexpr std::uint32_t kBlank = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> ends(widths.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack; // (line, indentation)
+  std::optional<std::uint32_t> last;
+  const auto close_top = [&] {
+    if (last && stack.back().first < *last)
+      ends[stack.back().first] = *last;
     stack.pop_back();
-    if (last && line < *last)
-      regions.push_back({line, *last});
   };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto w = sangria(lines[i]);
-    if (!w)
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const std::uint32_t w = widths[i];
+    if (w == kBlank)
       continue;
-    while (!stack.empty() && stack.back().second >= *w)
+    while (!stack.empty() && stack.back().second >= w)
       close_top();
-    stack.emplace_back(i, *w);
-    last = i;
+    stack.emplace_back(static_cast<std::uint32_t>(i), w);
+    last = static_cast<std::uint32_t>(i);
   }
   while (!stack.empty())
     close_top();
-  std::stable_sort(regions.begin(), regions.end(),
-                   [](const Plegable& a, const Plegable& b) { return a.inicio < b.inicio; });
-  return regions;
+  return ends;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> plegable_en(const std::vector<Plegable>& regions,

@@ -187,70 +187,106 @@ void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pendient
   }
 }
 
-// json and ron: recolour the spans of `from` whose next non-space character is ":".
-SpanLines recolour_keys(std::string_view text, SpanLines lines, SpanKind from) {
-  const std::vector<std::string_view> source = iterate_lines(text);
-  std::u32string chars;
-  for (std::size_t l = 0; l < lines.size() && l < source.size(); ++l) {
-    decode_line(source[l], chars);
-    for (Span& s : lines[l]) {
-      if (s.kind != from)
-        continue;
-      std::size_t k = s.end;
-      while (k < chars.size() && chars[k] == U' ')
-        ++k;
-      if (k < chars.size() && chars[k] == U':')
-        s.kind = SpanKind::Function;
+// The carried state as one word: the kind in the low two bits, a triple string's delimiter
+// above them.
+LexState pack(Pendiente p) {
+  return static_cast<LexState>(p.kind) | static_cast<LexState>(p.delimiter) << 2;
+}
+
+Pendiente unpack(LexState s) {
+  return {static_cast<Pendiente::Kind>(s & 3), static_cast<char32_t>(s >> 2)};
+}
+
+void tokenizar_spans(const Reglas& r, Pendiente& state, std::u32string_view line, SpanLine& spans) {
+  const std::size_t end = line.size();
+  std::size_t p = 0;
+  // 1. What the line before left open.
+  if (state.kind == Pendiente::Kind::Bloque) {
+    const auto k = buscar(line, 0, r.bloque->cierra);
+    if (!k) {
+      spans.assign(1, {0, end, SpanKind::Comment});
+      return;
     }
+    p = *k + r.bloque->cierra.size();
+    spans.push_back({0, p, SpanKind::Comment});
+    state = {};
+  } else if (state.kind == Pendiente::Kind::Triple) {
+    const auto k = buscar(line, 0, std::u32string(3, state.delimiter));
+    if (!k) {
+      spans.assign(1, {0, end, SpanKind::String});
+      return;
+    }
+    p = *k + 3;
+    spans.push_back({0, p, SpanKind::String});
+    state = {};
   }
-  return lines;
+  // 2. The rest of the line.
+  lex_line(line, p, r, state, spans);
+  spans = fill_gaps(std::move(spans), end);
+}
+
+LexState tokenizar_line(const void* context, LexState state, std::string_view,
+                        std::u32string_view line, SpanLine& spans) {
+  Pendiente open = unpack(state);
+  tokenizar_spans(*static_cast<const Reglas*>(context), open, line, spans);
+  return pack(open);
+}
+
+// json and ron: spans of `from` whose next non-space character is ":" are keys.
+void recolour_keys(std::u32string_view line, SpanLine& spans, SpanKind from) {
+  for (Span& s : spans) {
+    if (s.kind != from)
+      continue;
+    std::size_t k = s.end;
+    while (k < line.size() && line[k] == U' ')
+      ++k;
+    if (k < line.size() && line[k] == U':')
+      s.kind = SpanKind::Function;
+  }
+}
+
+LexState json_line(const void*, LexState state, std::string_view raw, std::u32string_view line,
+                   SpanLine& spans) {
+  state = tokenizar_line(&JSON, state, raw, line, spans);
+  recolour_keys(line, spans, SpanKind::String);
+  return state;
+}
+
+LexState ron_line(const void*, LexState state, std::string_view raw, std::u32string_view line,
+                  SpanLine& spans) {
+  state = tokenizar_line(&RON, state, raw, line, spans);
+  recolour_keys(line, spans, SpanKind::Identifier);
+  return state;
 }
 
 } // namespace
 
+namespace detail {
+
+LineLexer tokenizar_lexer(const Reglas& reglas) {
+  return {tokenizar_line, &reglas};
+}
+
+LineLexer json_lexer() {
+  return {json_line, nullptr};
+}
+
+LineLexer ron_lexer() {
+  return {ron_line, nullptr};
+}
+
+} // namespace detail
+
 SpanLines tokenizar(std::string_view text, const Reglas& r) {
-  SpanLines out;
-  Pendiente state;
-  std::u32string chars;
-  for (std::string_view raw : iterate_lines(text)) {
-    decode_line(raw, chars);
-    const std::u32string_view line = chars;
-    const std::size_t end = line.size();
-    SpanLine spans;
-    std::size_t p = 0;
-    // 1. What the line before left open.
-    if (state.kind == Pendiente::Kind::Bloque) {
-      const auto k = buscar(line, 0, r.bloque->cierra);
-      if (!k) {
-        out.push_back({{0, end, SpanKind::Comment}});
-        continue;
-      }
-      p = *k + r.bloque->cierra.size();
-      spans.push_back({0, p, SpanKind::Comment});
-      state = {};
-    } else if (state.kind == Pendiente::Kind::Triple) {
-      const auto k = buscar(line, 0, std::u32string(3, state.delimiter));
-      if (!k) {
-        out.push_back({{0, end, SpanKind::String}});
-        continue;
-      }
-      p = *k + 3;
-      spans.push_back({0, p, SpanKind::String});
-      state = {};
-    }
-    // 2. The rest of the line.
-    lex_line(line, p, r, state, spans);
-    out.push_back(fill_gaps(std::move(spans), end));
-  }
-  return out;
+  return lex_all(text, tokenizar_lexer(r));
 }
 
 SpanLines json(std::string_view text) {
-  return recolour_keys(text, tokenizar(text, JSON), SpanKind::String);
+  return lex_all(text, json_lexer());
 }
 
 SpanLines ron(std::string_view text) {
-  return recolour_keys(text, tokenizar(text, RON), SpanKind::Identifier);
+  return lex_all(text, ron_lexer());
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

@@ -41,33 +41,53 @@ void valor_toml(std::u32string_view line, std::size_t p, SpanLine& spans) {
 
 } // namespace
 
+namespace {
+
+void toml_spans(ModoToml modo, std::u32string_view line, SpanLine& spans) {
+  std::size_t i = 0;
+  while (i < line.size() && is_space(line[i]))
+    ++i;
+  if (i == line.size())
+    return; // blank: one Plain span
+  if (line[i] == U'#' || (modo == ModoToml::Ini && line[i] == U';')) {
+    spans.push_back({i, line.size(), SpanKind::Comment});
+    return;
+  }
+  if (line[i] == U'[') {
+    const auto close = line.find(U']', i);
+    const std::size_t stop = close == std::u32string_view::npos ? line.size() : close + 1;
+    spans.push_back({i, stop, SpanKind::Type});
+    valor_toml(line, stop, spans);
+    return;
+  }
+  const auto eq = line.find(U'=');
+  if (eq == std::u32string_view::npos) {
+    valor_toml(line, 0, spans);
+    return;
+  }
+  spans.push_back({0, eq, SpanKind::Function});
+  spans.push_back({eq, eq + 1, SpanKind::Operator});
+  valor_toml(line, eq + 1, spans);
+}
+
+LexState toml_line(const void* context, LexState, std::string_view, std::u32string_view line,
+                   SpanLine& spans) {
+  toml_spans(*static_cast<const ModoToml*>(context), line, spans);
+  spans = fill_gaps(std::move(spans), line.size());
+  return 0;
+}
+
+constexpr ModoToml kToml = ModoToml::Toml;
+constexpr ModoToml kIni = ModoToml::Ini;
+
+} // namespace
+
+LineLexer detail::toml_lexer(ModoToml modo) {
+  return {toml_line, modo == ModoToml::Ini ? &kIni : &kToml};
+}
+
 SpanLines toml(std::string_view text, ModoToml modo) {
-  return lex_lines(text, [modo](std::u32string_view line, SpanLine& spans) {
-    std::size_t i = 0;
-    while (i < line.size() && is_space(line[i]))
-      ++i;
-    if (i == line.size())
-      return; // blank: one Plain span
-    if (line[i] == U'#' || (modo == ModoToml::Ini && line[i] == U';')) {
-      spans.push_back({i, line.size(), SpanKind::Comment});
-      return;
-    }
-    if (line[i] == U'[') {
-      const auto close = line.find(U']', i);
-      const std::size_t stop = close == std::u32string_view::npos ? line.size() : close + 1;
-      spans.push_back({i, stop, SpanKind::Type});
-      valor_toml(line, stop, spans);
-      return;
-    }
-    const auto eq = line.find(U'=');
-    if (eq == std::u32string_view::npos) {
-      valor_toml(line, 0, spans);
-      return;
-    }
-    spans.push_back({0, eq, SpanKind::Function});
-    spans.push_back({eq, eq + 1, SpanKind::Operator});
-    valor_toml(line, eq + 1, spans);
-  });
+  return lex_all(text, toml_lexer(modo));
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

@@ -5,6 +5,8 @@
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 
+#include "lexing.h"
+
 #include <tree_sitter/api.h>
 
 #include <algorithm>
@@ -130,7 +132,7 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   std::vector<std::size_t> lengths(n);
   for (std::size_t i = 0; i < n; ++i)
     lengths[i] = count_chars(region.lines[i]);
-  SpanLines rows(n);
+  std::vector<SpanLine> rows(n);
   LinePlacer place(text, region);
 
   TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
@@ -181,12 +183,13 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   }
   ts_tree_cursor_delete(&cursor);
 
+  SpanLines out;
   for (std::size_t i = 0; i < n; ++i) {
     std::stable_sort(rows[i].begin(), rows[i].end(),
                      [](const Span& a, const Span& b) { return a.start < b.start; });
-    rows[i] = fill_gaps(std::move(rows[i]), lengths[i]);
+    out.push_back(fill_gaps(std::move(rows[i]), lengths[i]));
   }
-  return rows;
+  return out;
 }
 
 std::vector<std::size_t> starts_of(std::string_view text,
@@ -198,26 +201,11 @@ std::vector<std::size_t> starts_of(std::string_view text,
   return starts;
 }
 
-// The bytes of the new text that may highlight differently: every edit since the last parse
-// (carried through the later edits) and every range whose syntax changed. None: nothing.
-std::optional<std::pair<std::size_t, std::size_t>> dirty_bytes(std::span<const InputEdit> edits,
-                                                               TSTree* old_tree, TSTree* new_tree) {
-  std::optional<std::pair<std::size_t, std::size_t>> hull;
-  for (const InputEdit& e : edits) {
-    if (!hull) {
-      hull = {e.start_byte, e.new_end_byte};
-      continue;
-    }
-    const auto carry = [&](std::size_t x) {
-      if (x <= e.start_byte)
-        return x;
-      if (x >= e.old_end_byte)
-        return x - e.old_end_byte + e.new_end_byte;
-      return e.new_end_byte;
-    };
-    hull = std::pair{std::min(carry(hull->first), e.start_byte),
-                     std::max(carry(hull->second), e.new_end_byte)};
-  }
+// The bytes of the new text that may highlight differently: those the edits since the last
+// parse wrote (`hull`) and every range whose syntax changed. None: nothing.
+std::optional<std::pair<std::size_t, std::size_t>>
+dirty_bytes(std::optional<std::pair<std::size_t, std::size_t>> hull, TSTree* old_tree,
+            TSTree* new_tree) {
   uint32_t count = 0;
   TSRange* ranges = ts_tree_get_changed_ranges(old_tree, new_tree, &count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -226,27 +214,6 @@ std::optional<std::pair<std::size_t, std::size_t>> dirty_bytes(std::span<const I
   }
   std::free(ranges);
   return hull;
-}
-
-// The end of the first line break that lies wholly at or after `from`; none when the text
-// has no break there.
-std::optional<std::size_t> break_end_from(std::string_view text, std::size_t from) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = from; i < n; ++i) {
-    const unsigned char b = p[i];
-    if (b > 0x0D && b != 0xC2 && b != 0xE2)
-      continue;
-    if (b == '\n' || b == 0x0B || b == 0x0C)
-      return i + 1;
-    if (b == '\r')
-      return i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
-    if (b == 0xC2 && i + 1 < n && p[i + 1] == 0x85)
-      return i + 2;
-    if (b == 0xE2 && i + 2 < n && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9))
-      return i + 3;
-  }
-  return std::nullopt;
 }
 
 } // namespace
@@ -284,13 +251,10 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
 
   // 3. Which lines to compute: all of them, or only those the change reaches when the last
   // lines belong to the text the edits were made on.
-  std::size_t expected = doc.m_text_size;
-  for (const InputEdit& e : doc.m_edits)
-    expected = expected - (e.old_end_byte - e.start_byte) + (e.new_end_byte - e.start_byte);
   std::optional<std::pair<std::size_t, std::size_t>> dirty;
-  bool partial = doc.m_reusable && doc.m_tree && expected == text.size();
+  bool partial = doc.m_reusable && doc.m_tree && doc.edited_size() == text.size();
   if (partial) {
-    dirty = dirty_bytes(doc.m_edits, doc.m_tree, tree);
+    dirty = dirty_bytes(doc.edited_bytes(), doc.m_tree, tree);
     partial = !dirty || dirty->first <= text.size();
   }
 
@@ -311,7 +275,8 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
     Region region;
     region.first_row = row;
     region.begin = old_starts[row];
-    const std::optional<std::size_t> stop = break_end_from(text, dirty->second);
+    // The end of the first line break that lies wholly at or after the last dirty byte.
+    const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, dirty->second).next;
     std::size_t old_next_row = old_starts.size(); // first old row after the region
     bool aligned = true;
     if (stop) {
@@ -330,18 +295,8 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
       std::vector<std::size_t> fresh_starts = starts_of(text, region.lines);
       const std::ptrdiff_t shift =
           static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(doc.m_text_size);
-      // Splice: rows before the region stay, the region's rows are new, later rows move.
-      auto& lines = doc.m_lines;
-      auto& starts = doc.m_starts;
-      for (std::size_t i = old_next_row; i < starts.size(); ++i)
-        starts[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[i]) + shift);
-      const auto first = static_cast<std::ptrdiff_t>(row);
-      const auto last = static_cast<std::ptrdiff_t>(old_next_row);
-      lines.erase(lines.begin() + first, lines.begin() + last);
-      lines.insert(lines.begin() + first, std::make_move_iterator(fresh.begin()),
-                   std::make_move_iterator(fresh.end()));
-      starts.erase(starts.begin() + first, starts.begin() + last);
-      starts.insert(starts.begin() + first, fresh_starts.begin(), fresh_starts.end());
+      // Rows before the region stay, the region's rows are new, later rows move.
+      doc.splice_lines(row, old_next_row, fresh, fresh_starts, shift);
     } else {
       partial = false;
     }

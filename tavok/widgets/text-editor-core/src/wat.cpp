@@ -69,8 +69,12 @@ void lex(std::u32string_view line, SpanLine& spans) {
 
 } // namespace
 
+LineLexer detail::wat_lexer() {
+  return {stateless<lex>, nullptr};
+}
+
 SpanLines wat(std::string_view text) {
-  return lex_lines(text, lex);
+  return lex_all(text, wat_lexer());
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

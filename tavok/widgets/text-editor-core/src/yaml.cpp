@@ -46,44 +46,54 @@ void value(std::u32string_view line, std::size_t p, SpanLine& spans) {
 
 } // namespace
 
+namespace {
+
+void yaml_spans(std::u32string_view line, SpanLine& spans) {
+  const std::size_t end = line.size();
+  std::size_t i = 0;
+  while (i < end && is_space(line[i]))
+    ++i;
+  if (i == end)
+    return;
+  if (line[i] == U'#') {
+    spans.push_back({i, end, SpanKind::Comment});
+    return;
+  }
+  // 2. List markers.
+  while (i < end && line[i] == U'-' && (i + 1 == end || line[i + 1] == U' ')) {
+    spans.push_back({i, i + 1, SpanKind::Punctuation});
+    ++i;
+    while (i < end && line[i] == U' ')
+      ++i;
+  }
+  if (i == end)
+    return;
+  // 3. Document markers.
+  if (starts_at(line, i, U"---") || starts_at(line, i, U"...")) {
+    spans.push_back({i, end, SpanKind::Punctuation});
+    return;
+  }
+  // 4. Key.
+  for (std::size_t k = i; k < end; ++k) {
+    if (line[k] == U':' && (k + 1 == end || line[k + 1] == U' ' || line[k + 1] == U'\t')) {
+      spans.push_back({i, k, SpanKind::Function});
+      spans.push_back({k, k + 1, SpanKind::Operator});
+      i = k + 1;
+      break;
+    }
+  }
+  // 5. Value.
+  value(line, i, spans);
+}
+
+} // namespace
+
+LineLexer detail::yaml_lexer() {
+  return {stateless<yaml_spans>, nullptr};
+}
+
 SpanLines yaml(std::string_view text) {
-  return lex_lines(text, [](std::u32string_view line, SpanLine& spans) {
-    const std::size_t end = line.size();
-    std::size_t i = 0;
-    while (i < end && is_space(line[i]))
-      ++i;
-    if (i == end)
-      return;
-    if (line[i] == U'#') {
-      spans.push_back({i, end, SpanKind::Comment});
-      return;
-    }
-    // 2. List markers.
-    while (i < end && line[i] == U'-' && (i + 1 == end || line[i + 1] == U' ')) {
-      spans.push_back({i, i + 1, SpanKind::Punctuation});
-      ++i;
-      while (i < end && line[i] == U' ')
-        ++i;
-    }
-    if (i == end)
-      return;
-    // 3. Document markers.
-    if (starts_at(line, i, U"---") || starts_at(line, i, U"...")) {
-      spans.push_back({i, end, SpanKind::Punctuation});
-      return;
-    }
-    // 4. Key.
-    for (std::size_t k = i; k < end; ++k) {
-      if (line[k] == U':' && (k + 1 == end || line[k + 1] == U' ' || line[k + 1] == U'\t')) {
-        spans.push_back({i, k, SpanKind::Function});
-        spans.push_back({k, k + 1, SpanKind::Operator});
-        i = k + 1;
-        break;
-      }
-    }
-    // 5. Value.
-    value(line, i, spans);
-  });
+  return lex_all(text, yaml_lexer());
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

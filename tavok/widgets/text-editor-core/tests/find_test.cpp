@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace tavok_widget_text_editor_core;
 
 namespace {
@@ -143,7 +145,9 @@ TEST(Plegado, Regions) {
   const LineSource code_source = [&](std::size_t i) -> std::optional<std::string> {
     return i < code.size() ? std::optional(code[i]) : std::nullopt;
   };
-  EXPECT_EQ(cadena_de_bloques(2, 2000, code_source), (std::vector<std::size_t>{0, 1}));
+  // Any limit reaches the same headers; the largest ones do not wrap around.
+  for (const std::size_t limit : {std::size_t{2000}, SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 2 + 2})
+    EXPECT_EQ(cadena_de_bloques(2, limit, code_source), (std::vector<std::size_t>{0, 1})) << limit;
   // A header followed only by blank lines has no region.
   const std::vector<std::string> trailing = {"a", "", "  "};
   EXPECT_TRUE(plegables(trailing).empty());

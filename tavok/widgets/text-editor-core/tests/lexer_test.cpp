@@ -1,10 +1,14 @@
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
+#include "tavok_widget_text_editor_core/undo.h"
 
+#include "random_edits.h"
 #include "span_dump.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace tavok_widget_text_editor_core;
 
@@ -177,4 +181,72 @@ TEST(Lexers, Helpers) {
   EXPECT_EQ(JS.claves.size(), 47u);
   EXPECT_EQ(CSHARP.claves.size(), 69u);
   EXPECT_EQ(RUST.claves.size(), 38u);
+}
+
+// A document's highlight resumes at the first edited line and stops where the lexer's state
+// meets the old one again; after random edits (comments, strings, fences and tags opened and
+// closed across lines, every kind of line break) it equals a highlight of the whole text.
+TEST(Lexers, ResumedHighlightEqualsWholeHighlight) {
+  const struct {
+    Language language;
+    const char* start;
+  } docs[] = {
+      {Language::C, "/* a\n   b */ int x = 1; // c\nchar* s = \"q\\\"\";\n#define Y 2\n"},
+      {Language::Scala, "val s = \"\"\"one\ntwo\"\"\" + 1\n/* c\n */ def f() = 2\n"},
+      {Language::Markdown, "# T\n```\ncode *x*\n```\n- item *em* [a](b)\n"},
+      {Language::Html, "<a href=\"x\">t &amp;</a>\n<!-- c\n -->\n<b\n c=1>\n"},
+      {Language::Css, "a { color: #fff; }\n/* c\n */ .b {\n  x: 1px;\n}\n"},
+      {Language::Json, "{\"k\": [1, true],\n \"m\": \"v\"}\n"},
+      {Language::Toml, "[s]\nk = \"v\" # c\n"},
+      {Language::Yaml, "a: 1\n- b: [x] # c\n"},
+      {Language::Diff, "--- a\n+++ b\n@@ x\n-y\n+z\n"},
+      {Language::Text, "plain\ntext\n"},
+  };
+  const char* pieces[] = {"x", "\n", "/*", "*/", "\"", "\"\"\"", "```", "<!--",   "-->",  "<", ">",
+                          "{", "}",  "#",  " ",  "é",  "\r\n",   "\r",  "\u2028", "\n\n", ":"};
+  std::mt19937 rng(9);
+  for (const auto& doc : docs) {
+    std::string start;
+    for (int i = 0; i < 5; ++i)
+      start += doc.start;
+    ASSERT_NO_FATAL_FAILURE(
+        random_edits::expect_resumed_equals_whole(doc.language, start, pieces, 150, false, rng));
+  }
+}
+
+// Span lists keep every span as it was given (zero-width, reversed, beyond the line, far
+// columns), and a copy never sees lines replaced in the original.
+TEST(Spans, ListsKeepSpansAndCopiesStayApart) {
+  const std::vector<SpanLine> lines = {
+      {},
+      {{0, 0, SpanKind::Plain}},
+      {{0, 3, SpanKind::Keyword}, {3, 200, SpanKind::String}, {200, 207, SpanKind::Comment}},
+      {{5, 2, SpanKind::Type}, {9, 9, SpanKind::Number}, {1, 4, SpanKind::Operator}},
+      {{0, SIZE_MAX, SpanKind::Identifier}, {SIZE_MAX - 1, 3, SpanKind::Function}},
+      {{1ull << 40, (1ull << 40) + 6, SpanKind::Punctuation}},
+  };
+  SpanLines list;
+  for (int round = 0; round < 30; ++round) // more lines than one block holds
+    for (const SpanLine& l : lines)
+      list.push_back(l);
+  ASSERT_EQ(list.size(), 30 * lines.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    ASSERT_EQ(list[i], lines[i % lines.size()]) << i;
+
+  const SpanLines copy = list;
+  SpanLines replacement;
+  replacement.push_back({{0, 1, SpanKind::Comment}});
+  list.splice(10, 100, replacement);
+  list.push_back({{0, 2, SpanKind::Type}});
+  ASSERT_EQ(list.size(), copy.size() - 90 + 2);
+  EXPECT_EQ(list[10], (SpanLine{{0, 1, SpanKind::Comment}}));
+  EXPECT_EQ(list[11], copy[100]);
+  EXPECT_EQ(list[9], copy[9]);
+  EXPECT_EQ(list.back(), (SpanLine{{0, 2, SpanKind::Type}}));
+  for (std::size_t i = 0; i < copy.size(); ++i)
+    ASSERT_EQ(copy[i], lines[i % lines.size()]) << i;
+  EXPECT_NE(list, copy);
+  list.splice(10, 11, SpanLines{});
+  list.splice(10, 10, SpanLines(std::initializer_list<SpanLine>{copy[10], copy[11]}));
+  EXPECT_EQ(list[11], copy[11]);
 }

@@ -1,5 +1,7 @@
 #include "tavok_widget_text_editor_core/ops.h"
 
+#include "tavok_widget_text_editor_core/chars.h"
+
 #include <gtest/gtest.h>
 
 using namespace tavok_widget_text_editor_core;
@@ -89,6 +91,16 @@ const Case kCases[] = {
     {"line down", "a\nb", caret_at(0, 1), move_line_down, "b\na", {1, 1}},
     {"line up", "a\nb\n", caret_at(1, 0), move_line_up, "b\na\n", {0, 0}},
     {"line up at top", "a\nb", caret_at(0, 0), move_line_up, std::nullopt, {}},
+    // Every line keeps its own break; no move or duplicate joins two lines.
+    {"line down past cr", "a\nb\rc", caret_at(0, 1), move_line_down, "b\ra\nc", {1, 1}},
+    {"line down crlf to last", "a\r\nb", caret_at(0, 0), move_line_down, "b\r\na", {1, 0}},
+    {"line up last past ls", "a\nb\u2028c", caret_at(2, 1), move_line_up, "a\nc\u2028b", {1, 1}},
+    {"line up nel", "a\u0085b\fc", caret_at(1, 0), move_line_up, "b\fa\u0085c", {0, 0}},
+    {"line down ps", "a\u2029b\vc", caret_at(1, 0), move_line_down, "a\u2029c\vb", {2, 0}},
+    {"dedent joins cr and lf", "a\r\t\nb", selection({0, 0}, {2, 1}), dedent_tab, "a\r\nb", {1, 0}},
+    {"duplicate empty last after cr", "a\r", caret_at(1, 0), duplicate, "a\r\r", {2, 0}},
+    {"duplicate last after crlf", "a\r\nb", caret_at(1, 1), duplicate, "a\r\nb\r\nb", {2, 1}},
+    {"duplicate line with cr", "a\rb", caret_at(0, 1), duplicate, "a\ra\rb", {1, 1}},
     {"line down at bottom", "a\nb", caret_at(1, 0), move_line_down, std::nullopt, {}},
 };
 
@@ -142,6 +154,42 @@ TEST(EditOps, SwapLinesText) {
   EXPECT_FALSE(swap_lines_text(b, 1));
   EXPECT_EQ(indent_str(UseSpaces::Yes, 0), "");
   EXPECT_EQ(indent_str(UseSpaces::No, 8), "\t");
+}
+
+TEST(EditOps, MoveBlocksMovesEachBlockOnce) {
+  const struct {
+    const char* text;
+    std::vector<LineBlock> blocks;
+    bool up;
+    std::optional<std::string> result;
+  } cases[] = {
+      {"a\nb\nc\nd", {{1, 1}, {2, 2}}, true, "b\nc\na\nd"},
+      {"a\nb\nc\nd", {{1, 1}, {2, 2}}, false, "a\nd\nb\nc"},
+      {"a\nb\nc\nd\ne", {{1, 1}, {3, 3}}, true, "b\na\nd\nc\ne"},
+      {"a\nb\nc\nd\ne", {{0, 0}, {2, 3}}, false, "b\na\ne\nc\nd"},
+      {"a\nb\rc", {{1, 2}}, true, "b\rc\na"},
+      {"a\nb", {{0, 0}, {1, 1}}, true, std::nullopt},
+      {"a\nb\nc", {{2, 2}}, false, std::nullopt},
+      {"a\nb", {{3, 3}}, true, std::nullopt},
+      // A lone CR may not come to stand before an LF: "f\r\n" would be one line.
+      {"\nf\r", {{1, 1}}, true, std::nullopt},
+      {"x\ra\n\nb", {{2, 2}}, true, std::nullopt},
+      {"c\ra\n\nz", {{0, 0}}, false, std::nullopt},
+      {"x\ra\nb", {{2, 2}}, true, "x\rb\na"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    const Buffer b = Buffer::from_str(k.text);
+    const std::optional<LineSwap> swap = move_blocks_text(b, k.blocks, k.up);
+    ASSERT_EQ(swap.has_value(), k.result.has_value());
+    if (!swap)
+      continue;
+    Buffer after = b;
+    after.remove(swap->at, swap->at + count_chars(swap->removed));
+    after.insert(swap->at, swap->inserted);
+    EXPECT_EQ(after.text(), *k.result);
+    EXPECT_EQ(after.len_lines(), b.len_lines());
+  }
 }
 
 TEST(EditOps, InvalidUtf8IsStoredAndCountedAsReplacementCharacters) {

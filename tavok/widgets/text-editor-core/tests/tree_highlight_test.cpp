@@ -1,6 +1,7 @@
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/undo.h"
 
+#include "random_edits.h"
 #include "span_dump.h"
 
 #include <gtest/gtest.h>
@@ -110,48 +111,8 @@ TEST(TreeHighlight, IncrementalEqualsColdAfterRandomEdits) {
     std::string start;
     for (int i = 0; i < 6; ++i)
       start += doc.start;
-    Buffer b = Buffer::from_str(start);
-    Cursor c;
-    UndoStack undo;
-    TreeCache tree;
-    const Highlighter h(doc.language);
-    (void)h.highlight(b.text(), tree);
-    for (int step = 0; step < 120; ++step) {
-      // One to three changes, queued in order, before each highlight.
-      std::vector<InputEdit> pending;
-      for (int k = 0, changes = 1 + static_cast<int>(rng() % 3); k < changes; ++k) {
-        const unsigned op = rng() % 10;
-        if (op < 2 && !undo.undo_steps().empty()) {
-          const EditDelta top = undo.undo_steps().back();
-          undo.undo(b, c);
-          pending.push_back(input_edit_of_undo(b, top));
-        } else if (op < 3 && !undo.redo_steps().empty()) {
-          const EditDelta next = undo.redo_steps().back();
-          undo.redo(b, c);
-          pending.push_back(input_edit_of_apply(b, next));
-        } else {
-          const std::size_t n = b.len_chars();
-          c.caret = b.offset_to_pos(rng() % (n + 1));
-          c.anchor =
-              rng() % 3 == 0 ? std::optional<Pos>(b.offset_to_pos(rng() % (n + 1))) : std::nullopt;
-          std::optional<EditDelta> d;
-          if (op < 7)
-            d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
-          else
-            d = delete_backward(b, c);
-          if (!d)
-            continue;
-          pending.push_back(input_edit_of_apply(b, *d));
-          undo.push(*d);
-        }
-      }
-      tree.apply_pending_edits(pending);
-      const std::string text = b.text();
-      const SpanLines incremental = h.highlight(text, tree);
-      const SpanLines cold = h.highlight(text);
-      ASSERT_EQ(span_dump::dump(text, incremental), span_dump::dump(text, cold)) << "step " << step;
-      ASSERT_EQ(incremental, cold);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        random_edits::expect_resumed_equals_whole(doc.language, start, pieces, 120, true, rng));
   }
 }
 

@@ -100,9 +100,13 @@ TEST(Clipboards, MemAndNull) {
 // change made, undo restores text and cursor, and the whole history undoes and redoes.
 TEST(UndoStack, RandomEditsAgainstPlainModel) {
   std::mt19937 rng(11);
-  const char* pieces[] = {"a", "ñ", " ", "\n", "\r\n", "\t", "//", "é😀", "\u2028", "{"};
-  for (int round = 0; round < 20; ++round) {
-    Buffer b = Buffer::from_str("fn main() {\n    let x = 1;\r\n}\n// end\u2028tail");
+  const char* pieces[] = {"a",  "ñ",  " ",  "\n",     "\r\n",   "\t",     "//",
+                          "é😀", "\r", "\v", "\u0085", "\u2028", "\u2029", "{"};
+  // Texts with every kind of line break, some ending with one.
+  const char* texts[] = {"fn main() {\n    let x = 1;\r\n}\n// end\u2028tail",
+                         "a\rb\vc\fd\u0085e\u2029f\r", "  x\r\n\r\ny\u2028\u2028z\n"};
+  for (int round = 0; round < 30; ++round) {
+    Buffer b = Buffer::from_str(texts[round % std::size(texts)]);
     Cursor c;
     UndoStack stack = UndoStack::with_capacity(1000);
     std::u32string model;
@@ -119,7 +123,8 @@ TEST(UndoStack, RandomEditsAgainstPlainModel) {
       const Cursor before = c;
       const std::string text_before = b.text();
       std::optional<EditDelta> d;
-      switch (rng() % 12) {
+      const unsigned op = rng() % 12;
+      switch (op) {
       case 0:
         d = replace_selection(b, c, pieces[rng() % std::size(pieces)]);
         break;
@@ -169,8 +174,18 @@ TEST(UndoStack, RandomEditsAgainstPlainModel) {
       ASSERT_EQ(platform::unicode::to_utf32(b.text()), model);
       ASSERT_EQ(d->cursor_before, before);
       ASSERT_EQ(d->cursor_after, c);
+      // Moving a line keeps every line, duplicating adds one: no line is joined to another.
+      const std::size_t lines_before = Buffer::from_str(text_before).len_lines();
+      if (op == 9) {
+        ASSERT_EQ(b.len_lines(), lines_before + 1) << text_before;
+      }
+      if (op == 10 || op == 11) {
+        ASSERT_EQ(b.len_lines(), lines_before)
+            << testing::PrintToString(text_before) << " " << c.caret.line << " "
+            << testing::PrintToString(b.text());
+      }
       // The caret always ends on a valid position.
-      ASSERT_LT(c.caret.line, b.len_lines());
+      ASSERT_LT(c.caret.line, b.len_lines()) << op << " " << text_before;
       ASSERT_LE(c.caret.col, b.line_len_chars(c.caret.line));
 
       Buffer check = b;

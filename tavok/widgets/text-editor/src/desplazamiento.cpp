@@ -5,6 +5,7 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/ops.h"
+#include "texto.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ Desplazamiento fila_de_y(float y, float dx, const Disposicion& d) {
   std::size_t r = 0;
   if (y > 0.0f) {
     const double f = std::floor(static_cast<double>(y) / static_cast<double>(h) + 0.0001);
-    r = f >= static_cast<double>(v1(d) - 1) ? v1(d) - 1 : static_cast<std::size_t>(f);
+    r = std::min(v1(d) - 1, detail::to_index(f));
   }
   const float rest = std::max(0.0f, y - h * static_cast<float>(std::min(v1(d), r)));
   return {r, rest, dx};
@@ -88,7 +89,8 @@ Desplazamiento Viewport::desplazar_y(const Disposicion& d, float delta) const {
 std::size_t Viewport::filas_completas(const Disposicion& d) const {
   if (!(alto_vista > 0.0f))
     return 200;
-  return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(alto_vista / d.alto_fila)));
+  return std::max<std::size_t>(
+      1, detail::to_index(std::floor(static_cast<double>(alto_vista) / d.alto_fila)));
 }
 
 std::size_t Viewport::filas_a_materializar(const Disposicion& d) const {
@@ -261,10 +263,11 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
   const float lh = metrics.line_height;
   const float cw = metrics.char_width;
   const auto line_at = [&](float py) {
-    return m_scroll_fila + static_cast<std::size_t>(std::floor(std::max(0.0f, py - kInsetY) / lh));
+    const std::size_t rows = detail::to_index(std::floor(static_cast<double>(py - kInsetY) / lh));
+    return std::min(m_buffer.last_line(), m_scroll_fila + std::min(rows, m_buffer.last_line()));
   };
   const auto col_at = [&](float px) {
-    return static_cast<std::size_t>(std::round(std::max(0.0f, px - kInsetX) / cw));
+    return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
   };
   if (!m_arrastre.activo || m_arrastre.x != x || m_arrastre.y != y) {
     m_cursor.set_caret(m_buffer, line_at(y), col_at(x));
@@ -284,6 +287,8 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
 }
 
 bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
+  // The row map follows the text before a key reads it.
+  refresh_rows();
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
@@ -295,6 +300,8 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
 }
 
 bool EditorState::borde_de_renglon(bool start, Extend extend) {
+  // The row map follows the text before a key reads it.
+  refresh_rows();
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});

@@ -44,20 +44,25 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, Instante 
       snap_cursor(m_cursor, 0);
     break;
   }
+  // A click onto an extra caret merges the two.
+  settle_cursors();
 }
 
 void EditorState::select_word_at(std::size_t line, std::size_t col) {
   m_cursor.select_word(m_buffer, line, col);
+  settle_cursors();
 }
 
 void EditorState::select_paragraph_at(std::size_t line, std::size_t) {
   m_cursor.select_paragraph(m_buffer, line);
+  settle_cursors();
 }
 
 void EditorState::set_caret_at(std::size_t line, std::size_t col) {
   m_cursor.set_caret(m_buffer, line, col);
   if (!m_guard_lines.empty())
     snap_cursor(m_cursor, 0);
+  settle_cursors();
 }
 
 void EditorState::extend_selection_to(std::size_t line, std::size_t col) {
@@ -67,6 +72,7 @@ void EditorState::extend_selection_to(std::size_t line, std::size_t col) {
     m_cursor.anchor = m_cursor.caret;
   m_cursor.caret = Pos{line, col};
   m_cursor.preferred_col = col;
+  settle_cursors();
 }
 
 std::uint8_t EditorState::apply_ime_event(const tavok_entrada::ImeEvent& event) {

@@ -4,6 +4,8 @@
 #include "tavok_widget_text_editor_core/language.h"
 #include "texto.h"
 
+#include "platform/rope/rope.h"
+
 #include <algorithm>
 #include <set>
 
@@ -26,22 +28,58 @@ Marca marca_de(const Buffer& b, const Cursor& c) {
   return m;
 }
 
-// Where offset p lands after `removed` characters at `at` became `inserted` characters: text
-// after the change moves with it, a place inside the removed text goes to its start.
-std::size_t seguir(std::size_t p, std::size_t at, std::size_t removed, std::size_t inserted) {
-  if (p >= at + removed)
-    return p + inserted - removed;
-  if (p > at)
-    return at;
-  return p;
+// One change of the text: `removed` at `at` became `inserted`.
+struct Change {
+  std::size_t at = 0;
+  std::string_view removed;
+  std::string_view inserted;
+  std::size_t removed_chars = 0;  // characters of removed
+  std::size_t inserted_chars = 0; // characters of inserted
+};
+
+Change change_of(const EditDelta& d) {
+  return {d.at, d.removed, d.inserted, core::count_chars(d.removed), core::count_chars(d.inserted)};
 }
 
-bool seguir_marca(Marca& m, std::size_t at, std::size_t removed, std::size_t inserted) {
+// Where offset p lands after a change: text after it moves with it; a place inside the removed
+// text keeps its line and column when the change keeps the number of lines (a comment toggled,
+// lines indented or moved), and otherwise goes to the change's start.
+std::size_t seguir(std::size_t p, const Change& c) {
+  if (p >= c.at + c.removed_chars)
+    return p + c.inserted_chars - c.removed_chars;
+  if (p <= c.at)
+    return p;
+  const std::vector<std::string_view> old_lines = platform::rope::split_lines(c.removed);
+  const std::vector<std::string_view> new_lines = platform::rope::split_lines(c.inserted);
+  if (old_lines.size() != new_lines.size())
+    return c.at;
+  std::size_t rest = p - c.at;
+  std::size_t base = c.at;
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    const std::size_t old_len = core::count_chars(old_lines[i]);
+    const std::size_t new_len = core::count_chars(new_lines[i]);
+    if (rest < old_len || i + 1 == old_lines.size()) {
+      const std::size_t room = new_len - (new_lines[i].ends_with('\n') ? 1 : 0);
+      return base + std::min(rest, room);
+    }
+    rest -= old_len;
+    base += new_len;
+  }
+  return c.at;
+}
+
+bool seguir_marca(Marca& m, const Change& c) {
   const Marca before = m;
-  m.caret = seguir(m.caret, at, removed, inserted);
+  m.caret = seguir(m.caret, c);
   if (m.anchor)
-    m.anchor = seguir(*m.anchor, at, removed, inserted);
+    m.anchor = seguir(*m.anchor, c);
   return m.caret != before.caret || m.anchor != before.anchor;
+}
+
+// Selection range of a mark, start first.
+std::pair<std::size_t, std::size_t> range_of(const Marca& m) {
+  const std::size_t a = m.anchor.value_or(m.caret);
+  return {std::min(a, m.caret), std::max(a, m.caret)};
 }
 
 void poner_marca(const Buffer& b, Cursor& c, const Marca& m, bool moved) {
@@ -72,6 +110,7 @@ std::optional<std::string> EditorState::selected_text() const {
 
 void EditorState::set_text(std::string_view text) {
   m_buffer.set_text(text);
+  m_sangrias.valida = false;
   m_guard_lines.clear();
   const std::size_t last = m_buffer.last_line();
   m_cursor.set_caret(m_buffer, last, m_buffer.line_len_chars(last));
@@ -80,6 +119,7 @@ void EditorState::set_text(std::string_view text) {
   m_tree_cache.invalidate();
   m_cambios_ajuste.clear();
   m_cambios_validos = false;
+  settle_cursors();
 }
 
 std::vector<Cursor> EditorState::all_cursors() const {
@@ -94,19 +134,39 @@ void EditorState::add_cursor_at(std::size_t line, std::size_t col) {
   line = std::min(line, m_buffer.last_line());
   col = std::min(col, m_buffer.line_len_chars(line));
   const Pos p{line, col};
-  if (m_cursor.caret == p)
+  // By offset: the end of a line broken by a lone CR is the start of the next one.
+  const std::size_t o = m_buffer.pos_to_offset(p);
+  if (m_buffer.pos_to_offset(m_cursor.caret) == o)
     return;
   for (const Cursor& c : m_extra)
-    if (c.caret == p)
+    if (m_buffer.pos_to_offset(c.caret) == o)
       return;
   m_extra.push_back(Cursor{std::nullopt, p, col});
 }
 
 void EditorState::dedupe_cursors() {
-  std::set<std::pair<std::size_t, std::size_t>> seen{{m_cursor.caret.line, m_cursor.caret.col}};
+  // Compared by offset: the end of a line broken by a lone CR and the start of the next one
+  // are one place.
+  std::set<std::size_t> seen{m_buffer.pos_to_offset(m_cursor.caret)};
   std::erase_if(m_extra, [&](const Cursor& c) {
-    return !seen.insert({c.caret.line, c.caret.col}).second;
+    return !seen.insert(m_buffer.pos_to_offset(c.caret)).second;
   });
+}
+
+void EditorState::settle_cursors() {
+  const auto valid = [&](Pos p) {
+    const std::size_t line = std::min(p.line, m_buffer.last_line());
+    return Pos{line, std::min(p.col, m_buffer.line_len_chars(line))};
+  };
+  const auto settle = [&](Cursor& c) {
+    c.caret = valid(c.caret);
+    if (c.anchor)
+      c.anchor = valid(*c.anchor);
+  };
+  settle(m_cursor);
+  for (Cursor& c : m_extra)
+    settle(c);
+  dedupe_cursors();
 }
 
 void EditorState::select_all() {
@@ -202,6 +262,7 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   const std::size_t quitadas = detail::contar_saltos(removed);
   const std::size_t puestas = detail::contar_saltos(inserted);
   const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
+  anotar_sangrias(line, quitadas, puestas);
   if (m_cambios_validos) {
     constexpr std::size_t kMaxCambios = 1024;
     if (m_cambios_ajuste.size() < kMaxCambios) {
@@ -223,28 +284,123 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
   m_plegados = std::move(kept);
 }
 
-bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce) {
+void EditorState::merge_cursors() {
+  settle_cursors();
+  struct Extent {
+    std::size_t index; // 0 the primary cursor, then the extras in order
+    std::size_t start, end;
+  };
+  std::vector<Cursor*> all{&m_cursor};
+  for (Cursor& c : m_extra)
+    all.push_back(&c);
+  std::vector<Extent> ranges;
+  ranges.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto [s, e] = range_of(marca_de(m_buffer, *all[i]));
+    ranges.push_back({i, s, e});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
+    return a.start != b.start ? a.start < b.start : a.index < b.index;
+  });
+  // Selections that share a place become one: they overlap, or an empty one lies inside the
+  // other or at its edge. The earliest cursor of a group stays, holding the union.
+  std::vector<bool> gone(all.size(), false);
+  for (std::size_t g = 0; g < ranges.size();) {
+    std::size_t end = ranges[g].end;
+    std::size_t keep = ranges[g].index;
+    bool empty = ranges[g].start == ranges[g].end;
+    std::size_t k = g + 1;
+    for (; k < ranges.size(); ++k) {
+      const Extent& r = ranges[k];
+      const bool r_empty = r.start == r.end;
+      if (!(r.start < end || (r.start == end && (empty || r_empty))))
+        break;
+      gone[std::max(keep, r.index)] = true;
+      keep = std::min(keep, r.index);
+      if (r.end > end) {
+        end = r.end;
+        empty = r_empty;
+      } else if (r.end == end) {
+        empty = empty || r_empty;
+      }
+    }
+    if (k > g + 1) {
+      Cursor& a = *all[keep];
+      const std::size_t s = ranges[g].start;
+      const Marca m = marca_de(m_buffer, a);
+      if (range_of(m) != std::pair{s, end}) {
+        // The union, running the way the kept cursor ran.
+        const bool forward = !m.anchor || *m.anchor <= m.caret;
+        a.anchor = m_buffer.offset_to_pos(forward ? s : end);
+        a.caret = m_buffer.offset_to_pos(forward ? end : s);
+        a.preferred_col = a.caret.col;
+      }
+    }
+    g = k;
+  }
+  std::vector<Cursor> kept;
+  for (std::size_t j = 1; j < all.size(); ++j)
+    if (!gone[j])
+      kept.push_back(*all[j]);
+  m_extra = std::move(kept);
+}
+
+bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {
+  merge_cursors();
   struct Entrada {
     Cursor* cursor;
-    std::size_t offset;
     Marca marca;
     bool moved = false;
+    bool swallowed = false; // its place was removed by an edit before its own
+    bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
   std::vector<Entrada> order;
-  order.push_back({&m_cursor, m_buffer.pos_to_offset(m_cursor.caret), {}});
+  order.push_back({&m_cursor, marca_de(m_buffer, m_cursor)});
   for (Cursor& c : m_extra)
-    order.push_back({&c, m_buffer.pos_to_offset(c.caret), {}});
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Entrada& a, const Entrada& b) { return a.offset > b.offset; });
+    order.push_back({&c, marca_de(m_buffer, c)});
+  std::stable_sort(order.begin(), order.end(), [](const Entrada& a, const Entrada& b) {
+    return a.marca.caret > b.marca.caret;
+  });
+  // An operation on whole lines runs once per line.
+  if (grouping != Grouping::BySelection) {
+    const auto lines_of = [&](const Cursor& c) {
+      const std::size_t a = c.anchor ? c.anchor->line : c.caret.line;
+      return std::pair{std::min(a, c.caret.line), std::max(a, c.caret.line)};
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const auto [f1, l1] = lines_of(*order[i].cursor);
+      for (std::size_t k = 0; k < i && !order[i].follows; ++k) {
+        if (order[k].follows)
+          continue;
+        const auto [f2, l2] = lines_of(*order[k].cursor);
+        const bool several = f1 != l1 || f2 != l2;
+        order[i].follows =
+            std::max(f1, f2) <= std::min(l1, l2) && (grouping == Grouping::ByLine || several);
+      }
+    }
+  }
   bool changed = false;
   for (std::size_t i = 0; i < order.size(); ++i) {
     Entrada& e = order[i];
+    if (e.swallowed || e.follows)
+      continue;
+    // Every cursor works where the edits before it left it.
+    if (e.moved)
+      poner_marca(m_buffer, *e.cursor, e.marca, true);
+    e.moved = false;
     if (std::optional<EditDelta> d = op(m_buffer, *e.cursor)) {
       anotar_cambio(d->at, d->removed, d->inserted);
-      const std::size_t removed = core::count_chars(d->removed);
-      const std::size_t inserted = core::count_chars(d->inserted);
-      for (std::size_t k = 0; k < i; ++k)
-        order[k].moved |= seguir_marca(order[k].marca, d->at, removed, inserted);
+      const Change change = change_of(*d);
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == i)
+          continue;
+        Entrada& o = order[k];
+        // A cursor still to come whose place this edit removed only follows it, and merges
+        // with the cursor that made it.
+        if (k > i && o.marca.caret > d->at && o.marca.caret < d->at + change.removed_chars)
+          o.swallowed = true;
+        o.moved |= seguir_marca(o.marca, change);
+      }
       m_undo.push_coalesce(std::move(*d), coalesce);
       changed = true;
     }
@@ -253,12 +409,13 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce) {
   for (const Entrada& e : order)
     if (e.moved)
       poner_marca(m_buffer, *e.cursor, e.marca, true);
-  dedupe_cursors();
+  settle_cursors();
   return changed;
 }
 
 void EditorState::editar_primario(const std::function<std::optional<EditDelta>()>& edit,
                                   bool apilar) {
+  settle_cursors();
   std::vector<Marca> extras;
   extras.reserve(m_extra.size());
   for (const Cursor& c : m_extra)
@@ -267,16 +424,17 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
   if (!d)
     return;
   anotar_cambio(d->at, d->removed, d->inserted);
-  const std::size_t removed = core::count_chars(d->removed);
-  const std::size_t inserted = core::count_chars(d->inserted);
+  const Change change = change_of(*d);
   for (std::size_t i = 0; i < m_extra.size(); ++i)
-    if (seguir_marca(extras[i], d->at, removed, inserted))
+    if (seguir_marca(extras[i], change))
       poner_marca(m_buffer, m_extra[i], extras[i], true);
   if (apilar)
     m_undo.push(std::move(*d));
+  settle_cursors();
 }
 
-void EditorState::replace_selection(std::string_view text) {
+void EditorState::replace_selection(std::string_view raw) {
+  const std::string text = as_single_line(raw);
   editar_primario([&] { return std::optional(core::replace_selection(m_buffer, m_cursor, text)); });
   ++m_revision;
 }
@@ -285,27 +443,43 @@ void EditorState::registrar_edicion(const EditDelta& delta) {
   anotar_cambio(delta.at, delta.removed, delta.inserted);
   m_undo.push(delta);
   ++m_revision;
+  settle_cursors();
 }
 
 bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return false;
-  std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_cursor, replacement);
-  if (!d)
-    return false;
-  registrar_edicion(*d);
-  return true;
+  const std::string text = as_single_line(replacement);
+  bool done = false;
+  editar_primario([&] {
+    std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_cursor, text);
+    done = d.has_value();
+    return d;
+  });
+  if (done)
+    ++m_revision;
+  return done;
 }
 
 std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_view replacement) {
   if (query.pattern.empty())
     return 0;
-  auto r = core::replace_all(m_buffer, query, m_cursor, replacement);
-  if (!r)
-    return 0;
-  registrar_edicion(r->first);
-  dedupe_cursors();
-  return r->second;
+  const std::string text = as_single_line(replacement);
+  std::size_t count = 0;
+  editar_primario([&]() -> std::optional<EditDelta> {
+    auto r = core::replace_all(m_buffer, query, m_cursor, text);
+    if (!r)
+      return std::nullopt;
+    count = r->second;
+    return std::move(r->first);
+  });
+  if (count > 0)
+    ++m_revision;
+  return count;
+}
+
+std::string EditorState::as_single_line(std::string_view text) const {
+  return m_options.single_line ? detail::saltos_a_espacios(text) : std::string(text);
 }
 
 SpanLines EditorState::highlighted_spans(Language language) const {

@@ -60,6 +60,7 @@ std::uint8_t EditorState::apply_key_with_clipboard(const KeyEvent& event, Clipbo
     ++m_revision;
   if (result == kEditado || result == kManejado) {
     m_touched = true;
+    settle_cursors();
     if (!m_guard_lines.empty() && !m_cursor.has_selection()) {
       const std::size_t after = m_cursor.caret.line;
       const int direction = after > line_before ? 1 : after < line_before ? -1 : 0;
@@ -98,8 +99,8 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
   const bool alt = event.modifiers.alt;
   const Extend ext = event.modifiers.shift ? Extend::Yes : Extend::No;
   const Buffer& b = m_buffer;
-  const auto edit = [&](const Op& op) {
-    return apply_edit_all(op, Coalesce::No) ? kEditado : kNoManejado;
+  const auto edit = [&](const Op& op, Grouping grouping = Grouping::BySelection) {
+    return apply_edit_all(op, Coalesce::No, grouping) ? kEditado : kNoManejado;
   };
   switch (key) {
   case NamedKey::Enter:
@@ -123,10 +124,13 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
     const auto spaces = m_options.use_spaces ? core::UseSpaces::Yes : core::UseSpaces::No;
     const std::size_t width = m_options.indent_width;
     if (event.modifiers.shift)
-      return edit([=](Buffer& buf, Cursor& c) { return core::dedent(buf, c, spaces, width); });
-    return edit([=](Buffer& buf, Cursor& c) {
-      return std::optional(core::indent_or_insert_tab(buf, c, spaces, width));
-    });
+      return edit([=](Buffer& buf, Cursor& c) { return core::dedent(buf, c, spaces, width); },
+                  Grouping::ByLine);
+    return edit(
+        [=](Buffer& buf, Cursor& c) {
+          return std::optional(core::indent_or_insert_tab(buf, c, spaces, width));
+        },
+        Grouping::ByLineWhenSeveral);
   }
   case NamedKey::Home:
     if (ctrl)
@@ -172,11 +176,8 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
       add_cursor_at(up ? caret.line - 1 : caret.line + 1, m_cursor.preferred_col);
       return kManejado;
     }
-    if (alt && !ctrl) {
-      if (up)
-        return edit([](Buffer& buf, Cursor& c) { return core::move_line_up(buf, c); });
-      return edit([](Buffer& buf, Cursor& c) { return core::move_line_down(buf, c); });
-    }
+    if (alt && !ctrl)
+      return move_line_blocks(up);
     if (mover_renglones(up ? -1 : 1, ext))
       return kManejado;
     return motion([&](Cursor& c) {
@@ -197,6 +198,46 @@ std::uint8_t EditorState::named_key(NamedKey key, const KeyEvent& event) {
       return kNoManejado;
     return text_input(event);
   }
+}
+
+std::uint8_t EditorState::move_line_blocks(bool up) {
+  settle_cursors();
+  std::vector<core::LineBlock> blocks;
+  for (const Cursor& c : all_cursors()) {
+    Pos start = c.anchor.value_or(c.caret);
+    Pos end = c.caret;
+    if (m_buffer.pos_to_offset(end) < m_buffer.pos_to_offset(start))
+      std::swap(start, end);
+    // A selection that ends at the start of a line leaves that line where it is.
+    std::size_t last = end.line;
+    if (end.col == 0 && last > start.line)
+      --last;
+    blocks.push_back({start.line, last});
+  }
+  std::sort(blocks.begin(), blocks.end(),
+            [](const core::LineBlock& a, const core::LineBlock& b) { return a.first < b.first; });
+  std::optional<core::LineSwap> swap = core::move_blocks_text(m_buffer, blocks, up);
+  if (!swap)
+    return kNoManejado;
+  const Cursor before = m_cursor;
+  m_buffer.remove(swap->at, swap->at + core::count_chars(swap->removed));
+  m_buffer.insert(swap->at, swap->inserted);
+  // Every caret and anchor lies on a moved line or at the start of the line after a block;
+  // settling clamps them into the text.
+  const auto shift = [&](Pos p) { return Pos{up ? p.line - 1 : p.line + 1, p.col}; };
+  const auto move = [&](Cursor& c) {
+    c.caret = shift(c.caret);
+    if (c.anchor)
+      c.anchor = shift(*c.anchor);
+  };
+  move(m_cursor);
+  for (Cursor& c : m_extra)
+    move(c);
+  settle_cursors();
+  EditDelta d{before, m_cursor, std::move(swap->removed), std::move(swap->inserted), swap->at};
+  anotar_cambio(d.at, d.removed, d.inserted);
+  m_undo.push(std::move(d));
+  return kEditado;
 }
 
 std::uint8_t EditorState::undo_redo(bool redo) {
@@ -239,9 +280,12 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
     }
     return kNoManejado;
   case 'd':
+    // A single-line editor holds one line.
+    if (m_options.single_line)
+      return kNoManejado;
     return apply_edit_all(
                [](Buffer& b, Cursor& cur) { return std::optional(core::duplicate_line(b, cur)); },
-               Coalesce::No)
+               Coalesce::No, Grouping::ByLine)
                ? kEditado
                : kNoManejado;
   case 'v': {
@@ -272,7 +316,7 @@ std::uint8_t EditorState::ctrl_char(std::string_view key, const KeyEvent& event,
                [prefix](Buffer& b, Cursor& cur) {
                  return core::toggle_line_comment(b, cur, prefix);
                },
-               Coalesce::No)
+               Coalesce::No, Grouping::ByLine)
                ? kEditado
                : kNoManejado;
   }

@@ -2,6 +2,8 @@
 
 #include "platform/unicode/utf8.h"
 
+#include <limits>
+
 namespace tavok_widget_text_editor::detail {
 
 std::string_view sin_salto_final(std::string_view line) {
@@ -43,6 +45,15 @@ std::size_t contar_saltos(std::string_view text) {
     i += len;
   }
   return n;
+}
+
+std::size_t to_index(double v) {
+  if (!(v > 0.0))
+    return 0;
+  constexpr auto kMost = std::numeric_limits<std::size_t>::max();
+  if (!(v < static_cast<double>(kMost)))
+    return kMost;
+  return static_cast<std::size_t>(v);
 }
 
 } // namespace tavok_widget_text_editor::detail

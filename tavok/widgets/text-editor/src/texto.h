@@ -14,5 +14,8 @@ namespace tavok_widget_text_editor::detail {
 [[nodiscard]] std::string saltos_a_espacios(std::string_view text);
 // Line breaks as the buffer counts them (CR LF is one).
 [[nodiscard]] std::size_t contar_saltos(std::string_view text);
+// A non-negative whole number as an index: NaN and negatives give 0, values past the
+// largest index give the largest.
+[[nodiscard]] std::size_t to_index(double v);
 
 } // namespace tavok_widget_text_editor::detail

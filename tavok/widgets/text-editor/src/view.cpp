@@ -111,9 +111,11 @@ std::span<const StyledSpan> styled_de_fila(std::span<const StyledSpan> spans,
 }
 
 Color with_alpha(Color color, float alpha) {
-  const float f = std::clamp(alpha, 0.0f, 1.0f);
-  const auto q = [](float c) {
-    return static_cast<std::uint8_t>(std::clamp(c * 255.0f + 0.5f, 0.0f, 255.0f));
+  // NaN counts as 0.
+  const auto unit = [](float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; };
+  const float f = unit(alpha);
+  const auto q = [&](float c) {
+    return static_cast<std::uint8_t>(std::floor(unit(c) * 255.0f + 0.5f));
   };
   const std::uint8_t a8 = static_cast<std::uint8_t>(std::floor(std::min(255.0f, f * q(color.a))));
   return Color::rgba8(q(color.r), q(color.g), q(color.b), a8);

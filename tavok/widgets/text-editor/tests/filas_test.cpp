@@ -5,7 +5,11 @@
 #include "tavok_widget_text_editor/geometria.h"
 #include "tavok_widget_text_editor/state.h"
 
+#include "tavok_widget_text_editor_core/plegado.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -200,6 +204,98 @@ TEST(Wrap, EditsRecutOnlyTheirLinesAndMatchAFullBuild) {
   check("undo");
   s.set_text("a\nb");
   check("set_text");
+}
+
+} // namespace
+
+namespace {
+
+// Fold regions are kept across edits rather than derived from the whole text each time;
+// after random edits (several carets, line breaks of every kind, indentation typed and
+// removed, undo and redo) they are the regions derived afresh from the text.
+TEST(Folds, KeptRegionsEqualFreshOnesAfterRandomEdits) {
+  namespace core = tavok_widget_text_editor_core;
+  using tavok_entrada::KeyEvent;
+  using tavok_entrada::NamedKey;
+  const auto typed = [](const char* text) {
+    KeyEvent e;
+    e.key = std::string(text);
+    e.text = text;
+    return e;
+  };
+  const auto named = [](NamedKey k) {
+    KeyEvent e;
+    e.key = k;
+    return e;
+  };
+  const auto ctrl = [](const char* key) {
+    KeyEvent e;
+    e.key = std::string(key);
+    e.modifiers.ctrl = true;
+    return e;
+  };
+  const std::vector<KeyEvent> keys = {
+      typed("x"),
+      typed("  "),
+      typed("\t"),
+      typed("\n"),
+      typed("\r"),
+      typed("\r\n"),
+      typed("\u2028"),
+      typed("\n    y\n"),
+      named(NamedKey::Enter),
+      named(NamedKey::Backspace),
+      named(NamedKey::Delete),
+      named(NamedKey::Tab),
+      ctrl("z"),
+      ctrl("y"),
+  };
+  std::mt19937 rng(21);
+  EditorState s;
+  std::string start;
+  for (int f = 0; f < 12; ++f)
+    start += "fn f() {\n    if x {\n        y();\n\n    }\n}\n\t\tz\n";
+  s.set_text(start);
+  for (int step = 0; step < 400; ++step) {
+    if (step == 200)
+      s.set_text(start + "tail\n  more\n");
+    const std::size_t lines = s.line_count();
+    const std::size_t line = rng() % lines;
+    s.set_caret_at(line, rng() % (s.buffer().line_len_chars(line) + 1));
+    if (rng() % 4 == 0)
+      s.add_cursor_at(rng() % lines, rng() % 6);
+    if (rng() % 5 == 0)
+      s.extend_selection_to(rng() % lines, rng() % 4);
+    s.apply_key(keys[rng() % keys.size()]);
+    if (rng() % 3 != 0)
+      continue; // let changes pile up between reads
+    std::vector<std::string> texts;
+    for (std::size_t l = 0; l < s.line_count(); ++l)
+      texts.push_back(s.buffer().line(l));
+    const core::LineSource source = [&](std::size_t l) -> std::optional<std::string> {
+      return l < texts.size() ? std::optional(texts[l]) : std::nullopt;
+    };
+    const std::vector<Plegable> fresh = core::plegables(texts);
+    ASSERT_EQ(s.plegables(), fresh) << "step " << step;
+    for (std::size_t l = 0; l <= texts.size(); ++l) {
+      ASSERT_EQ(s.hay_plegable_en(l), core::hay_plegable_en(l, source)) << step << " " << l;
+      const auto region = core::plegable_desde(l, source);
+      const auto kept = s.plegable_en_linea(l);
+      ASSERT_EQ(kept.has_value(), region.has_value()) << step << " " << l;
+      if (kept) {
+        ASSERT_EQ(kept->fin, region->second) << step << " " << l;
+      }
+    }
+    s.plegar_todo();
+    std::vector<TramoPlegado> runs;
+    for (std::size_t f : s.plegados())
+      if (const auto r = core::plegable_desde(f, source))
+        runs.push_back({f + 1, r->second});
+    ASSERT_EQ(s.tramos_plegados(), runs) << "step " << step;
+    if (rng() % 2 == 0)
+      for (std::size_t f : std::vector<std::size_t>(s.plegados()))
+        s.alternar_pliegue(f);
+  }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace tavok_widget_text_editor;
@@ -113,6 +115,37 @@ TEST(Drag, PointerDragAnchorsAtThePress) {
   s.register_click_at(2, 0, t0);
   s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 0, 0); // after a click: a new drag
   EXPECT_EQ(marcas::texto(s), "ab|cdef\nghijkl\nmnop");
+}
+
+TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float line_height, char_width, x, y, dx, dy;
+  } cases[] = {
+      {0, 0, 20, 20, 5, 5},
+      {nan, nan, 20, 20, 1, 1},
+      {16.8f, 7.2f, nan, nan, nan, nan},
+      {16.8f, 7.2f, inf, inf, inf, inf},
+      {-1, -1, 20, 20, 0, 0},
+      {1e-30f, 1e-30f, 1e30f, 1e30f, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EditorState s = marcas::estado("|abc\nde");
+    EditorMetrics m;
+    m.line_height = c.line_height;
+    m.char_width = c.char_width;
+    s.pointer_drag(m, c.x, c.y, c.dx, c.dy);
+    const Buffer& b = s.buffer();
+    for (const Pos p : {s.cursor().caret, s.cursor().anchor.value_or(Pos{})}) {
+      EXPECT_LT(p.line, b.len_lines());
+      EXPECT_LE(p.col, b.line_len_chars(p.line));
+    }
+    Viewport v;
+    v.alto_vista = c.y;
+    (void)v.filas_completas(Disposicion::nueva(2, c.line_height));
+    (void)Desplazamiento::desde_y(c.y, 0, Disposicion::nueva(2, c.line_height));
+  }
 }
 
 TEST(Highlight, CachedPerRevisionAndFedEveryEdit) {

@@ -2,7 +2,14 @@
 
 #include "tavok_widget_text_editor/state.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <variant>
 
 namespace {
 
@@ -107,6 +114,7 @@ const Caso kCasos[] = {
     {"ctrl_x_no_selection", "ab|c", chr("x", kCtrl), 2, "ab|c"},
     {"ctrl_v", "a|b", chr("v", kCtrl), 0, "apegado|b"},
     {"ctrl_d", "a|b", chr("d", kCtrl), 0, "ab\na|b"},
+    {"ctrl_d_single_line", "igle|sia", chr("d", kCtrl), 2, "igle|sia", true},
     {"ctrl_slash", "a|b", chr("/", kCtrl), 0, "/|/ ab"},
     {"ctrl_z_nothing", "a|b", chr("z", kCtrl), 2, "a|b"},
     {"ctrl_y_nothing", "a|b", chr("y", kCtrl), 2, "a|b"},
@@ -251,6 +259,201 @@ TEST(KeyMapFind, ReplaceNextAndAll) {
   EXPECT_EQ(s.reemplazar_todo({"q"}, "z"), 0u);
   EXPECT_EQ(s.revision(), rev + 2);
   EXPECT_EQ(s.pending_edits().size(), 2u);
+}
+
+// Every caret and anchor lies inside the text, and no two carets share a place.
+void expect_sound_cursors(const EditorState& s) {
+  const Buffer& b = s.buffer();
+  std::vector<std::size_t> offsets;
+  for (const Cursor& c : s.all_cursors()) {
+    for (const std::optional<Pos>& p : {std::optional<Pos>(c.caret), c.anchor}) {
+      if (!p)
+        continue;
+      ASSERT_LT(p->line, b.len_lines()) << marcas::texto(s);
+      ASSERT_LE(p->col, b.line_len_chars(p->line)) << marcas::texto(s);
+    }
+    offsets.push_back(b.pos_to_offset(c.caret));
+  }
+  std::sort(offsets.begin(), offsets.end());
+  ASSERT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end()) << marcas::texto(s);
+}
+
+// A click at a position, far enough from the one before to start a new series.
+struct Click {
+  std::size_t line, col;
+};
+struct AddCursor {
+  std::size_t line, col;
+};
+using Step = std::variant<KeyEvent, Click, AddCursor>;
+
+struct Session {
+  const char* name;
+  const char* before;
+  std::vector<Step> steps;
+  const char* after;
+};
+
+const Session kSessions[] = {
+    // Undo restores the primary caret from the other caret's step: the two meet and merge.
+    {"undo_twice_merges",
+     "a|b\nc|d",
+     {chr("x"), chr("z", kCtrl), chr("z", kCtrl), chr("q")},
+     "ab\ncq|d"},
+    {"redo_after_undo",
+     "a|b\nc|d",
+     {chr("x"), chr("z", kCtrl), chr("z", kCtrl), chr("y", kCtrl), chr("y", kCtrl), chr("q")},
+     "axq|b\ncxd"},
+    {"click_onto_extra", "a|b\nc|d", {Click{1, 1}, chr("x")}, "ab\ncx|d"},
+    {"alt_up_two_lines", "a\nb|\nc|\nd", {named(NamedKey::Up, kAlt)}, "b|\nc|\na\nd"},
+    {"alt_down_two_lines", "a\nb|\nc|\nd", {named(NamedKey::Down, kAlt)}, "a\nd\nb|\nc|"},
+    {"alt_down_apart", "a|\nb\nc|\nd\ne", {named(NamedKey::Down, kAlt)}, "b\na|\nd\nc|\ne"},
+    {"alt_up_blocked_at_top", "a|\nb|\nc", {named(NamedKey::Up, kAlt)}, "a|\nb|\nc"},
+    {"alt_up_selection_block", "a\n^b\nc|\nd", {named(NamedKey::Up, kAlt)}, "^b\nc|\na\nd"},
+    {"alt_down_then_undo",
+     "a\nb|\nc|\nd",
+     {named(NamedKey::Down, kAlt), chr("z", kCtrl)},
+     "a\nb|\nc\nd|"},
+    {"alt_down_lone_cr", "a|\nb\rc", {named(NamedKey::Down, kAlt)}, "b\ra|\nc"},
+    {"alt_up_ls_last", "a\nb\u2028c|", {named(NamedKey::Up, kAlt)}, "a\nc|\u2028b"},
+    {"alt_down_crlf", "a|\r\nb", {named(NamedKey::Down, kAlt)}, "b\r\na|"},
+    {"ctrl_d_after_cr", "a\r|", {chr("d", kCtrl)}, "a\r\r|"},
+    // A caret inside or at the edge of another cursor's selection joins it: one edit.
+    {"caret_inside_selection", "|ab|c^d", {chr("x")}, "x|d"},
+    {"caret_at_selection_end", "|abc^|d", {chr("x")}, "x|d"},
+    {"caret_after_selection", "^abc|d|", {chr("x")}, "x|dx|"},
+    {"word_delete_swallows", "foo b|a|r", {named(NamedKey::Backspace, kCtrl)}, "foo |r"},
+    // Line operations run once for each line.
+    {"comment_two_carets_one_line", "|a|b\nc", {chr("/", kCtrl)}, "|/|/ ab\nc"},
+    {"duplicate_two_carets_one_line", "|a|b", {chr("d", kCtrl)}, "|ab\na|b"},
+    {"dedent_two_carets_one_line", "    |a|b", {named(NamedKey::Tab, kShift)}, "  |a|b"},
+    // The end of a line broken by a lone CR and the start of the next are one place.
+    {"lone_cr_same_place", "a|\rb", {named(NamedKey::End), AddCursor{1, 0}, chr("x")}, "a\rx|b"},
+};
+
+class KeySession : public testing::TestWithParam<Session> {};
+
+TEST_P(KeySession, EndsAsExpected) {
+  const Session& k = GetParam();
+  EditorState s = marcas::estado(k.before);
+  MemClipboard clip;
+  auto when = std::chrono::steady_clock::now();
+  for (const Step& step : k.steps) {
+    if (const auto* key = std::get_if<KeyEvent>(&step)) {
+      s.apply_key_with_clipboard(*key, clip);
+    } else if (const auto* add = std::get_if<AddCursor>(&step)) {
+      s.add_cursor_at(add->line, add->col);
+    } else {
+      when += std::chrono::seconds(5);
+      s.register_click_at(std::get<Click>(step).line, std::get<Click>(step).col, when);
+    }
+    expect_sound_cursors(s);
+  }
+  EXPECT_EQ(marcas::texto(s), k.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeySession, testing::ValuesIn(kSessions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyMapFind, ReplaceCarriesExtraCarets) {
+  // The extra caret stood at the end of a 9-character line that becomes 1 character long.
+  EditorState s = marcas::estado("|abcdefghi|\nz|");
+  EXPECT_EQ(s.reemplazar_todo({"abcdefghi"}, "x"), 1u);
+  expect_sound_cursors(s);
+  EXPECT_EQ(marcas::texto(s), "x|\nz|");
+  EditorState t = marcas::estado("|ab ab|\nab|");
+  EXPECT_TRUE(t.reemplazar_siguiente({"ab"}, "q"));
+  expect_sound_cursors(t);
+  EXPECT_EQ(marcas::texto(t), "q| ab|\nab|");
+  // A single-line editor takes a replacement's line breaks as spaces.
+  EditorOptions one;
+  one.single_line = true;
+  EditorState u = marcas::estado("|a-a", one);
+  EXPECT_EQ(u.reemplazar_todo({"-"}, "\r\n"), 1u);
+  EXPECT_EQ(u.text(), "a  a");
+}
+
+// Random sessions of keys, clicks, undo and redo with several cursors, over texts holding
+// every kind of line break: carets stay inside the text and never coincide, typing adds one
+// character at each caret, and the history undoes to the first text and redoes to the last.
+TEST(KeyMapCursors, RandomSessionsKeepCursorsSound) {
+  std::mt19937 rng(42);
+  const char* texts[] = {"fn f() {\n  let a = 1;\r\n}\n", "a\rb\vc\fd\u0085e\u2028f\u2029g\r",
+                         "  x\r\n\r\n\ty\n// z"};
+  const std::vector<KeyEvent> keys = {
+      chr("x"),
+      chr("ñ"),
+      chr("("),
+      named(NamedKey::Enter),
+      named(NamedKey::Backspace),
+      named(NamedKey::Delete),
+      named(NamedKey::Backspace, kCtrl),
+      named(NamedKey::Delete, kCtrl),
+      named(NamedKey::Tab),
+      named(NamedKey::Tab, kShift),
+      chr("d", kCtrl),
+      chr("/", kCtrl),
+      named(NamedKey::Up, kAlt),
+      named(NamedKey::Down, kAlt),
+      chr("z", kCtrl),
+      chr("z", kCtrl),
+      chr("y", kCtrl),
+      chr("v", kCtrl),
+      chr("x", kCtrl),
+      named(NamedKey::Up, kCtrlAlt),
+      named(NamedKey::Down, kCtrlAlt),
+      named(NamedKey::Left),
+      named(NamedKey::Right, kShift),
+      named(NamedKey::Down),
+      named(NamedKey::Up, kShift),
+      named(NamedKey::End),
+      named(NamedKey::Home, kShift),
+      named(NamedKey::Escape),
+  };
+  for (int round = 0; round < 40; ++round) {
+    EditorState s = marcas::estado(texts[round % std::size(texts)]);
+    const std::string initial = s.text();
+    MemClipboard clip;
+    clip.set(round % 2 == 0 ? "p\rq" : "r");
+    auto when = std::chrono::steady_clock::now();
+    int undos = 0;
+    for (int step = 0; step < 50; ++step) {
+      const std::string before = s.text();
+      bool plain = !s.cursor().has_selection();
+      for (const Cursor& c : s.extra_cursors())
+        plain = plain && !c.has_selection();
+      const std::size_t carets = s.all_cursors().size();
+      if (rng() % 5 == 0) {
+        const std::size_t n = s.buffer().len_chars();
+        const Pos p = s.buffer().offset_to_pos(rng() % (n + 1));
+        when += std::chrono::seconds(rng() % 2 == 0 ? 5 : 0);
+        s.register_click_at(p.line, p.col + rng() % 3, when);
+      } else {
+        const KeyEvent& key = keys[rng() % keys.size()];
+        if (key.modifiers.ctrl && key.text == std::optional<std::string>("z"))
+          ++undos;
+        s.apply_key_with_clipboard(key, clip);
+        if (key.text == std::optional<std::string>("x") && !key.modifiers.ctrl && plain) {
+          ASSERT_EQ(platform::unicode::to_utf32(s.text()).size(),
+                    platform::unicode::to_utf32(before).size() + carets)
+              << before;
+        }
+      }
+      expect_sound_cursors(s);
+      if (HasFatalFailure())
+        return;
+    }
+    const std::string final_text = s.text();
+    if (undos > 0)
+      continue; // the history holds only what is left after the undos
+    while (s.apply_key(chr("z", kCtrl)) == kEditado) {
+      expect_sound_cursors(s);
+    }
+    EXPECT_EQ(s.text(), initial);
+    while (s.apply_key(chr("y", kCtrl)) == kEditado) {
+    }
+    EXPECT_EQ(s.text(), final_text);
+  }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace tavok_widget_text_editor;
@@ -72,6 +74,10 @@ TEST(Clipping, RowsCutRunsAndSpans) {
 TEST(Palette, AlphaAndDefaults) {
   EXPECT_EQ(with_alpha(Color::rgba8(10, 20, 30), 0.5f), Color::rgba8(10, 20, 30, 127));
   EXPECT_EQ(with_alpha(Color::rgba8(10, 20, 30), 2.0f), Color::rgba8(10, 20, 30, 255));
+  // Not a number counts as nothing, in the alpha asked for and in the colour's own.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(with_alpha(Color::rgba8(10, 20, 30), nan), Color::rgba8(10, 20, 30, 0));
+  EXPECT_EQ(with_alpha(Color::rgba(nan, 0, 0, nan), 1.0f), Color::rgba8(0, 0, 0, 0));
   const EditorPalette p;
   EXPECT_EQ(p.fondo, Color::rgba8(0x10, 0x14, 0x1c));
   EXPECT_EQ(p.info, Color::rgba8(0x61, 0xaf, 0xef));

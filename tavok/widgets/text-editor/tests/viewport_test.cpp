@@ -98,6 +98,14 @@ tavok_entrada::KeyEvent key(tavok_entrada::NamedKey k, bool shift = false) {
   return e;
 }
 
+tavok_entrada::KeyEvent text_key(std::string text, bool ctrl = false) {
+  tavok_entrada::KeyEvent e;
+  e.key = text;
+  e.text = std::move(text);
+  e.modifiers.ctrl = ctrl;
+  return e;
+}
+
 TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
   using tavok_entrada::NamedKey;
   struct Caso {
@@ -128,6 +136,34 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
     EXPECT_EQ(s.apply_key(key(c.tecla)), kManejado) << c.nombre;
     EXPECT_EQ(marcas::texto(s), c.despues) << c.nombre;
   }
+  // Keys that follow an edit before the next frame read rows of the edited text: each ends
+  // where it ends on the same text laid out afresh.
+  const struct {
+    const char* before;
+    std::vector<tavok_entrada::KeyEvent> edits;
+    NamedKey motion;
+  } after_edit[] = {
+      {"abcde|fghijklmnopqrstuvwxyz", {key(NamedKey::Enter)}, NamedKey::Down},
+      {"abcde|fghijklmnopqrstuvwxyz", {key(NamedKey::Enter)}, NamedKey::End},
+      {"abcdefghijklmnopqrstuvwxy|z", {text_key("a", true), text_key("q")}, NamedKey::End},
+      {"abcdefghijklmnopqrstuvwxy|z", {text_key("a", true), text_key("q")}, NamedKey::Up},
+      {"ab|\nxy", {text_key("0123456789abcdefghij")}, NamedKey::Up},
+      {"ab|\nxy", {text_key("0123456789 abcdefghij")}, NamedKey::Home},
+  };
+  for (const auto& c : after_edit) {
+    EditorState s = marcas::estado(c.before);
+    s.set_ajuste(true);
+    s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
+    for (const auto& e : c.edits)
+      s.apply_key(e);
+    EditorState fresh = marcas::estado(marcas::texto(s));
+    fresh.set_ajuste(true);
+    fresh.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
+    s.apply_key(key(c.motion));
+    fresh.apply_key(key(c.motion));
+    EXPECT_EQ(marcas::texto(s), marcas::texto(fresh)) << c.before;
+  }
+
   // Without wrap the line motions run.
   EditorState s = marcas::estado("ab|cd efgh ijklmnopqrst\nxy");
   EXPECT_FALSE(s.mover_renglones(1, tavok_widget_text_editor_core::Extend::No));

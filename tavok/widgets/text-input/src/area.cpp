@@ -3,8 +3,11 @@
 #include "tavok_widget_text_input/area.h"
 #include "tavok_widget_text_input/text_input.h"
 
+#include "tavok_widget_text_editor_core/spans.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tavok_widget_text_input {
 
@@ -12,18 +15,10 @@ namespace area {
 
 namespace {
 
+// The lines as the editor's buffer cuts them (at every break), each without a final LF: the
+// columns of a line are the buffer's columns, where a CR or another break character counts.
 std::vector<std::string_view> lineas(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, lf - start));
-    start = lf + 1;
-  }
+  return tavok_widget_text_editor_core::iterate_lines(text);
 }
 
 } // namespace
@@ -108,6 +103,18 @@ std::size_t caret_vrow(const std::vector<VisualRow>& rows, std::size_t line, std
 
 using namespace area;
 
+namespace {
+
+// A float row or column count as an index: NaN and negatives give 0, too large the largest.
+std::size_t to_index(double v) {
+  if (!(v > 0.0))
+    return 0;
+  constexpr auto kMost = std::numeric_limits<std::size_t>::max();
+  return v < static_cast<double>(kMost) ? static_cast<std::size_t>(v) : kMost;
+}
+
+} // namespace
+
 float TextInputState::ancho_ajuste() const {
   const float w = ancho_caja->get();
   if (w <= 1)
@@ -120,8 +127,9 @@ std::pair<std::size_t, std::size_t> TextInputState::line_col_at(float x, float y
   const Metricas m = metricas();
   const std::string text = editor.text();
   const std::vector<VisualRow> rows = visual_layout(text, ancho_ajuste(), m);
-  const float fy = std::max(y + scroll_y->get() - m.pad_sup, 0.0f) / m.alto_linea;
-  const std::size_t i = std::min(static_cast<std::size_t>(std::floor(fy)), rows.size() - 1);
+  const double fy = std::floor(static_cast<double>(y + scroll_y->get() - m.pad_sup) /
+                               static_cast<double>(m.alto_linea));
+  const std::size_t i = std::min(to_index(fy), rows.size() - 1);
   const VisualRow& r = rows[i];
   const std::string line = nth_line(text, r.linea);
   const std::size_t b0 = byte_de(line, r.desde);
@@ -177,7 +185,7 @@ std::size_t TextInputState::avance_en_renglon() const {
   if (rows.size() == 1)
     return rows[0].hasta - rows[0].desde;
   const float w0 = std::max(ancho_caracter(), 1.0f);
-  return std::max<std::size_t>(static_cast<std::size_t>(std::floor(ancho_ajuste() / w0)), 1);
+  return std::max<std::size_t>(to_index(std::floor(static_cast<double>(ancho_ajuste()) / w0)), 1);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace tavok_widget_text_input {
 
@@ -38,6 +39,14 @@ char32_t ultimo(std::string_view text) {
     --i;
   const auto d = platform::unicode::decode(text, i);
   return d.length == 0 ? U'\uFFFD' : d.code_point;
+}
+
+// The byte after the character that starts at byte i.
+std::size_t byte_after(std::string_view text, std::size_t i) {
+  ++i;
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    ++i;
+  return i;
 }
 
 float redondear(float v) {
@@ -116,16 +125,61 @@ float prefix_width(std::string_view text, std::size_t n) {
   return prefix_width_m(text, n, Metricas{});
 }
 
-std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
+std::optional<std::vector<float>> prefix_widths_m(std::string_view text, const Metricas& m) {
+  tavok_text::Typesetter& ts = measure_ts();
+  const std::vector<tavok_text::CharacterAdvance> chars =
+      ts.character_advances(text, m.tamano, familia(m));
+  const std::size_t count = chars.size();
+  if (count != contar(text))
+    return std::nullopt;
+  // Sums in double of values in whole Pango units are exact.
+  std::vector<double> placed(count + 1, 0.0);
+  for (std::size_t i = 0; i < count; ++i)
+    placed[i + 1] = placed[i] + chars[i].advance;
+  // A prefix is shaped without what follows it: its last cluster has no kerning with the
+  // next one. So a prefix ending at a cluster's end is the whole text's placement up to that
+  // cluster plus the cluster measured alone (once per distinct cluster); a prefix ending
+  // inside a cluster, or at a tab (whose width depends on where it starts), keeps the whole
+  // text's placement.
+  std::unordered_map<std::string_view, double> alone;
+  std::vector<float> widths(count + 1, 0.0f);
+  std::size_t cluster = 0; // first character of the current cluster
+  std::size_t cluster_byte = 0;
+  std::size_t byte = 0; // byte of character i
+  for (std::size_t i = 0; i < count; ++i) {
+    if (chars[i].cluster_start) {
+      cluster = i;
+      cluster_byte = byte;
+    }
+    byte = byte_after(text, byte);
+    const bool ends_cluster = i + 1 == count || chars[i + 1].cluster_start;
+    const std::string_view piece = text.substr(cluster_byte, byte - cluster_byte);
+    if (!ends_cluster || piece.find('\t') != std::string_view::npos) {
+      widths[i + 1] = static_cast<float>(placed[i + 1]);
+      continue;
+    }
+    auto it = alone.find(piece);
+    if (it == alone.end())
+      it = alone.emplace(piece, measure_prefix(ts, piece, i + 1 - cluster, m)).first;
+    widths[i + 1] = static_cast<float>(placed[cluster] + it->second);
+  }
+  return widths;
+}
+
+namespace {
+
+// The character boundary nearest to x − pad (a tie goes right) of a text of `count`
+// characters whose first k characters are width(k) wide.
+template <class Width>
+std::size_t col_from_x(std::size_t count, float x, float pad, Width width) {
   const float a = std::max(x - pad, 0.0f);
-  const std::size_t count = contar(text);
   if (!(a > 0) || count == 0)
     return 0;
   // The smallest k in [1, count] with a < W(k).
   std::size_t lo = 1, hi = count + 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (a < prefix_width_m(text, mid, m))
+    if (a < width(mid))
       hi = mid;
     else
       lo = mid + 1;
@@ -133,9 +187,19 @@ std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Me
   if (lo > count)
     return count;
   const std::size_t k = lo;
-  const float w0 = prefix_width_m(text, k - 1, m);
-  const float w1 = prefix_width_m(text, k, m);
-  return a < (w0 + w1) / 2 ? k - 1 : k;
+  return a < (width(k - 1) + width(k)) / 2 ? k - 1 : k;
+}
+
+} // namespace
+
+std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x, float pad) {
+  return col_from_x(widths.empty() ? 0 : widths.size() - 1, x, pad,
+                    [&](std::size_t k) { return widths[k]; });
+}
+
+std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
+  return col_from_x(contar(text), x, pad,
+                    [&](std::size_t k) { return prefix_width_m(text, k, m); });
 }
 
 } // namespace tavok_widget_text_input

@@ -102,7 +102,24 @@ bool TextInputState::borrar_seleccion() {
   return true;
 }
 
+namespace {
+
+// Ctrl+C or Ctrl+X (Meta too), the keys that hand the selection to the clipboard.
+bool copies_or_cuts(const tavok_entrada::KeyEvent& event) {
+  const auto* key = std::get_if<std::string>(&event.key);
+  if (key == nullptr || key->size() != 1 || !(event.modifiers.ctrl || event.modifiers.meta) ||
+      event.state == tavok_entrada::KeyState::Released)
+    return false;
+  const char c = (*key)[0];
+  return c == 'c' || c == 'C' || c == 'x' || c == 'X';
+}
+
+} // namespace
+
 bool TextInputState::apply_key(const tavok_entrada::KeyEvent& event) {
+  // A masked field offers neither copy nor cut: its text never reaches a clipboard.
+  if (masked && copies_or_cuts(event))
+    return false;
   return editor.apply_key(event) != ed::kNoManejado;
 }
 
@@ -112,6 +129,8 @@ bool TextInputState::apply_ime(const tavok_entrada::ImeEvent& event) {
 
 bool TextInputState::apply_key_with_clipboard(const tavok_entrada::KeyEvent& event,
                                               Clipboard& clipboard) {
+  if (masked && copies_or_cuts(event))
+    return false;
   return editor.apply_key_with_clipboard(event, clipboard) != ed::kNoManejado;
 }
 
@@ -125,22 +144,43 @@ std::string TextInputState::display_text() const {
   return bullets;
 }
 
-float TextInputState::scroll_x(std::string_view display) const {
-  const float w = ancho_caja->get();
-  if (!(w > 1))
+namespace {
+
+// The horizontal scroll that keeps the caret in a box `box` wide, for a text of `count`
+// characters whose first k characters are width(k) wide.
+template <class Width>
+float scroll_for(float box, std::size_t count, std::size_t caret_col, Width width) {
+  if (!(box > 1))
     return 0;
-  const float avail = w - 22;
-  const std::size_t count = contar(display);
-  const float text_w = prefix_width(display, count);
+  const float avail = box - 22;
+  const float text_w = width(count);
   if (avail <= 1 || text_w <= avail)
     return 0;
-  const float caret_x = prefix_width(display, std::min(count, editor.cursor().caret.col));
+  const float caret_x = width(std::min(count, caret_col));
   return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
 }
 
+} // namespace
+
+float TextInputState::scroll_x(std::string_view display) const {
+  return scroll_for(ancho_caja->get(), contar(display), editor.cursor().caret.col,
+                    [&](std::size_t k) { return prefix_width(display, k); });
+}
+
 std::size_t TextInputState::col_at_x(float x) const {
-  const std::string display = display_text();
-  return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
+  std::string display = display_text();
+  if (!prefix_widths_cache || prefix_widths_cache->text != display) {
+    std::optional<std::vector<float>> widths = prefix_widths_m(display, Metricas{});
+    if (!widths)
+      return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
+    prefix_widths_cache =
+        std::make_shared<const PrefixWidths>(PrefixWidths{std::move(display), std::move(*widths)});
+  }
+  // scroll_x with the measured widths.
+  const std::vector<float>& w = prefix_widths_cache->widths;
+  const float scroll = scroll_for(ancho_caja->get(), w.size() - 1, editor.cursor().caret.col,
+                                  [&](std::size_t k) { return w[k]; });
+  return col_from_x_pad_widths(w, x + scroll, 11);
 }
 
 void TextInputState::pointer_click(float x) {

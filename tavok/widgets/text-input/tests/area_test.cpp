@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unistd.h>
 
@@ -99,6 +100,53 @@ TEST(Area, RowMovesAndQueries) {
   EXPECT_EQ(e.avance_en_renglon(), 0u);
   EXPECT_TRUE(e.handle_area(key(NamedKey::Down), clip));
   EXPECT_EQ(e.editor.cursor().caret, (Pos{0, 0}));
+}
+
+// The area cuts lines where the editor does, at every kind of break: Down from the first line
+// reaches the second and Up from the second comes back to the first.
+TEST(Area, RowsFollowEveryLineBreak) {
+  const Metricas m;
+  MemClipboard clip;
+  for (const char* brk : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+    const std::string text = std::string("ab") + brk + "cd" + brk + "ef";
+    TextInputState s = area_for(text);
+    EXPECT_EQ(area::visual_layout(text, 0, m).size(), s.editor.line_count());
+    // As in the editor, a line's columns take in its break but for a final LF.
+    std::string second = std::string("cd") + brk;
+    if (second.ends_with('\n'))
+      second.pop_back();
+    EXPECT_EQ(area::nth_line(text, 1), second);
+    s.editor.set_caret_at(0, 1);
+    EXPECT_TRUE(s.handle_area(key(NamedKey::Down), clip));
+    EXPECT_EQ(s.editor.cursor().caret, (Pos{1, 1}));
+    EXPECT_TRUE(s.handle_area(key(NamedKey::Down), clip));
+    EXPECT_EQ(s.editor.cursor().caret, (Pos{2, 1}));
+    EXPECT_TRUE(s.handle_area(key(NamedKey::Up), clip));
+    EXPECT_TRUE(s.handle_area(key(NamedKey::Up), clip));
+    EXPECT_EQ(s.editor.cursor().caret, (Pos{0, 1}));
+    // A click on the third row lands on the third line.
+    EXPECT_EQ(s.line_col_at(m.pad_izq, m.pad_sup + m.alto_linea * 2.5f).first, 2u);
+  }
+}
+
+// Line heights that are zero or no number still hit a row of the text.
+TEST(Area, HitTestsWithBrokenLineHeights) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float h : {0.0f, -1.0f, nan, inf, 1e-30f}) {
+    TextInputState s = area_for("aaa bbb\nccc");
+    Metricas m;
+    m.alto_linea = h;
+    s.set_metricas(m);
+    for (const float y : {0.0f, 5.0f, 1e30f, nan, -inf}) {
+      const auto [line, col] = s.line_col_at(m.pad_izq + 3, y);
+      EXPECT_LT(line, s.editor.line_count()) << h << " " << y;
+      EXPECT_LE(col, s.editor.buffer().line_len_chars(line)) << h << " " << y;
+    }
+    s.fijar_ancho_caja(nan);
+    EXPECT_GE(s.avance_en_renglon(), 1u);
+  }
 }
 
 TEST(Area, PointsAndEvents) {

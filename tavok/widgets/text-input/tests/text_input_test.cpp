@@ -164,11 +164,106 @@ TEST(Events, Table) {
   EXPECT_EQ(float_target(false, s.editor), 1);
 }
 
+TEST(Events, MaskedFieldNeverHandsItsTextToTheClipboard) {
+  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  for (const char* key : {"c", "x", "C", "X"}) {
+    TextInputState s = TextInputState::with_mask();
+    s.set_text("secreto");
+    s.select_all();
+    MemClipboard clip;
+    EXPECT_FALSE(s.handle_at(Key{ctrl(key)}, clip, t)) << key;
+    KeyEvent meta = ctrl(key);
+    meta.modifiers.ctrl = false;
+    meta.modifiers.meta = true;
+    EXPECT_FALSE(s.apply_key_with_clipboard(meta, clip)) << key;
+    EXPECT_FALSE(s.apply_key(ctrl(key))) << key; // no clipboard: cut would still delete
+    EXPECT_EQ(clip.get(), std::nullopt) << key;
+    EXPECT_EQ(s.text(), "secreto") << key;
+  }
+  // Paste still reaches a masked field, and an unmasked field still copies.
+  TextInputState s = TextInputState::with_mask();
+  MemClipboard clip;
+  clip.set("clave");
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  EXPECT_EQ(s.text(), "clave");
+  TextInputState plain;
+  plain.set_text("visible");
+  plain.select_all();
+  EXPECT_TRUE(plain.handle_at(Key{ctrl("c")}, clip, t));
+  EXPECT_EQ(clip.get(), "visible");
+}
+
+TEST(Events, SingleLineFieldNeverTakesALineBreak) {
+  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  TextInputState s;
+  s.set_text("iglesia");
+  MemClipboard clip;
+  EXPECT_FALSE(s.handle_at(Key{ctrl("d")}, clip, t));
+  EXPECT_EQ(s.text(), "iglesia");
+  clip.set("a\u2028b\r\nc");
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  EXPECT_EQ(s.editor.line_count(), 1u);
+}
+
 TEST(Events, MaskedFieldHitTestsTheBullets) {
   TextInputState s = TextInputState::with_mask();
   s.set_text("añb");
   const float x = 11 + prefix_width("•••", 2);
   EXPECT_EQ(s.col_at_x(x), 2u);
+}
+
+// The hit test reads prefix widths measured once per text; its column is the one the
+// measurement of every prefix gives (a linear walk over the prefix widths, with the scroll
+// that follows the caret), for marks, emoji, right-to-left text, tabs and a text longer than
+// its box; and it follows the text when it changes.
+TEST(Pointer, ColumnUnderXEqualsTheOnePrefixMeasurementsGive) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool masked;
+  } cases[] = {
+      {"ascii", "hola mundo, abc", false},
+      {"combining marks", "e\u0301te\u0301 n\u0303o", false},
+      {"emoji", "a\U0001F600b\U0001F44D\U0001F3FDc", false},
+      {"right to left", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", false},
+      {"mixed directions", "ab \u05E9\u05DC\u05D5\u05DD cd", false},
+      {"tabs and spaces", "a\tb  c ", false},
+      {"wide", "\u6F22\u5B57\u304B\u306A", false},
+      {"masked", "sec\u00F1ret", true},
+      {"longer than the box", std::string(60, 'w') + " tail of the text", false},
+  };
+  for (const auto& c : cases) {
+    TextInputState s = c.masked ? TextInputState::with_mask() : TextInputState();
+    s.set_text(c.text);
+    s.fijar_ancho_caja(120);
+    const std::string display = s.display_text();
+    const std::size_t count = contar(display);
+    for (std::size_t caret : {std::size_t{0}, count / 2, count}) {
+      s.editor.set_caret_at(0, caret);
+      const float scroll = s.scroll_x(display);
+      std::vector<float> widths;
+      for (std::size_t k = 0; k <= count; ++k)
+        widths.push_back(prefix_width(display, k));
+      for (float x = -4; x < 11 + widths.back() + 12; x += 0.25f) {
+        // The nearest boundary by walking the prefixes; a tie goes right.
+        const float a = std::max(x + scroll - 11, 0.0f);
+        std::size_t expected = count;
+        if (!(a > 0))
+          expected = 0;
+        for (std::size_t k = 1; k <= count && expected == count && a > 0; ++k)
+          if (a < widths[k])
+            expected = a < (widths[k - 1] + widths[k]) / 2 ? k - 1 : k;
+        ASSERT_EQ(s.col_at_x(x), expected) << c.name << " caret " << caret << " x " << x;
+      }
+    }
+  }
+  // A changed text is measured again.
+  TextInputState s;
+  s.set_text("iiii");
+  const float far = 11 + prefix_width("iiii", 4) + 1;
+  EXPECT_EQ(s.col_at_x(far), 4u);
+  s.set_text("iiiiiiii");
+  EXPECT_EQ(s.col_at_x(far), 4u + (far - 11 > prefix_width("iiiiiiii", 5) ? 1u : 0u));
 }
 
 } // namespace

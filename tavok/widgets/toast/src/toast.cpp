@@ -1,8 +1,20 @@
 #include "tavok_widget_toast/toast.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <algorithm>
 
 namespace tavok_widget_toast {
+
+ToastInks toast_inks(const KindStyle& k) {
+  const Color start = k.start.with_alpha(1), end = k.end.with_alpha(1);
+  auto faded = [&](float a) {
+    return Color{k.accent.r * a + start.r * (1 - a), k.accent.g * a + start.g * (1 - a),
+                 k.accent.b * a + start.b * (1 - a), 1};
+  };
+  return {tavok_theme::readable_on(k.accent, {start, end}),
+          tavok_theme::readable_on(faded(0.78f), {start, end})};
+}
 
 KindStyle kind_style(ToastKind kind) {
   using tavok_icons::Icon;
@@ -25,6 +37,34 @@ KindStyle kind_style(ToastKind kind) {
 
 float card_height(bool title_and_text, std::size_t actions) {
   return (title_and_text ? 64.0f : 46.0f) + (actions >= 2 ? 34.0f : 0.0f);
+}
+
+std::string on_one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned b = byte(i);
+    std::size_t brk = 0;
+    if (b == '\r')
+      brk = byte(i + 1) == '\n' ? 2 : 1;
+    else if (b == '\n' || b == 0x0B || b == 0x0C)
+      brk = 1;
+    else if (b == 0xC2 && byte(i + 1) == 0x85)
+      brk = 2;
+    else if (b == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9))
+      brk = 3;
+    if (brk == 0) {
+      out.push_back(text[i]);
+      ++i;
+    } else {
+      out.push_back(' ');
+      i += brk;
+    }
+  }
+  return out;
 }
 
 std::string etiqueta_accesible(std::string_view title, std::string_view text) {

@@ -1,5 +1,7 @@
 #include "tavok_widget_toast/toast.h"
 
+#include <tavok_theme/contrast.h>
+
 #include <tavok_widget_testkit/laid_out.h>
 
 #include <gtest/gtest.h>
@@ -122,7 +124,13 @@ TEST(Toast, CardLines) {
   EXPECT_EQ(two.rect(body - 1).h, 16);
   EXPECT_EQ(two.rect(body - 1).y, two.rect(title - 1).y + 18);
   EXPECT_EQ(two.node(body).text->size, 11.5f);
-  EXPECT_EQ(two.node(body).text->color, kind_style(ToastKind::Error).accent.with_alpha(0.78f));
+  // The title in the accent; the text, fainter, still reads on the whole card.
+  const KindStyle error = kind_style(ToastKind::Error);
+  EXPECT_EQ(two.node(title).text->color, error.accent);
+  const Color body_ink = two.node(body).text->color;
+  EXPECT_NE(body_ink, error.accent);
+  EXPECT_GE(tavok_theme::worst_contrast(body_ink, {error.start, error.end}),
+            tavok_theme::kReadableContrast);
   EXPECT_EQ(*two.node(cards(two)[0]).semantics->label, "Error. sin red");
 
   // A title and an empty text: 46 px, the title alone.
@@ -140,6 +148,28 @@ TEST(Toast, CardLines) {
   EXPECT_TRUE(wide.node(column).clip_children);
   EXPECT_EQ(wide.rect(text - 1).w, wide.rect(column).w);
   EXPECT_LE(wide.rect(column).x + wide.rect(column).w, 764 + 340 - 12);
+}
+
+TEST(Toast, LineBreaksShowAsSpacesOnOneLine) {
+  // A scenario's name read from its file may hold breaks of any kind.
+  const char* raw = "Valle\nalto\r\ndel\rnorte\u2028y\u0085sur";
+  const std::string shown = "Valle alto del norte y sur";
+  EXPECT_EQ(on_one_line(raw), shown);
+  EXPECT_EQ(on_one_line("sin saltos: ñ\u2027"), "sin saltos: ñ\u2027");
+  T titled = T::info(2, raw, 4s);
+  titled.title = raw;
+  const LaidOut broken = stack({T::info(1, raw, 4s), titled});
+  const LaidOut plain = stack({T::info(1, shown, 4s)});
+  const auto one = *plain.with_text(shown);
+  // Each line's text is laid out exactly as the same words without breaks: one line high.
+  for (std::size_t from : {std::size_t{0}, cards(broken)[1]}) {
+    const auto text =
+        broken.find([&](const MountedNode& n) { return n.text && n.text->text == shown; }, from);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(broken.rect(*text).h, plain.rect(one).h);
+    EXPECT_EQ(broken.rect(*text).w, plain.rect(one).w);
+  }
+  EXPECT_EQ(broken.rect(cards(broken)[0]).h, 46);
 }
 
 TEST(Toast, CardLookAndAnimation) {
@@ -218,6 +248,25 @@ TEST(Toast, ActionButtons) {
   const auto undo = lo.rect(*lo.with_text("Deshacer") - 1);
   EXPECT_EQ(undo.x, button.x + button.w + 8);
   EXPECT_EQ(lo.click<Msg>(card.x + 200, card.y + 20), (Msg{.closed = 2}));
+}
+
+TEST(Toast, EveryKindsTextReadsOnItsCard) {
+  // The warning's gold is too light on its own card's start; the others keep their accent.
+  const struct {
+    ToastKind kind;
+    bool accent_kept;
+  } cases[] = {{ToastKind::Info, true},
+               {ToastKind::Success, true},
+               {ToastKind::Warning, false},
+               {ToastKind::Error, true}};
+  for (const auto& c : cases) {
+    const KindStyle k = kind_style(c.kind);
+    const ToastInks inks = toast_inks(k);
+    EXPECT_EQ(inks.first == k.accent, c.accent_kept) << int(c.kind);
+    for (const Color ink : {inks.first, inks.second})
+      EXPECT_GE(tavok_theme::worst_contrast(ink, {k.start, k.end}), tavok_theme::kReadableContrast)
+          << int(c.kind);
+  }
 }
 
 } // namespace

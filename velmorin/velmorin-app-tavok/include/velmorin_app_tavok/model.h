@@ -32,6 +32,10 @@
 #include "velmorin_sim/phase.h"
 #include "velmorin_sim/sim.h"
 
+namespace velmorin_canvas_tavok {
+struct PlanPicture;
+}
+
 namespace velmorin_app_tavok {
 
 using tavok_widget_text_input::TextInputEvent;
@@ -55,6 +59,8 @@ struct Msg {
   struct PlanReady {
     std::uint64_t fingerprint = 0;
     std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
+    // The plan drawn around the map's pane, on the picture path; null otherwise.
+    std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
   };
   struct Tick {};
   struct TogglePlay {};
@@ -253,6 +259,12 @@ struct PanelExtent {
   std::atomic<float> content{0.0f};
 };
 
+// The map pane's rectangle as last painted, for the plan job's picture; until the first
+// paint, where the start-up layout puts it.
+struct PaneRect {
+  std::atomic<float> x{0.0f}, y{92.0f}, w{880.0f}, h{628.0f};
+};
+
 // A slider-fed field. A slider reports the running total of its drag and marks the drag's
 // first move; the field's value at that move is remembered so that the field follows
 // start + total.
@@ -302,6 +314,8 @@ struct Model {
   float target_n = 1200.0f;
   tavok_theme::Theme theme;
   std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
+  std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> plan_picture; // of `plan`, if any
+  std::shared_ptr<PaneRect> map_pane = std::make_shared<PaneRect>();
   bool plan_in_flight = false;
   std::uint64_t plan_fingerprint = 0;
   std::shared_ptr<view3d::View3dCell> view3d;

@@ -3,6 +3,7 @@
 // application's configuration folder. Reading never fails loudly: every outcome is one line
 // on standard error and an absent scenario falls back to the caller's defaults.
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,11 +44,21 @@ inline constexpr std::uint32_t kMaxPopulation = 20000;
 // "pack.json" in the configuration folder of "velmorin"; none without a home folder.
 [[nodiscard]] std::optional<std::filesystem::path> user_escenario_path();
 
+// Why a scenario file gave no scenario.
+enum class NotLoaded {
+  Absent,  // no configuration folder, no file, or an empty one
+  Corrupt, // a file that does not read as a scenario (too large, unreadable or malformed)
+};
+
 // Reads `path` as a scenario or, failing that, as a bare concept pack.
+[[nodiscard]] std::expected<Escenario, NotLoaded>
+read_escenario_from(const std::filesystem::path& path);
+[[nodiscard]] std::expected<Escenario, NotLoaded> read_user_escenario();
 [[nodiscard]] std::optional<Escenario> load_escenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_user_escenario();
-// Writes the scenario through a temporary file and a rename; false (reported on standard
-// error) when nothing was written.
+// Writes the scenario through a temporary file and a rename, creating the folder private
+// (0700) when it is missing; a file there that does not load is first renamed to
+// "<name>.corrupt". False (reported on standard error) when nothing was written.
 bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
                        const velmorin_iso::ZWeights& weights,
                        const velmorin_core::Conceptos& conceptos);

@@ -54,10 +54,15 @@ struct View3d {
               PixelRect viewport);
 };
 
-// The shared, locked cell the model holds: the start-up grid of 240 × 48 × 240 voxels.
+// The shared, locked cell the model holds. Its grid of 240 × 48 × 240 voxels (18 MB with the
+// column cache) is made when the 3D view is first shown, not with the model: a session that
+// stays in 2D never holds it.
 struct View3dCell {
   std::mutex mutex;
-  View3d view = View3d::make(240, 240, 48);
+  std::optional<View3d> view; // none until the 3D view is first shown
+
+  // The view, made on first use. Call with the mutex held.
+  View3d& shown();
 };
 
 // The renderer's look in the simulator: fog with its own sky, no god rays.

@@ -52,6 +52,19 @@ inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
                                        std::string_view off_text);
 
 // The panel's palettes for a theme.
+// The theme with its text colours made readable (tavok_theme::readable_on) on the fills the
+// window draws them over: the panels, rows under the pointer, inputs and plot boxes.
+[[nodiscard]] tavok_theme::Theme readable_theme(tavok_theme::Theme theme);
+// The accent as a text colour on the panel.
+[[nodiscard]] platform::geom::Color accent_ink(const tavok_theme::Theme& theme);
+// A selected row's text colour from `ink`, and its fill under the pointer: the row hover fill
+// where one colour reads on both it and the selection, else the selection fill itself.
+struct SelectionInk {
+  platform::geom::Color ink;
+  platform::geom::Color hover_fill;
+};
+[[nodiscard]] SelectionInk selection_ink(const tavok_theme::Theme& theme,
+                                         platform::geom::Color ink);
 [[nodiscard]] ButtonPalette panel_button_palette(const tavok_theme::Theme& theme);
 [[nodiscard]] SliderPalette panel_slider_palette(const tavok_theme::Theme& theme);
 
@@ -67,6 +80,10 @@ inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
 // The clipping box around the plan's canvas; `view` adds its handlers.
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                float pan_x, float pan_y);
+// The same with the plan's picture, recording the pane's painted rectangle into `pane`.
+[[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
+                               std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
+                               std::shared_ptr<PaneRect> pane, float pan_x, float pan_y);
 // The 2D canvas with its click, drag and scroll handlers.
 [[nodiscard]] View canvas_with_handlers(const Model& model);
 [[nodiscard]] std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette);

@@ -8,16 +8,18 @@
 #include "platform/geom/color.h"
 #include "tavok_compositor/view.h"
 #include "velmorin_canvas_tavok/painter.h"
+#include "velmorin_canvas_tavok/picture.h"
 
 namespace velmorin_canvas_tavok {
 
 // A node of width and height 100 %, filled with `background` when given. Under
 // VELMORIN_RENDER_LEGACY (read at every call) one vector painter draws the whole plan;
-// otherwise a GPU painter draws quads and polygons through the triangle batch and an over
-// painter draws sprites and glyphs above them. Each painter holds the plan and the pan.
+// otherwise a GPU painter draws quads and polygons (the plan's picture where the adapter
+// rasterises in software and the plan has one, else the triangle batch) and an
+// over painter draws sprites and glyphs above them. Each painter holds the plan and the pan.
 template <class Msg>
 [[nodiscard]] tavok_compositor::View<Msg>
-canvas_view_arc(std::shared_ptr<const RenderPlan> plan,
+canvas_view_arc(std::shared_ptr<const RenderPlan> plan, std::shared_ptr<const PlanPicture> picture,
                 std::optional<platform::geom::Color> background, float pan_x, float pan_y) {
   using tavok_compositor::pct;
   auto view = tavok_compositor::View<Msg>{}.width(pct(100)).height(pct(100));
@@ -31,20 +33,28 @@ canvas_view_arc(std::shared_ptr<const RenderPlan> plan,
     });
   auto over_plan = plan;
   return std::move(view)
-      .gpu_paint_with(
-          [plan = std::move(plan), pan_x,
-           pan_y](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
-                  platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
-                  tavok_compositor::PaintRect rect, std::uint32_t surface_width,
-                  std::uint32_t surface_height) {
-            paint_gpu(*plan, device, queue, encoder, target, rect, surface_width, surface_height,
-                      pan_x, pan_y);
-          })
+      .gpu_paint_with([plan = std::move(plan), picture = std::move(picture), pan_x,
+                       pan_y](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                              platform::gpu::CommandEncoder& encoder,
+                              const platform::gpu::TextureView& target,
+                              tavok_compositor::PaintRect rect, std::uint32_t surface_width,
+                              std::uint32_t surface_height) {
+        paint_gpu_or_picture(plan, picture, device, queue, encoder, target, rect, surface_width,
+                             surface_height, pan_x, pan_y);
+      })
       .paint_over([plan = std::move(over_plan), pan_x, pan_y](platform::vector::Scene& scene,
                                                               tavok_text::Typesetter& ts,
                                                               tavok_compositor::PaintRect rect) {
         paint_over(*plan, scene, ts, rect, pan_x, pan_y);
       });
+}
+
+// The same without a picture: quads and polygons always through the triangle batch.
+template <class Msg>
+[[nodiscard]] tavok_compositor::View<Msg>
+canvas_view_arc(std::shared_ptr<const RenderPlan> plan,
+                std::optional<platform::geom::Color> background, float pan_x, float pan_y) {
+  return canvas_view_arc<Msg>(std::move(plan), nullptr, background, pan_x, pan_y);
 }
 
 } // namespace velmorin_canvas_tavok

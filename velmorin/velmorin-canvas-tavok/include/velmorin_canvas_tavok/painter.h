@@ -79,6 +79,28 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
                const platform::gpu::TextureView& target, CanvasRect rect,
                std::uint32_t surface_width, std::uint32_t surface_height, float pan_x, float pan_y);
 
+struct PlanPicture;
+
+// The plan's picture composited into the node instead of its triangles; false (nothing
+// recorded) without a picture. Where a pan has gone past the picture's margin the node shows
+// its background until the plan job's next picture, which the pan asks for at once: the
+// triangles would hold the UI thread far longer than that.
+bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const RenderPlan& plan,
+                   const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                   platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
+                   CanvasRect rect, std::uint32_t surface_width, std::uint32_t surface_height,
+                   float pan_x, float pan_y);
+
+// The GPU painter: on the picture path (see map_raster) the picture when the plan has one,
+// otherwise the triangle batch.
+void paint_gpu_or_picture(const std::shared_ptr<const RenderPlan>& plan,
+                          const std::shared_ptr<const PlanPicture>& picture,
+                          const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                          platform::gpu::CommandEncoder& encoder,
+                          const platform::gpu::TextureView& target, CanvasRect rect,
+                          std::uint32_t surface_width, std::uint32_t surface_height, float pan_x,
+                          float pan_y);
+
 // The over painter's work: sprites, then glyphs, at the plan offset.
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
                 CanvasRect rect, float pan_x, float pan_y);

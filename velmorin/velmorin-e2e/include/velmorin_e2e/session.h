@@ -79,6 +79,8 @@ public:
   void move(int x, int y);
   void click(int x, int y, int button = 1);
   void drag(int x0, int y0, int x1, int y1, int steps = 8);
+  // Presses (down) or releases a mouse button where the pointer is.
+  void button(int button, bool down);
   void wheel(int x, int y, int notches); // > 0 scrolls up (away from the user)
   void key(const std::string& keysym, bool shift = false);
   // `keysym` pressed while `modifier` (a keysym such as "Control_L") is held.

@@ -7,6 +7,7 @@
 
 #include "velmorin_core/params.h"
 #include "velmorin_core/world.h"
+#include "velmorin_sim/history.h"
 #include "velmorin_sim/ring.h"
 
 namespace velmorin_sim {
@@ -30,7 +31,7 @@ struct Sim {
   std::uint64_t seed = 0;             // seed of the current world
   std::uint64_t ticks = 0;            // ticks since the current world was made
   std::uint64_t epoch = 0;            // world replacements since construction
-  Ring<velmorin_core::World> history; // snapshots, oldest first
+  WorldHistory history;               // snapshots, oldest first
   Ring<TrailFrame> trails;            // oldest first
   std::vector<std::uint8_t> labels;   // cluster per agent of the last refresh; empty if none
   std::uint32_t cluster_period = 0;   // minimum ticks between automatic label refreshes

@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::rope {
 
@@ -31,6 +34,16 @@ struct Summary {
 
 // The text as a rope stores it: each maximal invalid UTF-8 subpart becomes U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view text);
+
+// The first line break that starts at or after byte `from`: its first byte and the byte after
+// it (CR LF counts as one break); none when there is none.
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> find_break(std::string_view text,
+                                                                          std::size_t from);
+// Bytes of the line break that ends `line` (CR LF counts as one break), 0 without one.
+[[nodiscard]] std::size_t break_bytes_at_end(std::string_view line);
+// The text cut into lines by the rope's rule, each with the break that ends it; the last
+// piece has no break and may be empty, so there is always one piece more than breaks.
+[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);
 
 struct Node;
 

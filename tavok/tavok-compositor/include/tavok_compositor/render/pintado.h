@@ -7,7 +7,8 @@
 // sticky offsets and the node transform apply; blend, opacity and mask layers open; then the
 // shadow, drop-shadow effects, fill or gradient, border, image, custom painter and text are
 // drawn; last a clip layer for the children opens. Blend and opacity layers obey the layer
-// budget (max_capas, 4 unless set), clips a depth of 3; mask layers always open.
+// budget (max_capas, 4 unless set); clips for children and mask layers always open; an
+// image gets a rounded clip of its own only inside fewer than 3 clips.
 
 #include <cstddef>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/geom/shapes.h"
 #include "platform/vector/scene.h"
 #include "tavok_compositor/mounted.h"
+#include "tavok_text/layout.h"
 
 namespace tavok_text {
 class Typesetter;
@@ -50,6 +52,14 @@ void paint_range(Scene& scene, std::span<const MountedNode> nodes, const Compute
                                                      double corner_radius,
                                                      const std::optional<CornerRadii>& radii,
                                                      double inset);
+
+// A node's text as the painter lays it out in the node's rectangle `r`, and the y of its top:
+// centred vertically when aligned so (align 1), but for colour runs.
+struct PlacedText {
+  tavok_text::Layout layout;
+  double top = 0;
+};
+[[nodiscard]] PlacedText place_text(tavok_text::Typesetter& ts, const TextSpec& t, const Rect& r);
 
 // The process-wide layer budget of blend and opacity layers; set_max_capas(0) changes nothing.
 [[nodiscard]] std::size_t max_capas();

@@ -32,6 +32,8 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g);
 // notice says so and the old objects stay, but for the presentation surface, released first
 // so a new one can be made: frames cannot be presented until a rebuild succeeds. False then;
 // the caller retries on the next frame.
-bool rehacer_graficos(Graficos& g, std::size_t secundarias);
+bool rehacer_graficos(Graficos& g);
+// The notice that ends a successful rebuild, once the secondary windows have been tried.
+void avisar_stack_reconstruido(std::size_t secundarias);
 
 } // namespace tavok_ui::eventloop

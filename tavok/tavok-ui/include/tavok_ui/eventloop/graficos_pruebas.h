@@ -19,6 +19,10 @@ namespace tavok_ui::eventloop::pruebas {
 // The next acquisitions (and rebuilds) answer these, in order, before the real surface.
 void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos);
 void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos);
+// The next secondary surfaces remade after a rebuild, in order: an error fails that one,
+// none lets it be made.
+void guionar_superficie_secundaria(Graficos& g,
+                                   std::vector<std::optional<tavok_hal::HalError>> resultados);
 
 // The frame's target texture as last drawn.
 std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g);

@@ -59,7 +59,7 @@ bool via_rapida_posible(const EstadoVentana& s, bool long_press_pendiente);
 bool via_rapida(EstadoVentana& s, BucleActivo& bucle);
 // Acquires a frame under the failure policy; false when this frame is not to be built.
 bool adquirir(EstadoVentana& s, BucleActivo& bucle);
-// The size of the frame being built.
+// The size of the frame being built, or between frames the size the next one will have.
 std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle);
 // Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
 // GPU passes, over-layers, present, and the frame kept as the render cache.

@@ -59,8 +59,9 @@ std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& pri
 void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
             tavok_compositor::ViewNode vista);
 
-// After the main window's GPU rebuild: a surface on the new context, then a render.
-void rehacer_superficie(SecondaryState& s, const EstadoVentana& principal, BucleActivo& bucle);
+// After the main window's GPU rebuild: a surface on the new context, the last frame dropped
+// and a render; when the surface cannot be made, a notice, and the window keeps its old one.
+void rehacer_superficie(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle);
 
 void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
 

@@ -31,6 +31,10 @@ struct ButtonPalette {
 // `bg` moved 16 % toward white on a dark background, 14 % toward black on a light one.
 [[nodiscard]] Color border_color(Color bg);
 
+// The label's colour: `fg` where it reads on both backgrounds, else the nearest colour of
+// its hue that does (tavok_theme::readable_on), so no theme or accent leaves a label unread.
+[[nodiscard]] Color label_ink(const ButtonPalette& palette);
+
 // The gloss drawn over the background: a vertical sheen and a highlight line at the top.
 struct ButtonGloss {
   Color top;
@@ -52,10 +56,16 @@ struct ButtonGloss {
 template <class Msg>
 [[nodiscard]] tavok_compositor::View<Msg>
 button_styled(std::string label, Style style, std::uint8_t align, const ButtonPalette& palette,
-              Msg on_click) {
+              Msg on_click, float label_size = 13) {
   using V = tavok_compositor::View<Msg>;
   std::vector<V> text;
-  text.push_back(V{}.text_aligned(label, 13, palette.fg, align));
+  // One line: a label longer than the button ends in "…" instead of running past its edges.
+  text.push_back(V{}
+                     .text_aligned(label, label_size, label_ink(palette), align)
+                     .text_max_lines(1, true)
+                     .text_break_anywhere()
+                     .min_width(tavok_compositor::pt(0))
+                     .flex_shrink(1));
   return V{}
       .style(std::move(style))
       .fill(palette.bg)

@@ -50,7 +50,7 @@ struct ContextMenuItem {
 };
 
 struct ContextMenuPalette {
-  Color bg; // not read by the views
+  Color bg; // the panel's colour: only the checked glyph's contrast reads it
   Color row_hover;
   Color row_selected;
   Color label_text;
@@ -131,6 +131,8 @@ struct RowColors {
 };
 [[nodiscard]] RowColors row_colors(const ContextMenuItem& item, bool highlighted,
                                    const ContextMenuPalette& p);
+// Whether text of `ink` reads on `fill` (a contrast of 4.5:1 or more).
+[[nodiscard]] bool reads_on(Color ink, Color fill);
 // The glyph the icon slot shows: "✓" when checked, nothing when unchecked, else the glyph.
 [[nodiscard]] std::string slot_glyph(const ContextMenuItem& item);
 
@@ -195,7 +197,9 @@ item_view(Index index, std::optional<SubPick<Msg>> sub, const ContextMenuItem& i
     return row;
   if (lit)
     row = std::move(row).fill(p.row_selected);
-  row = std::move(row).hover_fill(p.row_hover);
+  // A lit row keeps its fill under the pointer when its text would not read on the hover.
+  row = std::move(row).hover_fill(
+      lit && !reads_on(colors.label, p.row_hover) ? p.row_selected : p.row_hover);
   if (sub) {
     if (sub->on_pick_sub)
       row = std::move(row).on_click((*sub->on_pick_sub)(sub->parent, index));

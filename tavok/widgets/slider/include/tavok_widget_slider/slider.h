@@ -133,7 +133,10 @@ template <class Msg, class OnChange>
   track_kids.push_back(std::move(track));
 
   std::vector<V> row;
-  row.push_back(boxed(V{}.text_aligned(label, 12, p.label_color, 0), p.label_width));
+  // A label wider than its box ends in "…" rather than running under the track.
+  row.push_back(boxed(
+      V{}.text_aligned(label, 12, p.label_color, 0).text_max_lines(1, true).text_break_anywhere(),
+      p.label_width));
   row.push_back(V{}.size(pt(track_width), pct(100))
                     .align_items(AlignItems::Center)
                     .justify_content(AlignContent::Center)

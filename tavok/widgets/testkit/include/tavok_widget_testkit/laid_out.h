@@ -8,6 +8,7 @@
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_text/typesetter.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,6 +92,35 @@ struct LaidOut {
       return take_msg<Msg>(n.on_click);
     const Rect r = rect(*i);
     return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
+  }
+
+  // Where node i's text is drawn: the union of its line boxes, laid out and placed as the
+  // painter places them (plain and rich text; none for a node without text or with colour
+  // runs, or an empty text).
+  [[nodiscard]] std::optional<Rect> text_box(std::size_t i) const {
+    const MountedNode& n = m.nodes[i];
+    if (!n.text || n.text->runs || n.text->text.empty())
+      return std::nullopt;
+    const Rect r = rect(i);
+    const auto [l, top] = render::pintado::place_text(typesetter(), *n.text, r);
+    if (l.lines.empty())
+      return std::nullopt;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const auto& line : l.lines) {
+      x0 = std::min(x0, r.x + line.x);
+      y0 = std::min(y0, float(top) + line.y);
+      x1 = std::max(x1, r.x + line.x + line.width);
+      y1 = std::max(y1, float(top) + line.y + line.height);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // The parent of node i in the mounted list; none for the root.
+  [[nodiscard]] std::optional<std::size_t> parent(std::size_t i) const {
+    for (std::size_t k = i; k-- > 0;)
+      if (m.nodes[k].subtree_end > i)
+        return k;
+    return std::nullopt;
   }
 
   // Nodes [from, to) painted into a scene, as text.

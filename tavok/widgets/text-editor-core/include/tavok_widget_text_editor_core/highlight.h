@@ -10,9 +10,11 @@
 #include "tavok_widget_text_editor_core/spans.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TSTree;
@@ -45,9 +47,9 @@ struct InputEdit {
 [[nodiscard]] InputEdit input_edit_of_apply(const Buffer& b, const EditDelta& d);
 [[nodiscard]] InputEdit input_edit_of_undo(const Buffer& b, const EditDelta& d);
 
-// The syntax state of one document: its tree, the base of the next incremental parse, and
-// its last span lines, of which a re-highlight recomputes only the lines that changed. Use
-// it on one thread at a time.
+// The syntax state of one document: its tree, the base of the next incremental parse (or,
+// for the lexers, the state each line starts in), and its last span lines, of which a
+// re-highlight recomputes only the lines that changed. Use it on one thread at a time.
 class TreeCache {
 public:
   TreeCache() = default;
@@ -57,8 +59,9 @@ public:
   TreeCache& operator=(TreeCache&& other) noexcept;
   ~TreeCache();
 
-  // Applies the edits, in the order they were made, to the cached tree; without a tree they
-  // are dropped (the next parse starts from nothing).
+  // Applies the edits, in the order they were made, to the cached tree, or keeps them for
+  // the lexer to resume from; with neither a tree nor lexed lines they are dropped (the next
+  // highlight starts from nothing).
   void apply_pending_edits(std::span<const InputEdit> edits);
   // Drops the tree and the last lines; call it when the whole text is replaced.
   void invalidate();
@@ -69,16 +72,28 @@ public:
 private:
   friend class Highlighter;
   void drop_tree();
+  // The size of the last highlighted text after m_edits.
+  [[nodiscard]] std::size_t edited_size() const;
+  // The bytes of the new text that m_edits wrote, each edit's range carried through the
+  // later ones; none without edits.
+  [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> edited_bytes() const;
+  // Lines [first, last) become `lines`, which start at `starts`; the starts of the lines
+  // after them move by `shift` bytes.
+  void splice_lines(std::size_t first, std::size_t last, const SpanLines& lines,
+                    std::span<const std::size_t> starts, std::ptrdiff_t shift);
 
   Language m_language = Language::Text;
   TSTree* m_tree = nullptr;
   SpanLines m_lines;
-  // Byte offset of every line start of the text m_tree was parsed from, and its size; valid
-  // while m_reusable is set.
+  // Byte offset of every line start of the text last highlighted, and its size; valid while
+  // m_reusable is set.
   std::vector<std::size_t> m_starts;
   std::size_t m_text_size = 0;
   bool m_reusable = false;
-  std::vector<InputEdit> m_edits; // applied to m_tree since that parse
+  // Edits since the last highlight: applied to m_tree, or made to the lexed text.
+  std::vector<InputEdit> m_edits;
+  // The lexer's state at the start of each line of the lexed text.
+  std::vector<std::uint32_t> m_states;
 };
 
 // Classifies a leaf of the syntax tree by its kind name, its parent's kind name, the field

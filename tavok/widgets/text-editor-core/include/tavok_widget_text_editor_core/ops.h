@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavok_widget_text_editor_core {
 
@@ -39,6 +40,19 @@ struct LineSwap {
 };
 // The exchange of lines l and l + 1, without changing the buffer.
 [[nodiscard]] std::optional<LineSwap> swap_lines_text(const Buffer& b, std::size_t l);
+
+// Lines first..last, inclusive.
+struct LineBlock {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+// Every block moved one line up (or down) past its neighbour line, as one replacement, without
+// changing the buffer. Blocks are ascending; touching or overlapping ones move as one. Each line
+// keeps its own break, except that the line that stops being last takes the break of the line
+// that becomes last. None when a block already stands at the edge it would cross, or when a
+// lone CR would come to stand before an LF (the two would make one break).
+[[nodiscard]] std::optional<LineSwap> move_blocks_text(const Buffer& b,
+                                                       std::vector<LineBlock> blocks, bool up);
 
 EditDelta replace_selection(Buffer& b, Cursor& c, std::string_view text);
 std::optional<EditDelta> delete_backward(Buffer& b, Cursor& c);

@@ -3,8 +3,10 @@
 // reaches, and the chain of block headers above a line.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,10 @@ plegable_desde(std::size_t line, const LineSource& lines);
 [[nodiscard]] std::vector<std::size_t> cadena_de_bloques(std::size_t first, std::size_t limit,
                                                          const LineSource& lines);
 [[nodiscard]] std::vector<Plegable> plegables(const std::vector<std::string>& lines);
+// The last line of the region each line opens (0: none), in one pass over every line's
+// indentation (std::numeric_limits<std::uint32_t>::max() for a blank line): a header closes at
+// the first later line that is not deeper, its region reaching the last non-blank line before.
+[[nodiscard]] std::vector<std::uint32_t> region_ends(std::span<const std::uint32_t> widths);
 [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>>
 plegable_en(const std::vector<Plegable>& regions, std::size_t line);
 

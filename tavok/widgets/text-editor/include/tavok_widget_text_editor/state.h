@@ -124,6 +124,8 @@ public:
   [[nodiscard]] std::vector<Cursor> all_cursors() const;
   void add_cursor_at(std::size_t line, std::size_t col);
   void dedupe_cursors();
+  // Every caret and anchor clamped into the text, then duplicates removed.
+  void settle_cursors();
   void select_all();
   void set_guard_lines(std::vector<std::size_t> lines);
   [[nodiscard]] const std::vector<std::size_t>& guard_lines() const { return m_guard_lines; }
@@ -200,11 +202,28 @@ public:
 
 private:
   using Op = std::function<std::optional<EditDelta>(Buffer&, Cursor&)>;
+  // Which cursors an edit runs once for: those whose selections share a place are merged
+  // first; of cursors that share a line, an operation on whole lines runs for the first and
+  // the others follow its edit (ByLineWhenSeveral: only where one of them selects several
+  // lines, as Tab indents several lines but types at a caret).
+  enum class Grouping { BySelection, ByLine, ByLineWhenSeveral };
 
   // Applies `op` to every cursor from the largest caret offset down; every edit is queued
   // for the highlighter and pushed for undo; carets of cursors already edited follow the
   // text that later (lower) edits shift. True when the text changed.
-  bool apply_edit_all(const Op& op, tavok_widget_text_editor_core::Coalesce coalesce);
+  bool apply_edit_all(const Op& op, tavok_widget_text_editor_core::Coalesce coalesce,
+                      Grouping grouping = Grouping::BySelection);
+  // Clamps the cursors and merges those whose selections share a place.
+  void merge_cursors();
+  // Moves the lines of every cursor one line up or down as one edit.
+  std::uint8_t move_line_blocks(bool up);
+  // Rebuilds the row map at its last width when the text changed since it was built.
+  void refresh_rows();
+  void wrap_to_columns(std::size_t columnas);
+  [[nodiscard]] std::uint64_t floors_hash() const;
+  [[nodiscard]] std::shared_ptr<const MapaAjuste> identity_with_floors() const;
+  // The text as this editor may hold it: line breaks become spaces in a single-line editor.
+  [[nodiscard]] std::string as_single_line(std::string_view text) const;
   // The bookkeeping of one change of the text: the highlighter's edit and the folds below.
   void anotar_cambio(std::size_t at, std::string_view removed, std::string_view inserted);
   // An edit of the primary cursor alone: noted, pushed without coalescing (unless `apilar`
@@ -218,6 +237,19 @@ private:
   std::uint8_t motion(const std::function<void(Cursor&)>& move);
   std::uint8_t undo_redo(bool redo);
   void snap_cursor(Cursor& c, int direction) const;
+  // Folding's view of the text: the indentation of every line and the last line of the
+  // region each line opens, kept up to date from the line changes of the edits.
+  struct Sangrias {
+    std::vector<std::uint32_t> anchos;   // kSinTexto for a blank line
+    std::vector<std::uint32_t> fines;    // last line of the region the line opens; 0: none
+    std::vector<std::size_t> pendientes; // lines whose indentation is to be measured again
+    std::size_t lineas = 0;              // line count after the last change noted
+    bool valida = false;
+    bool fines_validos = false;
+  };
+  // Notes that old lines [line, line + quitadas] are now lines [line, line + puestas].
+  void anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas);
+  const Sangrias& sangrias() const;
 
   Buffer m_buffer;
   Cursor m_cursor;
@@ -243,6 +275,7 @@ private:
   bool m_cambios_validos = false;
   std::vector<std::size_t> m_guard_lines;
   std::optional<Preedit> m_preedit;
+  mutable Sangrias m_sangrias;
   mutable std::optional<HighlightCache> m_highlight_cache;
   mutable std::vector<InputEdit> m_pending_edits;
   mutable tavok_widget_text_editor_core::TreeCache m_tree_cache;

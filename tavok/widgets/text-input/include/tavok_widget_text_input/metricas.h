@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavok_widget_text_input {
 
@@ -43,6 +44,14 @@ struct Metricas {
 // The character boundary nearest to x − pad (a tie goes right).
 [[nodiscard]] std::size_t col_from_x_pad_m(std::string_view text, float x, float pad,
                                            const Metricas& m);
+// Every prefix width of the text (prefix_width_m of 0 to all characters) from one
+// measurement of the whole text; none when the text's characters cannot be told apart
+// (invalid UTF-8).
+[[nodiscard]] std::optional<std::vector<float>> prefix_widths_m(std::string_view text,
+                                                                const Metricas& m);
+// col_from_x_pad_m over prefix widths measured before (widths[k] for k characters).
+[[nodiscard]] std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x,
+                                                float pad);
 
 // Characters (code points) of a UTF-8 text and the byte offset of character `col`.
 [[nodiscard]] std::size_t contar(std::string_view text);

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tavok_widget_text_input {
 
@@ -102,6 +103,13 @@ struct Drag {
 using AreaEvent = std::variant<area_event::Key, area_event::Ime, area_event::Click,
                                area_event::Drag, area_event::DragEnd, area_event::RightClick>;
 
+// The prefix widths of one display text at the default metrics: widths[k] is the width of its
+// first k characters.
+struct PrefixWidths {
+  std::string text;
+  std::vector<float> widths;
+};
+
 struct TextInputState {
   EditorState editor;
   std::optional<float> x_preferida; // caret x kept by the area's vertical moves
@@ -114,6 +122,8 @@ struct TextInputState {
   std::pair<float, float> drag_pos{0, 0}; // where the running drag has reached
   bool masked = false;                    // shown as one "•" per character
   bool dragging = false;
+  // The display text's prefix widths, measured once per text for hit tests.
+  mutable std::shared_ptr<const PrefixWidths> prefix_widths_cache;
 
   TextInputState();
   // A field whose text is shown masked.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,14 @@ struct KindStyle {
 };
 [[nodiscard]] KindStyle kind_style(ToastKind kind);
 
+// The two lines' text colours: the accent (the second line at 78 % over the card) where it
+// reads on the whole gradient, else the nearest colour of its hue that does.
+struct ToastInks {
+  Color first;
+  Color second;
+};
+[[nodiscard]] ToastInks toast_inks(const KindStyle& style);
+
 inline constexpr float kStackWidth = 340;
 inline constexpr float kMargin = 16;
 inline constexpr float kGap = 8;
@@ -80,6 +89,9 @@ inline constexpr float kGap = 8;
 template <class Msg> [[nodiscard]] float card_height(const Toast<Msg>& t) {
   return card_height(!t.title.empty() && !t.text.empty(), t.actions.size());
 }
+
+// The text on one line: each line break (CR LF counted once) becomes one space.
+[[nodiscard]] std::string on_one_line(std::string_view text);
 
 // title + ". " + text when both are present, else whichever is.
 [[nodiscard]] std::string etiqueta_accesible(std::string_view title, std::string_view text);
@@ -136,16 +148,15 @@ template <class Msg, class OnClose>
   auto line = [](std::string text, float height, float size, float weight, Color color) {
     std::vector<V> leaf;
     leaf.push_back(
-        V{}.text_aligned(std::move(text), size, color, 0).text_weight(weight).text_no_wrap());
+        V{}.text_aligned(on_one_line(text), size, color, 0).text_weight(weight).text_no_wrap());
     return V{}.size(pct(100), pt(height)).align_items(AlignItems::Center).children(std::move(leaf));
   };
   std::vector<V> lines;
   const bool titled = !t.title.empty();
-  lines.push_back(line(titled ? t.title : t.text, two_lines ? 18 : 26, 13, 700, k.accent));
-  if (two_lines) {
-    lines.push_back(
-        line(titled ? t.text : std::string(), 16, 11.5f, 400, k.accent.with_alpha(0.78f)));
-  }
+  const ToastInks inks = toast_inks(k);
+  lines.push_back(line(titled ? t.title : t.text, two_lines ? 18 : 26, 13, 700, inks.first));
+  if (two_lines)
+    lines.push_back(line(titled ? t.text : std::string(), 16, 11.5f, 400, inks.second));
 
   std::vector<V> icon;
   icon.push_back(tavok_icons::icon_view<Msg>(k.icon, k.accent, 1.8f).size(pct(100), pct(100)));

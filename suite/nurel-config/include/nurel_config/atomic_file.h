@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file whole: a uniquely named temporary file in the same folder, written,
 // flushed to disk, then renamed over the target. Two writers never share a temporary file,
-// and a reader sees either the old or the new content.
+// and a reader sees either the old or the new content. The configuration's files and the
+// applications' own saved files share it, so each save also clears what a killed one left.
 
 #include <expected>
 #include <filesystem>
