@@ -127,6 +127,7 @@ namespace {
 // the pointer has gone since.
 struct MapGesture {
   std::optional<std::size_t> icon;                // the concept whose icon took the press
+  bool near_selected = false;                     // within 30 px of where the selection stands
   std::optional<std::pair<float, float>> on_grid; // the press, on the grid at height 0
   float dx = 0, dy = 0;                           // the pointer's offset from the press
   bool wandered = false;                          // past the click slop at some point
@@ -150,8 +151,16 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, f
 }
 
 View canvas_with_handlers(const Model& model) {
+  const auto& world = model.sim.displayed_world();
   const auto proj = model.projector;
   const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
+  // The selected concept's grid point at height 0, where its influence square and shadow lie:
+  // terrain in front may hide its raised plates, and a concept without a sprite has no more.
+  std::optional<std::pair<float, float>> sel;
+  if (model.selected && *model.selected < world.conceptos.items.size()) {
+    const auto& c = world.conceptos.items[*model.selected];
+    sel = std::pair{(c.pos_x - c.pos_y) * a * s, (c.pos_x + c.pos_y) * b * s};
+  }
   float cx = 0, cy = 0;
   if (model.plan) {
     const auto& bd = model.plan->bounds;
@@ -163,8 +172,9 @@ View canvas_with_handlers(const Model& model) {
   const float sp = std::max(s, kMinScale);
   const auto plan = model.plan;
   const std::size_t concepts = model.sim.world.conceptos.items.size();
-  // A press on a concept's icon selects it and the drag moves it; elsewhere the drag pans, and
-  // only a press released where it was (a click) asks for a concept there.
+  // A press on a concept's icon selects it and the drag moves it, as does a press near where
+  // the selected concept stands; elsewhere the drag pans. Only a press released where it was
+  // (a click) and not on an icon asks for a concept there.
   return canvas_pane(model.plan, model.plan_picture, model.map_pane, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
@@ -175,6 +185,9 @@ View canvas_with_handlers(const Model& model) {
         if (gesture->icon && *gesture->icon < concepts)
           return Msg{Msg::SelectConcept{*gesture->icon}};
         gesture->icon.reset();
+        gesture->near_selected = sel && (qx - sel->first) * (qx - sel->first) +
+                                                (qy - sel->second) * (qy - sel->second) <=
+                                            900.0f;
         const float u = qx / (sp * a);
         const float v = qy / (sp * b);
         const float gx = (u + v) * 0.5f;
@@ -193,7 +206,7 @@ View canvas_with_handlers(const Model& model) {
         gesture->dy += dy;
         if (std::hypot(gesture->dx, gesture->dy) > tavok_ui::eventloop::gestos::kCancelaClic)
           gesture->wandered = true;
-        if (gesture->icon) {
+        if (gesture->icon || gesture->near_selected) {
           const float u = dx / (sp * a);
           const float v = dy / (sp * b);
           const float mx = (u + v) * 0.5f;

@@ -226,6 +226,54 @@ TEST(Canvas, APressOnAnIconSelectsItsConceptAndTheDragMovesIt) {
   EXPECT_EQ(m.sim.world.conceptos.items[0].pos_x, 20.0f);
 }
 
+// Terrain in front may hide a concept's plates, and a concept without a sprite shows nothing
+// more: what stays in sight of the selected one is its influence square and shadow around its
+// grid point at height 0. A press within 30 px of that point, off every icon, moves it too.
+TEST(Canvas, APressNearTheSelectedConceptsGroundPointMovesIt) {
+  velmorin_core::Conceptos pack;
+  (void)pack.add(concepto("a", 20, 20, 4));
+  auto m = small_model(pack);
+  m.pan = {0, 0};
+  auto plan = std::make_shared<velmorin_render_plan::RenderPlan>();
+  plan->bounds = {-100, -100, 100, 100};
+  // Its plates, below the ground point on screen, where terrain in front hides them.
+  plan->icons = {{0, {-5, 70, 5, 80}}};
+  m.plan = plan;
+  const auto a = m.projector.cos_a, b = m.projector.sin_a, s = m.projector.scale;
+  // Grid (20, 20) at height 0, on screen; the drags go past the click slop.
+  const float gx = 400, gy = 300 + 40.0f * b * s;
+  struct Case {
+    const char* what;
+    bool selected;
+    float x, y;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"on the ground point", true, gx, gy, true},
+      {"30 px away exactly", true, gx + 18, gy - 24, true},
+      {"31 px away", true, gx, gy - 31, false},
+      {"not selected", false, gx, gy, false},
+  };
+  for (const auto& c : cases) {
+    m.selected = c.selected ? std::optional<std::size_t>(0) : std::nullopt;
+    Canvas canvas(m);
+    EXPECT_FALSE(canvas.click(c.x, c.y)) << c.what;
+    const auto moved = canvas.drag(4 * a * s, 0);
+    ASSERT_EQ(is<Msg::MoveConcept>(moved), c.moves) << c.what;
+    EXPECT_EQ(is<Msg::Pan>(moved), !c.moves) << c.what;
+    // Past the slop: the release asks for nothing.
+    EXPECT_FALSE(canvas.drag(0, 0, DragPhase::End)) << c.what;
+  }
+  // A click there is still a map click, which selects the concept within its radius.
+  m.selected = 0;
+  Canvas canvas(m);
+  EXPECT_FALSE(canvas.click(gx, gy));
+  const auto end = canvas.drag(0, 0, DragPhase::End);
+  ASSERT_TRUE(is<Msg::MapClick>(end));
+  m = feed(std::move(m), {*end});
+  EXPECT_EQ(m.sim.world.conceptos.items.size(), 1u);
+}
+
 // The runtime's dy grows as the wheel turns towards the user: that zooms out, in both views.
 TEST(Canvas, WheelUpZoomsIn) {
   auto m = small_model();

@@ -78,8 +78,8 @@ std::optional<std::pair<int, int>> new_icon(const Image& before, const Image& no
 }
 
 // Where to press on the icon of a concept just placed by a click at (x, y): its plate when
-// it shows; terrain in front may hide it, and then a point just above the click, inside the
-// plates of a concept standing on low ground such as open water.
+// it shows; terrain in front may hide it, and then a point just above the click, near the
+// grid point of the concept, which the click selected.
 std::pair<int, int> icon_of_placed(const Image& before, const Image& now, int x, int y) {
   return new_icon(before, now, around(x, y, 24)).value_or(std::pair{x, y - 3});
 }
