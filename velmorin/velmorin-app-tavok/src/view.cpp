@@ -24,8 +24,6 @@ using tavok_compositor::pt;
 namespace {
 
 constexpr float kGrid = 240.0f;
-// 2^-23: keeps the inverse projection finite at a zero scale.
-constexpr float kMinScale = 1.1920929e-7f;
 
 bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
 
@@ -128,11 +126,10 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, f
 View canvas_with_handlers(const Model& model) {
   const auto& world = model.sim.displayed_world();
   const auto proj = model.projector;
-  const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
-  std::optional<std::pair<float, float>> sel;
+  std::optional<velmorin_iso::PlanPoint> sel;
   if (model.selected && *model.selected < world.conceptos.items.size()) {
     const auto& c = world.conceptos.items[*model.selected];
-    sel = std::pair{(c.pos_x - c.pos_y) * a * s, (c.pos_x + c.pos_y) * b * s};
+    sel = velmorin_iso::project(proj, c.pos_x, c.pos_y, 0.0f);
   }
   float cx = 0, cy = 0;
   if (model.plan) {
@@ -142,18 +139,13 @@ View canvas_with_handlers(const Model& model) {
   }
   const auto [pan_x, pan_y] = model.pan;
   auto drag_mode = std::make_shared<bool>(false);
-  const float sp = std::max(s, kMinScale);
   return canvas_pane(model.plan, model.plan_picture, model.map_pane, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;
-        *drag_mode = sel && (qx - sel->first) * (qx - sel->first) +
-                                    (qy - sel->second) * (qy - sel->second) <=
-                                900.0f;
-        const float u = qx / (sp * a);
-        const float v = qy / (sp * b);
-        const float gx = (u + v) * 0.5f;
-        const float gy = (v - u) * 0.5f;
+        *drag_mode =
+            sel && (qx - sel->x) * (qx - sel->x) + (qy - sel->y) * (qy - sel->y) <= 900.0f;
+        const auto [gx, gy] = velmorin_iso::unproject(proj, qx, qy);
         if (gy >= 0.0f && gy <= kGrid - 1 && gx >= 0.0f && gx <= kGrid - 1)
           return Msg{Msg::MapClick{gx, gy}};
         return std::nullopt;
@@ -162,10 +154,7 @@ View canvas_with_handlers(const Model& model) {
         if (phase != DragPhase::Move)
           return std::nullopt;
         if (*drag_mode) {
-          const float u = dx / (sp * a);
-          const float v = dy / (sp * b);
-          const float mx = (u + v) * 0.5f;
-          const float my = (v - u) * 0.5f;
+          const auto [mx, my] = velmorin_iso::unproject(proj, dx, dy);
           if (nonzero(mx) || nonzero(my))
             return Msg{Msg::MoveConcept{mx, my}};
           return std::nullopt;
