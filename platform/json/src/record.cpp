@@ -281,6 +281,44 @@ Result<std::size_t> begin_variant(Reader& r, std::span<const std::string_view> n
   return variant_index(r, **key, names);
 }
 
+namespace detail {
+
+Result<TaggedOpening> open_tagged_variant(Reader& r, std::string_view expecting,
+                                          std::span<const std::string_view> names,
+                                          std::span<const VariantShape> shapes) {
+  auto kind = r.peek();
+  if (!kind)
+    return std::unexpected(kind.error());
+  if (*kind == Kind::String) {
+    auto name = r.read_string();
+    if (!name)
+      return std::unexpected(name.error());
+    auto index = variant_index(r, *name, names);
+    if (!index)
+      return std::unexpected(index.error());
+    switch (shapes[*index]) {
+    case VariantShape::Unit:
+      return TaggedOpening{*index, TaggedForm::Name};
+    case VariantShape::Newtype:
+      return std::unexpected(r.error(messages::invalid_type("unit variant", "newtype variant")));
+    case VariantShape::Struct:
+      return std::unexpected(r.error(messages::invalid_type("unit variant", "struct variant")));
+    }
+  }
+  if (*kind != Kind::Object)
+    return std::unexpected(r.invalid_type(expecting));
+  auto index = begin_variant(r, names);
+  if (!index)
+    return std::unexpected(index.error());
+  if (shapes[*index] == VariantShape::Unit) {
+    if (auto ok = r.read_null(); !ok)
+      return std::unexpected(ok.error());
+  }
+  return TaggedOpening{*index, TaggedForm::Object};
+}
+
+} // namespace detail
+
 Result<std::size_t> read_unit_enum(Reader& r, std::string_view expecting,
                                    std::span<const std::string_view> names) {
   auto kind = r.peek();

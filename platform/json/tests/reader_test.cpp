@@ -266,6 +266,67 @@ TEST(RecordReading, ObjectAndArrayForms) {
   EXPECT_EQ(null_trigger->trigger, "none");
 }
 
+// An externally tagged enum with one alternative of each shape, read as a text that names
+// the alternative and its content.
+struct Storm {
+  std::uint32_t force = 0;
+};
+constexpr auto kStorm = record<Storm>("variant Weather::Storm",
+                                      {field<&Storm::force, U32>("force")});
+
+Result<std::string> read_calm(Reader&) { return std::string("Calm"); }
+Result<std::string> read_wind(Reader& r) {
+  auto speed = r.read_u32();
+  if (!speed)
+    return std::unexpected(speed.error());
+  return "Wind " + std::to_string(*speed);
+}
+Result<std::string> read_storm(Reader& r) {
+  auto storm = read_record(r, kStorm, Storm{});
+  if (!storm)
+    return std::unexpected(storm.error());
+  return "Storm " + std::to_string(storm->force);
+}
+
+constexpr std::array<TaggedAlternative<std::string>, 3> kWeather = {{
+    {"Calm", VariantShape::Unit, read_calm},
+    {"Wind", VariantShape::Newtype, read_wind},
+    {"Storm", VariantShape::Struct, read_storm},
+}};
+
+TEST(TaggedVariant, EachFormOfEachShape) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected; // the value read, or the error
+  };
+  const Case cases[] = {
+      {R"("Calm")", "Calm"},
+      {R"({"Calm": null})", "Calm"},
+      {R"({"Wind": 7})", "Wind 7"},
+      {R"({"Storm": {"force": 9}})", "Storm 9"},
+      {R"({"Storm": [9]})", "Storm 9"},
+      {R"("Wind")", "invalid type: unit variant, expected newtype variant at line 1 column 6"},
+      {R"("Storm")", "invalid type: unit variant, expected struct variant at line 1 column 7"},
+      {R"("Fog")",
+       "unknown variant `Fog`, expected one of `Calm`, `Wind`, `Storm` at line 1 column 5"},
+      {R"({"Fog": null})",
+       "unknown variant `Fog`, expected one of `Calm`, `Wind`, `Storm` at line 1 column 6"},
+      {R"({"Calm": 1})", "invalid type: integer `1`, expected unit at line 1 column 10"},
+      {R"({"Wind": "x"})", "invalid type: string \"x\", expected u32 at line 1 column 12"},
+      {R"({"Storm": {}})", "missing field `force` at line 1 column 12"},
+      {R"({"Wind": 7, "Calm": null})", "expected value at line 1 column 10"},
+      {R"({})", "expected value at line 1 column 2"},
+      {"5", "invalid type: integer `5`, expected enum Weather at line 1 column 1"},
+      {"null", "invalid type: null, expected enum Weather at line 1 column 4"},
+  };
+  for (const Case& c : cases) {
+    auto v = platform::json::read_whole(c.text, [](Reader& r) {
+      return read_tagged_variant(r, "enum Weather", kWeather);
+    });
+    EXPECT_EQ(v ? *v : v.error().to_string(), c.expected) << c.text;
+  }
+}
+
 TEST(RecordReading, SkippedValuesCountTowardsTheNestingBudget) {
   const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
   // The record is the first level, so 127 levels may be skipped inside it.

@@ -169,8 +169,8 @@ void run_replicas(std::shared_ptr<Channel> channel, std::uint64_t seed,
 EnsembleActor EnsembleActor::spawn(std::uint64_t seed, velmorin_core::Conceptos concepts,
                                    Post post) {
   auto channel = std::make_shared<Channel>();
-  std::thread(run_replicas, channel, seed, std::move(concepts), std::move(post)).detach();
-  return EnsembleActor(std::move(channel));
+  std::jthread thread(run_replicas, channel, seed, std::move(concepts), std::move(post));
+  return EnsembleActor(std::move(channel), std::move(thread));
 }
 
 void EnsembleActor::step(const velmorin_core::SimParams& params) {
@@ -189,12 +189,14 @@ void EnsembleActor::stop() {
   m_channel->send_blocking(Stop{});
   m_channel->close_sender();
   m_channel.reset();
+  m_thread.join();
 }
 
 EnsembleActor& EnsembleActor::operator=(EnsembleActor&& other) noexcept {
   if (this != &other) {
     stop();
     m_channel = std::move(other.m_channel);
+    m_thread = std::move(other.m_thread);
   }
   return *this;
 }

@@ -206,17 +206,11 @@ void append_phase_section(std::vector<View>& out, const Model& model, const Them
     append_result(out, phase, *phase.current, theme, buttons);
 }
 
-void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t population,
-                    const Theme& theme, const ButtonPalette& buttons,
-                    const tavok_widget_slider::SliderPalette& sliders) {
-  // 1-4. Stability loop.
-  out.push_back(section_title("[ HOMEOSTASIS ]", theme));
-  append_stability_switch(out, model, buttons, sliders);
-  out.push_back(separator(theme));
-  // 5-16. Phase diagram.
-  append_phase_section(out, model, theme, buttons);
-  out.push_back(separator(theme));
-  // 17-19. Ensemble.
+namespace {
+
+// 17-19.
+void append_ensemble_section(std::vector<View>& out, const Model& model, const Theme& theme,
+                             const ButtonPalette& buttons) {
   out.push_back(section_title("[ ENSEMBLE EN VIVO ]", theme));
   out.push_back(panel_button(switch_label(model.ensemble.has_value(),
                                           "Banda \xcf\x83: ON  (ensemble \xc3\x97" +
@@ -224,22 +218,20 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
                                           "Banda \xcf\x83: OFF"),
                              Msg::ToggleEnsemble{}, buttons));
   out.push_back(note(t("velmorin-sigma-note"), theme));
-  out.push_back(separator(theme));
-  // 20. Nothing sampled yet: how to get samples.
-  const auto& history = model.lab;
-  if (history.size() == 0) {
-    out.push_back(label_view(t("velmorin-run-hint-1"), 11, theme.fg_muted));
-    out.push_back(label_view(t("velmorin-run-hint-2"), 11, theme.fg_muted));
-    return;
-  }
-  const auto& last = history[history.size() - 1];
-  const bool banded = model.band.size() > 0;
-  // 20-22. Population.
+}
+
+// 20-22.
+void append_population_section(std::vector<View>& out, const Model& model,
+                               std::uint64_t population, const Theme& theme) {
   out.push_back(section_title("[ POBLACI\xc3\x93N N(t) ]", theme));
   out.push_back(n_sparkline_view(model, theme));
   out.push_back(stat_row(t("velmorin-n-now"), std::to_string(population), theme));
-  // 23. Polarisation, on one scale for the four traits.
-  out.push_back(separator(theme));
+}
+
+// 23. On one scale for the four traits.
+void append_polarisation_section(std::vector<View>& out, const Model& model,
+                                 const lab::LabSample& last, const Theme& theme) {
+  const auto& history = model.lab;
   out.push_back(section_title("[ POLARIZACI\xc3\x93N Esteban-Ray ]", theme));
   std::array<std::vector<float>, 4> polar;
   float polar_top = 0.02f;
@@ -249,19 +241,23 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   }
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
-    if (banded)
+    if (model.band.size() > 0)
       band = model.band.series_meansd([k](const BandSample& b) { return b.polar_mean[k]; },
                                       [k](const BandSample& b) { return b.polar_sd[k]; });
     out.push_back(sparkline_row(kTraits[k].label, std::move(polar[k]), 0.0f, 1.1f * polar_top,
                                 false, kTraits[k].color, fixed(last.polar[k], 3), theme,
                                 std::move(band)));
   }
-  // 24. Segregation.
-  out.push_back(separator(theme));
+}
+
+// 24.
+void append_segregation_section(std::vector<View>& out, const Model& model,
+                                const lab::LabSample& last, const Theme& theme) {
+  const auto& history = model.lab;
   out.push_back(section_title("[ SEGREGACI\xc3\x93N Moran's I ]", theme));
   for (std::size_t k = 0; k < 4; ++k) {
     std::optional<Band> band;
-    if (banded)
+    if (model.band.size() > 0)
       band = model.band.series_meansd([k](const BandSample& b) { return b.moran_mean[k]; },
                                       [k](const BandSample& b) { return b.moran_sd[k]; });
     out.push_back(sparkline_row(kTraits[k].label,
@@ -269,8 +265,11 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
                                 -1.0f, 1.0f, true, kTraits[k].color, fixed(last.moran[k], 2, true),
                                 theme, std::move(band)));
   }
-  // 25. Tribes, on one scale.
-  out.push_back(separator(theme));
+}
+
+// 25. On one scale for the three tribes.
+void append_tribes_section(std::vector<View>& out, const lab::LabHistory& history,
+                           const lab::LabSample& last, const Theme& theme) {
   out.push_back(section_title("[ TRIBUS \xcf\x88 (k-means) ]", theme));
   std::array<std::vector<float>, 3> tribes;
   float tribe_top = 1.0f;
@@ -283,11 +282,14 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
     out.push_back(sparkline_row("tribu " + std::to_string(k), std::move(tribes[k]), 0.0f,
                                 1.1f * tribe_top, false, kTribes[k], std::to_string(last.tribes[k]),
                                 theme, std::nullopt));
-  // 26. Topology.
-  out.push_back(separator(theme));
+}
+
+// 26.
+void append_topology_section(std::vector<View>& out, const lab::LabHistory& history,
+                             const lab::LabSample& last, const Theme& theme) {
   out.push_back(section_title("[ TOPOLOG\xc3\x8d"
-                       "A \xcf\x88 (Betti) ]",
-                       theme));
+                              "A \xcf\x88 (Betti) ]",
+                              theme));
   auto b0 = history.series([](const lab::LabSample& s) { return static_cast<float>(s.b0); });
   auto b1 = history.series([](const lab::LabSample& s) { return static_cast<float>(s.b1); });
   const float b0_high = 1.15f * std::max(1.0f, largest(b0));
@@ -298,6 +300,41 @@ void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t po
   out.push_back(sparkline_row("\xce\xb2\xe2\x82\x81 anillos", std::move(b1), 0.0f, b1_high, false,
                               Color::rgba8(230, 160, 220), std::to_string(last.b1), theme,
                               std::nullopt));
+}
+
+} // namespace
+
+void append_lab_tab(std::vector<View>& out, const Model& model, std::uint64_t population,
+                    const Theme& theme, const ButtonPalette& buttons,
+                    const tavok_widget_slider::SliderPalette& sliders) {
+  // 1-4. Stability loop.
+  out.push_back(section_title("[ HOMEOSTASIS ]", theme));
+  append_stability_switch(out, model, buttons, sliders);
+  out.push_back(separator(theme));
+  // 5-16. Phase diagram.
+  append_phase_section(out, model, theme, buttons);
+  out.push_back(separator(theme));
+  // 17-19. Ensemble.
+  append_ensemble_section(out, model, theme, buttons);
+  out.push_back(separator(theme));
+  // 20. Nothing sampled yet: how to get samples.
+  const auto& history = model.lab;
+  if (history.size() == 0) {
+    out.push_back(label_view(t("velmorin-run-hint-1"), 11, theme.fg_muted));
+    out.push_back(label_view(t("velmorin-run-hint-2"), 11, theme.fg_muted));
+    return;
+  }
+  const auto& last = history[history.size() - 1];
+  // 20-26. The time series.
+  append_population_section(out, model, population, theme);
+  out.push_back(separator(theme));
+  append_polarisation_section(out, model, last, theme);
+  out.push_back(separator(theme));
+  append_segregation_section(out, model, last, theme);
+  out.push_back(separator(theme));
+  append_tribes_section(out, history, last, theme);
+  out.push_back(separator(theme));
+  append_topology_section(out, history, last, theme);
 }
 
 } // namespace velmorin_app_tavok

@@ -54,18 +54,13 @@ velmorin_core::SimParams start_params() {
   p.carrying_capacity = 40.0f;
   p.psi_effect_modulation = 0.0f;
   p.action_policy = velmorin_core::ActionPolicy::Fixed;
-  p.action_weights = {{{0.0f, -0.5f, 1.0f, 0.0f},
-                       {0.6f, 0.0f, 0.0f, 0.8f},
-                       {0.0f, 0.0f, 1.0f, 0.0f},
-                       {1.0f, -0.4f, 0.0f, 0.0f},
-                       {1.0f, 0.0f, 0.0f, 0.0f},
-                       {0.0f, -0.8f, 0.0f, 1.0f}}};
+  p.action_weights = velmorin_core::kDefaultActionWeights;
   p.policy_reeval_period = 0;
   p.social_radius = 0.0f;
   p.contagion_rate = 0.0f;
   p.homophily_threshold = 0.0f;
   p.big_five = false;
-  p.action_weights_ext = {0.4f, 0.0f, 0.6f, 0.8f, 0.0f, -0.2f};
+  p.action_weights_ext = velmorin_core::kDefaultActionWeightsExt;
   p.max_population = 6000;
   p.density_block = 0;
   p.density_cap = 0;

@@ -120,10 +120,11 @@ std::string epoch_label(const velmorin_core::WorldStats& stats) {
   return "equilibrio";
 }
 
-void append_mundo_tab(std::vector<View>& out, const Model& model,
-                      const velmorin_core::WorldStats& stats, const tavok_theme::Theme& theme,
-                      const ButtonPalette& buttons, const SliderPalette& sliders) {
-  const auto& params = model.sim.params;
+namespace {
+
+void append_metrics_section(std::vector<View>& out, const Model& model,
+                            const velmorin_core::WorldStats& stats,
+                            const tavok_theme::Theme& theme) {
   out.push_back(section_title(t("velmorin-header-metricas"), theme));
   out.push_back(stat_row(t("velmorin-stat-population"), std::to_string(stats.population), theme));
   out.push_back(stat_row(t("velmorin-stat-epoca"), epoch_label(stats), theme));
@@ -132,18 +133,24 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(stat_row(t("velmorin-stat-energia"), fixed(stats.total_energy, 0), theme));
   out.push_back(stat_row(t("velmorin-stat-gini-energia"), fixed(stats.gini, 3), theme));
   out.push_back(stat_row(t("velmorin-stat-edad-media"), fixed(stats.mean_age, 1), theme));
-  out.push_back(
-      stat_row("season\xc3\x97", fixed(params.season_factor(model.sim.ticks), 2), theme));
-  out.push_back(separator(theme));
+  const float season = model.sim.params.season_factor(model.sim.ticks);
+  out.push_back(stat_row("season\xc3\x97", fixed(season, 2), theme));
+}
 
+void append_actions_section(std::vector<View>& out, const velmorin_core::WorldStats& stats,
+                            const tavok_theme::Theme& theme) {
   out.push_back(section_title("[ ACCIONES ACTUALES ]", theme));
   static constexpr std::array<std::string_view, 6> kActions = {
       "velmorin-action-mover",        "velmorin-action-extraer",  "velmorin-action-sincronizar",
       "velmorin-action-intercambiar", "velmorin-action-replicar", "velmorin-action-degradar"};
   for (std::size_t i = 0; i < kActions.size(); ++i)
     out.push_back(stat_row(t(kActions[i]), std::to_string(stats.action_counts[i]), theme));
-  out.push_back(separator(theme));
+}
 
+void append_stability_section(std::vector<View>& out, const Model& model,
+                              const velmorin_core::WorldStats& stats,
+                              const tavok_theme::Theme& theme, const ButtonPalette& buttons,
+                              const SliderPalette& sliders) {
   out.push_back(section_title("[ ESTABILIDAD ]", theme));
   append_stability_switch(out, model, buttons, sliders);
   const std::string target = std::to_string(target_u32(model.target_n));
@@ -155,51 +162,51 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
                            std::to_string(stats.population) + " \xe2\x86\x92 " + target, theme));
     out.push_back(stat_row("regrowth (auto)", fixed(c.min + (c.max - c.min) * c.u, 4), theme));
   }
-  out.push_back(separator(theme));
+}
 
-  static constexpr std::array<ParamRow, 6> kMotor = {{
-      {"climb", ParamSlot::ClimbCost, 0.5f},
-      {"move", ParamSlot::MoveCost, 0.5f},
-      {"diffuse", ParamSlot::DiffusionRate, 0.5f},
-      {"entropy", ParamSlot::EntropyRate, 0.05f},
-      {"season T", ParamSlot::SeasonPeriod, 500.0f},
-      {"season A", ParamSlot::SeasonAmplitude, 1.0f},
-  }};
-  static constexpr std::array<ParamRow, 7> kEconomia = {{
-      {"extraer", ParamSlot::ExtractRate, 6.0f},
-      {"trueque", ParamSlot::TradeAmount, 5.0f},
-      {"regrowth", ParamSlot::RegrowthRate, 0.1f},
-      {"carga", ParamSlot::CarryingCapacity, 100.0f},
-      {"metab.", ParamSlot::MetabolicCost, 0.5f},
-      {"replica", ParamSlot::ReplicateThreshold, 100.0f},
-      {"abund.", ParamSlot::AbundanceThreshold, 150.0f},
-  }};
-  static constexpr std::array<ParamRow, 8> kCinetica = {{
-      {"veloc.", ParamSlot::MoveSpeed, 4.0f},
-      {"sync", ParamSlot::SyncRate, 1.0f},
-      {"cicatriz", ParamSlot::DegrPerExtract, 0.2f},
-      {"herencia", ParamSlot::ChildEnergyFrac, 1.0f},
-      {"", ParamSlot::FightDamage, 20.0f}, // the catalog's label
-      {"absorbe", ParamSlot::AbsorbFrac, 1.0f},
-      {"desesp.", ParamSlot::DesperationThreshold, 30.0f},
-      {"edad max", ParamSlot::MaxEdad, 20000.0f},
-  }};
-  auto group = [&](std::string title, std::span<const ParamRow> rows) {
-    out.push_back(section_title(std::move(title), theme));
-    for (const auto& r : rows) {
-      std::string label =
-          r.slot == ParamSlot::FightDamage ? t("velmorin-damage") : std::string(r.label);
-      out.push_back(
-          param_slider(std::move(label), r.slot, param_value(params, r.slot), r.max, sliders));
-    }
-  };
-  group("[ MOTOR ]", kMotor);
-  out.push_back(separator(theme));
-  group("[ ECONOM\xc3\x8d" "A ]", kEconomia);
-  out.push_back(separator(theme));
-  group("[ CIN\xc3\x89TICA ]", kCinetica);
-  out.push_back(separator(theme));
+constexpr std::array<ParamRow, 6> kMotor = {{
+    {"climb", ParamSlot::ClimbCost, 0.5f},
+    {"move", ParamSlot::MoveCost, 0.5f},
+    {"diffuse", ParamSlot::DiffusionRate, 0.5f},
+    {"entropy", ParamSlot::EntropyRate, 0.05f},
+    {"season T", ParamSlot::SeasonPeriod, 500.0f},
+    {"season A", ParamSlot::SeasonAmplitude, 1.0f},
+}};
+constexpr std::array<ParamRow, 7> kEconomia = {{
+    {"extraer", ParamSlot::ExtractRate, 6.0f},
+    {"trueque", ParamSlot::TradeAmount, 5.0f},
+    {"regrowth", ParamSlot::RegrowthRate, 0.1f},
+    {"carga", ParamSlot::CarryingCapacity, 100.0f},
+    {"metab.", ParamSlot::MetabolicCost, 0.5f},
+    {"replica", ParamSlot::ReplicateThreshold, 100.0f},
+    {"abund.", ParamSlot::AbundanceThreshold, 150.0f},
+}};
+constexpr std::array<ParamRow, 8> kCinetica = {{
+    {"veloc.", ParamSlot::MoveSpeed, 4.0f},
+    {"sync", ParamSlot::SyncRate, 1.0f},
+    {"cicatriz", ParamSlot::DegrPerExtract, 0.2f},
+    {"herencia", ParamSlot::ChildEnergyFrac, 1.0f},
+    {"", ParamSlot::FightDamage, 20.0f}, // the catalog's label
+    {"absorbe", ParamSlot::AbsorbFrac, 1.0f},
+    {"desesp.", ParamSlot::DesperationThreshold, 30.0f},
+    {"edad max", ParamSlot::MaxEdad, 20000.0f},
+}};
 
+// A titled group of parameter sliders.
+void append_param_group(std::vector<View>& out, std::string title,
+                        std::span<const ParamRow> rows, const velmorin_core::SimParams& params,
+                        const tavok_theme::Theme& theme, const SliderPalette& sliders) {
+  out.push_back(section_title(std::move(title), theme));
+  for (const auto& r : rows) {
+    std::string label =
+        r.slot == ParamSlot::FightDamage ? t("velmorin-damage") : std::string(r.label);
+    out.push_back(
+        param_slider(std::move(label), r.slot, param_value(params, r.slot), r.max, sliders));
+  }
+}
+
+void append_scenario_section(std::vector<View>& out, const Model& model,
+                             const tavok_theme::Theme& theme, const ButtonPalette& buttons) {
   out.push_back(section_title("[ SCENARIO ]", theme));
   const std::size_t index = model.scenario_index < packs::BUILTIN_SCENARIOS.size()
                                 ? model.scenario_index
@@ -208,6 +215,27 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(panel_button("pack: " + name + " (\xe2\x96\xb8 ciclar)", Msg::NextScenario{}, buttons));
   out.push_back(panel_button(solvu_localize::t_args("velmorin-btn-load-named", {{"name", name}}),
                              Msg::LoadScenario{}, buttons));
+}
+
+} // namespace
+
+void append_mundo_tab(std::vector<View>& out, const Model& model,
+                      const velmorin_core::WorldStats& stats, const tavok_theme::Theme& theme,
+                      const ButtonPalette& buttons, const SliderPalette& sliders) {
+  const auto& params = model.sim.params;
+  append_metrics_section(out, model, stats, theme);
+  out.push_back(separator(theme));
+  append_actions_section(out, stats, theme);
+  out.push_back(separator(theme));
+  append_stability_section(out, model, stats, theme, buttons, sliders);
+  out.push_back(separator(theme));
+  append_param_group(out, "[ MOTOR ]", kMotor, params, theme, sliders);
+  out.push_back(separator(theme));
+  append_param_group(out, "[ ECONOM\xc3\x8d" "A ]", kEconomia, params, theme, sliders);
+  out.push_back(separator(theme));
+  append_param_group(out, "[ CIN\xc3\x89TICA ]", kCinetica, params, theme, sliders);
+  out.push_back(separator(theme));
+  append_scenario_section(out, model, theme, buttons);
   out.push_back(separator(theme));
   out.push_back(label_view("grilla " + grid_label(), 11, theme.fg_muted));
 }

@@ -25,8 +25,6 @@ using tavok_compositor::pt;
 namespace {
 
 constexpr float kGrid = 240.0f;
-// 2^-23: keeps the inverse projection finite at a zero scale.
-constexpr float kMinScale = 1.1920929e-7f;
 
 bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
 
@@ -153,13 +151,12 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, f
 View canvas_with_handlers(const Model& model) {
   const auto& world = model.sim.displayed_world();
   const auto proj = model.projector;
-  const float a = proj.cos_a, b = proj.sin_a, s = proj.scale;
   // The selected concept's grid point at height 0, where its influence square and shadow lie:
   // terrain in front may hide its raised plates, and a concept without a sprite has no more.
-  std::optional<std::pair<float, float>> sel;
+  std::optional<velmorin_iso::PlanPoint> sel;
   if (model.selected && *model.selected < world.conceptos.items.size()) {
     const auto& c = world.conceptos.items[*model.selected];
-    sel = std::pair{(c.pos_x - c.pos_y) * a * s, (c.pos_x + c.pos_y) * b * s};
+    sel = velmorin_iso::project(proj, c.pos_x, c.pos_y, 0.0f);
   }
   float cx = 0, cy = 0;
   if (model.plan) {
@@ -169,7 +166,6 @@ View canvas_with_handlers(const Model& model) {
   }
   const auto [pan_x, pan_y] = model.pan;
   auto gesture = std::make_shared<MapGesture>();
-  const float sp = std::max(s, kMinScale);
   const auto plan = model.plan;
   const std::size_t concepts = model.sim.world.conceptos.items.size();
   // A press on a concept's icon selects it and the drag moves it, as does a press near where
@@ -185,13 +181,9 @@ View canvas_with_handlers(const Model& model) {
         if (gesture->icon && *gesture->icon < concepts)
           return Msg{Msg::SelectConcept{*gesture->icon}};
         gesture->icon.reset();
-        gesture->near_selected = sel && (qx - sel->first) * (qx - sel->first) +
-                                                (qy - sel->second) * (qy - sel->second) <=
-                                            900.0f;
-        const float u = qx / (sp * a);
-        const float v = qy / (sp * b);
-        const float gx = (u + v) * 0.5f;
-        const float gy = (v - u) * 0.5f;
+        gesture->near_selected =
+            sel && (qx - sel->x) * (qx - sel->x) + (qy - sel->y) * (qy - sel->y) <= 900.0f;
+        const auto [gx, gy] = velmorin_iso::unproject(proj, qx, qy);
         if (gy >= 0.0f && gy <= kGrid - 1 && gx >= 0.0f && gx <= kGrid - 1)
           gesture->on_grid = std::pair{gx, gy};
         return std::nullopt;
@@ -207,10 +199,7 @@ View canvas_with_handlers(const Model& model) {
         if (std::hypot(gesture->dx, gesture->dy) > tavok_ui::eventloop::gestos::kCancelaClic)
           gesture->wandered = true;
         if (gesture->icon || gesture->near_selected) {
-          const float u = dx / (sp * a);
-          const float v = dy / (sp * b);
-          const float mx = (u + v) * 0.5f;
-          const float my = (v - u) * 0.5f;
+          const auto [mx, my] = velmorin_iso::unproject(proj, dx, dy);
           if (nonzero(mx) || nonzero(my))
             return Msg{Msg::MoveConcept{mx, my}};
           return std::nullopt;

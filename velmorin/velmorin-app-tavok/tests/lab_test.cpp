@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+#include <utility>
+
 #include "fixture.h"
 #include "velmorin_app_tavok/ensemble.h"
 #include "velmorin_app_tavok/lab.h"
@@ -154,6 +158,31 @@ TEST(EnsembleActor, BandsArriveThroughTheHandleAndStopAfterTheSwitch) {
   EXPECT_EQ(m.band.size(), 0u);
   m = Velmorin::update(std::move(m), Msg::ToggleEnsemble{}, handle);
   EXPECT_FALSE(m.ensemble);
+}
+
+TEST(EnsembleActor, DroppingItJoinsItsThread) {
+  using namespace ensemble;
+  // The post outlives the drop unless the drop waits for the thread: it is still sleeping
+  // in its first delivery when the actor goes.
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = token;
+  auto posting = std::make_shared<std::promise<void>>();
+  auto posted = posting->get_future();
+  std::optional<EnsembleActor> actor = EnsembleActor::spawn(
+      7, {},
+      [token = std::move(token), posting, first = std::make_shared<bool>(true)](BandSample) {
+        if (std::exchange(*first, false))
+          posting->set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      });
+  const auto params = start_params();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (posted.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < give_up)
+    actor->step(params);
+  ASSERT_EQ(posted.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  actor.reset();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(PhaseLab, BoundsOrderAndAxes) {

@@ -26,6 +26,26 @@ void write_trigger(json::PrettyWriter& w, const Trigger& t) {
   }
 }
 
+json::Result<Trigger> read_always(json::Reader&) { return trigger::Always{}; }
+json::Result<Trigger> read_energy_below(json::Reader& r) {
+  float v = 0;
+  if (auto ok = json::F32::read(r, v, kTriggers[1]); !ok)
+    return std::unexpected(ok.error());
+  return trigger::EnergiaBajo{v};
+}
+json::Result<Trigger> read_age_above(json::Reader& r) {
+  auto v = r.read_u32();
+  if (!v)
+    return std::unexpected(v.error());
+  return trigger::EdadSobre{*v};
+}
+
+constexpr std::array<json::TaggedAlternative<Trigger>, 3> kTriggerAlternatives = {{
+    {kTriggers[0], json::VariantShape::Unit, read_always},
+    {kTriggers[1], json::VariantShape::Newtype, read_energy_below},
+    {kTriggers[2], json::VariantShape::Newtype, read_age_above},
+}};
+
 constexpr auto kLayerMods =
     json::record<LayerMods>("LayerMods", {json::field<&LayerMods::materia, json::F32>("materia"),
                                           json::field<&LayerMods::psique, json::F32>("psique"),
@@ -65,52 +85,7 @@ constexpr auto kConceptos =
 } // namespace
 
 json::Result<Trigger> read_trigger(json::Reader& r) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind == json::Kind::String) {
-    auto name = r.read_string();
-    if (!name)
-      return std::unexpected(name.error());
-    auto index = json::variant_index(r, *name, kTriggers);
-    if (!index)
-      return std::unexpected(index.error());
-    if (*index != 0) {
-      return std::unexpected(
-          r.error(json::messages::invalid_type("unit variant", "newtype variant")));
-    }
-    return trigger::Always{};
-  }
-  if (*kind == json::Kind::Object) {
-    auto index = json::begin_variant(r, kTriggers);
-    if (!index)
-      return std::unexpected(index.error());
-    Trigger t = trigger::Always{};
-    switch (*index) {
-    case 0:
-      if (auto ok = r.read_null(); !ok)
-        return std::unexpected(ok.error());
-      break;
-    case 1: {
-      float v = 0;
-      if (auto ok = json::F32::read(r, v, kTriggers[1]); !ok)
-        return std::unexpected(ok.error());
-      t = trigger::EnergiaBajo{v};
-      break;
-    }
-    default: {
-      auto v = r.read_u32();
-      if (!v)
-        return std::unexpected(v.error());
-      t = trigger::EdadSobre{*v};
-      break;
-    }
-    }
-    if (auto ok = r.end_variant_object(); !ok)
-      return std::unexpected(ok.error());
-    return t;
-  }
-  return std::unexpected(r.invalid_type("enum Trigger"));
+  return json::read_tagged_variant(r, "enum Trigger", kTriggerAlternatives);
 }
 
 json::Result<Concepto> read_concepto(json::Reader& r) {

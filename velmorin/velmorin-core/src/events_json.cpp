@@ -41,6 +41,20 @@ constexpr auto kKill = json::record<Kill>(
     "variant EventKind::Kill", {json::field<&Kill::x, F32>("x"), json::field<&Kill::y, F32>("y"),
                                 json::field<&Kill::radius, F32>("radius")});
 
+template <const auto& Table, class Kind> json::Result<EventKind> read_kind(json::Reader& r) {
+  auto v = json::read_record(r, Table, Kind{});
+  if (!v)
+    return std::unexpected(std::move(v.error()));
+  return EventKind(std::move(*v));
+}
+
+constexpr std::array<json::TaggedAlternative<EventKind>, 4> kKindAlternatives = {{
+    {kKinds[0], json::VariantShape::Struct, read_kind<kShock, Shock>},
+    {kKinds[1], json::VariantShape::Struct, read_kind<kNudge, PsiNudge>},
+    {kKinds[2], json::VariantShape::Struct, read_kind<kSpawn, Spawn>},
+    {kKinds[3], json::VariantShape::Struct, read_kind<kKill, Kill>},
+}};
+
 constexpr auto kEvent = json::record<Event>(
     "Event", {json::field<&Event::kind, json::Via<read_event_kind, unwritten<EventKind>>>("kind")});
 
@@ -54,44 +68,8 @@ json::Result<LayerId> read_layer_id(json::Reader& r) {
 }
 
 json::Result<EventKind> read_event_kind(json::Reader& r) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind == json::Kind::String) {
-    // Every variant carries fields, so a bare name is never enough.
-    auto name = r.read_string();
-    if (!name)
-      return std::unexpected(name.error());
-    if (auto index = json::variant_index(r, *name, kKinds); !index) {
-      return std::unexpected(index.error());
-    }
-    return std::unexpected(r.error(json::messages::invalid_type("unit variant", "struct variant")));
-  }
-  if (*kind != json::Kind::Object)
-    return std::unexpected(r.invalid_type("enum EventKind"));
-  auto index = json::begin_variant(r, kKinds);
-  if (!index)
-    return std::unexpected(index.error());
-  json::Result<EventKind> event = std::unexpected(json::Error{});
-  switch (*index) {
-  case 0:
-    event = json::read_record(r, kShock, Shock{});
-    break;
-  case 1:
-    event = json::read_record(r, kNudge, PsiNudge{});
-    break;
-  case 2:
-    event = json::read_record(r, kSpawn, Spawn{});
-    break;
-  default:
-    event = json::read_record(r, kKill, Kill{});
-    break;
-  }
-  if (!event)
-    return event;
-  if (auto ok = r.end_variant_object(); !ok)
-    return std::unexpected(ok.error());
-  return event;
+  // Every alternative carries fields, so a bare name is never enough.
+  return json::read_tagged_variant(r, "enum EventKind", kKindAlternatives);
 }
 
 json::Result<Event> read_event(json::Reader& r) {

@@ -173,13 +173,8 @@ SimParams sim_params_absent_values() {
   SimParams p;
   p.trade_target = TradeTarget::Poorest;
   p.action_policy = ActionPolicy::Fixed;
-  p.action_weights = {{{0.0f, -0.5f, 1.0f, 0.0f},
-                       {0.6f, 0.0f, 0.0f, 0.8f},
-                       {0.0f, 0.0f, 1.0f, 0.0f},
-                       {1.0f, -0.4f, 0.0f, 0.0f},
-                       {1.0f, 0.0f, 0.0f, 0.0f},
-                       {0.0f, -0.8f, 0.0f, 1.0f}}};
-  p.action_weights_ext = {0.4f, 0.0f, 0.6f, 0.8f, 0.0f, -0.2f};
+  p.action_weights = kDefaultActionWeights;
+  p.action_weights_ext = kDefaultActionWeightsExt;
   return p;
 }
 

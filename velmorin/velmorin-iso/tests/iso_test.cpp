@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,48 @@ TEST(IsoProjector, ThirtyDegrees) {
   EXPECT_EQ(p.sin_a, 0.5f);
   EXPECT_EQ(p.scale, 3.0f);
   EXPECT_EQ(p.z_scale, 0.55f);
+}
+
+TEST(IsoProjector, ProjectAndUnprojectAreInverses) {
+  const auto at = [](float degrees, float scale) {
+    const float radians = degrees * 3.14159265f / 180.0f;
+    return IsoProjector{std::cos(radians), std::sin(radians), scale, 0.55f};
+  };
+  const IsoProjector projectors[] = {IsoProjector::make(3.0f, 0.55f),
+                                     IsoProjector::make(0.05f, 0.55f),
+                                     IsoProjector::make(40.0f, 0.55f), at(45.0f, 2.0f),
+                                     at(60.0f, 0.5f), at(15.0f, 11.0f)};
+  const GridPoint points[] = {{0, 0}, {239, 239}, {0, 239}, {239, 0}, {120.5f, 37.25f},
+                              {-3, 5}, {0.001f, 1000}};
+  for (const IsoProjector& p : projectors) {
+    for (const GridPoint g : points) {
+      const PlanPoint q = project(p, g.x, g.y, 0.0f);
+      const GridPoint back = unproject(p, q.x, q.y);
+      const float tolerance = 1e-5f * (1 + std::abs(g.x) + std::abs(g.y));
+      EXPECT_NEAR(back.x, g.x, tolerance) << p.cos_a << " " << p.scale;
+      EXPECT_NEAR(back.y, g.y, tolerance) << p.cos_a << " " << p.scale;
+      // Plan points are grid points too: the other way round.
+      const GridPoint under = unproject(p, g.x, g.y);
+      const PlanPoint again = project(p, under.x, under.y, 0.0f);
+      EXPECT_NEAR(again.x, g.x, tolerance) << p.cos_a << " " << p.scale;
+      EXPECT_NEAR(again.y, g.y, tolerance) << p.cos_a << " " << p.scale;
+    }
+  }
+}
+
+TEST(IsoProjector, HeightLiftsAndZeroScaleStaysFinite) {
+  const IsoProjector p = IsoProjector::make(3.0f, 0.55f);
+  const PlanPoint ground = project(p, 10, 4, 0);
+  const PlanPoint raised = project(p, 10, 4, 2);
+  EXPECT_FLOAT_EQ(ground.x, 6 * 0.8660254f * 3);
+  EXPECT_FLOAT_EQ(ground.y, 21.0f);
+  EXPECT_EQ(raised.x, ground.x);
+  EXPECT_FLOAT_EQ(raised.y, 21.0f - 2 * 0.55f * 3);
+
+  for (const float scale : {0.0f, -0.0f, -1e-30f}) {
+    const GridPoint g = unproject(IsoProjector::make(scale, 0.55f), 5, 7);
+    EXPECT_TRUE(std::isfinite(g.x) && std::isfinite(g.y)) << scale;
+  }
 }
 
 json::Result<ZWeights> read(std::string_view text) {

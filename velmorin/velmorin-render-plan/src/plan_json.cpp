@@ -148,12 +148,20 @@ constexpr std::array<std::string_view, 5> kLayers = {"Materia", "Psique", "Poder
 constexpr std::array<std::string_view, 3> kModes = {"Composite", "Heatmap", "Tribes"};
 constexpr std::array<std::string_view, 3> kPrims = {"Fill", "Stroke", "Disc"};
 
-// The mode of a variant index without data (Heatmap carries its layer).
-RenderMode unit_mode(std::size_t index) {
-  if (index == 2)
-    return render_mode::Tribes{};
-  return render_mode::Composite{};
+json::Result<RenderMode> read_composite(json::Reader&) { return render_mode::Composite{}; }
+json::Result<RenderMode> read_tribes(json::Reader&) { return render_mode::Tribes{}; }
+json::Result<RenderMode> read_heatmap(json::Reader& r) {
+  auto layer = read_render_layer(r);
+  if (!layer)
+    return std::unexpected(layer.error());
+  return render_mode::Heatmap{*layer};
 }
+
+constexpr std::array<json::TaggedAlternative<RenderMode>, 3> kModeAlternatives = {{
+    {kModes[0], json::VariantShape::Unit, read_composite},
+    {kModes[1], json::VariantShape::Newtype, read_heatmap},
+    {kModes[2], json::VariantShape::Unit, read_tribes},
+}};
 
 template <class T, std::size_t N>
 json::Result<SpritePrim> read_prim(json::Reader& r, const json::Record<T, N>& table) {
@@ -173,38 +181,7 @@ json::Result<RenderLayer> read_render_layer(json::Reader& r) {
 }
 
 json::Result<RenderMode> read_render_mode(json::Reader& r) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind == json::Kind::String) {
-    auto name = r.read_string();
-    if (!name)
-      return std::unexpected(name.error());
-    auto index = json::variant_index(r, *name, kModes);
-    if (!index)
-      return std::unexpected(index.error());
-    if (*index == 1)
-      return std::unexpected(
-          r.error(json::messages::invalid_type("unit variant", "newtype variant")));
-    return unit_mode(*index);
-  }
-  if (*kind != json::Kind::Object)
-    return std::unexpected(r.invalid_type("enum RenderMode"));
-  auto index = json::begin_variant(r, kModes);
-  if (!index)
-    return std::unexpected(index.error());
-  json::Result<RenderMode> mode = unit_mode(*index);
-  if (*index == 1) {
-    auto layer = read_render_layer(r);
-    if (!layer)
-      return std::unexpected(layer.error());
-    mode = RenderMode{render_mode::Heatmap{*layer}};
-  } else if (auto ok = r.read_null(); !ok) {
-    return std::unexpected(ok.error());
-  }
-  if (auto ok = r.end_variant_object(); !ok)
-    return std::unexpected(ok.error());
-  return mode;
+  return json::read_tagged_variant(r, "enum RenderMode", kModeAlternatives);
 }
 
 json::Result<SpritePrim> read_sprite_prim(json::Reader& r) {

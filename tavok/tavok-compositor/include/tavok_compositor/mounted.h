@@ -16,6 +16,7 @@
 #include "tavok_compositor/node_map.h"
 #include "tavok_compositor/view_node.h"
 #include "tavok_layout/tavok_layout.h"
+#include "tavok_text/measure.h"
 
 namespace tavok_compositor {
 
@@ -56,26 +57,11 @@ struct MountedNode {
 
 // The measuring input of a text leaf, copied from its TextSpec: no runs and no colour, which
 // do not change a text's size.
-struct TextMeasure {
+struct TextMeasure : tavok_text::MeasureStyle {
   std::optional<std::size_t> max_lines;
   std::string text;
-  std::string features;
-  std::string variations;
-  std::optional<std::string> family;
   std::optional<std::vector<TextSpan>> spans;
-  float size = 14;
-  float line_height = 1.2f;
-  float weight = 400;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  float width = 100;
-  bool italic = false;
-  bool ellipsis = false;
-  bool underline = false;
-  bool strikethrough = false;
   bool no_wrap = false;
-  bool break_anywhere = false;
-  std::uint8_t align = 0;
 
   [[nodiscard]] static TextMeasure of(const TextSpec& t);
 };

@@ -119,94 +119,125 @@ std::optional<Affine> Ghost::xf(Instant now) const {
   return geom::Affine{a, b, c, d, cx + tx - (a * cx + c * cy), cy + ty - (b * cx + d * cy)};
 }
 
+namespace {
+
+// The keys met in one reconciliation.
+struct FrameKeys {
+  KeySet present;      // every keyed node
+  KeySet keep_picture; // nodes whose picture stays live: with an exit or a content key
+  KeySet returned;     // nodes with an exit, whose ghost gives way to the node itself
+
+  void seal() {
+    present.seal();
+    keep_picture.seal();
+    returned.seal();
+  }
+};
+
+// Step 2 a-c: notes the node's key and whether its content changed under it; the picture of
+// the content it had becomes a ghost. True when the node's animation restarts.
+bool note_content(AnimRegistry& registry, const EnterExitSpec& spec, FrameKeys& keys,
+                  Instant now) {
+  const std::uint64_t k = spec.key;
+  keys.present.add(k);
+  if (spec.exit) {
+    keys.keep_picture.add(k);
+    keys.returned.add(k);
+    return false;
+  }
+  if (!spec.content_key)
+    return false;
+  keys.keep_picture.add(k);
+  const auto [seen, fresh] = registry.content_keys.try_emplace(k, *spec.content_key);
+  if (fresh || seen->second == *spec.content_key)
+    return false;
+  seen->second = *spec.content_key;
+  if (auto live = registry.live_exits.find(k); live != registry.live_exits.end()) {
+    Ghost g = ghost_of(std::move(live->second), now);
+    g.exit_to = spec.exit_to;
+    g.underlay_ghost = spec.underlay_ghost;
+    g.exit_no_fade = spec.exit_no_fade;
+    registry.live_exits.erase(live);
+    registry.ghosts.insert_or_assign(k, std::move(g));
+  }
+  return true;
+}
+
+// Step 2 d-f: the key's entry, started on first appearance (from the enter values when the
+// spec enters), restarted on new content, retargeted from where it is when the node's values
+// changed.
+const AnimEntry& update_entry(KeyMap<AnimEntry>& entries, const EnterExitSpec& spec,
+                              const AnimValues& v, bool restart, Instant now) {
+  auto it = entries.find(spec.key);
+  if (it == entries.end()) {
+    AnimEntry entry = AnimEntry::settled(v, now);
+    if (spec.enter) {
+      entry.from.transform = spec.from ? spec.from : v.transform;
+      entry.from.alpha = 0.0f;
+      entry.duration = spec.duration;
+      entry.easing = spec.easing;
+    }
+    return entries.emplace(spec.key, std::move(entry)).first->second;
+  }
+  AnimEntry& entry = it->second;
+  if (restart) {
+    entry.from = v;
+    if (spec.from)
+      entry.from.transform = spec.from;
+    if (spec.fade)
+      entry.from.alpha = 0.0f;
+  } else if (!(v == entry.to)) {
+    entry.from = entry.value(now);
+  } else {
+    return entry;
+  }
+  entry.to = v;
+  entry.start = now;
+  entry.duration = spec.duration;
+  entry.easing = spec.easing;
+  return entry;
+}
+
+// Steps 3-6: forgets keys that are gone (a content key included, however many the map
+// holds), turns pictures of nodes that left into ghosts, and drops the ghosts of nodes with an
+// exit that are back and those that ended.
+void retire(AnimRegistry& registry, const FrameKeys& keys, Instant now) {
+  keep_only(registry.entries, keys.present);
+  keep_only(registry.content_keys, keys.present);
+  for (auto it = registry.live_exits.begin(); it != registry.live_exits.end();) {
+    if (keys.keep_picture.has(it->first)) {
+      ++it;
+      continue;
+    }
+    registry.ghosts.insert_or_assign(it->first, ghost_of(std::move(it->second), now));
+    it = registry.live_exits.erase(it);
+  }
+  std::erase_if(registry.ghosts, [&](const auto& g) { return keys.returned.has(g.first); });
+  std::erase_if(registry.ghosts, [&](const auto& g) { return g.second.done(now); });
+}
+
+} // namespace
+
 bool AnimRegistry::reconcile(std::span<MountedNode> nodes, Instant now) {
   // 1.
-  KeySet present, keep_picture, returned;
+  FrameKeys keys;
   bool running = false;
-  // 2.
+  // 2. Each keyed node: its content, its entry, and the entry's current values written in.
   for (MountedNode& n : nodes) {
     const EnterExitSpec* spec = spec_of(n);
     if (!spec)
       continue;
-    const std::uint64_t k = spec->key;
     const AnimValues v = AnimValues::of(n);
-    // a-c. Whether the content changed under the same key.
-    present.add(k);
-    bool restart = false;
-    if (spec->exit) {
-      keep_picture.add(k);
-      returned.add(k);
-    } else if (spec->content_key) {
-      keep_picture.add(k);
-      const auto [seen, fresh] = content_keys.try_emplace(k, *spec->content_key);
-      if (!fresh && seen->second != *spec->content_key) {
-        seen->second = *spec->content_key;
-        restart = true;
-        if (auto live = live_exits.find(k); live != live_exits.end()) {
-          Ghost g = ghost_of(std::move(live->second), now);
-          g.exit_to = spec->exit_to;
-          g.underlay_ghost = spec->underlay_ghost;
-          g.exit_no_fade = spec->exit_no_fade;
-          live_exits.erase(live);
-          ghosts.insert_or_assign(k, std::move(g));
-        }
-      }
-    }
-    // d-f.
-    auto it = entries.find(k);
-    if (it == entries.end()) {
-      AnimEntry entry = AnimEntry::settled(v, now);
-      if (spec->enter) {
-        entry.from.transform = spec->from ? spec->from : v.transform;
-        entry.from.alpha = 0.0f;
-        entry.duration = spec->duration;
-        entry.easing = spec->easing;
-      }
-      it = entries.emplace(k, std::move(entry)).first;
-    } else if (restart) {
-      AnimEntry& entry = it->second;
-      entry.from = v;
-      if (spec->from)
-        entry.from.transform = spec->from;
-      if (spec->fade)
-        entry.from.alpha = 0.0f;
-      entry.to = v;
-      entry.start = now;
-      entry.duration = spec->duration;
-      entry.easing = spec->easing;
-    } else if (!(v == it->second.to)) {
-      AnimEntry& entry = it->second;
-      entry.from = entry.value(now);
-      entry.to = v;
-      entry.start = now;
-      entry.duration = spec->duration;
-      entry.easing = spec->easing;
-    }
+    const bool restart = note_content(*this, *spec, keys, now);
+    const AnimEntry& entry = update_entry(entries, *spec, v, restart, now);
     // g-h.
-    const AnimEntry& entry = it->second;
     const bool done = entry.done(now);
     (done ? entry.to : entry.value(now)).write_into(n);
     running = running || !done;
   }
-  present.seal();
-  keep_picture.seal();
-  returned.seal();
-  // 3. Forget keys that are gone; a content key included, however many the map holds.
-  keep_only(entries, present);
-  keep_only(content_keys, present);
-  // 4. Pictures of nodes that left become ghosts.
-  for (auto it = live_exits.begin(); it != live_exits.end();) {
-    if (keep_picture.has(it->first)) {
-      ++it;
-      continue;
-    }
-    ghosts.insert_or_assign(it->first, ghost_of(std::move(it->second), now));
-    it = live_exits.erase(it);
-  }
-  // 5. A node with an exit that is back draws itself.
-  std::erase_if(ghosts, [&](const auto& g) { return returned.has(g.first); });
-  // 6.
-  std::erase_if(ghosts, [&](const auto& g) { return g.second.done(now); });
+  keys.seal();
+  // 3-6.
+  retire(*this, keys, now);
   // 7.
   return running || !ghosts.empty();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tavok_compositor/render/montaje.h"
+#include "tavok_text/measure.h"
 #include "tavok_text/typesetter.h"
 
 namespace tavok_compositor::render::montaje {
@@ -26,21 +27,12 @@ std::pair<float, float> measure_text_node(tavok_text::Typesetter& ts, const Text
       }
     }
   }
-  const std::optional<std::string_view> family =
-      m.family ? std::optional<std::string_view>(*m.family) : std::nullopt;
 
   // 2-3. Rich text, or the clamped plain layout.
-  tavok_text::Layout layout;
-  if (m.spans && !m.spans->empty()) {
-    layout = ts.layout_spans(m.text, m.size, tavok_text::RunBrush{{0, 0, 0, 1}}, m.weight,
-                             m.line_height, m.italic, family, m.underline, m.strikethrough,
-                             *m.spans, max_width, m.align);
-  } else {
-    layout = ts.layout_clamped(m.text, m.size, max_width, m.align, m.line_height, m.italic, family,
-                               m.weight, m.max_lines, m.ellipsis, m.underline, m.strikethrough,
-                               m.letter_spacing, m.word_spacing, m.break_anywhere, m.features,
-                               m.variations, m.width);
-  }
+  const std::span<const TextSpan> spans =
+      m.spans ? std::span<const TextSpan>(*m.spans) : std::span<const TextSpan>();
+  const tavok_text::Layout layout =
+      tavok_text::measure_layout(ts, m.text, m, spans, m.max_lines, max_width);
   // 4.
   return {max_width ? layout.width : layout.full_width, layout.height};
 }

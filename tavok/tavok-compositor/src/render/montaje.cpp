@@ -6,25 +6,27 @@
 namespace tavok_compositor {
 
 TextMeasure TextMeasure::of(const TextSpec& t) {
-  return TextMeasure{.max_lines = t.max_lines,
-                     .text = t.text,
-                     .features = t.features,
-                     .variations = t.variations,
-                     .family = t.family,
-                     .spans = t.spans,
-                     .size = t.size,
-                     .line_height = t.line_height,
-                     .weight = t.weight,
-                     .letter_spacing = t.letter_spacing,
-                     .word_spacing = t.word_spacing,
-                     .width = t.width,
-                     .italic = t.italic,
-                     .ellipsis = t.ellipsis,
-                     .underline = t.underline,
-                     .strikethrough = t.strikethrough,
-                     .no_wrap = t.no_wrap,
-                     .break_anywhere = t.break_anywhere,
-                     .align = t.align};
+  TextMeasure m;
+  m.features = t.features;
+  m.variations = t.variations;
+  m.family = t.family;
+  m.size = t.size;
+  m.line_height = t.line_height;
+  m.weight = t.weight;
+  m.letter_spacing = t.letter_spacing;
+  m.word_spacing = t.word_spacing;
+  m.width = t.width;
+  m.italic = t.italic;
+  m.ellipsis = t.ellipsis;
+  m.underline = t.underline;
+  m.strikethrough = t.strikethrough;
+  m.break_anywhere = t.break_anywhere;
+  m.align = t.align;
+  m.max_lines = t.max_lines;
+  m.text = t.text;
+  m.spans = t.spans;
+  m.no_wrap = t.no_wrap;
+  return m;
 }
 
 namespace render::montaje {

@@ -16,7 +16,14 @@ inline constexpr std::chrono::milliseconds kPasoAnimacion{16};
 inline constexpr std::chrono::milliseconds kColaAnimacion{32};
 
 // The first message goes out at once. The thread never stops early, even when the dispatcher
-// can no longer deliver; it owns its copy of the dispatcher and the message function.
+// can no longer deliver.
+//
+// Nobody joins the thread, by design. Ownership: it holds its own copy of the dispatcher and
+// the message function and touches nothing else, so it outlives nothing it uses. The caller
+// must therefore give a dispatcher whose copies stay valid on their own after the caller and
+// the event loop are gone (a Handle does: its copies share the loop's queue and drop messages
+// once the loop has closed it) and a message function that captures by value. The thread ends
+// by itself within duration + 32 ms + one 16 ms sleep.
 template <typename D, typename MakeMsg>
 requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
 void animate(const D& despachador, std::chrono::nanoseconds duracion, MakeMsg make_msg) {

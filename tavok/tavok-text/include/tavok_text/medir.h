@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavok_text/measure.h"
 #include "tavok_text/typesetter.h"
 
 namespace tavok_text::medir {
@@ -23,24 +24,10 @@ struct RangoWire {
   std::uint32_t end = 0;
 };
 
-struct PeticionTexto {
-  std::string features;
-  std::string variations;
+// The text-measure request; the text itself comes beside it.
+struct PeticionTexto : MeasureStyle {
   std::vector<RangoWire> spans;
-  std::optional<std::string> family;
   std::optional<std::uint32_t> max_lines;
-  float size = 14;
-  float line_height = 1.2f;
-  float weight = 400;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  float width = 100;
-  bool italic = false;
-  bool ellipsis = false;
-  bool underline = false;
-  bool strikethrough = false;
-  bool break_anywhere = false;
-  std::uint8_t align = 0;
 };
 
 struct Medidas {

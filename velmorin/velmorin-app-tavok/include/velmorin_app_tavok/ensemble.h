@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -80,8 +81,10 @@ private:
   bool m_sender_gone = false;
 };
 
-// The UI side of the replicas' thread. Steps are dropped while the channel is full; a reseed
-// replaces whatever still waits, so it always arrives; destruction waits to hand over the stop.
+// The UI side of the replicas' thread, which it owns. Steps are dropped while the channel is
+// full; a reseed replaces whatever still waits, so it always arrives; destruction hands over
+// the stop and joins the thread, which first finishes the commands still waiting (two at
+// most), so no replica work outlives the actor.
 class EnsembleActor {
 public:
   using Post = std::function<void(BandSample)>;
@@ -97,9 +100,11 @@ public:
   ~EnsembleActor();
 
 private:
-  explicit EnsembleActor(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+  EnsembleActor(std::shared_ptr<Channel> channel, std::jthread thread)
+      : m_channel(std::move(channel)), m_thread(std::move(thread)) {}
   void stop();
   std::shared_ptr<Channel> m_channel;
+  std::jthread m_thread;
 };
 
 } // namespace velmorin_app_tavok::ensemble

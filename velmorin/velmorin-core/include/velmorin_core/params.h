@@ -21,6 +21,19 @@ inline constexpr std::size_t kLayerCount = 5;
 inline constexpr std::size_t kActionCount = 6;
 inline constexpr std::size_t kPsiTraits = 4;
 
+// The action weights of the start-up world, which a params text that leaves them out reads
+// as too. Row k: the weights of psi0..psi3 for action code k.
+inline constexpr std::array<std::array<float, kPsiTraits>, kActionCount> kDefaultActionWeights = {
+    {{0.0f, -0.5f, 1.0f, 0.0f},
+     {0.6f, 0.0f, 0.0f, 0.8f},
+     {0.0f, 0.0f, 1.0f, 0.0f},
+     {1.0f, -0.4f, 0.0f, 0.0f},
+     {1.0f, 0.0f, 0.0f, 0.0f},
+     {0.0f, -0.8f, 0.0f, 1.0f}}};
+// The weight of psi5 per action code, likewise.
+inline constexpr std::array<float, kActionCount> kDefaultActionWeightsExt = {0.4f, 0.0f, 0.6f,
+                                                                             0.8f, 0.0f, -0.2f};
+
 // The tunable parameters of a world. The declaration order is part of the JSON form; a
 // field that is off makes the step that reads it do nothing. All numbers are in cells,
 // ticks or energy units.

@@ -22,7 +22,8 @@ using AgentColor = std::function<Rgba(std::size_t)>;
 
 // Plan position of grid point (x, y) at height z.
 [[nodiscard]] inline Point2 iso(const velmorin_iso::IsoProjector& p, float x, float y, float z) {
-  return {(x - y) * p.cos_a * p.scale, ((x + y) * p.sin_a - z * p.z_scale) * p.scale};
+  const velmorin_iso::PlanPoint q = velmorin_iso::project(p, x, y, z);
+  return {q.x, q.y};
 }
 
 // Every agent in the config's `agent_color`.

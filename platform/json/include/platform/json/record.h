@@ -442,4 +442,53 @@ template <class Read> [[nodiscard]] auto read_whole(std::string_view text, Read&
 // leaving the reader at the value; the caller closes it with end_variant_object().
 [[nodiscard]] Result<std::size_t> begin_variant(Reader& r, std::span<const std::string_view> names);
 
+// What an alternative of an externally tagged enum carries: nothing (a unit alternative),
+// one value (a newtype) or named fields (a struct).
+enum class VariantShape { Unit, Newtype, Struct };
+
+// One alternative of an externally tagged enum. `read` reads the content of
+// {"Name": content}; a unit alternative's reads nothing and gives its value.
+template <class T> struct TaggedAlternative {
+  std::string_view name;
+  VariantShape shape = VariantShape::Unit;
+  Result<T> (*read)(Reader&) = nullptr;
+};
+
+namespace detail {
+enum class TaggedForm { Name, Object };
+struct TaggedOpening {
+  std::size_t index = 0;
+  TaggedForm form = TaggedForm::Name;
+};
+// Reads up to an alternative's content: a bare name (only a unit alternative may be one), or
+// the key of {"Name": content}, past a unit alternative's null.
+[[nodiscard]] Result<TaggedOpening> open_tagged_variant(Reader& r, std::string_view expecting,
+                                                        std::span<const std::string_view> names,
+                                                        std::span<const VariantShape> shapes);
+} // namespace detail
+
+// An externally tagged enum: "Name" for a unit alternative, {"Name": null} for it too, and
+// {"Name": content} for every alternative, the content read by the alternative's `read`.
+// `expecting` names the enum for other values ("enum Trigger"). A bare name of an alternative
+// that carries data is "invalid type: unit variant, expected newtype variant" (or struct).
+template <class T, std::size_t N>
+[[nodiscard]] Result<T> read_tagged_variant(Reader& r, std::string_view expecting,
+                                            const std::array<TaggedAlternative<T>, N>& alternatives) {
+  std::array<std::string_view, N> names{};
+  std::array<VariantShape, N> shapes{};
+  for (std::size_t i = 0; i < N; ++i) {
+    names[i] = alternatives[i].name;
+    shapes[i] = alternatives[i].shape;
+  }
+  auto opening = detail::open_tagged_variant(r, expecting, names, shapes);
+  if (!opening)
+    return std::unexpected(std::move(opening.error()));
+  Result<T> value = alternatives[opening->index].read(r);
+  if (!value || opening->form == detail::TaggedForm::Name)
+    return value;
+  if (auto ok = r.end_variant_object(); !ok)
+    return std::unexpected(std::move(ok.error()));
+  return value;
+}
+
 } // namespace platform::json
