@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 namespace nurel_config {
@@ -38,12 +41,49 @@ std::optional<std::filesystem::path> in_dir(const ConfigLocation& where, const c
   return *where.dir / name;
 }
 
+// What standard error last said of each file. Every reader in a process (the start-up load,
+// the wheel policy, each watcher) reads the same files, and a user is told of a broken file
+// once, not once per reader; a file that reads well again, or is gone, is forgotten, so that
+// breaking it anew is told again.
+class StderrNotices {
+public:
+  // Whether `line` is news for `path`; it is remembered as said.
+  bool news(const std::filesystem::path& path, const std::string& line) {
+    std::lock_guard lock(m_mutex);
+    auto& said = m_said[path];
+    if (said == line)
+      return false;
+    said = line;
+    return true;
+  }
+  void forget(const std::filesystem::path& path) {
+    std::lock_guard lock(m_mutex);
+    m_said.erase(path);
+  }
+
+private:
+  std::mutex m_mutex;
+  std::map<std::filesystem::path, std::string> m_said;
+};
+
+// Never destroyed: a watcher's debounce thread may still load while the process exits.
+StderrNotices& stderr_notices() {
+  static auto* notices = new StderrNotices;
+  return *notices;
+}
+
 // A skipped file changes what the user sees (defaults in place of their settings), and no
-// receiver may be listening for the event: each warning is also one line on standard error.
+// receiver may be listening for the event: each warning is also one line on standard error,
+// once per file and cause.
 void warn_skipped(const char* message, const std::filesystem::path& path,
                   const std::string& error) {
   platform::log::warn(kTarget, message, {{"path", path.string()}, {"error", error}});
-  std::fprintf(stderr, "%s: %s: %s\n", message, path.c_str(), error.c_str());
+  const std::string line = std::string(message) + ": " + path.string() + ": " + error + "\n";
+  if (stderr_notices().news(path, line))
+    std::fputs(line.c_str(), stderr);
+}
+void read_well(const std::filesystem::path& path) {
+  stderr_notices().forget(path);
 }
 void warn_read_failed(const std::filesystem::path& path, const std::string& error) {
   warn_skipped("nurel-config: read failed", path, error);
@@ -110,8 +150,10 @@ std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer) {
 std::optional<json::Value> leer_json(const std::filesystem::path& path) {
   auto bytes = read_bytes(path);
   if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory)
+    if (bytes.error() == std::errc::no_such_file_or_directory) {
+      read_well(path);
       return std::nullopt;
+    }
     warn_read_failed(path, bytes.error().message());
     return std::nullopt;
   }
@@ -120,6 +162,7 @@ std::optional<json::Value> leer_json(const std::filesystem::path& path) {
     warn_parse_failed(path, tree.error().to_string());
     return std::nullopt;
   }
+  read_well(path);
   detail::sort_keys(*tree);
   return std::move(*tree);
 }
@@ -198,6 +241,8 @@ std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLoca
   if (!bytes) {
     if (bytes.error() != std::errc::no_such_file_or_directory)
       warn_read_failed(*path, bytes.error().message());
+    else
+      read_well(*path);
     return std::nullopt;
   }
   auto record = from_text<NurelConfig>(*bytes);
@@ -205,6 +250,7 @@ std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLoca
     warn_parse_failed(*path, record.error().to_string());
     return std::nullopt;
   }
+  read_well(*path);
   return std::move(*record);
 }
 std::optional<NurelConfig> NurelConfig::load_layer(Layer layer) {

@@ -121,8 +121,7 @@ TEST_F(Loading, ASkippedFileIsNamedOnStandardError) {
     std::function<void()> make;
   } cases[] = {
       {"truncated", [&] { dir.write("config.json", R"({"lang": "en-US", "acc)"); }},
-      {"a folder in its place",
-       [&] { std::filesystem::create_directory(dir / "config.json"); }},
+      {"a folder in its place", [&] { std::filesystem::create_directory(dir / "config.json"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +135,47 @@ TEST_F(Loading, ASkippedFileIsNamedOnStandardError) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(errors, events[0].message + ": " + (dir / "config.json").string() + ": " +
                           std::string(events[0].field("error")) + "\n");
+  }
+}
+
+// Every reader of a process (start-up, wheel policy, each watcher) loads the same files: a
+// user reads a broken file's line once, and again only once it has read well in between or
+// fails for another reason. The structured warning still comes with every load.
+TEST_F(Loading, EachCauseIsToldOnceOnStandardError) {
+  const auto path = (dir / "config.json").string();
+  const std::string trailing_comma =
+      "nurel-config: parse failed: " + path + ": trailing comma at line 1 column 18\n";
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    int loads;
+    bool broken;
+    std::string told;
+  } steps[] = {
+      {"broken, read by four readers at once",
+       [&] { dir.write("config.json", R"({"lang": "en-US",})"); }, 4, true, trailing_comma},
+      {"broken the same way, read again", [] {}, 2, true, ""},
+      {"broken another way", [&] { dir.write("config.json", R"({"lang": "en-US"}x)"); }, 2, true,
+       "nurel-config: parse failed: " + path + ": trailing characters at line 1 column 18\n"},
+      {"mended", [&] { dir.write("config.json", R"({"lang": "en-US"})"); }, 1, false, ""},
+      {"broken as at first", [&] { dir.write("config.json", R"({"lang": "en-US",})"); }, 2, true,
+       trailing_comma},
+      {"removed", [&] { std::filesystem::remove(dir / "config.json"); }, 1, false, ""},
+      {"broken as at first once more", [&] { dir.write("config.json", R"({"lang": "en-US",})"); },
+       1, true, trailing_comma},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    recorder.clear();
+    ::testing::internal::CaptureStderr();
+    std::vector<std::future<NurelConfig>> loads;
+    for (int i = 0; i < s.loads; ++i)
+      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
+    for (auto& l : loads)
+      l.wait();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+    EXPECT_EQ(warnings().size(), s.broken ? std::size_t(s.loads) : 0u);
   }
 }
 

@@ -115,6 +115,19 @@ TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
   EXPECT_TRUE(cola->esperar_hilos(std::chrono::seconds(5)));
 }
 
+TEST_F(ProxyTest, PeriodicEndsOnItsOwnOnceStopped) {
+  std::stop_source stop;
+  handle.spawn_periodic(
+      std::chrono::milliseconds(1), [] { return 1; }, stop.get_token());
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  stop.request_stop();
+  // The loop is still there: the thread leaves because it was stopped, and posts no more.
+  EXPECT_TRUE(cola->esperar_hilos(std::chrono::seconds(5)));
+  (void)mensajes(*cola);
+  EXPECT_FALSE(cola->cerrada());
+  EXPECT_TRUE(cola->vacia());
+}
+
 TEST(HandleForms, DetachedRunsJobsButDeliversNothing) {
   H detached = H::detached();
   EXPECT_EQ(H(detached).forma(), H::Forma::Detached);

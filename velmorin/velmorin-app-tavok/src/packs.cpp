@@ -7,15 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <expected>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 #include <variant>
 
 #include "nurel_config/atomic_file.h"
 #include "platform/dirs/dirs.h"
 #include "platform/dirs/private_folder.h"
+#include "platform/dirs/read_file.h"
 #include "velmorin_app_tavok/slots.h"
 #include "velmorin_core/conceptos_json.h"
 #include "velmorin_core/params_json.h"
@@ -113,28 +112,23 @@ json::Result<Escenario> read_escenario_array(json::Reader& r) {
 }
 
 // The text of a scenario file; Absent when there is no file or it is empty, Corrupt when one
-// is there that cannot be read whole. `report` prints why a file is refused.
+// is there that cannot be read whole. Only a regular file is read, checked on the descriptor
+// that is read (a FIFO or device put in its place between a check by name and the open would
+// hold the reader or never end), and never past the size limit, even while it grows.
+// `report` prints why a file is refused.
 std::expected<std::string, NotLoaded> read_text(const std::filesystem::path& path, bool report) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec)
-    return std::unexpected(ec == std::errc::no_such_file_or_directory ? NotLoaded::Absent
-                                                                       : NotLoaded::Corrupt);
-  if (size > kMaxFileBytes) {
-    if (report)
-      std::fprintf(stderr, "%sescenario demasiado grande (%ju bytes): %s\n", kTag,
-                   static_cast<std::uintmax_t>(size), path.c_str());
+  auto text = platform::dirs::read_regular_file(path, kMaxFileBytes);
+  if (!text) {
+    if (text.error() == ENOENT)
+      return std::unexpected(NotLoaded::Absent);
+    if (text.error() == EFBIG && report)
+      std::fprintf(stderr, "%sescenario demasiado grande (más de %zu bytes): %s\n", kTag,
+                   kMaxFileBytes, path.c_str());
     return std::unexpected(NotLoaded::Corrupt);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::unexpected(NotLoaded::Corrupt);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    return std::unexpected(NotLoaded::Corrupt);
-  if (text.empty())
+  if (text->empty())
     return std::unexpected(NotLoaded::Absent);
-  return text;
+  return std::move(*text);
 }
 
 // Reads `path` as a scenario or, failing that, as a bare concept pack; `report` prints every

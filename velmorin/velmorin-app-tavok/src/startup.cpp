@@ -12,8 +12,8 @@
 namespace velmorin_app_tavok {
 
 Model Velmorin::init(const Handle& handle) {
-  // 1. The simulation clock.
-  handle.spawn_periodic(std::chrono::milliseconds(90), [] { return Msg{Msg::Tick{}}; });
+  // 1. The simulation clock; from here on it follows the world (`follow_clock`).
+  StopOnDrop clock = start_clock(handle);
   // 2-4. Configuration, theme and locale.
   const auto config = nurel_config::NurelConfig::load();
   auto theme = nurel_config_tavok::theme_from_nurel(config, tavok_theme::Theme::default_theme());
@@ -48,6 +48,8 @@ Model Velmorin::init(const Handle& handle) {
   // 11. Everything else at its start value.
   auto model = make_model(std::move(sim), weights, std::move(theme));
   model.config_watcher = std::move(watcher);
+  model.clock_follows = true;
+  model.clock = std::move(clock);
   return model;
 }
 

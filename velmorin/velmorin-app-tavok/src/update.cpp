@@ -43,6 +43,7 @@ Model Velmorin::update(Model model, Msg msg, const Handle& handle) {
     if (model.selected != selected || model.sim.epoch != epoch)
       model.renaming = false;
   }
+  follow_clock(model, handle);
   pedir_plan_si_cambio(model, handle);
   return model;
 }

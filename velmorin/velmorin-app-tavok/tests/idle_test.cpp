@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fixture.h"
 
 namespace velmorin_app_tavok {
@@ -36,6 +39,51 @@ TEST(ChangesNothing, TicksWhilePausedOrRewound) {
     m = feed(std::move(m), {c.msg});
     EXPECT_EQ(m.sim.ticks, ticks);
     EXPECT_EQ(m.sim.running, c.running);
+  }
+}
+
+// A world at rest keeps no timer: pausing or rewinding ends the clock's thread (the loop's
+// queue counts the timer threads sleeping on it), and the clock comes back with the world.
+TEST(Clock, RunsOnlyWhileTheWorldRuns) {
+  struct Case {
+    const char* name;
+    Msg stop;
+    Msg resume;
+  };
+  const Case cases[] = {
+      {"paused, then resumed", Msg{Msg::TogglePlay{}}, Msg{Msg::TogglePlay{}}},
+      {"rewound, then back to the present", Msg{Msg::ScrubDelta{1}}, Msg{Msg::RewindHome{}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto queue = std::make_shared<Handle::Cola>(nullptr);
+    const auto handle = Handle::proxy(queue);
+    const auto tick_arrives = [&] {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < limit) {
+        for (auto& event : queue->tomar_todo())
+          if (auto* m = std::get_if<tavok_ui::evento::Message<Msg>>(&event);
+              m && std::holds_alternative<Msg::Tick>(m->msg.v))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return false;
+    };
+    // Some history to rewind into.
+    auto m = feed(small_model(), {Msg::Tick{}, Msg::Tick{}});
+    m.clock_follows = true;
+    follow_clock(m, handle);
+    ASSERT_TRUE(tick_arrives());
+
+    m = Velmorin::update(std::move(m), c.stop, handle);
+    EXPECT_FALSE(m.clock.has_value());
+    EXPECT_TRUE(queue->esperar_hilos(std::chrono::seconds(20)));
+
+    m = Velmorin::update(std::move(m), c.resume, handle);
+    EXPECT_TRUE(m.clock.has_value());
+    EXPECT_TRUE(tick_arrives());
+    queue->cerrar();
+    EXPECT_TRUE(queue->esperar_hilos(std::chrono::seconds(20)));
   }
 }
 

@@ -5,8 +5,11 @@
 #include <limits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,6 +318,40 @@ TEST_F(ScenarioFile, ASaveRemovesWhatAKilledSaveLeft) {
 TEST_F(ScenarioFile, AnOversizedFileIsNotRead) {
   write(R"({"items": [)" + std::string(packs::kMaxFileBytes, ' ') + "]}");
   EXPECT_FALSE(packs::load_user_escenario());
+}
+
+// Something else named pack.json is not read: a FIFO with a writer would hold the reader for
+// ever, a device like /dev/zero never ends. Either is a file that does not load.
+TEST_F(ScenarioFile, OnlyARegularFileIsRead) {
+  const struct {
+    const char* name;
+    std::function<int()> make; // returns a descriptor to close afterwards, or -1
+  } cases[] = {
+      {"a FIFO with a writer",
+       [&] {
+         EXPECT_EQ(::mkfifo(file().c_str(), 0600), 0);
+         return ::open(file().c_str(), O_RDWR | O_CLOEXEC);
+       }},
+      {"a device",
+       [&] {
+         fs::create_symlink("/dev/zero", file());
+         return -1;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(file().parent_path());
+    fs::remove(file());
+    const int held = c.make();
+    auto reading = std::async(std::launch::async, [] { return packs::read_user_escenario(); });
+    const bool returned = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (held >= 0)
+      ::close(held);
+    ASSERT_TRUE(returned) << "the reader waited on it";
+    const auto read = reading.get();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), packs::NotLoaded::Corrupt);
+  }
 }
 
 TEST_F(ScenarioFile, LoadPackOfABarePackChangesOnlyTheConcepts) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -67,18 +68,23 @@ public:
   // Posts `producer()` every `periodo`, the first one period after the call. In Proxy form the
   // thread keeps at most one of its messages waiting in the queue (a tick that finds the
   // previous one still queued is skipped, so a slow update never lets ticks pile up), and it
-  // ends as soon as the loop is gone. In Lifted form it never ends.
+  // ends as soon as the loop is gone. In Lifted form it never ends by itself. In both forms
+  // a stop requested on `stop` ends it at its next wake-up, before it posts again: a timer
+  // that is only wanted some of the time need not wake the loop the rest of it.
   template <typename Producer>
-  void spawn_periodic(std::chrono::nanoseconds periodo, Producer&& producer) const {
+  void spawn_periodic(std::chrono::nanoseconds periodo, Producer&& producer,
+                      std::stop_token stop = {}) const {
     static_assert(std::is_invocable_r_v<Msg, std::decay_t<Producer>&>);
     switch (forma()) {
     case Forma::Detached:
       return;
     case Forma::Lifted:
-      std::thread([funcion = std::get<2>(m_forma), periodo,
+      std::thread([funcion = std::get<2>(m_forma), periodo, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
         for (;;) {
           std::this_thread::sleep_for(periodo);
+          if (stop.stop_requested())
+            return;
           (*funcion)(producer());
         }
       }).detach();
@@ -86,12 +92,15 @@ public:
     case Forma::Proxy: {
       auto cola = std::get<0>(m_forma);
       cola->hilo_entra();
-      std::thread([cola, periodo, producer = std::forward<Producer>(producer)]() mutable {
+      std::thread([cola, periodo, stop = std::move(stop),
+                   producer = std::forward<Producer>(producer)]() mutable {
         {
           // The producer is released before the thread signs off.
           auto propio = std::move(producer);
           auto ficha = std::make_shared<std::atomic<bool>>(false);
           while (cola->dormir(periodo)) {
+            if (stop.stop_requested())
+              break;
             if (ficha->load(std::memory_order_acquire))
               continue;
             if (!cola->enviar(evento::Message<Msg>{propio()}, ficha))

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -290,6 +291,26 @@ struct SliderDrag {
   float start = 0;                      // the field's value at the drag's first move
 };
 
+// Stops a periodic thread when dropped or replaced: the thread ends at its next wake-up,
+// before it posts again.
+class StopOnDrop {
+public:
+  StopOnDrop() = default;
+  explicit StopOnDrop(std::stop_source source) : m_source(std::move(source)) {}
+  StopOnDrop(StopOnDrop&&) noexcept = default;
+  StopOnDrop& operator=(StopOnDrop&& other) noexcept {
+    if (this != &other) {
+      m_source.request_stop();
+      m_source = std::move(other.m_source);
+    }
+    return *this;
+  }
+  ~StopOnDrop() { m_source.request_stop(); }
+
+private:
+  std::stop_source m_source{std::nostopstate};
+};
+
 struct Model {
   velmorin_sim::Sim sim;
   phasediag::PhaseLab phase;
@@ -309,6 +330,11 @@ struct Model {
   std::vector<Toast> toasts;
   std::uint64_t toast_seq = 0;
   std::optional<nurel_config::ConfigWatcher> config_watcher;
+  // The simulation clock's thread, present exactly while the world runs (not paused, not
+  // rewound): a world at rest has no timer waking the loop. Only a model that `init` made
+  // has a clock to follow (`clock_follows`); models built for tests run without one.
+  bool clock_follows = false;
+  std::optional<StopOnDrop> clock;
   velmorin_render_plan::PlanConfig plan_config;
   std::optional<velmorin_control::StabilityController> stability;
   float target_n = 1200.0f;

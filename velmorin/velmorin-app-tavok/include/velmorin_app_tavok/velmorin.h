@@ -35,6 +35,11 @@ struct Velmorin {
 // Runs the simulator in a window; returns when the window is closed.
 int main();
 
+// The 90 ms simulation clock: a thread posting `Msg::Tick` until the switch is dropped.
+[[nodiscard]] StopOnDrop start_clock(const Handle& handle);
+// Starts the clock when the world runs and none does, stops it when the world is paused or
+// rewound; nothing for a model without `clock_follows`. Every update ends with it.
+void follow_clock(Model& model, const Handle& handle);
 // Starts a psi-metrics job unless one is running.
 void despachar_psi(Model& model, const Handle& handle);
 // Shows a toast and schedules its removal 4 s later.
