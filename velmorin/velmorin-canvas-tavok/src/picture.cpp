@@ -277,8 +277,9 @@ std::optional<MapRaster> forced_raster() {
 
 } // namespace
 
-PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset, PictureArea area) {
-  PlanPicture picture{area, offset, {}};
+PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset, PictureArea area,
+                              PlanPicture storage) {
+  PlanPicture picture{area, offset, std::move(storage.rgba)};
   picture.rgba.assign(std::size_t(area.width) * area.height * 4, 0);
   if (area.width == 0 || area.height == 0)
     return picture;
