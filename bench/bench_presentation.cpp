@@ -9,7 +9,8 @@
 //                               picture (a new one every iteration, as every frame a tick
 //                               brings) and composites it; else (or VELMORIN_MAP_RASTER=gpu) it
 //                               draws the triangles
-//   canvas/picture_startup      the plan job's picture of the canvas and its margin
+//   canvas/picture_startup      the plan job's picture of the canvas and its margin (into the
+//                               pixels of a picture no longer shown)
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
 // The allocator runs with glibc's default settings, as in the program.
