@@ -1,14 +1,16 @@
 // World presentation benchmarks on the simulator's start-up world (seed 0xd0313107,
 // 240 x 240 cells, 2500 agents, the default concepts), with texture, three terraces and a
 // full ring of 24 trail frames:
-//   plan/build_startup/<mode>   building the plan as the plan job does (builder + trails)
+//   plan/build_startup/<mode>   building the plan as the plan job does (builder + trails, into
+//                               the storage of a plan no longer shown)
 //   canvas/paint_startup/gpu    the default path: the GPU painter, flushed and waited for on
 //                               the device, and the over painter's scene. The painter takes the
 //                               adapter's path: on a software one it uploads the plan's
 //                               picture (a new one every iteration, as every frame a tick
 //                               brings) and composites it; else (or VELMORIN_MAP_RASTER=gpu) it
 //                               draws the triangles
-//   canvas/picture_startup      the plan job's picture of the canvas and its margin
+//   canvas/picture_startup      the plan job's picture of the canvas and its margin (into the
+//                               pixels of a picture no longer shown)
 //   canvas/paint_startup/emit   only the culled triangles going into the batch
 //   canvas/paint_startup/vector the vector-only path, recorded and rasterised by Cairo
 // The allocator runs with glibc's default settings, as in the program.
@@ -67,12 +69,15 @@ struct Startup {
 
   // What the simulator's plan job does: agents in tribe colours in the tribes mode, then
   // the trails.
-  RenderPlan cook(const PlanConfig& c) const {
+  RenderPlan cook(const PlanConfig& c, RenderPlan storage = {}) const {
     const bool by_tribe = std::holds_alternative<render_mode::Tribes>(c.mode);
-    RenderPlan plan = build_plan_inner(world, projector, weights, c, [&](std::size_t i) {
-      return by_tribe && i < tribes.size() && tribes[i] < 3 ? kTribeColors[tribes[i]]
-                                                            : c.agent_color;
-    });
+    RenderPlan plan = build_plan_inner(
+        world, projector, weights, c,
+        [&](std::size_t i) {
+          return by_tribe && i < tribes.size() && tribes[i] < 3 ? kTribeColors[tribes[i]]
+                                                                : c.agent_color;
+        },
+        std::move(storage));
     overlay_trails_con(plan, trails, c, projector);
     return plan;
   }
@@ -87,10 +92,15 @@ void BM_build_startup(benchmark::State& state, RenderMode mode) {
   const Startup& s = startup();
   const PlanConfig c = s.config(mode);
   std::size_t items = 0;
+  // As in the program: the plan on show stays while the next is built, into the storage of
+  // the one shown before it.
+  PlanRecycler recycler;
+  std::shared_ptr<const RenderPlan> shown;
   for (auto _ : state) {
-    RenderPlan plan = s.cook(c);
-    items = plan.quads.size() + plan.polygons.size();
+    auto plan = recycler.share(s.cook(c, recycler.take()));
+    items = plan->quads.size() + plan->polygons.size();
     benchmark::DoNotOptimize(plan);
+    shown = std::move(plan);
   }
   state.counters["items"] = double(items);
 }
@@ -159,9 +169,14 @@ void BM_picture(benchmark::State& state, bool full) {
   const RenderPlan& plan = painted_plan(full);
   const auto offset = velmorin_canvas_tavok::plan_offset(plan, kCanvas, 0, 0);
   const auto area = velmorin_canvas_tavok::picture_area(plan, offset, kCanvas);
+  // As the plan job draws them: into the pixels of the picture shown before the last.
+  Recycler<velmorin_canvas_tavok::PlanPicture> recycler;
+  std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> shown;
   for (auto _ : state) {
-    auto picture = velmorin_canvas_tavok::draw_plan_picture(plan, offset, area);
-    benchmark::DoNotOptimize(picture.rgba.data());
+    auto picture =
+        recycler.share(velmorin_canvas_tavok::draw_plan_picture(plan, offset, area, recycler.take()));
+    benchmark::DoNotOptimize(picture->rgba.data());
+    shown = std::move(picture);
   }
   state.counters["pixels"] = double(area.width) * area.height;
 }

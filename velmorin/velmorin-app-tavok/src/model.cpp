@@ -1,6 +1,7 @@
 #include "velmorin_app_tavok/model.h"
 
 #include "tavok_theme/motion.h"
+#include "velmorin_canvas_tavok/picture.h"
 
 namespace velmorin_app_tavok {
 

@@ -104,13 +104,16 @@ RecetaPlan RecetaPlan::de(const Model& model) {
   return r;
 }
 
-RenderPlan RecetaPlan::cocinar() const {
+RenderPlan RecetaPlan::cocinar(RenderPlan storage) const {
   const Rgba agent = config.agent_color;
-  auto plan = build_plan_inner(world, projector, weights, config, [&](std::size_t i) {
-    if (i < tribes.size() && tribes[i] <= 2)
-      return tribe_color(tribes[i]);
-    return agent;
-  });
+  auto plan = build_plan_inner(
+      world, projector, weights, config,
+      [&](std::size_t i) {
+        if (i < tribes.size() && tribes[i] <= 2)
+          return tribe_color(tribes[i]);
+        return agent;
+      },
+      std::move(storage));
   if (!trails.empty())
     overlay_trails_con(plan, trails, config, projector);
   return plan;
@@ -165,15 +168,17 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   std::optional<RecetaPlan> receta;
   if (!current)
     receta = RecetaPlan::de(model);
+  // Each plan and picture is built into the storage of one no longer shown, taken on the
+  // worker: by then the UI thread has usually dropped the one before the plan on show.
   handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
-                pan = model.pan]() {
-    auto plan = current ? current : std::make_shared<const RenderPlan>(receta->cocinar());
+                pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage]() {
+    auto plan = current ? current : plans.share(receta->cocinar(plans.take()));
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
     if (pane) {
       const auto offset = velmorin_canvas_tavok::plan_offset(*plan, *pane, pan.first, pan.second);
-      picture = std::make_shared<const velmorin_canvas_tavok::PlanPicture>(
-          velmorin_canvas_tavok::draw_plan_picture(
-              *plan, offset, velmorin_canvas_tavok::picture_area(*plan, offset, *pane)));
+      picture = pictures.share(velmorin_canvas_tavok::draw_plan_picture(
+          *plan, offset, velmorin_canvas_tavok::picture_area(*plan, offset, *pane),
+          pictures.take()));
     }
     return Msg{Msg::PlanReady{f, std::move(plan), std::move(picture)}};
   });

@@ -277,9 +277,11 @@ std::optional<MapRaster> forced_raster() {
 
 } // namespace
 
-PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset, PictureArea area) {
-  PlanPicture picture{area, offset, {}};
-  picture.rgba.assign(std::size_t(area.width) * area.height * 4, 0);
+PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset, PictureArea area,
+                              PlanPicture storage) {
+  PlanPicture picture{area, offset, std::move(storage.rgba)};
+  // No clearing: every band's resolve writes each pixel of its rows.
+  picture.rgba.resize(std::size_t(area.width) * area.height * 4);
   if (area.width == 0 || area.height == 0)
     return picture;
   BandPool& pool = BandPool::shared();

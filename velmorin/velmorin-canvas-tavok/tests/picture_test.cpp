@@ -105,6 +105,8 @@ TEST(PlanPicture, EdgesAreAntialiasedAtFourSamples) {
 // The start-up world drawn over a large area and over areas cut out of it, at corners that
 // put the bands' boundaries on other rows: every pixel of a cut-out equals the pixel of the
 // large picture, so clipping changes nothing inside the area and bands join without a line.
+// Each cut-out is drawn into the pixels of the picture before it, as the plan job recycles
+// them: nothing of the old picture shows through.
 TEST(PlanPicture, CutOutsAndBandBoundariesChangeNoPixel) {
   const RenderPlan& plan = startup_plan();
   const PlanOffset o{560.5f - (plan.bounds.min_x + plan.bounds.max_x) * 0.5f,
@@ -117,8 +119,10 @@ TEST(PlanPicture, CutOutsAndBandBoundariesChangeNoPixel) {
   EXPECT_GT(painted, big.rgba.size() / 4 / 3); // the terrain fills much of it
   const PictureArea cuts[] = {{0, 0, 1120, 720}, {-40, -23, 300, 301}, {517, 333, 643, 417},
                               {900, 7, 1, 700}};
+  PlanPicture used = big;
   for (const PictureArea& cut : cuts) {
-    const auto pic = draw_plan_picture(plan, o, cut);
+    used = draw_plan_picture(plan, o, cut, std::move(used));
+    const PlanPicture& pic = used;
     ASSERT_EQ(pic.rgba.size(), std::size_t(cut.width) * cut.height * 4);
     for (std::int32_t y = cut.y; y < cut.y + std::int32_t(cut.height); ++y)
       for (std::int32_t x = cut.x; x < cut.x + std::int32_t(cut.width); ++x)

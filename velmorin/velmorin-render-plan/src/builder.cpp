@@ -12,6 +12,7 @@
 #include "velmorin_core/saturate.h"
 #include "velmorin_render_plan/colors.h"
 #include "velmorin_render_plan/depth_sort.h"
+#include "velmorin_render_plan/recycle.h"
 #include "velmorin_render_plan/sprites.h"
 
 namespace velmorin_render_plan {
@@ -304,8 +305,9 @@ void widen_by_quads(Bounds& b, std::span<const Quad> quads) {
 
 RenderPlan build_body(const World& world, const IsoProjector& projector, const ZWeights& weights,
                       const PlanConfig& config, const AgentColor& agent_color,
-                      const std::optional<Viewport>& viewport) {
-  Builder b{world, projector, weights, config, viewport, {}};
+                      const std::optional<Viewport>& viewport, RenderPlan storage) {
+  clear_keeping_capacity(storage);
+  Builder b{world, projector, weights, config, viewport, std::move(storage)};
   const Grid& grid = world.grid;
   const CellWindow win = viewport ? cell_window(grid, projector, weights, *viewport)
                                   : CellWindow{0, grid.width, 0, grid.height};
@@ -329,8 +331,9 @@ RenderPlan build_body(const World& world, const IsoProjector& projector, const Z
 
 RenderPlan build_plan_inner(const World& world, const IsoProjector& projector,
                             const ZWeights& weights, const PlanConfig& config,
-                            const AgentColor& agent_color) {
-  return detail::build_body(world, projector, weights, config, agent_color, std::nullopt);
+                            const AgentColor& agent_color, RenderPlan storage) {
+  return detail::build_body(world, projector, weights, config, agent_color, std::nullopt,
+                            std::move(storage));
 }
 
 RenderPlan build_plan(const World& world, const IsoProjector& projector, const ZWeights& weights,

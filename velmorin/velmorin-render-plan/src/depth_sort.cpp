@@ -142,8 +142,11 @@ template <class T> void bucket_sort(std::vector<T>& items) {
   apply_in_place(items, slot);
   for (std::size_t b = 0; b < buckets; ++b) {
     const std::size_t count = start[b + 1] - start[b];
-    if (count >= 2)
-      stable(std::span<T>(items).subspan(start[b], count));
+    // Grid plans fill most buckets with equal depths. The depths here are finite, so a
+    // sorted bucket is what the stable sort would leave: it needs no pass and no copy.
+    const auto bucket = std::span<T>(items).subspan(start[b], count);
+    if (count >= 2 && !std::is_sorted(bucket.begin(), bucket.end(), before<T>))
+      stable(bucket);
   }
 }
 

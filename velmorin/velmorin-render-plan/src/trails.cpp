@@ -19,6 +19,10 @@ void overlay_trails_con(RenderPlan& plan, std::span<const TrailFrame> frames,
   const Rgba a = config.agent_color;
   // The newest frame holds the agents' current positions, which the bodies already show.
   std::vector<Quad> dots;
+  std::size_t count = 0;
+  for (std::size_t j = 0; j + 1 < n; ++j)
+    count += frames[j].size();
+  dots.reserve(count);
   for (std::size_t j = 0; j + 1 < n; ++j) {
     const Rgba dot{a.r, a.g, a.b, float(j + 1) / float(n) * 0.4f + 0.1f};
     for (const auto& [X, Y] : frames[j]) {
@@ -32,7 +36,9 @@ void overlay_trails_con(RenderPlan& plan, std::span<const TrailFrame> frames,
   const auto by_depth = [](const Quad& x, const Quad& y) { return x.depth < y.depth; };
   if (!std::is_sorted(plan.quads.begin(), plan.quads.end(), by_depth))
     stable_sort_by_depth(std::span<Quad>(plan.quads));
-  stable_sort_by_depth(std::span<Quad>(dots));
+  // The bucket pass gives the same order as the plain stable sort (it falls back to that
+  // sort for depths that are not finite) in near linear time.
+  ordenar_por_depth(dots);
   std::size_t i = plan.quads.size(), j = dots.size();
   plan.quads.resize(i + j);
   for (std::size_t out = i + j; j > 0; --out) {

@@ -30,6 +30,7 @@
 #include "velmorin_core/psi_metrics.h"
 #include "velmorin_iso/iso.h"
 #include "velmorin_render_plan/plan.h"
+#include "velmorin_render_plan/recycle.h"
 #include "velmorin_sim/phase.h"
 #include "velmorin_sim/sim.h"
 
@@ -341,6 +342,9 @@ struct Model {
   tavok_theme::Theme theme;
   std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
   std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> plan_picture; // of `plan`, if any
+  // Where plans and pictures no longer shown wait for the next plan job.
+  velmorin_render_plan::PlanRecycler plan_storage;
+  velmorin_render_plan::Recycler<velmorin_canvas_tavok::PlanPicture> picture_storage;
   std::shared_ptr<PaneRect> map_pane = std::make_shared<PaneRect>();
   bool plan_in_flight = false;
   std::uint64_t plan_fingerprint = 0;

@@ -26,8 +26,10 @@ struct RecetaPlan {
   velmorin_iso::ZWeights weights;
 
   [[nodiscard]] static RecetaPlan de(const Model& model);
-  // The plan with tribe-coloured agents and the trail dots.
-  [[nodiscard]] velmorin_render_plan::RenderPlan cocinar() const;
+  // The plan with tribe-coloured agents and the trail dots, built into the lists of
+  // `storage` (see PlanRecycler).
+  [[nodiscard]] velmorin_render_plan::RenderPlan
+  cocinar(velmorin_render_plan::RenderPlan storage = {}) const;
 };
 
 // Agent colour of a tribe label 0..2.

@@ -30,10 +30,11 @@ struct PlanPicture {
   std::vector<std::uint8_t> rgba;
 };
 
-// Draws the quads and polygons of `plan`, moved by `offset`, that meet `area`. Rows are
-// drawn in bands by a pool of worker threads kept for the process; the caller waits.
+// Draws the quads and polygons of `plan`, moved by `offset`, that meet `area`, into the
+// pixels of `storage` (overwritten whole). Rows are drawn in bands by a pool of worker
+// threads kept for the process; the caller waits.
 [[nodiscard]] PlanPicture draw_plan_picture(const RenderPlan& plan, PlanOffset offset,
-                                            PictureArea area);
+                                            PictureArea area, PlanPicture storage = {});
 
 // Pixels drawn around the node's rectangle, so that a pan within them needs no new picture.
 inline constexpr std::int32_t kPictureMargin = 160;

@@ -32,11 +32,13 @@ using AgentColor = std::function<Rgba(std::size_t)>;
                                     const velmorin_iso::ZWeights& weights,
                                     const PlanConfig& config);
 
-// The shared body: agents take `agent_color(i)`.
+// The shared body: agents take `agent_color(i)`. The plan is built into the lists of
+// `storage` (emptied first, their capacity kept), as a PlanRecycler hands them out.
 [[nodiscard]] RenderPlan build_plan_inner(const velmorin_core::World& world,
                                           const velmorin_iso::IsoProjector& projector,
                                           const velmorin_iso::ZWeights& weights,
-                                          const PlanConfig& config, const AgentColor& agent_color);
+                                          const PlanConfig& config, const AgentColor& agent_color,
+                                          RenderPlan storage = {});
 
 // Appends the texture specks of cell (x, y): a pure function of its coordinates and layer
 // values, placed around the diamond centre (cx, cy) in steps of the unit `u`.

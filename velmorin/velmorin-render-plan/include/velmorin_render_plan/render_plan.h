@@ -7,5 +7,6 @@
 #include "velmorin_render_plan/cull.h"
 #include "velmorin_render_plan/depth_sort.h"
 #include "velmorin_render_plan/plan.h"
+#include "velmorin_render_plan/recycle.h"
 #include "velmorin_render_plan/sprites.h"
 #include "velmorin_render_plan/trails.h"
