@@ -1,6 +1,6 @@
 #include "graficos_impl.h"
 
-#include <tavok_ui/eventloop/graficos_pruebas.h>
+#include "eventloop/graphics_testing.h"
 #include <tavok_ui/fatal.h>
 #include <tavok_ui/presencia.h>
 

@@ -1,4 +1,4 @@
-#include "tavok_ui/eventloop/impactos.h"
+#include "eventloop/hits.h"
 
 #include <tavok_ui/fatal.h>
 #include <tavok_ui/presencia.h>

@@ -1,7 +1,7 @@
-#include "tavok_ui/eventloop/perf.h"
+#include "eventloop/perf.h"
 
-#include <tavok_ui/alloc.h>
-#include <tavok_ui/eventloop/helpers.h>
+#include "alloc.h"
+#include "eventloop/helpers.h"
 
 #include <tavok_hal/aviso.h>
 

@@ -1,9 +1,12 @@
-#include "tavok_ui/eventloop/redraw.h"
+#include "eventloop/redraw.h"
+
+#include "a11y/push.h"
+#include "eventloop/window_runtime.h"
 
 #include "gpu_cuadro.h"
 
-#include <tavok_ui/eventloop/seleccion.h>
-#include <tavok_ui/fantasma.h>
+#include "eventloop/selection.h"
+#include "ghost.h"
 #include <tavok_ui/geometria.h>
 
 #include <tavok_compositor/render/cache.h>
@@ -346,5 +349,51 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   geometria::publicar_de(cache.mounted, cache.computed_layout);
   s.render_cache = std::move(cache);
 }
+
+void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
+  auto& state = *rt.state;
+  if (via_rapida_posible(state, state.long_press.has_value()) && via_rapida(state, bucle))
+    return;
+  rt.require_model();
+  Marcas marcas;
+  marcas.activo = perf::interval().has_value();
+  Marcas::Reloj::time_point inicio_acquire;
+  if (marcas.activo) {
+    marcas.entre_us = perf::hueco();
+    inicio_acquire = Marcas::Reloj::now();
+  }
+  if (!adquirir(state, bucle))
+    return;
+  if (marcas.activo) {
+    marcas.marcar(marcas.inicio, &marcas.a_inicio);
+    marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
+    perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
+  }
+  const auto [w, h] = tamano_cuadro(state, bucle);
+
+  // The view phase: views, size animations, memo builders, the one-time census.
+  auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
+                                                *state.typesetter);
+  const Instante reloj = bucle.ahora();
+  const bool tamanos_animan =
+      tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, reloj);
+  std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
+  std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
+  tavok_compositor::render::memo::take_memo_builders(vista, memos);
+  if (marcas.activo && !perf::CENSO_HECHO.exchange(true)) {
+    std::uint64_t nodos = 0, raros = 0;
+    tavok_compositor::censo_rec(vista, nodos, raros);
+    perf::set_censo(nodos, raros);
+  }
+  marcas.marcar(marcas.fin_view, &marcas.a_view);
+
+  construir_cuadro(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
+                   tamanos_animan, reloj, marcas);
+  if (modo_vsync_activo())
+    rt.require_model();
+  a11y::push_a11y_tree(rt);
+  // Seam: wheel input that waited for a tree is applied here, once it exists.
+}
+
 
 } // namespace tavok_ui::eventloop::redraw

@@ -1,4 +1,4 @@
-#include "tavok_ui/eventloop/secondary.h"
+#include "eventloop/secondary.h"
 
 #include "graficos_impl.h"
 

@@ -2,7 +2,7 @@
 // through ATK's bridge, served from a thread of its own that runs the bridge's GLib loop.
 #pragma once
 
-#include <tavok_ui/a11y/adaptador.h>
+#include "a11y/adapter.h"
 #include <tavok_ui/user_event.h>
 
 #include <functional>

@@ -4,7 +4,7 @@
 // with the secondary windows.
 #pragma once
 
-#include <tavok_ui/eventloop/gestos.h>
+#include "eventloop/gestures.h"
 
 #include <tavok_compositor/callbacks.h>
 
