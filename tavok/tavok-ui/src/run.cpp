@@ -3,7 +3,7 @@
 #include "eventloop/sdl.h"
 #include "eventloop/window_runtime.h"
 
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/timing.h>
 #include <tavok_ui/rueda.h>
 
 #include <tavok_hal/aviso.h>

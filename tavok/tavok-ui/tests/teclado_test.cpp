@@ -4,7 +4,7 @@
 #include "eventloop/keys.h"
 #include "eventloop/selection.h"
 
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/selection.h>
 
 namespace tavok_ui {
 namespace {

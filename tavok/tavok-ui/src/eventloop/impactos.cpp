@@ -1,7 +1,6 @@
 #include "eventloop/hits.h"
 
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
 
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/montaje.h>

@@ -8,7 +8,8 @@
 #include "eventloop/redraw.h"
 #include "eventloop/selection.h"
 
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/notice.h>
+#include <tavok_ui/selection.h>
 
 #include <tavok_compositor/render/hit.h>
 

@@ -2,6 +2,10 @@
 
 #include "a11y/push.h"
 #include "eventloop/window_runtime.h"
+#include "switches.h"
+
+#include <tavok_ui/notice.h>
+#include <tavok_ui/timing.h>
 
 #include "gpu_cuadro.h"
 

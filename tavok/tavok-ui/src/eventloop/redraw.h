@@ -12,7 +12,6 @@
 #include "eventloop/perf.h"
 #include "eventloop/watchdog.h"
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
 #include "runtime_state.h"
 
 #include "alloc.h"

@@ -3,7 +3,7 @@
 #include "graficos_impl.h"
 
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
+#include "switches.h"
 
 #include <tavok_compositor/render/capas.h>
 #include <tavok_compositor/render/hit.h>

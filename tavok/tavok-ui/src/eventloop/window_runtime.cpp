@@ -11,7 +11,7 @@
 #include "eventloop/watchdog.h"
 
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/timing.h>
 
 #include <algorithm>
 #include <future>
