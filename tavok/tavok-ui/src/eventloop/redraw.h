@@ -44,7 +44,6 @@ struct Marcas {
   Reloj::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
   double entre_us = 0, acquire_us = 0;
   alloc::Lectura a_inicio, a_view, a_mount, a_layout, a_paint;
-  perf::FrameSample muestra;
 
   void marcar(Reloj::time_point& t, alloc::Lectura* a = nullptr) {
     if (!activo)
