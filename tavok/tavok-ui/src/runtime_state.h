@@ -4,6 +4,7 @@
 
 #include "a11y/adapter.h"
 #include "eventloop/graphics.h"
+#include "eventloop/pending_gestures.h"
 #include "eventloop/platform.h"
 #include "eventloop/pointer_state.h"
 
@@ -35,33 +36,6 @@ using eventloop::Instante;
 
 inline constexpr std::chrono::milliseconds kPrimeraRepeticion{600};
 inline constexpr std::chrono::milliseconds kRepeticion{40};
-
-// A gesture's outcome: a stored message, or a handler called with the node-local position and
-// the node's size.
-struct GestureResolved {
-  std::variant<tavok_compositor::AnyMsg, tavok_compositor::PointHandler> que;
-  float x = 0, y = 0, w = 0, h = 0;
-
-  tavok_compositor::AnyMsg resolver() const {
-    if (const auto* m = std::get_if<tavok_compositor::AnyMsg>(&que))
-      return *m;
-    return (*std::get<tavok_compositor::PointHandler>(que))(x, y, w, h);
-  }
-};
-
-struct PendingLongPress {
-  Instante deadline;
-  GestureResolved outcome;
-  eventloop::gestos::Punto origen; // the press; a move of more than 8 px drops it
-};
-
-// Empty, or a message with or without a deadline; fires at the deadline while armed.
-struct PendingClick {
-  std::optional<Instante> deadline;
-  bool armed = false;
-  tavok_compositor::AnyMsg msg;
-  eventloop::gestos::Punto origen; // the press; a move of more than 6 px drops it
-};
 
 // The runtime's own key repeat: the held key as the platform delivered it, when the next
 // repeat is due, and whether the loop already polled once for it.
@@ -168,7 +142,7 @@ struct RuntimeState : EstadoVentana {
   // Set for good once the platform delivers its own repeats.
   bool repeticion_plataforma = false;
 
-  std::optional<PendingLongPress> long_press;
+  LongPress long_press;
   PendingClick pending_click;
   PendingClick pending_right_click; // has no deadline: the idle handler leaves it alone
   std::optional<std::uint64_t> focus;

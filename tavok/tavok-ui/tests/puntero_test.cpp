@@ -79,7 +79,7 @@ TEST_F(Puntero, AScreenClickTakesThePressAlone) {
   mover(150, 110);
   pulsar();
   EXPECT_FALSE(s().puntero.arrastre);
-  EXPECT_FALSE(runtime.state->long_press);
+  EXPECT_FALSE(runtime.state->long_press.pending);
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   mover(152, 112);
   soltar();

@@ -182,7 +182,7 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.resumed(bucle);
   const Instante t0 = bucle.reloj;
-  runtime.state->long_press = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
+  runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
   EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 300ms}));
@@ -194,7 +194,7 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
 
   // A disarmed click is neither fired nor waited for; a handler outcome is called.
   runtime.state->pending_click = {t0 + 1s, false, AnyMsg::of(std::string("desarmado"))};
-  runtime.state->long_press = PendingLongPress{
+  runtime.state->long_press.pending = PendingLongPress{
       t0 + 1s,
       {tavok_compositor::PointHandler(
            std::make_shared<const std::function<AnyMsg(float, float, float, float)>>(

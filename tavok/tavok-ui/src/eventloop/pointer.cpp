@@ -180,8 +180,7 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
     if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
       const bool diferir = h->raro().double_tap_mode != 0;
-      if (gestos::double_tap_qualifies(s.puntero.ultimo_toque, ahora, p)) {
-        s.puntero.ultimo_toque.reset();
+      if (s.puntero.double_tap.press(ahora, p)) {
         if (diferir)
           s.pending_click = {};
         const auto g =
@@ -189,7 +188,6 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
         rt.aplicar(bucle, g.resolver());
         suprimido = diferir;
       } else {
-        s.puntero.ultimo_toque = gestos::Toque{ahora, p};
         if (diferir)
           vence = ahora + gestos::kDobleToque;
       }
@@ -199,9 +197,8 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   if (s.render_cache) {
     if (auto h =
             impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press, px, py))
-      s.long_press = PendingLongPress{
-          ahora + gestos::kLargo,
-          gesto_de(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p};
+      s.long_press.press(
+          ahora, gesto_de(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
@@ -362,13 +359,9 @@ void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double
   // 1. Selection drag, repainted once the other steps have looked at this tree.
   const bool repintar = seleccion_arrastre(rt, bucle, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
-  if (s.long_press && gestos::distancia(p, s.long_press->origen) > gestos::kCancelaLargo)
-    s.long_press.reset();
-  if (s.pending_click.msg && gestos::distancia(p, s.pending_click.origen) > gestos::kCancelaClic)
-    s.pending_click = {};
-  if (s.pending_right_click.msg &&
-      gestos::distancia(p, s.pending_right_click.origen) > gestos::kCancelaClic)
-    s.pending_right_click = {};
+  s.long_press.move(p);
+  s.pending_click.move(p);
+  s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
   if (s.puntero.arrastre) {
     paso_de_arrastre(rt, bucle, ahora);
@@ -401,18 +394,11 @@ void handle_left_release(WindowRuntime& rt, BucleActivo& bucle) {
     cursor_bajo_puntero(s, bucle);
   }
   // 2.
-  s.long_press.reset();
+  s.long_press.release();
   s.puntero.entregado = false;
   // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
-  if (s.pending_click.msg) {
-    if (s.pending_click.deadline && ahora < *s.pending_click.deadline) {
-      s.pending_click.armed = true;
-    } else {
-      auto msg = std::move(s.pending_click.msg);
-      s.pending_click = {};
-      rt.aplicar(bucle, msg);
-    }
-  }
+  if (const auto msg = s.pending_click.release(ahora))
+    rt.aplicar(bucle, msg);
   // 4. Selection end.
   if (s.seleccion && s.seleccion->arrastrando) {
     s.seleccion->arrastrando = false;
@@ -460,11 +446,10 @@ void handle_right_press(WindowRuntime& rt, BucleActivo& bucle) {
 }
 
 void handle_right_release(WindowRuntime& rt, BucleActivo& bucle) {
-  if (!rt.state || !rt.state->pending_right_click.msg)
+  if (!rt.state)
     return;
-  auto msg = std::move(rt.state->pending_right_click.msg);
-  rt.state->pending_right_click = {};
-  rt.aplicar(bucle, msg);
+  if (const auto msg = rt.state->pending_right_click.release(bucle.ahora()))
+    rt.aplicar(bucle, msg);
 }
 
 void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle) {

@@ -430,7 +430,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
 
 void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
   auto& state = *rt.state;
-  if (via_rapida_posible(state, state.long_press.has_value()) && via_rapida(state, bucle))
+  if (via_rapida_posible(state, state.long_press.pending.has_value()) && via_rapida(state, bucle))
     return;
   rt.require_model();
   Marcas marcas;

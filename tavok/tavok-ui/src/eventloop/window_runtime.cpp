@@ -262,12 +262,10 @@ Flujo espera(const RuntimeState& s) {
     if (t)
       hasta = hasta ? std::min(*hasta, *t) : *t;
   };
-  if (s.long_press)
-    considerar(s.long_press->deadline);
+  considerar(s.long_press.wake_at());
   if (!s.repeticion_plataforma)
     considerar(s.repeticion.deadline);
-  if (s.pending_click.armed)
-    considerar(s.pending_click.deadline);
+  considerar(s.pending_click.wake_at());
   if (hasta)
     return {Flujo::Tipo::Hasta, *hasta};
   return {Flujo::Tipo::Esperar};
@@ -298,17 +296,14 @@ Flujo WindowRuntime::about_to_wait(BucleActivo& bucle) {
     }
   }
   // 2. Long press.
-  if (state && state->long_press && ahora >= state->long_press->deadline) {
-    auto pendiente = std::move(*state->long_press);
-    state->long_press.reset();
-    aplicar(bucle, pendiente.outcome.resolver());
+  if (state) {
+    if (const auto g = state->long_press.idle(ahora))
+      aplicar(bucle, g->resolver());
   }
   // 3. Pending click.
-  if (state && state->pending_click.deadline && state->pending_click.armed &&
-      ahora >= *state->pending_click.deadline) {
-    auto msg = std::move(state->pending_click.msg);
-    state->pending_click = {};
-    aplicar(bucle, msg);
+  if (state) {
+    if (const auto msg = state->pending_click.idle(ahora))
+      aplicar(bucle, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
   m_ultimo_flujo = sondear ? Flujo{Flujo::Tipo::Sondear} : espera(*state);
