@@ -6,9 +6,10 @@
 // display) over a simulator-shaped tree of about 2,000 nodes: a full frame after a message
 // that changes the status bar (view, mount, layout, paint, rasterisation, present, waiting
 // for the GPU), and an unchanged frame (the kept raster presented again).
-#include <tavok_ui/eventloop/graficos_pruebas.h>
+#include "eventloop/graphics_testing.h"
+#include "eventloop/window_runtime.h"
+
 #include <tavok_ui/run.h>
-#include <tavok_ui/runtime.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -284,7 +285,7 @@ void frame_bench(benchmark::State& state, bool cambia) {
     return;
   }
   {
-    using RT = tavok_ui::Runtime<AppSimulador>;
+    using RT = tavok_ui::eventloop::PairedRuntime<AppSimulador>;
     auto cola = std::make_shared<RT::Cola>(nullptr);
     RT rt(cola);
     BucleBanco bucle;

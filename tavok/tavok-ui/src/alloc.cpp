@@ -1,4 +1,4 @@
-#include "tavok_ui/alloc.h"
+#include "alloc.h"
 
 #include <cstdlib>
 #include <cstring>

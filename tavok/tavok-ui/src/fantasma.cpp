@@ -1,4 +1,4 @@
-#include "tavok_ui/fantasma.h"
+#include "ghost.h"
 
 #include <tavok_ui/fatal.h>
 

@@ -1,28 +1,68 @@
 #include "tavok_ui/run.h"
 
+#include "eventloop/sdl.h"
+#include "eventloop/window_runtime.h"
+
+#include <tavok_ui/timing.h>
 #include <tavok_ui/rueda.h>
 
 #include <tavok_hal/aviso.h>
+#include <tavok_hal/precarga.h>
+#include <tavok_text/fonts.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tavok_ui::detail {
+namespace {
 
-void sin_event_loop(const std::string& error) {
+[[noreturn]] void sin_event_loop(const std::string& error) {
   tavok_hal::aviso::escribir("tavok-ui · no pude crear el event loop (", error,
                              "): no hay compositor/display accesible. Salgo sin panichear.");
   std::exit(kCodigoSinBucle);
 }
 
-void event_loop_con_error(const std::string& error) {
+[[noreturn]] void event_loop_con_error(const std::string& error) {
   tavok_hal::aviso::escribir("tavok-ui · el event loop terminó con error: ", error);
   std::exit(kCodigoSinBucle);
 }
+
+} // namespace
 
 void preparar_run() {
   rueda::sembrar_politica_rueda();
   instalar_hook_fatal();
   tavok_hal::aviso::ignorar_sigpipe();
+}
+
+void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despertador>)>& make,
+              const std::function<void(AppPort&)>& closing) {
+  timing_hito("run:entrada");
+  preparar_run();
+  // The GL driver loads and the fonts are registered on workers while this thread starts the
+  // windowing layer: the three take about as long each, and none needs the others.
+  std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
+  std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
+  auto bucle = eventloop::BucleSdl::crear();
+  fuentes.join();
+  // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait
+  // anyway, but only a join tells a race checker that the driver's set-up happened first.
+  if (driver.joinable())
+    driver.join();
+  if (!bucle)
+    sin_event_loop(bucle.error());
+  auto app = make((*bucle)->despertador());
+  auto runtime = std::make_unique<eventloop::WindowRuntime>(*app);
+  const auto resultado = (*bucle)->correr(*runtime);
+  closing(*app);
+  // Torn down in the order one object held them: secondary windows, the model, the main
+  // window, then the windowing layer.
+  runtime->secondaries.clear();
+  app.reset();
+  runtime.reset();
+  bucle->reset();
+  if (!resultado)
+    event_loop_con_error(resultado.error());
 }
 
 } // namespace tavok_ui::detail

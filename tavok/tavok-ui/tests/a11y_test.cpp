@@ -2,7 +2,7 @@
 // platform's layer after full frames.
 #include "falsa.h"
 
-#include <tavok_ui/a11y/arbol.h>
+#include "a11y/tree.h"
 
 #include <tavok_compositor/render/montaje.h>
 
@@ -230,7 +230,7 @@ TEST(EmpujeA11y, EveryFullFramePushesTheTreeWithTheFocusedNode) {
     return V{}.children(
         hijos(texto("n" + std::to_string(m.mensajes.size())), V{}.focus_key(5).on_click("clic")));
   };
-  using R = Runtime<AppPrueba>;
+  using R = PairedRuntime<AppPrueba>;
   auto cola = std::make_shared<R::Cola>(nullptr);
   R runtime{cola};
   BucleConA11y bucle;

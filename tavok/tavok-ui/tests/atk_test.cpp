@@ -2,7 +2,7 @@
 // session bus (which starts the accessibility bus on demand), publishes a tree through ATK's
 // bridge, and runs itself again as a libatspi client that walks the tree and clicks a node.
 #ifdef TAVOK_UI_ATSPI
-#include <tavok_ui/a11y/atk.h>
+#include "a11y/atk.h"
 
 #include <tavok_compositor/render/montaje.h>
 

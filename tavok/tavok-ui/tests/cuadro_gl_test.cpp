@@ -4,7 +4,7 @@
 #include "captura.h"
 #include "falsa.h"
 
-#include <tavok_ui/eventloop/graficos_pruebas.h>
+#include "eventloop/graphics_testing.h"
 
 #include <platform/gpu/gpu.h>
 
@@ -19,7 +19,7 @@ namespace {
 using namespace prueba;
 using tavok_compositor::pt;
 using Msg = std::string;
-using R = Runtime<AppPrueba>;
+using R = PairedRuntime<AppPrueba>;
 using Color = platform::geom::Color;
 namespace pruebas = eventloop::pruebas;
 using Kind = tavok_hal::SurfaceError::Kind;
@@ -157,7 +157,7 @@ TEST_F(CuadroGL, InputBetweenFramesUsesTheResizedSurface) {
   runtime.window_event(bucle, 1, ev::CursorMovido{300, 200});
   runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
   runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
-  EXPECT_EQ(runtime.state->model->mensajes, (std::vector<std::string>{"m", "clic"}));
+  EXPECT_EQ(runtime.model->mensajes, (std::vector<std::string>{"m", "clic"}));
 }
 
 TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
@@ -202,7 +202,7 @@ TEST_F(CuadroGL, ExitAnimationLeavesAFadingGhost) {
   redibujar();
   bucle.reloj += std::chrono::seconds(1);
   runtime.dispatch_model(bucle, "nada"); // the model changes, the view does not
-  runtime.state->model->mensajes.clear();
+  runtime.model->mensajes.clear();
   redibujar(); // settled, and its picture recorded
   color(cuadro(), 20, 20, {255, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);

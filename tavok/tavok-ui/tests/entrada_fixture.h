@@ -39,7 +39,7 @@ inline std::string gen(const AppPrueba::Model& m) {
 
 class Entrada : public ::testing::Test {
 protected:
-  using R = Runtime<AppPrueba>;
+  using R = PairedRuntime<AppPrueba>;
   using Hijos = std::function<std::vector<V>(const AppPrueba::Model&)>;
 
   void SetUp() override {
@@ -77,7 +77,7 @@ protected:
   void cuadro() { evento(ev::RedibujoPedido{}); }
   Flujo idle() { return runtime.about_to_wait(bucle); }
 
-  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
   EstadoVentana& s() { return *runtime.state; }
 
   std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);

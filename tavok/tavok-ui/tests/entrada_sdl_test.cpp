@@ -2,6 +2,7 @@
 // selectable text (all its moves queued before any frame) and Ctrl+C reach the clipboard, a click
 // reaches update, and a wheel notch that arrives before the next frame scrolls once that frame
 // exists. The loop is created once per process, so the case runs in a child process.
+#include <tavok_ui/selection.h>
 #include <tavok_ui/run.h>
 
 #include "falsa.h"

@@ -3,7 +3,9 @@
 // records what reaches it.
 #pragma once
 
-#include <tavok_ui/runtime.h>
+#include "a11y/actions.h"
+#include "eventloop/perf.h"
+#include "eventloop/window_runtime.h"
 
 #include "espera.h"
 
@@ -11,6 +13,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+namespace tavok_ui {
+using eventloop::PairedRuntime;
+}
 
 namespace tavok_ui::prueba {
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace prueba;
 using tavok_compositor::pt;
-using R = Runtime<AppPrueba>;
+using R = PairedRuntime<AppPrueba>;
 using Msg = std::string;
 using Accion = EventoAccesibilidad::Accion;
 
@@ -61,7 +61,7 @@ struct FrameTest : ::testing::Test {
     ASSERT_TRUE(cola->enviar(evento::Accessibility{{EventoAccesibilidad::Tipo::Accion, id, a}}));
     runtime.user_events(bucle);
   }
-  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
   std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
   R runtime{cola};
@@ -208,8 +208,8 @@ using tavok_compositor::pt;
       bloque.push_back(View<std::string>{}.column().children(std::move(filas)));
       return View<std::string>{}.column().children(std::move(bloque));
     };
-    auto cola = std::make_shared<Runtime<AppPrueba>::Cola>(nullptr);
-    Runtime<AppPrueba> runtime{cola};
+    auto cola = std::make_shared<PairedRuntime<AppPrueba>::Cola>(nullptr);
+    PairedRuntime<AppPrueba> runtime{cola};
     BucleFalso bucle;
     runtime.resumed(bucle);
     for (int i = 0; i < cuadros; ++i) {

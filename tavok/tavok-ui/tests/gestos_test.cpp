@@ -1,6 +1,6 @@
 // The gesture arithmetic on its own: double-tap bounds, fling velocity over the last 100 ms,
 // the spring hover, pinch and rotation steps, zoom steps and the cursor shapes.
-#include <tavok_ui/eventloop/gestos.h>
+#include "eventloop/gestures.h"
 
 #include <tavok_compositor/codes.h>
 

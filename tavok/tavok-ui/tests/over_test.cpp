@@ -1,6 +1,6 @@
 // The over-layer crop and the drag ghost's geometry.
-#include <tavok_ui/eventloop/over.h>
-#include <tavok_ui/fantasma.h>
+#include "eventloop/over.h"
+#include "ghost.h"
 
 #include <tavok_compositor/render/capas.h>
 #include <tavok_compositor/render/montaje.h>

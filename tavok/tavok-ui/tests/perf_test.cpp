@@ -1,7 +1,7 @@
 // The frame statistics: switch values, the percentile rule, the report line and its segments,
 // the boundary-hint period, and the counting allocator's arithmetic.
-#include <tavok_ui/alloc.h>
-#include <tavok_ui/eventloop/perf.h>
+#include "alloc.h"
+#include "eventloop/perf.h"
 
 #include <gtest/gtest.h>
 

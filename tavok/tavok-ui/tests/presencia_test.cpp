@@ -1,5 +1,8 @@
 #include <tavok_ui/geometria.h>
-#include <tavok_ui/presencia.h>
+#include "switches.h"
+#include <tavok_ui/notice.h>
+#include <tavok_ui/selection.h>
+#include <tavok_ui/timing.h>
 
 #include "captura.h"
 

@@ -79,7 +79,7 @@ TEST_F(Puntero, AScreenClickTakesThePressAlone) {
   mover(150, 110);
   pulsar();
   EXPECT_FALSE(s().puntero.arrastre);
-  EXPECT_FALSE(runtime.state->long_press);
+  EXPECT_FALSE(runtime.state->long_press.pending);
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   mover(152, 112);
   soltar();
@@ -115,7 +115,7 @@ TEST_F(Puntero, DoubleTapsWithinTheirTimeAndDistance) {
     ev(ev::CursorMovido{120 + c.dx, 120});
     ev(ev::Boton{B::Izquierdo, true});
     ev(ev::Boton{B::Izquierdo, false});
-    EXPECT_EQ(r.state->model->mensajes, c.esperado) << c.nombre;
+    EXPECT_EQ(r.model->mensajes, c.esperado) << c.nombre;
   }
 }
 
@@ -180,7 +180,7 @@ TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
     ev(ev::CursorMovido{110 + c.dx, 120});
     b.reloj = t0 + 499ms;
     r.about_to_wait(b);
-    EXPECT_TRUE(r.state->model->mensajes.empty());
+    EXPECT_TRUE(r.model->mensajes.empty());
     b.reloj = t0 + 500ms;
     r.about_to_wait(b);
     ev(ev::Boton{B::Izquierdo, false});
@@ -189,7 +189,7 @@ TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
       esperado.push_back("largo 10,20 100");
     if (c.clic)
       esperado.push_back("clic");
-    EXPECT_EQ(r.state->model->mensajes, esperado) << c.dx;
+    EXPECT_EQ(r.model->mensajes, esperado) << c.dx;
   }
 }
 
@@ -445,7 +445,7 @@ void pulsacion_diagnosticada() {
     h.push_back(caja(0, 0, 300, 300).over_layer().children({caja(200, 200, 10, 10)}));
     return V{}.size(pt(1120), pt(720)).children(std::move(h));
   };
-  Runtime<AppPrueba> r{std::make_shared<Runtime<AppPrueba>::Cola>(nullptr)};
+  PairedRuntime<AppPrueba> r{std::make_shared<PairedRuntime<AppPrueba>::Cola>(nullptr)};
   BucleEntrada b;
   r.resumed(b);
   r.window_event(b, 1, ev::CursorMovido{50.4, 30.6});

@@ -3,6 +3,7 @@
 #include <tavok_ui/run.h>
 
 #include "captura.h"
+#include "eventloop/sdl.h"
 #include "falsa.h"
 
 #include <SDL.h>
@@ -286,7 +287,7 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
   EXPECT_EXIT(
       {
         instalar_hook_fatal();
-        using R = Runtime<prueba::AppPrueba>;
+        using R = PairedRuntime<prueba::AppPrueba>;
         auto cola = std::make_shared<R::Cola>(nullptr);
         R runtime(cola, Handle<std::string>::detached());
         prueba::BucleFalso bucle;
@@ -308,7 +309,7 @@ struct AppLenta : prueba::AppPrueba {
 int avisos_de_init(const char* umbral) {
   setenv("TAVOK_UI_SLOW_MS", umbral, 1);
   prueba::CapturaSalida salida;
-  using R = Runtime<AppLenta>;
+  using R = PairedRuntime<AppLenta>;
   R runtime(std::make_shared<R::Cola>(nullptr));
   prueba::BucleFalso bucle;
   runtime.resumed(bucle);

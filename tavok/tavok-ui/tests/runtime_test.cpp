@@ -7,7 +7,8 @@ namespace {
 
 using namespace prueba;
 using namespace std::chrono_literals;
-using R = Runtime<AppPrueba>;
+using R = PairedRuntime<AppPrueba>;
+using tavok_compositor::AnyMsg;
 
 struct RuntimeTest : ::testing::Test {
   void SetUp() override { AppPrueba::reiniciar(); }
@@ -17,7 +18,7 @@ struct RuntimeTest : ::testing::Test {
   R runtime{cola};
   BucleFalso bucle;
 
-  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
   void tecla(TeclaPlataforma t) { runtime.window_event(bucle, 1, ev::Tecla{std::move(t)}); }
   void mods(tavok_entrada::Modifiers m) {
     runtime.window_event(bucle, 1, ev::ModificadoresCambiados{m});
@@ -181,10 +182,9 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.resumed(bucle);
   const Instante t0 = bucle.reloj;
-  runtime.state->long_press =
-      PendingLongPress<std::string>{t0 + 500ms, {std::string("largo"), 0, 0, 0, 0}};
-  runtime.state->pending_click = {t0 + 300ms, true, std::string("clic")};
-  runtime.state->pending_right_click = {std::nullopt, false, std::string("derecho")};
+  runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
+  runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
+  runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
   EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 300ms}));
   EXPECT_EQ(idle_en(t0 + 300ms), (Flujo{Flujo::Tipo::Hasta, t0 + 500ms}));
   EXPECT_EQ(mensajes(), std::vector<std::string>{"clic"});
@@ -193,12 +193,14 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   EXPECT_EQ(mensajes(), (std::vector<std::string>{"clic", "largo"}));
 
   // A disarmed click is neither fired nor waited for; a handler outcome is called.
-  runtime.state->pending_click = {t0 + 1s, false, std::string("desarmado")};
-  runtime.state->long_press = PendingLongPress<std::string>{
+  runtime.state->pending_click = {t0 + 1s, false, AnyMsg::of(std::string("desarmado"))};
+  runtime.state->long_press.pending = PendingLongPress{
       t0 + 1s,
-      {GestureResolved<std::string>::Manejador([](float x, float y, float w, float h) {
-         return std::optional<std::string>(std::to_string(int(x + y + w + h)));
-       }),
+      {tavok_compositor::PointHandler(
+           std::make_shared<const std::function<AnyMsg(float, float, float, float)>>(
+               [](float x, float y, float w, float h) {
+                 return AnyMsg::of(std::to_string(int(x + y + w + h)));
+               })),
        1, 2, 3, 4}};
   EXPECT_EQ(idle_en(t0 + 2s).tipo, Flujo::Tipo::Esperar);
   EXPECT_EQ(mensajes().back(), "10");
@@ -243,7 +245,7 @@ struct AppQuieta : AppPrueba {
 // A message that changes nothing reaches no update and asks for no frame: the last frame
 // stays as it is, and a clock ticking over a paused model costs nothing.
 TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
-  using RQ = Runtime<AppQuieta>;
+  using RQ = PairedRuntime<AppQuieta>;
   RQ quieto{std::make_shared<RQ::Cola>(nullptr)};
   quieto.resumed(bucle);
   quieto.window_event(bucle, 1, ev::RedibujoPedido{});
@@ -251,7 +253,7 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   bucle.redibujos.clear();
   for (const char* m : {"quieto", "uno", "quieto", "quieto"})
     quieto.dispatch_model(bucle, m);
-  EXPECT_EQ(quieto.state->model->mensajes, std::vector<std::string>{"uno"});
+  EXPECT_EQ(quieto.model->mensajes, std::vector<std::string>{"uno"});
   EXPECT_EQ(bucle.redibujos[1], 1);
   quieto.window_event(bucle, 1, ev::RedibujoPedido{});
   bucle.redibujos.clear();

@@ -3,7 +3,7 @@
 #include "captura.h"
 #include "falsa.h"
 
-#include <tavok_ui/eventloop/graficos_pruebas.h>
+#include "eventloop/graphics_testing.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ struct AppSec : AppPrueba {
     return V{}.size(pt(400), pt(400)).children(std::move(h));
   }
 };
-static_assert(eventloop::secondary::ConVistaSecundaria<AppSec>);
-static_assert(!eventloop::secondary::ConVistaSecundaria<AppPrueba>);
+static_assert(ConVistaSecundaria<AppSec>);
+static_assert(!ConVistaSecundaria<AppPrueba>);
 
 class BucleSec : public BucleFalso {
 public:
@@ -63,7 +63,7 @@ public:
   void enfocar(eventloop::VentanaId id) override { enfocadas.push_back(id); }
 };
 
-using R = Runtime<AppSec>;
+using R = PairedRuntime<AppSec>;
 
 struct SecundariaTest : ::testing::Test {
   void SetUp() override {
@@ -96,7 +96,7 @@ struct SecundariaTest : ::testing::Test {
   void a(std::uint64_t id, eventloop::EventoVentana e) {
     runtime.window_event(bucle, ventana(id), std::move(e));
   }
-  const std::vector<std::string>& mensajes() { return runtime.state->model->mensajes; }
+  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
   std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
   R runtime{cola};
@@ -229,7 +229,7 @@ public:
 // set between SetUp and `start`.
 class SecundariaGL : public ::testing::Test {
 protected:
-  using RP = Runtime<AppPrueba>;
+  using RP = PairedRuntime<AppPrueba>;
 
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -1,8 +1,10 @@
 // Keys, Tab focus moves, selectable text and copying it, the key probe's line and the window
 // events of the main window.
 #include "entrada_fixture.h"
+#include "eventloop/keys.h"
+#include "eventloop/selection.h"
 
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/selection.h>
 
 namespace tavok_ui {
 namespace {

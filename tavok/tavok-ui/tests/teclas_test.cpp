@@ -1,4 +1,4 @@
-#include <tavok_ui/eventloop/teclas.h>
+#include "eventloop/keys.h"
 
 #include "../src/eventloop/teclado_xkb.h"
 

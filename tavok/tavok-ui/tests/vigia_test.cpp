@@ -1,4 +1,4 @@
-#include <tavok_ui/eventloop/vigia.h>
+#include "eventloop/watchdog.h"
 
 #include <gtest/gtest.h>
 

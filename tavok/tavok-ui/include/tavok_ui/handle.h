@@ -5,6 +5,14 @@
 // (messages are dropped; spawn still runs its job, spawn_periodic starts nothing) and Lifted
 // (a shared function object receives every message on the sending thread). Copies share what
 // they hold; a copy costs one reference-count increment.
+//
+// Threads: `spawn` and `spawn_periodic` start threads that nobody joins, by design (a job is
+// fire-and-forget; a tick runs until the loop is gone). Each such thread owns everything it
+// touches: its job or producer by value, the queue or the lifted function through its own
+// shared reference, and the worker pool, which is never destroyed. So none outlives what it
+// uses. A Proxy periodic thread ends once the queue is closed, and `run` waits up to a second
+// for those; a worker waits 20 s for another job, then ends; a Lifted periodic thread and a
+// job still running end with the process.
 #pragma once
 
 #include <tavok_ui/cola.h>
@@ -23,6 +31,7 @@ namespace tavok_ui {
 
 namespace detail {
 // Runs the job on a worker thread at once: one that waits from an earlier job, else a new one.
+// The job must own what it uses: its thread is never joined.
 void run_on_worker(std::move_only_function<void()> job);
 } // namespace detail
 

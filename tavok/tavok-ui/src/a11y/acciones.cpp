@@ -1,4 +1,4 @@
-#include "tavok_ui/a11y/acciones.h"
+#include "a11y/actions.h"
 
 #include <algorithm>
 

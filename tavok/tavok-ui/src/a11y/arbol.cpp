@@ -1,6 +1,6 @@
-#include "tavok_ui/a11y/arbol.h"
+#include "a11y/tree.h"
 
-#include "tavok_ui/a11y/acciones.h"
+#include "a11y/actions.h"
 
 #include <algorithm>
 

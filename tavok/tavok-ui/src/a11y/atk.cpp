@@ -1,4 +1,4 @@
-#include "tavok_ui/a11y/atk.h"
+#include "a11y/atk.h"
 
 #include <atk-bridge.h>
 #include <atk/atk.h>

@@ -1,4 +1,4 @@
-#include "tavok_ui/eventloop/gestos.h"
+#include "eventloop/gestures.h"
 
 #include <tavok_compositor/codes.h>
 #include <tavok_entrada/rueda.h>

@@ -1,8 +1,8 @@
 #include "gpu_cuadro.h"
 
-#include <tavok_ui/eventloop/helpers.h>
-#include <tavok_ui/eventloop/over.h>
-#include <tavok_ui/eventloop/perf.h>
+#include "eventloop/helpers.h"
+#include "eventloop/over.h"
+#include "eventloop/perf.h"
 #include <tavok_ui/fatal.h>
 
 #include <tavok_hal/aviso.h>

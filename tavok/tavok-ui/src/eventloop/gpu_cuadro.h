@@ -4,7 +4,7 @@
 
 #include "graficos_impl.h"
 
-#include <tavok_ui/runtime_state.h>
+#include "runtime_state.h"
 
 #include <tavok_compositor/render/pintado.h>
 

@@ -1,8 +1,8 @@
 #include "graficos_impl.h"
 
-#include <tavok_ui/eventloop/graficos_pruebas.h>
+#include "eventloop/graphics_testing.h"
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
+#include <tavok_ui/timing.h>
 
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/test_hooks.h>

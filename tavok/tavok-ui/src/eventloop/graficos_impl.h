@@ -1,7 +1,7 @@
 // The GPU objects of the main window, as the frame pipeline's sources see them.
 #pragma once
 
-#include "tavok_ui/eventloop/graficos.h"
+#include "eventloop/graphics.h"
 
 #include <tavok_hal/compositors.h>
 #include <tavok_hal/surface.h>

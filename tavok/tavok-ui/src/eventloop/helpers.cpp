@@ -1,4 +1,8 @@
-#include "tavok_ui/eventloop/helpers.h"
+#include "eventloop/helpers.h"
+
+#include "eventloop/window_runtime.h"
+
+#include <tavok_ui/fatal.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -70,6 +74,16 @@ std::vector<tavok_compositor::Constraints> medidas_de_builders(tavok_compositor:
   if (!layout)
     fatal("layout layout_builder pasada 1: " + layout.error().display());
   return tavok_compositor::layout_builder::collect_builder_constraints(montado.nodes, *layout);
+}
+
+tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
+                                                   tavok_text::Typesetter& ts) {
+  auto vista = rt.timed_view();
+  if (!tavok_compositor::layout_builder::has_layout_builder(vista))
+    return vista;
+  auto medidas = medidas_de_builders(std::move(vista), w, h, ts);
+  std::size_t cursor = 0;
+  return tavok_compositor::layout_builder::expand_rec(rt.timed_view(), medidas, cursor);
 }
 
 } // namespace tavok_ui::eventloop::helpers

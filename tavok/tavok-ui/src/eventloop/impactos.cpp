@@ -1,7 +1,8 @@
-#include "tavok_ui/eventloop/impactos.h"
+#include "eventloop/hits.h"
+
+#include "eventloop/lay_out.h"
 
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
 
 #include <tavok_compositor/render/memo.h>
 #include <tavok_compositor/render/montaje.h>
@@ -48,20 +49,6 @@ std::optional<ClicHit> lookup_click_hit(Arbol arbol, float x, float y) {
                  r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
 }
 
-namespace {
-tavok_compositor::ComputedLayout
-medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
-      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
-      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
-  namespace montaje = tavok_compositor::render::montaje;
-  auto layout = tree.compute_with_measure_reciclando(
-      mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
-  if (!layout)
-    fatal(std::string(que) + ": " + layout.error().display());
-  return std::move(*layout);
-}
-} // namespace
 
 void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
                             std::optional<tavok_compositor::ViewNode> overlay,
@@ -76,7 +63,7 @@ void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
   s.retained = std::move(montado.retained);
   RenderCache cache{.mounted = std::move(montado.mounted)};
   cache.computed_layout =
-      medir(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
+      lay_out(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, ts);
@@ -85,7 +72,7 @@ void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
     OverlayCache ov{
         .mounted = tavok_compositor::render::montaje::mount(s.overlay_layout, std::move(*overlay))};
     ov.computed_layout =
-        medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
+        lay_out(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
     ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
     cache.overlay = std::move(ov);
   }

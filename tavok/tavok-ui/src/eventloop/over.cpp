@@ -1,4 +1,4 @@
-#include "tavok_ui/eventloop/over.h"
+#include "eventloop/over.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "tavok_ui/eventloop/perf.h"
+#include "eventloop/perf.h"
 
-#include <tavok_ui/alloc.h>
-#include <tavok_ui/eventloop/helpers.h>
+#include "alloc.h"
+#include "eventloop/helpers.h"
 
 #include <tavok_hal/aviso.h>
 
@@ -122,82 +122,16 @@ void submit(const FrameSample& muestra) {
   }
 }
 
-std::string linea_reporte(std::span<const FrameSample> m) {
-  const std::size_t n = m.size();
-  const std::string ns = std::to_string(n);
+namespace {
+
+// The sections of the report line, in their order.
+
+// "[tavok-perf] n=… nodes=… View=…B rare=…/…(…%)": the window, its largest tree, the size of a
+// view node and the one-time census of nodes with rare fields.
+std::string section_header(std::span<const FrameSample> m) {
   std::uint64_t nodos = 0;
   for (const auto& s : m)
     nodos = std::max(nodos, s.nodos);
-
-  const auto total = campo(m, [](auto& s) { return s.total_us; });
-  const auto view = campo(m, [](auto& s) { return s.view_us; });
-  const auto mount = campo(m, [](auto& s) { return s.mount_us; });
-  const auto layout = campo(m, [](auto& s) { return s.layout_us; });
-  const auto paint = campo(m, [](auto& s) { return s.paint_us; });
-  const auto raster = campo(m, [](auto& s) { return s.raster_us; });
-  const auto gpu = campo(m, [](auto& s) { return s.gpu_us; });
-  const auto present = campo(m, [](auto& s) { return s.present_us; });
-  const auto acquire = campo(m, [](auto& s) { return s.acquire_us; });
-  const auto entre = campo(m, [](auto& s) { return s.entre_us; });
-  const auto otros = campo(m, [](auto& s) { return s.otros_us; });
-
-  const double ocio = std::max(entre.media - otros.media, 0.0);
-  const double pared = entre.media + acquire.media + total.media;
-  const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
-
-  std::string boundary;
-  const std::uint64_t hits = m.back().cache_hits - m.front().cache_hits;
-  const std::uint64_t misses = m.back().cache_misses - m.front().cache_misses;
-  if (hits + misses != 0)
-    boundary =
-        " | boundary " + std::to_string(hits) + " hits / " + std::to_string(misses) + " miss";
-
-  std::string salteo;
-  const std::size_t s = cuantos(m, [](auto& x) { return x.salteado; });
-  const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
-  const std::uint64_t ret0 = g_previo_retenidos.exchange(ret);
-  const std::uint64_t ocl0 = g_previo_ocluidos.exchange(ocl);
-  const std::uint64_t r = ret > ret0 ? ret - ret0 : 0;
-  const std::uint64_t t = ocl > ocl0 ? ocl - ocl0 : 0;
-  if (r != 0 || t != 0 || s != 0)
-    salteo = " | salteados " + std::to_string(s) + "/" + ns + " retenidos " + std::to_string(r) +
-             " tapados " + std::to_string(t);
-
-  std::string over;
-  const auto op = campo(m, [](auto& x) { return x.over_paint_us; });
-  const auto ot = campo(m, [](auto& x) { return x.over_tex_us; });
-  const auto orr = campo(m, [](auto& x) { return x.over_raster_us; });
-  const auto sub = campo(m, [](auto& x) { return x.submit_us; });
-  if (op.media + ot.media + orr.media + sub.media > 0)
-    over = " | over-paint " + entero(op.media) + " over-tex " + entero(ot.media) + " over-raster " +
-           entero(orr.media) + " over-cache " +
-           std::to_string(cuantos(m, [](auto& x) { return x.over_cache; })) + "/" + ns +
-           " submit " + entero(sub.media);
-
-  std::string asig;
-  if (alloc::ASIGNACIONES.load() == 0) {
-    asig = " | alloc n/a (--features tavok-ui/perf-alloc)";
-  } else {
-    const auto at = campo(m, [](auto& x) { return x.alloc_total; });
-    const double bt = campo(m, [](auto& x) { return x.bytes_total; }).media / 1024.0;
-    const double av = campo(m, [](auto& x) { return x.alloc_view; }).media;
-    const double am = campo(m, [](auto& x) { return x.alloc_mount; }).media;
-    const double al = campo(m, [](auto& x) { return x.alloc_layout; }).media;
-    const double ap = campo(m, [](auto& x) { return x.alloc_paint; }).media;
-    const double bv = campo(m, [](auto& x) { return x.bytes_view; }).media / 1024.0;
-    const double bm = campo(m, [](auto& x) { return x.bytes_mount; }).media / 1024.0;
-    const double bl = campo(m, [](auto& x) { return x.bytes_layout; }).media / 1024.0;
-    const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
-    const double resto = std::max(at.media - av - am - al - ap, 0.0);
-    const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
-    auto fase = [](const char* nombre, double c, double k) {
-      return std::string(nombre) + " " + entero(c) + "·" + entero(k) + "K";
-    };
-    asig = " | alloc " + entero(at.media) + "/" + entero(at.p95) + " (" + entero(bt) + " KB) [" +
-           fase("view", av, bv) + " " + fase("mount", am, bm) + " " + fase("layout", al, bl) + " " +
-           fase("paint", ap, bp) + " " + fase("resto", resto, resto_k) + "]";
-  }
-
   std::string raro;
   const std::uint64_t censo = g_censo_total.load();
   if (censo != 0) {
@@ -205,19 +139,122 @@ std::string linea_reporte(std::span<const FrameSample> m) {
     raro = " rare=" + std::to_string(raros) + "/" + std::to_string(censo) + "(" +
            entero(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
   }
+  return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(nodos) +
+         " View=" + std::to_string(g_tam_view.load()) + "B" + raro;
+}
 
-  return "[tavok-perf] n=" + ns + " nodes=" + std::to_string(nodos) +
-         " View=" + std::to_string(g_tam_view.load()) + "B" + raro + " | total " + par(total) +
-         " | view " + par(view) + " mount " + par(mount) + " layout " + par(layout) + " paint " +
-         par(paint) + " raster " + par(raster) + " gpu " + par(gpu) + " present " + par(present) +
-         " µs (media/p95) | pared " + entero(pared) + " = entre " + par(entre) + " (eventos " +
+// The frame and each of its phases, mean and 95th percentile.
+std::string section_phases(std::span<const FrameSample> m) {
+  const auto fase = [&](double FrameSample::*f) {
+    return par(campo(m, [f](auto& s) { return s.*f; }));
+  };
+  return " | total " + fase(&FrameSample::total_us) + " | view " + fase(&FrameSample::view_us) +
+         " mount " + fase(&FrameSample::mount_us) + " layout " + fase(&FrameSample::layout_us) +
+         " paint " + fase(&FrameSample::paint_us) + " raster " + fase(&FrameSample::raster_us) +
+         " gpu " + fase(&FrameSample::gpu_us) + " present " + fase(&FrameSample::present_us) +
+         " µs (media/p95)";
+}
+
+// The wall time of a frame (the gap before it, split into event work and idle time, the
+// acquisition and the frame) and the frame rate it allows.
+std::string section_wall(std::span<const FrameSample> m) {
+  const auto total = campo(m, [](auto& s) { return s.total_us; });
+  const auto acquire = campo(m, [](auto& s) { return s.acquire_us; });
+  const auto entre = campo(m, [](auto& s) { return s.entre_us; });
+  const auto otros = campo(m, [](auto& s) { return s.otros_us; });
+  const double ocio = std::max(entre.media - otros.media, 0.0);
+  const double pared = entre.media + acquire.media + total.media;
+  const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
+  return " | pared " + entero(pared) + " = entre " + par(entre) + " (eventos " +
          entero(otros.media) + " + ocio " + entero(ocio) + ") + acquire " + par(acquire) +
-         " + total " + entero(total.media) + " ⇒ " + decimal(fps) + " fps | layout-reuso " +
-         std::to_string(cuantos(m, [](auto& x) { return x.layout_reuso; })) + "/" + ns +
-         " mount-reciclo " + std::to_string(cuantos(m, [](auto& x) { return x.mount_reciclo; })) +
-         "/" + ns + " layout-reciclo " +
-         std::to_string(cuantos(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns + salteo +
-         boundary + over + asig;
+         " + total " + entero(total.media) + " ⇒ " + decimal(fps) + " fps";
+}
+
+// How many frames re-used the layout, recycled the mount, recycled the layout.
+std::string section_reuse(std::span<const FrameSample> m) {
+  const std::string ns = std::to_string(m.size());
+  return " | layout-reuso " + std::to_string(cuantos(m, [](auto& x) { return x.layout_reuso; })) +
+         "/" + ns + " mount-reciclo " +
+         std::to_string(cuantos(m, [](auto& x) { return x.mount_reciclo; })) + "/" + ns +
+         " layout-reciclo " +
+         std::to_string(cuantos(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns;
+}
+
+// Skipped frames, and the retained and occluded ones since the previous report (advanced
+// here); empty when there were none.
+std::string section_skipped(std::span<const FrameSample> m) {
+  const std::size_t s = cuantos(m, [](auto& x) { return x.salteado; });
+  const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
+  const std::uint64_t ret0 = g_previo_retenidos.exchange(ret);
+  const std::uint64_t ocl0 = g_previo_ocluidos.exchange(ocl);
+  const std::uint64_t r = ret > ret0 ? ret - ret0 : 0;
+  const std::uint64_t t = ocl > ocl0 ? ocl - ocl0 : 0;
+  if (r == 0 && t == 0 && s == 0)
+    return {};
+  return " | salteados " + std::to_string(s) + "/" + std::to_string(m.size()) + " retenidos " +
+         std::to_string(r) + " tapados " + std::to_string(t);
+}
+
+// The repaint cache's hits and misses over the window; empty without any.
+std::string section_boundary(std::span<const FrameSample> m) {
+  const std::uint64_t hits = m.back().cache_hits - m.front().cache_hits;
+  const std::uint64_t misses = m.back().cache_misses - m.front().cache_misses;
+  if (hits + misses == 0)
+    return {};
+  return " | boundary " + std::to_string(hits) + " hits / " + std::to_string(misses) + " miss";
+}
+
+// The over-layer stage and the submit; empty when none of them took any time.
+std::string section_over(std::span<const FrameSample> m) {
+  const auto op = campo(m, [](auto& x) { return x.over_paint_us; });
+  const auto ot = campo(m, [](auto& x) { return x.over_tex_us; });
+  const auto orr = campo(m, [](auto& x) { return x.over_raster_us; });
+  const auto sub = campo(m, [](auto& x) { return x.submit_us; });
+  if (!(op.media + ot.media + orr.media + sub.media > 0))
+    return {};
+  return " | over-paint " + entero(op.media) + " over-tex " + entero(ot.media) + " over-raster " +
+         entero(orr.media) + " over-cache " +
+         std::to_string(cuantos(m, [](auto& x) { return x.over_cache; })) + "/" +
+         std::to_string(m.size()) + " submit " + entero(sub.media);
+}
+
+// Allocations per frame and per phase, counts and kilobytes; "n/a" without the counting
+// allocator.
+std::string section_alloc(std::span<const FrameSample> m) {
+  if (alloc::ASIGNACIONES.load() == 0)
+    return " | alloc n/a (--features tavok-ui/perf-alloc)";
+  const auto at = campo(m, [](auto& x) { return x.alloc_total; });
+  const double bt = campo(m, [](auto& x) { return x.bytes_total; }).media / 1024.0;
+  const double av = campo(m, [](auto& x) { return x.alloc_view; }).media;
+  const double am = campo(m, [](auto& x) { return x.alloc_mount; }).media;
+  const double al = campo(m, [](auto& x) { return x.alloc_layout; }).media;
+  const double ap = campo(m, [](auto& x) { return x.alloc_paint; }).media;
+  const double bv = campo(m, [](auto& x) { return x.bytes_view; }).media / 1024.0;
+  const double bm = campo(m, [](auto& x) { return x.bytes_mount; }).media / 1024.0;
+  const double bl = campo(m, [](auto& x) { return x.bytes_layout; }).media / 1024.0;
+  const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
+  const double resto = std::max(at.media - av - am - al - ap, 0.0);
+  const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
+  auto fase = [](const char* nombre, double c, double k) {
+    return std::string(nombre) + " " + entero(c) + "·" + entero(k) + "K";
+  };
+  return " | alloc " + entero(at.media) + "/" + entero(at.p95) + " (" + entero(bt) + " KB) [" +
+         fase("view", av, bv) + " " + fase("mount", am, bm) + " " + fase("layout", al, bl) + " " +
+         fase("paint", ap, bp) + " " + fase("resto", resto, resto_k) + "]";
+}
+
+} // namespace
+
+std::string linea_reporte(std::span<const FrameSample> m) {
+  std::string linea = section_header(m);
+  linea += section_phases(m);
+  linea += section_wall(m);
+  linea += section_reuse(m);
+  linea += section_skipped(m);
+  linea += section_boundary(m);
+  linea += section_over(m);
+  linea += section_alloc(m);
+  return linea;
 }
 
 void report(std::span<const FrameSample> muestras) {

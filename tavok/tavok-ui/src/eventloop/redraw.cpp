@@ -1,9 +1,17 @@
-#include "tavok_ui/eventloop/redraw.h"
+#include "eventloop/redraw.h"
+
+#include "a11y/push.h"
+#include "eventloop/window_runtime.h"
+#include "switches.h"
+
+#include <tavok_ui/notice.h>
+#include <tavok_ui/timing.h>
 
 #include "gpu_cuadro.h"
+#include "eventloop/lay_out.h"
 
-#include <tavok_ui/eventloop/seleccion.h>
-#include <tavok_ui/fantasma.h>
+#include "eventloop/selection.h"
+#include "ghost.h"
 #include <tavok_ui/geometria.h>
 
 #include <tavok_compositor/render/cache.h>
@@ -25,18 +33,6 @@ using Reloj = Marcas::Reloj;
 using pintado::NodeIndex;
 
 const platform::geom::Color kNegro{0, 0, 0, 1};
-
-tavok_compositor::ComputedLayout
-medir(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
-      tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
-      std::optional<tavok_compositor::ComputedLayout> previo, const char* que) {
-  auto layout = tree.compute_with_measure_reciclando(
-      mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
-  if (!layout)
-    fatal(std::string(que) + ": " + layout.error().display());
-  return std::move(*layout);
-}
 
 void pintar_todo(platform::vector::Scene& escena, const tavok_compositor::Mounted& m,
                  const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
@@ -183,61 +179,88 @@ std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, Bu
   return s.graficos->cuadro ? gpu_cuadro::tamano(*s.graficos) : tamano_superficie(*s.graficos);
 }
 
-void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
-                      std::optional<tavok_compositor::ViewNode> overlay_vista,
-                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                      bool tamanos_animan, Instante reloj, Marcas& m) {
-  namespace retenido = tavok_compositor::render::retenido;
-  namespace capas = tavok_compositor::render::capas;
-  auto& ts = *s.typesetter;
-  const auto tam = tamano_cuadro(s, bucle);
+namespace {
 
-  // Last frame's storage: the trees a message handed back, or else the kept frame's.
-  std::optional<tavok_compositor::Mounted> previo = std::exchange(s.mounted, std::nullopt);
-  std::optional<tavok_compositor::ComputedLayout> layout_previo =
-      std::exchange(s.computed_layout, std::nullopt);
-  if (!previo && s.render_cache) {
-    previo = std::move(s.render_cache->mounted);
-    layout_previo = std::move(s.render_cache->computed_layout);
+// ---------------------------------------------------------------- the stages of a full frame
+
+// What a full frame keeps apart from the render cache for its statistics and its end.
+struct StageTimes {
+  Reloj::time_point fin_raster, fin_gpu, fin_present;
+};
+
+// 1. Last frame's storage: the trees a message handed back, or else the kept frame's.
+struct LastFrame {
+  std::optional<tavok_compositor::Mounted> mounted;
+  std::optional<tavok_compositor::ComputedLayout> layout;
+};
+LastFrame take_last_frame(EstadoVentana& s) {
+  LastFrame last{std::exchange(s.mounted, std::nullopt),
+                 std::exchange(s.computed_layout, std::nullopt)};
+  if (!last.mounted && s.render_cache) {
+    last.mounted = std::move(s.render_cache->mounted);
+    last.layout = std::move(s.render_cache->computed_layout);
     s.render_cache.reset();
   }
-  const bool habia_layout = layout_previo.has_value();
+  return last;
+}
 
-  // Mount onto last frame's layout nodes, and lay out.
-  auto montado = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
-                                                        std::move(s.retained), std::move(previo));
+// 2-3. Mount onto last frame's layout nodes, lay out, and splice the memoised subtrees.
+struct MainTree {
+  RenderCache cache;
+  bool reused = false;   // the layout was re-used as it was
+  bool recycled = false; // the mount re-used last frame's nodes
+};
+MainTree mount_and_lay_out(EstadoVentana& s, tavok_compositor::ViewNode vista, LastFrame last,
+                           std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                           std::pair<std::uint32_t, std::uint32_t> tam, Marcas& m) {
+  namespace retenido = tavok_compositor::render::retenido;
+  auto montado = retenido::mount_incremental_reciclando(
+      s.layout, std::move(vista), std::move(s.retained), std::move(last.mounted));
   s.retained = std::move(montado.retained);
-  RenderCache cache{.mounted = std::move(montado.mounted)};
+  MainTree tree{.cache = RenderCache{.mounted = std::move(montado.mounted)},
+                .reused = montado.reused,
+                .recycled = montado.recycled};
   m.marcar(m.fin_mount, &m.a_mount);
+  auto& cache = tree.cache;
   cache.computed_layout =
-      medir(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
+      lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(last.layout), "layout");
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
-                                                 s.memo, ts);
+                                                 s.memo, *s.typesetter);
   m.marcar(m.fin_layout, &m.a_layout);
-  const bool animaciones =
-      reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
-  const auto& nodos = cache.mounted;
-  const auto& layout = cache.computed_layout;
+  return tree;
+}
 
-  // The overlay tree, hover and drop target.
+// 5. The overlay tree with its hovered node, or else the main tree's hovered node; and the
+// drop target of a keyed drag.
+NodeIndex mount_overlay_and_hover(EstadoVentana& s, RenderCache& cache,
+                                  std::optional<tavok_compositor::ViewNode> overlay_vista,
+                                  std::pair<std::uint32_t, std::uint32_t> tam) {
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
+  const auto& nodos = cache.mounted.nodes;
   NodeIndex hover;
   if (overlay_vista) {
     s.overlay_layout.clear();
     OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
     ov.computed_layout =
-        medir(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
+        lay_out(s.overlay_layout, ov.mounted, *s.typesetter, tam, std::nullopt, "layout overlay");
     ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
     cache.overlay = std::move(ov);
   } else {
-    hover = hit::hit_test_hover(nodos.nodes, layout, px, py);
+    hover = hit::hit_test_hover(nodos, cache.computed_layout, px, py);
   }
   if (s.drag && s.drag->drag_key)
-    cache.drop_target = hit::hit_test_drop(nodos.nodes, layout, px, py);
-  const bool separado = cache.overlay && capas::has_gpu_painter(nodos.nodes);
+    cache.drop_target = hit::hit_test_drop(nodos, cache.computed_layout, px, py);
+  return hover;
+}
 
-  // Paint the main scene.
+// 6. The main scene: the tree through the repaint cache, exit ghosts, the selection, ripples,
+// the drag ghost, and the overlay unless it is rendered apart. True while ripples run.
+bool paint_main_scene(EstadoVentana& s, RenderCache& cache, NodeIndex hover, bool separado,
+                      Instante reloj, std::pair<std::uint32_t, std::uint32_t> tam) {
+  auto& ts = *s.typesetter;
+  const auto& nodos = cache.mounted;
+  const auto& layout = cache.computed_layout;
   s.scene.reset();
   tavok_compositor::render::cache::paint_cached(s.scene, nodos.nodes, layout, ts, hover,
                                                 cache.drop_target, s.repaint_cache);
@@ -248,93 +271,114 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   pintar_seleccion(s, nodos, layout);
   const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
-    fantasma::pintar(s.scene, *s.drag->payload, px, py, tam.first, tam.second, ts);
+    fantasma::pintar(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
+                     static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
   if (cache.overlay && !separado)
     pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
-  m.marcar(m.fin_paint, &m.a_paint);
+  return ripples;
+}
 
-  // Fingerprint; the skip switch is read and never skips.
+// 7. The scene's fingerprint, kept for the fast path; the skip switch is read and never skips.
+std::optional<std::uint64_t> fingerprint(EstadoVentana& s,
+                                         std::pair<std::uint32_t, std::uint32_t> tam) {
   const auto huella = tavok_raster::huella::huella_escena(s.scene);
   (void)helpers::skip_habilitado();
   s.scene_fingerprint.reset();
   if (huella)
     s.scene_fingerprint = HuellaEscena{*huella, tam.first, tam.second};
+  return huella;
+}
 
-  bool trabajo_gpu = false;
-  gpu_cuadro::ResultadoGpu gpu;
-  Reloj::time_point fin_raster, fin_gpu, fin_present;
-  if (s.graficos) {
-    auto& g = *s.graficos;
-    if (auto r = gpu_cuadro::render_principal(g, s.scene, huella); !r) {
-      aviso_error("render error: " + r.error());
-      s.scene_fingerprint.reset();
-    }
-    if (separado) {
-      s.scene.reset();
-      pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
-                  cache.overlay->hover);
-      gpu_cuadro::olvidar_raster(g);
-      if (auto r = gpu_cuadro::render_overlay(g, s.scene); !r)
-        aviso_error("render overlay error: " + r.error());
-    }
-    m.marcar(fin_raster);
-    gpu = gpu_cuadro::pasos(g, {.main = nodos,
-                                .layout = layout,
-                                .overlay = cache.overlay ? &*cache.overlay : nullptr,
-                                .separado = separado,
-                                .hover = hover,
-                                .drop = cache.drop_target,
-                                .ts = ts,
-                                .medir = m.activo});
-    trabajo_gpu = gpu.trabajo;
-    m.marcar(fin_gpu);
-    presentar(s, bucle);
-    m.marcar(fin_present);
+// 8. Render the main scene (and the overlay apart when GPU painters lie under it), run the GPU
+// passes and the over-layers, present.
+gpu_cuadro::ResultadoGpu render_and_present(EstadoVentana& s, BucleActivo& bucle,
+                                            const RenderCache& cache, NodeIndex hover,
+                                            bool separado, std::optional<std::uint64_t> huella,
+                                            Marcas& m, StageTimes& t) {
+  auto& g = *s.graficos;
+  auto& ts = *s.typesetter;
+  if (auto r = gpu_cuadro::render_principal(g, s.scene, huella); !r) {
+    aviso_error("render error: " + r.error());
+    s.scene_fingerprint.reset();
   }
-
-  if (m.activo) {
-    auto& x = m.muestra;
-    x.view_us = us(m.inicio, m.fin_view);
-    x.mount_us = us(m.fin_view, m.fin_mount);
-    x.layout_us = us(m.fin_mount, m.fin_layout);
-    x.paint_us = us(m.fin_layout, m.fin_paint);
-    x.raster_us = us(m.fin_paint, fin_raster);
-    x.gpu_us = us(fin_raster, fin_gpu);
-    x.over_paint_us = gpu.over_paint_us;
-    x.over_tex_us = gpu.over_tex_us;
-    x.over_raster_us = gpu.over_raster_us;
-    x.submit_us = gpu.trabajo ? us(gpu.fin_composite, fin_gpu) : 0.0; // nothing submitted: no end
-    x.present_us = us(fin_gpu, fin_present);
-    x.acquire_us = m.acquire_us;
-    x.entre_us = m.entre_us;
-    x.total_us = us(m.inicio, s.graficos ? fin_present : m.fin_paint);
-    x.nodos = nodos.nodes.size();
-    x.cache_hits = s.repaint_cache.hits();
-    x.cache_misses = s.repaint_cache.misses();
-    x.alloc_view = resta(m.a_view.asignaciones, m.a_inicio.asignaciones);
-    x.alloc_mount = resta(m.a_mount.asignaciones, m.a_view.asignaciones);
-    x.alloc_layout = resta(m.a_layout.asignaciones, m.a_mount.asignaciones);
-    x.alloc_paint = resta(m.a_paint.asignaciones, m.a_layout.asignaciones);
-    x.bytes_view = resta(m.a_view.bytes, m.a_inicio.bytes);
-    x.bytes_mount = resta(m.a_mount.bytes, m.a_view.bytes);
-    x.bytes_layout = resta(m.a_layout.bytes, m.a_mount.bytes);
-    x.bytes_paint = resta(m.a_paint.bytes, m.a_layout.bytes);
-    x.over_cache = gpu.over_cache;
-    x.salteado = false;
-    x.layout_reuso = montado.reused;
-    x.mount_reciclo = montado.recycled;
-    x.layout_reciclo = habia_layout;
-    x.otros_us = perf::tomar_otros();
-    perf::sellar_fin();
-    const auto fin = alloc::leer();
-    x.alloc_total = resta(fin.asignaciones, m.a_inicio.asignaciones);
-    x.bytes_total = resta(fin.bytes, m.a_inicio.bytes);
-    perf::submit(x);
+  if (separado) {
+    s.scene.reset();
+    pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
+                cache.overlay->hover);
+    gpu_cuadro::olvidar_raster(g);
+    if (auto r = gpu_cuadro::render_overlay(g, s.scene); !r)
+      aviso_error("render overlay error: " + r.error());
   }
+  m.marcar(t.fin_raster);
+  const auto gpu = gpu_cuadro::pasos(g, {.main = cache.mounted,
+                                         .layout = cache.computed_layout,
+                                         .overlay = cache.overlay ? &*cache.overlay : nullptr,
+                                         .separado = separado,
+                                         .hover = hover,
+                                         .drop = cache.drop_target,
+                                         .ts = ts,
+                                         .medir = m.activo});
+  m.marcar(t.fin_gpu);
+  presentar(s, bucle);
+  m.marcar(t.fin_present);
+  return gpu;
+}
 
-  // Frames keep coming while something moves.
-  const bool animando = tamanos_animan || animaciones;
+// 9. The frame's statistics sample from its marks, without the accounts that reading resets.
+perf::FrameSample frame_sample(const Marcas& m, const StageTimes& t,
+                               const gpu_cuadro::ResultadoGpu& gpu, const EstadoVentana& s,
+                               const MainTree& tree, bool habia_layout) {
+  perf::FrameSample x;
+  x.view_us = us(m.inicio, m.fin_view);
+  x.mount_us = us(m.fin_view, m.fin_mount);
+  x.layout_us = us(m.fin_mount, m.fin_layout);
+  x.paint_us = us(m.fin_layout, m.fin_paint);
+  x.raster_us = us(m.fin_paint, t.fin_raster);
+  x.gpu_us = us(t.fin_raster, t.fin_gpu);
+  x.over_paint_us = gpu.over_paint_us;
+  x.over_tex_us = gpu.over_tex_us;
+  x.over_raster_us = gpu.over_raster_us;
+  x.submit_us = gpu.trabajo ? us(gpu.fin_composite, t.fin_gpu) : 0.0; // nothing submitted: no end
+  x.present_us = us(t.fin_gpu, t.fin_present);
+  x.acquire_us = m.acquire_us;
+  x.entre_us = m.entre_us;
+  x.total_us = us(m.inicio, s.graficos ? t.fin_present : m.fin_paint);
+  x.nodos = tree.cache.mounted.nodes.size();
+  x.cache_hits = s.repaint_cache.hits();
+  x.cache_misses = s.repaint_cache.misses();
+  x.alloc_view = resta(m.a_view.asignaciones, m.a_inicio.asignaciones);
+  x.alloc_mount = resta(m.a_mount.asignaciones, m.a_view.asignaciones);
+  x.alloc_layout = resta(m.a_layout.asignaciones, m.a_mount.asignaciones);
+  x.alloc_paint = resta(m.a_paint.asignaciones, m.a_layout.asignaciones);
+  x.bytes_view = resta(m.a_view.bytes, m.a_inicio.bytes);
+  x.bytes_mount = resta(m.a_mount.bytes, m.a_view.bytes);
+  x.bytes_layout = resta(m.a_layout.bytes, m.a_mount.bytes);
+  x.bytes_paint = resta(m.a_paint.bytes, m.a_layout.bytes);
+  x.over_cache = gpu.over_cache;
+  x.salteado = false;
+  x.layout_reuso = tree.reused;
+  x.mount_reciclo = tree.recycled;
+  x.layout_reciclo = habia_layout;
+  return x;
+}
+
+// The sample with the accounts read last (other work, the frame's end, the whole frame's
+// allocations), handed to the profiler.
+void submit_sample(perf::FrameSample x, const Marcas& m) {
+  x.otros_us = perf::tomar_otros();
+  perf::sellar_fin();
+  const auto fin = alloc::leer();
+  x.alloc_total = resta(fin.asignaciones, m.a_inicio.asignaciones);
+  x.bytes_total = resta(fin.bytes, m.a_inicio.bytes);
+  perf::submit(x);
+}
+
+// 10. Frames keep coming while something moves; the frame is kept as the render cache and its
+// geometry published.
+void keep_frame(EstadoVentana& s, BucleActivo& bucle, RenderCache cache,
+                std::pair<std::uint32_t, std::uint32_t> tam, bool animando, bool ripples,
+                bool trabajo_gpu) {
   if (animando || ripples)
     bucle.pedir_redibujo(s.window.id);
   s.last_size = tam;
@@ -342,9 +386,92 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   s.last_ripples = ripples;
   s.last_overlay = cache.overlay.has_value();
   s.last_gpu_work = trabajo_gpu;
-
   geometria::publicar_de(cache.mounted, cache.computed_layout);
   s.render_cache = std::move(cache);
 }
+
+} // namespace
+
+void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
+                      std::optional<tavok_compositor::ViewNode> overlay_vista,
+                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                      bool tamanos_animan, Instante reloj, Marcas& m) {
+  namespace capas = tavok_compositor::render::capas;
+  const auto tam = tamano_cuadro(s, bucle);
+  // 1.
+  LastFrame last = take_last_frame(s);
+  const bool habia_layout = last.layout.has_value();
+  // 2-3.
+  MainTree tree = mount_and_lay_out(s, std::move(vista), std::move(last), std::move(memos), tam, m);
+  auto& cache = tree.cache;
+  // 4. Enter, exit and layout animations.
+  const bool animaciones =
+      reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
+  // 5.
+  const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_vista), tam);
+  const bool separado = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
+  // 6.
+  const bool ripples = paint_main_scene(s, cache, hover, separado, reloj, tam);
+  m.marcar(m.fin_paint, &m.a_paint);
+  // 7.
+  const auto huella = fingerprint(s, tam);
+  // 8.
+  StageTimes t;
+  gpu_cuadro::ResultadoGpu gpu;
+  if (s.graficos)
+    gpu = render_and_present(s, bucle, cache, hover, separado, huella, m, t);
+  // 9.
+  if (m.activo)
+    submit_sample(frame_sample(m, t, gpu, s, tree, habia_layout), m);
+  // 10.
+  keep_frame(s, bucle, std::move(cache), tam, tamanos_animan || animaciones, ripples,
+             gpu.trabajo);
+}
+
+void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
+  auto& state = *rt.state;
+  if (via_rapida_posible(state, state.long_press.pending.has_value()) && via_rapida(state, bucle))
+    return;
+  rt.require_model();
+  Marcas marcas;
+  marcas.activo = perf::interval().has_value();
+  Marcas::Reloj::time_point inicio_acquire;
+  if (marcas.activo) {
+    marcas.entre_us = perf::hueco();
+    inicio_acquire = Marcas::Reloj::now();
+  }
+  if (!adquirir(state, bucle))
+    return;
+  if (marcas.activo) {
+    marcas.marcar(marcas.inicio, &marcas.a_inicio);
+    marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
+    perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
+  }
+  const auto [w, h] = tamano_cuadro(state, bucle);
+
+  // The view phase: views, size animations, memo builders, the one-time census.
+  auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
+                                                *state.typesetter);
+  const Instante reloj = bucle.ahora();
+  const bool tamanos_animan =
+      tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, reloj);
+  std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
+  std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
+  tavok_compositor::render::memo::take_memo_builders(vista, memos);
+  if (marcas.activo && !perf::CENSO_HECHO.exchange(true)) {
+    std::uint64_t nodos = 0, raros = 0;
+    tavok_compositor::censo_rec(vista, nodos, raros);
+    perf::set_censo(nodos, raros);
+  }
+  marcas.marcar(marcas.fin_view, &marcas.a_view);
+
+  construir_cuadro(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
+                   tamanos_animan, reloj, marcas);
+  if (modo_vsync_activo())
+    rt.require_model();
+  a11y::push_a11y_tree(rt);
+  // Seam: wheel input that waited for a tree is applied here, once it exists.
+}
+
 
 } // namespace tavok_ui::eventloop::redraw

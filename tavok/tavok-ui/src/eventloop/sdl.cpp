@@ -1,10 +1,10 @@
-#include "tavok_ui/eventloop/sdl.h"
+#include "eventloop/sdl.h"
 
-#include <tavok_ui/a11y/atk.h>
+#include "a11y/atk.h"
 
 #include "teclado_xkb.h"
 
-#include <tavok_ui/eventloop/gestos.h>
+#include "eventloop/gestures.h"
 
 #include <SDL.h>
 

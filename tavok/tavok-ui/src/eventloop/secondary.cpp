@@ -1,9 +1,9 @@
-#include "tavok_ui/eventloop/secondary.h"
+#include "eventloop/secondary.h"
 
 #include "graficos_impl.h"
 
 #include <tavok_ui/fatal.h>
-#include <tavok_ui/presencia.h>
+#include "switches.h"
 
 #include <tavok_compositor/render/capas.h>
 #include <tavok_compositor/render/hit.h>

@@ -1,4 +1,4 @@
-#include "tavok_ui/eventloop/seleccion.h"
+#include "eventloop/selection.h"
 
 #include <algorithm>
 #include <cmath>

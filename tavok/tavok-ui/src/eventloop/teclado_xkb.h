@@ -2,7 +2,7 @@
 // xkbcommon keymap, which gives the keysym (the logical key) and the text the key produces.
 #pragma once
 
-#include <tavok_ui/eventloop/plataforma.h>
+#include "eventloop/platform.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // tree, actions) come back to the runtime as user events.
 #pragma once
 
-#include <tavok_ui/a11y/arbol.h>
+#include "a11y/tree.h"
 
 #include <functional>
 

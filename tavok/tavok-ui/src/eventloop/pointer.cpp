@@ -1,26 +1,19 @@
-// The main window's pointer: presses, releases and moves turned into messages through the
-// handlers of the node under the pointer, with the toolkit's gestures (pending clicks, drags
-// with drop targets and spring hover, long press, double tap, ripples, hover and cursors,
-// pointer-move handlers, the end of a drag at focus loss) and the selectable-text drag.
-//
 // Sections: shared steps · selection · left press · cursor moved · left release · right and
 // middle buttons · focus loss.
-#pragma once
+#include "eventloop/pointer.h"
 
-#include <tavok_ui/eventloop/gestos.h>
-#include <tavok_ui/eventloop/helpers.h>
-#include <tavok_ui/eventloop/impactos.h>
-#include <tavok_ui/eventloop/redraw.h>
-#include <tavok_ui/eventloop/seleccion.h>
-#include <tavok_ui/presencia.h>
+#include "eventloop/gestures.h"
+#include "eventloop/helpers.h"
+#include "eventloop/hits.h"
+#include "eventloop/redraw.h"
+#include "eventloop/selection.h"
+
+#include <tavok_ui/notice.h>
+#include <tavok_ui/selection.h>
 
 #include <tavok_compositor/render/hit.h>
 
 #include <string>
-
-namespace tavok_ui {
-template <App A> class Runtime;
-}
 
 namespace tavok_ui::eventloop::input {
 
@@ -30,16 +23,14 @@ using tavok_compositor::AnyMsg;
 // ---------------------------------------------------------------- shared steps
 
 // The render cache, rebuilt from the views when a message discarded it.
-template <App A> RenderCache& build_hit_cache(Runtime<A>& rt, BucleActivo& bucle) {
+RenderCache& build_hit_cache(WindowRuntime& rt, BucleActivo& bucle) {
   auto& s = *rt.state;
   if (s.render_cache)
     return *s.render_cache;
   const auto [w, h] = redraw::tamano_cuadro(s, bucle);
-  auto vista = helpers::resolve_layout_builders<A>(rt.modelo(), static_cast<float>(w),
-                                                   static_cast<float>(h), *s.typesetter);
-  std::optional<tavok_compositor::ViewNode> overlay;
-  if (auto o = vigia::aplicar_view_overlay<A>(rt.modelo()))
-    overlay = std::move(*o).into_node();
+  auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
+                                                *s.typesetter);
+  std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
   impactos::construir_cache_de_hit(s, std::move(vista), std::move(overlay), std::move(memos),
@@ -49,36 +40,34 @@ template <App A> RenderCache& build_hit_cache(Runtime<A>& rt, BucleActivo& bucle
 }
 
 // Applies a handler's message, if it gave one.
-template <App A> void despachar(Runtime<A>& rt, BucleActivo& bucle, const AnyMsg& m) {
-  if (auto msg = m.template clone<typename A::Msg>())
-    rt.aplicar(bucle, std::move(*msg));
+void despachar(WindowRuntime& rt, BucleActivo& bucle, const AnyMsg& m,
+               std::source_location donde) {
+  rt.aplicar(bucle, m, donde);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-template <App A> void invalidar(Runtime<A>& rt, BucleActivo& bucle) {
+void invalidar(WindowRuntime& rt, BucleActivo& bucle) {
   redraw::invalidar_render(*rt.state);
   bucle.pedir_redibujo(rt.state->window.id);
 }
 
+namespace {
+
 // A node's gesture: its message when it has one, else its handler at the pointer.
-template <typename Msg>
-GestureResolved<Msg> gesto_de(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
+GestureResolved gesto_de(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
                               const impactos::Impacto& h, float px, float py) {
-  if (auto m = mensaje.template clone<Msg>())
-    return {*m};
-  typename GestureResolved<Msg>::Manejador llamar = [f](float x, float y, float w, float ht) {
-    return (*f)(x, y, w, ht).template clone<Msg>();
-  };
-  return {std::move(llamar), h.lx(px), h.ly(py), h.w(), h.h()};
+  if (mensaje)
+    return {mensaje};
+  return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-inline gestos::Punto puntero(const EstadoVentana& s) {
+gestos::Punto puntero(const EstadoVentana& s) {
   return {s.cursor_x, s.cursor_y};
 }
 
 // Sets the platform cursor from the code of the node under the pointer (default without one).
-inline void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
+void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
   std::uint8_t codigo = tavok_compositor::cursor::kDefault;
   if (s.render_cache) {
     const auto arbol = impactos::de_clic(*s.render_cache);
@@ -90,7 +79,7 @@ inline void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
 }
 
 // Takes the drag out of the state, the frame's view of it and its cursor included.
-inline std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActivo& bucle) {
+std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActivo& bucle) {
   auto d = std::exchange(s.puntero.arrastre, std::nullopt);
   s.drag.reset();
   if (s.puntero.cursor_arrastre) {
@@ -104,7 +93,7 @@ inline std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActiv
 
 // A press on selectable text starts a selection there; a press elsewhere clears one.
 // True when something changed that the frame paints.
-template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
+bool seleccion_inicio(WindowRuntime& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
     const auto arbol = impactos::de_clic(*s.render_cache);
@@ -129,7 +118,7 @@ template <App A> bool seleccion_inicio(Runtime<A>& rt, float px, float py) {
 
 // Extends a dragging selection to the pointer, also past the node's edges. Moves queued
 // before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
-template <App A> bool seleccion_arrastre(Runtime<A>& rt, BucleActivo& bucle, float px, float py) {
+bool seleccion_arrastre(WindowRuntime& rt, BucleActivo& bucle, float px, float py) {
   auto& s = *rt.state;
   if (!s.seleccion || !s.seleccion->arrastrando)
     return false;
@@ -143,10 +132,11 @@ template <App A> bool seleccion_arrastre(Runtime<A>& rt, BucleActivo& bucle, flo
   return true;
 }
 
+} // namespace
+
 // ---------------------------------------------------------------- left press
 
-template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
-  using Msg = typename A::Msg;
+void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -164,8 +154,8 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
     const AnyMsg m = c->rect && c->rect->w > 0.5f
                          ? (*c->on_press_at)(c->rect->x, c->rect->y, c->rect->w, c->rect->h)
                          : (*c->on_press_at)(px, py, 0, 0);
-    if (auto msg = m.template clone<Msg>())
-      s.pending_click = {std::nullopt, false, std::move(*msg), p};
+    if (m)
+      s.pending_click = {std::nullopt, false, m, p};
     return;
   }
   // What the frame must repaint is discarded once, at the end, so every step of this press
@@ -190,17 +180,14 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
     if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
       const bool diferir = h->raro().double_tap_mode != 0;
-      if (gestos::double_tap_qualifies(s.puntero.ultimo_toque, ahora, p)) {
-        s.puntero.ultimo_toque.reset();
+      if (s.puntero.double_tap.press(ahora, p)) {
         if (diferir)
           s.pending_click = {};
         const auto g =
-            gesto_de<Msg>(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
-        if (auto m = g.resolver())
-          rt.aplicar(bucle, std::move(*m));
+            gesto_de(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+        rt.aplicar(bucle, g.resolver());
         suprimido = diferir;
       } else {
-        s.puntero.ultimo_toque = gestos::Toque{ahora, p};
         if (diferir)
           vence = ahora + gestos::kDobleToque;
       }
@@ -210,9 +197,8 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
   if (s.render_cache) {
     if (auto h =
             impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press, px, py))
-      s.long_press = PendingLongPress<Msg>{
-          ahora + gestos::kLargo,
-          gesto_de<Msg>(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p};
+      s.long_press.press(
+          ahora, gesto_de(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
@@ -229,8 +215,8 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
   auto pendiente = [&](const AnyMsg& m) {
     if (suprimido)
       return;
-    if (auto msg = m.template clone<Msg>())
-      s.pending_click = {vence, false, std::move(*msg), p};
+    if (m)
+      s.pending_click = {vence, false, m, p};
   };
   std::optional<ArrastreActivo> arrastre;
   if (c) {
@@ -280,9 +266,11 @@ template <App A> void handle_left_press(Runtime<A>& rt, BucleActivo& bucle) {
 
 // ---------------------------------------------------------------- cursor moved
 
+namespace {
+
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Instante ahora) {
+void paso_de_arrastre(WindowRuntime& rt, BucleActivo& bucle, Instante ahora) {
   auto& s = *rt.state;
   const gestos::Punto p = puntero(s);
   {
@@ -337,7 +325,7 @@ template <App A> void paso_de_arrastre(Runtime<A>& rt, BucleActivo& bucle, Insta
 }
 
 // Hover enter and leave and the cursor, when the hovered node changes.
-template <App A> void paso_de_hover(Runtime<A>& rt, BucleActivo& bucle) {
+void paso_de_hover(WindowRuntime& rt, BucleActivo& bucle) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
@@ -359,7 +347,9 @@ template <App A> void paso_de_hover(Runtime<A>& rt, BucleActivo& bucle) {
   despachar(rt, bucle, entra);
 }
 
-template <App A> void handle_cursor_moved(Runtime<A>& rt, BucleActivo& bucle, double x, double y) {
+} // namespace
+
+void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double y) {
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
@@ -369,13 +359,9 @@ template <App A> void handle_cursor_moved(Runtime<A>& rt, BucleActivo& bucle, do
   // 1. Selection drag, repainted once the other steps have looked at this tree.
   const bool repintar = seleccion_arrastre(rt, bucle, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
-  if (s.long_press && gestos::distancia(p, s.long_press->origen) > gestos::kCancelaLargo)
-    s.long_press.reset();
-  if (s.pending_click.msg && gestos::distancia(p, s.pending_click.origen) > gestos::kCancelaClic)
-    s.pending_click = {};
-  if (s.pending_right_click.msg &&
-      gestos::distancia(p, s.pending_right_click.origen) > gestos::kCancelaClic)
-    s.pending_right_click = {};
+  s.long_press.move(p);
+  s.pending_click.move(p);
+  s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
   if (s.puntero.arrastre) {
     paso_de_arrastre(rt, bucle, ahora);
@@ -397,7 +383,7 @@ template <App A> void handle_cursor_moved(Runtime<A>& rt, BucleActivo& bucle, do
 
 // ---------------------------------------------------------------- left release
 
-template <App A> void handle_left_release(Runtime<A>& rt, BucleActivo& bucle) {
+void handle_left_release(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -408,18 +394,11 @@ template <App A> void handle_left_release(Runtime<A>& rt, BucleActivo& bucle) {
     cursor_bajo_puntero(s, bucle);
   }
   // 2.
-  s.long_press.reset();
+  s.long_press.release();
   s.puntero.entregado = false;
   // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
-  if (s.pending_click.msg) {
-    if (s.pending_click.deadline && ahora < *s.pending_click.deadline) {
-      s.pending_click.armed = true;
-    } else {
-      auto msg = std::move(*s.pending_click.msg);
-      s.pending_click = {};
-      rt.aplicar(bucle, std::move(msg));
-    }
-  }
+  if (const auto msg = s.pending_click.release(ahora))
+    rt.aplicar(bucle, msg);
   // 4. Selection end.
   if (s.seleccion && s.seleccion->arrastrando) {
     s.seleccion->arrastrando = false;
@@ -444,8 +423,7 @@ template <App A> void handle_left_release(Runtime<A>& rt, BucleActivo& bucle) {
 
 // ---------------------------------------------------------------- right and middle buttons
 
-template <App A> void handle_right_press(Runtime<A>& rt, BucleActivo& bucle) {
-  using Msg = typename A::Msg;
+void handle_right_press(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -463,19 +441,18 @@ template <App A> void handle_right_press(Runtime<A>& rt, BucleActivo& bucle) {
   } else {
     m = r.right_click_msg;
   }
-  if (auto msg = m.template clone<Msg>())
-    s.pending_right_click = {std::nullopt, false, std::move(*msg), puntero(s)};
+  if (m)
+    s.pending_right_click = {std::nullopt, false, m, puntero(s)};
 }
 
-template <App A> void handle_right_release(Runtime<A>& rt, BucleActivo& bucle) {
-  if (!rt.state || !rt.state->pending_right_click.msg)
+void handle_right_release(WindowRuntime& rt, BucleActivo& bucle) {
+  if (!rt.state)
     return;
-  auto msg = std::move(*rt.state->pending_right_click.msg);
-  rt.state->pending_right_click = {};
-  rt.aplicar(bucle, std::move(msg));
+  if (const auto msg = rt.state->pending_right_click.release(bucle.ahora()))
+    rt.aplicar(bucle, msg);
 }
 
-template <App A> void handle_middle_press(Runtime<A>& rt, BucleActivo& bucle) {
+void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -490,7 +467,7 @@ template <App A> void handle_middle_press(Runtime<A>& rt, BucleActivo& bucle) {
 // ---------------------------------------------------------------- focus loss
 
 // A drag ends where it is: no drop target, no velocity.
-template <App A> void drag_at_focus_loss(Runtime<A>& rt, BucleActivo& bucle) {
+void drag_at_focus_loss(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state)
     return;
   if (auto d = tomar_arrastre(*rt.state, bucle)) {

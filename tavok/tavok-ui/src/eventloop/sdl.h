@@ -5,7 +5,7 @@
 #pragma once
 
 #include <tavok_ui/cola.h>
-#include <tavok_ui/eventloop/plataforma.h>
+#include "eventloop/platform.h"
 
 #include <expected>
 #include <memory>

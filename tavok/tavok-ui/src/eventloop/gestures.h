@@ -4,7 +4,7 @@
 // zoom steps, and the platform cursor each cursor code selects.
 #pragma once
 
-#include <tavok_ui/eventloop/plataforma.h>
+#include "eventloop/platform.h"
 
 #include <array>
 #include <chrono>

@@ -66,27 +66,4 @@ template <typename F, typename Aviso> auto cronometrar(double umbral, F&& llamad
   return resultado;
 }
 
-// The three wrappers. `A` is the application type.
-template <typename A, typename Model, typename Msg, typename H>
-Model aplicar_update(Model model, Msg msg, const H& handle,
-                     std::source_location donde = std::source_location::current()) {
-  const double t = umbral_ms();
-  return cronometrar(
-      t, [&] { return A::update(std::move(model), std::move(msg), handle); },
-      [&](double ms) { avisar_update(donde, ms, t); });
-}
-
-template <typename A, typename Model> auto aplicar_view(const Model& model) {
-  const double t = umbral_view_ms();
-  return cronometrar(
-      t, [&] { return A::view(model); }, [&](double ms) { avisar_view(ms, t); });
-}
-
-template <typename A, typename Model> auto aplicar_view_overlay(const Model& model) {
-  const double t = umbral_view_ms();
-  return cronometrar(
-      t, [&] { return A::view_overlay(model); },
-      [&](double ms) { avisar_vista("view_overlay()", ms, t); });
-}
-
 } // namespace tavok_ui::eventloop::vigia

@@ -3,7 +3,7 @@
 // focus order always come from the main tree.
 #pragma once
 
-#include <tavok_ui/runtime_state.h>
+#include "runtime_state.h"
 
 #include <tavok_compositor/render/hit.h>
 

@@ -2,11 +2,14 @@
 // the idle handler fires.
 #pragma once
 
-#include <tavok_ui/a11y/adaptador.h>
-#include <tavok_ui/app.h>
-#include <tavok_ui/eventloop/graficos.h>
-#include <tavok_ui/eventloop/plataforma.h>
-#include <tavok_ui/eventloop/puntero_estado.h>
+#include "a11y/adapter.h"
+#include "eventloop/graphics.h"
+#include "eventloop/pending_gestures.h"
+#include "eventloop/platform.h"
+#include "eventloop/pointer_state.h"
+
+#include <tavok_compositor/any_msg.h>
+#include <tavok_compositor/callbacks.h>
 
 #include <tavok_compositor/anim/enter_exit.h>
 #include <tavok_compositor/anim/size_anim.h>
@@ -33,34 +36,6 @@ using eventloop::Instante;
 
 inline constexpr std::chrono::milliseconds kPrimeraRepeticion{600};
 inline constexpr std::chrono::milliseconds kRepeticion{40};
-
-// A gesture's outcome: a stored message, or a handler called with the node-local position and
-// the node's size.
-template <typename Msg> struct GestureResolved {
-  using Manejador = std::function<std::optional<Msg>(float x, float y, float w, float h)>;
-  std::variant<Msg, Manejador> que;
-  float x = 0, y = 0, w = 0, h = 0;
-
-  std::optional<Msg> resolver() const {
-    if (const Msg* m = std::get_if<Msg>(&que))
-      return *m;
-    return std::get<Manejador>(que)(x, y, w, h);
-  }
-};
-
-template <typename Msg> struct PendingLongPress {
-  Instante deadline;
-  GestureResolved<Msg> outcome;
-  eventloop::gestos::Punto origen; // the press; a move of more than 8 px drops it
-};
-
-// Empty, or a message with or without a deadline; fires at the deadline while armed.
-template <typename Msg> struct PendingClick {
-  std::optional<Instante> deadline;
-  bool armed = false;
-  std::optional<Msg> msg;
-  eventloop::gestos::Punto origen; // the press; a move of more than 6 px drops it
-};
 
 // The runtime's own key repeat: the held key as the platform delivered it, when the next
 // repeat is due, and whether the loop already polled once for it.
@@ -159,22 +134,17 @@ struct EstadoVentana {
   std::uint64_t a11y_tree_id = 0;
 };
 
-// Everything tied to the main window: built at once by `resumed`, dropped at once (but the
-// model) by `suspended`.
-template <App A> struct RuntimeState : EstadoVentana {
-  using Model = typename A::Model;
-  using Msg = typename A::Msg;
-
-  std::optional<Model> model; // absent only while update runs
-
+// Everything tied to the main window: built at once by `resumed`, dropped at once by
+// `suspended` (the model is the application adapter's and outlives it).
+struct RuntimeState : EstadoVentana {
   tavok_entrada::Modifiers modifiers;
   RepeticionTecla repeticion;
   // Set for good once the platform delivers its own repeats.
   bool repeticion_plataforma = false;
 
-  std::optional<PendingLongPress<Msg>> long_press;
-  PendingClick<Msg> pending_click;
-  PendingClick<Msg> pending_right_click; // has no deadline: the idle handler leaves it alone
+  LongPress long_press;
+  PendingClick pending_click;
+  PendingClick pending_right_click; // has no deadline: the idle handler leaves it alone
   std::optional<std::uint64_t> focus;
   bool boton_izquierdo = false; // held, by the mouse or the emulating finger
   bool fullscreen = false;

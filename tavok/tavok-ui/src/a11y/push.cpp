@@ -1,16 +1,14 @@
-// Handing the main window's tree to the platform's accessibility layer after a full frame.
-#pragma once
+#include "a11y/push.h"
 
-#include <tavok_ui/a11y/adaptador.h>
-#include <tavok_ui/fatal.h>
-#include <tavok_ui/runtime_state.h>
+#include "a11y/adapter.h"
+#include "eventloop/window_runtime.h"
 
 #include <string>
 
 namespace tavok_ui::a11y {
 
-// The tree of the kept frame, built only when an assistive technology listens.
-template <App A> void push_a11y_tree(RuntimeState<A>& state) {
+void push_a11y_tree(eventloop::WindowRuntime& rt) {
+  auto& state = *rt.state;
   if (!state.render_cache)
     return;
   const RenderCache& cache = *state.render_cache;
@@ -23,11 +21,10 @@ template <App A> void push_a11y_tree(RuntimeState<A>& state) {
         break;
       }
   }
-  if (!state.model)
-    fatal("model");
+  rt.require_model();
   if (!state.a11y)
     return;
-  const std::string titulo(A::title());
+  const std::string titulo = rt.app().title();
   const std::uint64_t arbol_id = state.a11y_tree_id;
   state.a11y->actualizar_si_activo(
       [&] { return build_tree(cache.mounted, cache.computed_layout, focused, titulo, arbol_id); });

@@ -1,35 +1,59 @@
-// The runtime's side of secondary windows: opening, closing, rendering with the application's
-// view, and routing their events. Included by runtime.h.
-#pragma once
+#include "eventloop/secondary_input.h"
 
-#include <tavok_ui/eventloop/secondary.h>
-#include <tavok_ui/eventloop/teclas.h>
+#include "eventloop/keys.h"
+
 #include <tavok_ui/fatal.h>
 
 #include <algorithm>
 
-namespace tavok_ui {
-template <App A> class Runtime;
-}
-
 namespace tavok_ui::eventloop::secondary {
 
-template <App A> std::optional<std::size_t> indice_de(const Runtime<A>& rt, std::uint64_t id) {
+namespace {
+
+std::optional<std::size_t> indice_de(const WindowRuntime& rt, std::uint64_t id) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
     if (rt.secondaries[i].id == id)
       return i;
   return std::nullopt;
 }
 
-template <App A>
-std::optional<std::size_t> indice_de_ventana(const Runtime<A>& rt, VentanaId ventana) {
+void render_secondary(WindowRuntime& rt, BucleActivo& bucle, std::size_t i) {
+  if (!rt.state || i >= rt.secondaries.size())
+    return;
+  rt.require_model();
+  auto& s = rt.secondaries[i];
+  pintar(s, *rt.state, bucle, rt.app().view_secondary(s.id));
+}
+
+// The window at index i may have gone while a message was applied: it is rendered only when
+// the same window is still there.
+void dispatch_and_render_secondary(WindowRuntime& rt, BucleActivo& bucle, std::size_t i,
+                                   const tavok_compositor::AnyMsg& msg) {
+  const std::uint64_t id = i < rt.secondaries.size() ? rt.secondaries[i].id : 0;
+  rt.dispatch_model(bucle, msg);
+  if (const auto j = indice_de(rt, id))
+    render_secondary(rt, bucle, *j);
+}
+
+void aplicar_reaccion(WindowRuntime& rt, BucleActivo& bucle, std::size_t i, Reaccion r) {
+  const std::uint64_t id = rt.secondaries[i].id;
+  for (auto& m : r.mensajes)
+    rt.dispatch_model(bucle, m);
+  if (r.render || !r.mensajes.empty())
+    if (const auto j = indice_de(rt, id))
+      render_secondary(rt, bucle, *j);
+}
+
+} // namespace
+
+std::optional<std::size_t> indice_de_ventana(const WindowRuntime& rt, VentanaId ventana) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
     if (rt.secondaries[i].window.id == ventana)
       return i;
   return std::nullopt;
 }
 
-template <App A> void open_window(Runtime<A>& rt, BucleActivo& bucle, const evento::OpenWindow& o) {
+void open_window(WindowRuntime& rt, BucleActivo& bucle, const evento::OpenWindow& o) {
   if (const auto i = indice_de(rt, o.id)) {
     bucle.enfocar(rt.secondaries[*i].window.id);
     return;
@@ -40,46 +64,12 @@ template <App A> void open_window(Runtime<A>& rt, BucleActivo& bucle, const even
     rt.secondaries.push_back(std::move(*s));
 }
 
-template <App A> void close_window(Runtime<A>& rt, std::uint64_t id) {
+void close_window(WindowRuntime& rt, std::uint64_t id) {
   if (const auto i = indice_de(rt, id))
     rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(*i));
 }
 
-template <App A> void render_secondary(Runtime<A>& rt, BucleActivo& bucle, std::size_t i) {
-  if (!rt.state || i >= rt.secondaries.size())
-    return;
-  const auto& model = rt.modelo();
-  auto& s = rt.secondaries[i];
-  tavok_compositor::ViewNode vista;
-  if constexpr (ConVistaSecundaria<A>)
-    vista = std::move(A::view_secondary(model, s.id)).into_node();
-  pintar(s, *rt.state, bucle, std::move(vista));
-}
-
-// The window at index i may have gone while a message was applied: it is rendered only when
-// the same window is still there.
-template <App A>
-void dispatch_and_render_secondary(Runtime<A>& rt, BucleActivo& bucle, std::size_t i,
-                                   typename A::Msg msg) {
-  const std::uint64_t id = i < rt.secondaries.size() ? rt.secondaries[i].id : 0;
-  rt.dispatch_model(bucle, std::move(msg));
-  if (const auto j = indice_de(rt, id))
-    render_secondary(rt, bucle, *j);
-}
-
-template <App A>
-void aplicar_reaccion(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, Reaccion r) {
-  const std::uint64_t id = rt.secondaries[i].id;
-  for (auto& m : r.mensajes)
-    if (auto msg = m.template clone<typename A::Msg>())
-      rt.dispatch_model(bucle, std::move(*msg));
-  if (r.render || !r.mensajes.empty())
-    if (const auto j = indice_de(rt, id))
-      render_secondary(rt, bucle, *j);
-}
-
-template <App A>
-void handle_secondary_event(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, EventoVentana e) {
+void handle_secondary_event(WindowRuntime& rt, BucleActivo& bucle, std::size_t i, EventoVentana e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -92,7 +82,7 @@ void handle_secondary_event(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, E
           render_secondary(rt, bucle, i);
         } else if constexpr (std::is_same_v<T, ev::CierrePedido>) {
           if (rt.state)
-            (void)rt.modelo();
+            rt.require_model();
           rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(i));
         } else if constexpr (std::is_same_v<T, ev::Tecla>) {
           if (!rt.state)
@@ -102,8 +92,8 @@ void handle_secondary_event(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, E
                                     t.pulsada ? tavok_entrada::KeyState::Pressed
                                               : tavok_entrada::KeyState::Released,
                                     t.repeticion};
-          if (auto msg = A::on_key(rt.modelo(), k))
-            dispatch_and_render_secondary(rt, bucle, i, std::move(*msg));
+          if (const auto msg = rt.app().on_key(k))
+            dispatch_and_render_secondary(rt, bucle, i, msg);
         } else if constexpr (std::is_same_v<T, ev::ModificadoresCambiados>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
@@ -111,10 +101,9 @@ void handle_secondary_event(Runtime<A>& rt, BucleActivo& bucle, std::size_t i, E
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           const std::uint64_t id = s.id;
           for (auto& m : rueda(s, v)) {
-            auto msg = m.template clone<typename A::Msg>();
-            if (!msg)
+            if (!m)
               continue;
-            rt.dispatch_model(bucle, std::move(*msg));
+            rt.dispatch_model(bucle, m);
             if (const auto j = indice_de(rt, id))
               render_secondary(rt, bucle, *j);
           }

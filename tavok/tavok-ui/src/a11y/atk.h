@@ -1,8 +1,13 @@
 // The accessibility layer on Linux: the tree published on the accessibility bus (AT-SPI)
 // through ATK's bridge, served from a thread of its own that runs the bridge's GLib loop.
+//
+// That thread is detached by design: ATK's bridge can be set up only once per process and
+// lives as long as it. It touches only the bridge's record, which is never destroyed, GLib's
+// default context and, under the record's lock, the sender of the latest adapter (which owns
+// its queue through a shared reference and fails quietly once the queue is closed).
 #pragma once
 
-#include <tavok_ui/a11y/adaptador.h>
+#include "a11y/adapter.h"
 #include <tavok_ui/user_event.h>
 
 #include <functional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <tavok_entrada/key.h>
-#include <tavok_ui/eventloop/plataforma.h>
+#include "eventloop/platform.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,8 @@
 // with the secondary windows.
 #pragma once
 
-#include <tavok_ui/eventloop/gestos.h>
+#include "eventloop/gestures.h"
+#include "eventloop/pending_gestures.h"
 
 #include <tavok_compositor/callbacks.h>
 
@@ -90,7 +91,7 @@ struct RuedaPendiente {
 
 struct EntradaPuntero {
   std::optional<std::size_t> hover; // in the tree clicks look at
-  std::optional<gestos::Toque> ultimo_toque;
+  DoubleTap double_tap;
   std::optional<ArrastreActivo> arrastre;
   std::optional<std::uint8_t> cursor_arrastre; // the last cursor the drag set
   bool entregado = false; // the drag's files went to the desktop; cleared at release

@@ -7,10 +7,10 @@
 // secondary window shows the empty view, an opaque black frame.
 #pragma once
 
-#include <tavok_ui/eventloop/graficos.h>
-#include <tavok_ui/eventloop/plataforma.h>
-#include <tavok_ui/eventloop/puntero_estado.h>
-#include <tavok_ui/runtime_state.h>
+#include "eventloop/graphics.h"
+#include "eventloop/platform.h"
+#include "eventloop/pointer_state.h"
+#include "runtime_state.h"
 
 #include <tavok_compositor/mounted.h>
 #include <tavok_compositor/view.h>
@@ -79,10 +79,5 @@ namespace pruebas {
 std::expected<platform::gpu::Image, std::string> leer_cuadro(SecondaryState& s,
                                                              const EstadoVentana& principal);
 } // namespace pruebas
-
-template <typename A>
-concept ConVistaSecundaria = requires(const typename A::Model& m, std::uint64_t id) {
-  { A::view_secondary(m, id) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
-};
 
 } // namespace tavok_ui::eventloop::secondary

@@ -1,15 +1,22 @@
-// The main window's continuous pointer input: wheel and touchpad scrolling along the scroll
-// chain under the pointer, Ctrl+wheel as a zoom step of a pinch node, touchpad pinch and
-// rotation. Wheel input that arrives while no tree exists is summed and applied once, after
-// the next frame has mounted one, so a fast wheel never forces a rebuild per notch.
-#pragma once
+#include "eventloop/scroll.h"
 
-#include <tavok_ui/eventloop/puntero.h>
+#include "eventloop/gestures.h"
+#include "eventloop/hits.h"
+#include "eventloop/pointer.h"
+
+#include <tavok_compositor/render/hit.h>
+
+#include <utility>
 
 namespace tavok_ui::eventloop::input {
 
+namespace hit = tavok_compositor::render::hit;
+using tavok_compositor::AnyMsg;
+
+namespace {
+
 // One step of (dx, dy) lines: a zoom when Ctrl is held over a pinch node, else a scroll.
-template <App A> void process_wheel(Runtime<A>& rt, BucleActivo& bucle, float dx, float dy) {
+void process_wheel(WindowRuntime& rt, BucleActivo& bucle, float dx, float dy) {
   if (!rt.state || !rt.state->render_cache)
     return;
   auto& s = *rt.state;
@@ -32,9 +39,11 @@ template <App A> void process_wheel(Runtime<A>& rt, BucleActivo& bucle, float dx
     invalidar(rt, bucle);
 }
 
+} // namespace
+
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-template <App A> void rueda(Runtime<A>& rt, BucleActivo& bucle, const ev::Rueda& r) {
+void rueda(WindowRuntime& rt, BucleActivo& bucle, const ev::Rueda& r) {
   auto& s = *rt.state;
   const auto [dx, dy] = gestos::lineas_de_rueda(r);
   if (!s.render_cache) {
@@ -48,16 +57,17 @@ template <App A> void rueda(Runtime<A>& rt, BucleActivo& bucle, const ev::Rueda&
 }
 
 // After a frame: the wheel that waited for a tree, as one step.
-template <App A> void rueda_pendiente(Runtime<A>& rt, BucleActivo& bucle) {
+void rueda_pendiente(WindowRuntime& rt, BucleActivo& bucle) {
   if (!rt.state || !rt.state->render_cache || !rt.state->puntero.rueda.pendiente)
     return;
   const auto r = std::exchange(rt.state->puntero.rueda, RuedaPendiente{});
   process_wheel(rt, bucle, r.dx, r.dy);
 }
 
+namespace {
+
 // A pinch or rotation step to the node under the pointer that asks for it.
-template <App A>
-void gesto_continuo(Runtime<A>& rt, BucleActivo& bucle, impactos::Prueba prueba,
+void gesto_continuo(WindowRuntime& rt, BucleActivo& bucle, impactos::Prueba prueba,
                     tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
                     gestos::PasoGesto paso) {
   auto& s = *rt.state;
@@ -71,12 +81,14 @@ void gesto_continuo(Runtime<A>& rt, BucleActivo& bucle, impactos::Prueba prueba,
   despachar(rt, bucle, (*f)(paso.fase, paso.valor, h->lx(px), h->ly(py)));
 }
 
-template <App A> void pinza(Runtime<A>& rt, BucleActivo& bucle, const ev::Pinza& g) {
+} // namespace
+
+void pinza(WindowRuntime& rt, BucleActivo& bucle, const ev::Pinza& g) {
   gesto_continuo(rt, bucle, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
                  gestos::paso_pinza(g.fase, g.delta));
 }
 
-template <App A> void rotacion(Runtime<A>& rt, BucleActivo& bucle, const ev::Rotacion& g) {
+void rotacion(WindowRuntime& rt, BucleActivo& bucle, const ev::Rotacion& g) {
   gesto_continuo(rt, bucle, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
                  gestos::paso_rotacion(g.fase, g.grados));
 }

@@ -3,7 +3,7 @@
 // The program never calls these.
 #pragma once
 
-#include <tavok_ui/eventloop/graficos.h>
+#include "eventloop/graphics.h"
 
 #include <tavok_hal/surface.h>
 

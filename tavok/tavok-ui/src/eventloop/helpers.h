@@ -2,14 +2,16 @@
 // turns the application's view into a tree without layout builders.
 #pragma once
 
-#include <tavok_ui/eventloop/vigia.h>
-#include <tavok_ui/fatal.h>
 
 #include <tavok_compositor/layout_builder.h>
 #include <tavok_compositor/render/montaje.h>
 
 #include <cstddef>
 #include <string_view>
+
+namespace tavok_ui::eventloop {
+class WindowRuntime;
+}
 
 namespace tavok_ui::eventloop::helpers {
 
@@ -29,16 +31,7 @@ medidas_de_builders(tavok_compositor::ViewNode vista, float w, float h, tavok_te
 
 // The application's view with its layout builders expanded: built once, laid out in a scratch
 // tree when builders exist, then built again and expanded with the sizes found.
-template <typename A>
-tavok_compositor::ViewNode resolve_layout_builders(const typename A::Model& model, float w, float h,
-                                                   tavok_text::Typesetter& ts) {
-  auto vista = vigia::aplicar_view<A>(model);
-  if (!tavok_compositor::layout_builder::has_layout_builder(vista))
-    return std::move(vista).into_node();
-  auto medidas = medidas_de_builders(std::move(vista).into_node(), w, h, ts);
-  std::size_t cursor = 0;
-  return tavok_compositor::layout_builder::expand_rec(
-      std::move(vigia::aplicar_view<A>(model)).into_node(), medidas, cursor);
-}
+tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
+                                                   tavok_text::Typesetter& ts);
 
 } // namespace tavok_ui::eventloop::helpers

@@ -3,7 +3,7 @@
 // Selections are byte offsets into the node's text, on character boundaries.
 #pragma once
 
-#include <tavok_ui/eventloop/impactos.h>
+#include "eventloop/hits.h"
 
 #include <cstddef>
 #include <cstdint>

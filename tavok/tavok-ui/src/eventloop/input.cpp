@@ -1,28 +1,20 @@
-// The main window's events: one finger emulating the left mouse button, and the handler that
-// every other main-window event reaches (resize, close, focus, dropped files, modifiers, the
-// keyboard with Tab focus moves and copying a selection, the pointer and the wheel, redraw).
-// Pointer gestures are in puntero.h, the wheel, pinch and rotation in desplazamiento.h.
-#pragma once
+// Sections: touch · keys · buttons · the main window's event handler.
+#include "eventloop/input.h"
 
-#include <tavok_ui/eventloop/desplazamiento.h>
-#include <tavok_ui/eventloop/plataforma.h>
-#include <tavok_ui/eventloop/puntero.h>
-#include <tavok_ui/eventloop/redraw.h>
-#include <tavok_ui/eventloop/teclas.h>
+#include "eventloop/hits.h"
+#include "eventloop/keys.h"
+#include "eventloop/pointer.h"
+#include "eventloop/redraw.h"
+#include "eventloop/scroll.h"
+#include "eventloop/selection.h"
 
-namespace tavok_ui {
-template <App A> class Runtime;
-}
+#include <tavok_compositor/render/hit.h>
 
 namespace tavok_ui::eventloop::input {
 
-template <App A>
-void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVentana e);
+namespace hit = tavok_compositor::render::hit;
 
-// While no finger is tracked, a touch that starts becomes the tracked one: a cursor move and a
-// left press. The tracked finger moves the cursor and, when it ends or is cancelled, releases
-// the button where it was. Every other finger is ignored.
-template <App A> void toque(Runtime<A>& rt, BucleActivo& bucle, const ev::Toque& t) {
+void toque(WindowRuntime& rt, BucleActivo& bucle, const ev::Toque& t) {
   auto pulsar = [&](bool pulsado) {
     handle_primary_window_event(rt, bucle, ev::CursorMovido{t.x, t.y});
     handle_primary_window_event(rt, bucle, ev::Boton{BotonRaton::Izquierdo, pulsado});
@@ -51,8 +43,7 @@ template <App A> void toque(Runtime<A>& rt, BucleActivo& bucle, const ev::Toque&
   }
 }
 
-// Arrows, Backspace and Delete repeat whatever the modifiers.
-inline bool repite_por_nombre(const TeclaLogica& l) {
+bool repite_por_nombre(const TeclaLogica& l) {
   if (l.tipo != TeclaLogica::Tipo::Nombrada)
     return false;
   for (const char* n : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace", "Delete"})
@@ -61,9 +52,11 @@ inline bool repite_por_nombre(const TeclaLogica& l) {
   return false;
 }
 
+namespace {
+
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
-template <App A> bool tab(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+bool tab(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
   if (!tavok_entrada::es_nombrada(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
@@ -76,7 +69,7 @@ template <App A> bool tab(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrad
 }
 
 // Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
-template <App A> bool copiar(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+bool copiar(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.seleccion)
     return false;
@@ -89,7 +82,7 @@ template <App A> bool copiar(Runtime<A>& rt, BucleActivo& bucle, const tavok_ent
 
 // The probe, the runtime's key repeat bookkeeping, Tab and copy on presses, then the key
 // event to the application.
-template <App A> void teclado(Runtime<A>& rt, BucleActivo& bucle, const TeclaPlataforma& t) {
+void teclado(WindowRuntime& rt, BucleActivo& bucle, const TeclaPlataforma& t) {
   auto& s = *rt.state;
   depurar_tecla(t, s.modifiers);
   if (t.repeticion) {
@@ -115,12 +108,11 @@ template <App A> void teclado(Runtime<A>& rt, BucleActivo& bucle, const TeclaPla
                                  t.pulsada ? tavok_entrada::KeyState::Pressed
                                            : tavok_entrada::KeyState::Released,
                                  t.repeticion};
-  if (auto msg = A::on_key(rt.modelo(), evento))
-    rt.aplicar(bucle, std::move(*msg));
+  rt.aplicar(bucle, rt.app().on_key(evento));
 }
 
 // Left and right presses and releases, middle presses; other buttons are ignored.
-template <App A> void boton(Runtime<A>& rt, BucleActivo& bucle, const ev::Boton& b) {
+void boton(WindowRuntime& rt, BucleActivo& bucle, const ev::Boton& b) {
   switch (b.boton) {
   case BotonRaton::Izquierdo:
     rt.state->boton_izquierdo = b.pulsado;
@@ -146,8 +138,9 @@ template <App A> void boton(Runtime<A>& rt, BucleActivo& bucle, const ev::Boton&
   }
 }
 
-template <App A>
-void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVentana e) {
+} // namespace
+
+void handle_primary_window_event(WindowRuntime& rt, BucleActivo& bucle, EventoVentana e) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -164,8 +157,7 @@ void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVenta
         } else if constexpr (std::is_same_v<T, ev::CierrePedido>) {
           bucle.salir();
         } else if constexpr (std::is_same_v<T, ev::ArchivoSoltado>) {
-          if (auto msg = A::on_file_drop(rt.modelo(), std::move(v.ruta)))
-            rt.aplicar(bucle, std::move(*msg));
+          rt.aplicar(bucle, rt.app().on_file_drop(std::move(v.ruta)));
         } else if constexpr (std::is_same_v<T, ev::ModificadoresCambiados>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::Tecla>) {
@@ -184,7 +176,7 @@ void handle_primary_window_event(Runtime<A>& rt, BucleActivo& bucle, EventoVenta
         } else if constexpr (std::is_same_v<T, ev::Rotacion>) {
           rotacion(rt, bucle, v);
         } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
-          redraw::handle_redraw(s, bucle);
+          redraw::handle_redraw(rt, bucle);
           if (rt.state)
             rueda_pendiente(rt, bucle);
           if (rt.state && rt.state->device_lost)

@@ -1,0 +1,36 @@
+// Two desktop interfaces an application may call that do nothing in this system: presence
+// publishing and the bridge that hands dragged files to the desktop.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavok_ui {
+
+namespace plaza {
+struct Verbo {
+  std::string nombre;
+  std::string accion;
+};
+struct Artefacto {
+  std::string id;
+  std::string titulo;
+  std::string tipo;
+  std::vector<Verbo> verbos;
+  std::optional<std::string> icono;
+};
+// Presence is not published anywhere: the list is discarded.
+void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artefactos);
+} // namespace plaza
+
+namespace file_drop {
+// The file-drop bridge; nothing in this system creates one.
+struct Puente {
+  void arrastrar(std::vector<std::filesystem::path> rutas) const { (void)rutas; }
+};
+} // namespace file_drop
+
+} // namespace tavok_ui

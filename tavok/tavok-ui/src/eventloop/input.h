@@ -1,0 +1,22 @@
+// The main window's events: one finger emulating the left mouse button, and the handler that
+// every other main-window event reaches (resize, close, focus, dropped files, modifiers, the
+// keyboard with Tab focus moves and copying a selection, the pointer and the wheel, redraw).
+// Pointer gestures are in pointer.h, the wheel, pinch and rotation in scroll.h.
+#pragma once
+
+#include "eventloop/platform.h"
+#include "eventloop/window_runtime.h"
+
+namespace tavok_ui::eventloop::input {
+
+void handle_primary_window_event(WindowRuntime& rt, BucleActivo& bucle, EventoVentana e);
+
+// While no finger is tracked, a touch that starts becomes the tracked one: a cursor move and a
+// left press. The tracked finger moves the cursor and, when it ends or is cancelled, releases
+// the button where it was. Every other finger is ignored.
+void toque(WindowRuntime& rt, BucleActivo& bucle, const ev::Toque& t);
+
+// Arrows, Backspace and Delete repeat whatever the modifiers.
+bool repite_por_nombre(const TeclaLogica& l);
+
+} // namespace tavok_ui::eventloop::input

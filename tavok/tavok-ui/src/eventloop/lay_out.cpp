@@ -1,0 +1,26 @@
+#include "eventloop/lay_out.h"
+
+#include <tavok_ui/fatal.h>
+
+#include <tavok_compositor/render/montaje.h>
+
+#include <string>
+
+namespace tavok_ui::eventloop {
+
+tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
+                                         const tavok_compositor::Mounted& mounted,
+                                         tavok_text::Typesetter& ts,
+                                         std::pair<std::uint32_t, std::uint32_t> tam,
+                                         std::optional<tavok_compositor::ComputedLayout> previo,
+                                         const char* que) {
+  namespace montaje = tavok_compositor::render::montaje;
+  auto layout = tree.compute_with_measure_reciclando(
+      mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
+      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
+  if (!layout)
+    fatal(std::string(que) + ": " + layout.error().display());
+  return std::move(*layout);
+}
+
+} // namespace tavok_ui::eventloop

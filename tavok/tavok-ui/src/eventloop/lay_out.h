@@ -1,0 +1,23 @@
+// The layout pass of a mounted tree at the frame size, shared by the frame and by the hit
+// cache built between frames.
+#pragma once
+
+#include <tavok_compositor/mounted.h>
+#include <tavok_text/typesetter.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace tavok_ui::eventloop {
+
+// Lays the tree out at `tam`, re-using `previo`'s storage; a failure is fatal, with `que`
+// naming the pass.
+tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
+                                         const tavok_compositor::Mounted& mounted,
+                                         tavok_text::Typesetter& ts,
+                                         std::pair<std::uint32_t, std::uint32_t> tam,
+                                         std::optional<tavok_compositor::ComputedLayout> previo,
+                                         const char* que);
+
+} // namespace tavok_ui::eventloop

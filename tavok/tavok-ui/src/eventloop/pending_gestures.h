@@ -1,0 +1,112 @@
+// The press gestures whose outcome waits: a click until its release (and its double-tap
+// window), a long press until its deadline, and a double tap until its second tap. Each is
+// a small state with the steps the pointer and the idle handler take on it; the runtime
+// applies what a step returns.
+#pragma once
+
+#include "eventloop/gestures.h"
+#include "eventloop/platform.h"
+
+#include <tavok_compositor/any_msg.h>
+#include <tavok_compositor/callbacks.h>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace tavok_ui {
+
+// A gesture's outcome: a stored message, or a handler called with the node-local position and
+// the node's size.
+struct GestureResolved {
+  std::variant<tavok_compositor::AnyMsg, tavok_compositor::PointHandler> que;
+  float x = 0, y = 0, w = 0, h = 0;
+
+  tavok_compositor::AnyMsg resolver() const {
+    if (const auto* m = std::get_if<tavok_compositor::AnyMsg>(&que))
+      return *m;
+    return (*std::get<tavok_compositor::PointHandler>(que))(x, y, w, h);
+  }
+};
+
+struct PendingLongPress {
+  eventloop::Instante deadline;
+  GestureResolved outcome;
+  eventloop::gestos::Punto origen; // the press; a move of more than 8 px drops it
+};
+
+// A long press: armed at a press on a node that takes one, fired by the idle step 500 ms later
+// unless the pointer moved off or the button came up first.
+struct LongPress {
+  std::optional<PendingLongPress> pending;
+
+  void press(eventloop::Instante ahora, GestureResolved outcome, eventloop::gestos::Punto p) {
+    pending = PendingLongPress{ahora + eventloop::gestos::kLargo, std::move(outcome), p};
+  }
+  void move(eventloop::gestos::Punto p) {
+    if (pending && eventloop::gestos::distancia(p, pending->origen) > eventloop::gestos::kCancelaLargo)
+      pending.reset();
+  }
+  void release() { pending.reset(); }
+  // The outcome once due; it fires once.
+  std::optional<GestureResolved> idle(eventloop::Instante ahora) {
+    if (!pending || ahora < pending->deadline)
+      return std::nullopt;
+    return std::exchange(pending, std::nullopt)->outcome;
+  }
+  std::optional<eventloop::Instante> wake_at() const {
+    return pending ? std::optional(pending->deadline) : std::nullopt;
+  }
+};
+
+// Empty, or a message with or without a deadline; fires at the deadline while armed.
+struct PendingClick {
+  std::optional<eventloop::Instante> deadline;
+  bool armed = false;
+  tavok_compositor::AnyMsg msg;
+  eventloop::gestos::Punto origen; // the press; a move of more than 6 px drops it
+
+  // A pointer that wandered off the press drops the click.
+  void move(eventloop::gestos::Punto p) {
+    if (msg && eventloop::gestos::distancia(p, origen) > eventloop::gestos::kCancelaClic)
+      *this = {};
+  }
+  // The release: the message to apply now, or none while the click waits for its double-tap
+  // window (it is armed for the idle step then).
+  tavok_compositor::AnyMsg release(eventloop::Instante ahora) {
+    if (!msg)
+      return {};
+    if (deadline && ahora < *deadline) {
+      armed = true;
+      return {};
+    }
+    return std::exchange(*this, {}).msg;
+  }
+  // The message once an armed click is due; it fires once.
+  tavok_compositor::AnyMsg idle(eventloop::Instante ahora) {
+    if (!deadline || !armed || ahora < *deadline)
+      return {};
+    return std::exchange(*this, {}).msg;
+  }
+  std::optional<eventloop::Instante> wake_at() const {
+    return armed ? deadline : std::nullopt;
+  }
+};
+
+// The taps on double-tap nodes: the first is remembered, a second within 400 ms and 16 px
+// completes the double tap and is forgotten with it.
+struct DoubleTap {
+  std::optional<eventloop::gestos::Toque> last;
+
+  // True when this press completes a double tap.
+  bool press(eventloop::Instante ahora, eventloop::gestos::Punto p) {
+    if (eventloop::gestos::double_tap_qualifies(last, ahora, p)) {
+      last.reset();
+      return true;
+    }
+    last = eventloop::gestos::Toque{ahora, p};
+    return false;
+  }
+};
+
+} // namespace tavok_ui

@@ -1,0 +1,33 @@
+// The main window's pointer: presses, releases and moves turned into messages through the
+// handlers of the node under the pointer, with the toolkit's gestures (pending clicks, drags
+// with drop targets and spring hover, long press, double tap, ripples, hover and cursors,
+// pointer-move handlers, the end of a drag at focus loss) and the selectable-text drag.
+#pragma once
+
+#include "eventloop/window_runtime.h"
+
+#include <tavok_compositor/any_msg.h>
+
+#include <source_location>
+
+namespace tavok_ui::eventloop::input {
+
+// The render cache, rebuilt from the views when a message discarded it.
+RenderCache& build_hit_cache(WindowRuntime& rt, BucleActivo& bucle);
+// Applies a handler's message, if it gave one.
+void despachar(WindowRuntime& rt, BucleActivo& bucle, const tavok_compositor::AnyMsg& m,
+               std::source_location donde = std::source_location::current());
+// The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
+// selection, a hover), and a frame is asked for.
+void invalidar(WindowRuntime& rt, BucleActivo& bucle);
+
+void handle_left_press(WindowRuntime& rt, BucleActivo& bucle);
+void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double y);
+void handle_left_release(WindowRuntime& rt, BucleActivo& bucle);
+void handle_right_press(WindowRuntime& rt, BucleActivo& bucle);
+void handle_right_release(WindowRuntime& rt, BucleActivo& bucle);
+void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle);
+// A drag ends where it is: no drop target, no velocity.
+void drag_at_focus_loss(WindowRuntime& rt, BucleActivo& bucle);
+
+} // namespace tavok_ui::eventloop::input

@@ -1,0 +1,20 @@
+// The main window's continuous pointer input: wheel and touchpad scrolling along the scroll
+// chain under the pointer, Ctrl+wheel as a zoom step of a pinch node, touchpad pinch and
+// rotation. Wheel input that arrives while no tree exists is summed and applied once, after
+// the next frame has mounted one, so a fast wheel never forces a rebuild per notch.
+#pragma once
+
+#include "eventloop/window_runtime.h"
+
+namespace tavok_ui::eventloop::input {
+
+// A platform wheel step in lines under the wheel policy; kept for the next frame while no
+// tree exists.
+void rueda(WindowRuntime& rt, BucleActivo& bucle, const ev::Rueda& r);
+// After a frame: the wheel that waited for a tree, as one step.
+void rueda_pendiente(WindowRuntime& rt, BucleActivo& bucle);
+// A pinch or rotation step to the node under the pointer that asks for it.
+void pinza(WindowRuntime& rt, BucleActivo& bucle, const ev::Pinza& g);
+void rotacion(WindowRuntime& rt, BucleActivo& bucle, const ev::Rotacion& g);
+
+} // namespace tavok_ui::eventloop::input

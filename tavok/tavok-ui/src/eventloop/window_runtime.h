@@ -1,0 +1,90 @@
+// The runtime record the event loop drives, for any application: lifecycle (resumed,
+// suspended, exiting), user events, window events, and idle time with the key repeat and
+// pending gestures. The application is reached only through its adapter (detail::AppPort),
+// which applies AnyMsg and builds views. Everything runs on the event-loop thread.
+//
+// The main window's events are handled in input.h and pointer.h, the frame in redraw.h, the
+// secondary windows in secondary_input.h.
+#pragma once
+
+#include "eventloop/platform.h"
+#include "eventloop/secondary.h"
+#include "runtime_state.h"
+
+#include <tavok_ui/runtime.h>
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <vector>
+
+namespace tavok_ui::eventloop {
+
+class WindowRuntime : public Manejador {
+public:
+  // `app` outlives the runtime; the runtime never calls it from its destructor.
+  explicit WindowRuntime(detail::AppPort& app) : m_app(app) {}
+
+  // The finger that emulates the left mouse button, while one is down.
+  std::optional<std::uint64_t> touch_finger;
+  std::optional<RuntimeState> state;
+  // Open secondary windows in opening order.
+  std::vector<secondary::SecondaryState> secondaries;
+
+  void resumed(BucleActivo& bucle) override;
+  void suspended(BucleActivo& bucle) override;
+  void exiting(BucleActivo&) override {}
+  void user_events(BucleActivo& bucle) override;
+  void window_event(BucleActivo& bucle, VentanaId id, EventoVentana e) override;
+  Flujo about_to_wait(BucleActivo& bucle) override;
+
+  // A message from outside the input handlers; lost while suspended.
+  void dispatch_model(BucleActivo& bucle, const tavok_compositor::AnyMsg& msg,
+                      std::source_location donde = std::source_location::current());
+  // Update through the watchdog, discard the render cache, request a redraw; a message that
+  // changes nothing (or none at all) does none of these. The state must be present.
+  void aplicar(BucleActivo& bucle, const tavok_compositor::AnyMsg& msg,
+               std::source_location donde = std::source_location::current());
+  // A queued event other than an application message.
+  void control_event(BucleActivo& bucle, detail::ControlEvent e);
+
+  // After a device loss: the GPU objects are made again for the same window and everything
+  // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
+  // another frame, which tries again.
+  void rebuild_gpu_after_device_loss(BucleActivo& bucle);
+
+  detail::AppPort& app() const { return m_app; }
+  // A fatal error ("model") unless the model is present, as outside update it must be.
+  void require_model() const;
+  // The application's views, timed by the watchdog.
+  tavok_compositor::ViewNode timed_view() const;
+  std::optional<tavok_compositor::ViewNode> timed_view_overlay() const;
+
+private:
+  // Runs `update` through the watchdog; when it changed the model, the frame is redone.
+  template <typename Update>
+  void apply_timed(BucleActivo& bucle, Update&& update, std::source_location donde);
+  void accion_accesible(BucleActivo& bucle, const EventoAccesibilidad& e);
+
+  detail::AppPort& m_app;
+  Flujo m_ultimo_flujo;
+};
+
+// An application's adapter and the window runtime over it in one object, as run() pairs them:
+// what tests and benchmarks drive with injected events.
+template <App A> class PairedRuntime : public Runtime<A>, public WindowRuntime {
+public:
+  using Cola = typename Runtime<A>::Cola;
+  explicit PairedRuntime(std::shared_ptr<Cola> cola)
+      : Runtime<A>(std::move(cola)), WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
+  PairedRuntime(std::shared_ptr<Cola> cola, Handle<typename A::Msg> otro)
+      : Runtime<A>(std::move(cola), std::move(otro)),
+        WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
+
+  using WindowRuntime::dispatch_model;
+  void dispatch_model(BucleActivo& bucle, typename A::Msg msg) {
+    WindowRuntime::dispatch_model(bucle, tavok_compositor::AnyMsg::of(std::move(msg)));
+  }
+};
+
+} // namespace tavok_ui::eventloop

@@ -1,0 +1,13 @@
+// The present-time switches of the frame pipeline, read from the environment once per process.
+#pragma once
+
+namespace tavok_ui {
+
+// A switch variable's value: off only for exactly "0", "no" or "off"; unset is on.
+bool interruptor_encendido(const char* valor);
+// TAVOK_FRAME_CALLBACK: tell the windowing layer before each present.
+bool notificar_present_activo();
+// TAVOK_VSYNC_FRAMES.
+bool modo_vsync_activo();
+
+} // namespace tavok_ui

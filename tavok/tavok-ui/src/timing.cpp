@@ -1,0 +1,27 @@
+#include "tavok_ui/timing.h"
+
+#include <tavok_hal/aviso.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+namespace tavok_ui {
+
+void timing_hito(std::string_view etiqueta) {
+  if (std::getenv("TAVOK_TIMING") == nullptr)
+    return;
+  const auto desde_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = desde_epoch.count() < 0
+                      ? 0
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(desde_epoch).count();
+  tavok_hal::aviso::escribir("[tavok-timing] ", etiqueta, " epoch_ms=", ms);
+}
+
+void timing_primer_present() {
+  static std::atomic<bool> escrito{false};
+  if (!escrito.exchange(true))
+    timing_hito("primer-present");
+}
+
+} // namespace tavok_ui
