@@ -229,12 +229,9 @@ private:
   // An edit of the primary cursor alone: noted, pushed without coalescing (unless `apilar`
   // is off: the history made it), extra cursors shifted with the text.
   void editar_primario(const std::function<std::optional<EditDelta>()>& edit, bool apilar = true);
-  std::uint8_t dispatch_key(const tavok_entrada::KeyEvent& event, Clipboard& clipboard);
-  std::uint8_t named_key(tavok_entrada::NamedKey key, const tavok_entrada::KeyEvent& event);
-  std::uint8_t ctrl_char(std::string_view key, const tavok_entrada::KeyEvent& event,
-                         Clipboard& clipboard);
+  // Key -> command tables (teclas.cpp).
+  struct KeyMap;
   std::uint8_t text_input(const tavok_entrada::KeyEvent& event);
-  std::uint8_t motion(const std::function<void(Cursor&)>& move);
   std::uint8_t undo_redo(bool redo);
   void snap_cursor(Cursor& c, int direction) const;
   // Folding's view of the text: the indentation of every line and the last line of the
