@@ -160,14 +160,14 @@ void EditorState::revelar(std::size_t line) {
 }
 
 void EditorState::revelar_caret() {
-  revelar(m_cursor.caret.line);
+  revelar(m_selections.primary().caret.line);
 }
 
 void EditorState::rescatar_caret() {
   const Disposicion d = disposicion(EditorMetrics{});
-  if (const auto run = d.pliegue_que_oculta(m_cursor.caret.line)) {
-    m_cursor.set_caret(m_buffer, run->inicio - 1, 0);
-    snap_cursor(m_cursor, 0);
+  if (const auto run = d.pliegue_que_oculta(m_selections.primary().caret.line)) {
+    m_selections.primary().set_caret(m_buffer, run->inicio - 1, 0);
+    snap_cursor(m_selections.primary(), 0);
   }
 }
 

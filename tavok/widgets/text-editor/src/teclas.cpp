@@ -80,17 +80,17 @@ struct EditorState::KeyMap {
   }
   // A motion of every cursor, primary first.
   template <typename Move> static std::uint8_t motion(EditorState& s, Move move) {
-    move(s.m_cursor);
-    for (Cursor& c : s.m_extra)
+    move(s.m_selections.primary());
+    for (Cursor& c : s.m_selections.extras())
       move(c);
     s.dedupe_cursors();
     return kManejado;
   }
 
   static std::uint8_t drop_extra_cursors(EditorState& s, const Press&) {
-    if (s.m_extra.empty())
+    if (s.m_selections.extras().empty())
       return kNoManejado;
-    s.m_extra.clear();
+    s.m_selections.extras().clear();
     return kManejado;
   }
   static std::uint8_t newline(EditorState& s, const Press&) {
@@ -181,10 +181,10 @@ struct EditorState::KeyMap {
     return p.alt ? s.move_line_blocks(Up) : row<Up>(s, p);
   }
   template <bool Up> static std::uint8_t add_cursor(EditorState& s, const Press&) {
-    const Pos caret = s.m_cursor.caret;
+    const Pos caret = s.m_selections.primary().caret;
     if (Up ? caret.line == 0 : caret.line + 1 >= s.m_buffer.len_lines())
       return kNoManejado;
-    s.add_cursor_at(Up ? caret.line - 1 : caret.line + 1, s.m_cursor.preferred_col);
+    s.add_cursor_at(Up ? caret.line - 1 : caret.line + 1, s.m_selections.primary().preferred_col);
     return kManejado;
   }
   template <bool Word> static std::uint8_t left(EditorState& s, const Press& p) {
@@ -225,8 +225,9 @@ struct EditorState::KeyMap {
       return kNoManejado;
     if (s.m_options.single_line)
       *text = detail::saltos_a_espacios(*text);
-    s.editar_primario(
-        [&] { return std::optional(core::replace_selection(s.m_buffer, s.m_cursor, *text)); });
+    s.editar_primario([&] {
+      return std::optional(core::replace_selection(s.m_buffer, s.m_selections.primary(), *text));
+    });
     return kEditado;
   }
   static std::uint8_t cut(EditorState& s, const Press& p) {
@@ -234,8 +235,9 @@ struct EditorState::KeyMap {
     if (!text)
       return kNoManejado;
     p.clipboard.set(*text);
-    s.editar_primario(
-        [&] { return std::optional(core::replace_selection(s.m_buffer, s.m_cursor, "")); });
+    s.editar_primario([&] {
+      return std::optional(core::replace_selection(s.m_buffer, s.m_selections.primary(), ""));
+    });
     return kEditado;
   }
   static std::uint8_t redo(EditorState& s, const Press&) { return s.undo_redo(true); }
@@ -308,15 +310,15 @@ std::uint8_t EditorState::apply_key(const KeyEvent& event) {
 std::uint8_t EditorState::apply_key_with_clipboard(const KeyEvent& event, Clipboard& clipboard) {
   if (event.state == tavok_entrada::KeyState::Released)
     return kNoManejado;
-  const std::size_t line_before = m_cursor.caret.line;
+  const std::size_t line_before = m_selections.primary().caret.line;
   const std::uint8_t result = KeyMap::dispatch(*this, event, clipboard);
   if (result == kEditado)
     ++m_revision;
   if (result == kEditado || result == kManejado) {
     m_touched = true;
     settle_cursors();
-    if (!m_guard_lines.empty() && !m_cursor.has_selection()) {
-      const std::size_t after = m_cursor.caret.line;
+    if (!m_selections.guard_lines().empty() && !m_selections.primary().has_selection()) {
+      const std::size_t after = m_selections.primary().caret.line;
       const int direction = after > line_before ? 1 : after < line_before ? -1 : 0;
       snap_off_guards(direction);
     }
@@ -343,7 +345,7 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   std::optional<core::LineSwap> swap = core::move_blocks_text(m_buffer, blocks, up);
   if (!swap)
     return kNoManejado;
-  const Cursor before = m_cursor;
+  const Cursor before = m_selections.primary();
   m_buffer.remove(swap->at, swap->at + core::count_chars(swap->removed));
   m_buffer.insert(swap->at, swap->inserted);
   // Every caret and anchor lies on a moved line or at the start of the line after a block;
@@ -354,11 +356,12 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
     if (c.anchor)
       c.anchor = shift(*c.anchor);
   };
-  move(m_cursor);
-  for (Cursor& c : m_extra)
+  move(m_selections.primary());
+  for (Cursor& c : m_selections.extras())
     move(c);
   settle_cursors();
-  EditDelta d{before, m_cursor, std::move(swap->removed), std::move(swap->inserted), swap->at};
+  EditDelta d{before, m_selections.primary(), std::move(swap->removed), std::move(swap->inserted),
+              swap->at};
   anotar_cambio(d.at, d.removed, d.inserted);
   m_undo.push(std::move(d));
   return kEditado;
@@ -373,10 +376,10 @@ std::uint8_t EditorState::undo_redo(bool redo) {
   editar_primario(
       [&]() -> std::optional<EditDelta> {
         if (redo) {
-          m_undo.redo(m_buffer, m_cursor);
+          m_undo.redo(m_buffer, m_selections.primary());
           return step;
         }
-        m_undo.undo(m_buffer, m_cursor);
+        m_undo.undo(m_buffer, m_selections.primary());
         return EditDelta{step.cursor_after, step.cursor_before, step.inserted, step.removed,
                          step.at};
       },
@@ -395,35 +398,35 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
   const std::string text =
       m_options.single_line ? detail::saltos_a_espacios(*event.text) : *event.text;
 
-  if (m_options.auto_pairs && !m_options.single_line && m_extra.empty() &&
-      !m_cursor.has_selection() && chars.size() == 1) {
+  if (m_options.auto_pairs && !m_options.single_line && m_selections.extras().empty() &&
+      !m_selections.primary().has_selection() && chars.size() == 1) {
     const char32_t c = chars[0];
-    const std::size_t o = m_buffer.pos_to_offset(m_cursor.caret);
+    const std::size_t o = m_buffer.pos_to_offset(m_selections.primary().caret);
     const std::optional<char32_t> next = m_buffer.char_at(o);
     const std::optional<char32_t> prev = o > 0 ? m_buffer.char_at(o - 1) : std::nullopt;
     if (es_cierre(c) && next == c) {
-      m_cursor.move_right(m_buffer, Extend::No);
+      m_selections.primary().move_right(m_buffer, Extend::No);
       return kManejado;
     }
     std::optional<char32_t> closer = cierre_de(c);
     if (!closer && es_comilla(c) && (!prev || !es_alfanumerico(*prev)))
       closer = c;
     if (closer && (!next || !(es_alfanumerico(*next) || *next == U'_'))) {
-      const Cursor before = m_cursor;
+      const Cursor before = m_selections.primary();
       std::string pair;
       platform::unicode::append_utf8(pair, c);
       platform::unicode::append_utf8(pair, *closer);
       editar_primario([&] {
         m_buffer.insert(o, pair);
-        m_cursor.anchor.reset();
-        m_cursor.caret = m_buffer.offset_to_pos(o + 1);
-        m_cursor.preferred_col = m_cursor.caret.col;
-        return std::optional(EditDelta{before, m_cursor, "", pair, o});
+        m_selections.primary().anchor.reset();
+        m_selections.primary().caret = m_buffer.offset_to_pos(o + 1);
+        m_selections.primary().preferred_col = m_selections.primary().caret.col;
+        return std::optional(EditDelta{before, m_selections.primary(), "", pair, o});
       });
       return kEditado;
     }
   }
-  const Coalesce coalesce = m_extra.empty() ? Coalesce::Yes : Coalesce::No;
+  const Coalesce coalesce = m_selections.extras().empty() ? Coalesce::Yes : Coalesce::No;
   apply_edit_all(
       [&](Buffer& b, Cursor& c) { return std::optional(core::replace_selection(b, c, text)); },
       coalesce);

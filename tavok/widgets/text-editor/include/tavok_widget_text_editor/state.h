@@ -14,6 +14,7 @@
 // desplazamiento.cpp (scrolling, pixel hit tests and row motions).
 
 #include "tavok_widget_text_editor/geometria.h"
+#include "tavok_widget_text_editor/selections.h"
 #include "tavok_widget_text_editor/viewport.h"
 
 #include "tavok_entrada/ime.h"
@@ -102,11 +103,11 @@ public:
   [[nodiscard]] std::size_t line_count() const { return m_buffer.len_lines(); }
   [[nodiscard]] std::optional<std::string> line(std::size_t l) const;
   [[nodiscard]] std::optional<std::string> selected_text() const;
-  [[nodiscard]] bool has_selection() const { return m_cursor.has_selection(); }
+  [[nodiscard]] bool has_selection() const { return m_selections.primary().has_selection(); }
 
   [[nodiscard]] const Buffer& buffer() const { return m_buffer; }
-  [[nodiscard]] const Cursor& cursor() const { return m_cursor; }
-  [[nodiscard]] const std::vector<Cursor>& extra_cursors() const { return m_extra; }
+  [[nodiscard]] const Cursor& cursor() const { return m_selections.primary(); }
+  [[nodiscard]] const std::vector<Cursor>& extra_cursors() const { return m_selections.extras(); }
   [[nodiscard]] const UndoStack& undo() const { return m_undo; }
   [[nodiscard]] const EditorOptions& options() const { return m_options; }
   [[nodiscard]] std::uint64_t revision() const { return m_revision; }
@@ -121,16 +122,24 @@ public:
 
   // --- Cursors and guard lines.
   // The primary cursor, then the extra cursors in creation order.
-  [[nodiscard]] std::vector<Cursor> all_cursors() const;
-  void add_cursor_at(std::size_t line, std::size_t col);
-  void dedupe_cursors();
+  [[nodiscard]] std::vector<Cursor> all_cursors() const { return m_selections.all(); }
+  void add_cursor_at(std::size_t line, std::size_t col) {
+    m_selections.add_at(m_buffer, line, col);
+  }
+  void dedupe_cursors() { m_selections.dedupe(m_buffer); }
   // Every caret and anchor clamped into the text, then duplicates removed.
-  void settle_cursors();
-  void select_all();
-  void set_guard_lines(std::vector<std::size_t> lines);
-  [[nodiscard]] const std::vector<std::size_t>& guard_lines() const { return m_guard_lines; }
-  [[nodiscard]] bool is_guard_line(std::size_t line) const;
-  void snap_off_guards(int direction);
+  void settle_cursors() { m_selections.settle(m_buffer); }
+  void select_all() { m_selections.select_all(m_buffer); }
+  void set_guard_lines(std::vector<std::size_t> lines) {
+    m_selections.set_guard_lines(std::move(lines));
+  }
+  [[nodiscard]] const std::vector<std::size_t>& guard_lines() const {
+    return m_selections.guard_lines();
+  }
+  [[nodiscard]] bool is_guard_line(std::size_t line) const {
+    return m_selections.is_guard_line(line);
+  }
+  void snap_off_guards(int direction) { m_selections.snap_all(m_buffer, direction); }
 
   // --- Edits made outside the key map.
   // Replaces the primary cursor's selection (or inserts at its caret) as one undoable edit.
@@ -213,8 +222,6 @@ private:
   // text that later (lower) edits shift. True when the text changed.
   bool apply_edit_all(const Op& op, tavok_widget_text_editor_core::Coalesce coalesce,
                       Grouping grouping = Grouping::BySelection);
-  // Clamps the cursors and merges those whose selections share a place.
-  void merge_cursors();
   // Moves the lines of every cursor one line up or down as one edit.
   std::uint8_t move_line_blocks(bool up);
   // Rebuilds the row map at its last width when the text changed since it was built.
@@ -233,7 +240,7 @@ private:
   struct KeyMap;
   std::uint8_t text_input(const tavok_entrada::KeyEvent& event);
   std::uint8_t undo_redo(bool redo);
-  void snap_cursor(Cursor& c, int direction) const;
+  void snap_cursor(Cursor& c, int direction) const { m_selections.snap(c, m_buffer, direction); }
   // Folding's view of the text: the indentation of every line and the last line of the
   // region each line opens, kept up to date from the line changes of the edits.
   struct Sangrias {
@@ -249,8 +256,7 @@ private:
   const Sangrias& sangrias() const;
 
   Buffer m_buffer;
-  Cursor m_cursor;
-  std::vector<Cursor> m_extra;
+  Selections m_selections;
   UndoStack m_undo;
   std::vector<Diagnostic> m_diagnostics;
   EditorOptions m_options;
@@ -270,7 +276,6 @@ private:
   // after set_text or when too many piled up.
   std::vector<CambioLineas> m_cambios_ajuste;
   bool m_cambios_validos = false;
-  std::vector<std::size_t> m_guard_lines;
   std::optional<Preedit> m_preedit;
   mutable Sangrias m_sangrias;
   mutable std::optional<HighlightCache> m_highlight_cache;
@@ -289,10 +294,6 @@ private:
   } m_arrastre;
   bool m_touched = true;
 };
-
-// Moves a cursor off guard lines, in `direction` first (0 counts as down), then the other way.
-void snap_cursor_off_guard(Cursor& cursor, const Buffer& buffer,
-                           const std::vector<std::size_t>& guard_lines, int direction);
 
 // The parser's edit of a delta starting at byte `start_byte`, row `start_row` and byte
 // column `start_col`.
