@@ -200,7 +200,8 @@ void EditorState::scroll_by(std::int32_t delta_lines) {
   const auto base = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scroll_fila));
   const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(
       static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(delta_lines)));
-  m_scroll_fila = sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_buffer.last_line());
+  m_scroll_fila =
+      sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_document.buffer().last_line());
   m_scroll_dy = 0;
 }
 
@@ -212,7 +213,7 @@ void EditorState::ensure_caret_visible(std::size_t visible_lines) {
     m_scroll_fila = line;
   else if (line >= m_scroll_fila + visible_lines)
     m_scroll_fila = line + 1 - visible_lines;
-  m_scroll_fila = std::min(m_scroll_fila, m_buffer.last_line());
+  m_scroll_fila = std::min(m_scroll_fila, m_document.buffer().last_line());
   m_scroll_dy = 0;
 }
 
@@ -237,8 +238,8 @@ void EditorState::asegurar_caret_visible(const Viewport& viewport) {
 
 Pos EditorState::pos_en(const Viewport& viewport, float x, float y) const {
   const Disposicion d = disposicion(viewport.metricas);
-  return viewport.pos_en(d, m_buffer, Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)),
-                         x, y);
+  return viewport.pos_en(d, m_document.buffer(),
+                         Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)), x, y);
 }
 
 void EditorState::click_en(const Viewport& viewport, float x, float y) {
@@ -264,23 +265,25 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
   const float cw = metrics.char_width;
   const auto line_at = [&](float py) {
     const std::size_t rows = detail::to_index(std::floor(static_cast<double>(py - kInsetY) / lh));
-    return std::min(m_buffer.last_line(), m_scroll_fila + std::min(rows, m_buffer.last_line()));
+    return std::min(m_document.buffer().last_line(),
+                    m_scroll_fila + std::min(rows, m_document.buffer().last_line()));
   };
   const auto col_at = [&](float px) {
     return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
   };
   if (!m_arrastre.activo || m_arrastre.x != x || m_arrastre.y != y) {
-    m_selections.primary().set_caret(m_buffer, line_at(y), col_at(x));
+    m_selections.primary().set_caret(m_document.buffer(), line_at(y), col_at(x));
     if (!m_selections.guard_lines().empty())
       snap_cursor(m_selections.primary(), 0);
     m_arrastre = {true, x, y, 0, 0};
   }
   m_arrastre.dx += dx;
   m_arrastre.dy += dy;
-  const std::size_t line = std::min(m_buffer.last_line(), line_at(y + m_arrastre.dy));
+  const std::size_t line = std::min(m_document.buffer().last_line(), line_at(y + m_arrastre.dy));
   if (!m_selections.primary().anchor)
     m_selections.primary().anchor = m_selections.primary().caret;
-  const std::size_t col = std::min(m_buffer.line_len_chars(line), col_at(x + m_arrastre.dx));
+  const std::size_t col =
+      std::min(m_document.buffer().line_len_chars(line), col_at(x + m_arrastre.dx));
   m_selections.primary().caret = {line, col};
   m_selections.primary().preferred_col = col;
   m_touched = true;
@@ -292,9 +295,9 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  mover_un_renglon(d, m_buffer, m_selections.primary(), delta, extend);
+  mover_un_renglon(d, m_document.buffer(), m_selections.primary(), delta, extend);
   for (Cursor& c : m_selections.extras())
-    mover_un_renglon(d, m_buffer, c, delta, extend);
+    mover_un_renglon(d, m_document.buffer(), c, delta, extend);
   dedupe_cursors();
   return true;
 }
@@ -305,9 +308,9 @@ bool EditorState::borde_de_renglon(bool start, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  borde_de_un_renglon(d, m_buffer, m_selections.primary(), start, extend);
+  borde_de_un_renglon(d, m_document.buffer(), m_selections.primary(), start, extend);
   for (Cursor& c : m_selections.extras())
-    borde_de_un_renglon(d, m_buffer, c, start, extend);
+    borde_de_un_renglon(d, m_document.buffer(), c, start, extend);
   dedupe_cursors();
   return true;
 }

@@ -18,29 +18,27 @@ using namespace detail;
 EditorState::EditorState(EditorOptions options) : m_options(options) {}
 
 std::optional<std::string> EditorState::line(std::size_t l) const {
-  if (l >= m_buffer.len_lines())
+  if (l >= m_document.buffer().len_lines())
     return std::nullopt;
-  return m_buffer.line(l);
+  return m_document.buffer().line(l);
 }
 
 std::optional<std::string> EditorState::selected_text() const {
   if (!m_selections.primary().has_selection())
     return std::nullopt;
-  const auto [start, end] = m_selections.primary().selection_range(m_buffer);
+  const auto [start, end] = m_selections.primary().selection_range(m_document.buffer());
   if (start == end)
     return std::nullopt;
-  return m_buffer.slice(start, end);
+  return m_document.buffer().slice(start, end);
 }
 
 void EditorState::set_text(std::string_view text) {
-  m_buffer.set_text(text);
+  m_document.set_text(text);
   m_sangrias.valida = false;
   m_selections.set_guard_lines({});
-  const std::size_t last = m_buffer.last_line();
-  m_selections.primary().set_caret(m_buffer, last, m_buffer.line_len_chars(last));
-  m_undo.clear();
-  ++m_revision;
-  m_tree_cache.invalidate();
+  const std::size_t last = m_document.buffer().last_line();
+  m_selections.primary().set_caret(m_document.buffer(), last,
+                                   m_document.buffer().line_len_chars(last));
   m_cambios_ajuste.clear();
   m_cambios_validos = false;
   settle_cursors();
@@ -67,11 +65,8 @@ InputEdit compute_input_edit(std::size_t start_byte, std::size_t start_row, std:
 
 void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
                                 std::string_view inserted) {
-  m_pending_edits.push_back(core::input_edit(m_buffer, at, removed, inserted));
+  const auto [line, quitadas, puestas] = m_document.note_change(at, removed, inserted);
   // Folds below the change follow their lines; a fold whose header was removed goes away.
-  const std::size_t quitadas = detail::contar_saltos(removed);
-  const std::size_t puestas = detail::contar_saltos(inserted);
-  const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
   anotar_sangrias(line, quitadas, puestas);
   if (m_cambios_validos) {
     constexpr std::size_t kMaxCambios = 1024;
@@ -95,7 +90,7 @@ void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
 }
 
 bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {
-  m_selections.merge(m_buffer);
+  m_selections.merge(m_document.buffer());
   struct Entrada {
     Cursor* cursor;
     Marca marca;
@@ -104,9 +99,9 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
     bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
   std::vector<Entrada> order;
-  order.push_back({&m_selections.primary(), marca_de(m_buffer, m_selections.primary())});
+  order.push_back({&m_selections.primary(), marca_de(m_document.buffer(), m_selections.primary())});
   for (Cursor& c : m_selections.extras())
-    order.push_back({&c, marca_de(m_buffer, c)});
+    order.push_back({&c, marca_de(m_document.buffer(), c)});
   std::stable_sort(order.begin(), order.end(), [](const Entrada& a, const Entrada& b) {
     return a.marca.caret > b.marca.caret;
   });
@@ -135,9 +130,9 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
       continue;
     // Every cursor works where the edits before it left it.
     if (e.moved)
-      poner_marca(m_buffer, *e.cursor, e.marca, true);
+      poner_marca(m_document.buffer(), *e.cursor, e.marca, true);
     e.moved = false;
-    if (std::optional<EditDelta> d = op(m_buffer, *e.cursor)) {
+    if (std::optional<EditDelta> d = op(m_document.buffer(), *e.cursor)) {
       anotar_cambio(d->at, d->removed, d->inserted);
       const Change change = change_of(*d);
       for (std::size_t k = 0; k < order.size(); ++k) {
@@ -150,14 +145,14 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
           o.swallowed = true;
         o.moved |= seguir_marca(o.marca, change);
       }
-      m_undo.push_coalesce(std::move(*d), coalesce);
+      m_document.history().push_coalesce(std::move(*d), coalesce);
       changed = true;
     }
-    e.marca = marca_de(m_buffer, *e.cursor);
+    e.marca = marca_de(m_document.buffer(), *e.cursor);
   }
   for (const Entrada& e : order)
     if (e.moved)
-      poner_marca(m_buffer, *e.cursor, e.marca, true);
+      poner_marca(m_document.buffer(), *e.cursor, e.marca, true);
   settle_cursors();
   return changed;
 }
@@ -168,7 +163,7 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
   std::vector<Marca> extras;
   extras.reserve(m_selections.extras().size());
   for (const Cursor& c : m_selections.extras())
-    extras.push_back(marca_de(m_buffer, c));
+    extras.push_back(marca_de(m_document.buffer(), c));
   std::optional<EditDelta> d = edit();
   if (!d)
     return;
@@ -176,24 +171,25 @@ void EditorState::editar_primario(const std::function<std::optional<EditDelta>()
   const Change change = change_of(*d);
   for (std::size_t i = 0; i < m_selections.extras().size(); ++i)
     if (seguir_marca(extras[i], change))
-      poner_marca(m_buffer, m_selections.extras()[i], extras[i], true);
+      poner_marca(m_document.buffer(), m_selections.extras()[i], extras[i], true);
   if (apilar)
-    m_undo.push(std::move(*d));
+    m_document.history().push(std::move(*d));
   settle_cursors();
 }
 
 void EditorState::replace_selection(std::string_view raw) {
   const std::string text = as_single_line(raw);
   editar_primario([&] {
-    return std::optional(core::replace_selection(m_buffer, m_selections.primary(), text));
+    return std::optional(
+        core::replace_selection(m_document.buffer(), m_selections.primary(), text));
   });
-  ++m_revision;
+  m_document.bump_revision();
 }
 
 void EditorState::registrar_edicion(const EditDelta& delta) {
   anotar_cambio(delta.at, delta.removed, delta.inserted);
-  m_undo.push(delta);
-  ++m_revision;
+  m_document.history().push(delta);
+  m_document.bump_revision();
   settle_cursors();
 }
 
@@ -203,12 +199,13 @@ bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view 
   const std::string text = as_single_line(replacement);
   bool done = false;
   editar_primario([&] {
-    std::optional<EditDelta> d = core::replace_next(m_buffer, query, m_selections.primary(), text);
+    std::optional<EditDelta> d =
+        core::replace_next(m_document.buffer(), query, m_selections.primary(), text);
     done = d.has_value();
     return d;
   });
   if (done)
-    ++m_revision;
+    m_document.bump_revision();
   return done;
 }
 
@@ -218,33 +215,19 @@ std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_vie
   const std::string text = as_single_line(replacement);
   std::size_t count = 0;
   editar_primario([&]() -> std::optional<EditDelta> {
-    auto r = core::replace_all(m_buffer, query, m_selections.primary(), text);
+    auto r = core::replace_all(m_document.buffer(), query, m_selections.primary(), text);
     if (!r)
       return std::nullopt;
     count = r->second;
     return std::move(r->first);
   });
   if (count > 0)
-    ++m_revision;
+    m_document.bump_revision();
   return count;
 }
 
 std::string EditorState::as_single_line(std::string_view text) const {
   return m_options.single_line ? detail::saltos_a_espacios(text) : std::string(text);
-}
-
-SpanLines EditorState::highlighted_spans(Language language) const {
-  if (language == Language::Text)
-    return {};
-  if (m_highlight_cache && m_highlight_cache->revision == m_revision &&
-      m_highlight_cache->language == language)
-    return m_highlight_cache->spans;
-  std::vector<InputEdit> edits = std::exchange(m_pending_edits, {});
-  m_tree_cache.apply_pending_edits(edits);
-  const std::string text = m_buffer.text();
-  SpanLines spans = core::Highlighter(language).highlight(text, m_tree_cache);
-  m_highlight_cache = HighlightCache{spans, m_revision, language};
-  return spans;
 }
 
 } // namespace tavok_widget_text_editor

@@ -132,12 +132,12 @@ struct EditorState::KeyMap {
   static std::uint8_t row_start(EditorState& s, const Press& p) {
     if (s.borde_de_renglon(true, p.extend))
       return kManejado;
-    return motion(s, [&](Cursor& c) { c.move_home(s.m_buffer, p.extend); });
+    return motion(s, [&](Cursor& c) { c.move_home(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t row_end(EditorState& s, const Press& p) {
     if (s.borde_de_renglon(false, p.extend))
       return kManejado;
-    return motion(s, [&](Cursor& c) { c.move_end(s.m_buffer, p.extend); });
+    return motion(s, [&](Cursor& c) { c.move_end(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t document_start(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) {
@@ -152,7 +152,7 @@ struct EditorState::KeyMap {
     });
   }
   static std::uint8_t document_end(EditorState& s, const Press& p) {
-    return motion(s, [&](Cursor& c) { c.move_doc_end(s.m_buffer, p.extend); });
+    return motion(s, [&](Cursor& c) { c.move_doc_end(s.m_document.buffer(), p.extend); });
   }
   template <bool Up> static std::uint8_t page(EditorState& s, const Press& p) {
     const std::size_t lines = s.m_options.page_lines;
@@ -161,9 +161,9 @@ struct EditorState::KeyMap {
       return kManejado;
     return motion(s, [&](Cursor& c) {
       if (Up)
-        c.move_page_up(s.m_buffer, lines, p.extend);
+        c.move_page_up(s.m_document.buffer(), lines, p.extend);
       else
-        c.move_page_down(s.m_buffer, lines, p.extend);
+        c.move_page_down(s.m_document.buffer(), lines, p.extend);
     });
   }
   template <bool Up> static std::uint8_t row(EditorState& s, const Press& p) {
@@ -171,9 +171,9 @@ struct EditorState::KeyMap {
       return kManejado;
     return motion(s, [&](Cursor& c) {
       if (Up)
-        c.move_up(s.m_buffer, p.extend);
+        c.move_up(s.m_document.buffer(), p.extend);
       else
-        c.move_down(s.m_buffer, p.extend);
+        c.move_down(s.m_document.buffer(), p.extend);
     });
   }
   // Alt moves the lines of every cursor instead.
@@ -182,19 +182,21 @@ struct EditorState::KeyMap {
   }
   template <bool Up> static std::uint8_t add_cursor(EditorState& s, const Press&) {
     const Pos caret = s.m_selections.primary().caret;
-    if (Up ? caret.line == 0 : caret.line + 1 >= s.m_buffer.len_lines())
+    if (Up ? caret.line == 0 : caret.line + 1 >= s.m_document.buffer().len_lines())
       return kNoManejado;
     s.add_cursor_at(Up ? caret.line - 1 : caret.line + 1, s.m_selections.primary().preferred_col);
     return kManejado;
   }
   template <bool Word> static std::uint8_t left(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) {
-      Word ? c.move_word_left(s.m_buffer, p.extend) : c.move_left(s.m_buffer, p.extend);
+      Word ? c.move_word_left(s.m_document.buffer(), p.extend)
+           : c.move_left(s.m_document.buffer(), p.extend);
     });
   }
   template <bool Word> static std::uint8_t right(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) {
-      Word ? c.move_word_right(s.m_buffer, p.extend) : c.move_right(s.m_buffer, p.extend);
+      Word ? c.move_word_right(s.m_document.buffer(), p.extend)
+           : c.move_right(s.m_document.buffer(), p.extend);
     });
   }
 
@@ -226,7 +228,8 @@ struct EditorState::KeyMap {
     if (s.m_options.single_line)
       *text = detail::saltos_a_espacios(*text);
     s.editar_primario([&] {
-      return std::optional(core::replace_selection(s.m_buffer, s.m_selections.primary(), *text));
+      return std::optional(
+          core::replace_selection(s.m_document.buffer(), s.m_selections.primary(), *text));
     });
     return kEditado;
   }
@@ -236,7 +239,8 @@ struct EditorState::KeyMap {
       return kNoManejado;
     p.clipboard.set(*text);
     s.editar_primario([&] {
-      return std::optional(core::replace_selection(s.m_buffer, s.m_selections.primary(), ""));
+      return std::optional(
+          core::replace_selection(s.m_document.buffer(), s.m_selections.primary(), ""));
     });
     return kEditado;
   }
@@ -313,7 +317,7 @@ std::uint8_t EditorState::apply_key_with_clipboard(const KeyEvent& event, Clipbo
   const std::size_t line_before = m_selections.primary().caret.line;
   const std::uint8_t result = KeyMap::dispatch(*this, event, clipboard);
   if (result == kEditado)
-    ++m_revision;
+    m_document.bump_revision();
   if (result == kEditado || result == kManejado) {
     m_touched = true;
     settle_cursors();
@@ -332,7 +336,7 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   for (const Cursor& c : all_cursors()) {
     Pos start = c.anchor.value_or(c.caret);
     Pos end = c.caret;
-    if (m_buffer.pos_to_offset(end) < m_buffer.pos_to_offset(start))
+    if (m_document.buffer().pos_to_offset(end) < m_document.buffer().pos_to_offset(start))
       std::swap(start, end);
     // A selection that ends at the start of a line leaves that line where it is.
     std::size_t last = end.line;
@@ -342,12 +346,12 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   }
   std::sort(blocks.begin(), blocks.end(),
             [](const core::LineBlock& a, const core::LineBlock& b) { return a.first < b.first; });
-  std::optional<core::LineSwap> swap = core::move_blocks_text(m_buffer, blocks, up);
+  std::optional<core::LineSwap> swap = core::move_blocks_text(m_document.buffer(), blocks, up);
   if (!swap)
     return kNoManejado;
   const Cursor before = m_selections.primary();
-  m_buffer.remove(swap->at, swap->at + core::count_chars(swap->removed));
-  m_buffer.insert(swap->at, swap->inserted);
+  m_document.buffer().remove(swap->at, swap->at + core::count_chars(swap->removed));
+  m_document.buffer().insert(swap->at, swap->inserted);
   // Every caret and anchor lies on a moved line or at the start of the line after a block;
   // settling clamps them into the text.
   const auto shift = [&](Pos p) { return Pos{up ? p.line - 1 : p.line + 1, p.col}; };
@@ -363,12 +367,13 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   EditDelta d{before, m_selections.primary(), std::move(swap->removed), std::move(swap->inserted),
               swap->at};
   anotar_cambio(d.at, d.removed, d.inserted);
-  m_undo.push(std::move(d));
+  m_document.history().push(std::move(d));
   return kEditado;
 }
 
 std::uint8_t EditorState::undo_redo(bool redo) {
-  const std::vector<EditDelta>& steps = redo ? m_undo.redo_steps() : m_undo.undo_steps();
+  const std::vector<EditDelta>& steps =
+      redo ? m_document.history().redo_steps() : m_document.history().undo_steps();
   if (steps.empty())
     return kNoManejado;
   const EditDelta step = steps.back();
@@ -376,10 +381,10 @@ std::uint8_t EditorState::undo_redo(bool redo) {
   editar_primario(
       [&]() -> std::optional<EditDelta> {
         if (redo) {
-          m_undo.redo(m_buffer, m_selections.primary());
+          m_document.history().redo(m_document.buffer(), m_selections.primary());
           return step;
         }
-        m_undo.undo(m_buffer, m_selections.primary());
+        m_document.history().undo(m_document.buffer(), m_selections.primary());
         return EditDelta{step.cursor_after, step.cursor_before, step.inserted, step.removed,
                          step.at};
       },
@@ -401,11 +406,11 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
   if (m_options.auto_pairs && !m_options.single_line && m_selections.extras().empty() &&
       !m_selections.primary().has_selection() && chars.size() == 1) {
     const char32_t c = chars[0];
-    const std::size_t o = m_buffer.pos_to_offset(m_selections.primary().caret);
-    const std::optional<char32_t> next = m_buffer.char_at(o);
-    const std::optional<char32_t> prev = o > 0 ? m_buffer.char_at(o - 1) : std::nullopt;
+    const std::size_t o = m_document.buffer().pos_to_offset(m_selections.primary().caret);
+    const std::optional<char32_t> next = m_document.buffer().char_at(o);
+    const std::optional<char32_t> prev = o > 0 ? m_document.buffer().char_at(o - 1) : std::nullopt;
     if (es_cierre(c) && next == c) {
-      m_selections.primary().move_right(m_buffer, Extend::No);
+      m_selections.primary().move_right(m_document.buffer(), Extend::No);
       return kManejado;
     }
     std::optional<char32_t> closer = cierre_de(c);
@@ -417,9 +422,9 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
       platform::unicode::append_utf8(pair, c);
       platform::unicode::append_utf8(pair, *closer);
       editar_primario([&] {
-        m_buffer.insert(o, pair);
+        m_document.buffer().insert(o, pair);
         m_selections.primary().anchor.reset();
-        m_selections.primary().caret = m_buffer.offset_to_pos(o + 1);
+        m_selections.primary().caret = m_document.buffer().offset_to_pos(o + 1);
         m_selections.primary().preferred_col = m_selections.primary().caret.col;
         return std::optional(EditDelta{before, m_selections.primary(), "", pair, o});
       });
