@@ -18,7 +18,6 @@ constexpr std::string_view k_js_tipos[] = {
     "Array", "Promise", "Map",     "Set",   "Date",   "RegExp", "JSON",   "Math"};
 constexpr std::string_view k_js_constantes[] = {"true",      "false", "null",
                                                 "undefined", "NaN",   "Infinity"};
-constexpr std::u32string_view k_js_linea[] = {U"//"};
 constexpr std::string_view k_go_claves[] = {
     "break",  "case",        "chan", "const",   "continue", "default", "defer",
     "else",   "fallthrough", "for",  "func",    "go",       "goto",    "if",
@@ -29,7 +28,6 @@ constexpr std::string_view k_go_tipos[] = {
     "int",  "int8",  "int16",     "int32",      "int64",  "rune",    "string",
     "uint", "uint8", "uint16",    "uint32",     "uint64", "uintptr", "any"};
 constexpr std::string_view k_go_constantes[] = {"true", "false", "nil", "iota"};
-constexpr std::u32string_view k_go_linea[] = {U"//"};
 constexpr std::string_view k_c_claves[] = {
     "auto",      "break",    "case",     "catch",  "class",     "const",    "constexpr", "continue",
     "default",   "delete",   "do",       "else",   "enum",      "explicit", "extern",    "for",
@@ -42,7 +40,6 @@ constexpr std::string_view k_c_tipos[] = {"bool",    "char",    "double",   "flo
                                           "void",    "wchar_t", "int8_t",   "int16_t",  "int32_t",
                                           "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t"};
 constexpr std::string_view k_c_constantes[] = {"true", "false", "NULL", "nullptr"};
-constexpr std::u32string_view k_c_linea[] = {U"//"};
 constexpr std::string_view k_java_claves[] = {
     "abstract",  "as",           "break",      "case",      "catch",    "class",   "companion",
     "const",     "continue",     "data",       "default",   "do",       "else",    "enum",
@@ -57,7 +54,6 @@ constexpr std::string_view k_java_tipos[] = {
     "void",    "Boolean", "Byte", "Char",   "Double", "Float", "Int",  "Long",
     "Short",   "String",  "Unit", "Any",    "List",   "Map",   "Set"};
 constexpr std::string_view k_java_constantes[] = {"true", "false", "null", "this", "it"};
-constexpr std::u32string_view k_java_linea[] = {U"//"};
 constexpr std::string_view k_ruby_claves[] = {"alias",
                                               "and",
                                               "begin",
@@ -95,7 +91,6 @@ constexpr std::string_view k_ruby_claves[] = {"alias",
 constexpr std::string_view k_ruby_tipos[] = {"Array",   "Hash",  "String", "Symbol",
                                              "Integer", "Float", "Struct", "Range"};
 constexpr std::string_view k_ruby_constantes[] = {"true", "false", "nil", "__FILE__"};
-constexpr std::u32string_view k_ruby_linea[] = {U"#"};
 constexpr std::string_view k_php_claves[] = {
     "abstract", "and",        "as",        "break",    "case",      "catch",  "class",
     "const",    "continue",   "declare",   "default",  "do",        "echo",   "else",
@@ -124,7 +119,6 @@ constexpr std::string_view k_swift_tipos[] = {"Any",        "Bool", "Character",
                                               "Float",      "Int",  "String",    "Array",
                                               "Dictionary", "Set",  "Optional"};
 constexpr std::string_view k_swift_constantes[] = {"true", "false", "nil"};
-constexpr std::u32string_view k_swift_linea[] = {U"//"};
 constexpr std::string_view k_lua_claves[] = {
     "and", "break", "do",  "else", "elseif", "end",    "for",  "function", "goto", "if",
     "in",  "local", "not", "or",   "repeat", "return", "then", "until",    "while"};
@@ -144,7 +138,6 @@ constexpr std::string_view k_zig_tipos[] = {
     "f64",      "i8",      "i16",  "i32",   "i64",          "isize", "type",
     "u8",       "u16",     "u32",  "u64",   "usize",        "void",  "noreturn"};
 constexpr std::string_view k_zig_constantes[] = {"true", "false", "null", "undefined"};
-constexpr std::u32string_view k_zig_linea[] = {U"//"};
 constexpr std::string_view k_haskell_claves[] = {
     "case",   "class",   "data", "default", "deriving", "do",     "else",     "foreign",
     "if",     "import",  "in",   "infix",   "infixl",   "infixr", "instance", "let",
@@ -162,7 +155,6 @@ constexpr std::string_view k_shell_tipos[] = {"awk",   "cat",  "cd",     "chmod"
                                               "mkdir", "mv",   "printf", "rm",    "sed",  "sort",
                                               "tail",  "test", "tr",     "uniq",  "wc",   "xargs"};
 constexpr std::string_view k_shell_constantes[] = {"true", "false"};
-constexpr std::u32string_view k_shell_linea[] = {U"#"};
 constexpr std::string_view k_sql_claves[] = {
     "add",      "all",      "alter",  "and",        "as",     "asc",     "begin",       "between",
     "by",       "case",     "commit", "constraint", "create", "cross",   "delete",      "desc",
@@ -185,7 +177,6 @@ constexpr std::string_view k_rhai_claves[] = {
 constexpr std::string_view k_rhai_tipos[] = {"bool",   "char",  "float", "int",
                                              "string", "array", "map",   "timestamp"};
 constexpr std::string_view k_rhai_constantes[] = {"true", "false", "()"};
-constexpr std::u32string_view k_rhai_linea[] = {U"//"};
 constexpr std::string_view k_csharp_claves[] = {
     "abstract", "as",         "async",     "await",  "base",     "break",     "case",
     "catch",    "checked",    "class",     "const",  "continue", "default",   "delegate",
@@ -201,7 +192,6 @@ constexpr std::string_view k_csharp_tipos[] = {
     "bool",  "byte",  "char",   "decimal", "double", "float",  "int",  "long",  "object",
     "sbyte", "short", "string", "uint",    "ulong",  "ushort", "nint", "nuint", "dynamic"};
 constexpr std::string_view k_csharp_constantes[] = {"true", "false", "null", "value"};
-constexpr std::u32string_view k_csharp_linea[] = {U"//"};
 constexpr std::string_view k_scala_claves[] = {
     "abstract", "case",    "catch", "class",   "def",      "do",      "else",     "extends",
     "final",    "finally", "for",   "forSome", "given",    "if",      "implicit", "import",
@@ -214,7 +204,6 @@ constexpr std::string_view k_scala_tipos[] = {"Boolean", "Byte",   "Char",    "D
                                               "Any",     "AnyRef", "Nothing", "Option", "Either",
                                               "List",    "Seq",    "Map",     "Set",    "Vector"};
 constexpr std::string_view k_scala_constantes[] = {"true", "false", "null", "None", "Some", "Nil"};
-constexpr std::u32string_view k_scala_linea[] = {U"//"};
 constexpr std::string_view k_dart_claves[] = {
     "abstract", "as",         "assert", "async",   "await",     "base",      "break",
     "case",     "catch",      "class",  "const",   "continue",  "covariant", "default",
@@ -229,7 +218,6 @@ constexpr std::string_view k_dart_tipos[] = {"bool",   "double", "dynamic", "int
                                              "void",   "String", "List",    "Map",   "Set",
                                              "Future", "Stream", "Object",  "Never", "Iterable"};
 constexpr std::string_view k_dart_constantes[] = {"true", "false", "null"};
-constexpr std::u32string_view k_dart_linea[] = {U"//"};
 constexpr std::string_view k_nim_claves[] = {
     "addr",      "and",     "as",    "asm",      "bind",      "block",  "break",   "case",
     "cast",      "concept", "const", "continue", "converter", "defer",  "discard", "distinct",
@@ -245,7 +233,6 @@ constexpr std::string_view k_nim_tipos[] = {
     "uint16", "uint32", "uint64",  "float", "float32", "float64",   "bool",
     "char",   "string", "cstring", "seq",   "array",   "openArray", "pointer"};
 constexpr std::string_view k_nim_constantes[] = {"true", "false", "nil", "result"};
-constexpr std::u32string_view k_nim_linea[] = {U"#"};
 constexpr std::string_view k_elixir_claves[] = {
     "after",        "and",      "case",    "catch",    "cond",      "def",     "defdelegate",
     "defexception", "defguard", "defimpl", "defmacro", "defmodule", "defp",    "defprotocol",
@@ -256,7 +243,6 @@ constexpr std::string_view k_elixir_claves[] = {
 constexpr std::string_view k_elixir_tipos[] = {
     "atom", "binary", "bitstring", "boolean", "float", "integer", "list", "map", "pid", "tuple"};
 constexpr std::string_view k_elixir_constantes[] = {"true", "false", "nil"};
-constexpr std::u32string_view k_elixir_linea[] = {U"#"};
 constexpr std::string_view k_erlang_claves[] = {
     "after", "and",  "andalso", "band",   "begin",   "bnot", "bor", "bsl",  "bsr",
     "bxor",  "case", "catch",   "cond",   "div",     "end",  "fun", "if",   "let",
@@ -282,7 +268,6 @@ constexpr std::string_view k_erre_tipos[] = {"character", "complex", "double", "
                                              "numeric",   "raw",     "list",   "factor"};
 constexpr std::string_view k_erre_constantes[] = {"TRUE", "FALSE", "NULL", "NA",
                                                   "Inf",  "NaN",   "T",    "F"};
-constexpr std::u32string_view k_erre_linea[] = {U"#"};
 constexpr std::string_view k_perl_claves[] = {
     "and",   "cmp",     "continue", "do",   "else",      "elsif",   "eq",     "eval",
     "exit",  "for",     "foreach",  "ge",   "gt",        "if",      "last",   "le",
@@ -292,7 +277,6 @@ constexpr std::string_view k_perl_claves[] = {
 constexpr std::string_view k_perl_tipos[] = {"scalar", "defined", "undef", "bless"};
 constexpr std::string_view k_perl_constantes[] = {"__PACKAGE__", "__END__", "__DATA__",
                                                   "STDIN",       "STDOUT",  "STDERR"};
-constexpr std::u32string_view k_perl_linea[] = {U"#"};
 constexpr std::string_view k_julia_claves[] = {
     "abstract", "baremodule", "begin",   "break",     "catch",  "const",   "continue",
     "do",       "else",       "elseif",  "end",       "export", "finally", "for",
@@ -305,7 +289,6 @@ constexpr std::string_view k_julia_tipos[] = {"Int",    "Int8",    "Int16",   "I
                                               "Matrix", "Dict",    "Set",     "Tuple",   "Any"};
 constexpr std::string_view k_julia_constantes[] = {"true",    "false", "nothing",
                                                    "missing", "Inf",   "NaN"};
-constexpr std::u32string_view k_julia_linea[] = {U"#"};
 constexpr std::string_view k_ocaml_claves[] = {
     "and",     "as",      "assert",  "begin",     "class",    "constraint",  "do",     "done",
     "downto",  "else",    "end",     "exception", "external", "for",         "fun",    "function",
@@ -384,7 +367,6 @@ constexpr std::string_view k_powershell_tipos[] = {
     "byte",   "array", "hashtable", "psobject", "scriptblock", "void"};
 constexpr std::string_view k_powershell_constantes[] = {"$true", "$false", "$null",
                                                         "$_",    "$args",  "$PSItem"};
-constexpr std::u32string_view k_powershell_linea[] = {U"#"};
 constexpr std::string_view k_batch_claves[] = {
     "call", "echo",  "endlocal", "exit",     "for",   "goto",       "if",      "in",    "do",
     "not",  "pause", "set",      "setlocal", "shift", "start",      "cd",      "copy",  "del",
@@ -396,7 +378,6 @@ constexpr std::string_view k_make_claves[] = {
     "sinclude", "define",   "endef",    "export",  "unexport",  "override", "vpath",   "wildcard",
     "shell",    "patsubst", "subst",    "foreach", "call",      "eval",     "value",   "origin",
     "notdir",   "dir",      "basename", "suffix",  "addprefix", "addsuffix"};
-constexpr std::u32string_view k_make_linea[] = {U"#"};
 constexpr std::string_view k_cmake_claves[] = {"add_executable",
                                                "add_library",
                                                "add_subdirectory",
@@ -436,17 +417,14 @@ constexpr std::string_view k_cmake_tipos[] = {"BOOL",     "STRING", "PATH",    "
                                               "INTERNAL", "PUBLIC", "PRIVATE", "INTERFACE"};
 constexpr std::string_view k_cmake_constantes[] = {"ON",       "OFF",      "TRUE", "FALSE",
                                                    "NOTFOUND", "REQUIRED", "QUIET"};
-constexpr std::u32string_view k_cmake_linea[] = {U"#"};
 constexpr std::string_view k_dockerfile_claves[] = {
     "FROM",    "RUN",        "CMD",         "LABEL",  "MAINTAINER", "EXPOSE",  "ENV",
     "ADD",     "COPY",       "ENTRYPOINT",  "VOLUME", "USER",       "WORKDIR", "ARG",
     "ONBUILD", "STOPSIGNAL", "HEALTHCHECK", "SHELL",  "AS"};
-constexpr std::u32string_view k_dockerfile_linea[] = {U"#"};
 constexpr std::string_view k_nix_claves[] = {
     "assert", "else", "if",   "in",     "inherit",  "let",        "or",
     "rec",    "then", "with", "import", "builtins", "derivation", "mkDerivation"};
 constexpr std::string_view k_nix_constantes[] = {"true", "false", "null"};
-constexpr std::u32string_view k_nix_linea[] = {U"#"};
 constexpr std::string_view k_hcl_claves[] = {"resource",
                                              "provider",
                                              "variable",
@@ -478,14 +456,12 @@ constexpr std::string_view k_proto_tipos[] = {
     "double",  "float",   "int32",    "int64",    "uint32", "uint64", "sint32", "sint64",
     "fixed32", "fixed64", "sfixed32", "sfixed64", "bool",   "string", "bytes"};
 constexpr std::string_view k_proto_constantes[] = {"true", "false"};
-constexpr std::u32string_view k_proto_linea[] = {U"//"};
 constexpr std::string_view k_graphql_claves[] = {
     "query",      "mutation", "subscription", "fragment",  "on",     "type",
     "input",      "enum",     "interface",    "union",     "schema", "scalar",
     "implements", "extend",   "directive",    "repeatable"};
 constexpr std::string_view k_graphql_tipos[] = {"Int", "Float", "String", "Boolean", "ID"};
 constexpr std::string_view k_graphql_constantes[] = {"true", "false", "null"};
-constexpr std::u32string_view k_graphql_linea[] = {U"#"};
 constexpr std::string_view k_tex_claves[] = {
     "\\begin",          "\\end",        "\\documentclass",
     "\\usepackage",     "\\section",    "\\subsection",
@@ -510,7 +486,6 @@ constexpr std::string_view k_groovy_tipos[] = {
     "boolean", "byte", "char", "double", "float",  "int",        "long",      "short",
     "String",  "List", "Map",  "Set",    "Object", "BigDecimal", "BigInteger"};
 constexpr std::string_view k_groovy_constantes[] = {"true", "false", "null", "it"};
-constexpr std::u32string_view k_groovy_linea[] = {U"//"};
 constexpr std::string_view k_crystal_claves[] = {"abstract",   "alias",
                                                  "annotation", "as",
                                                  "begin",      "break",
@@ -541,11 +516,8 @@ constexpr std::string_view k_crystal_tipos[] = {
     "Bool",   "Char",   "Float32", "Float64", "Int8",  "Int16", "Int32", "Int64", "UInt8", "UInt16",
     "UInt32", "UInt64", "String",  "Symbol",  "Array", "Hash",  "Set",   "Tuple", "Nil"};
 constexpr std::string_view k_crystal_constantes[] = {"true", "false", "nil"};
-constexpr std::u32string_view k_crystal_linea[] = {U"#"};
 constexpr std::string_view k_json_constantes[] = {"true", "false", "null"};
-constexpr std::u32string_view k_json_linea[] = {U"//"};
 constexpr std::string_view k_ron_constantes[] = {"true", "false", "None", "Some"};
-constexpr std::u32string_view k_ron_linea[] = {U"//"};
 constexpr std::string_view k_rust_claves[] = {
     "as",     "async", "await",  "break",  "const",  "continue",   "crate", "dyn",
     "else",   "enum",  "extern", "fn",     "for",    "if",         "impl",  "in",
@@ -557,7 +529,6 @@ constexpr std::string_view k_rust_tipos[] = {
     "str",    "u8",   "u16", "u32", "u64",     "u128", "usize",   "String",  "Vec",     "Option",
     "Result", "Box",  "Arc", "Rc",  "RefCell", "Cell", "HashMap", "HashSet", "BTreeMap"};
 constexpr std::string_view k_rust_constantes[] = {"true", "false", "None", "Some", "Ok", "Err"};
-constexpr std::u32string_view k_rust_linea[] = {U"//"};
 constexpr std::string_view k_python_claves[] = {
     "and",    "as",     "assert", "async",  "await",   "break",    "class", "continue", "def",
     "del",    "elif",   "else",   "except", "finally", "for",      "from",  "global",   "if",
@@ -566,654 +537,307 @@ constexpr std::string_view k_python_claves[] = {
 constexpr std::string_view k_python_tipos[] = {"bool", "bytes", "dict", "float", "int",
                                                "list", "set",   "str",  "tuple", "object"};
 constexpr std::string_view k_python_constantes[] = {"True", "False", "None", "self", "cls"};
-constexpr std::u32string_view k_python_linea[] = {U"#"};
+// What most languages share.
+constexpr std::u32string_view k_slashes[] = {U"//"};
+constexpr std::u32string_view k_hash[] = {U"#"};
+constexpr Bloque k_c_block{U"/*", U"*/"};
 
 } // namespace
 
-const Reglas JS = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_js_claves,
-    .tipos = k_js_tipos,
-    .constantes = k_js_constantes,
-    .linea = k_js_linea,
-    .comillas = U"\"'`",
-    .cola_ident = U"",
-    .prefijos_ident = U"$",
-    .anotacion = U"@",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas GO = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_go_claves,
-    .tipos = k_go_tipos,
-    .constantes = k_go_constantes,
-    .linea = k_go_linea,
-    .comillas = U"\"'`",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas C = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_c_claves,
-    .tipos = k_c_tipos,
-    .constantes = k_c_constantes,
-    .linea = k_c_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = true,
-};
-const Reglas JAVA = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_java_claves,
-    .tipos = k_java_tipos,
-    .constantes = k_java_constantes,
-    .linea = k_java_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas RUBY = {
-    .bloque = std::nullopt,
-    .claves = k_ruby_claves,
-    .tipos = k_ruby_tipos,
-    .constantes = k_ruby_constantes,
-    .linea = k_ruby_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"?!",
-    .prefijos_ident = U"@$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas PHP = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_php_claves,
-    .tipos = k_php_tipos,
-    .constantes = k_php_constantes,
-    .linea = k_php_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"$",
-    .anotacion = U"@",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas SWIFT = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_swift_claves,
-    .tipos = k_swift_tipos,
-    .constantes = k_swift_constantes,
-    .linea = k_swift_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas LUA = {
-    .bloque = Bloque{U"--[[", U"]]"},
-    .claves = k_lua_claves,
-    .tipos = k_lua_tipos,
-    .constantes = k_lua_constantes,
-    .linea = k_lua_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas ZIG = {
-    .bloque = std::nullopt,
-    .claves = k_zig_claves,
-    .tipos = k_zig_tipos,
-    .constantes = k_zig_constantes,
-    .linea = k_zig_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas HASKELL = {
-    .bloque = Bloque{U"{-", U"-}"},
-    .claves = k_haskell_claves,
-    .tipos = k_haskell_tipos,
-    .constantes = k_haskell_constantes,
-    .linea = k_haskell_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"'",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas SHELL = {
-    .bloque = std::nullopt,
-    .claves = k_shell_claves,
-    .tipos = k_shell_tipos,
-    .constantes = k_shell_constantes,
-    .linea = k_shell_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas SQL = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_sql_claves,
-    .tipos = k_sql_tipos,
-    .constantes = k_sql_constantes,
-    .linea = k_sql_linea,
-    .comillas = U"'\"",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = true,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas RHAI = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_rhai_claves,
-    .tipos = k_rhai_tipos,
-    .constantes = k_rhai_constantes,
-    .linea = k_rhai_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas CSHARP = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_csharp_claves,
-    .tipos = k_csharp_tipos,
-    .constantes = k_csharp_constantes,
-    .linea = k_csharp_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas SCALA = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_scala_claves,
-    .tipos = k_scala_tipos,
-    .constantes = k_scala_constantes,
-    .linea = k_scala_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas DART = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_dart_claves,
-    .tipos = k_dart_tipos,
-    .constantes = k_dart_constantes,
-    .linea = k_dart_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas NIM = {
-    .bloque = Bloque{U"#[", U"]#"},
-    .claves = k_nim_claves,
-    .tipos = k_nim_tipos,
-    .constantes = k_nim_constantes,
-    .linea = k_nim_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas ELIXIR = {
-    .bloque = std::nullopt,
-    .claves = k_elixir_claves,
-    .tipos = k_elixir_tipos,
-    .constantes = k_elixir_constantes,
-    .linea = k_elixir_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"?!",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas ERLANG = {
-    .bloque = std::nullopt,
-    .claves = k_erlang_claves,
-    .tipos = k_erlang_tipos,
-    .constantes = k_erlang_constantes,
-    .linea = k_erlang_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas CLOJURE = {
-    .bloque = std::nullopt,
-    .claves = k_clojure_claves,
-    .tipos = {},
-    .constantes = k_clojure_constantes,
-    .linea = k_clojure_linea,
-    .comillas = U"\"",
-    .cola_ident = U"-?!*+/><=",
-    .prefijos_ident = U":",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas ERRE = {
-    .bloque = std::nullopt,
-    .claves = k_erre_claves,
-    .tipos = k_erre_tipos,
-    .constantes = k_erre_constantes,
-    .linea = k_erre_linea,
-    .comillas = U"\"'",
-    .cola_ident = U".",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas PERL = {
-    .bloque = std::nullopt,
-    .claves = k_perl_claves,
-    .tipos = k_perl_tipos,
-    .constantes = k_perl_constantes,
-    .linea = k_perl_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"$@%",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas JULIA = {
-    .bloque = Bloque{U"#=", U"=#"},
-    .claves = k_julia_claves,
-    .tipos = k_julia_tipos,
-    .constantes = k_julia_constantes,
-    .linea = k_julia_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"!",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas OCAML = {
-    .bloque = Bloque{U"(*", U"*)"},
-    .claves = k_ocaml_claves,
-    .tipos = k_ocaml_tipos,
-    .constantes = k_ocaml_constantes,
-    .linea = {},
-    .comillas = U"\"",
-    .cola_ident = U"'",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas ELISP = {
-    .bloque = std::nullopt,
-    .claves = k_elisp_claves,
-    .tipos = {},
-    .constantes = k_elisp_constantes,
-    .linea = k_elisp_linea,
-    .comillas = U"\"",
-    .cola_ident = U"-?!*+/><=",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas VIMSCRIPT = {
-    .bloque = std::nullopt,
-    .claves = k_vimscript_claves,
-    .tipos = k_vimscript_tipos,
-    .constantes = k_vimscript_constantes,
-    .linea = k_vimscript_linea,
-    .comillas = U"'",
-    .cola_ident = U":#",
-    .prefijos_ident = U"&$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas ASM = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_asm_claves,
-    .tipos = k_asm_tipos,
-    .constantes = {},
-    .linea = k_asm_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"%.",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas POWERSHELL = {
-    .bloque = Bloque{U"<#", U"#>"},
-    .claves = k_powershell_claves,
-    .tipos = k_powershell_tipos,
-    .constantes = k_powershell_constantes,
-    .linea = k_powershell_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"-",
-    .prefijos_ident = U"$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = true,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas BATCH = {
-    .bloque = std::nullopt,
-    .claves = k_batch_claves,
-    .tipos = {},
-    .constantes = k_batch_constantes,
-    .linea = k_batch_linea,
-    .comillas = U"\"",
-    .cola_ident = U"",
-    .prefijos_ident = U"%",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = true,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas MAKE = {
-    .bloque = std::nullopt,
-    .claves = k_make_claves,
-    .tipos = {},
-    .constantes = {},
-    .linea = k_make_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"-",
-    .prefijos_ident = U"$.@",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas CMAKE = {
-    .bloque = std::nullopt,
-    .claves = k_cmake_claves,
-    .tipos = k_cmake_tipos,
-    .constantes = k_cmake_constantes,
-    .linea = k_cmake_linea,
-    .comillas = U"\"",
-    .cola_ident = U"",
-    .prefijos_ident = U"$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = true,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas DOCKERFILE = {
-    .bloque = std::nullopt,
-    .claves = k_dockerfile_claves,
-    .tipos = {},
-    .constantes = {},
-    .linea = k_dockerfile_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"$",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = true,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas NIX = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_nix_claves,
-    .tipos = {},
-    .constantes = k_nix_constantes,
-    .linea = k_nix_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"-'",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas HCL = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_hcl_claves,
-    .tipos = k_hcl_tipos,
-    .constantes = k_hcl_constantes,
-    .linea = k_hcl_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"-",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas PROTO = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_proto_claves,
-    .tipos = k_proto_tipos,
-    .constantes = k_proto_constantes,
-    .linea = k_proto_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas GRAPHQL = {
-    .bloque = std::nullopt,
-    .claves = k_graphql_claves,
-    .tipos = k_graphql_tipos,
-    .constantes = k_graphql_constantes,
-    .linea = k_graphql_linea,
-    .comillas = U"\"",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas TEX = {
-    .bloque = std::nullopt,
-    .claves = k_tex_claves,
-    .tipos = {},
-    .constantes = {},
-    .linea = k_tex_linea,
-    .comillas = U"",
-    .cola_ident = U"",
-    .prefijos_ident = U"\\",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas GROOVY = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_groovy_claves,
-    .tipos = k_groovy_tipos,
-    .constantes = k_groovy_constantes,
-    .linea = k_groovy_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas CRYSTAL = {
-    .bloque = std::nullopt,
-    .claves = k_crystal_claves,
-    .tipos = k_crystal_tipos,
-    .constantes = k_crystal_constantes,
-    .linea = k_crystal_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"?!",
-    .prefijos_ident = U"@",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
+// One record per language, naming only what differs from the defaults of Reglas.
+const Reglas JS = {.bloque = k_c_block,
+                   .claves = k_js_claves,
+                   .tipos = k_js_tipos,
+                   .constantes = k_js_constantes,
+                   .linea = k_slashes,
+                   .comillas = U"\"'`",
+                   .prefijos_ident = U"$",
+                   .anotacion = U"@",
+                   .mayuscula_tipo = true};
+const Reglas GO = {.bloque = k_c_block,
+                   .claves = k_go_claves,
+                   .tipos = k_go_tipos,
+                   .constantes = k_go_constantes,
+                   .linea = k_slashes,
+                   .comillas = U"\"'`"};
+const Reglas C = {.bloque = k_c_block,
+                  .claves = k_c_claves,
+                  .tipos = k_c_tipos,
+                  .constantes = k_c_constantes,
+                  .linea = k_slashes,
+                  .comillas = U"\"'",
+                  .directivas = true};
+const Reglas JAVA = {.bloque = k_c_block,
+                     .claves = k_java_claves,
+                     .tipos = k_java_tipos,
+                     .constantes = k_java_constantes,
+                     .linea = k_slashes,
+                     .comillas = U"\"'",
+                     .anotacion = U"@",
+                     .mayuscula_tipo = true};
+const Reglas RUBY = {.claves = k_ruby_claves,
+                     .tipos = k_ruby_tipos,
+                     .constantes = k_ruby_constantes,
+                     .linea = k_hash,
+                     .comillas = U"\"'",
+                     .cola_ident = U"?!",
+                     .prefijos_ident = U"@$",
+                     .mayuscula_tipo = true};
+const Reglas PHP = {.bloque = k_c_block,
+                    .claves = k_php_claves,
+                    .tipos = k_php_tipos,
+                    .constantes = k_php_constantes,
+                    .linea = k_php_linea,
+                    .comillas = U"\"'",
+                    .prefijos_ident = U"$",
+                    .anotacion = U"@",
+                    .mayuscula_tipo = true};
+const Reglas SWIFT = {.bloque = k_c_block,
+                      .claves = k_swift_claves,
+                      .tipos = k_swift_tipos,
+                      .constantes = k_swift_constantes,
+                      .linea = k_slashes,
+                      .comillas = U"\"'",
+                      .anotacion = U"@",
+                      .mayuscula_tipo = true};
+const Reglas LUA = {.bloque = Bloque{U"--[[", U"]]"},
+                    .claves = k_lua_claves,
+                    .tipos = k_lua_tipos,
+                    .constantes = k_lua_constantes,
+                    .linea = k_lua_linea,
+                    .comillas = U"\"'"};
+const Reglas ZIG = {.claves = k_zig_claves,
+                    .tipos = k_zig_tipos,
+                    .constantes = k_zig_constantes,
+                    .linea = k_slashes,
+                    .comillas = U"\"'",
+                    .mayuscula_tipo = true};
+const Reglas HASKELL = {.bloque = Bloque{U"{-", U"-}"},
+                        .claves = k_haskell_claves,
+                        .tipos = k_haskell_tipos,
+                        .constantes = k_haskell_constantes,
+                        .linea = k_haskell_linea,
+                        .comillas = U"\"'",
+                        .cola_ident = U"'",
+                        .mayuscula_tipo = true};
+const Reglas SHELL = {.claves = k_shell_claves,
+                      .tipos = k_shell_tipos,
+                      .constantes = k_shell_constantes,
+                      .linea = k_hash,
+                      .comillas = U"\"'",
+                      .prefijos_ident = U"$"};
+const Reglas SQL = {.bloque = k_c_block,
+                    .claves = k_sql_claves,
+                    .tipos = k_sql_tipos,
+                    .constantes = k_sql_constantes,
+                    .linea = k_sql_linea,
+                    .comillas = U"'\"",
+                    .ignora_mayusculas = true};
+const Reglas RHAI = {.bloque = k_c_block,
+                     .claves = k_rhai_claves,
+                     .tipos = k_rhai_tipos,
+                     .constantes = k_rhai_constantes,
+                     .linea = k_slashes,
+                     .comillas = U"\"'"};
+const Reglas CSHARP = {.bloque = k_c_block,
+                       .claves = k_csharp_claves,
+                       .tipos = k_csharp_tipos,
+                       .constantes = k_csharp_constantes,
+                       .linea = k_slashes,
+                       .comillas = U"\"'",
+                       .mayuscula_tipo = true};
+const Reglas SCALA = {.bloque = k_c_block,
+                      .claves = k_scala_claves,
+                      .tipos = k_scala_tipos,
+                      .constantes = k_scala_constantes,
+                      .linea = k_slashes,
+                      .comillas = U"\"'",
+                      .anotacion = U"@",
+                      .triples = true,
+                      .mayuscula_tipo = true};
+const Reglas DART = {.bloque = k_c_block,
+                     .claves = k_dart_claves,
+                     .tipos = k_dart_tipos,
+                     .constantes = k_dart_constantes,
+                     .linea = k_slashes,
+                     .comillas = U"\"'",
+                     .anotacion = U"@",
+                     .triples = true,
+                     .mayuscula_tipo = true};
+const Reglas NIM = {.bloque = Bloque{U"#[", U"]#"},
+                    .claves = k_nim_claves,
+                    .tipos = k_nim_tipos,
+                    .constantes = k_nim_constantes,
+                    .linea = k_hash,
+                    .comillas = U"\"'",
+                    .triples = true,
+                    .mayuscula_tipo = true};
+const Reglas ELIXIR = {.claves = k_elixir_claves,
+                       .tipos = k_elixir_tipos,
+                       .constantes = k_elixir_constantes,
+                       .linea = k_hash,
+                       .comillas = U"\"'",
+                       .cola_ident = U"?!",
+                       .anotacion = U"@",
+                       .triples = true,
+                       .mayuscula_tipo = true};
+const Reglas ERLANG = {.claves = k_erlang_claves,
+                       .tipos = k_erlang_tipos,
+                       .constantes = k_erlang_constantes,
+                       .linea = k_erlang_linea,
+                       .comillas = U"\"'",
+                       .mayuscula_tipo = true};
+const Reglas CLOJURE = {.claves = k_clojure_claves,
+                        .constantes = k_clojure_constantes,
+                        .linea = k_clojure_linea,
+                        .comillas = U"\"",
+                        .cola_ident = U"-?!*+/><=",
+                        .prefijos_ident = U":"};
+const Reglas ERRE = {.claves = k_erre_claves,
+                     .tipos = k_erre_tipos,
+                     .constantes = k_erre_constantes,
+                     .linea = k_hash,
+                     .comillas = U"\"'",
+                     .cola_ident = U"."};
+const Reglas PERL = {.claves = k_perl_claves,
+                     .tipos = k_perl_tipos,
+                     .constantes = k_perl_constantes,
+                     .linea = k_hash,
+                     .comillas = U"\"'",
+                     .prefijos_ident = U"$@%"};
+const Reglas JULIA = {.bloque = Bloque{U"#=", U"=#"},
+                      .claves = k_julia_claves,
+                      .tipos = k_julia_tipos,
+                      .constantes = k_julia_constantes,
+                      .linea = k_hash,
+                      .comillas = U"\"'",
+                      .cola_ident = U"!",
+                      .triples = true,
+                      .mayuscula_tipo = true};
+const Reglas OCAML = {.bloque = Bloque{U"(*", U"*)"},
+                      .claves = k_ocaml_claves,
+                      .tipos = k_ocaml_tipos,
+                      .constantes = k_ocaml_constantes,
+                      .comillas = U"\"",
+                      .cola_ident = U"'",
+                      .mayuscula_tipo = true};
+const Reglas ELISP = {.claves = k_elisp_claves,
+                      .constantes = k_elisp_constantes,
+                      .linea = k_elisp_linea,
+                      .comillas = U"\"",
+                      .cola_ident = U"-?!*+/><="};
+const Reglas VIMSCRIPT = {.claves = k_vimscript_claves,
+                          .tipos = k_vimscript_tipos,
+                          .constantes = k_vimscript_constantes,
+                          .linea = k_vimscript_linea,
+                          .comillas = U"'",
+                          .cola_ident = U":#",
+                          .prefijos_ident = U"&$"};
+const Reglas ASM = {.bloque = k_c_block,
+                    .claves = k_asm_claves,
+                    .tipos = k_asm_tipos,
+                    .linea = k_asm_linea,
+                    .comillas = U"\"'",
+                    .prefijos_ident = U"%."};
+const Reglas POWERSHELL = {.bloque = Bloque{U"<#", U"#>"},
+                           .claves = k_powershell_claves,
+                           .tipos = k_powershell_tipos,
+                           .constantes = k_powershell_constantes,
+                           .linea = k_hash,
+                           .comillas = U"\"'",
+                           .cola_ident = U"-",
+                           .prefijos_ident = U"$",
+                           .ignora_mayusculas = true};
+const Reglas BATCH = {.claves = k_batch_claves,
+                      .constantes = k_batch_constantes,
+                      .linea = k_batch_linea,
+                      .comillas = U"\"",
+                      .prefijos_ident = U"%",
+                      .ignora_mayusculas = true};
+const Reglas MAKE = {.claves = k_make_claves,
+                     .linea = k_hash,
+                     .comillas = U"\"'",
+                     .cola_ident = U"-",
+                     .prefijos_ident = U"$.@"};
+const Reglas CMAKE = {.claves = k_cmake_claves,
+                      .tipos = k_cmake_tipos,
+                      .constantes = k_cmake_constantes,
+                      .linea = k_hash,
+                      .comillas = U"\"",
+                      .prefijos_ident = U"$",
+                      .ignora_mayusculas = true};
+const Reglas DOCKERFILE = {.claves = k_dockerfile_claves,
+                           .linea = k_hash,
+                           .comillas = U"\"'",
+                           .prefijos_ident = U"$",
+                           .ignora_mayusculas = true};
+const Reglas NIX = {.bloque = k_c_block,
+                    .claves = k_nix_claves,
+                    .constantes = k_nix_constantes,
+                    .linea = k_hash,
+                    .comillas = U"\"'",
+                    .cola_ident = U"-'"};
+const Reglas HCL = {.bloque = k_c_block,
+                    .claves = k_hcl_claves,
+                    .tipos = k_hcl_tipos,
+                    .constantes = k_hcl_constantes,
+                    .linea = k_hcl_linea,
+                    .comillas = U"\"'",
+                    .cola_ident = U"-"};
+const Reglas PROTO = {.bloque = k_c_block,
+                      .claves = k_proto_claves,
+                      .tipos = k_proto_tipos,
+                      .constantes = k_proto_constantes,
+                      .linea = k_slashes,
+                      .comillas = U"\"'",
+                      .mayuscula_tipo = true};
+const Reglas GRAPHQL = {.claves = k_graphql_claves,
+                        .tipos = k_graphql_tipos,
+                        .constantes = k_graphql_constantes,
+                        .linea = k_hash,
+                        .comillas = U"\"",
+                        .anotacion = U"@",
+                        .triples = true,
+                        .mayuscula_tipo = true};
+const Reglas TEX = {.claves = k_tex_claves, .linea = k_tex_linea, .prefijos_ident = U"\\"};
+const Reglas GROOVY = {.bloque = k_c_block,
+                       .claves = k_groovy_claves,
+                       .tipos = k_groovy_tipos,
+                       .constantes = k_groovy_constantes,
+                       .linea = k_slashes,
+                       .comillas = U"\"'",
+                       .anotacion = U"@",
+                       .triples = true,
+                       .mayuscula_tipo = true};
+const Reglas CRYSTAL = {.claves = k_crystal_claves,
+                        .tipos = k_crystal_tipos,
+                        .constantes = k_crystal_constantes,
+                        .linea = k_hash,
+                        .comillas = U"\"'",
+                        .cola_ident = U"?!",
+                        .prefijos_ident = U"@",
+                        .mayuscula_tipo = true};
 const Reglas JSON = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = {},
-    .tipos = {},
-    .constantes = k_json_constantes,
-    .linea = k_json_linea,
-    .comillas = U"\"",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
-const Reglas RON = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = {},
-    .tipos = {},
-    .constantes = k_ron_constantes,
-    .linea = k_ron_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas RUST = {
-    .bloque = Bloque{U"/*", U"*/"},
-    .claves = k_rust_claves,
-    .tipos = k_rust_tipos,
-    .constantes = k_rust_constantes,
-    .linea = k_rust_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"!",
-    .prefijos_ident = U"",
-    .anotacion = U"",
-    .triples = false,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = true,
-    .directivas = false,
-};
-const Reglas PYTHON = {
-    .bloque = std::nullopt,
-    .claves = k_python_claves,
-    .tipos = k_python_tipos,
-    .constantes = k_python_constantes,
-    .linea = k_python_linea,
-    .comillas = U"\"'",
-    .cola_ident = U"",
-    .prefijos_ident = U"",
-    .anotacion = U"@",
-    .triples = true,
-    .ignora_mayusculas = false,
-    .mayuscula_tipo = false,
-    .directivas = false,
-};
+    .bloque = k_c_block, .constantes = k_json_constantes, .linea = k_slashes, .comillas = U"\""};
+const Reglas RON = {.bloque = k_c_block,
+                    .constantes = k_ron_constantes,
+                    .linea = k_slashes,
+                    .comillas = U"\"'",
+                    .mayuscula_tipo = true};
+const Reglas RUST = {.bloque = k_c_block,
+                     .claves = k_rust_claves,
+                     .tipos = k_rust_tipos,
+                     .constantes = k_rust_constantes,
+                     .linea = k_slashes,
+                     .comillas = U"\"'",
+                     .cola_ident = U"!",
+                     .mayuscula_tipo = true};
+const Reglas PYTHON = {.claves = k_python_claves,
+                       .tipos = k_python_tipos,
+                       .constantes = k_python_constantes,
+                       .linea = k_hash,
+                       .comillas = U"\"'",
+                       .anotacion = U"@",
+                       .triples = true};
 
 } // namespace tavok_widget_text_editor_core::sintaxis

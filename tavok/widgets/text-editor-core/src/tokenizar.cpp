@@ -78,112 +78,143 @@ SpanKind identifier_kind(std::u32string_view line, std::size_t end, std::u32stri
   return SpanKind::Identifier;
 }
 
-// One line: the spans from position p on, with the state carried into the next line.
+// Each rule below looks at position p: when its token starts there it pushes the token's
+// spans and returns where lexing goes on (the line's end when the token runs to it or leaves
+// something open in `state`); otherwise it returns none and pushes nothing.
+using Next = std::optional<std::size_t>;
+
+std::size_t push(SpanLine& spans, std::size_t p, std::size_t q, SpanKind kind) {
+  spans.push_back({p, q, kind});
+  return q;
+}
+
+Next whitespace(std::u32string_view line, std::size_t p, SpanLine& spans) {
+  if (!is_space(line[p]))
+    return std::nullopt;
+  std::size_t q = p;
+  while (q < line.size() && is_space(line[q]))
+    ++q;
+  return push(spans, p, q, SpanKind::Plain);
+}
+
+// Before line comments, so "--[[" and "#[" open blocks.
+Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+                   SpanLine& spans) {
+  if (!r.bloque || !starts_at(line, p, r.bloque->abre))
+    return std::nullopt;
+  if (const auto k = buscar(line, p + r.bloque->abre.size(), r.bloque->cierra))
+    return push(spans, p, *k + r.bloque->cierra.size(), SpanKind::Comment);
+  state.kind = Pendiente::Kind::Bloque;
+  return push(spans, p, line.size(), SpanKind::Comment);
+}
+
+Next line_comment(std::u32string_view line, std::size_t p, const Reglas& r, SpanLine& spans) {
+  for (std::u32string_view prefix : r.linea)
+    if (starts_at(line, p, prefix))
+      return push(spans, p, line.size(), SpanKind::Comment);
+  return std::nullopt;
+}
+
+Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+            SpanLine& spans) {
+  const char32_t c = line[p];
+  if (!contains(r.comillas, c))
+    return std::nullopt;
+  const std::size_t end = line.size();
+  if (r.triples && p + 2 < end && line[p + 1] == c && line[p + 2] == c) {
+    const std::u32string triple(3, c);
+    if (const auto k = buscar(line, p + 3, triple))
+      return push(spans, p, *k + 3, SpanKind::String);
+    state = {Pendiente::Kind::Triple, c};
+    return push(spans, p, end, SpanKind::String);
+  }
+  return push(spans, p, quoted_end(line, p), SpanKind::String);
+}
+
+Next number(std::u32string_view line, std::size_t p, SpanLine& spans) {
+  const std::size_t end = line.size();
+  const char32_t c = line[p];
+  const bool dot_number = c == U'.' && p + 1 < end && is_ascii_digit(line[p + 1]) &&
+                          (p == 0 || !(is_alnum(line[p - 1]) || line[p - 1] == U'_'));
+  if (!is_ascii_digit(c) && !dot_number)
+    return std::nullopt;
+  std::size_t q = p;
+  while (q < end) {
+    const char32_t d = line[q];
+    if (d == U'.') {
+      if (q + 1 < end && line[q + 1] == U'.')
+        break;
+    } else if (!(is_ascii_letter(d) || is_ascii_digit(d) || d == U'_')) {
+      break;
+    }
+    ++q;
+  }
+  return push(spans, p, q, SpanKind::Number);
+}
+
+std::size_t identifier_end(std::u32string_view line, std::size_t q, const Reglas& r) {
+  while (q < line.size() && cuerpo_ident(line[q], r))
+    ++q;
+  return q;
+}
+
+Next annotation(std::u32string_view line, std::size_t p, const Reglas& r, SpanLine& spans) {
+  if (!contains(r.anotacion, line[p]) || p + 1 >= line.size() ||
+      !inicio_ident(line[p + 1], r.prefijos_ident))
+    return std::nullopt;
+  return push(spans, p, identifier_end(line, p + 1, r), SpanKind::Function);
+}
+
+// Only before the line's first identifier or other character.
+Next directive(std::u32string_view line, std::size_t p, const Reglas& r, SpanLine& spans) {
+  if (!r.directivas || line[p] != U'#')
+    return std::nullopt;
+  std::size_t q = p + 1;
+  while (q < line.size() && is_ascii_letter(line[q]))
+    ++q;
+  return push(spans, p, q, SpanKind::Keyword);
+}
+
+Next identifier(std::u32string_view line, std::size_t p, const Reglas& r, SpanLine& spans) {
+  if (!inicio_ident(line[p], r.prefijos_ident))
+    return std::nullopt;
+  const std::size_t q = identifier_end(line, p + 1, r);
+  return push(spans, p, q, identifier_kind(line, q, line.substr(p, q - p), r));
+}
+
+std::size_t single_character(std::u32string_view line, std::size_t p, SpanLine& spans) {
+  const bool punct = std::u32string_view(U"()[]{},;").find(line[p]) != std::u32string_view::npos;
+  return push(spans, p, p + 1, punct ? SpanKind::Punctuation : SpanKind::Operator);
+}
+
+// One line: the spans from position p on, with the state carried into the next line. The
+// rules are tried in order at each position.
 void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
               SpanLine& spans) {
-  const std::size_t end = line.size();
-  bool directive_flag = true;
-  while (p < end) {
-    const char32_t c = line[p];
-    // 1. Whitespace.
-    if (is_space(c)) {
-      std::size_t q = p;
-      while (q < end && is_space(line[q]))
-        ++q;
-      spans.push_back({p, q, SpanKind::Plain});
-      p = q;
-      continue;
+  bool directive_allowed = true;
+  while (p < line.size()) {
+    Next next = whitespace(line, p, spans);
+    if (!next)
+      next = block_comment(line, p, r, state, spans);
+    if (!next)
+      next = line_comment(line, p, r, spans);
+    if (!next)
+      next = string(line, p, r, state, spans);
+    if (!next)
+      next = number(line, p, spans);
+    if (!next)
+      next = annotation(line, p, r, spans);
+    if (!next && directive_allowed) {
+      next = directive(line, p, r, spans);
+      directive_allowed = !next;
     }
-    // 2. Block comment, before line comments so "--[[" and "#[" open blocks.
-    if (r.bloque && starts_at(line, p, r.bloque->abre)) {
-      if (const auto k = buscar(line, p + r.bloque->abre.size(), r.bloque->cierra)) {
-        spans.push_back({p, *k + r.bloque->cierra.size(), SpanKind::Comment});
-        p = *k + r.bloque->cierra.size();
-        continue;
-      }
-      spans.push_back({p, end, SpanKind::Comment});
-      state.kind = Pendiente::Kind::Bloque;
-      return;
+    if (!next) {
+      next = identifier(line, p, r, spans);
+      if (!next)
+        next = single_character(line, p, spans);
+      directive_allowed = false;
     }
-    // 3. Line comment.
-    bool comment = false;
-    for (std::u32string_view prefix : r.linea)
-      comment = comment || starts_at(line, p, prefix);
-    if (comment) {
-      spans.push_back({p, end, SpanKind::Comment});
-      return;
-    }
-    // 4. String.
-    if (contains(r.comillas, c)) {
-      if (r.triples && p + 2 < end && line[p + 1] == c && line[p + 2] == c) {
-        const std::u32string triple(3, c);
-        if (const auto k = buscar(line, p + 3, triple)) {
-          spans.push_back({p, *k + 3, SpanKind::String});
-          p = *k + 3;
-          continue;
-        }
-        spans.push_back({p, end, SpanKind::String});
-        state = {Pendiente::Kind::Triple, c};
-        return;
-      }
-      const std::size_t q = quoted_end(line, p);
-      spans.push_back({p, q, SpanKind::String});
-      p = q;
-      continue;
-    }
-    // 5. Number.
-    const bool dot_number = c == U'.' && p + 1 < end && is_ascii_digit(line[p + 1]) &&
-                            (p == 0 || !(is_alnum(line[p - 1]) || line[p - 1] == U'_'));
-    if (is_ascii_digit(c) || dot_number) {
-      std::size_t q = p;
-      while (q < end) {
-        const char32_t d = line[q];
-        if (d == U'.') {
-          if (q + 1 < end && line[q + 1] == U'.')
-            break;
-        } else if (!(is_ascii_letter(d) || is_ascii_digit(d) || d == U'_')) {
-          break;
-        }
-        ++q;
-      }
-      spans.push_back({p, q, SpanKind::Number});
-      p = q;
-      continue;
-    }
-    // 6. Annotation.
-    if (contains(r.anotacion, c) && p + 1 < end && inicio_ident(line[p + 1], r.prefijos_ident)) {
-      std::size_t q = p + 1;
-      while (q < end && cuerpo_ident(line[q], r))
-        ++q;
-      spans.push_back({p, q, SpanKind::Function});
-      p = q;
-      continue;
-    }
-    // 7. Directive.
-    if (r.directivas && directive_flag && c == U'#') {
-      std::size_t q = p + 1;
-      while (q < end && is_ascii_letter(line[q]))
-        ++q;
-      spans.push_back({p, q, SpanKind::Keyword});
-      directive_flag = false;
-      p = q;
-      continue;
-    }
-    // 8. Identifier.
-    if (inicio_ident(c, r.prefijos_ident)) {
-      std::size_t q = p + 1;
-      while (q < end && cuerpo_ident(line[q], r))
-        ++q;
-      spans.push_back({p, q, identifier_kind(line, q, line.substr(p, q - p), r)});
-      directive_flag = false;
-      p = q;
-      continue;
-    }
-    // 9. Anything else.
-    const bool punct = std::u32string_view(U"()[]{},;").find(c) != std::u32string_view::npos;
-    spans.push_back({p, p + 1, punct ? SpanKind::Punctuation : SpanKind::Operator});
-    directive_flag = false;
-    ++p;
+    p = *next;
   }
 }
 

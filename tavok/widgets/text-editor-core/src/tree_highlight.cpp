@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <variant>
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
 extern "C" const TSLanguage* tree_sitter_python(void);
@@ -124,6 +125,23 @@ private:
   std::size_t m_col = 0;
 };
 
+// A leaf from (row, column) `from` to `to` coloured on the rows it covers among the region's
+// (rows `first` on, of `lengths` characters).
+void add_leaf(std::vector<SpanLine>& rows, const std::vector<std::size_t>& lengths,
+              std::size_t first, std::pair<std::size_t, std::size_t> from,
+              std::pair<std::size_t, std::size_t> to, SpanKind kind) {
+  const std::size_t n = rows.size();
+  const auto [sr, sc] = from;
+  const auto [er, ec] = to;
+  if (sr == er) {
+    if (sr >= first && sr < first + n)
+      rows[sr - first].push_back({sc, ec, kind});
+    return;
+  }
+  for (std::size_t r = std::max(sr, first); r <= er && r < first + n; ++r)
+    rows[r - first].push_back({r == sr ? sc : 0, r == er ? ec : lengths[r - first], kind});
+}
+
 // Spans of the region's rows: the leaves that reach into it, depth first and left to right,
 // classified by the kind map; each row sorted and completed.
 SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, const Region& region) {
@@ -159,15 +177,8 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
                    field ? std::optional<std::string_view>(field) : std::nullopt,
                    leaf_text(text, start, end));
       if (kind && start <= end) {
-        const auto [sr, sc] = place.at(start);
-        const auto [er, ec] = place.at(end);
-        if (sr == er) {
-          if (sr >= first && sr < first + n)
-            rows[sr - first].push_back({sc, ec, *kind});
-        } else {
-          for (std::size_t r = std::max(sr, first); r <= er && r < first + n; ++r)
-            rows[r - first].push_back({r == sr ? sc : 0, r == er ? ec : lengths[r - first], *kind});
-        }
+        const auto from = place.at(start);
+        add_leaf(rows, lengths, first, from, place.at(end), *kind);
       }
     }
     bool done = false;
@@ -216,6 +227,82 @@ dirty_bytes(std::optional<std::pair<std::size_t, std::size_t>> hull, TSTree* old
   return hull;
 }
 
+// Parses against the document's edited tree; none for a text too long for the parser or
+// when no tree can be had.
+TSTree* parse(Language language, std::string_view text, const TSTree* edited) {
+  if (text.size() >= std::numeric_limits<uint32_t>::max())
+    return nullptr;
+  return ts_parser_parse_string(&parser_for(language), edited, text.data(),
+                                static_cast<uint32_t>(text.size()));
+}
+
+// The rows of a new parse that differ from the last ones, and where they go.
+struct Splice {
+  std::size_t first_row = 0;    // first old row replaced
+  std::size_t old_next_row = 0; // first old row after those replaced
+  SpanLines lines;
+  std::vector<std::size_t> starts; // byte offset of each new row
+  std::ptrdiff_t shift = 0;        // how far the starts of the rows after them move
+};
+struct Unchanged {};
+struct Whole {}; // every row is to be computed again
+using Update = std::variant<Unchanged, Splice, Whole>;
+
+// The rows the dirty bytes reach, from the old rows' starts and the old text's size. Starts
+// one line before the line of the first dirty byte's predecessor, so that a break joined or
+// split at the edge (CR then LF) stays inside; ends after the first line break that lies
+// wholly at or after the last dirty byte. None when that end is not an old row's start.
+std::optional<std::pair<Region, std::size_t>>
+changed_region(std::string_view text, std::pair<std::size_t, std::size_t> dirty,
+               const std::vector<std::size_t>& old_starts, std::size_t old_size) {
+  std::size_t row = 0;
+  if (dirty.first > 0) {
+    row = static_cast<std::size_t>(
+              std::upper_bound(old_starts.begin(), old_starts.end(), dirty.first - 1) -
+              old_starts.begin()) -
+          1;
+    row = row > 0 ? row - 1 : 0;
+  }
+  Region region;
+  region.first_row = row;
+  region.begin = old_starts[row];
+  const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, dirty.second).next;
+  std::size_t old_next_row = old_starts.size();
+  if (stop) {
+    region.end = *stop;
+    const std::size_t old_end = *stop + old_size - text.size();
+    const auto it = std::lower_bound(old_starts.begin(), old_starts.end(), old_end);
+    if (it == old_starts.end() || *it != old_end)
+      return std::nullopt;
+    old_next_row = static_cast<std::size_t>(it - old_starts.begin());
+    region.lines = iterate_lines(text.substr(region.begin, region.end - region.begin));
+    region.lines.pop_back(); // the empty piece after the region's last break
+  } else {
+    region.lines = iterate_lines(text.substr(region.begin));
+  }
+  if (old_next_row < row)
+    return std::nullopt;
+  return std::pair{std::move(region), old_next_row};
+}
+
+// How the last rows become those of `tree`, given the bytes that may highlight differently.
+Update changed_lines(TSTree* tree, std::string_view text, KindMap kind_map,
+                     std::optional<std::pair<std::size_t, std::size_t>> dirty,
+                     const std::vector<std::size_t>& old_starts, std::size_t old_size) {
+  if (!dirty)
+    return Unchanged{};
+  if (dirty->first > text.size())
+    return Whole{};
+  std::optional<std::pair<Region, std::size_t>> changed =
+      changed_region(text, *dirty, old_starts, old_size);
+  if (!changed)
+    return Whole{};
+  const auto& [region, old_next_row] = *changed;
+  return Splice{region.first_row, old_next_row, region_rows(tree, text, kind_map, region),
+                starts_of(text, region.lines),
+                static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old_size)};
+}
+
 } // namespace
 
 bool has_grammar(Language language) {
@@ -235,74 +322,23 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
     doc.invalidate();
     doc.m_language = language;
   }
-  // 1. Parse against the document's edited tree.
-  TSTree* tree = nullptr;
-  if (text.size() < std::numeric_limits<uint32_t>::max()) {
-    tree = ts_parser_parse_string(&parser_for(language), doc.m_tree, text.data(),
-                                  static_cast<uint32_t>(text.size()));
-  }
-  // 2. No tree: plain text, and nothing to build on next time.
+  TSTree* tree = parse(language, text, doc.m_tree);
   if (!tree) {
+    // Plain text, and nothing to build on next time.
     doc.invalidate();
     doc.m_language = language;
     doc.m_lines = plain_lines(text);
     return doc.m_lines;
   }
-
-  // 3. Which lines to compute: all of them, or only those the change reaches when the last
-  // lines belong to the text the edits were made on.
-  std::optional<std::pair<std::size_t, std::size_t>> dirty;
-  bool partial = doc.m_reusable && doc.m_tree && doc.edited_size() == text.size();
-  if (partial) {
-    dirty = dirty_bytes(doc.edited_bytes(), doc.m_tree, tree);
-    partial = !dirty || dirty->first <= text.size();
-  }
-
-  if (partial && !dirty) {
-    // The same text: the last lines stand.
-  } else if (partial) {
-    const std::vector<std::size_t>& old_starts = doc.m_starts;
-    // Start one line before the line of the first dirty byte's predecessor: a break joined
-    // or split at the edge (CR then LF) stays inside the region.
-    std::size_t row = 0;
-    if (dirty->first > 0) {
-      row = static_cast<std::size_t>(
-                std::upper_bound(old_starts.begin(), old_starts.end(), dirty->first - 1) -
-                old_starts.begin()) -
-            1;
-      row = row > 0 ? row - 1 : 0;
-    }
-    Region region;
-    region.first_row = row;
-    region.begin = old_starts[row];
-    // The end of the first line break that lies wholly at or after the last dirty byte.
-    const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, dirty->second).next;
-    std::size_t old_next_row = old_starts.size(); // first old row after the region
-    bool aligned = true;
-    if (stop) {
-      region.end = *stop;
-      const std::size_t old_end = *stop + doc.m_text_size - text.size();
-      const auto it = std::lower_bound(old_starts.begin(), old_starts.end(), old_end);
-      aligned = it != old_starts.end() && *it == old_end;
-      old_next_row = static_cast<std::size_t>(it - old_starts.begin());
-      region.lines = iterate_lines(text.substr(region.begin, region.end - region.begin));
-      region.lines.pop_back(); // the empty piece after the region's last break
-    } else {
-      region.lines = iterate_lines(text.substr(region.begin));
-    }
-    if (aligned && old_next_row >= row) {
-      SpanLines fresh = region_rows(tree, text, kind_map, region);
-      std::vector<std::size_t> fresh_starts = starts_of(text, region.lines);
-      const std::ptrdiff_t shift =
-          static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(doc.m_text_size);
-      // Rows before the region stay, the region's rows are new, later rows move.
-      doc.splice_lines(row, old_next_row, fresh, fresh_starts, shift);
-    } else {
-      partial = false;
-    }
-  }
-  if (!partial) {
-    // 4. to 6. Every line.
+  // The last lines can be built on when they belong to the text the edits were made on.
+  Update update = Whole{};
+  if (doc.m_reusable && doc.m_tree && doc.edited_size() == text.size())
+    update = changed_lines(tree, text, kind_map, dirty_bytes(doc.edited_bytes(), doc.m_tree, tree),
+                           doc.m_starts, doc.m_text_size);
+  if (const auto* splice = std::get_if<Splice>(&update)) {
+    doc.splice_lines(splice->first_row, splice->old_next_row, splice->lines, splice->starts,
+                     splice->shift);
+  } else if (std::holds_alternative<Whole>(update)) {
     Region all;
     all.lines = iterate_lines(text);
     doc.m_lines = region_rows(tree, text, kind_map, all);

@@ -200,19 +200,20 @@ void EditorState::scroll_by(std::int32_t delta_lines) {
   const auto base = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scroll_fila));
   const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(
       static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(delta_lines)));
-  m_scroll_fila = sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_buffer.last_line());
+  m_scroll_fila =
+      sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_document.buffer().last_line());
   m_scroll_dy = 0;
 }
 
 void EditorState::ensure_caret_visible(std::size_t visible_lines) {
   if (visible_lines == 0)
     return;
-  const std::size_t line = m_cursor.caret.line;
+  const std::size_t line = m_selections.primary().caret.line;
   if (line < m_scroll_fila)
     m_scroll_fila = line;
   else if (line >= m_scroll_fila + visible_lines)
     m_scroll_fila = line + 1 - visible_lines;
-  m_scroll_fila = std::min(m_scroll_fila, m_buffer.last_line());
+  m_scroll_fila = std::min(m_scroll_fila, m_document.buffer().last_line());
   m_scroll_dy = 0;
 }
 
@@ -228,8 +229,8 @@ void EditorState::desplazar_px(const Viewport& viewport, float delta_y) {
 void EditorState::asegurar_caret_visible(const Viewport& viewport) {
   preparar_ajuste(viewport.ancho_vista, viewport.metricas);
   const Disposicion d = disposicion(viewport.metricas);
-  const Desplazamiento p =
-      viewport.asegurar_fila_visible(d, d.fila_de_pos(m_cursor.caret.line, m_cursor.caret.col));
+  const Desplazamiento p = viewport.asegurar_fila_visible(
+      d, d.fila_de_pos(m_selections.primary().caret.line, m_selections.primary().caret.col));
   m_scroll_fila = p.fila;
   m_scroll_dy = p.dy;
   m_scroll_x = p.dx;
@@ -237,8 +238,8 @@ void EditorState::asegurar_caret_visible(const Viewport& viewport) {
 
 Pos EditorState::pos_en(const Viewport& viewport, float x, float y) const {
   const Disposicion d = disposicion(viewport.metricas);
-  return viewport.pos_en(d, m_buffer, Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)),
-                         x, y);
+  return viewport.pos_en(d, m_document.buffer(),
+                         Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)), x, y);
 }
 
 void EditorState::click_en(const Viewport& viewport, float x, float y) {
@@ -264,25 +265,27 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
   const float cw = metrics.char_width;
   const auto line_at = [&](float py) {
     const std::size_t rows = detail::to_index(std::floor(static_cast<double>(py - kInsetY) / lh));
-    return std::min(m_buffer.last_line(), m_scroll_fila + std::min(rows, m_buffer.last_line()));
+    return std::min(m_document.buffer().last_line(),
+                    m_scroll_fila + std::min(rows, m_document.buffer().last_line()));
   };
   const auto col_at = [&](float px) {
     return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
   };
   if (!m_arrastre.activo || m_arrastre.x != x || m_arrastre.y != y) {
-    m_cursor.set_caret(m_buffer, line_at(y), col_at(x));
-    if (!m_guard_lines.empty())
-      snap_cursor(m_cursor, 0);
+    m_selections.primary().set_caret(m_document.buffer(), line_at(y), col_at(x));
+    if (!m_selections.guard_lines().empty())
+      snap_cursor(m_selections.primary(), 0);
     m_arrastre = {true, x, y, 0, 0};
   }
   m_arrastre.dx += dx;
   m_arrastre.dy += dy;
-  const std::size_t line = std::min(m_buffer.last_line(), line_at(y + m_arrastre.dy));
-  if (!m_cursor.anchor)
-    m_cursor.anchor = m_cursor.caret;
-  const std::size_t col = std::min(m_buffer.line_len_chars(line), col_at(x + m_arrastre.dx));
-  m_cursor.caret = {line, col};
-  m_cursor.preferred_col = col;
+  const std::size_t line = std::min(m_document.buffer().last_line(), line_at(y + m_arrastre.dy));
+  if (!m_selections.primary().anchor)
+    m_selections.primary().anchor = m_selections.primary().caret;
+  const std::size_t col =
+      std::min(m_document.buffer().line_len_chars(line), col_at(x + m_arrastre.dx));
+  m_selections.primary().caret = {line, col};
+  m_selections.primary().preferred_col = col;
   m_touched = true;
 }
 
@@ -292,9 +295,9 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  mover_un_renglon(d, m_buffer, m_cursor, delta, extend);
-  for (Cursor& c : m_extra)
-    mover_un_renglon(d, m_buffer, c, delta, extend);
+  mover_un_renglon(d, m_document.buffer(), m_selections.primary(), delta, extend);
+  for (Cursor& c : m_selections.extras())
+    mover_un_renglon(d, m_document.buffer(), c, delta, extend);
   dedupe_cursors();
   return true;
 }
@@ -305,9 +308,9 @@ bool EditorState::borde_de_renglon(bool start, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  borde_de_un_renglon(d, m_buffer, m_cursor, start, extend);
-  for (Cursor& c : m_extra)
-    borde_de_un_renglon(d, m_buffer, c, start, extend);
+  borde_de_un_renglon(d, m_document.buffer(), m_selections.primary(), start, extend);
+  for (Cursor& c : m_selections.extras())
+    borde_de_un_renglon(d, m_document.buffer(), c, start, extend);
   dedupe_cursors();
   return true;
 }

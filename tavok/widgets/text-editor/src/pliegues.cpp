@@ -32,7 +32,7 @@ void EditorState::anotar_sangrias(std::size_t line, std::size_t quitadas, std::s
   Sangrias& s = m_sangrias;
   if (!s.valida)
     return;
-  const std::size_t now = m_buffer.len_lines();
+  const std::size_t now = m_document.buffer().len_lines();
   std::size_t primera = line;
   std::size_t viejas = quitadas + 1;
   std::size_t nuevas = puestas + 1;
@@ -65,11 +65,11 @@ void EditorState::anotar_sangrias(std::size_t line, std::size_t quitadas, std::s
 
 const EditorState::Sangrias& EditorState::sangrias() const {
   Sangrias& s = m_sangrias;
-  const std::size_t n = m_buffer.len_lines();
+  const std::size_t n = m_document.buffer().len_lines();
   if (!s.valida || s.anchos.size() != n || s.lineas != n) {
     s.anchos.resize(n);
     for (std::size_t l = 0; l < n; ++l)
-      s.anchos[l] = ancho_de(m_buffer, l);
+      s.anchos[l] = ancho_de(m_document.buffer(), l);
     s.pendientes.clear();
     s.lineas = n;
     s.valida = true;
@@ -78,7 +78,7 @@ const EditorState::Sangrias& EditorState::sangrias() const {
   for (std::size_t l : s.pendientes) {
     if (l >= n)
       continue;
-    const std::uint32_t w = ancho_de(m_buffer, l);
+    const std::uint32_t w = ancho_de(m_document.buffer(), l);
     if (w != s.anchos[l]) {
       s.anchos[l] = w;
       s.fines_validos = false;
@@ -160,14 +160,14 @@ void EditorState::revelar(std::size_t line) {
 }
 
 void EditorState::revelar_caret() {
-  revelar(m_cursor.caret.line);
+  revelar(m_selections.primary().caret.line);
 }
 
 void EditorState::rescatar_caret() {
   const Disposicion d = disposicion(EditorMetrics{});
-  if (const auto run = d.pliegue_que_oculta(m_cursor.caret.line)) {
-    m_cursor.set_caret(m_buffer, run->inicio - 1, 0);
-    snap_cursor(m_cursor, 0);
+  if (const auto run = d.pliegue_que_oculta(m_selections.primary().caret.line)) {
+    m_selections.primary().set_caret(m_document.buffer(), run->inicio - 1, 0);
+    snap_cursor(m_selections.primary(), 0);
   }
 }
 
@@ -175,7 +175,8 @@ std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line,
                                                        std::size_t maximum) const {
   if (maximum == 0)
     return {};
-  std::vector<std::size_t> chain = core::cadena_de_bloques(line, 2000, lineas_de(m_buffer));
+  std::vector<std::size_t> chain =
+      core::cadena_de_bloques(line, 2000, lineas_de(m_document.buffer()));
   if (chain.size() > maximum)
     chain.erase(chain.begin(), chain.end() - static_cast<std::ptrdiff_t>(maximum));
   return chain;
@@ -203,13 +204,13 @@ void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
       wrap_to_columns(*cols);
     return;
   }
-  const std::size_t n = m_buffer.len_lines();
+  const std::size_t n = m_document.buffer().len_lines();
   if (m_pisos.size() != n) {
     m_mapa_ajuste.reset();
     m_clave_ajuste.reset();
     return;
   }
-  const ClaveAjuste key{0, m_revision, n, floors_hash()};
+  const ClaveAjuste key{0, m_document.revision(), n, floors_hash()};
   if (m_clave_ajuste == key)
     return;
   m_mapa_ajuste = identity_with_floors();
@@ -224,7 +225,7 @@ std::uint64_t EditorState::floors_hash() const {
 }
 
 std::shared_ptr<const MapaAjuste> EditorState::identity_with_floors() const {
-  auto m = MapaAjuste::identidad(m_buffer.len_lines());
+  auto m = MapaAjuste::identidad(m_document.buffer().len_lines());
   if (!m)
     return nullptr;
   return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
@@ -236,18 +237,18 @@ void EditorState::refresh_rows() {
 }
 
 void EditorState::wrap_to_columns(std::size_t columnas) {
-  const std::size_t n = m_buffer.len_lines();
+  const std::size_t n = m_document.buffer().len_lines();
   const std::uint64_t h = floors_hash();
   const bool con_pisos = m_pisos.size() == n;
   const std::optional<std::size_t> cols = columnas;
-  const ClaveAjuste key{*cols, m_revision, n, h};
+  const ClaveAjuste key{*cols, m_document.revision(), n, h};
   if (m_clave_ajuste == key)
     return;
   // After edits at the same width, only the changed lines are cut again.
   if (m_clave_ajuste && m_cambios_validos && m_pisos.empty() && m_clave_ajuste->columnas == *cols &&
       m_clave_ajuste->pisos == h) {
     const std::optional<MapaAjuste> m = actualizar_mapa(
-        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_buffer);
+        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_document.buffer());
     if (m) {
       m_mapa_ajuste =
           m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
@@ -256,8 +257,8 @@ void EditorState::wrap_to_columns(std::size_t columnas) {
       return;
     }
   }
-  const std::vector<std::size_t> lens = m_buffer.line_lens();
-  std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_buffer);
+  const std::vector<std::size_t> lens = m_document.buffer().line_lens();
+  std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_document.buffer());
   if (!m) {
     m_mapa_ajuste = con_pisos ? identity_with_floors() : nullptr;
   } else {
@@ -270,7 +271,7 @@ void EditorState::wrap_to_columns(std::size_t columnas) {
 }
 
 Disposicion EditorState::disposicion(const EditorMetrics& metrics) const {
-  Disposicion d = Disposicion::nueva(m_buffer.len_lines(), metrics.line_height);
+  Disposicion d = Disposicion::nueva(m_document.buffer().len_lines(), metrics.line_height);
   d.con_ajuste(m_mapa_ajuste);
   if (!m_plegados.empty())
     d.con_pliegues(tramos_plegados());

@@ -39,9 +39,9 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, Instante 
     select_paragraph_at(line, col);
     break;
   default:
-    m_cursor.set_caret(m_buffer, line, col);
-    if (!m_guard_lines.empty())
-      snap_cursor(m_cursor, 0);
+    m_selections.primary().set_caret(m_document.buffer(), line, col);
+    if (!m_selections.guard_lines().empty())
+      snap_cursor(m_selections.primary(), 0);
     break;
   }
   // A click onto an extra caret merges the two.
@@ -49,29 +49,29 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, Instante 
 }
 
 void EditorState::select_word_at(std::size_t line, std::size_t col) {
-  m_cursor.select_word(m_buffer, line, col);
+  m_selections.primary().select_word(m_document.buffer(), line, col);
   settle_cursors();
 }
 
 void EditorState::select_paragraph_at(std::size_t line, std::size_t) {
-  m_cursor.select_paragraph(m_buffer, line);
+  m_selections.primary().select_paragraph(m_document.buffer(), line);
   settle_cursors();
 }
 
 void EditorState::set_caret_at(std::size_t line, std::size_t col) {
-  m_cursor.set_caret(m_buffer, line, col);
-  if (!m_guard_lines.empty())
-    snap_cursor(m_cursor, 0);
+  m_selections.primary().set_caret(m_document.buffer(), line, col);
+  if (!m_selections.guard_lines().empty())
+    snap_cursor(m_selections.primary(), 0);
   settle_cursors();
 }
 
 void EditorState::extend_selection_to(std::size_t line, std::size_t col) {
-  line = std::min(line, m_buffer.last_line());
-  col = std::min(col, m_buffer.line_len_chars(line));
-  if (!m_cursor.anchor)
-    m_cursor.anchor = m_cursor.caret;
-  m_cursor.caret = Pos{line, col};
-  m_cursor.preferred_col = col;
+  line = std::min(line, m_document.buffer().last_line());
+  col = std::min(col, m_document.buffer().line_len_chars(line));
+  if (!m_selections.primary().anchor)
+    m_selections.primary().anchor = m_selections.primary().caret;
+  m_selections.primary().caret = Pos{line, col};
+  m_selections.primary().preferred_col = col;
   settle_cursors();
 }
 
@@ -103,7 +103,7 @@ std::uint8_t EditorState::apply_ime_event(const tavok_entrada::ImeEvent& event) 
       core::Coalesce::No);
   if (!changed)
     return kNoManejado;
-  ++m_revision;
+  m_document.bump_revision();
   return kEditado;
 }
 

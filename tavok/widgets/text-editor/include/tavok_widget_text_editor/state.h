@@ -8,12 +8,16 @@
 // revision went up by one), kManejado (caret, selection, cursors or clipboard only) or
 // kNoManejado (the caller may use the key for something else).
 //
-// Sections of the implementation: state.cpp (text, cursors, guard lines, the multi-cursor
-// edit routine, find and replace, highlighting), teclas.cpp (key map and text input),
-// puntero.cpp (clicks, selection, input method), pliegues.cpp (folds and soft wrap),
-// desplazamiento.cpp (scrolling, pixel hit tests and row motions).
+// Built from members: the text with its history (Document), the cursors and guard lines
+// (Selections), and the folds, wrap and scroll state kept here. Sections of the
+// implementation: state.cpp (the multi-cursor edit routine, find and replace), teclas.cpp
+// (key map tables and text input), puntero.cpp (clicks, selection, input method),
+// pliegues.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
+// motions).
 
+#include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
+#include "tavok_widget_text_editor/selections.h"
 #include "tavok_widget_text_editor/viewport.h"
 
 #include "tavok_entrada/ime.h"
@@ -79,12 +83,6 @@ struct Preedit {
   friend bool operator==(const Preedit&, const Preedit&) = default;
 };
 
-struct HighlightCache {
-  SpanLines spans;
-  std::uint64_t revision = 0;
-  Language language = Language::Text;
-};
-
 using Instante = std::chrono::steady_clock::time_point;
 
 class EditorState {
@@ -97,19 +95,19 @@ public:
 
   // --- Text.
   void set_text(std::string_view text);
-  [[nodiscard]] std::string text() const { return m_buffer.text(); }
-  [[nodiscard]] bool is_empty() const { return m_buffer.is_empty(); }
-  [[nodiscard]] std::size_t line_count() const { return m_buffer.len_lines(); }
+  [[nodiscard]] std::string text() const { return m_document.buffer().text(); }
+  [[nodiscard]] bool is_empty() const { return m_document.buffer().is_empty(); }
+  [[nodiscard]] std::size_t line_count() const { return m_document.buffer().len_lines(); }
   [[nodiscard]] std::optional<std::string> line(std::size_t l) const;
   [[nodiscard]] std::optional<std::string> selected_text() const;
-  [[nodiscard]] bool has_selection() const { return m_cursor.has_selection(); }
+  [[nodiscard]] bool has_selection() const { return m_selections.primary().has_selection(); }
 
-  [[nodiscard]] const Buffer& buffer() const { return m_buffer; }
-  [[nodiscard]] const Cursor& cursor() const { return m_cursor; }
-  [[nodiscard]] const std::vector<Cursor>& extra_cursors() const { return m_extra; }
-  [[nodiscard]] const UndoStack& undo() const { return m_undo; }
+  [[nodiscard]] const Buffer& buffer() const { return m_document.buffer(); }
+  [[nodiscard]] const Cursor& cursor() const { return m_selections.primary(); }
+  [[nodiscard]] const std::vector<Cursor>& extra_cursors() const { return m_selections.extras(); }
+  [[nodiscard]] const UndoStack& undo() const { return m_document.history(); }
   [[nodiscard]] const EditorOptions& options() const { return m_options; }
-  [[nodiscard]] std::uint64_t revision() const { return m_revision; }
+  [[nodiscard]] std::uint64_t revision() const { return m_document.revision(); }
   [[nodiscard]] bool touched() const { return m_touched; }
   [[nodiscard]] const std::optional<Preedit>& preedit() const { return m_preedit; }
   [[nodiscard]] const std::vector<Diagnostic>& diagnostics() const { return m_diagnostics; }
@@ -121,16 +119,24 @@ public:
 
   // --- Cursors and guard lines.
   // The primary cursor, then the extra cursors in creation order.
-  [[nodiscard]] std::vector<Cursor> all_cursors() const;
-  void add_cursor_at(std::size_t line, std::size_t col);
-  void dedupe_cursors();
+  [[nodiscard]] std::vector<Cursor> all_cursors() const { return m_selections.all(); }
+  void add_cursor_at(std::size_t line, std::size_t col) {
+    m_selections.add_at(m_document.buffer(), line, col);
+  }
+  void dedupe_cursors() { m_selections.dedupe(m_document.buffer()); }
   // Every caret and anchor clamped into the text, then duplicates removed.
-  void settle_cursors();
-  void select_all();
-  void set_guard_lines(std::vector<std::size_t> lines);
-  [[nodiscard]] const std::vector<std::size_t>& guard_lines() const { return m_guard_lines; }
-  [[nodiscard]] bool is_guard_line(std::size_t line) const;
-  void snap_off_guards(int direction);
+  void settle_cursors() { m_selections.settle(m_document.buffer()); }
+  void select_all() { m_selections.select_all(m_document.buffer()); }
+  void set_guard_lines(std::vector<std::size_t> lines) {
+    m_selections.set_guard_lines(std::move(lines));
+  }
+  [[nodiscard]] const std::vector<std::size_t>& guard_lines() const {
+    return m_selections.guard_lines();
+  }
+  [[nodiscard]] bool is_guard_line(std::size_t line) const {
+    return m_selections.is_guard_line(line);
+  }
+  void snap_off_guards(int direction) { m_selections.snap_all(m_document.buffer(), direction); }
 
   // --- Edits made outside the key map.
   // Replaces the primary cursor's selection (or inserts at its caret) as one undoable edit.
@@ -143,9 +149,13 @@ public:
     m_diagnostics = std::move(diagnostics);
   }
   // One span list per line for the language, cached per revision.
-  [[nodiscard]] SpanLines highlighted_spans(Language language) const;
+  [[nodiscard]] SpanLines highlighted_spans(Language language) const {
+    return m_document.highlighted_spans(language);
+  }
   // Edits not yet handed to the highlighter (for inspection).
-  [[nodiscard]] const std::vector<InputEdit>& pending_edits() const { return m_pending_edits; }
+  [[nodiscard]] const std::vector<InputEdit>& pending_edits() const {
+    return m_document.pending_edits();
+  }
 
   // --- Clicks, selection and input method.
   void register_click(std::size_t line, std::size_t col);
@@ -213,8 +223,6 @@ private:
   // text that later (lower) edits shift. True when the text changed.
   bool apply_edit_all(const Op& op, tavok_widget_text_editor_core::Coalesce coalesce,
                       Grouping grouping = Grouping::BySelection);
-  // Clamps the cursors and merges those whose selections share a place.
-  void merge_cursors();
   // Moves the lines of every cursor one line up or down as one edit.
   std::uint8_t move_line_blocks(bool up);
   // Rebuilds the row map at its last width when the text changed since it was built.
@@ -229,14 +237,13 @@ private:
   // An edit of the primary cursor alone: noted, pushed without coalescing (unless `apilar`
   // is off: the history made it), extra cursors shifted with the text.
   void editar_primario(const std::function<std::optional<EditDelta>()>& edit, bool apilar = true);
-  std::uint8_t dispatch_key(const tavok_entrada::KeyEvent& event, Clipboard& clipboard);
-  std::uint8_t named_key(tavok_entrada::NamedKey key, const tavok_entrada::KeyEvent& event);
-  std::uint8_t ctrl_char(std::string_view key, const tavok_entrada::KeyEvent& event,
-                         Clipboard& clipboard);
+  // Key -> command tables (teclas.cpp).
+  struct KeyMap;
   std::uint8_t text_input(const tavok_entrada::KeyEvent& event);
-  std::uint8_t motion(const std::function<void(Cursor&)>& move);
   std::uint8_t undo_redo(bool redo);
-  void snap_cursor(Cursor& c, int direction) const;
+  void snap_cursor(Cursor& c, int direction) const {
+    m_selections.snap(c, m_document.buffer(), direction);
+  }
   // Folding's view of the text: the indentation of every line and the last line of the
   // region each line opens, kept up to date from the line changes of the edits.
   struct Sangrias {
@@ -251,10 +258,8 @@ private:
   void anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas);
   const Sangrias& sangrias() const;
 
-  Buffer m_buffer;
-  Cursor m_cursor;
-  std::vector<Cursor> m_extra;
-  UndoStack m_undo;
+  Document m_document;
+  Selections m_selections;
   std::vector<Diagnostic> m_diagnostics;
   EditorOptions m_options;
   std::vector<std::size_t> m_plegados; // ascending fold header lines
@@ -273,13 +278,8 @@ private:
   // after set_text or when too many piled up.
   std::vector<CambioLineas> m_cambios_ajuste;
   bool m_cambios_validos = false;
-  std::vector<std::size_t> m_guard_lines;
   std::optional<Preedit> m_preedit;
   mutable Sangrias m_sangrias;
-  mutable std::optional<HighlightCache> m_highlight_cache;
-  mutable std::vector<InputEdit> m_pending_edits;
-  mutable tavok_widget_text_editor_core::TreeCache m_tree_cache;
-  std::uint64_t m_revision = 0;
   std::optional<std::pair<Instante, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;
   std::size_t m_scroll_fila = 0;
@@ -292,10 +292,6 @@ private:
   } m_arrastre;
   bool m_touched = true;
 };
-
-// Moves a cursor off guard lines, in `direction` first (0 counts as down), then the other way.
-void snap_cursor_off_guard(Cursor& cursor, const Buffer& buffer,
-                           const std::vector<std::size_t>& guard_lines, int direction);
 
 // The parser's edit of a delta starting at byte `start_byte`, row `start_row` and byte
 // column `start_col`.
