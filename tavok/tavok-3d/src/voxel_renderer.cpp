@@ -103,7 +103,8 @@ std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d>
 }
 
 VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
-                             gpu::TextureFormat format, const voxel::VoxelGrid& grid)
+                             gpu::TextureFormat format, const voxel::VoxelGrid& grid,
+                             FirstProgram first)
     : m_device(device), m_dims(grid.dims()), m_format(format) {
   // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
   InitialBricks initial = layout_bricks(grid);
@@ -152,28 +153,14 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   upload_indirection_full(queue);
   // 5. and 7. The program for the features in use now.
   m_features = features_in_use();
-  pipeline_for(m_features);
+  pipeline_for(m_features, first);
 }
 
-namespace {
-
-enum Feature : std::uint32_t {
-  kSmooth = 1,
-  kSilhouette = 2,
-  kSers = 4,
-  kLights = 8,
-  kGodRays = 16,
-  kNight = 32,
-  kDetail = 64,
-  kBump = 128,
-};
-
-} // namespace
-
-std::uint32_t VoxelRenderer::features_in_use() const {
-  std::uint32_t f = 0;
+FeatureSet features_for(const VoxelLook& look, std::span<const PointLight> lights,
+                        std::span<const ser::SdfSer> sers, bool detail) {
+  FeatureSet f = 0;
   if (look.bevel > 0)
-    f |= kSmooth | (look.silhouette ? std::uint32_t{kSilhouette} : 0u);
+    f |= kSmooth | (look.silhouette ? FeatureSet{kSilhouette} : 0u);
   if (ser::packed_count(sers) > 0)
     f |= kSers;
   if (!lights.empty())
@@ -182,14 +169,18 @@ std::uint32_t VoxelRenderer::features_in_use() const {
     f |= kGodRays;
   if (look.night > 0)
     f |= kNight;
-  if (m_has_detail)
+  if (detail)
     f |= kDetail | kBump;
   if (look.roughness > 0)
     f |= kBump;
   return f;
 }
 
-const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
+FeatureSet VoxelRenderer::features_in_use() const {
+  return features_for(look, lights, sers, m_has_detail);
+}
+
+const gpu::RenderPipeline& VoxelRenderer::pipeline_for(FeatureSet features, FirstProgram when) {
   if (const auto found = m_pipelines.find(features); found != m_pipelines.end())
     return found->second;
   std::string defines;
@@ -214,7 +205,30 @@ const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
   pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true,
                                             gpu::CompareFunction::LessEqual};
   pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{m_format}}};
-  return m_pipelines.emplace(features, m_device.create_render_pipeline(pd)).first->second;
+  gpu::RenderPipeline pipeline =
+      when == FirstProgram::Ahead
+          ? m_device.create_render_pipeline_async(pd, std::span(&m_bind_group, 1))
+          : m_device.create_render_pipeline(pd);
+  return m_pipelines.emplace(features, std::move(pipeline)).first->second;
+}
+
+void VoxelRenderer::warm(std::span<const FeatureSet> sets) {
+  for (const FeatureSet set : sets)
+    pipeline_for(set, FirstProgram::Ahead);
+}
+
+bool VoxelRenderer::warmed() const {
+  return std::ranges::all_of(m_pipelines, [](const auto& p) { return p.second.is_ready(); });
+}
+
+std::function<void()> VoxelRenderer::warm_wait() const {
+  std::vector<std::function<void()>> waits;
+  for (const auto& entry : m_pipelines)
+    waits.push_back(entry.second.completion_wait());
+  return [waits = std::move(waits)] {
+    for (const auto& wait : waits)
+      wait();
+  };
 }
 
 void VoxelRenderer::make_pools(const gpu::Device& device) {
@@ -319,7 +333,7 @@ void VoxelRenderer::upload(const gpu::Queue& queue, float aspect, const camera::
   queue.write_buffer(m_ubuf_ent, 0, ents);
   queue.write_buffer(m_ubuf_ser, 0, ser::pack_sers(sers));
   m_features = features_in_use();
-  pipeline_for(m_features);
+  pipeline_for(m_features, FirstProgram::Now);
 }
 
 void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,
