@@ -13,6 +13,7 @@ bool is_background(const Msg& msg) {
   return std::holds_alternative<Msg::Tick>(msg.v) || std::holds_alternative<Msg::PsiReady>(msg.v) ||
          std::holds_alternative<Msg::PlanReady>(msg.v) || std::holds_alternative<Msg::Noop>(msg.v) ||
          std::holds_alternative<Msg::BandReady>(msg.v) ||
+         std::holds_alternative<Msg::View3dReady>(msg.v) ||
          std::holds_alternative<Msg::PhaseProgress>(msg.v) ||
          std::holds_alternative<Msg::PhaseResult>(msg.v) ||
          std::holds_alternative<Msg::ToastExpire>(msg.v) ||

@@ -148,6 +148,10 @@ struct Msg {
     float d = 0; // wheel steps
   };
   struct ToggleMode3d {};
+  // The 3D view the job started by the first ToggleMode3d made.
+  struct View3dReady {
+    std::shared_ptr<view3d::View3d> view;
+  };
   struct Orbit {
     float dx = 0, dy = 0;
   };
@@ -217,7 +221,7 @@ struct Msg {
       MoveConcept, Pan, Zoom, ResetCamera, StartRename, EndRename, RenameKey, IdField,
       NextScenario, LoadScenario, CycleRenderMode, ToggleTrails, ToggleTexture, ScrubDelta,
       RewindHome, ConfigChanged, ToggleBigFive, TogglePsiPolicy, SelectTab, ScrollPanel,
-      ToggleMode3d, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
+      ToggleMode3d, View3dReady, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
       Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
       ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
       PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
@@ -231,7 +235,7 @@ struct Msg {
              (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 78);
+static_assert(std::variant_size_v<Msg::Variant> == 79);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
