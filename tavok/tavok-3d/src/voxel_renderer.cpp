@@ -102,12 +102,29 @@ std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d>
   return b;
 }
 
+PreparedAtlas prepare_atlas(const voxel::VoxelGrid& grid) {
+  // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
+  PreparedAtlas atlas{grid.dims(), layout_bricks(grid), {}, {}};
+  atlas.rgba.reserve(atlas.initial.writes.size() * kBrickBytes);
+  atlas.detail.reserve(atlas.initial.writes.size() * kBrickDetailBytes);
+  for (const BrickWrite& w : atlas.initial.writes) {
+    const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+    const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+    atlas.rgba.insert(atlas.rgba.end(), rgba.begin(), rgba.end());
+    atlas.detail.insert(atlas.detail.end(), detail.begin(), detail.end());
+  }
+  return atlas;
+}
+
 VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
                              gpu::TextureFormat format, const voxel::VoxelGrid& grid,
                              FirstProgram first)
-    : m_device(device), m_dims(grid.dims()), m_format(format) {
-  // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
-  InitialBricks initial = layout_bricks(grid);
+    : VoxelRenderer(device, queue, format, prepare_atlas(grid), first) {}
+
+VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
+                             gpu::TextureFormat format, PreparedAtlas atlas, FirstProgram first)
+    : m_device(device), m_dims(atlas.dims), m_format(format) {
+  InitialBricks& initial = atlas.initial;
   m_slots = std::move(initial.slots);
   // 4. Pools and indirection.
   make_pools(device);
@@ -148,8 +165,10 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-voxel-pl", {&m_layout}});
   make_bind_group(device);
   // 8.-10. The occupied bricks, then the whole indirection.
-  for (const BrickWrite& w : initial.writes)
-    write_brick(queue, grid, w);
+  for (std::size_t i = 0; i < initial.writes.size(); ++i)
+    write_texels(queue, initial.writes[i].slot,
+                 std::span(atlas.rgba).subspan(i * kBrickBytes, kBrickBytes),
+                 std::span(atlas.detail).subspan(i * kBrickDetailBytes, kBrickDetailBytes));
   upload_indirection_full(queue);
   // 5. and 7. The program for the features in use now.
   m_features = features_in_use();
@@ -273,16 +292,22 @@ void VoxelRenderer::grow(std::uint32_t slices) {
 
 std::uint32_t VoxelRenderer::write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
                                          const BrickWrite& w) {
-  const Vec3u o = slot_origin(w.slot, m_slots.atlas);
   const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
   const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+  return write_texels(queue, w.slot, rgba, detail);
+}
+
+std::uint32_t VoxelRenderer::write_texels(const gpu::Queue& queue, std::uint32_t slot,
+                                          std::span<const std::uint8_t> rgba,
+                                          std::span<const std::uint8_t> detail) {
+  const Vec3u o = slot_origin(slot, m_slots.atlas);
   m_has_detail = m_has_detail || std::any_of(detail.begin(), detail.end(),
                                              [](std::uint8_t b) { return b != 0; });
   const gpu::Extent3d size{kBrick, kBrick, kBrick};
-  queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(rgba)),
+  queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(rgba),
                       {0, kBrick * 4, kBrick}, size);
   // A slot may have held another brick before: its detail is always rewritten with the colour.
-  queue.write_texture({&m_dpool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(detail)),
+  queue.write_texture({&m_dpool, 0, {o[0], o[1], o[2]}}, std::as_bytes(detail),
                       {0, kBrick * 2, kBrick}, size);
   return kBrickBytes + kBrickDetailBytes;
 }

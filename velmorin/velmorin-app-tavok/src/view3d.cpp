@@ -29,6 +29,9 @@ View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
                 {},
                 std::nullopt,
                 std::nullopt,
+                std::nullopt,
+                false,
+                {},
                 false};
 }
 
@@ -61,13 +64,21 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
                     std::uint32_t width, std::uint32_t height,
                     const tavok_3d::camera::Camera3d& camera, PixelRect viewport) {
   // 1-2. The atlas in step with the grid: whole at first, then only what changed.
-  if (!renderer) {
+  using tavok_3d::voxel_renderer::VoxelRenderer;
+  if (!renderer && atlas) {
+    // Changes since the atlas was made are synced below.
+    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, std::move(*atlas),
+                     VoxelRenderer::FirstProgram::Ahead);
+    renderer->look = simulator_look();
+    atlas.reset();
+  } else if (!renderer) {
     renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid,
-                     tavok_3d::voxel_renderer::VoxelRenderer::FirstProgram::Ahead);
+                     VoxelRenderer::FirstProgram::Ahead);
     renderer->look = simulator_look();
     (void)grid.take_dirty(); // already on the GPU
     dirty_flag = false;
-  } else if (dirty_flag) {
+  }
+  if (dirty_flag) {
     (void)renderer->sync(queue, grid);
     dirty_flag = false;
   }
@@ -119,6 +130,9 @@ void revoxelize_simulator(View3d& view, const velmorin_core::World& world,
 View3d make_view(const velmorin_core::World& world, const velmorin_render_plan::Palette& palette) {
   View3d view = View3d::make(240, 240, 48);
   revoxelize_simulator(view, world, palette);
+  view.atlas = tavok_3d::voxel_renderer::prepare_atlas(view.grid);
+  (void)view.grid.take_dirty(); // in the atlas
+  view.dirty_flag = false;
   return view;
 }
 

@@ -212,13 +212,14 @@ TEST_F(Pane3dFrame, StartUpWorldFillsThePaneAndLeavesTheRestAlone) {
   m.sim.world = startup_world();
   m = shown_in_3d(std::move(m));
   ASSERT_TRUE(m.view3d->view);
-  ASSERT_TRUE(m.view3d->view->dirty_flag);
+  ASSERT_TRUE(m.view3d->view->atlas); // the job prepared the renderer's bricks
   const auto img = frame(m);
   ASSERT_EQ(img.width, kW);
   {
-    // The first paint made the renderer and took the whole grid: nothing is left to sync.
+    // The first paint made the renderer from the atlas: nothing is left to sync.
     std::lock_guard lock(m.view3d->mutex);
     EXPECT_TRUE(m.view3d->view->renderer);
+    EXPECT_FALSE(m.view3d->view->atlas);
     EXPECT_FALSE(m.view3d->view->dirty_flag);
     EXPECT_FALSE(m.view3d->view->grid.dirty());
     EXPECT_EQ(m.view3d->view->renderer->entities.size(), 63u);

@@ -88,6 +88,18 @@ std::array<std::byte, kFrameBlockBytes> pack_frame_block(const camera::Camera3d&
                                                          std::span<const PointLight> lights);
 std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d> entities);
 
+// The CPU half of making a renderer: the brick layout of a grid and the texels of every
+// occupied brick, in the order of the layout's writes. It costs what the grid's size does
+// (a quarter of a second for 240 × 48 × 240 on a loaded machine), so a host may make it on a
+// worker and hand it to the constructor.
+struct PreparedAtlas {
+  Vec3u dims{};
+  InitialBricks initial;
+  std::vector<std::uint8_t> rgba;   // kBrickBytes per write
+  std::vector<std::uint8_t> detail; // kBrickDetailBytes per write
+};
+[[nodiscard]] PreparedAtlas prepare_atlas(const voxel::VoxelGrid& grid);
+
 class VoxelRenderer {
 public:
   // Whether the constructor waits for the program of its first frame.
@@ -98,6 +110,9 @@ public:
   // before it is ready waits for it.
   VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat format,
                 const voxel::VoxelGrid& grid, FirstProgram first = FirstProgram::Now);
+  // The same from an atlas prepared beforehand (its grid's later changes arrive by sync).
+  VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat format,
+                PreparedAtlas atlas, FirstProgram first = FirstProgram::Now);
 
   // Starts building the programs of `sets` on the device's compile thread, each drawn once
   // there with this renderer's atlas and a target of its format, so that the first frame
@@ -150,6 +165,9 @@ private:
   void grow(std::uint32_t slices);
   std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
                             const BrickWrite& write);
+  std::uint32_t write_texels(const gpu::Queue& queue, std::uint32_t slot,
+                             std::span<const std::uint8_t> rgba,
+                             std::span<const std::uint8_t> detail);
 
   gpu::Device m_device;
   Vec3u m_dims{};

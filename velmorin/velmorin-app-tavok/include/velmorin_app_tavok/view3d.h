@@ -36,6 +36,8 @@ struct View3d {
   velmorin_voxel::ColumnCache cache;
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities;
   std::optional<tavok_3d::voxel_renderer::VoxelRenderer> renderer;
+  // The renderer's bricks as the view was made (by make_view), for the renderer to take.
+  std::optional<tavok_3d::voxel_renderer::PreparedAtlas> atlas;
   std::optional<tavok_3d::scene::DepthBuffer> depth; // of the whole target, for the pane's pass
   bool dirty_flag = false;                           // columns rewritten since the last paint
   // Given the renderer's wait for its program (built on the GPU's compile thread), arranges a
@@ -72,8 +74,9 @@ struct View3dCell {
   View3d& shown();
 };
 
-// The simulator's 3D view of `world`: the grid, its columns and the agent boxes, no renderer.
-// A whole voxelisation (hundreds of milliseconds): made off the event-loop thread.
+// The simulator's 3D view of `world`: the grid, its columns, the agent boxes and the bricks
+// for the renderer, but no renderer. A whole voxelisation (hundreds of milliseconds): made off
+// the event-loop thread.
 [[nodiscard]] View3d make_view(const velmorin_core::World& world,
                                const velmorin_render_plan::Palette& palette);
 
