@@ -34,6 +34,22 @@ std::string egl_error_text(const char* what) {
   return buffer;
 }
 
+void set_sdl_attributes(bool robust) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, robust
+                                                             ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT
+                                                             : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+}
+
+void reset_sdl_attributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
 std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Window* window) {
   if (window == nullptr)
     return std::unexpected(std::string("no SDL window"));
@@ -45,23 +61,17 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
   context->sdl_window = window;
   // A robust context lets a GPU reset be noticed; fall back to a plain one where refused.
   for (bool robust : {true, false}) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, robust ? SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG : 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
-                        robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT
-                               : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+    set_sdl_attributes(robust);
     SDL_GLContext made = SDL_GL_CreateContext(window);
     if (made != nullptr) {
       context->sdl_context = made;
       context->robust = robust;
       t_current = {context.get(), window};
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+      reset_sdl_attributes();
       return context;
     }
   }
+  reset_sdl_attributes();
   return std::unexpected(std::string("SDL_GL_CreateContext: ") + SDL_GetError());
 }
 
@@ -154,6 +164,74 @@ create_context(const DisplayHandle& display) {
   }
   keep_driver_loaded();
   return made;
+}
+
+std::expected<std::unique_ptr<GlContext>, std::string> create_shared_context(GlContext& main) {
+  main.make_current();
+  std::expected<std::unique_ptr<GlContext>, std::string> made = std::unexpected(std::string());
+  if (main.kind == GlContext::Kind::Sdl) {
+    // SDL shares with whatever is current on this thread, and makes the new context current.
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    made = create_sdl_context(main.sdl_window);
+    reset_sdl_attributes();
+  } else {
+    EGLDisplay display = main.egl_display;
+    auto context = std::make_unique<GlContext>();
+    context->egl_display = display;
+    std::vector<EGLint> attributes = {EGL_CONTEXT_MAJOR_VERSION,       4,
+                                      EGL_CONTEXT_MINOR_VERSION,       5,
+                                      EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    if (main.robust) {
+      // Sharing needs the same reset strategy on both contexts.
+      attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE,
+                                           EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY,
+                                           EGL_LOSE_CONTEXT_ON_RESET});
+    }
+    attributes.push_back(EGL_NONE);
+    eglBindAPI(EGL_OPENGL_API);
+    context->egl_context =
+        eglCreateContext(display, EGL_NO_CONFIG_KHR, main.egl_context, attributes.data());
+    context->robust = main.robust;
+    if (context->egl_context == EGL_NO_CONTEXT)
+      made = std::unexpected(egl_error_text("eglCreateContext (shared)"));
+    else
+      made = std::move(context);
+  }
+  t_current = {};
+  main.make_current();
+  return made;
+}
+
+bool GlContext::make_current_on_worker() {
+  if (kind == Kind::Sdl) {
+    const auto context = static_cast<SDL_GLContext>(sdl_context);
+    if (SDL_GL_MakeCurrent(nullptr, context) != 0 && SDL_GL_MakeCurrent(sdl_window, context) != 0)
+      return false;
+  } else {
+    eglBindAPI(EGL_OPENGL_API);
+    if (eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context) != EGL_TRUE)
+      return false;
+  }
+  t_current = {this, nullptr};
+  return true;
+}
+
+void GlContext::release_from_worker() {
+  if (kind == Kind::Sdl) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+  } else {
+    eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglReleaseThread();
+  }
+  t_current = {};
+}
+
+void apply_context_defaults() {
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
 void forget_drawable(const void* drawable) {

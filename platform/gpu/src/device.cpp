@@ -257,11 +257,7 @@ Adapter::request_device(const DeviceDescriptor& descriptor) const {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
   glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
   glDebugMessageCallback(on_gl_debug, device.get());
-  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-  glEnable(GL_FRAMEBUFFER_SRGB);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  detail::apply_context_defaults();
   glCreateSamplers(1, &device->default_sampler);
   glSamplerParameteri(device->default_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glSamplerParameteri(device->default_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -282,6 +278,7 @@ Adapter::request_device(const DeviceDescriptor& descriptor) const {
 namespace detail {
 
 DeviceImpl::~DeviceImpl() {
+  compiler.reset(); // its context shares this one's objects
   if (context == nullptr)
     return;
   context->make_current();

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::gpu::detail {
@@ -41,6 +43,12 @@ struct GlContext {
   // Current with the default framebuffer of an SDL window or an EGL surface.
   void make_current_on(SDL_Window* window);
   void make_current_on(EGLSurface surface);
+  // Current on a worker thread that only compiles and draws into textures: with no drawable
+  // where the platform allows it (EGL forbids one surface current on two threads), else on the
+  // SDL window (GLX allows that). False when neither works.
+  [[nodiscard]] bool make_current_on_worker();
+  // Leaves this thread with no context (a worker that is about to end).
+  void release_from_worker();
 };
 
 // EGL display for an X11 connection, or the surfaceless platform when `x11_display` is null.
@@ -48,6 +56,13 @@ struct GlContext {
 [[nodiscard]] std::expected<EGLDisplay, std::string> egl_display_for(void* x11_display);
 [[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string>
 create_context(const DisplayHandle& display);
+// A context of the same kind that shares `main`'s programs, textures, buffers and samplers,
+// for a worker thread. Made on the thread that uses `main`, which it leaves current there.
+[[nodiscard]] std::expected<std::unique_ptr<GlContext>, std::string>
+create_shared_context(GlContext& main);
+// The state every context of ours starts with (clip control, seamless cubes, sRGB writes,
+// byte-aligned transfers); a software rasteriser builds a program's code for it.
+void apply_context_defaults();
 
 // An EGL window surface. EGL allows one per native window, so the surfaces an instance makes
 // for the same X11 window share it.
@@ -77,6 +92,8 @@ struct AdapterImpl {
   std::mutex mutex;
 };
 
+struct CompileThread;
+
 struct ErrorScope {
   ErrorFilter filter;
   std::optional<Error> error;
@@ -97,6 +114,10 @@ struct DeviceImpl {
   std::vector<ErrorScope> scopes;
 
   std::uint64_t submissions = 0; // submits so far, lost device included
+  std::atomic<std::uint64_t> program_links{0}; // programs linked on either thread
+  // Made at the first pipeline compiled ahead; none where no shared context can be made.
+  std::unique_ptr<CompileThread> compiler;
+  bool compiler_unavailable = false;
 
   unsigned default_sampler = 0; // nearest, clamp to edge: for textures bound without one
   unsigned empty_vao = 0;
@@ -191,6 +212,20 @@ struct ShaderModuleImpl {
   std::string glsl;
 };
 
+// A program the compile thread links (and draws once) for a pipeline. Plain data only: the
+// thread never holds a handle, so no GL object is ever released there.
+struct PendingLink {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool started = false, done = false, cancelled = false;
+  std::expected<unsigned, std::string> program = std::unexpected(std::string("not linked"));
+  std::vector<std::pair<unsigned, ShaderModuleImpl>> stages;
+  std::vector<std::string> entries;
+  RenderPipelineDescriptor descriptor; // module/layout pointers cleared
+  // Bound for the warm-up draw; the pipeline keeps them alive until the link is settled.
+  std::vector<std::pair<std::uint32_t, const BindGroupImpl*>> groups;
+};
+
 struct RenderPipelineImpl {
   std::shared_ptr<DeviceImpl> device;
   RenderPipelineDescriptor descriptor; // module/layout pointers cleared after creation
@@ -199,8 +234,35 @@ struct RenderPipelineImpl {
   std::vector<VertexBufferLayout> buffers;
   std::vector<ColorTargetState> targets;
   bool valid = false;
+  std::shared_ptr<PendingLink> pending; // of a pipeline made ahead; set once at creation
+  bool settled = true;                  // false until the pending link is taken over
+  std::vector<BindGroup> warm_groups;   // what the pending warm-up draw binds
   ~RenderPipelineImpl();
 };
+
+// Waits for a pending program (if any) and finishes the pipeline on the device's thread: its
+// vertex array, or the validation error of a failed link.
+void settle(RenderPipelineImpl& pipeline);
+
+// A worker with a GL context sharing the device's objects: links programs and draws each
+// once into 1×1 attachments of the pipeline's formats, so that a driver which builds a
+// program's code at its first draw (llvmpipe) does so here, not in a frame.
+struct CompileThread {
+  std::unique_ptr<GlContext> context;
+  DeviceImpl* device = nullptr; // for the link count only
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::vector<std::shared_ptr<PendingLink>> queue;
+  std::jthread thread;
+
+  ~CompileThread();
+  void start();
+  void push(std::shared_ptr<PendingLink> job);
+};
+
+// The device's compile thread, started on first use (on the device's thread); null where no
+// shared context can be made.
+CompileThread* compile_thread_of(DeviceImpl& device);
 
 struct ComputePipelineImpl {
   std::shared_ptr<DeviceImpl> device;
@@ -231,6 +293,11 @@ void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
 bool group_has_storage(const BindGroupImpl& group);
 // Sets the fixed-function state of a render pipeline (blending, depth, culling, sampling).
 void apply_pipeline_state(const RenderPipelineImpl& pipeline);
+void apply_pipeline_state(const RenderPipelineDescriptor& descriptor,
+                          const std::vector<ColorTargetState>& targets, unsigned program,
+                          unsigned vao);
+// Describes the vertex buffers of `descriptor` in a vertex array of the current context.
+void set_vertex_layout(unsigned vao, const RenderPipelineDescriptor& descriptor);
 
 struct SurfaceImpl {
   std::shared_ptr<InstanceImpl> instance;

@@ -192,6 +192,14 @@ link_program(const std::vector<std::pair<unsigned, const ShaderModuleImpl*>>& st
 }
 
 RenderPipelineImpl::~RenderPipelineImpl() {
+  if (!settled) {
+    // The compile thread may be drawing with the warm groups: wait for it, or have it skip.
+    std::unique_lock lock(pending->mutex);
+    pending->cancelled = true;
+    pending->finished.wait(lock, [&] { return pending->done || !pending->started; });
+    if (pending->started && pending->program)
+      program = *pending->program;
+  }
   if (program == 0 && vao == 0)
     return;
   device->make_current();
@@ -209,16 +217,21 @@ ComputePipelineImpl::~ComputePipelineImpl() {
 }
 
 void apply_pipeline_state(const RenderPipelineImpl& p) {
-  const auto& d = p.descriptor;
-  glUseProgram(p.program);
-  glBindVertexArray(p.vao);
+  apply_pipeline_state(p.descriptor, p.targets, p.program, p.vao);
+}
+
+void apply_pipeline_state(const RenderPipelineDescriptor& d,
+                          const std::vector<ColorTargetState>& targets, unsigned program,
+                          unsigned vao) {
+  glUseProgram(program);
+  glBindVertexArray(vao);
   for (std::size_t i = 0; i < 8; ++i) {
     const auto index = static_cast<GLuint>(i);
-    if (i >= p.targets.size()) {
+    if (i >= targets.size()) {
       glDisablei(GL_BLEND, index);
       continue;
     }
-    const auto& target = p.targets[i];
+    const auto& target = targets[i];
     if (target.blend) {
       glEnablei(GL_BLEND, index);
       const auto& b = *target.blend;
@@ -312,12 +325,99 @@ void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
   }
 }
 
+void set_vertex_layout(unsigned vao, const RenderPipelineDescriptor& descriptor) {
+  for (std::size_t slot = 0; slot < descriptor.vertex.buffers.size(); ++slot) {
+    const auto& layout = descriptor.vertex.buffers[slot];
+    const auto binding = static_cast<GLuint>(slot);
+    glVertexArrayBindingDivisor(vao, binding,
+                                layout.step_mode == VertexStepMode::Instance ? 1 : 0);
+    for (const auto& attribute : layout.attributes) {
+      const auto f = attribute_format(attribute.format);
+      const GLuint location = attribute.shader_location;
+      glEnableVertexArrayAttrib(vao, location);
+      if (f.integer) {
+        glVertexArrayAttribIFormat(vao, location, f.size, f.type,
+                                   static_cast<GLuint>(attribute.offset));
+      } else {
+        glVertexArrayAttribFormat(vao, location, f.size, f.type,
+                                  f.normalized ? GL_TRUE : GL_FALSE,
+                                  static_cast<GLuint>(attribute.offset));
+      }
+      glVertexArrayAttribBinding(vao, location, binding);
+    }
+  }
+}
+
+namespace {
+
+// The program is linked: the vertex array (never shared between contexts) and the label.
+void finish_pipeline(RenderPipelineImpl& pipeline, unsigned program) {
+  pipeline.program = program;
+  glCreateVertexArrays(1, &pipeline.vao);
+  set_vertex_layout(pipeline.vao, pipeline.descriptor);
+  if (!pipeline.descriptor.label.empty())
+    glObjectLabel(GL_PROGRAM, pipeline.program, -1, pipeline.descriptor.label.c_str());
+  pipeline.valid = true;
+}
+
+} // namespace
+
+void settle(RenderPipelineImpl& pipeline) {
+  if (pipeline.settled)
+    return;
+  std::expected<unsigned, std::string> program = std::unexpected(std::string());
+  {
+    std::unique_lock lock(pipeline.pending->mutex);
+    pipeline.pending->finished.wait(lock, [&] { return pipeline.pending->done; });
+    program = pipeline.pending->program;
+  }
+  pipeline.settled = true;
+  pipeline.warm_groups.clear();
+  auto& device = *pipeline.device;
+  if (!program) {
+    device.report(ErrorType::Validation,
+                  "render pipeline \"" + pipeline.descriptor.label + "\": " + program.error());
+    return;
+  }
+  device.make_current();
+  finish_pipeline(pipeline, *program);
+}
+
 } // namespace detail
 
-RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& descriptor) const {
-  auto& device = *m_impl;
+std::function<void()> RenderPipeline::completion_wait() const {
+  if (m_impl == nullptr || m_impl->pending == nullptr)
+    return [] {};
+  return [pending = m_impl->pending] {
+    std::unique_lock lock(pending->mutex);
+    pending->finished.wait(lock, [&] { return pending->done; });
+  };
+}
+
+bool RenderPipeline::is_ready() const {
+  if (m_impl == nullptr)
+    return false;
+  if (!m_impl->settled) {
+    {
+      std::lock_guard lock(m_impl->pending->mutex);
+      if (!m_impl->pending->done)
+        return false;
+    }
+    detail::settle(*m_impl);
+  }
+  return true;
+}
+
+namespace {
+
+enum class Ahead : bool { No, Yes };
+
+RenderPipeline make_render_pipeline(const std::shared_ptr<detail::DeviceImpl>& owner,
+                                    const RenderPipelineDescriptor& descriptor,
+                                    std::span<const BindGroup> warm_groups, Ahead ahead) {
+  auto& device = *owner;
   auto pipeline = std::make_shared<detail::RenderPipelineImpl>();
-  pipeline->device = m_impl;
+  pipeline->device = owner;
   pipeline->descriptor = descriptor;
   pipeline->descriptor.layout = nullptr;
   pipeline->descriptor.vertex.module = nullptr;
@@ -350,38 +450,47 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     if (!detail::check_owner(device, module->device.get(), "shader module"))
       return result;
   }
+  if (ahead == Ahead::Yes) {
+    if (auto* compiler = detail::compile_thread_of(device)) {
+      auto job = std::make_shared<detail::PendingLink>();
+      for (const auto& [stage, module] : stages)
+        job->stages.push_back({stage, detail::ShaderModuleImpl{nullptr, module->label, module->glsl}});
+      job->entries = entries;
+      job->descriptor = pipeline->descriptor;
+      for (std::size_t i = 0; i < warm_groups.size(); ++i) {
+        const auto& group = warm_groups[i];
+        if (!group || !group.m_impl->valid ||
+            !detail::check_owner(device, group.m_impl->device.get(), "bind group"))
+          continue;
+        job->groups.push_back({static_cast<std::uint32_t>(i), group.m_impl.get()});
+        pipeline->warm_groups.push_back(group);
+      }
+      pipeline->pending = job;
+      pipeline->settled = false;
+      compiler->push(std::move(job));
+      return result;
+    }
+  }
   device.make_current();
   auto program = detail::link_program(stages, entries);
   if (!program)
     return fail(program.error());
-  pipeline->program = *program;
-  glCreateVertexArrays(1, &pipeline->vao);
-  for (std::size_t slot = 0; slot < descriptor.vertex.buffers.size(); ++slot) {
-    const auto& layout = descriptor.vertex.buffers[slot];
-    const auto binding = static_cast<GLuint>(slot);
-    glVertexArrayBindingDivisor(pipeline->vao, binding,
-                                layout.step_mode == VertexStepMode::Instance ? 1 : 0);
-    for (const auto& attribute : layout.attributes) {
-      const auto f = detail::attribute_format(attribute.format);
-      const GLuint location = attribute.shader_location;
-      glEnableVertexArrayAttrib(pipeline->vao, location);
-      if (f.integer) {
-        glVertexArrayAttribIFormat(pipeline->vao, location, f.size, f.type,
-                                   static_cast<GLuint>(attribute.offset));
-      } else {
-        glVertexArrayAttribFormat(pipeline->vao, location, f.size, f.type,
-                                  f.normalized ? GL_TRUE : GL_FALSE,
-                                  static_cast<GLuint>(attribute.offset));
-      }
-      glVertexArrayAttribBinding(pipeline->vao, location, binding);
-    }
-  }
-  if (!descriptor.label.empty()) {
-    glObjectLabel(GL_PROGRAM, pipeline->program, -1, descriptor.label.c_str());
-  }
-  pipeline->valid = true;
+  device.program_links.fetch_add(1);
+  detail::finish_pipeline(*pipeline, *program);
   return result;
 }
+
+} // namespace
+
+RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& descriptor) const {
+  return make_render_pipeline(m_impl, descriptor, {}, Ahead::No);
+}
+
+RenderPipeline Device::create_render_pipeline_async(const RenderPipelineDescriptor& descriptor,
+                                                    std::span<const BindGroup> warm_groups) const {
+  return make_render_pipeline(m_impl, descriptor, warm_groups, Ahead::Yes);
+}
+
 
 ComputePipeline Device::create_compute_pipeline(const ComputePipelineDescriptor& descriptor) const {
   auto& device = *m_impl;
@@ -405,6 +514,7 @@ ComputePipeline Device::create_compute_pipeline(const ComputePipelineDescriptor&
                   "compute pipeline \"" + descriptor.label + "\": " + program.error());
     return result;
   }
+  device.program_links.fetch_add(1);
   pipeline->program = *program;
   pipeline->valid = true;
   return result;

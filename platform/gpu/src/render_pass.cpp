@@ -213,6 +213,7 @@ void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
     m_state->valid = false;
     return;
   }
+  detail::settle(*impl);
   if (impl->valid && impl->descriptor.multisample.count != m_state->sample_count) {
     return m_state->invalid("pipeline \"" + impl->descriptor.label +
                             "\" sample count differs from the attachments'");

@@ -9,6 +9,10 @@ void lose_device(const Device& device, const std::string& message) {
   device.m_impl->lose(DeviceLostReason::Unknown, message);
 }
 
+std::uint64_t program_links(const Device& device) {
+  return device.m_impl->program_links.load();
+}
+
 bool is_robust(const Device& device) {
   return device.m_impl->context->robust;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <thread>
 
 namespace platform::gpu {
 namespace {
@@ -196,6 +197,62 @@ TEST(GpuLayer, ScissorAndViewportCountFromTheTopLeft) {
     }
   }
   EXPECT_TRUE(gpu.uncaptured.empty());
+}
+
+// Pipelines made ahead on the compile thread: linked there (not at first use), drawn like any
+// other, a failure reported when the pipeline is first looked at, and one dropped before the
+// thread is done with it is simply gone.
+TEST(GpuLayer, PipelinesMadeAheadDrawLikeTheOthers) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  auto layout = gpu.device.create_bind_group_layout(
+      {"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
+  auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
+  auto module = gpu.device.create_shader_module({"solid", kSolidShader});
+  auto uniform = gpu.device.create_buffer({"u", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
+  const std::array<float, 4> green = {0, 1, 0, 1};
+  gpu.queue.write_buffer(uniform, 0, bytes_of(green));
+  auto group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform}}}});
+  RenderPipelineDescriptor d;
+  d.label = "solid-ahead";
+  d.layout = &pipeline_layout;
+  d.vertex = {&module, "vs", {}};
+  d.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
+
+  (void)gpu.device.create_render_pipeline_async(d, std::span(&group, 1)); // dropped at once
+  const auto links = testing::program_links(gpu.device);
+  auto pipeline = gpu.device.create_render_pipeline_async(d, std::span(&group, 1));
+  std::jthread([wait = pipeline.completion_wait()] { wait(); }).join(); // from any thread
+  EXPECT_TRUE(pipeline.is_ready());
+  EXPECT_GE(testing::program_links(gpu.device), links + 1);
+  const auto linked = testing::program_links(gpu.device);
+
+  auto target = rgba_target(gpu.device, 4, 4);
+  auto view = target.create_view();
+  auto encoder = gpu.device.create_command_encoder();
+  {
+    auto pass = encoder.begin_render_pass(
+        {"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}}});
+    pass.set_pipeline(pipeline);
+    pass.set_bind_group(0, group);
+    pass.draw(3);
+  }
+  gpu.queue.submit(encoder.finish());
+  auto image = read_texture(gpu.device, gpu.queue, target);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->at(2, 2)[1], 255);
+  EXPECT_EQ(testing::program_links(gpu.device), linked);
+  EXPECT_TRUE(gpu.uncaptured.empty());
+
+  auto bad = gpu.device.create_shader_module({"bad", "void vs() { undefined_thing(); }"});
+  RenderPipelineDescriptor bad_d;
+  bad_d.label = "bad-ahead";
+  bad_d.vertex = {&bad, "vs", {}};
+  auto failed = gpu.device.create_render_pipeline_async(bad_d);
+  failed.completion_wait()();
+  EXPECT_TRUE(failed.is_ready());
+  ASSERT_EQ(gpu.uncaptured.size(), 1u);
+  EXPECT_NE(gpu.uncaptured[0].message.find("bad-ahead"), std::string::npos);
 }
 
 TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {

@@ -102,11 +102,29 @@ std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d>
   return b;
 }
 
-VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
-                             gpu::TextureFormat format, const voxel::VoxelGrid& grid)
-    : m_device(device), m_dims(grid.dims()), m_format(format) {
+PreparedAtlas prepare_atlas(const voxel::VoxelGrid& grid) {
   // 1.-3. Coarse cells, occupied bricks and the atlas that holds them with headroom.
-  InitialBricks initial = layout_bricks(grid);
+  PreparedAtlas atlas{grid.dims(), layout_bricks(grid), {}, {}};
+  atlas.rgba.reserve(atlas.initial.writes.size() * kBrickBytes);
+  atlas.detail.reserve(atlas.initial.writes.size() * kBrickDetailBytes);
+  for (const BrickWrite& w : atlas.initial.writes) {
+    const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+    const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+    atlas.rgba.insert(atlas.rgba.end(), rgba.begin(), rgba.end());
+    atlas.detail.insert(atlas.detail.end(), detail.begin(), detail.end());
+  }
+  return atlas;
+}
+
+VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
+                             gpu::TextureFormat format, const voxel::VoxelGrid& grid,
+                             FirstProgram first)
+    : VoxelRenderer(device, queue, format, prepare_atlas(grid), first) {}
+
+VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
+                             gpu::TextureFormat format, PreparedAtlas atlas, FirstProgram first)
+    : m_device(device), m_dims(atlas.dims), m_format(format) {
+  InitialBricks& initial = atlas.initial;
   m_slots = std::move(initial.slots);
   // 4. Pools and indirection.
   make_pools(device);
@@ -147,33 +165,21 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-voxel-pl", {&m_layout}});
   make_bind_group(device);
   // 8.-10. The occupied bricks, then the whole indirection.
-  for (const BrickWrite& w : initial.writes)
-    write_brick(queue, grid, w);
+  for (std::size_t i = 0; i < initial.writes.size(); ++i)
+    write_texels(queue, initial.writes[i].slot,
+                 std::span(atlas.rgba).subspan(i * kBrickBytes, kBrickBytes),
+                 std::span(atlas.detail).subspan(i * kBrickDetailBytes, kBrickDetailBytes));
   upload_indirection_full(queue);
   // 5. and 7. The program for the features in use now.
   m_features = features_in_use();
-  pipeline_for(m_features);
+  pipeline_for(m_features, first);
 }
 
-namespace {
-
-enum Feature : std::uint32_t {
-  kSmooth = 1,
-  kSilhouette = 2,
-  kSers = 4,
-  kLights = 8,
-  kGodRays = 16,
-  kNight = 32,
-  kDetail = 64,
-  kBump = 128,
-};
-
-} // namespace
-
-std::uint32_t VoxelRenderer::features_in_use() const {
-  std::uint32_t f = 0;
+FeatureSet features_for(const VoxelLook& look, std::span<const PointLight> lights,
+                        std::span<const ser::SdfSer> sers, bool detail) {
+  FeatureSet f = 0;
   if (look.bevel > 0)
-    f |= kSmooth | (look.silhouette ? std::uint32_t{kSilhouette} : 0u);
+    f |= kSmooth | (look.silhouette ? FeatureSet{kSilhouette} : 0u);
   if (ser::packed_count(sers) > 0)
     f |= kSers;
   if (!lights.empty())
@@ -182,14 +188,18 @@ std::uint32_t VoxelRenderer::features_in_use() const {
     f |= kGodRays;
   if (look.night > 0)
     f |= kNight;
-  if (m_has_detail)
+  if (detail)
     f |= kDetail | kBump;
   if (look.roughness > 0)
     f |= kBump;
   return f;
 }
 
-const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
+FeatureSet VoxelRenderer::features_in_use() const {
+  return features_for(look, lights, sers, m_has_detail);
+}
+
+const gpu::RenderPipeline& VoxelRenderer::pipeline_for(FeatureSet features, FirstProgram when) {
   if (const auto found = m_pipelines.find(features); found != m_pipelines.end())
     return found->second;
   std::string defines;
@@ -214,7 +224,30 @@ const gpu::RenderPipeline& VoxelRenderer::pipeline_for(std::uint32_t features) {
   pd.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true,
                                             gpu::CompareFunction::LessEqual};
   pd.fragment = gpu::FragmentState{&module, "fs", {gpu::ColorTargetState{m_format}}};
-  return m_pipelines.emplace(features, m_device.create_render_pipeline(pd)).first->second;
+  gpu::RenderPipeline pipeline =
+      when == FirstProgram::Ahead
+          ? m_device.create_render_pipeline_async(pd, std::span(&m_bind_group, 1))
+          : m_device.create_render_pipeline(pd);
+  return m_pipelines.emplace(features, std::move(pipeline)).first->second;
+}
+
+void VoxelRenderer::warm(std::span<const FeatureSet> sets) {
+  for (const FeatureSet set : sets)
+    pipeline_for(set, FirstProgram::Ahead);
+}
+
+bool VoxelRenderer::warmed() const {
+  return std::ranges::all_of(m_pipelines, [](const auto& p) { return p.second.is_ready(); });
+}
+
+std::function<void()> VoxelRenderer::warm_wait() const {
+  std::vector<std::function<void()>> waits;
+  for (const auto& entry : m_pipelines)
+    waits.push_back(entry.second.completion_wait());
+  return [waits = std::move(waits)] {
+    for (const auto& wait : waits)
+      wait();
+  };
 }
 
 void VoxelRenderer::make_pools(const gpu::Device& device) {
@@ -259,16 +292,22 @@ void VoxelRenderer::grow(std::uint32_t slices) {
 
 std::uint32_t VoxelRenderer::write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
                                          const BrickWrite& w) {
-  const Vec3u o = slot_origin(w.slot, m_slots.atlas);
   const auto rgba = grid.extract_brick(kBrick, w.brick[0], w.brick[1], w.brick[2]);
   const auto detail = grid.extract_brick_detail(kBrick, w.brick[0], w.brick[1], w.brick[2]);
+  return write_texels(queue, w.slot, rgba, detail);
+}
+
+std::uint32_t VoxelRenderer::write_texels(const gpu::Queue& queue, std::uint32_t slot,
+                                          std::span<const std::uint8_t> rgba,
+                                          std::span<const std::uint8_t> detail) {
+  const Vec3u o = slot_origin(slot, m_slots.atlas);
   m_has_detail = m_has_detail || std::any_of(detail.begin(), detail.end(),
                                              [](std::uint8_t b) { return b != 0; });
   const gpu::Extent3d size{kBrick, kBrick, kBrick};
-  queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(rgba)),
+  queue.write_texture({&m_pool, 0, {o[0], o[1], o[2]}}, std::as_bytes(rgba),
                       {0, kBrick * 4, kBrick}, size);
   // A slot may have held another brick before: its detail is always rewritten with the colour.
-  queue.write_texture({&m_dpool, 0, {o[0], o[1], o[2]}}, std::as_bytes(std::span(detail)),
+  queue.write_texture({&m_dpool, 0, {o[0], o[1], o[2]}}, std::as_bytes(detail),
                       {0, kBrick * 2, kBrick}, size);
   return kBrickBytes + kBrickDetailBytes;
 }
@@ -319,7 +358,7 @@ void VoxelRenderer::upload(const gpu::Queue& queue, float aspect, const camera::
   queue.write_buffer(m_ubuf_ent, 0, ents);
   queue.write_buffer(m_ubuf_ser, 0, ser::pack_sers(sers));
   m_features = features_in_use();
-  pipeline_for(m_features);
+  pipeline_for(m_features, FirstProgram::Now);
 }
 
 void VoxelRenderer::render(const gpu::Device& device, const gpu::Queue& queue,

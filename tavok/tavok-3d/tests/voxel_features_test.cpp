@@ -4,6 +4,8 @@
 
 #include <tavok_3d/voxel_renderer.h>
 
+#include <platform/gpu/testing.h>
+
 #include <gtest/gtest.h>
 
 #include <glm/matrix.hpp>
@@ -214,6 +216,31 @@ TEST(VoxelFeatures, EachPathDrawsWhatOnlyItProduces) {
     const auto off = draw(g, r, c.camera);
     c.set(r, true);
     const auto on = draw(g, r, c.camera);
+    c.check(off, on);
+  }
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
+// Each path's program built ahead on the compile thread: switching the feature on then links
+// nothing in the frame, and the frame shows what only the feature produces.
+TEST(VoxelFeatures, WarmedFeaturesLinkNothingInTheirFirstFrame) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, c.grid());
+    c.set(r, false);
+    const auto off = draw(g, r, c.camera);
+    c.set(r, true);
+    const FeatureSet on_set = r.features_in_use();
+    c.set(r, false);
+    r.warm(std::span(&on_set, 1));
+    r.warm_wait()();
+    EXPECT_TRUE(r.warmed());
+    const auto links = gpu::testing::program_links(g.device);
+    c.set(r, true);
+    const auto on = draw(g, r, c.camera);
+    EXPECT_EQ(gpu::testing::program_links(g.device), links);
     c.check(off, on);
   }
   ASSERT_TRUE(g.errors.empty()) << g.errors.front();

@@ -57,6 +57,7 @@ void apply(Model& model, Msg::TogglePsiPolicy& msg, const Handle& handle);
 void apply(Model& model, Msg::SelectTab& msg, const Handle& handle);
 void apply(Model& model, Msg::ScrollPanel& msg, const Handle& handle);
 void apply(Model& model, Msg::ToggleMode3d& msg, const Handle& handle);
+void apply(Model& model, Msg::View3dReady& msg, const Handle& handle);
 void apply(Model& model, Msg::Orbit& msg, const Handle& handle);
 void apply(Model& model, Msg::Zoom3d& msg, const Handle& handle);
 void apply(Model& model, Msg::DismissHint& msg, const Handle& handle);

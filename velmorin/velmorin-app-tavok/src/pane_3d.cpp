@@ -30,7 +30,10 @@ View canvas_pane_3d(const Model& model) {
                 if (!cell || !viewport)
                   return;
                 std::lock_guard lock(cell->mutex);
-                cell->shown().render(device, queue, encoder, target, width, height, camera, *viewport);
+                // The view is still being made off the event loop: the pane stays as it is.
+                if (cell->view)
+                  cell->view->render(device, queue, encoder, target, width, height, camera,
+                                     *viewport);
               })
           .draggable([](DragPhase phase, float dx, float dy) -> std::optional<Msg> {
             if (phase != DragPhase::Move)

@@ -110,10 +110,47 @@ void apply(Model& model, Msg::ResetCamera&, const Handle&) {
   model.projector = velmorin_iso::IsoProjector::make(3.0f, 0.55f);
 }
 
-void apply(Model& model, Msg::ToggleMode3d&, const Handle&) {
+void apply(Model& model, Msg::ToggleMode3d&, const Handle& handle) {
   model.mode_3d = !model.mode_3d;
-  if (model.mode_3d)
-    view3d::revoxelize_world(*model.view3d, model.sim.world, model.plan_config.palette);
+  if (!model.mode_3d)
+    return;
+  auto& cell = *model.view3d;
+  {
+    std::lock_guard lock(cell.mutex);
+    if (!cell.view) {
+      // The first time: the whole world is voxelised by a job, from a copy of it.
+      if (!cell.requested) {
+        cell.requested = true;
+        handle.spawn([world = model.sim.world, palette = model.plan_config.palette] {
+          return Msg{Msg::View3dReady{
+              std::make_shared<view3d::View3d>(view3d::make_view(world, palette))}};
+        });
+      }
+      return;
+    }
+  }
+  view3d::revoxelize_world(cell, model.sim.world, model.plan_config.palette);
+}
+
+void apply(Model& model, Msg::View3dReady& msg, const Handle& handle) {
+  if (!msg.view)
+    return;
+  auto& cell = *model.view3d;
+  {
+    std::lock_guard lock(cell.mutex);
+    if (cell.view)
+      return;
+    cell.view = std::move(*msg.view);
+    // A message after the wait brings the frame that draws the view.
+    cell.view->redraw_when_ready = [handle](std::function<void()> wait) {
+      handle.spawn([wait = std::move(wait)] {
+        wait();
+        return Msg{Msg::Noop{}};
+      });
+    };
+  }
+  // The world went on while the job ran: only the columns that changed since are rewritten.
+  view3d::revoxelize_world(cell, model.sim.world, model.plan_config.palette);
 }
 
 void apply(Model& model, Msg::Orbit& msg, const Handle&) {

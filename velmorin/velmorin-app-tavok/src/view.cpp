@@ -6,7 +6,6 @@
 #include <string>
 
 #include "solvu_localize/localize.h"
-#include "tavok_ui/eventloop/gestos.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
@@ -196,7 +195,7 @@ View canvas_with_handlers(const Model& model) {
         }
         gesture->dx += dx;
         gesture->dy += dy;
-        if (std::hypot(gesture->dx, gesture->dy) > tavok_ui::eventloop::gestos::kCancelaClic)
+        if (std::hypot(gesture->dx, gesture->dy) > tavok_compositor::kClickSlop)
           gesture->wandered = true;
         if (gesture->icon || gesture->near_selected) {
           const auto [mx, my] = velmorin_iso::unproject(proj, dx, dy);

@@ -29,6 +29,9 @@ View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
                 {},
                 std::nullopt,
                 std::nullopt,
+                std::nullopt,
+                false,
+                {},
                 false};
 }
 
@@ -61,18 +64,36 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
                     std::uint32_t width, std::uint32_t height,
                     const tavok_3d::camera::Camera3d& camera, PixelRect viewport) {
   // 1-2. The atlas in step with the grid: whole at first, then only what changed.
-  if (!renderer) {
-    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  using tavok_3d::voxel_renderer::VoxelRenderer;
+  if (!renderer && atlas) {
+    // Changes since the atlas was made are synced below.
+    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, std::move(*atlas),
+                     VoxelRenderer::FirstProgram::Ahead);
+    renderer->look = simulator_look();
+    atlas.reset();
+  } else if (!renderer) {
+    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid,
+                     VoxelRenderer::FirstProgram::Ahead);
     renderer->look = simulator_look();
     (void)grid.take_dirty(); // already on the GPU
     dirty_flag = false;
-  } else if (dirty_flag) {
+  }
+  if (dirty_flag) {
     (void)renderer->sync(queue, grid);
     dirty_flag = false;
   }
   // 3. The boxes of the last revoxelisation.
   renderer->entities = entities;
-  // 4. The pass, held to the pane's rectangle.
+  // 4. The program, built on the GPU's compile thread: a second or more on a software
+  // rasteriser, which the event loop does not wait for.
+  if (!renderer->warmed()) {
+    if (!program_awaited && redraw_when_ready) {
+      program_awaited = true;
+      redraw_when_ready(renderer->warm_wait());
+    }
+    return;
+  }
+  // 5. The pass, held to the pane's rectangle.
   if (width == 0 || height == 0 || viewport.w == 0 || viewport.h == 0)
     return;
   renderer->upload(queue, static_cast<float>(viewport.w) / static_cast<float>(viewport.h), camera);
@@ -90,8 +111,10 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
   pass.end();
 }
 
-void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
-                      const velmorin_render_plan::Palette& palette) {
+namespace {
+
+void revoxelize_simulator(View3d& view, const velmorin_core::World& world,
+                          const velmorin_render_plan::Palette& palette) {
   velmorin_voxel::VoxelConfig config;
   config.palette = palette;
   config.max_height = 48;
@@ -99,8 +122,25 @@ void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
   config.scale = 0.35f;
   // The 3D terrain follows the matter layer alone, whatever the 2D relief uses.
   const velmorin_iso::ZWeights weights{1, 0, 0, 0, 0};
+  view.revoxelize(world, weights, config);
+}
+
+} // namespace
+
+View3d make_view(const velmorin_core::World& world, const velmorin_render_plan::Palette& palette) {
+  View3d view = View3d::make(240, 240, 48);
+  revoxelize_simulator(view, world, palette);
+  view.atlas = tavok_3d::voxel_renderer::prepare_atlas(view.grid);
+  (void)view.grid.take_dirty(); // in the atlas
+  view.dirty_flag = false;
+  return view;
+}
+
+void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
+                      const velmorin_render_plan::Palette& palette) {
   std::lock_guard lock(cell.mutex);
-  cell.shown().revoxelize(world, weights, config);
+  if (cell.view)
+    revoxelize_simulator(*cell.view, world, palette);
 }
 
 } // namespace velmorin_app_tavok::view3d

@@ -96,7 +96,27 @@ struct Pane3dFrame : ::testing::Test {
     hal = std::move(*made);
   }
 
+  // The pane painted once, then, if that paint only started the renderer's program (it draws
+  // nothing until the program is built), again once the program is there.
   g::Image frame(const Model& model) {
+    paint(model);
+    std::function<void()> wait;
+    {
+      std::lock_guard lock(model.view3d->mutex);
+      const auto& view = model.view3d->view;
+      if (view && view->renderer && !view->renderer->warmed())
+        wait = view->renderer->warm_wait();
+    }
+    if (!wait)
+      return painted;
+    wait();
+    paint(model);
+    return painted;
+  }
+
+  g::Image painted;
+
+  void paint(const Model& model) {
     auto target =
         hal.device.create_texture({"view3d-test-target",
                                    {kW, kH, 1},
@@ -118,7 +138,7 @@ struct Pane3dFrame : ::testing::Test {
     hal.queue.submit(enc.finish());
     auto img = g::read_texture(hal.device, hal.queue, target);
     EXPECT_TRUE(img.has_value());
-    return img ? *img : g::Image{};
+    painted = img ? *img : g::Image{};
   }
 
   static bool is_panel(const std::uint8_t* p) {
@@ -126,21 +146,80 @@ struct Pane3dFrame : ::testing::Test {
   }
 };
 
+// Switches to 3D as the running program does: the toggle starts the job and returns, and the
+// job's message installs the view.
+Model shown_in_3d(Model m) {
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  m = Velmorin::update(std::move(m), Msg{Msg::ToggleMode3d{}}, handle);
+  EXPECT_TRUE(m.mode_3d);
+  EXPECT_FALSE(m.view3d->view); // nothing voxelised on the event loop
+  auto ready = inbox->take<Msg::View3dReady>();
+  EXPECT_TRUE(ready);
+  if (ready)
+    m = Velmorin::update(std::move(m), Msg{std::move(*ready)}, handle);
+  return m;
+}
+
+TEST_F(Pane3dFrame, TheToggleReturnsAtOnceAndTheViewArrivesByMessage) {
+  auto m = testing::small_model();
+  m.sim.world = startup_world();
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  m = Velmorin::update(std::move(m), Msg{Msg::ToggleMode3d{}}, handle);
+  EXPECT_FALSE(m.view3d->view);
+  const auto pane_untouched = [&](const g::Image& image) {
+    for (std::uint32_t y = 0; y < kH; ++y)
+      for (std::uint32_t x = 0; x < kW; ++x)
+        if (!is_panel(image.at(x, y)))
+          return false;
+    return true;
+  };
+  // Frames before the view arrives leave the pane as it is.
+  EXPECT_TRUE(pane_untouched(frame(m)));
+
+  auto ready = inbox->take<Msg::View3dReady>();
+  ASSERT_TRUE(ready);
+  m = Velmorin::update(std::move(m), Msg{std::move(*ready)}, handle);
+  ASSERT_TRUE(m.view3d->view);
+  EXPECT_EQ(m.view3d->view->entities.size(), 63u);
+
+  // The first paint makes the renderer and starts its program without waiting for it; the
+  // message posted once it is built brings the frame that draws the world.
+  paint(m);
+  {
+    std::lock_guard lock(m.view3d->mutex);
+    ASSERT_TRUE(m.view3d->view->renderer);
+    if (!m.view3d->view->renderer->warmed()) {
+      EXPECT_TRUE(pane_untouched(painted));
+    }
+  }
+  ASSERT_TRUE(inbox->take<Msg::Noop>().has_value());
+  paint(m);
+  int drawn = 0;
+  for (std::uint32_t y = 20; y < kH; ++y)
+    for (std::uint32_t x = 0; x < 220; ++x)
+      drawn += !is_panel(painted.at(x, y));
+  EXPECT_EQ(drawn, 220 * 180);
+}
+
 TEST_F(Pane3dFrame, StartUpWorldFillsThePaneAndLeavesTheRestAlone) {
   auto empty = testing::small_model();
+  empty.view3d->view = view3d::View3d::make(240, 240, 48);
   const auto sky = frame(empty); // no columns yet: fog sky only
 
   auto m = testing::small_model();
   m.sim.world = startup_world();
-  m = testing::feed(std::move(m), {Msg::ToggleMode3d{}});
+  m = shown_in_3d(std::move(m));
   ASSERT_TRUE(m.view3d->view);
-  ASSERT_TRUE(m.view3d->view->dirty_flag);
+  ASSERT_TRUE(m.view3d->view->atlas); // the job prepared the renderer's bricks
   const auto img = frame(m);
   ASSERT_EQ(img.width, kW);
   {
-    // The first paint made the renderer and took the whole grid: nothing is left to sync.
+    // The first paint made the renderer from the atlas: nothing is left to sync.
     std::lock_guard lock(m.view3d->mutex);
     EXPECT_TRUE(m.view3d->view->renderer);
+    EXPECT_FALSE(m.view3d->view->atlas);
     EXPECT_FALSE(m.view3d->view->dirty_flag);
     EXPECT_FALSE(m.view3d->view->grid.dirty());
     EXPECT_EQ(m.view3d->view->renderer->entities.size(), 63u);
@@ -199,7 +278,7 @@ TEST_F(Pane3dFrame, NothingOf3dIsMadeBeforeItIsShownThenTheReliefStandsWithoutSe
   EXPECT_FALSE(flat.view3d->view); // no grid, column cache or renderer after start-up
   flat.sim.world = flat_world(false);
   flat.cam_dist = 150;
-  flat = testing::feed(std::move(flat), {Msg::ToggleMode3d{}});
+  flat = shown_in_3d(std::move(flat));
   ASSERT_TRUE(flat.view3d->view);
   EXPECT_EQ(flat.view3d->view->grid.height_at(5, 5), 15u);
   const auto plain = frame(flat);
@@ -207,7 +286,7 @@ TEST_F(Pane3dFrame, NothingOf3dIsMadeBeforeItIsShownThenTheReliefStandsWithoutSe
   auto tall = testing::small_model();
   tall.sim.world = flat_world(true);
   tall.cam_dist = 150;
-  tall = testing::feed(std::move(tall), {Msg::ToggleMode3d{}});
+  tall = shown_in_3d(std::move(tall));
   EXPECT_EQ(tall.view3d->view->grid.height_at(120, 120), 46u);
   const auto relief = frame(tall);
 

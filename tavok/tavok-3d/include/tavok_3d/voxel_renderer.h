@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -60,6 +61,26 @@ struct VoxelLook {
   bool silhouette = false; // per-material sub-voxel silhouette
 };
 
+// The parts of the program a frame uses, as bits of a FeatureSet. One program is built per
+// set, so that a software rasteriser, which runs every branch of a program, never pays for the
+// features that are off.
+using FeatureSet = std::uint32_t;
+enum Feature : FeatureSet {
+  kSmooth = 1,
+  kSilhouette = 2,
+  kSers = 4,
+  kLights = 8,
+  kGodRays = 16,
+  kNight = 32,
+  kDetail = 64,
+  kBump = 128,
+};
+
+// The set a frame with this look, these lights and creatures and a grid with (or without)
+// authored detail draws with.
+[[nodiscard]] FeatureSet features_for(const VoxelLook& look, std::span<const PointLight> lights,
+                                      std::span<const ser::SdfSer> sers, bool detail);
+
 // The 416-byte frame block and the entity block as the shader reads them.
 std::array<std::byte, kFrameBlockBytes> pack_frame_block(const camera::Camera3d& camera,
                                                          float aspect, const VoxelLook& look,
@@ -67,11 +88,43 @@ std::array<std::byte, kFrameBlockBytes> pack_frame_block(const camera::Camera3d&
                                                          std::span<const PointLight> lights);
 std::array<std::byte, kEntityBlockBytes> pack_entities(std::span<const Entity3d> entities);
 
+// The CPU half of making a renderer: the brick layout of a grid and the texels of every
+// occupied brick, in the order of the layout's writes. It costs what the grid's size does
+// (a quarter of a second for 240 × 48 × 240 on a loaded machine), so a host may make it on a
+// worker and hand it to the constructor.
+struct PreparedAtlas {
+  Vec3u dims{};
+  InitialBricks initial;
+  std::vector<std::uint8_t> rgba;   // kBrickBytes per write
+  std::vector<std::uint8_t> detail; // kBrickDetailBytes per write
+};
+[[nodiscard]] PreparedAtlas prepare_atlas(const voxel::VoxelGrid& grid);
+
 class VoxelRenderer {
 public:
-  // Builds the atlas for the grid and uploads it whole.
+  // Whether the constructor waits for the program of its first frame.
+  enum class FirstProgram : bool { Now, Ahead };
+
+  // Builds the atlas for the grid and uploads it whole. With FirstProgram::Ahead the program
+  // of the features in use is built on the device's compile thread (see warm); a frame drawn
+  // before it is ready waits for it.
   VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat format,
-                const voxel::VoxelGrid& grid);
+                const voxel::VoxelGrid& grid, FirstProgram first = FirstProgram::Now);
+  // The same from an atlas prepared beforehand (its grid's later changes arrive by sync).
+  VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue, gpu::TextureFormat format,
+                PreparedAtlas atlas, FirstProgram first = FirstProgram::Now);
+
+  // Starts building the programs of `sets` on the device's compile thread, each drawn once
+  // there with this renderer's atlas and a target of its format, so that the first frame
+  // with a set costs no compilation. Sets already built or started are skipped.
+  void warm(std::span<const FeatureSet> sets);
+  // True when every program started so far is ready (never blocks).
+  [[nodiscard]] bool warmed() const;
+  // Blocks the calling thread (any thread) until the programs started so far are built; holds
+  // no GL object, so a worker may run it.
+  [[nodiscard]] std::function<void()> warm_wait() const;
+  // The set the next frame draws with.
+  [[nodiscard]] FeatureSet features_in_use() const;
 
   // Takes the grid's dirty box and re-sends the bricks it touches; the atlas grows when the
   // box brings more new bricks than there are free slots. Returns the bytes written.
@@ -106,16 +159,15 @@ public:
   const gpu::Texture& detail_pool() const { return m_dpool; }
 
 private:
-  // The program is built per set of features in use (bevel, creatures, lights, god rays,
-  // night, authored detail, bump), so that a software rasteriser, which runs every branch of
-  // a program, never pays for the features that are off.
-  std::uint32_t features_in_use() const;
-  const gpu::RenderPipeline& pipeline_for(std::uint32_t features);
+  const gpu::RenderPipeline& pipeline_for(FeatureSet features, FirstProgram when);
   void make_pools(const gpu::Device& device);
   void make_bind_group(const gpu::Device& device);
   void grow(std::uint32_t slices);
   std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
                             const BrickWrite& write);
+  std::uint32_t write_texels(const gpu::Queue& queue, std::uint32_t slot,
+                             std::span<const std::uint8_t> rgba,
+                             std::span<const std::uint8_t> detail);
 
   gpu::Device m_device;
   Vec3u m_dims{};
@@ -129,7 +181,7 @@ private:
   gpu::PipelineLayout m_pipeline_layout;
   gpu::TextureFormat m_format;
   std::map<std::uint32_t, gpu::RenderPipeline> m_pipelines; // by feature set
-  std::uint32_t m_features = 0; // of the last upload
+  FeatureSet m_features = 0; // of the last upload
   bool m_has_detail = false;    // some uploaded brick carries authored detail
   std::optional<scene::DepthBuffer> m_depth;
 };

@@ -41,6 +41,10 @@ struct PaintRect {
   bool operator==(const PaintRect&) const = default;
 };
 
+// How far, in logical pixels, the pointer may move from the press before the runtime no
+// longer counts the release as a click; a drag handler that also tells clicks apart uses it.
+inline constexpr double kClickSlop = 6;
+
 enum class DragPhase : std::uint8_t {
   Move = 0,  // the pointer moved while dragging
   End = 1,   // the drag was released

@@ -6,6 +6,8 @@
 
 #include "eventloop/platform.h"
 
+#include <tavok_compositor/callbacks.h>
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -18,7 +20,7 @@ namespace tavok_ui::eventloop::gestos {
 
 using namespace std::chrono_literals;
 
-inline constexpr double kCancelaClic = 6;     // px from the press: farther drops the click
+inline constexpr double kCancelaClic = tavok_compositor::kClickSlop; // farther drops the click
 inline constexpr double kCancelaLargo = 8;    // px from the press: farther drops a long press
 inline constexpr double kDobleToqueDist = 16; // px between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kDobleToque{400}; // between the two taps, inclusive

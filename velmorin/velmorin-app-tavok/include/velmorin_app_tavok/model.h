@@ -158,6 +158,10 @@ struct Msg {
     float d = 0; // wheel steps
   };
   struct ToggleMode3d {};
+  // The 3D view the job started by the first ToggleMode3d made.
+  struct View3dReady {
+    std::shared_ptr<view3d::View3d> view;
+  };
   struct Orbit {
     float dx = 0, dy = 0;
   };
@@ -228,7 +232,7 @@ struct Msg {
       MoveConcept, Pan, Zoom, ResetCamera, StartRename, EndRename, RenameKey, IdField,
       NextScenario, LoadScenario, CycleRenderMode, ToggleTrails, ToggleTexture, ScrubDelta,
       RewindHome, ConfigChanged, ToggleBigFive, TogglePsiPolicy, SelectTab, ScrollPanel,
-      ToggleMode3d, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
+      ToggleMode3d, View3dReady, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
       Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
       ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
       PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,

@@ -3,6 +3,7 @@
 // renderer (made on the first GPU paint). The update path writes it and the 3D pane's GPU
 // painter reads it, so it lives behind a mutex.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,8 +36,14 @@ struct View3d {
   velmorin_voxel::ColumnCache cache;
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities;
   std::optional<tavok_3d::voxel_renderer::VoxelRenderer> renderer;
+  // The renderer's bricks as the view was made (by make_view), for the renderer to take.
+  std::optional<tavok_3d::voxel_renderer::PreparedAtlas> atlas;
   std::optional<tavok_3d::scene::DepthBuffer> depth; // of the whole target, for the pane's pass
   bool dirty_flag = false;                           // columns rewritten since the last paint
+  // Given the renderer's wait for its program (built on the GPU's compile thread), arranges a
+  // frame once the wait returns; frames before that draw nothing rather than wait for it.
+  std::function<void(std::function<void()> wait)> redraw_when_ready;
+  bool program_awaited = false; // redraw_when_ready was called
 
   // A grid of w × max(d, 2) × h voxels (y up) over a w × h world; no boxes, no renderer.
   [[nodiscard]] static View3d make(std::uint32_t w, std::uint32_t h, std::uint32_t d);
@@ -47,7 +54,7 @@ struct View3d {
   // One frame from `camera` into `viewport` of the target (width × height), which also
   // scissors it: nothing outside the rectangle is touched, and the aspect is the rectangle's.
   // The first call makes the renderer and uploads the whole grid; later ones send only the
-  // bricks of columns rewritten since.
+  // bricks of columns rewritten since. Until the renderer's program is built nothing is drawn.
   void render(const platform::gpu::Device& device, const platform::gpu::Queue& queue,
               platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
               std::uint32_t width, std::uint32_t height, const tavok_3d::camera::Camera3d& camera,
@@ -56,20 +63,29 @@ struct View3d {
 
 // The shared, locked cell the model holds. Its grid of 240 × 48 × 240 voxels (18 MB with the
 // column cache) is made when the 3D view is first shown, not with the model: a session that
-// stays in 2D never holds it.
+// stays in 2D never holds it. It is made by a job (see make_view), so until it arrives the
+// cell holds none and the 3D pane draws nothing.
 struct View3dCell {
   std::mutex mutex;
   std::optional<View3d> view; // none until the 3D view is first shown
+  bool requested = false;     // the job that makes the view has been started
 
   // The view, made on first use. Call with the mutex held.
   View3d& shown();
 };
 
+// The simulator's 3D view of `world`: the grid, its columns, the agent boxes and the bricks
+// for the renderer, but no renderer. A whole voxelisation (hundreds of milliseconds): made off
+// the event-loop thread.
+[[nodiscard]] View3d make_view(const velmorin_core::World& world,
+                               const velmorin_render_plan::Palette& palette);
+
 // The renderer's look in the simulator: fog with its own sky, no god rays.
 [[nodiscard]] tavok_3d::voxel_renderer::VoxelLook simulator_look();
 
 // Brings the 3D view up to `world` with the simulator's fixed configuration: the plan's
-// palette, columns of height round(max(materia, 0) × 0.35 + 2) in a 48-voxel grid.
+// palette, columns of height round(max(materia, 0) × 0.35 + 2) in a 48-voxel grid. A cell
+// whose view is not made yet is left alone.
 void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
                       const velmorin_render_plan::Palette& palette);
 

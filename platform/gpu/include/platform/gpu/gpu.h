@@ -154,6 +154,12 @@ class RenderPipeline {
 public:
   RenderPipeline() = default;
   explicit operator bool() const { return m_impl != nullptr; }
+  // False while the compile thread still works on a pipeline made ahead (never blocks).
+  bool is_ready() const;
+  // Blocks the thread that calls it (any thread) until the compile thread is done with the
+  // pipeline; returns at once for one not made ahead. It holds no GL object, so it may run
+  // and end on a worker.
+  std::function<void()> completion_wait() const;
   std::shared_ptr<detail::RenderPipelineImpl> m_impl;
 };
 
@@ -290,6 +296,17 @@ public:
   // A stage that does not compile or link is a validation error carrying the GL info log;
   // the pipeline is then invalid and passes that use it draw nothing.
   RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor) const;
+  // The same pipeline, made ahead of its first use on the device's compile thread (a GL
+  // context of its own that shares this one's objects), so this call returns at once. That
+  // thread links the program and draws it once into 1×1 attachments of the descriptor's
+  // formats with `warm_groups` bound at their indices: a driver that builds a program's code
+  // for the state of its first draw (a software rasteriser does, for the bound textures'
+  // formats too) builds it there, not in a frame. The pipeline is usable at once; the first
+  // pass that sets it waits for the thread if it has not finished, and a failure is reported
+  // then as create_render_pipeline reports it. Made as create_render_pipeline does where no
+  // shared context can be had.
+  RenderPipeline create_render_pipeline_async(const RenderPipelineDescriptor& descriptor,
+                                              std::span<const BindGroup> warm_groups = {}) const;
   ComputePipeline create_compute_pipeline(const ComputePipelineDescriptor& descriptor) const;
   CommandEncoder create_command_encoder(const CommandEncoderDescriptor& descriptor = {}) const;
 

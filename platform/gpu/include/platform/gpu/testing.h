@@ -6,6 +6,7 @@
 #include <platform/gpu/gpu.h>
 #include <platform/gpu/readback.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace platform::gpu::testing {
 // Loses the device as a GPU reset would: the device-lost callback runs with reason Unknown
 // and this message, once.
 void lose_device(const Device& device, const std::string& message);
+// Programs the device has linked so far, on its own thread or its compile thread.
+std::uint64_t program_links(const Device& device);
 // True when the device's context was made with reset notification (robust access).
 bool is_robust(const Device& device);
 // Reads the GL reset status; a reset loses the device as above. Returns whether it is lost.
