@@ -246,7 +246,7 @@ struct Msg {
              (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 79);
+static_assert(std::variant_size_v<Msg::Variant> == 80);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
