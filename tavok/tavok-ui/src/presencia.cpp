@@ -45,7 +45,7 @@ void timing_primer_present() {
 }
 
 void aviso_error(std::string_view texto) {
-  tavok_hal::aviso::escribir_linea(texto);
+  tavok_hal::aviso::write_line(texto);
 }
 
 bool interruptor_encendido(const char* valor) {

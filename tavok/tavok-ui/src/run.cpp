@@ -22,7 +22,7 @@ void event_loop_con_error(const std::string& error) {
 void preparar_run() {
   rueda::sembrar_politica_rueda();
   instalar_hook_fatal();
-  tavok_hal::aviso::ignorar_sigpipe();
+  tavok_hal::aviso::ignore_sigpipe();
 }
 
 } // namespace tavok_ui::detail

@@ -5,7 +5,7 @@
 #include <tavok_ui/eventloop/sdl.h>
 #include <tavok_ui/runtime.h>
 
-#include <tavok_hal/precarga.h>
+#include <tavok_hal/preload.h>
 #include <tavok_text/fonts.h>
 
 #include <memory>
@@ -36,7 +36,7 @@ template <App A> void run() {
   detail::preparar_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
   // windowing layer: the three take about as long each, and none needs the others.
-  std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
+  std::jthread driver = tavok_hal::preload::preload_gl_driver();
   std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
   auto bucle = eventloop::BucleSdl::crear();
   fuentes.join();
