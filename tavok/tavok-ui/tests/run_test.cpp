@@ -109,7 +109,7 @@ int teclas_recibidas() {
   const bool ok = t[0].key == tavok_entrada::Key{std::string("A")} && t[0].text == "A" &&
                   t[0].modifiers.shift && t[0].state == KeyState::Pressed &&
                   t[1].state == KeyState::Released &&
-                  tavok_entrada::es_nombrada(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
+                  tavok_entrada::is_named(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
                   !t[2].modifiers.shift && t[3].key == tavok_entrada::Key{std::string("c")} &&
                   !t[3].text && t[3].modifiers.ctrl;
   return ok ? 0 : 4;

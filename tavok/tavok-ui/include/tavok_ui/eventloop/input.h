@@ -64,7 +64,7 @@ inline bool repite_por_nombre(const TeclaLogica& l) {
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
 template <App A> bool tab(Runtime<A>& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
-  if (!tavok_entrada::es_nombrada(key, tavok_entrada::NamedKey::Tab))
+  if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
   const auto orden = impactos::orden_de_foco(build_hit_cache(rt, bucle));
