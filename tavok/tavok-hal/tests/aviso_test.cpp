@@ -8,7 +8,7 @@ namespace tavok_hal {
 namespace {
 
 TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
-  test_support::CapturaSalida output;
+  test_support::OutputCapture output;
   aviso::escribir("tavok-hal: backend ", "GL", " pedido por ", 42);
   aviso::write_line("segunda");
   EXPECT_EQ(output.texto(), "tavok-hal: backend GL pedido por 42\nsegunda\n");

@@ -10,7 +10,7 @@
 namespace tavok_hal {
 namespace {
 
-using test_support::CapturaSalida;
+using test_support::OutputCapture;
 using test_support::Environment;
 
 TEST(BackendOverride, SetsAndNotices) {
@@ -38,7 +38,7 @@ TEST(BackendOverride, SetsAndNotices) {
   };
   for (const auto& test_case : cases) {
     Environment env("TAVOK_GPU_BACKEND", test_case.value);
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(backend_override(), test_case.expected) << (test_case.value ? test_case.value : "(unset)");
     EXPECT_EQ(output.texto(), test_case.aviso);
   }
@@ -61,7 +61,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
   };
   for (const auto& test_case : cases) {
     Environment env("TAVOK_GPU_POWER", test_case.value);
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(power_preference_override(), test_case.expected);
     EXPECT_EQ(output.texto(), test_case.aviso);
   }
@@ -82,7 +82,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
   }
   {
     Environment env("TAVOK_GPU_MEM", "mucha");
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
     EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
   }
@@ -184,7 +184,7 @@ TEST(BringUp, OverrideIsTheOnlyTry) {
   {
     Environment env("TAVOK_GPU_BACKEND", "gl");
     int attempts = 0;
-    CapturaSalida output;
+    OutputCapture output;
     auto hal = Hal::new_generico([&](gpu::Backends b) {
       ++attempts;
       return instancia(b);
@@ -197,7 +197,7 @@ TEST(BringUp, OverrideIsTheOnlyTry) {
     // Vulkan does not exist here: no adapter, and no second try.
     Environment env("TAVOK_GPU_BACKEND", "vulkan");
     int attempts = 0;
-    CapturaSalida output;
+    OutputCapture output;
     auto hal = Hal::new_generico([&](gpu::Backends b) {
       ++attempts;
       return instancia(b);
@@ -211,7 +211,7 @@ TEST(BringUp, OverrideIsTheOnlyTry) {
 TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
   auto hal = test_support::hal_without_window();
   ASSERT_TRUE(hal);
-  CapturaSalida output;
+  OutputCapture output;
   auto t = hal->device.create_texture({"mala",
                                        {0, 0, 1},
                                        1,
@@ -237,7 +237,7 @@ TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
   auto hal = test_support::hal_without_window();
   ASSERT_TRUE(hal);
   (void)take_device_lost();
-  CapturaSalida output;
+  OutputCapture output;
   gpu::testing::lose_device(hal->device, "reinicio de la GPU");
   EXPECT_EQ(output.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
   EXPECT_TRUE(device_lost());

@@ -13,7 +13,7 @@
 namespace tavok_hal {
 namespace {
 
-using test_support::CapturaSalida;
+using test_support::OutputCapture;
 using F = gpu::TextureFormat;
 namespace testing = gpu::testing;
 
@@ -129,7 +129,7 @@ TEST_F(RawTest, ResizeWithRejectedConfigurationRecreates) {
   EXPECT_EQ(test_hooks::target_texture(*raw).m_impl, texture_before);
 
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "rechazada");
-  CapturaSalida output;
+  OutputCapture output;
   raw->resize(60, 45);
   EXPECT_EQ(
       output.texto(),
@@ -144,7 +144,7 @@ TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
   ASSERT_TRUE(raw);
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
-  CapturaSalida output;
+  OutputCapture output;
   raw->resize(30, 20);
   EXPECT_EQ(output.texto(),
             "tavok-hal: configure en resize falló (surface configure: e1); recrear también falló "
@@ -172,7 +172,7 @@ TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
   ASSERT_TRUE(raw);
   testing::queue_surface_statuses(test_hooks::platform_surface(*raw), {gpu::SurfaceStatus::Lost});
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "perdida");
-  CapturaSalida output;
+  OutputCapture output;
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(
@@ -188,7 +188,7 @@ TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
                                   {gpu::SurfaceStatus::Outdated});
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
-  CapturaSalida output;
+  OutputCapture output;
   auto frame = raw->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
@@ -203,7 +203,7 @@ TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
   ASSERT_TRUE(raw);
   (void)take_device_lost();
   {
-    CapturaSalida output;
+    OutputCapture output;
     testing::lose_device(hal.device, "x");
   }
   auto frame = raw->acquire();

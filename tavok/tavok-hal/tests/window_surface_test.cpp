@@ -14,7 +14,7 @@
 namespace tavok_hal {
 namespace {
 
-using test_support::CapturaSalida;
+using test_support::OutputCapture;
 using test_support::Environment;
 using F = gpu::TextureFormat;
 namespace testing = gpu::testing;
@@ -73,7 +73,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
   const std::vector<F> both = {F::Bgra8Unorm, F::Rgba8Unorm};
   {
     Environment env("TAVOK_COLOR", nullptr);
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
     EXPECT_EQ(formato_de_swapchain({F::Rgba8UnormSrgb}, "ventana"), F::Rgba8UnormSrgb);
     EXPECT_EQ(formato_de_swapchain({}, "ventana"), std::nullopt);
@@ -81,7 +81,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
   }
   {
     Environment env("TAVOK_COLOR", "hdr");
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
     EXPECT_EQ(output.texto(),
               "tavok-hal[ventana]: TAVOK_COLOR=float16 DEGRADADO a Bgra8Unorm: la surface no "
@@ -89,7 +89,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
   }
   {
     Environment env("TAVOK_COLOR", " 10 ");
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm, F::Rgb10a2Unorm}, "layer"), F::Rgb10a2Unorm);
     EXPECT_EQ(formato_de_swapchain({}, "layer"), std::nullopt);
     EXPECT_EQ(output.texto(),
@@ -98,7 +98,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
   }
   {
     Environment env("TAVOK_COLOR", "Doce");
-    CapturaSalida output;
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm}, "ventana"), F::Rgba8Unorm);
     EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
                               "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
@@ -194,7 +194,7 @@ TEST_F(WindowTest, ResizeRules) {
   EXPECT_EQ(test_hooks::overlay_texture(*ws).height(), 70u);
 
   // Beyond what textures can be: the old size stays, with a notice.
-  CapturaSalida output;
+  OutputCapture output;
   ws->resize(1u << 20, 70);
   const auto texto = output.texto();
   EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
@@ -209,7 +209,7 @@ TEST_F(WindowTest, OutdatedThenRepairedByReconfigureIsSilent) {
   ASSERT_TRUE(ws);
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
                                   {gpu::SurfaceStatus::Outdated});
-  CapturaSalida output;
+  OutputCapture output;
   auto frame = ws->acquire();
   EXPECT_TRUE(frame);
   EXPECT_EQ(output.texto(), "");
@@ -243,7 +243,7 @@ TEST_F(WindowTest, LostWithFailingReconfigureIsRecreated) {
   const auto old_surface = test_hooks::platform_surface(*ws)->m_impl;
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws), {gpu::SurfaceStatus::Lost});
   testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "sin swapchain");
-  CapturaSalida output;
+  OutputCapture output;
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(output.texto(),
@@ -260,7 +260,7 @@ TEST_F(WindowTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
                                   {gpu::SurfaceStatus::Outdated});
   testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "sin ventana");
-  CapturaSalida output;
+  OutputCapture output;
   auto frame = ws->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
@@ -294,7 +294,7 @@ TEST_F(WindowTest, DeviceLossHandOverAndRebuild) {
   auto frame = ws->acquire();
   ASSERT_TRUE(frame);
   {
-    CapturaSalida output;
+    OutputCapture output;
     testing::lose_device(hal.device, "GPU reiniciada");
     EXPECT_TRUE(testing::check_reset_status(hal.device));
     ws->present(std::move(*frame), hal);
@@ -328,7 +328,7 @@ TEST_F(WindowTest, DeviceLossHandOverAndRebuild) {
 
 TEST_F(WindowTest, RebuildHonoursTheBackendOverride) {
   Environment env("TAVOK_GPU_BACKEND", "vulkan");
-  CapturaSalida output;
+  OutputCapture output;
   auto rebuilt = Hal::recreate_for_window(window);
   ASSERT_FALSE(rebuilt);
   EXPECT_EQ(rebuilt.error().kind, HalError::Kind::NoAdapter);

@@ -307,7 +307,7 @@ struct AppLenta : prueba::AppPrueba {
 
 int avisos_de_init(const char* umbral) {
   setenv("TAVOK_UI_SLOW_MS", umbral, 1);
-  prueba::CapturaSalida salida;
+  prueba::OutputCapture salida;
   using R = Runtime<AppLenta>;
   R runtime(std::make_shared<R::Cola>(nullptr));
   prueba::BucleFalso bucle;
