@@ -45,7 +45,7 @@ PhaseSpec lab_spec(std::uint32_t steps, std::uint32_t reps, std::uint32_t ticks)
       .x_max = 0.5f,
       .y_min = 0.0f,
       .y_max = 2.0f,
-      .order = {OrderParam::PolarOrden},
+      .order = {OrderParam::PolarOrder},
   };
 }
 

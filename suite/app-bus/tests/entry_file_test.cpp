@@ -5,7 +5,7 @@
 namespace app_bus {
 namespace {
 
-const char* const visor_file = R"(id = "visor"
+const char* const viewer_file = R"(id = "visor"
 label = "Visor de imágenes"
 icon = "◇"
 category = "tolvin"
@@ -17,7 +17,7 @@ args = ["--abrir", "%f"]
 )";
 
 TEST(ParseEntry, ReadsTheImageViewerExample) {
-  const auto entry = parse_entry(visor_file);
+  const auto entry = parse_entry(viewer_file);
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->id, "visor");
   EXPECT_EQ(entry->label, "Visor de imágenes");
@@ -93,7 +93,7 @@ TEST(ParseEntry, IgnoresUnknownKeysAndAcceptsAnInlineLaunch) {
 }
 
 TEST(EntryToToml, WritesTheFileFormOrderAndReadsBack) {
-  const auto entry = parse_entry(visor_file);
+  const auto entry = parse_entry(viewer_file);
   const auto written = entry_to_toml(*entry);
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(*written,

@@ -22,17 +22,17 @@ float drift_degrees(std::uint32_t step) {
 
 } // namespace
 
-Momento momento_ahora(const NurelConfig& config) {
+Moment moment_now(const NurelConfig& config) {
   return {.paso_de_deriva = nurel_config::paso_de_deriva_ahora(config),
           .giro = nurel_config::giro_del_gradiente_con(config),
           .arco = nurel_config::reloj::arco_del_gradiente(config)};
 }
 
 Theme theme_from_nurel(const NurelConfig& config, const Theme& base) {
-  return theme_from_nurel_en(config, base, momento_ahora(config));
+  return theme_from_nurel_en(config, base, moment_now(config));
 }
 
-Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Momento& at) {
+Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Moment& at) {
   // 1. Variant: only the seven main themes can be named through the configuration.
   std::optional<Theme> named;
   if (const auto name = nurel_config::canonical_theme_name(config.theme_variant))
@@ -46,7 +46,7 @@ Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Mo
   }
 
   // 3. Gradient, from the configuration alone.
-  const std::optional<Paradas> gradient = acento_gradiente_en(config, at);
+  const std::optional<Stops> gradient = acento_gradiente_en(config, at);
 
   // 4. Palette overrides in ascending key order, after the accent so they win over it.
   for (const auto& [key, value] : config.palette) {

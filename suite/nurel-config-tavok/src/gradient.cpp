@@ -27,7 +27,7 @@ float luminance_target(const Theme& reference) {
 
 } // namespace
 
-std::optional<Paradas> acento_gradiente_en(const NurelConfig& config, const Momento& at) {
+std::optional<Stops> acento_gradiente_en(const NurelConfig& config, const Moment& at) {
   // 1-2. Only a gradient accent that no explicit palette accent overrides.
   if (!nurel_config::accent_is_gradient(config.accent) || config.palette.contains("accent"))
     return std::nullopt;
@@ -45,12 +45,12 @@ std::optional<Paradas> acento_gradiente_en(const NurelConfig& config, const Mome
   // 5. The arc.
   const float arco = static_cast<float>(std::clamp<std::uint32_t>(at.arco, 20, 300));
   const auto bytes =
-      orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAcentoParadas, arco);
+      orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAccentStops, arco);
 
   // 6-7. Intensity, then luminance.
   const float t =
       static_cast<float>(std::min<std::uint32_t>(config.accent_gradient_intensity, 100)) / 100.0f;
-  Paradas stops;
+  Stops stops;
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const Color c = Color::rgba8(bytes[i].r, bytes[i].g, bytes[i].b);
     stops[i] = con_luz(con_intensidad(c, t), target);
@@ -58,8 +58,8 @@ std::optional<Paradas> acento_gradiente_en(const NurelConfig& config, const Mome
   return stops;
 }
 
-std::optional<Paradas> acento_gradiente(const NurelConfig& config) {
-  return acento_gradiente_en(config, momento_ahora(config));
+std::optional<Stops> acento_gradiente(const NurelConfig& config) {
+  return acento_gradiente_en(config, moment_now(config));
 }
 
 bool acento_es_gradiente() {

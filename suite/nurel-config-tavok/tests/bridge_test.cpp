@@ -36,7 +36,7 @@ NurelConfig config_with(std::string variant, std::string accent,
   return c;
 }
 
-const Momento kStill{.paso_de_deriva = std::nullopt, .giro = 0, .arco = 180};
+const Moment kStill{.paso_de_deriva = std::nullopt, .giro = 0, .arco = 180};
 
 TEST(AcentoGradiente, WorkedStops) {
   const struct {
@@ -119,7 +119,7 @@ TEST(ThemeFromNurel, PaletteAccentSwitchesTheGradientOff) {
   EXPECT_FALSE(acento_es_gradiente());
   EXPECT_EQ(still.accent, rgb(0xff0000));
   // The drift path applies.
-  const Momento drifting{.paso_de_deriva = 180, .giro = 0, .arco = 180};
+  const Moment drifting{.paso_de_deriva = 180, .giro = 0, .arco = 180};
   EXPECT_EQ(theme_from_nurel_en(c, Theme::default_theme(), drifting), still.girado(36.0f));
 }
 
@@ -155,7 +155,7 @@ TEST(ThemeFromNurel, DriftSwingsAtMost36Degrees) {
     float degrees;
   } cases[] = {{180, 36.0f}, {540, -36.0f}, {180 + 720, 36.0f}, {139 * 720 + 180, 36.0f}};
   for (const auto& k : cases) {
-    const Momento at{.paso_de_deriva = k.step, .giro = 0, .arco = 180};
+    const Moment at{.paso_de_deriva = k.step, .giro = 0, .arco = 180};
     const Theme turned = theme_from_nurel_en(c, orvel, at);
     EXPECT_EQ(turned, orvel.girado(k.degrees)) << k.step;
     EXPECT_EQ(turned.fg_destructive, orvel.fg_destructive) << k.step;

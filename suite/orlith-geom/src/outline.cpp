@@ -4,9 +4,9 @@ namespace orlith_geom {
 
 bool dentro(double x, double y) {
   bool inside = false;
-  for (std::size_t i = 0, prev = kContorno.size() - 1; i < kContorno.size(); prev = i++) {
-    const Vertex& a = kContorno[i];
-    const Vertex& b = kContorno[prev];
+  for (std::size_t i = 0, prev = kOutline.size() - 1; i < kOutline.size(); prev = i++) {
+    const Vertex& a = kOutline[i];
+    const Vertex& b = kOutline[prev];
     if ((y < b.y) != (y < a.y) && x < (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x)
       inside = !inside;
   }

@@ -3,12 +3,12 @@
 namespace tavok_entrada {
 
 const char* nombre(NamedKey key) {
-  static constexpr const char* kNombres[] = {
+  static constexpr const char* kNames[] = {
       "Enter",   "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
       "End",     "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",
       "Control", "Alt",    "Meta",      "CapsLock", "F1",    "F2",     "F3",     "F4",
       "F5",      "F6",     "F7",        "F8",       "F9",    "F10",    "F11",    "F12"};
-  return kNombres[static_cast<std::size_t>(key)];
+  return kNames[static_cast<std::size_t>(key)];
 }
 
 std::ostream& operator<<(std::ostream& out, const Modifiers& m) {

@@ -11,12 +11,12 @@ namespace {
 std::atomic<std::uint8_t> RUEDA_RATON{0};
 std::atomic<std::uint8_t> RUEDA_TOUCHPAD{0};
 
-SentidoRueda leer(const std::atomic<std::uint8_t>& celda) {
-  return celda.load(std::memory_order_relaxed) == 1 ? SentidoRueda::Natural : SentidoRueda::Clasico;
+SentidoRueda leer(const std::atomic<std::uint8_t>& cell) {
+  return cell.load(std::memory_order_relaxed) == 1 ? SentidoRueda::Natural : SentidoRueda::Clasico;
 }
 
-std::pair<float, float> aplicar(float dx, float dy, SentidoRueda sentido) {
-  if (sentido == SentidoRueda::Natural)
+std::pair<float, float> apply_direction(float dx, float dy, SentidoRueda direction) {
+  if (direction == SentidoRueda::Natural)
     return {-dx, -dy};
   return {dx, dy};
 }
@@ -37,32 +37,32 @@ PoliticaRueda politica_rueda() {
   return {leer(RUEDA_RATON), leer(RUEDA_TOUCHPAD)};
 }
 
-void fijar_politica_rueda(PoliticaRueda politica) {
-  RUEDA_RATON.store(static_cast<std::uint8_t>(politica.raton), std::memory_order_relaxed);
-  RUEDA_TOUCHPAD.store(static_cast<std::uint8_t>(politica.touchpad), std::memory_order_relaxed);
+void fijar_politica_rueda(PoliticaRueda policy) {
+  RUEDA_RATON.store(static_cast<std::uint8_t>(policy.raton), std::memory_order_relaxed);
+  RUEDA_TOUCHPAD.store(static_cast<std::uint8_t>(policy.touchpad), std::memory_order_relaxed);
 }
 
-std::pair<float, float> lineas_de_rueda_lineas(double x, double y, PoliticaRueda politica) {
-  return aplicar(static_cast<float>(x), -static_cast<float>(y), politica.raton);
+std::pair<float, float> wheel_lines_from_lines(double x, double y, PoliticaRueda policy) {
+  return apply_direction(static_cast<float>(x), -static_cast<float>(y), policy.raton);
 }
 
-std::pair<float, float> lineas_de_rueda_pixeles(double x, double y, PoliticaRueda politica) {
+std::pair<float, float> wheel_lines_from_pixels(double x, double y, PoliticaRueda policy) {
   const float px = static_cast<float>(x);
   const float py = static_cast<float>(y);
-  return aplicar(px / 20.0f, -py / 20.0f, politica.touchpad);
+  return apply_direction(px / 20.0f, -py / 20.0f, policy.touchpad);
 }
 
-std::optional<std::size_t> destino_diente(SaltoDiente salto, std::size_t actual, std::size_t n) {
+std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t actual, std::size_t n) {
   if (n == 0)
     return std::nullopt;
-  switch (salto.tipo) {
-  case SaltoTipo::Siguiente:
+  switch (jump.kind) {
+  case JumpKind::Siguiente:
     return (actual + 1) % n;
-  case SaltoTipo::Anterior:
+  case JumpKind::Anterior:
     return (actual % n + n - 1) % n;
-  case SaltoTipo::Indice:
-    return std::min(salto.indice, n - 1);
-  case SaltoTipo::Ultimo:
+  case JumpKind::Indice:
+    return std::min(jump.indice, n - 1);
+  case JumpKind::Ultimo:
     return n - 1;
   }
   return std::nullopt;

@@ -10,21 +10,21 @@ namespace msg = platform::json::messages;
 using platform::json::Object;
 template <typename T> using R = std::expected<T, std::string>;
 
-std::unexpected<std::string> tipo_invalido(const Value& v, std::string_view esperado) {
-  return std::unexpected(msg::invalid_type(msg::describe(v), esperado));
+std::unexpected<std::string> wrong_type(const Value& v, std::string_view expected_what) {
+  return std::unexpected(msg::invalid_type(msg::describe(v), expected_what));
 }
 
 // The variant named by `v`: its tag and payload (null for a unit variant written as a string).
-struct Variante {
+struct Variant {
   std::string nombre;
   const Value* carga = nullptr;
 };
-R<Variante> variante(const Value& v, std::string_view esperado) {
+R<Variant> variant_of(const Value& v, std::string_view expected_what) {
   if (const auto* s = v.as_string())
-    return Variante{*s, nullptr};
+    return Variant{*s, nullptr};
   if (const auto* o = v.as_object(); o != nullptr && o->size() == 1)
-    return Variante{o->front().first, &o->front().second};
-  return tipo_invalido(v, esperado);
+    return Variant{o->front().first, &o->front().second};
+  return wrong_type(v, expected_what);
 }
 
 template <std::size_t N>
@@ -37,17 +37,17 @@ R<std::size_t> indice(std::string_view nombre, const std::array<std::string_view
 
 // A unit-only enum: the name as a string.
 template <typename E, std::size_t N>
-R<E> enum_unitario(const Value& v, const std::array<std::string_view, N>& nombres,
-                   std::string_view esperado) {
+R<E> unit_enum(const Value& v, const std::array<std::string_view, N>& nombres,
+                   std::string_view expected_what) {
   const auto* s = v.as_string();
   if (s == nullptr) {
     if (const auto* o = v.as_object(); o != nullptr && o->size() == 1) {
       auto i = indice(o->front().first, nombres);
       if (!i)
         return std::unexpected(i.error());
-      return tipo_invalido(o->front().second, "unit variant");
+      return wrong_type(o->front().second, "unit variant");
     }
-    return tipo_invalido(v, esperado);
+    return wrong_type(v, expected_what);
   }
   auto i = indice(*s, nombres);
   if (!i)
@@ -61,26 +61,26 @@ R<const Value*> campo(const Value& v, std::string_view nombre) {
   return std::unexpected(msg::missing_field(nombre));
 }
 
-R<bool> booleano(const Value& v) {
+R<bool> boolean(const Value& v) {
   if (const bool* b = v.as_bool())
     return *b;
-  return tipo_invalido(v, "a boolean");
+  return wrong_type(v, "a boolean");
 }
 R<std::string> texto(const Value& v) {
   if (const auto* s = v.as_string())
     return *s;
-  return tipo_invalido(v, "a string");
+  return wrong_type(v, "a string");
 }
 R<float> real(const Value& v) {
   if (const auto* n = v.as_number())
     return static_cast<float>(n->as_f64());
-  return tipo_invalido(v, "f32");
+  return wrong_type(v, "f32");
 }
-R<std::size_t> entero(const Value& v) {
+R<std::size_t> integer(const Value& v) {
   if (const auto* n = v.as_number();
       n != nullptr && n->kind == platform::json::Number::Kind::PosInt)
     return static_cast<std::size_t>(n->u);
-  return tipo_invalido(v, "usize");
+  return wrong_type(v, "usize");
 }
 
 constexpr std::array<std::string_view, 32> kNamedKey = {
@@ -91,15 +91,15 @@ constexpr std::array<std::string_view, 32> kNamedKey = {
 constexpr std::array<std::string_view, 3> kKey = {"Named", "Character", "Unidentified"};
 constexpr std::array<std::string_view, 2> kKeyState = {"Pressed", "Released"};
 constexpr std::array<std::string_view, 4> kIme = {"Enabled", "Preedit", "Commit", "Disabled"};
-constexpr std::array<std::string_view, 2> kFuente = {"Raton", "Touchpad"};
-constexpr std::array<std::string_view, 2> kSentido = {"Clasico", "Natural"};
+constexpr std::array<std::string_view, 2> kSources = {"Raton", "Touchpad"};
+constexpr std::array<std::string_view, 2> kDirections = {"Clasico", "Natural"};
 
 // Reads the fields of a record, stopping at the first failure.
-#define TAVOK_CAMPO(var, obj, nombre, lector)                                                      \
+#define TAVOK_FIELD(var, obj, nombre, reader)                                                      \
   auto var##_c = campo(obj, nombre);                                                               \
   if (!var##_c)                                                                                    \
     return std::unexpected(var##_c.error());                                                       \
-  auto var = lector(**var##_c);                                                                    \
+  auto var = reader(**var##_c);                                                                    \
   if (!var)                                                                                        \
     return std::unexpected(var.error());
 
@@ -149,10 +149,10 @@ Value to_value(const ImeEvent& v) {
 }
 
 Value to_value(FuenteRueda v) {
-  return Value(kFuente[static_cast<std::size_t>(v)]);
+  return Value(kSources[static_cast<std::size_t>(v)]);
 }
 Value to_value(SentidoRueda v) {
-  return Value(kSentido[static_cast<std::size_t>(v)]);
+  return Value(kDirections[static_cast<std::size_t>(v)]);
 }
 Value to_value(const PoliticaRueda& v) {
   return Value(Object{{"raton", to_value(v.raton)}, {"touchpad", to_value(v.touchpad)}});
@@ -160,24 +160,24 @@ Value to_value(const PoliticaRueda& v) {
 Value to_value(const WheelDelta& v) {
   return Value(Object{{"dx", Value(static_cast<double>(v.dx))},
                       {"dy", Value(static_cast<double>(v.dy))},
-                      {"fuente", to_value(v.fuente)}});
+                      {"fuente", to_value(v.wheel_source)}});
 }
 
 template <> R<NamedKey> from_value<NamedKey>(const Value& v) {
-  return enum_unitario<NamedKey>(v, kNamedKey, "enum NamedKey");
+  return unit_enum<NamedKey>(v, kNamedKey, "enum NamedKey");
 }
 template <> R<KeyState> from_value<KeyState>(const Value& v) {
-  return enum_unitario<KeyState>(v, kKeyState, "enum KeyState");
+  return unit_enum<KeyState>(v, kKeyState, "enum KeyState");
 }
 template <> R<FuenteRueda> from_value<FuenteRueda>(const Value& v) {
-  return enum_unitario<FuenteRueda>(v, kFuente, "enum FuenteRueda");
+  return unit_enum<FuenteRueda>(v, kSources, "enum FuenteRueda");
 }
 template <> R<SentidoRueda> from_value<SentidoRueda>(const Value& v) {
-  return enum_unitario<SentidoRueda>(v, kSentido, "enum SentidoRueda");
+  return unit_enum<SentidoRueda>(v, kDirections, "enum SentidoRueda");
 }
 
 template <> R<Key> from_value<Key>(const Value& v) {
-  auto var = variante(v, "enum Key");
+  auto var = variant_of(v, "enum Key");
   if (!var)
     return std::unexpected(var.error());
   auto i = indice(var->nombre, kKey);
@@ -186,7 +186,7 @@ template <> R<Key> from_value<Key>(const Value& v) {
   switch (*i) {
   case 0: {
     if (!var->carga)
-      return tipo_invalido(Value("Named"), "newtype variant");
+      return wrong_type(Value("Named"), "newtype variant");
     auto n = from_value<NamedKey>(*var->carga);
     if (!n)
       return std::unexpected(n.error());
@@ -194,7 +194,7 @@ template <> R<Key> from_value<Key>(const Value& v) {
   }
   case 1: {
     if (!var->carga)
-      return tipo_invalido(Value("Character"), "newtype variant");
+      return wrong_type(Value("Character"), "newtype variant");
     auto t = texto(*var->carga);
     if (!t)
       return std::unexpected(t.error());
@@ -202,25 +202,25 @@ template <> R<Key> from_value<Key>(const Value& v) {
   }
   default:
     if (var->carga && !var->carga->is_null())
-      return tipo_invalido(*var->carga, "unit variant");
+      return wrong_type(*var->carga, "unit variant");
     return Key{Unidentified{}};
   }
 }
 
 template <> R<Modifiers> from_value<Modifiers>(const Value& v) {
   if (!v.is_object())
-    return tipo_invalido(v, "struct Modifiers");
-  TAVOK_CAMPO(shift, v, "shift", booleano)
-  TAVOK_CAMPO(ctrl, v, "ctrl", booleano)
-  TAVOK_CAMPO(alt, v, "alt", booleano)
-  TAVOK_CAMPO(meta, v, "meta", booleano)
+    return wrong_type(v, "struct Modifiers");
+  TAVOK_FIELD(shift, v, "shift", boolean)
+  TAVOK_FIELD(ctrl, v, "ctrl", boolean)
+  TAVOK_FIELD(alt, v, "alt", boolean)
+  TAVOK_FIELD(meta, v, "meta", boolean)
   return Modifiers{*shift, *ctrl, *alt, *meta};
 }
 
 template <> R<KeyEvent> from_value<KeyEvent>(const Value& v) {
   if (!v.is_object())
-    return tipo_invalido(v, "struct KeyEvent");
-  TAVOK_CAMPO(key, v, "key", from_value<Key>)
+    return wrong_type(v, "struct KeyEvent");
+  TAVOK_FIELD(key, v, "key", from_value<Key>)
   // An absent optional field reads as none.
   std::optional<std::string> text;
   if (const Value* t = v.find("text"); t != nullptr && !t->is_null()) {
@@ -229,14 +229,14 @@ template <> R<KeyEvent> from_value<KeyEvent>(const Value& v) {
       return std::unexpected(s.error());
     text = *s;
   }
-  TAVOK_CAMPO(mods, v, "modifiers", from_value<Modifiers>)
-  TAVOK_CAMPO(state, v, "state", from_value<KeyState>)
-  TAVOK_CAMPO(repeat, v, "repeat", booleano)
+  TAVOK_FIELD(mods, v, "modifiers", from_value<Modifiers>)
+  TAVOK_FIELD(state, v, "state", from_value<KeyState>)
+  TAVOK_FIELD(repeat, v, "repeat", boolean)
   return KeyEvent{*key, std::move(text), *mods, *state, *repeat};
 }
 
 template <> R<ImeEvent> from_value<ImeEvent>(const Value& v) {
-  auto var = variante(v, "enum ImeEvent");
+  auto var = variant_of(v, "enum ImeEvent");
   if (!var)
     return std::unexpected(var.error());
   auto i = indice(var->nombre, kIme);
@@ -246,11 +246,11 @@ template <> R<ImeEvent> from_value<ImeEvent>(const Value& v) {
   case 0:
   case 3:
     if (var->carga && !var->carga->is_null())
-      return tipo_invalido(*var->carga, "unit variant");
+      return wrong_type(*var->carga, "unit variant");
     return *i == 0 ? ImeEvent{ImeEnabled{}} : ImeEvent{ImeDisabled{}};
   case 2: {
     if (!var->carga)
-      return tipo_invalido(Value("Commit"), "newtype variant");
+      return wrong_type(Value("Commit"), "newtype variant");
     auto t = texto(*var->carga);
     if (!t)
       return std::unexpected(t.error());
@@ -258,17 +258,17 @@ template <> R<ImeEvent> from_value<ImeEvent>(const Value& v) {
   }
   default: {
     if (!var->carga || !var->carga->is_object())
-      return tipo_invalido(var->carga ? *var->carga : Value("Preedit"),
+      return wrong_type(var->carga ? *var->carga : Value("Preedit"),
                            "struct variant ImeEvent::Preedit");
     const Value& p = *var->carga;
-    TAVOK_CAMPO(text, p, "text", texto)
+    TAVOK_FIELD(text, p, "text", texto)
     ImePreedit pre{*text, std::nullopt};
     if (const Value* c = p.find("cursor"); c != nullptr && !c->is_null()) {
       const auto* a = c->as_array();
       if (a == nullptr || a->size() != 2)
-        return tipo_invalido(*c, "a tuple of size 2");
-      auto i0 = entero((*a)[0]);
-      auto i1 = entero((*a)[1]);
+        return wrong_type(*c, "a tuple of size 2");
+      auto i0 = integer((*a)[0]);
+      auto i1 = integer((*a)[1]);
       if (!i0)
         return std::unexpected(i0.error());
       if (!i1)
@@ -282,19 +282,19 @@ template <> R<ImeEvent> from_value<ImeEvent>(const Value& v) {
 
 template <> R<PoliticaRueda> from_value<PoliticaRueda>(const Value& v) {
   if (!v.is_object())
-    return tipo_invalido(v, "struct PoliticaRueda");
-  TAVOK_CAMPO(raton, v, "raton", from_value<SentidoRueda>)
-  TAVOK_CAMPO(touchpad, v, "touchpad", from_value<SentidoRueda>)
+    return wrong_type(v, "struct PoliticaRueda");
+  TAVOK_FIELD(raton, v, "raton", from_value<SentidoRueda>)
+  TAVOK_FIELD(touchpad, v, "touchpad", from_value<SentidoRueda>)
   return PoliticaRueda{*raton, *touchpad};
 }
 
 template <> R<WheelDelta> from_value<WheelDelta>(const Value& v) {
   if (!v.is_object())
-    return tipo_invalido(v, "struct WheelDelta");
-  TAVOK_CAMPO(dx, v, "dx", real)
-  TAVOK_CAMPO(dy, v, "dy", real)
-  TAVOK_CAMPO(fuente, v, "fuente", from_value<FuenteRueda>)
-  return WheelDelta{*dx, *dy, *fuente};
+    return wrong_type(v, "struct WheelDelta");
+  TAVOK_FIELD(dx, v, "dx", real)
+  TAVOK_FIELD(dy, v, "dy", real)
+  TAVOK_FIELD(wheel_source, v, "fuente", from_value<FuenteRueda>)
+  return WheelDelta{*dx, *dy, *wheel_source};
 }
 
 } // namespace tavok_entrada::serde

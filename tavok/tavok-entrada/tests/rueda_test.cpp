@@ -8,12 +8,12 @@
 namespace tavok_entrada {
 namespace {
 
-TEST(SentidoDesdeId, ExactCaseSensitiveWords) {
-  struct Caso {
+TEST(SentidoDesdeIdTable, ExactCaseSensitiveWords) {
+  struct Case {
     const char* id;
-    std::optional<SentidoRueda> esperado;
+    std::optional<SentidoRueda> expected_what;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"natural", SentidoRueda::Natural},
       {"reverso", SentidoRueda::Natural},
       {"invertido", SentidoRueda::Natural},
@@ -27,23 +27,23 @@ TEST(SentidoDesdeId, ExactCaseSensitiveWords) {
       {" natural", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(sentido_desde_id(c.id), c.esperado) << c.id;
+  for (const auto& c : cases)
+    EXPECT_EQ(sentido_desde_id(c.id), c.expected_what) << c.id;
 }
 
 TEST(WheelRule, LinesAndPixelsUnderBothPolicies) {
-  const PoliticaRueda clasica{};
+  const PoliticaRueda classic{};
   const PoliticaRueda natural{SentidoRueda::Natural, SentidoRueda::Natural};
   using P = std::pair<float, float>;
-  EXPECT_EQ(lineas_de_rueda_pixeles(0, 40, clasica), P(0, -2));
-  EXPECT_EQ(lineas_de_rueda_pixeles(0, 40, natural), P(0, 2));
-  EXPECT_EQ(lineas_de_rueda_lineas(0, 1, clasica), P(0, -1));
-  EXPECT_EQ(lineas_de_rueda_lineas(0, 1, natural), P(0, 1));
-  EXPECT_EQ(lineas_de_rueda_lineas(2, -3, clasica), P(2, 3));
+  EXPECT_EQ(wheel_lines_from_pixels(0, 40, classic), P(0, -2));
+  EXPECT_EQ(wheel_lines_from_pixels(0, 40, natural), P(0, 2));
+  EXPECT_EQ(wheel_lines_from_lines(0, 1, classic), P(0, -1));
+  EXPECT_EQ(wheel_lines_from_lines(0, 1, natural), P(0, 1));
+  EXPECT_EQ(wheel_lines_from_lines(2, -3, classic), P(2, 3));
   // Each source follows its own direction.
-  const PoliticaRueda solo_touchpad{SentidoRueda::Clasico, SentidoRueda::Natural};
-  EXPECT_EQ(lineas_de_rueda_lineas(0, 1, solo_touchpad), P(0, -1));
-  EXPECT_EQ(lineas_de_rueda_pixeles(-20, 0, solo_touchpad), P(1, 0));
+  const PoliticaRueda touchpad_only{SentidoRueda::Clasico, SentidoRueda::Natural};
+  EXPECT_EQ(wheel_lines_from_lines(0, 1, touchpad_only), P(0, -1));
+  EXPECT_EQ(wheel_lines_from_pixels(-20, 0, touchpad_only), P(1, 0));
 }
 
 TEST(WheelPolicyCells, StartClassicAndHoldWhatIsSet) {
@@ -55,22 +55,22 @@ TEST(WheelPolicyCells, StartClassicAndHoldWhatIsSet) {
 }
 
 TEST(DestinoDiente, CyclicStripMoves) {
-  struct Caso {
-    SaltoDiente salto;
+  struct Case {
+    SaltoDiente jump;
     std::size_t actual, n;
-    std::optional<std::size_t> esperado;
+    std::optional<std::size_t> expected_what;
   };
-  const Caso casos[] = {
-      {{SaltoTipo::Siguiente}, 4, 5, 0},           {{SaltoTipo::Anterior}, 0, 5, 4},
-      {{SaltoTipo::Indice, 9}, 0, 5, 4},           {{SaltoTipo::Ultimo}, 1, 5, 4},
-      {{SaltoTipo::Siguiente}, 12, 5, 3}, // a stale index wraps
-      {{SaltoTipo::Anterior}, 12, 5, 1},           {{SaltoTipo::Siguiente}, 0, 0, std::nullopt},
-      {{SaltoTipo::Anterior}, 0, 0, std::nullopt}, {{SaltoTipo::Indice, 0}, 0, 0, std::nullopt},
-      {{SaltoTipo::Ultimo}, 0, 0, std::nullopt},
+  const Case cases[] = {
+      {{JumpKind::Siguiente}, 4, 5, 0},           {{JumpKind::Anterior}, 0, 5, 4},
+      {{JumpKind::Indice, 9}, 0, 5, 4},           {{JumpKind::Ultimo}, 1, 5, 4},
+      {{JumpKind::Siguiente}, 12, 5, 3}, // a stale index wraps
+      {{JumpKind::Anterior}, 12, 5, 1},           {{JumpKind::Siguiente}, 0, 0, std::nullopt},
+      {{JumpKind::Anterior}, 0, 0, std::nullopt}, {{JumpKind::Indice, 0}, 0, 0, std::nullopt},
+      {{JumpKind::Ultimo}, 0, 0, std::nullopt},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(destino_diente(c.salto, c.actual, c.n), c.esperado)
-        << static_cast<int>(c.salto.tipo) << " from " << c.actual << " of " << c.n;
+  for (const auto& c : cases)
+    EXPECT_EQ(destino_diente(c.jump, c.actual, c.n), c.expected_what)
+        << static_cast<int>(c.jump.kind) << " from " << c.actual << " of " << c.n;
 }
 
 TEST(KeyVocabulary, NamesAndModifierDebugForm) {
@@ -80,8 +80,8 @@ TEST(KeyVocabulary, NamesAndModifierDebugForm) {
   std::ostringstream s;
   s << Modifiers{.ctrl = true};
   EXPECT_EQ(s.str(), "Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
-  EXPECT_TRUE(es_nombrada(Key{NamedKey::Tab}, NamedKey::Tab));
-  EXPECT_FALSE(es_nombrada(Key{std::string("a")}, NamedKey::Tab));
+  EXPECT_TRUE(is_named(Key{NamedKey::Tab}, NamedKey::Tab));
+  EXPECT_FALSE(is_named(Key{std::string("a")}, NamedKey::Tab));
 }
 
 } // namespace

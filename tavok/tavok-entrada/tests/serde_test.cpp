@@ -9,22 +9,22 @@ Value leer(std::string_view texto) {
   return *platform::json::parse(texto);
 }
 
-template <typename T> void ida_y_vuelta(const T& v) {
-  auto de_vuelta = from_value<T>(to_value(v));
-  ASSERT_TRUE(de_vuelta) << de_vuelta.error();
-  EXPECT_EQ(*de_vuelta, v);
+template <typename T> void round_trip(const T& v) {
+  auto round_tripped = from_value<T>(to_value(v));
+  ASSERT_TRUE(round_tripped) << round_tripped.error();
+  EXPECT_EQ(*round_tripped, v);
 }
 
 TEST(Serde, RoundTrips) {
-  ida_y_vuelta(KeyEvent{NamedKey::PageUp, std::nullopt, {.ctrl = true}, KeyState::Released, true});
-  ida_y_vuelta(KeyEvent{std::string("ñ"), std::string("ñ"), {.shift = true}, KeyState::Pressed});
-  ida_y_vuelta(KeyEvent{Unidentified{}, std::nullopt, {}, KeyState::Pressed, false});
+  round_trip(KeyEvent{NamedKey::PageUp, std::nullopt, {.ctrl = true}, KeyState::Released, true});
+  round_trip(KeyEvent{std::string("ñ"), std::string("ñ"), {.shift = true}, KeyState::Pressed});
+  round_trip(KeyEvent{Unidentified{}, std::nullopt, {}, KeyState::Pressed, false});
   for (ImeEvent e : {ImeEvent{ImeEnabled{}}, ImeEvent{ImeDisabled{}}, ImeEvent{ImeCommit{"á"}},
                      ImeEvent{ImePreedit{"ka", std::pair<std::size_t, std::size_t>{0, 2}}},
                      ImeEvent{ImePreedit{"", std::nullopt}}})
-    ida_y_vuelta(e);
-  ida_y_vuelta(PoliticaRueda{SentidoRueda::Natural, SentidoRueda::Clasico});
-  ida_y_vuelta(WheelDelta{0.5f, -2.0f, FuenteRueda::Touchpad});
+    round_trip(e);
+  round_trip(PoliticaRueda{SentidoRueda::Natural, SentidoRueda::Clasico});
+  round_trip(WheelDelta{0.5f, -2.0f, FuenteRueda::Touchpad});
 }
 
 TEST(Serde, NamedForms) {
@@ -35,17 +35,17 @@ TEST(Serde, NamedForms) {
 }
 
 TEST(Serde, WrongShapesNameTheType) {
-  struct Caso {
+  struct Case {
     const char* texto;
     std::string error;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"1", "invalid type: integer `1`, expected enum Key"},
       {R"({"Named":"Intro"})", "unknown variant `Intro`, expected one of `Enter`, `Escape`"},
       {R"({"Nombrada":"Enter"})",
        "unknown variant `Nombrada`, expected one of `Named`, `Character`, `Unidentified`"},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     auto r = from_value<Key>(leer(c.texto));
     ASSERT_FALSE(r) << c.texto;
     EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();

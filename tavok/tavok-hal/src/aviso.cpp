@@ -12,11 +12,11 @@
 namespace tavok_hal::aviso {
 namespace {
 
-std::atomic<bool> g_mudo{false};
-std::mutex g_salida; // the standard-output lock of the notices
+std::atomic<bool> g_muted{false};
+std::mutex g_output; // the standard-output lock of the notices
 
 // Writes all of `bytes` to standard output; returns errno of a failure, or 0.
-int escribir_todo(std::string_view bytes) {
+int write_all(std::string_view bytes) {
   // SIGPIPE is blocked for this thread during the write, and a pending one consumed after it,
   // so that a broken pipe surfaces as EPIPE even where the process has not ignored it.
   sigset_t pipe_set, previous;
@@ -46,22 +46,22 @@ int escribir_todo(std::string_view bytes) {
 } // namespace
 
 bool enmudecido() {
-  return g_mudo.load(std::memory_order_relaxed);
+  return g_muted.load(std::memory_order_relaxed);
 }
 
-void escribir_linea(std::string_view linea) {
+void write_line(std::string_view linea) {
   if (enmudecido())
     return;
   std::string texto;
   texto.reserve(linea.size() + 1);
   texto.append(linea);
   texto.push_back('\n');
-  std::lock_guard lock(g_salida);
-  if (escribir_todo(texto) == EPIPE)
-    g_mudo.store(true, std::memory_order_relaxed);
+  std::lock_guard lock(g_output);
+  if (write_all(texto) == EPIPE)
+    g_muted.store(true, std::memory_order_relaxed);
 }
 
-void ignorar_sigpipe() {
+void ignore_sigpipe() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -3,8 +3,8 @@
 
 #include <platform/gpu/blit.h>
 
-#include "entorno.h"
-#include "pasos.h"
+#include "environment.h"
+#include "steps.h"
 #include "shaders.h"
 
 #include <algorithm>
@@ -23,16 +23,16 @@ struct Etiquetas {
   const char* sampler;
 };
 
-struct Piezas {
+struct Pieces {
   gpu::RenderPipeline pipeline;
   gpu::Sampler sampler;
   gpu::BindGroupLayout layout;
 };
 
-Piezas construir(const gpu::Device& device, const Etiquetas& e, std::string glsl,
+Pieces construir(const gpu::Device& device, const Etiquetas& e, std::string glsl,
                  std::uint32_t uniform_visible, std::optional<gpu::BlendState> blend,
-                 gpu::FilterMode filtro) {
-  Piezas p;
+                 gpu::FilterMode filter) {
+  Pieces p;
   p.layout = device.create_bind_group_layout(
       {e.bgl,
        {{0, gpu::ShaderStage::Fragment, gpu::TextureBindingLayout{}},
@@ -49,19 +49,19 @@ Piezas construir(const gpu::Device& device, const Etiquetas& e, std::string glsl
       &module, "fs", {{gpu::TextureFormat::Rgba8Unorm, blend, gpu::ColorWrites::All}}};
   p.pipeline = device.create_render_pipeline(d);
   p.sampler = device.create_sampler({.label = e.sampler,
-                                     .mag_filter = filtro,
-                                     .min_filter = filtro,
+                                     .mag_filter = filter,
+                                     .min_filter = filter,
                                      .mipmap_filter = gpu::FilterMode::Nearest,
                                      .lod_min_clamp = 0.0f,
                                      .lod_max_clamp = 32.0f});
   return p;
 }
 
-gpu::Buffer uniforme(const gpu::Device& device, const gpu::Queue& queue, const char* etiqueta,
-                     std::span<const float> valores) {
+gpu::Buffer uniform(const gpu::Device& device, const gpu::Queue& queue, const char* report_label,
+                     std::span<const float> values) {
   auto buffer = device.create_buffer(
-      {etiqueta, valores.size_bytes(), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
-  queue.write_buffer(buffer, 0, std::as_bytes(valores));
+      {report_label, values.size_bytes(), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  queue.write_buffer(buffer, 0, std::as_bytes(values));
   return buffer;
 }
 
@@ -74,12 +74,12 @@ std::uint32_t a_u32(float v) {
   return static_cast<std::uint32_t>(v);
 }
 
-void asegurar_scratch(std::optional<CompositorScratch>& scratch, const gpu::Device& device,
-                      const char* etiqueta, std::uint32_t W, std::uint32_t H) {
+void ensure_scratch(std::optional<CompositorScratch>& scratch, const gpu::Device& device,
+                      const char* report_label, std::uint32_t W, std::uint32_t H) {
   if (scratch && scratch->texture.width() == W && scratch->texture.height() == H)
     return;
   auto texture = device.create_texture(
-      {etiqueta,
+      {report_label,
        {W, H, 1},
        1,
        1,
@@ -91,11 +91,11 @@ void asegurar_scratch(std::optional<CompositorScratch>& scratch, const gpu::Devi
 }
 
 // One full-target triangle from `source` into `target`, limited to the scissor rectangle.
-void pasada(gpu::CommandEncoder& encoder, const char* etiqueta, const gpu::RenderPipeline& pipeline,
+void render_pass(gpu::CommandEncoder& encoder, const char* report_label, const gpu::RenderPipeline& pipeline,
             const gpu::BindGroup& group, const gpu::TextureView& target, std::uint32_t x,
             std::uint32_t y, std::uint32_t w, std::uint32_t h) {
   auto pass = encoder.begin_render_pass(
-      {etiqueta, {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}}}});
+      {report_label, {{&target, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}}}});
   pass.set_pipeline(pipeline);
   pass.set_bind_group(0, group);
   pass.set_scissor_rect(x, y, w, h);
@@ -105,7 +105,7 @@ void pasada(gpu::CommandEncoder& encoder, const char* etiqueta, const gpu::Rende
 
 } // namespace
 
-RectRecortado recortar_rect(float x, float y, float width, float height, std::uint32_t W,
+ClippedRect clip_rect(float x, float y, float width, float height, std::uint32_t W,
                             std::uint32_t H) {
   const auto fw = static_cast<float>(W), fh = static_cast<float>(H);
   return {a_u32(std::fmax(x, 0.0f)), a_u32(std::fmax(y, 0.0f)),
@@ -121,8 +121,8 @@ std::uint32_t radio_blur(float sigma) {
 
 OverlayCompositor OverlayCompositor::create(const gpu::Device& device) {
   OverlayCompositor c;
-  const auto crudo = entorno::leer_crudo("TAVOK_OVERLAY_BLEND");
-  c.m_straight = crudo && entorno::minusculas_ascii(entorno::recortar(*crudo)) == "straight";
+  const auto raw = environment::read_raw("TAVOK_OVERLAY_BLEND");
+  c.m_straight = raw && environment::ascii_lowercase(environment::trim(*raw)) == "straight";
   const auto color_src = c.m_straight ? gpu::BlendFactor::SrcAlpha : gpu::BlendFactor::One;
   const gpu::BlendState blend{
       {color_src, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendOperation::Add},
@@ -142,8 +142,8 @@ void OverlayCompositor::composite_ndc(const gpu::Device& device, const gpu::Queu
                                       const gpu::TextureView& source, float x0, float y0, float x1,
                                       float y1) const {
   // A buffer of its own per call: composites recorded before one submit keep their rectangles.
-  const std::array<float, 4> esquinas = {x0, y0, x1, y1};
-  auto buffer = uniforme(device, queue, "tavok-overlay-uniforms", esquinas);
+  const std::array<float, 4> corners = {x0, y0, x1, y1};
+  auto buffer = uniform(device, queue, "tavok-overlay-uniforms", corners);
   auto group =
       device.create_bind_group({"tavok-overlay-bg",
                                 &m_layout,
@@ -196,36 +196,36 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
   // 1: nothing to do (a NaN sigma counts as none).
   if (W == 0 || H == 0 || !(sigma > 0.0f))
     return;
-  const auto r = recortar_rect(x, y, rect_width, rect_height, W, H);
-  if (r.vacio())
+  const auto r = clip_rect(x, y, rect_width, rect_height, W, H);
+  if (r.empty())
     return;
   // 2–3
-  asegurar_scratch(m_scratch, device, "tavok-blur-scratch", W, H);
+  ensure_scratch(m_scratch, device, "tavok-blur-scratch", W, H);
   const std::uint32_t radio = radio_blur(sigma);
   // 4: uniform buffers of this call.
   const float px = 1.0f / static_cast<float>(W), py = 1.0f / static_cast<float>(H);
   const auto radio_f = static_cast<float>(radio);
   const std::array<float, 8> h = {1, 0, px, py, sigma, radio_f, 0, 0};
   const std::array<float, 8> v = {0, 1, px, py, sigma, radio_f, 0, 0};
-  auto ubo_h = uniforme(device, queue, "tavok-blur-ubo-h", h);
-  auto ubo_v = uniforme(device, queue, "tavok-blur-ubo-v", v);
+  auto ubo_h = uniform(device, queue, "tavok-blur-ubo-h", h);
+  auto ubo_v = uniform(device, queue, "tavok-blur-ubo-v", v);
   // 5: the horizontal pass also fills the `radio` rows above and below the rectangle, which
   // the vertical pass reads: left as they were, they would hold whatever an earlier blur of
   // another place wrote into the scratch and bleed it into the rectangle's edges.
-  const std::uint32_t banda_y0 = r.y0 > radio ? r.y0 - radio : 0;
-  const std::uint32_t banda_y1 = std::min(r.y1 + radio, H);
+  const std::uint32_t band_y0 = r.y0 > radio ? r.y0 - radio : 0;
+  const std::uint32_t band_y1 = std::min(r.y1 + radio, H);
   auto bg_h =
       device.create_bind_group({"tavok-blur-bg-h",
                                 &m_layout,
                                 {{0, &target}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_h}}}});
-  pasada(encoder, "tavok-blur-pass-h", m_pipeline, bg_h, m_scratch->view, r.x0, banda_y0,
-         r.x1 - r.x0, banda_y1 - banda_y0);
+  render_pass(encoder, "tavok-blur-pass-h", m_pipeline, bg_h, m_scratch->view, r.x0, band_y0,
+         r.x1 - r.x0, band_y1 - band_y0);
   // 6
   auto bg_v = device.create_bind_group(
       {"tavok-blur-bg-v",
        &m_layout,
        {{0, &m_scratch->view}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_v}}}});
-  pasada(encoder, "tavok-blur-pass-v", m_pipeline, bg_v, target, r.x0, r.y0, r.x1 - r.x0,
+  render_pass(encoder, "tavok-blur-pass-v", m_pipeline, bg_v, target, r.x0, r.y0, r.x1 - r.x0,
          r.y1 - r.y0);
 }
 
@@ -252,28 +252,28 @@ void ColorFilterCompositor::apply(const gpu::Device& device, const gpu::Queue& q
                                   const std::array<float, 20>& m) {
   if (W == 0 || H == 0)
     return;
-  const auto r = recortar_rect(x, y, rect_width, rect_height, W, H);
-  if (r.vacio())
+  const auto r = clip_rect(x, y, rect_width, rect_height, W, H);
+  if (r.empty())
     return;
-  asegurar_scratch(m_scratch, device, "tavok-color-filter-scratch", W, H);
-  const std::array<float, 20> matriz = {m[0],  m[1],  m[2],  m[3],  m[5],  m[6],  m[7],
+  ensure_scratch(m_scratch, device, "tavok-color-filter-scratch", W, H);
+  const std::array<float, 20> matrix = {m[0],  m[1],  m[2],  m[3],  m[5],  m[6],  m[7],
                                         m[8],  m[10], m[11], m[12], m[13], m[15], m[16],
                                         m[17], m[18], m[4],  m[9],  m[14], m[19]};
   const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
                                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
-  auto ubo_apply = uniforme(device, queue, "tavok-color-filter-ubo-apply", matriz);
-  auto ubo_copy = uniforme(device, queue, "tavok-color-filter-ubo-copy", identidad);
+  auto ubo_apply = uniform(device, queue, "tavok-color-filter-ubo-apply", matrix);
+  auto ubo_copy = uniform(device, queue, "tavok-color-filter-ubo-copy", identidad);
   auto bg_apply = device.create_bind_group(
       {"tavok-color-filter-bg-apply",
        &m_layout,
        {{0, &target}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_apply}}}});
-  pasada(encoder, "tavok-color-filter-pass-apply", m_pipeline, bg_apply, m_scratch->view, r.x0,
+  render_pass(encoder, "tavok-color-filter-pass-apply", m_pipeline, bg_apply, m_scratch->view, r.x0,
          r.y0, r.x1 - r.x0, r.y1 - r.y0);
   auto bg_copy = device.create_bind_group(
       {"tavok-color-filter-bg-copy",
        &m_layout,
        {{0, &m_scratch->view}, {1, &m_sampler}, {2, gpu::BufferBinding{&ubo_copy}}}});
-  pasada(encoder, "tavok-color-filter-pass-copy", m_pipeline, bg_copy, target, r.x0, r.y0,
+  render_pass(encoder, "tavok-color-filter-pass-copy", m_pipeline, bg_copy, target, r.x0, r.y0,
          r.x1 - r.x0, r.y1 - r.y0);
 }
 

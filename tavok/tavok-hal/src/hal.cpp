@@ -3,8 +3,8 @@
 #include <tavok_hal/hal.h>
 #include <tavok_hal/surface.h>
 
-#include "entorno.h"
-#include "pasos.h"
+#include "environment.h"
+#include "steps.h"
 
 #include <atomic>
 #include <bit>
@@ -13,23 +13,23 @@
 namespace tavok_hal {
 namespace {
 
-std::atomic<bool> g_device_perdido{false};
+std::atomic<bool> g_device_lost{false};
 std::atomic<std::uint64_t> g_loss_counter{0};
 
-struct Opciones {
+struct Options {
   gpu::PowerPreference power;
   std::optional<gpu::Backends> backends;
 };
 
 // Bring-up steps 5 to 8, shared with the rebuild.
 std::expected<Hal, HalError> terminar(gpu::Instance instance, gpu::Adapter adapter) {
-  const auto limites = limites_para(adapter);
-  const auto memoria = resolver_memory_hint(adapter);
-  auto hecho = adapter.request_device({"tavok-hal-device", limites, memoria});
-  if (!hecho)
-    return std::unexpected(HalError{HalError::Kind::RequestDevice, hecho.error()});
-  instalar_handler_errores(hecho->first);
-  return Hal{std::move(instance), std::move(adapter), hecho->first, hecho->second};
+  const auto device_limits = limites_para(adapter);
+  const auto memory = resolver_memory_hint(adapter);
+  auto done = adapter.request_device({"tavok-hal-device", device_limits, memory});
+  if (!done)
+    return std::unexpected(HalError{HalError::Kind::RequestDevice, done.error()});
+  instalar_handler_errores(done->first);
+  return Hal{std::move(instance), std::move(adapter), done->first, done->second};
 }
 
 } // namespace
@@ -67,56 +67,56 @@ gpu::Instance instancia(gpu::Backends backends) {
 }
 
 std::optional<gpu::Backends> backend_override() {
-  constexpr const char* kNombre = "TAVOK_GPU_BACKEND";
-  auto crudo = entorno::leer_crudo(kNombre);
-  if (!crudo)
+  constexpr const char* kName = "TAVOK_GPU_BACKEND";
+  auto raw = environment::read_raw(kName);
+  if (!raw)
     return std::nullopt;
-  const auto valor = entorno::minusculas_ascii(entorno::recortar(*crudo));
-  std::optional<gpu::Backends> elegido;
-  if (valor == "gl" || valor == "gles" || valor == "egl" || valor == "opengl") {
-    elegido = gpu::Backends::gl();
-  } else if (valor == "vulkan" || valor == "vk") {
-    elegido = gpu::Backends::vulkan();
-  } else if (valor == "primary") {
-    elegido = gpu::Backends::primary();
-  } else if (valor == "all") {
-    elegido = gpu::Backends::all();
+  const auto value = environment::ascii_lowercase(environment::trim(*raw));
+  std::optional<gpu::Backends> chosen;
+  if (value == "gl" || value == "gles" || value == "egl" || value == "opengl") {
+    chosen = gpu::Backends::gl();
+  } else if (value == "vulkan" || value == "vk") {
+    chosen = gpu::Backends::vulkan();
+  } else if (value == "primary") {
+    chosen = gpu::Backends::primary();
+  } else if (value == "all") {
+    chosen = gpu::Backends::all();
   }
-  if (!elegido) {
-    aviso::escribir("tavok-hal: backend «", *crudo, "» (", kNombre,
+  if (!chosen) {
+    aviso::escribir("tavok-hal: backend «", *raw, "» (", kName,
                     ") no reconocido; uso el default (PRIMARY)");
     return std::nullopt;
   }
-  aviso::escribir("tavok-hal: backend ", gpu::to_string(*elegido), " pedido por ", kNombre);
-  return elegido;
+  aviso::escribir("tavok-hal: backend ", gpu::to_string(*chosen), " pedido por ", kName);
+  return chosen;
 }
 
 gpu::PowerPreference power_preference_override() {
-  const auto valor = entorno::leer("TAVOK_GPU_POWER");
-  if (!valor || valor->empty())
+  const auto value = environment::leer("TAVOK_GPU_POWER");
+  if (!value || value->empty())
     return gpu::PowerPreference::HighPerformance;
-  if (*valor == "low" || *valor == "ahorro" || *valor == "integrada") {
+  if (*value == "low" || *value == "ahorro" || *value == "integrada") {
     return gpu::PowerPreference::LowPower;
   }
-  if (*valor == "high" || *valor == "alto" || *valor == "discreta") {
+  if (*value == "high" || *value == "alto" || *value == "discreta") {
     return gpu::PowerPreference::HighPerformance;
   }
-  aviso::escribir("tavok-hal: TAVOK_GPU_POWER=«", *valor, "» no reconocido; uso HighPerformance");
+  aviso::escribir("tavok-hal: TAVOK_GPU_POWER=«", *value, "» no reconocido; uso HighPerformance");
   return gpu::PowerPreference::HighPerformance;
 }
 
-gpu::MemoryHints resolver_memory_hint(gpu::DeviceType tipo) {
-  const auto valor = entorno::leer("TAVOK_GPU_MEM");
-  if (valor && !valor->empty()) {
-    if (*valor == "low" || *valor == "min" || *valor == "ram" || *valor == "memoria") {
+gpu::MemoryHints resolver_memory_hint(gpu::DeviceType kind_of_device) {
+  const auto value = environment::leer("TAVOK_GPU_MEM");
+  if (value && !value->empty()) {
+    if (*value == "low" || *value == "min" || *value == "ram" || *value == "memoria") {
       return gpu::MemoryHints::MemoryUsage;
     }
-    if (*valor == "perf" || *valor == "performance" || *valor == "velocidad") {
+    if (*value == "perf" || *value == "performance" || *value == "velocidad") {
       return gpu::MemoryHints::Performance;
     }
-    aviso::escribir("tavok-hal: TAVOK_GPU_MEM=«", *valor, "» no reconocido; autodetecto");
+    aviso::escribir("tavok-hal: TAVOK_GPU_MEM=«", *value, "» no reconocido; autodetecto");
   }
-  return tipo == gpu::DeviceType::Cpu ? gpu::MemoryHints::MemoryUsage
+  return kind_of_device == gpu::DeviceType::Cpu ? gpu::MemoryHints::MemoryUsage
                                       : gpu::MemoryHints::Performance;
 }
 
@@ -124,22 +124,22 @@ gpu::MemoryHints resolver_memory_hint(const gpu::Adapter& adapter) {
   return resolver_memory_hint(adapter.get_info().device_type);
 }
 
-gpu::Limits limites_desde(const gpu::Limits& del_adapter) {
-  gpu::Limits limites;
-  limites.max_texture_dimension_1d = del_adapter.max_texture_dimension_1d;
-  limites.max_texture_dimension_2d = std::bit_floor(del_adapter.max_texture_dimension_2d);
-  limites.max_texture_dimension_3d = del_adapter.max_texture_dimension_3d;
-  return limites;
+gpu::Limits limits_from(const gpu::Limits& of_adapter) {
+  gpu::Limits device_limits;
+  device_limits.max_texture_dimension_1d = of_adapter.max_texture_dimension_1d;
+  device_limits.max_texture_dimension_2d = std::bit_floor(of_adapter.max_texture_dimension_2d);
+  device_limits.max_texture_dimension_3d = of_adapter.max_texture_dimension_3d;
+  return device_limits;
 }
 
 gpu::Limits limites_para(const gpu::Adapter& adapter) {
-  return limites_desde(adapter.limits());
+  return limits_from(adapter.limits());
 }
 
 void instalar_handler_errores(const gpu::Device& device) {
-  device.set_device_lost_callback([](gpu::DeviceLostReason razon, const std::string& mensaje) {
-    g_device_perdido.store(true);
-    aviso::escribir("tavok-hal: DEVICE PERDIDO (", gpu::to_string(razon), "): ", mensaje);
+  device.set_device_lost_callback([](gpu::DeviceLostReason reason, const std::string& mensaje) {
+    g_device_lost.store(true);
+    aviso::escribir("tavok-hal: DEVICE PERDIDO (", gpu::to_string(reason), "): ", mensaje);
   });
   device.set_uncaptured_error_callback([](const gpu::Error& error) {
     aviso::escribir("tavok-hal: error GPU no capturado (no fatal, ignorado): ", error.message);
@@ -147,17 +147,17 @@ void instalar_handler_errores(const gpu::Device& device) {
 }
 
 bool device_lost() {
-  return g_device_perdido.load();
+  return g_device_lost.load();
 }
 bool take_device_lost() {
-  return g_device_perdido.exchange(false);
+  return g_device_lost.exchange(false);
 }
 
-std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>& valor) {
-  if (!valor)
+std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>& value) {
+  if (!value)
     return std::nullopt;
-  const std::string recortado = entorno::recortar(*valor);
-  std::string_view texto = recortado;
+  const std::string clipped = environment::trim(*value);
+  std::string_view texto = clipped;
   if (!texto.empty() && texto.front() == '+')
     texto.remove_prefix(1);
   if (texto.empty())
@@ -166,10 +166,10 @@ std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>
   for (char c : texto) {
     if (c < '0' || c > '9')
       return std::nullopt;
-    const auto digito = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - digito) / 10)
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10)
       return std::nullopt;
-    n = n * 10 + digito;
+    n = n * 10 + digit;
   }
   if (n == 0)
     return std::nullopt;
@@ -177,30 +177,30 @@ std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>
 }
 
 bool simulate_device_loss_trip() {
-  static const std::optional<std::uint64_t> periodo =
-      device_loss_period(entorno::leer_crudo("TAVOK_SIMULATE_DEVICE_LOSS"));
-  if (!periodo)
+  static const std::optional<std::uint64_t> period =
+      device_loss_period(environment::read_raw("TAVOK_SIMULATE_DEVICE_LOSS"));
+  if (!period)
     return false;
   const auto c = g_loss_counter.fetch_add(1) + 1;
-  return c % *periodo == 0;
+  return c % *period == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-std::expected<Hal, HalError> Hal::new_generico(const InstanceMaker& hacer_instancia,
+std::expected<Hal, HalError> Hal::new_generico(const InstanceMaker& make_instance,
                                                const gpu::Surface* compatible) {
   // 1–4: preference, override, instance, adapter; without an override a second try with
   // every backend. GL is not in the primary set, so here that retry is what finds it.
   const auto power = power_preference_override();
   const auto override_backends = backend_override();
-  auto instance = hacer_instancia(override_backends.value_or(gpu::Backends::primary()));
-  const gpu::RequestAdapterOptions opciones{power, false, compatible};
-  auto adapter = instance.request_adapter(opciones);
+  auto instance = make_instance(override_backends.value_or(gpu::Backends::primary()));
+  const gpu::RequestAdapterOptions options{power, false, compatible};
+  auto adapter = instance.request_adapter(options);
   if (!adapter) {
     if (override_backends)
       return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
-    instance = hacer_instancia(gpu::Backends::all());
-    adapter = instance.request_adapter(opciones);
+    instance = make_instance(gpu::Backends::all());
+    adapter = instance.request_adapter(options);
     if (!adapter)
       return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
   }
@@ -226,16 +226,16 @@ Hal::recreate_for_window(const Window& window) {
   if (!adapter) {
     if (override_backends)
       return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
-    auto segunda = instancia_con(gpu::Backends::all(), window);
-    auto segunda_surface = segunda.create_surface(handle);
-    if (!segunda_surface) {
-      return std::unexpected(HalError{HalError::Kind::CreateSurface, segunda_surface.error()});
+    auto second_instance = instancia_con(gpu::Backends::all(), window);
+    auto second_surface = second_instance.create_surface(handle);
+    if (!second_surface) {
+      return std::unexpected(HalError{HalError::Kind::CreateSurface, second_surface.error()});
     }
-    adapter = segunda.request_adapter({power_preference_override(), false, &*segunda_surface});
+    adapter = second_instance.request_adapter({power_preference_override(), false, &*second_surface});
     if (!adapter)
       return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
-    instance = std::move(segunda);
-    surface = std::move(segunda_surface);
+    instance = std::move(second_instance);
+    surface = std::move(second_surface);
   }
   // 5: device and handlers.
   auto hal = terminar(instance, std::move(*adapter));

@@ -5,33 +5,33 @@
 
 #include <algorithm>
 
-#include "pasos.h"
+#include "steps.h"
 
 namespace tavok_hal {
 
-gpu::CompositeAlphaMode alpha_para_raw(const std::vector<gpu::CompositeAlphaMode>& modos) {
-  for (auto preferido :
+gpu::CompositeAlphaMode alpha_for_raw(const std::vector<gpu::CompositeAlphaMode>& modes) {
+  for (auto preferred :
        {gpu::CompositeAlphaMode::PreMultiplied, gpu::CompositeAlphaMode::PostMultiplied,
         gpu::CompositeAlphaMode::Inherit, gpu::CompositeAlphaMode::Auto}) {
-    if (std::ranges::find(modos, preferido) != modos.end())
-      return preferido;
+    if (std::ranges::find(modes, preferred) != modes.end())
+      return preferred;
   }
-  return modos.empty() ? gpu::CompositeAlphaMode::Auto : modos.front();
+  return modes.empty() ? gpu::CompositeAlphaMode::Auto : modes.front();
 }
 
 std::expected<RawSurface, HalError>
 RawSurface::from_surface(const Hal& hal, gpu::Surface surface, gpu::DisplayHandle display,
                          gpu::WindowHandle window, std::uint32_t width, std::uint32_t height) {
   const auto caps = surface.get_capabilities(hal.adapter);
-  const auto formato = formato_de_swapchain(caps.formats, "layer");
-  if (!formato) {
-    return std::unexpected(HalError{HalError::Kind::CreateSurface, sin_formatos(hal.adapter)});
+  const auto surface_format = formato_de_swapchain(caps.formats, "layer");
+  if (!surface_format) {
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, no_formats(hal.adapter)});
   }
   RawSurface raw;
   raw.m_config.usage = gpu::TextureUsage::RenderAttachment;
-  raw.m_config.format = *formato;
+  raw.m_config.format = *surface_format;
   raw.m_config.present_mode = choose_present_mode(caps.present_modes);
-  raw.m_config.alpha_mode = alpha_para_raw(caps.alpha_modes);
+  raw.m_config.alpha_mode = alpha_for_raw(caps.alpha_modes);
   raw.m_config.width = std::max(width, 1u);
   raw.m_config.height = std::max(height, 1u);
   raw.m_config.desired_maximum_frame_latency = 2;
@@ -50,12 +50,12 @@ RawSurface::from_surface(const Hal& hal, gpu::Surface surface, gpu::DisplayHandl
 }
 
 std::expected<void, std::string> RawSurface::recreate() {
-  auto nueva = m_instance.create_surface(m_window);
-  if (!nueva)
-    return std::unexpected("create_surface_unsafe: " + nueva.error());
-  if (auto ok = configure_checked(m_device, *nueva, m_config); !ok)
+  auto fresh = m_instance.create_surface(m_window);
+  if (!fresh)
+    return std::unexpected("create_surface_unsafe: " + fresh.error());
+  if (auto ok = configure_checked(m_device, *fresh, m_config); !ok)
     return ok;
-  m_surface = std::move(*nueva);
+  m_surface = std::move(*fresh);
   return {};
 }
 
@@ -67,12 +67,12 @@ void RawSurface::resize(std::uint32_t width, std::uint32_t height) {
   m_config.width = width;
   m_config.height = height;
   if (auto ok = configure_checked(m_device, m_surface, m_config); !ok) {
-    if (auto recreada = recreate(); recreada) {
+    if (auto recreated = recreate(); recreated) {
       aviso::escribir("tavok-hal: surface RECREADA en resize (reconfigure falló: ", ok.error(),
                       ")");
     } else {
       aviso::escribir("tavok-hal: configure en resize falló (", ok.error(),
-                      "); recrear también falló (", recreada.error(), ")");
+                      "); recrear también falló (", recreated.error(), ")");
     }
   }
   m_first = create_intermediate(m_device, width, height);
@@ -87,14 +87,14 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
       current.status != gpu::SurfaceStatus::Lost) {
     return frame_from(std::move(current), m_first, m_second, m_config);
   }
-  const auto estado = gpu::to_string(current.status);
+  const auto state = gpu::to_string(current.status);
   if (auto ok = configure_checked(m_device, m_surface, m_config); !ok) {
-    if (auto recreada = recreate(); recreada) {
-      aviso::escribir("tavok-hal: surface RECREADA tras ", estado,
+    if (auto recreated = recreate(); recreated) {
+      aviso::escribir("tavok-hal: surface RECREADA tras ", state,
                       " (reconfigure falló: ", ok.error(), ")");
     } else {
-      aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", ok.error(),
-                      "); recrear también falló (", recreada.error(), ") → DeviceLost");
+      aviso::escribir("tavok-hal: reconfigurar tras ", state, " falló (", ok.error(),
+                      "); recrear también falló (", recreated.error(), ") → DeviceLost");
       return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
     }
   }

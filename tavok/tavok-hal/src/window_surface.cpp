@@ -10,7 +10,7 @@
 namespace tavok_hal {
 namespace {
 
-std::pair<std::uint32_t, std::uint32_t> tamano_fisico(const Window& window) {
+std::pair<std::uint32_t, std::uint32_t> physical_size(const Window& window) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window.get(), &w, &h);
   return {static_cast<std::uint32_t>(std::max(w, 1)), static_cast<std::uint32_t>(std::max(h, 1))};
@@ -27,10 +27,10 @@ std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal, con
 
 std::expected<WindowSurface, HalError>
 WindowSurface::from_surface(const Hal& hal, const Window& window, gpu::Surface surface) {
-  const auto [width, height] = tamano_fisico(window);
+  const auto [width, height] = physical_size(window);
   const auto caps = surface.get_capabilities(hal.adapter);
   if (caps.formats.empty()) {
-    return std::unexpected(HalError{HalError::Kind::CreateSurface, sin_formatos(hal.adapter)});
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, no_formats(hal.adapter)});
   }
   WindowSurface ws;
   ws.m_config.usage = gpu::TextureUsage::RenderAttachment;
@@ -100,23 +100,23 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   }
 
   // 6: reconfigure, else recreate, else give up with DeviceLost.
-  const auto estado = gpu::to_string(current.status);
-  if (auto reconfigurada = configure_checked(m_device, *m_surface, m_config); !reconfigurada) {
-    const auto e1 = reconfigurada.error();
+  const auto state = gpu::to_string(current.status);
+  if (auto reconfigured = configure_checked(m_device, *m_surface, m_config); !reconfigured) {
+    const auto e1 = reconfigured.error();
     std::string e2;
     m_surface.reset();
-    auto nueva = m_instance.create_surface(gpu::SdlWindowHandle{m_window.get()});
-    if (!nueva) {
-      e2 = "create_surface: " + nueva.error();
-    } else if (auto ok = configure_checked(m_device, *nueva, m_config); !ok) {
+    auto fresh = m_instance.create_surface(gpu::SdlWindowHandle{m_window.get()});
+    if (!fresh) {
+      e2 = "create_surface: " + fresh.error();
+    } else if (auto ok = configure_checked(m_device, *fresh, m_config); !ok) {
       e2 = ok.error();
     } else {
-      m_surface = std::move(*nueva);
-      aviso::escribir("tavok-hal: WindowSurface RECREADA tras ", estado,
+      m_surface = std::move(*fresh);
+      aviso::escribir("tavok-hal: WindowSurface RECREADA tras ", state,
                       " (reconfigure falló: ", e1, ")");
     }
     if (!m_surface) {
-      aviso::escribir("tavok-hal: reconfigurar tras ", estado, " falló (", e1,
+      aviso::escribir("tavok-hal: reconfigurar tras ", state, " falló (", e1,
                       "); recrear también falló (", e2, ") → DeviceLost");
       return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
     }

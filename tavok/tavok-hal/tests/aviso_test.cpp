@@ -1,6 +1,6 @@
 #include <tavok_hal/aviso.h>
 
-#include "comun.h"
+#include "common.h"
 
 #include <cerrno>
 
@@ -8,46 +8,46 @@ namespace tavok_hal {
 namespace {
 
 TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
-  prueba::CapturaSalida salida;
+  test_support::OutputCapture output;
   aviso::escribir("tavok-hal: backend ", "GL", " pedido por ", 42);
-  aviso::escribir_linea("segunda");
-  EXPECT_EQ(salida.texto(), "tavok-hal: backend GL pedido por 42\nsegunda\n");
+  aviso::write_line("segunda");
+  EXPECT_EQ(output.texto(), "tavok-hal: backend GL pedido por 42\nsegunda\n");
 }
 
 // In a child process: standard output is a pipe whose reader has gone. The first notice
 // meets the broken pipe and mutes the writer; later notices make no write at all, which the
 // child sees by giving standard output a live pipe again and finding it empty.
-TEST(AvisoHijo, BrokenPipeMutesForGood) {
-  if (!prueba::soy_hijo())
+TEST(AvisoChild, BrokenPipeMutesForGood) {
+  if (!test_support::is_child())
     GTEST_SKIP() << "runs inside AvisoSinLector";
-  auto romper = [] {
-    int tubo[2];
-    if (pipe(tubo) != 0)
+  auto break_pipe = [] {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
       std::_Exit(10);
-    close(tubo[0]);
-    dup2(tubo[1], STDOUT_FILENO);
-    close(tubo[1]);
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[1]);
   };
-  romper();
+  break_pipe();
   if (aviso::enmudecido())
     std::_Exit(11);
   aviso::escribir("primero ", 1); // SIGPIPE is not ignored here: the writer must cope
   if (!aviso::enmudecido())
     std::_Exit(12);
-  int vivo[2];
-  if (pipe(vivo) != 0)
+  int alive[2];
+  if (pipe(alive) != 0)
     std::_Exit(13);
-  fcntl(vivo[0], F_SETFL, O_NONBLOCK);
-  dup2(vivo[1], STDOUT_FILENO);
+  fcntl(alive[0], F_SETFL, O_NONBLOCK);
+  dup2(alive[1], STDOUT_FILENO);
   aviso::escribir("segundo");
-  aviso::escribir_linea("tercero");
+  aviso::write_line("tercero");
   char c;
-  const bool vacio = read(vivo[0], &c, 1) < 0 && errno == EAGAIN;
-  std::_Exit(vacio && aviso::enmudecido() ? 0 : 14);
+  const bool empty = read(alive[0], &c, 1) < 0 && errno == EAGAIN;
+  std::_Exit(empty && aviso::enmudecido() ? 0 : 14);
 }
 
-TEST(AvisoSinLector, BrokenPipeMutesForGood) {
-  EXPECT_EQ(prueba::ejecutar_aparte("AvisoHijo.BrokenPipeMutesForGood", {}), 0);
+TEST(AvisoWithoutReader, BrokenPipeMutesForGood) {
+  EXPECT_EQ(test_support::run_separately("AvisoChild.BrokenPipeMutesForGood", {}), 0);
   EXPECT_FALSE(aviso::enmudecido()) << "the parent's writer is untouched";
 }
 

@@ -3,8 +3,8 @@
 
 #include <platform/gpu/readback.h>
 
-#include "../src/pasos.h"
-#include "comun.h"
+#include "../src/steps.h"
+#include "common.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +13,7 @@
 namespace tavok_hal {
 namespace {
 
-using prueba::Entorno;
+using test_support::Environment;
 using F = gpu::TextureFormat;
 
 struct Rgba {
@@ -24,12 +24,12 @@ struct Rgba {
 class CompositorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto made = prueba::hal_sin_ventana();
+    auto made = test_support::hal_without_window();
     ASSERT_TRUE(made) << made.error().display();
     hal = *made;
   }
 
-  gpu::Texture textura(std::uint32_t w, std::uint32_t h,
+  gpu::Texture texture_before(std::uint32_t w, std::uint32_t h,
                        const std::function<Rgba(std::uint32_t, std::uint32_t)>& color) {
     auto t = hal.device.create_texture(
         {"t",
@@ -59,52 +59,52 @@ protected:
     const auto* p = image.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
-  void enviar(gpu::CommandEncoder& encoder) { hal.queue.submit(encoder.finish()); }
+  void submit_frame(gpu::CommandEncoder& encoder) { hal.queue.submit(encoder.finish()); }
 
   Hal hal;
 };
 
-const Rgba kNegro{0, 0, 0, 255};
-const Rgba kBlanco{255, 255, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kWhite{255, 255, 255, 255};
 
 TEST(CompositorGeometry, ClippingAndRadius) {
-  struct Caso {
+  struct Case {
     float x, y, w, h;
-    RectRecortado esperado;
+    ClippedRect expected;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {-5, 2, 10, 3, {0, 2, 5, 5}},
       {90, 95, 50, 50, {90, 95, 100, 100}},
       {10.7f, 0.2f, 5.9f, 1.9f, {10, 0, 16, 2}},
       {200, 0, 10, 10, {200, 0, 100, 10}}, // starts past the edge: empty
       {NAN, 0, 10, 10, {0, 0, 100, 10}},   // NaN falls out of min and max
   };
-  for (const auto& c : casos) {
-    const auto r = recortar_rect(c.x, c.y, c.w, c.h, 100, 100);
-    EXPECT_EQ(r.x0, c.esperado.x0);
-    EXPECT_EQ(r.y0, c.esperado.y0);
-    EXPECT_EQ(r.x1, c.esperado.x1);
-    EXPECT_EQ(r.y1, c.esperado.y1);
+  for (const auto& c : cases) {
+    const auto r = clip_rect(c.x, c.y, c.w, c.h, 100, 100);
+    EXPECT_EQ(r.x0, c.expected.x0);
+    EXPECT_EQ(r.y0, c.expected.y0);
+    EXPECT_EQ(r.x1, c.expected.x1);
+    EXPECT_EQ(r.y1, c.expected.y1);
   }
-  EXPECT_TRUE(recortar_rect(200, 0, 10, 10, 100, 100).vacio());
+  EXPECT_TRUE(clip_rect(200, 0, 10, 10, 100, 100).empty());
   EXPECT_EQ(radio_blur(20.0f), 32u);
   EXPECT_EQ(radio_blur(1.0f), 3u);
   EXPECT_EQ(radio_blur(0.5f), 2u);
 }
 
 TEST_F(CompositorTest, OverlayRectCoveringTheTargetDrawsLikeComposite) {
-  Entorno env("TAVOK_OVERLAY_BLEND", nullptr);
+  Environment env("TAVOK_OVERLAY_BLEND", nullptr);
   auto overlay = OverlayCompositor::create(hal.device);
-  auto fuente = textura(8, 8, [](auto x, auto y) {
+  auto source = texture_before(8, 8, [](auto x, auto y) {
     return Rgba{static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 30), 0, 255};
   });
-  auto a = textura(8, 8, [](auto, auto) { return kNegro; });
-  auto b = textura(8, 8, [](auto, auto) { return kNegro; });
-  auto vf = fuente.create_view(), va = a.create_view(), vb = b.create_view();
+  auto a = texture_before(8, 8, [](auto, auto) { return kBlack; });
+  auto b = texture_before(8, 8, [](auto, auto) { return kBlack; });
+  auto vf = source.create_view(), va = a.create_view(), vb = b.create_view();
   auto encoder = hal.device.create_command_encoder();
   overlay.composite(hal.device, hal.queue, encoder, va, vf);
   overlay.composite_rect(hal.device, hal.queue, encoder, vb, vf, 0, 0, 8, 8, 8, 8);
-  enviar(encoder);
+  submit_frame(encoder);
   const auto ia = leer(a), ib = leer(b);
   EXPECT_EQ(ia.bytes, ib.bytes);
   EXPECT_EQ(en(ia, 7, 0), (Rgba{210, 0, 0, 255})); // texture (0, 0) lands top-left
@@ -113,160 +113,160 @@ TEST_F(CompositorTest, OverlayRectCoveringTheTargetDrawsLikeComposite) {
 
 TEST_F(CompositorTest, OverlayTargetSizeZeroCountsAsOne) {
   auto overlay = OverlayCompositor::create(hal.device);
-  auto fuente = textura(1, 1, [](auto, auto) { return kBlanco; });
-  auto destino = textura(4, 4, [](auto, auto) { return kNegro; });
-  auto vf = fuente.create_view(), vd = destino.create_view();
+  auto source = texture_before(1, 1, [](auto, auto) { return kWhite; });
+  auto target = texture_before(4, 4, [](auto, auto) { return kBlack; });
+  auto vf = source.create_view(), vd = target.create_view();
   auto encoder = hal.device.create_command_encoder();
   // With W = H = 1 the rectangle (0, 0, 1, 1) is the whole target.
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 0, 0, 1, 1, 0, 0);
-  enviar(encoder);
-  const auto image = leer(destino);
-  EXPECT_EQ(en(image, 0, 0), kBlanco);
-  EXPECT_EQ(en(image, 3, 3), kBlanco);
+  submit_frame(encoder);
+  const auto image = leer(target);
+  EXPECT_EQ(en(image, 0, 0), kWhite);
+  EXPECT_EQ(en(image, 3, 3), kWhite);
 }
 
 TEST_F(CompositorTest, OverlayBlendModes) {
-  struct Caso {
-    const char* valor;
-    int rojo;
+  struct Case {
+    const char* value;
+    int red;
   };
-  for (const auto& caso :
-       {Caso{nullptr, 128}, Caso{" Straight ", 64}, Caso{"premultiplied", 128}}) {
-    Entorno env("TAVOK_OVERLAY_BLEND", caso.valor);
+  for (const auto& test_case :
+       {Case{nullptr, 128}, Case{" Straight ", 64}, Case{"premultiplied", 128}}) {
+    Environment env("TAVOK_OVERLAY_BLEND", test_case.value);
     auto overlay = OverlayCompositor::create(hal.device);
-    auto fuente = textura(2, 2, [](auto, auto) { return Rgba{128, 0, 0, 128}; });
-    auto destino = textura(2, 2, [](auto, auto) { return kNegro; });
-    auto vf = fuente.create_view(), vd = destino.create_view();
+    auto source = texture_before(2, 2, [](auto, auto) { return Rgba{128, 0, 0, 128}; });
+    auto target = texture_before(2, 2, [](auto, auto) { return kBlack; });
+    auto vf = source.create_view(), vd = target.create_view();
     auto encoder = hal.device.create_command_encoder();
     overlay.composite(hal.device, hal.queue, encoder, vd, vf);
-    enviar(encoder);
-    EXPECT_NEAR(en(leer(destino), 1, 1).r, caso.rojo, 1) << (caso.valor ? caso.valor : "unset");
+    submit_frame(encoder);
+    EXPECT_NEAR(en(leer(target), 1, 1).r, test_case.red, 1) << (test_case.value ? test_case.value : "unset");
   }
 }
 
 // Two composites recorded into one submission each keep their own rectangle.
 TEST_F(CompositorTest, OverlayCompositesRecordedTogetherKeepTheirRectangles) {
   auto overlay = OverlayCompositor::create(hal.device);
-  auto fuente = textura(1, 1, [](auto, auto) { return kBlanco; });
-  auto destino = textura(20, 10, [](auto, auto) { return kNegro; });
-  auto vf = fuente.create_view(), vd = destino.create_view();
+  auto source = texture_before(1, 1, [](auto, auto) { return kWhite; });
+  auto target = texture_before(20, 10, [](auto, auto) { return kBlack; });
+  auto vf = source.create_view(), vd = target.create_view();
   auto encoder = hal.device.create_command_encoder();
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 0, 0, 5, 5, 20, 10);
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 15, 5, 5, 5, 20, 10);
-  enviar(encoder);
-  const auto image = leer(destino);
-  EXPECT_EQ(en(image, 2, 2), kBlanco);
-  EXPECT_EQ(en(image, 17, 7), kBlanco);
-  EXPECT_EQ(en(image, 10, 5), kNegro);
+  submit_frame(encoder);
+  const auto image = leer(target);
+  EXPECT_EQ(en(image, 2, 2), kWhite);
+  EXPECT_EQ(en(image, 17, 7), kWhite);
+  EXPECT_EQ(en(image, 10, 5), kBlack);
 }
 
 TEST_F(CompositorTest, BlurIsANormalisedGaussianInsideTheRectangleOnly) {
   auto blur = BlurCompositor::create(hal.device);
   // A white column at x = 20 on black: after the blur it spreads symmetrically.
-  auto destino = textura(40, 30, [](auto x, auto) { return x == 20 ? kBlanco : kNegro; });
-  auto vd = destino.create_view();
+  auto target = texture_before(40, 30, [](auto x, auto) { return x == 20 ? kWhite : kBlack; });
+  auto vd = target.create_view();
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 40, 30, 5, 5, 30, 20, 2.0f);
-  enviar(encoder);
-  const auto image = leer(destino);
+  submit_frame(encoder);
+  const auto image = leer(target);
   // Weights of sigma 2, radius 6, normalised.
-  double suma = 0;
+  double sum = 0;
   for (int i = -6; i <= 6; ++i)
-    suma += std::exp(-i * i / 8.0);
+    sum += std::exp(-i * i / 8.0);
   for (int d = 0; d <= 4; ++d) {
-    const double esperado = 255.0 * std::exp(-d * d / 8.0) / suma;
-    EXPECT_NEAR(en(image, 20 + d, 15).r, esperado, 1.5) << d;
-    EXPECT_NEAR(en(image, 20 - d, 15).r, esperado, 1.5) << d;
+    const double expected = 255.0 * std::exp(-d * d / 8.0) / sum;
+    EXPECT_NEAR(en(image, 20 + d, 15).r, expected, 1.5) << d;
+    EXPECT_NEAR(en(image, 20 - d, 15).r, expected, 1.5) << d;
   }
-  EXPECT_EQ(en(image, 20, 2), kBlanco);  // above the rectangle: untouched
-  EXPECT_EQ(en(image, 20, 27), kBlanco); // below it
-  EXPECT_EQ(en(image, 36, 15), kNegro);
+  EXPECT_EQ(en(image, 20, 2), kWhite);  // above the rectangle: untouched
+  EXPECT_EQ(en(image, 20, 27), kWhite); // below it
+  EXPECT_EQ(en(image, 36, 15), kBlack);
 }
 
 TEST_F(CompositorTest, BlurThatDoesNothing) {
   auto blur = BlurCompositor::create(hal.device);
-  auto patron = [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? kBlanco : kNegro; };
-  auto destino = textura(16, 16, patron);
-  auto vd = destino.create_view();
-  const auto antes = leer(destino);
+  auto pattern = [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? kWhite : kBlack; };
+  auto target = texture_before(16, 16, pattern);
+  auto vd = target.create_view();
+  const auto before = leer(target);
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, 0.0f);  // sigma 0
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, NAN);   // no sigma
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 20, 0, 16, 16, 3.0f); // outside
   blur.blur(hal.device, hal.queue, encoder, vd, 0, 16, 0, 0, 16, 16, 3.0f);   // width 0
-  enviar(encoder);
-  EXPECT_EQ(leer(destino).bytes, antes.bytes);
+  submit_frame(encoder);
+  EXPECT_EQ(leer(target).bytes, before.bytes);
 }
 
 // A second blur elsewhere must not pick up what the first left in the scratch texture.
 TEST_F(CompositorTest, BlurEdgesIgnoreOldScratchContents) {
   auto blur = BlurCompositor::create(hal.device);
-  auto blanco = textura(32, 64, [](auto, auto) { return kBlanco; });
-  auto vb = blanco.create_view();
+  auto white = texture_before(32, 64, [](auto, auto) { return kWhite; });
+  auto vb = white.create_view();
   {
     auto encoder = hal.device.create_command_encoder();
     blur.blur(hal.device, hal.queue, encoder, vb, 32, 64, 0, 0, 32, 20, 3.0f); // rows 0–19
-    enviar(encoder);
+    submit_frame(encoder);
   }
-  auto negro = textura(32, 64, [](auto, auto) { return kNegro; });
-  auto vn = negro.create_view();
+  auto black = texture_before(32, 64, [](auto, auto) { return kBlack; });
+  auto vn = black.create_view();
   {
     auto encoder = hal.device.create_command_encoder();
     blur.blur(hal.device, hal.queue, encoder, vn, 32, 64, 0, 22, 32, 20, 3.0f); // rows 22–41
-    enviar(encoder);
+    submit_frame(encoder);
   }
-  const auto image = leer(negro);
+  const auto image = leer(black);
   for (std::uint32_t y = 22; y < 42; ++y) {
-    ASSERT_EQ(en(image, 16, y), kNegro) << "row " << y;
+    ASSERT_EQ(en(image, 16, y), kBlack) << "row " << y;
   }
 }
 
 TEST_F(CompositorTest, BlurLargeSigmaIsCappedAtRadius32) {
   auto blur = BlurCompositor::create(hal.device);
   // White columns 35 to 45 pixels right of the probe: reached by a radius of 60, not by 32.
-  auto destino =
-      textura(128, 8, [](auto x, auto) { return x >= 85 && x <= 95 ? kBlanco : kNegro; });
-  auto vd = destino.create_view();
+  auto target =
+      texture_before(128, 8, [](auto x, auto) { return x >= 85 && x <= 95 ? kWhite : kBlack; });
+  auto vd = target.create_view();
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 128, 8, 0, 0, 128, 8, 20.0f);
-  enviar(encoder);
-  const auto image = leer(destino);
+  submit_frame(encoder);
+  const auto image = leer(target);
   EXPECT_EQ(en(image, 50, 4).r, 0);
   EXPECT_GT(en(image, 60, 4).r, 0);
 }
 
 TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
-  auto filtro = ColorFilterCompositor::create(hal.device);
+  auto filter = ColorFilterCompositor::create(hal.device);
   auto color = [](std::uint32_t x, std::uint32_t y) {
     return Rgba{static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 20), 100, 255};
   };
-  auto destino = textura(12, 12, color);
-  auto vd = destino.create_view();
-  const auto antes = leer(destino);
+  auto target = texture_before(12, 12, color);
+  auto vd = target.create_view();
+  const auto before = leer(target);
   const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
                                            0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-  std::array<float, 20> blanco = identidad;
+  std::array<float, 20> white = identidad;
   for (int k = 0; k < 4; ++k)
-    blanco[k * 5 + 4] = 1.0f;
+    white[k * 5 + 4] = 1.0f;
   // Red from blue, blue from red, alpha kept; offset +0.2 on green.
-  const std::array<float, 20> cruce = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0.2f,
+  const std::array<float, 20> crossing = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0.2f,
                                        1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   {
     auto encoder = hal.device.create_command_encoder();
-    filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, 0, 0, 12, 12, identidad);
-    enviar(encoder);
-    EXPECT_EQ(leer(destino).bytes, antes.bytes);
+    filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, 0, 0, 12, 12, identidad);
+    submit_frame(encoder);
+    EXPECT_EQ(leer(target).bytes, before.bytes);
   }
   {
     auto encoder = hal.device.create_command_encoder();
-    filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, -3, 8, 5, 100,
-                 blanco); // → x 0–1, y 8–11
-    filtro.apply(hal.device, hal.queue, encoder, vd, 12, 12, 6, 0, 3, 3, cruce);
-    enviar(encoder);
+    filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, -3, 8, 5, 100,
+                 white); // → x 0–1, y 8–11
+    filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, 6, 0, 3, 3, crossing);
+    submit_frame(encoder);
   }
-  const auto image = leer(destino);
-  EXPECT_EQ(en(image, 0, 8), kBlanco);
-  EXPECT_EQ(en(image, 1, 11), kBlanco);
+  const auto image = leer(target);
+  EXPECT_EQ(en(image, 0, 8), kWhite);
+  EXPECT_EQ(en(image, 1, 11), kWhite);
   EXPECT_EQ(en(image, 2, 8), color(2, 8));
   EXPECT_EQ(en(image, 0, 7), color(0, 7));
   const auto c = en(image, 7, 1);

@@ -4,22 +4,22 @@
 
 #include <platform/gpu/testing.h>
 
-#include "../src/pasos.h"
-#include "comun.h"
+#include "../src/steps.h"
+#include "common.h"
 
 namespace tavok_hal {
 namespace {
 
-using prueba::CapturaSalida;
-using prueba::Entorno;
+using test_support::OutputCapture;
+using test_support::Environment;
 
 TEST(BackendOverride, SetsAndNotices) {
-  struct Caso {
-    const char* valor;
-    std::optional<gpu::Backends> esperado;
+  struct Case {
+    const char* value;
+    std::optional<gpu::Backends> expected;
     const char* aviso;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {nullptr, std::nullopt, ""},
       {" VULKAN ", gpu::Backends::vulkan(),
        "tavok-hal: backend VULKAN pedido por TAVOK_GPU_BACKEND\n"},
@@ -36,21 +36,21 @@ TEST(BackendOverride, SetsAndNotices) {
        "(PRIMARY)\n"},
       {"\xff", std::nullopt, ""}, // not UTF-8: unset
   };
-  for (const auto& caso : casos) {
-    Entorno env("TAVOK_GPU_BACKEND", caso.valor);
-    CapturaSalida salida;
-    EXPECT_EQ(backend_override(), caso.esperado) << (caso.valor ? caso.valor : "(unset)");
-    EXPECT_EQ(salida.texto(), caso.aviso);
+  for (const auto& test_case : cases) {
+    Environment env("TAVOK_GPU_BACKEND", test_case.value);
+    OutputCapture output;
+    EXPECT_EQ(backend_override(), test_case.expected) << (test_case.value ? test_case.value : "(unset)");
+    EXPECT_EQ(output.texto(), test_case.aviso);
   }
 }
 
 TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
-  struct Caso {
-    const char* valor;
-    gpu::PowerPreference esperado;
+  struct Case {
+    const char* value;
+    gpu::PowerPreference expected;
     const char* aviso;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {nullptr, gpu::PowerPreference::HighPerformance, ""},
       {"  ", gpu::PowerPreference::HighPerformance, ""},
       {"Integrada", gpu::PowerPreference::LowPower, ""},
@@ -59,48 +59,48 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
       {" Turbo ", gpu::PowerPreference::HighPerformance,
        "tavok-hal: TAVOK_GPU_POWER=«turbo» no reconocido; uso HighPerformance\n"},
   };
-  for (const auto& caso : casos) {
-    Entorno env("TAVOK_GPU_POWER", caso.valor);
-    CapturaSalida salida;
-    EXPECT_EQ(power_preference_override(), caso.esperado);
-    EXPECT_EQ(salida.texto(), caso.aviso);
+  for (const auto& test_case : cases) {
+    Environment env("TAVOK_GPU_POWER", test_case.value);
+    OutputCapture output;
+    EXPECT_EQ(power_preference_override(), test_case.expected);
+    EXPECT_EQ(output.texto(), test_case.aviso);
   }
 
   {
-    Entorno env("TAVOK_GPU_MEM", nullptr);
+    Environment env("TAVOK_GPU_MEM", nullptr);
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::DiscreteGpu), gpu::MemoryHints::Performance);
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::IntegratedGpu), gpu::MemoryHints::Performance);
   }
   {
-    Entorno env("TAVOK_GPU_MEM", "Memoria");
+    Environment env("TAVOK_GPU_MEM", "Memoria");
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::DiscreteGpu), gpu::MemoryHints::MemoryUsage);
   }
   {
-    Entorno env("TAVOK_GPU_MEM", "velocidad ");
+    Environment env("TAVOK_GPU_MEM", "velocidad ");
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::Performance);
   }
   {
-    Entorno env("TAVOK_GPU_MEM", "mucha");
-    CapturaSalida salida;
+    Environment env("TAVOK_GPU_MEM", "mucha");
+    OutputCapture output;
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
-    EXPECT_EQ(salida.texto(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
+    EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
   }
 }
 
 TEST(Limits, TexturesFromTheAdapterTwoDimensionalRoundedDown) {
-  for (auto [reportado, esperado] :
+  for (auto [reported, expected] :
        {std::pair{16384u, 16384u}, {12000u, 8192u}, {0u, 0u}, {1u, 1u}}) {
     gpu::Limits adapter;
-    adapter.max_texture_dimension_2d = reportado;
+    adapter.max_texture_dimension_2d = reported;
     adapter.max_texture_dimension_1d = 12000;
     adapter.max_texture_dimension_3d = 999;
     adapter.max_bind_groups = 8;
-    const auto limites = limites_desde(adapter);
-    EXPECT_EQ(limites.max_texture_dimension_2d, esperado);
-    EXPECT_EQ(limites.max_texture_dimension_1d, 12000u);
-    EXPECT_EQ(limites.max_texture_dimension_3d, 999u);
-    EXPECT_EQ(limites.max_bind_groups, gpu::Limits{}.max_bind_groups);
+    const auto device_limits = limits_from(adapter);
+    EXPECT_EQ(device_limits.max_texture_dimension_2d, expected);
+    EXPECT_EQ(device_limits.max_texture_dimension_1d, 12000u);
+    EXPECT_EQ(device_limits.max_texture_dimension_3d, 999u);
+    EXPECT_EQ(device_limits.max_bind_groups, gpu::Limits{}.max_bind_groups);
   }
 }
 
@@ -108,26 +108,26 @@ TEST(SimulatedLoss, PeriodParsing) {
   EXPECT_EQ(device_loss_period("+2"), 2u);
   EXPECT_EQ(device_loss_period("3"), 3u);
   EXPECT_EQ(device_loss_period("18446744073709551615"), UINT64_MAX);
-  for (const char* malo : {"0", "-1", "2x", "", "+", "++2", "18446744073709551616", "1.5"}) {
-    EXPECT_EQ(device_loss_period(std::string(malo)), std::nullopt) << malo;
+  for (const char* bad : {"0", "-1", "2x", "", "+", "++2", "18446744073709551616", "1.5"}) {
+    EXPECT_EQ(device_loss_period(std::string(bad)), std::nullopt) << bad;
   }
   EXPECT_EQ(device_loss_period(std::nullopt), std::nullopt);
 }
 
-TEST(SimulatedLossHijo, EverySecondTrip) {
-  if (!prueba::soy_hijo())
+TEST(SimulatedLossChild, EverySecondTrip) {
+  if (!test_support::is_child())
     GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
-  std::string patron;
+  std::string pattern;
   for (int i = 0; i < 6; ++i)
-    patron += simulate_device_loss_trip() ? '1' : '0';
+    pattern += simulate_device_loss_trip() ? '1' : '0';
   unsetenv("TAVOK_SIMULATE_DEVICE_LOSS"); // read once: a change no longer matters
   for (int i = 0; i < 2; ++i)
-    patron += simulate_device_loss_trip() ? '1' : '0';
-  std::_Exit(patron == "01010101" ? 0 : 1);
+    pattern += simulate_device_loss_trip() ? '1' : '0';
+  std::_Exit(pattern == "01010101" ? 0 : 1);
 }
 
-TEST(SimulatedLossHijo, Off) {
-  if (!prueba::soy_hijo())
+TEST(SimulatedLossChild, Off) {
+  if (!test_support::is_child())
     GTEST_SKIP() << "runs inside SimulatedLoss.ReadOnceEveryNth";
   for (int i = 0; i < 5; ++i) {
     if (simulate_device_loss_trip())
@@ -137,40 +137,40 @@ TEST(SimulatedLossHijo, Off) {
 }
 
 TEST(SimulatedLoss, ReadOnceEveryNth) {
-  EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.EverySecondTrip",
+  EXPECT_EQ(test_support::run_separately("SimulatedLossChild.EverySecondTrip",
                                     {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}),
             0);
-  for (const char* apagado : {"0", "-1", "2x", ""}) {
-    EXPECT_EQ(prueba::ejecutar_aparte("SimulatedLossHijo.Off",
-                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + apagado}),
+  for (const char* switched_off : {"0", "-1", "2x", ""}) {
+    EXPECT_EQ(test_support::run_separately("SimulatedLossChild.Off",
+                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + switched_off}),
               0)
-        << apagado;
+        << switched_off;
   }
 }
 
 TEST(HalErrorText, DisplayAndDebug) {
   const HalError no{HalError::Kind::NoAdapter, {}};
   const HalError req{HalError::Kind::RequestDevice, "límites"};
-  const HalError sur{HalError::Kind::CreateSurface, "x"};
+  const HalError south{HalError::Kind::CreateSurface, "x"};
   EXPECT_EQ(no.display(), "no GPU adapter available");
   EXPECT_EQ(req.display(), "request_device failed: límites");
-  EXPECT_EQ(sur.display(), "create_surface failed: x");
+  EXPECT_EQ(south.display(), "create_surface failed: x");
   EXPECT_EQ(no.debug(), "NoAdapter");
   EXPECT_EQ(req.debug(), "RequestDevice(\"límites\")");
-  EXPECT_EQ(sur.debug(), "CreateSurface(\"x\")");
+  EXPECT_EQ(south.debug(), "CreateSurface(\"x\")");
 }
 
 TEST(BringUp, WithoutOverrideRetriesWithEveryBackend) {
-  Entorno env("TAVOK_GPU_BACKEND", nullptr);
-  std::vector<gpu::Backends> pedidos;
+  Environment env("TAVOK_GPU_BACKEND", nullptr);
+  std::vector<gpu::Backends> requested;
   auto hal = Hal::new_generico([&](gpu::Backends b) {
-    pedidos.push_back(b);
+    requested.push_back(b);
     return instancia(b);
   });
   ASSERT_TRUE(hal) << hal.error().display();
-  ASSERT_EQ(pedidos.size(), 2u);
-  EXPECT_EQ(pedidos[0], gpu::Backends::primary());
-  EXPECT_EQ(pedidos[1], gpu::Backends::all());
+  ASSERT_EQ(requested.size(), 2u);
+  EXPECT_EQ(requested[0], gpu::Backends::primary());
+  EXPECT_EQ(requested[1], gpu::Backends::all());
   EXPECT_EQ(hal->device.label(), "tavok-hal-device");
   EXPECT_EQ(hal->device.limits().max_texture_dimension_2d,
             std::bit_floor(hal->adapter.limits().max_texture_dimension_2d));
@@ -182,36 +182,36 @@ TEST(BringUp, WithoutOverrideRetriesWithEveryBackend) {
 
 TEST(BringUp, OverrideIsTheOnlyTry) {
   {
-    Entorno env("TAVOK_GPU_BACKEND", "gl");
-    int intentos = 0;
-    CapturaSalida salida;
+    Environment env("TAVOK_GPU_BACKEND", "gl");
+    int attempts = 0;
+    OutputCapture output;
     auto hal = Hal::new_generico([&](gpu::Backends b) {
-      ++intentos;
+      ++attempts;
       return instancia(b);
     });
     EXPECT_TRUE(hal);
-    EXPECT_EQ(intentos, 1);
-    EXPECT_EQ(salida.texto(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n");
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(output.texto(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n");
   }
   {
     // Vulkan does not exist here: no adapter, and no second try.
-    Entorno env("TAVOK_GPU_BACKEND", "vulkan");
-    int intentos = 0;
-    CapturaSalida salida;
+    Environment env("TAVOK_GPU_BACKEND", "vulkan");
+    int attempts = 0;
+    OutputCapture output;
     auto hal = Hal::new_generico([&](gpu::Backends b) {
-      ++intentos;
+      ++attempts;
       return instancia(b);
     });
     ASSERT_FALSE(hal);
     EXPECT_EQ(hal.error().kind, HalError::Kind::NoAdapter);
-    EXPECT_EQ(intentos, 1);
+    EXPECT_EQ(attempts, 1);
   }
 }
 
 TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
-  auto hal = prueba::hal_sin_ventana();
+  auto hal = test_support::hal_without_window();
   ASSERT_TRUE(hal);
-  CapturaSalida salida;
+  OutputCapture output;
   auto t = hal->device.create_texture({"mala",
                                        {0, 0, 1},
                                        1,
@@ -219,27 +219,27 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
                                        gpu::TextureDimension::D2,
                                        gpu::TextureFormat::Rgba8Unorm,
                                        gpu::TextureUsage::TextureBinding});
-  auto buena = hal->device.create_texture({"buena",
+  auto good = hal->device.create_texture({"buena",
                                            {2, 2, 1},
                                            1,
                                            1,
                                            gpu::TextureDimension::D2,
                                            gpu::TextureFormat::Rgba8Unorm,
                                            gpu::TextureUsage::CopySrc});
-  const auto texto = salida.texto();
+  const auto texto = output.texto();
   EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u)
       << texto;
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1);
-  EXPECT_TRUE(gpu::read_texture(hal->device, hal->queue, buena).has_value());
+  EXPECT_TRUE(gpu::read_texture(hal->device, hal->queue, good).has_value());
 }
 
 TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
-  auto hal = prueba::hal_sin_ventana();
+  auto hal = test_support::hal_without_window();
   ASSERT_TRUE(hal);
   (void)take_device_lost();
-  CapturaSalida salida;
+  OutputCapture output;
   gpu::testing::lose_device(hal->device, "reinicio de la GPU");
-  EXPECT_EQ(salida.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
+  EXPECT_EQ(output.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
   EXPECT_TRUE(device_lost());
   EXPECT_TRUE(take_device_lost());
   EXPECT_FALSE(take_device_lost());

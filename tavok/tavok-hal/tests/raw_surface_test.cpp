@@ -5,32 +5,32 @@
 
 #include <platform/gpu/testing.h>
 
-#include "../src/pasos.h"
-#include "comun.h"
+#include "../src/steps.h"
+#include "common.h"
 
 #include <X11/Xlib.h>
 
 namespace tavok_hal {
 namespace {
 
-using prueba::CapturaSalida;
+using test_support::OutputCapture;
 using F = gpu::TextureFormat;
 namespace testing = gpu::testing;
 
 TEST(RawAlpha, PremultipliedPreferred) {
   using A = gpu::CompositeAlphaMode;
-  EXPECT_EQ(alpha_para_raw({A::Opaque, A::PreMultiplied}), A::PreMultiplied);
-  EXPECT_EQ(alpha_para_raw({A::Opaque}), A::Opaque);
-  EXPECT_EQ(alpha_para_raw({A::Auto, A::Inherit}), A::Inherit);
-  EXPECT_EQ(alpha_para_raw({A::Opaque, A::Auto}), A::Auto);
-  EXPECT_EQ(alpha_para_raw({}), A::Auto);
+  EXPECT_EQ(alpha_for_raw({A::Opaque, A::PreMultiplied}), A::PreMultiplied);
+  EXPECT_EQ(alpha_for_raw({A::Opaque}), A::Opaque);
+  EXPECT_EQ(alpha_for_raw({A::Auto, A::Inherit}), A::Inherit);
+  EXPECT_EQ(alpha_for_raw({A::Opaque, A::Auto}), A::Auto);
+  EXPECT_EQ(alpha_for_raw({}), A::Auto);
 }
 
 // An X server resets when its last client leaves and refuses connections meanwhile; tests in
 // other processes come and go, so a refused connection is tried again for a while.
-Display* abrir(const char* pantalla) {
-  for (int intento = 0; intento < 40; ++intento) {
-    if (Display* d = XOpenDisplay(pantalla))
+Display* open_display(const char* display_name) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (Display* d = XOpenDisplay(display_name))
       return d;
     usleep(50000);
   }
@@ -40,16 +40,16 @@ Display* abrir(const char* pantalla) {
 class RawTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* pantalla = std::getenv("VELMORIN_TEST_X_DISPLAY");
-    if (pantalla == nullptr) {
+    const char* display_name = std::getenv("VELMORIN_TEST_X_DISPLAY");
+    if (display_name == nullptr) {
       GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is unset: no X server for the raw-surface tests "
                       "(scripts/test.sh starts Xvfb and sets it)";
     }
-    setenv("DISPLAY", pantalla, 1);
+    setenv("DISPLAY", display_name, 1);
     // One connection for the process, as a program has: EGL keeps its display for good.
-    static Display* const conexion = abrir(pantalla);
-    display = conexion;
-    ASSERT_NE(display, nullptr) << "cannot open X display " << pantalla;
+    static Display* const connection = open_display(display_name);
+    display = connection;
+    ASSERT_NE(display, nullptr) << "cannot open X display " << display_name;
     const int screen = DefaultScreen(display);
     window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 50, 40, 0,
                                  BlackPixel(display, screen), BlackPixel(display, screen));
@@ -69,7 +69,7 @@ protected:
     }
   }
 
-  std::expected<RawSurface, HalError> crear(std::uint32_t w = 50, std::uint32_t h = 40) {
+  std::expected<RawSurface, HalError> make_surface(std::uint32_t w = 50, std::uint32_t h = 40) {
     auto surface = hal.instance.create_surface(gpu::X11WindowHandle{window});
     if (!surface)
       return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
@@ -78,8 +78,8 @@ protected:
   }
 
   // Left half green, right half blue, through a 2 × 1 source stretched over the target.
-  void dibujar(const Frame& frame) {
-    auto fuente =
+  void draw(const Frame& frame) {
+    auto source =
         hal.device.create_texture({"fuente",
                                    {2, 1, 1},
                                    1,
@@ -87,12 +87,12 @@ protected:
                                    gpu::TextureDimension::D2,
                                    F::Rgba8Unorm,
                                    gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
-    const std::array<std::uint8_t, 8> texeles = {0, 255, 0, 255, 0, 0, 255, 255};
-    hal.queue.write_texture({&fuente}, std::as_bytes(std::span(texeles)), {}, {2, 1, 1});
-    gpu::TextureBlitter copia(hal.device, F::Rgba8Unorm);
+    const std::array<std::uint8_t, 8> texels = {0, 255, 0, 255, 0, 0, 255, 255};
+    hal.queue.write_texture({&source}, std::as_bytes(std::span(texels)), {}, {2, 1, 1});
+    gpu::TextureBlitter blitter(hal.device, F::Rgba8Unorm);
     auto encoder = hal.device.create_command_encoder();
-    auto vista = fuente.create_view();
-    copia.copy(hal.device, encoder, vista, frame.target_view);
+    auto vista = source.create_view();
+    blitter.copy(hal.device, encoder, vista, frame.target_view);
     hal.queue.submit(encoder.finish());
   }
 
@@ -102,14 +102,14 @@ protected:
 };
 
 TEST_F(RawTest, PresentsOnTheX11Window) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw) << raw.error().display();
   EXPECT_EQ(raw->configuration().width, 50u);
   EXPECT_EQ(raw->configuration().alpha_mode, gpu::CompositeAlphaMode::Opaque);
   testing::capture_presents(test_hooks::platform_surface(*raw), true);
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
-  dibujar(*frame);
+  draw(*frame);
   raw->present(std::move(*frame), hal);
   auto shown = testing::last_presented(test_hooks::platform_surface(*raw));
   ASSERT_TRUE(shown);
@@ -121,32 +121,32 @@ TEST_F(RawTest, PresentsOnTheX11Window) {
 }
 
 TEST_F(RawTest, ResizeWithRejectedConfigurationRecreates) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
-  const auto vieja = test_hooks::platform_surface(*raw).m_impl;
-  const auto textura = test_hooks::target_texture(*raw).m_impl;
+  const auto old_surface = test_hooks::platform_surface(*raw).m_impl;
+  const auto texture_before = test_hooks::target_texture(*raw).m_impl;
   raw->resize(50, 40);
-  EXPECT_EQ(test_hooks::target_texture(*raw).m_impl, textura);
+  EXPECT_EQ(test_hooks::target_texture(*raw).m_impl, texture_before);
 
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "rechazada");
-  CapturaSalida salida;
+  OutputCapture output;
   raw->resize(60, 45);
   EXPECT_EQ(
-      salida.texto(),
+      output.texto(),
       "tavok-hal: surface RECREADA en resize (reconfigure falló: surface configure: rechazada)\n");
-  EXPECT_NE(test_hooks::platform_surface(*raw).m_impl, vieja);
+  EXPECT_NE(test_hooks::platform_surface(*raw).m_impl, old_surface);
   EXPECT_EQ(test_hooks::target_texture(*raw).width(), 60u);
   EXPECT_EQ(testing::current_configuration(test_hooks::platform_surface(*raw))->height, 45u);
 }
 
 TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
-  CapturaSalida salida;
+  OutputCapture output;
   raw->resize(30, 20);
-  EXPECT_EQ(salida.texto(),
+  EXPECT_EQ(output.texto(),
             "tavok-hal: configure en resize falló (surface configure: e1); recrear también falló "
             "(create_surface_unsafe: e2)\n");
   EXPECT_EQ(raw->configuration().width, 30u);
@@ -154,7 +154,7 @@ TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
 }
 
 TEST_F(RawTest, AfterARepairOnlyATextureWillDo) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
   testing::queue_surface_statuses(test_hooks::platform_surface(*raw),
                                   {gpu::SurfaceStatus::Outdated, gpu::SurfaceStatus::Timeout});
@@ -168,42 +168,42 @@ TEST_F(RawTest, AfterARepairOnlyATextureWillDo) {
 }
 
 TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
   testing::queue_surface_statuses(test_hooks::platform_surface(*raw), {gpu::SurfaceStatus::Lost});
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "perdida");
-  CapturaSalida salida;
+  OutputCapture output;
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(
-      salida.texto(),
+      output.texto(),
       "tavok-hal: surface RECREADA tras Lost (reconfigure falló: surface configure: perdida)\n");
 }
 
 TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
-  const auto vieja = test_hooks::platform_surface(*raw).m_impl;
+  const auto old_surface = test_hooks::platform_surface(*raw).m_impl;
   testing::queue_surface_statuses(test_hooks::platform_surface(*raw),
                                   {gpu::SurfaceStatus::Outdated});
   testing::fail_next_configures(test_hooks::platform_surface(*raw), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
-  CapturaSalida salida;
+  OutputCapture output;
   auto frame = raw->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
-  EXPECT_EQ(salida.texto(),
+  EXPECT_EQ(output.texto(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface_unsafe: e2) → DeviceLost\n");
-  EXPECT_EQ(test_hooks::platform_surface(*raw).m_impl, vieja); // the old surface stays in place
+  EXPECT_EQ(test_hooks::platform_surface(*raw).m_impl, old_surface); // the old surface stays in place
 }
 
 TEST_F(RawTest, DoesNotLookAtTheDeviceLostFlag) {
-  auto raw = crear();
+  auto raw = make_surface();
   ASSERT_TRUE(raw);
   (void)take_device_lost();
   {
-    CapturaSalida salida;
+    OutputCapture output;
     testing::lose_device(hal.device, "x");
   }
   auto frame = raw->acquire();

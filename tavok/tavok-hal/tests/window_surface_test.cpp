@@ -9,17 +9,17 @@
 
 #include <SDL.h>
 
-#include "comun.h"
+#include "common.h"
 
 namespace tavok_hal {
 namespace {
 
-using prueba::CapturaSalida;
-using prueba::Entorno;
+using test_support::OutputCapture;
+using test_support::Environment;
 using F = gpu::TextureFormat;
 namespace testing = gpu::testing;
 
-class VentanaTest : public ::testing::Test {
+class WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -42,8 +42,8 @@ protected:
 
   // Fills the frame's target from an 8 × 6 source whose top-left texel is red and the rest
   // blue (so the red block is the target's top-left 8 × 8 pixels), and presents it.
-  void dibujar_y_presentar(WindowSurface& ws, Frame frame) {
-    auto fuente =
+  void draw_and_present(WindowSurface& ws, Frame frame) {
+    auto source =
         hal.device.create_texture({"fuente",
                                    {8, 6, 1},
                                    1,
@@ -51,16 +51,16 @@ protected:
                                    gpu::TextureDimension::D2,
                                    F::Rgba8Unorm,
                                    gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopyDst});
-    std::vector<std::uint8_t> texeles(8 * 6 * 4);
-    for (std::size_t i = 0; i < texeles.size(); i += 4) {
-      texeles[i + (i == 0 ? 0 : 2)] = 255;
-      texeles[i + 3] = 255;
+    std::vector<std::uint8_t> texels(8 * 6 * 4);
+    for (std::size_t i = 0; i < texels.size(); i += 4) {
+      texels[i + (i == 0 ? 0 : 2)] = 255;
+      texels[i + 3] = 255;
     }
-    hal.queue.write_texture({&fuente}, std::as_bytes(std::span(texeles)), {0, 32, 6}, {8, 6, 1});
-    gpu::TextureBlitter copia(hal.device, F::Rgba8Unorm);
+    hal.queue.write_texture({&source}, std::as_bytes(std::span(texels)), {0, 32, 6}, {8, 6, 1});
+    gpu::TextureBlitter blitter(hal.device, F::Rgba8Unorm);
     auto encoder = hal.device.create_command_encoder();
-    auto vista = fuente.create_view();
-    copia.copy(hal.device, encoder, vista, frame.target_view);
+    auto vista = source.create_view();
+    blitter.copy(hal.device, encoder, vista, frame.target_view);
     hal.queue.submit(encoder.finish());
     ws.present(std::move(frame), hal);
   }
@@ -70,37 +70,37 @@ protected:
 };
 
 TEST(ColorChain, FormatChoiceAndReports) {
-  const std::vector<F> ambos = {F::Bgra8Unorm, F::Rgba8Unorm};
+  const std::vector<F> both = {F::Bgra8Unorm, F::Rgba8Unorm};
   {
-    Entorno env("TAVOK_COLOR", nullptr);
-    CapturaSalida salida;
-    EXPECT_EQ(formato_de_swapchain(ambos, "ventana"), F::Bgra8Unorm);
+    Environment env("TAVOK_COLOR", nullptr);
+    OutputCapture output;
+    EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
     EXPECT_EQ(formato_de_swapchain({F::Rgba8UnormSrgb}, "ventana"), F::Rgba8UnormSrgb);
     EXPECT_EQ(formato_de_swapchain({}, "ventana"), std::nullopt);
-    EXPECT_EQ(salida.texto(), "");
+    EXPECT_EQ(output.texto(), "");
   }
   {
-    Entorno env("TAVOK_COLOR", "hdr");
-    CapturaSalida salida;
-    EXPECT_EQ(formato_de_swapchain(ambos, "ventana"), F::Bgra8Unorm);
-    EXPECT_EQ(salida.texto(),
+    Environment env("TAVOK_COLOR", "hdr");
+    OutputCapture output;
+    EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
+    EXPECT_EQ(output.texto(),
               "tavok-hal[ventana]: TAVOK_COLOR=float16 DEGRADADO a Bgra8Unorm: la surface no "
               "ofrece ninguno de [Rgba16Float]; ofrece [Bgra8Unorm, Rgba8Unorm]\n");
   }
   {
-    Entorno env("TAVOK_COLOR", " 10 ");
-    CapturaSalida salida;
+    Environment env("TAVOK_COLOR", " 10 ");
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm, F::Rgb10a2Unorm}, "layer"), F::Rgb10a2Unorm);
     EXPECT_EQ(formato_de_swapchain({}, "layer"), std::nullopt);
-    EXPECT_EQ(salida.texto(),
+    EXPECT_EQ(output.texto(),
               "tavok-hal[layer]: TAVOK_COLOR=rgb10 concedido: Rgb10a2Unorm\n"
               "tavok-hal[layer]: TAVOK_COLOR=rgb10: la surface no ofrece ningún formato\n");
   }
   {
-    Entorno env("TAVOK_COLOR", "Doce");
-    CapturaSalida salida;
+    Environment env("TAVOK_COLOR", "Doce");
+    OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm}, "ventana"), F::Rgba8Unorm);
-    EXPECT_EQ(salida.texto(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
+    EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
                               "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
   }
   EXPECT_EQ(elegir_formato({F::Rgba16Float, F::Rgb10a2Unorm}, ColorTarget::Rgb10), F::Rgb10a2Unorm);
@@ -110,12 +110,12 @@ TEST(ColorChain, FormatChoiceAndReports) {
 
 TEST(PresentMode, FromTheEnvironmentWhenListed) {
   using P = gpu::PresentMode;
-  struct Caso {
-    const char* valor;
-    std::vector<P> lista;
-    P esperado;
+  struct Case {
+    const char* value;
+    std::vector<P> list;
+    P expected;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {nullptr, {P::Fifo, P::Mailbox}, P::Mailbox},
       {nullptr, {P::Fifo, P::Immediate}, P::Fifo},
       {"immediate", {P::Fifo, P::Mailbox}, P::Mailbox},
@@ -125,9 +125,9 @@ TEST(PresentMode, FromTheEnvironmentWhenListed) {
       {"vsync", {P::Mailbox, P::Fifo}, P::Fifo},
       {"turbo", {P::Mailbox, P::Fifo}, P::Mailbox},
   };
-  for (const auto& caso : casos) {
-    Entorno env("TAVOK_PRESENT_MODE", caso.valor);
-    EXPECT_EQ(choose_present_mode(caso.lista), caso.esperado) << (caso.valor ? caso.valor : "-");
+  for (const auto& test_case : cases) {
+    Environment env("TAVOK_PRESENT_MODE", test_case.value);
+    EXPECT_EQ(choose_present_mode(test_case.list), test_case.expected) << (test_case.value ? test_case.value : "-");
   }
 }
 
@@ -141,7 +141,7 @@ TEST(SurfaceErrorText, DisplayAndDebug) {
   EXPECT_EQ((SurfaceError{SurfaceError::Kind::Timeout, {}}).debug(), "Timeout");
 }
 
-TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
+TEST_F(WindowTest, AcquireDrawPresentShowsTheFrame) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws) << ws.error().display();
   EXPECT_EQ(ws->configuration().width, 64u);
@@ -153,7 +153,7 @@ TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(frame->width, 64u);
-  dibujar_y_presentar(*ws, std::move(*frame));
+  draw_and_present(*ws, std::move(*frame));
   auto shown = testing::last_presented(*test_hooks::platform_surface(*ws));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->at(0, 0)[0], 255); // the red block, top-left
@@ -164,24 +164,24 @@ TEST_F(VentanaTest, AcquireDrawPresentShowsTheFrame) {
   EXPECT_EQ(shown->at(63, 47)[0], 0);
 }
 
-TEST_F(VentanaTest, PresentModeFromTheEnvironmentSetsTheSwapInterval) {
-  for (auto [valor, intervalo] : {std::pair{"immediate", 0}, {"fifo", 1}}) {
-    Entorno env("TAVOK_PRESENT_MODE", valor);
+TEST_F(WindowTest, PresentModeFromTheEnvironmentSetsTheSwapInterval) {
+  for (auto [value, interval] : {std::pair{"immediate", 0}, {"fifo", 1}}) {
+    Environment env("TAVOK_PRESENT_MODE", value);
     auto ws = WindowSurface::create(hal, window);
     ASSERT_TRUE(ws);
     auto frame = ws->acquire();
     ASSERT_TRUE(frame);
     ws->present(std::move(*frame), hal);
-    EXPECT_EQ(testing::swap_interval(*test_hooks::platform_surface(*ws)), intervalo) << valor;
+    EXPECT_EQ(testing::swap_interval(*test_hooks::platform_surface(*ws)), interval) << value;
   }
 }
 
-TEST_F(VentanaTest, ResizeRules) {
+TEST_F(WindowTest, ResizeRules) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  const auto antes = test_hooks::target_texture(*ws);
+  const auto before = test_hooks::target_texture(*ws);
   ws->resize(64, 48); // the same size: nothing at all
-  EXPECT_EQ(test_hooks::target_texture(*ws).m_impl, antes.m_impl);
+  EXPECT_EQ(test_hooks::target_texture(*ws).m_impl, before.m_impl);
 
   ws->resize(0, 0);
   EXPECT_EQ(ws->configuration().width, 1u);
@@ -194,9 +194,9 @@ TEST_F(VentanaTest, ResizeRules) {
   EXPECT_EQ(test_hooks::overlay_texture(*ws).height(), 70u);
 
   // Beyond what textures can be: the old size stays, with a notice.
-  CapturaSalida salida;
+  OutputCapture output;
   ws->resize(1u << 20, 70);
-  const auto texto = salida.texto();
+  const auto texto = output.texto();
   EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
       << texto;
   EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
@@ -204,18 +204,18 @@ TEST_F(VentanaTest, ResizeRules) {
   EXPECT_EQ(test_hooks::target_texture(*ws).width(), 100u);
 }
 
-TEST_F(VentanaTest, OutdatedThenRepairedByReconfigureIsSilent) {
+TEST_F(WindowTest, OutdatedThenRepairedByReconfigureIsSilent) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
                                   {gpu::SurfaceStatus::Outdated});
-  CapturaSalida salida;
+  OutputCapture output;
   auto frame = ws->acquire();
   EXPECT_TRUE(frame);
-  EXPECT_EQ(salida.texto(), "");
+  EXPECT_EQ(output.texto(), "");
 }
 
-TEST_F(VentanaTest, OutdatedTwiceIsDeviceLost) {
+TEST_F(WindowTest, OutdatedTwiceIsDeviceLost) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
@@ -225,7 +225,7 @@ TEST_F(VentanaTest, OutdatedTwiceIsDeviceLost) {
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
 }
 
-TEST_F(VentanaTest, OtherStatusesMapToTheirErrors) {
+TEST_F(WindowTest, OtherStatusesMapToTheirErrors) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
@@ -237,34 +237,34 @@ TEST_F(VentanaTest, OtherStatusesMapToTheirErrors) {
   EXPECT_TRUE(ws->acquire().has_value());
 }
 
-TEST_F(VentanaTest, LostWithFailingReconfigureIsRecreated) {
+TEST_F(WindowTest, LostWithFailingReconfigureIsRecreated) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
-  const auto vieja = test_hooks::platform_surface(*ws)->m_impl;
+  const auto old_surface = test_hooks::platform_surface(*ws)->m_impl;
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws), {gpu::SurfaceStatus::Lost});
   testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "sin swapchain");
-  CapturaSalida salida;
+  OutputCapture output;
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
-  EXPECT_EQ(salida.texto(),
+  EXPECT_EQ(output.texto(),
             "tavok-hal: WindowSurface RECREADA tras Lost (reconfigure falló: surface configure: "
             "sin swapchain)\n");
-  EXPECT_NE(test_hooks::platform_surface(*ws)->m_impl, vieja);
+  EXPECT_NE(test_hooks::platform_surface(*ws)->m_impl, old_surface);
   ws->present(std::move(*frame), hal);
 }
 
-TEST_F(VentanaTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
+TEST_F(WindowTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   testing::queue_surface_statuses(*test_hooks::platform_surface(*ws),
                                   {gpu::SurfaceStatus::Outdated});
   testing::fail_next_configures(*test_hooks::platform_surface(*ws), 1, "e1");
   testing::fail_next_surface_creations(hal.instance, 1, "sin ventana");
-  CapturaSalida salida;
+  OutputCapture output;
   auto frame = ws->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
-  EXPECT_EQ(salida.texto(),
+  EXPECT_EQ(output.texto(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface: sin ventana) → DeviceLost\n");
   EXPECT_FALSE(test_hooks::platform_surface(*ws).has_value());
@@ -273,7 +273,7 @@ TEST_F(VentanaTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
   EXPECT_FALSE(ws->acquire().has_value());
 }
 
-TEST_F(VentanaTest, SurfaceWithoutFormatsIsRefused) {
+TEST_F(WindowTest, SurfaceWithoutFormatsIsRefused) {
   auto surface = hal.instance.create_surface(gpu::SdlWindowHandle{window.get()});
   ASSERT_TRUE(surface);
   testing::override_capabilities(*surface, {});
@@ -287,19 +287,19 @@ TEST_F(VentanaTest, SurfaceWithoutFormatsIsRefused) {
 
 // The whole hand-over: the GPU layer reports a loss, one present is skipped, every later
 // acquisition fails until the runtime rebuilds context and surface, which then present.
-TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
+TEST_F(WindowTest, DeviceLossHandOverAndRebuild) {
   auto ws = WindowSurface::create(hal, window);
   ASSERT_TRUE(ws);
   testing::capture_presents(*test_hooks::platform_surface(*ws), true);
   auto frame = ws->acquire();
   ASSERT_TRUE(frame);
   {
-    CapturaSalida salida;
+    OutputCapture output;
     testing::lose_device(hal.device, "GPU reiniciada");
     EXPECT_TRUE(testing::check_reset_status(hal.device));
     ws->present(std::move(*frame), hal);
     EXPECT_EQ(
-        salida.texto(),
+        output.texto(),
         "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
         "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
   }
@@ -311,24 +311,24 @@ TEST_F(VentanaTest, DeviceLossHandOverAndRebuild) {
   ws->soltar_vk_surface();
   auto rebuilt = Hal::recreate_for_window(window);
   ASSERT_TRUE(rebuilt) << rebuilt.error().debug();
-  auto& [nuevo_hal, nueva] = *rebuilt;
-  { auto soltada = std::move(*ws); }
-  hal = nuevo_hal;
+  auto& [new_hal, fresh] = *rebuilt;
+  { auto released = std::move(*ws); }
+  hal = new_hal;
   EXPECT_FALSE(hal.device.is_lost());
-  testing::capture_presents(*test_hooks::platform_surface(nueva), true);
-  auto otro = nueva.acquire();
-  ASSERT_TRUE(otro) << otro.error().debug();
-  dibujar_y_presentar(nueva, std::move(*otro));
-  EXPECT_EQ(testing::present_count(*test_hooks::platform_surface(nueva)), 1);
-  auto shown = testing::last_presented(*test_hooks::platform_surface(nueva));
+  testing::capture_presents(*test_hooks::platform_surface(fresh), true);
+  auto other = fresh.acquire();
+  ASSERT_TRUE(other) << other.error().debug();
+  draw_and_present(fresh, std::move(*other));
+  EXPECT_EQ(testing::present_count(*test_hooks::platform_surface(fresh)), 1);
+  auto shown = testing::last_presented(*test_hooks::platform_surface(fresh));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->at(2, 2)[0], 255);
   EXPECT_EQ(shown->at(40, 40)[2], 255);
 }
 
-TEST_F(VentanaTest, RebuildHonoursTheBackendOverride) {
-  Entorno env("TAVOK_GPU_BACKEND", "vulkan");
-  CapturaSalida salida;
+TEST_F(WindowTest, RebuildHonoursTheBackendOverride) {
+  Environment env("TAVOK_GPU_BACKEND", "vulkan");
+  OutputCapture output;
   auto rebuilt = Hal::recreate_for_window(window);
   ASSERT_FALSE(rebuilt);
   EXPECT_EQ(rebuilt.error().kind, HalError::Kind::NoAdapter);

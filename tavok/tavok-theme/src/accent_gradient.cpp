@@ -10,7 +10,7 @@ namespace {
 
 // Process-wide by design: the bridge publishes, painters on any thread read.
 std::atomic<bool> ACENTO_ENCENDIDO{false};
-std::array<std::atomic<std::uint32_t>, kAcentoParadas> ACENTO_PARADA{};
+std::array<std::atomic<std::uint32_t>, kAccentStops> ACENTO_PARADA{};
 std::atomic<bool> TRAMO_ENCENDIDO{false};
 std::atomic<float> TRAMO_DESDE{0.0f};
 std::atomic<float> TRAMO_ANCHO{0.0f};
@@ -30,8 +30,8 @@ Color unpack(std::uint32_t w) {
 } // namespace
 
 void publicar_acento_gradiente(std::optional<std::span<const Color>> stops) {
-  if (stops && stops->size() == kAcentoParadas) {
-    for (std::size_t i = 0; i < kAcentoParadas; ++i)
+  if (stops && stops->size() == kAccentStops) {
+    for (std::size_t i = 0; i < kAccentStops; ++i)
       ACENTO_PARADA[i].store(pack((*stops)[i]));
     ACENTO_ENCENDIDO.store(true); // after the stops
   } else {
@@ -39,16 +39,16 @@ void publicar_acento_gradiente(std::optional<std::span<const Color>> stops) {
   }
 }
 
-std::optional<Paradas> acento_gradiente_vigente() {
+std::optional<Stops> acento_gradiente_vigente() {
   if (!ACENTO_ENCENDIDO.load())
     return std::nullopt;
-  Paradas out;
-  for (std::size_t i = 0; i < kAcentoParadas; ++i)
+  Stops out;
+  for (std::size_t i = 0; i < kAccentStops; ++i)
     out[i] = unpack(ACENTO_PARADA[i].load());
   return out;
 }
 
-std::optional<Paradas> relleno_activo(const Color& base) {
+std::optional<Stops> relleno_activo(const Color& base) {
   auto stops = acento_gradiente_vigente();
   if (!stops)
     return std::nullopt;

@@ -53,12 +53,12 @@ float luminance_at(Sector s, float sat, float value) {
 
 } // namespace
 
-float linearizar(float c) {
+float linearize(float c) {
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
 float relative_luminance(const Color& c) {
-  return 0.2126f * linearizar(c.r) + 0.7152f * linearizar(c.g) + 0.0722f * linearizar(c.b);
+  return 0.2126f * linearize(c.r) + 0.7152f * linearize(c.g) + 0.0722f * linearize(c.b);
 }
 
 std::optional<float> matiz_de(const Color& c) {

@@ -5,7 +5,7 @@
 namespace tavok_ui {
 
 void aviso_error(std::string_view texto) {
-  tavok_hal::aviso::escribir_linea(texto);
+  tavok_hal::aviso::write_line(texto);
 }
 
 } // namespace tavok_ui

@@ -7,7 +7,7 @@
 #include <tavok_ui/rueda.h>
 
 #include <tavok_hal/aviso.h>
-#include <tavok_hal/precarga.h>
+#include <tavok_hal/preload.h>
 #include <tavok_text/fonts.h>
 
 #include <cstdlib>
@@ -32,7 +32,7 @@ namespace {
 void preparar_run() {
   rueda::sembrar_politica_rueda();
   instalar_hook_fatal();
-  tavok_hal::aviso::ignorar_sigpipe();
+  tavok_hal::aviso::ignore_sigpipe();
 }
 
 void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despertador>)>& make,
@@ -41,7 +41,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despe
   preparar_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
   // windowing layer: the three take about as long each, and none needs the others.
-  std::jthread driver = tavok_hal::precarga::precargar_driver_gl();
+  std::jthread driver = tavok_hal::preload::preload_gl_driver();
   std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
   auto bucle = eventloop::BucleSdl::crear();
   fuentes.join();

@@ -229,7 +229,7 @@ TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
   const int antes = bucle.total_redibujos();
   std::string salida;
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 7; ++i)
       redibujar();
@@ -270,7 +270,7 @@ TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
   const int pedidos = bucle.total_redibujos();
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     redibujar();
     EXPECT_EQ(captura.texto(), "");
   }
@@ -286,7 +286,7 @@ TEST_F(CuadroGL, FailedRebuildRetriesOnTheNextFrame) {
   const int antes = bucle.total_redibujos();
   std::string salida;
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     redibujar();
     salida = captura.texto();
   }
@@ -333,7 +333,7 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   // The lost device's scratch texture is released with it; the next frame makes a new one.
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     redibujar();
   }
   EXPECT_FALSE(pruebas::leer_over(g()));

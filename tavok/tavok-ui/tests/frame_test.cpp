@@ -199,7 +199,7 @@ using tavok_compositor::pt;
   setenv(variable, valor, 1);
   std::string salida;
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     AppPrueba::vista = [](const AppPrueba::Model&) {
       std::vector<View<std::string>> filas;
       for (int i = 0; i < 20; ++i)

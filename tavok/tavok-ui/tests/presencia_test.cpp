@@ -68,13 +68,13 @@ TEST(Presencia, SelectionTextIsNoneWhenEmpty) {
 TEST(Presencia, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   unsetenv("TAVOK_TIMING");
   {
-    prueba::CapturaSalida salida;
+    prueba::OutputCapture salida;
     timing_hito("run:entrada");
     timing_primer_present(); // the first call, silent: it does not come back
     EXPECT_EQ(salida.texto(), "");
   }
   setenv("TAVOK_TIMING", "", 1);
-  prueba::CapturaSalida salida;
+  prueba::OutputCapture salida;
   timing_hito("resumed:entrada");
   timing_primer_present();
   aviso_error("tavok-ui · algo");

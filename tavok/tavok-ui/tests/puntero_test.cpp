@@ -263,7 +263,7 @@ TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
                                                            : std::nullopt;
                               })};
   });
-  CapturaSalida salida;
+  OutputCapture salida;
   mover(20, 20);
   pulsar();
   mover(-5, 20);

@@ -110,7 +110,7 @@ int teclas_recibidas() {
   const bool ok = t[0].key == tavok_entrada::Key{std::string("A")} && t[0].text == "A" &&
                   t[0].modifiers.shift && t[0].state == KeyState::Pressed &&
                   t[1].state == KeyState::Released &&
-                  tavok_entrada::es_nombrada(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
+                  tavok_entrada::is_named(t[2].key, NamedKey::Enter) && t[2].text == "\r" &&
                   !t[2].modifiers.shift && t[3].key == tavok_entrada::Key{std::string("c")} &&
                   !t[3].text && t[3].modifiers.ctrl;
   return ok ? 0 : 4;
@@ -308,7 +308,7 @@ struct AppLenta : prueba::AppPrueba {
 
 int avisos_de_init(const char* umbral) {
   setenv("TAVOK_UI_SLOW_MS", umbral, 1);
-  prueba::CapturaSalida salida;
+  prueba::OutputCapture salida;
   using R = PairedRuntime<AppLenta>;
   R runtime(std::make_shared<R::Cola>(nullptr));
   prueba::BucleFalso bucle;

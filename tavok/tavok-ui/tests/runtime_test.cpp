@@ -118,7 +118,7 @@ TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   const auto& r = AppPrueba::teclas[1];
   EXPECT_TRUE(r.repeat);
   EXPECT_EQ(r.state, tavok_entrada::KeyState::Pressed);
-  EXPECT_TRUE(tavok_entrada::es_nombrada(r.key, tavok_entrada::NamedKey::Left));
+  EXPECT_TRUE(tavok_entrada::is_named(r.key, tavok_entrada::NamedKey::Left));
 
   // A release queued during the polling turn cancels the repeat.
   EXPECT_EQ(idle_en(t0 + 641ms).tipo, Flujo::Tipo::Sondear);

@@ -147,7 +147,7 @@ TEST_F(SecundariaTest, OpenFocusCloseKeepOrderAndRouting) {
 
 TEST_F(SecundariaTest, CreationFailureIsANotice) {
   bucle.fallar = true;
-  CapturaSalida captura;
+  OutputCapture captura;
   abrir(1);
   EXPECT_NE(captura.texto().find("open_window: no pude crear la ventana: sin pantalla"),
             std::string::npos);
@@ -319,7 +319,7 @@ TEST_F(SecundariaGL, RebuildRemakesEachSecondarySurfaceThenReports) {
       *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
   std::string salida;
   {
-    CapturaSalida captura;
+    OutputCapture captura;
     runtime->rebuild_gpu_after_device_loss(bucle);
     salida = captura.texto();
   }

@@ -64,7 +64,7 @@ TEST_F(Teclado, TabMovesTheFocusWithWrapAround) {
   tecla(nombrada("Tab"));
   ASSERT_EQ(AppPrueba::teclas.size(), 2u);
   EXPECT_EQ(AppPrueba::teclas[1].state, tavok_entrada::KeyState::Pressed);
-  EXPECT_TRUE(tavok_entrada::es_nombrada(AppPrueba::teclas[1].key, NamedKey::Tab));
+  EXPECT_TRUE(tavok_entrada::is_named(AppPrueba::teclas[1].key, NamedKey::Tab));
 }
 
 TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {

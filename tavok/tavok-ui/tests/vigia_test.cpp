@@ -66,7 +66,7 @@ TEST(Vigia, ViewTextsCarryTheFpsCeiling) {
 }
 
 TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
-  prueba::CapturaSalida salida;
+  prueba::OutputCapture salida;
   avisar_view(30, 16.67);
   avisar_view(25, 16.67);
   avisar_view(20, 16.67);
@@ -88,7 +88,7 @@ TEST(Vigia, SiteNamesAndInitNotice) {
   EXPECT_EQ(nombre_corto("/a/tavok/tavok-ui/src/eventloop/input.cpp"), "src/eventloop/input.cpp");
   EXPECT_EQ(nombre_corto("/x/tavok-ui/y/tavok-ui/z.cpp"), "z.cpp");
   EXPECT_EQ(nombre_corto("/otro/sitio.cpp"), "/otro/sitio.cpp");
-  prueba::CapturaSalida salida;
+  prueba::OutputCapture salida;
   avisar_init(1234.4);
   EXPECT_EQ(salida.texto().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
                                  "DENTRO de `resumed`, con la ventana ya creada, así que eso es "

@@ -18,16 +18,16 @@ struct ParseName {
 };
 
 constexpr std::array<ParseName, 14> kParseNames = {{
-    {"polar_orden", OrderParam::PolarOrden},
-    {"polarization", OrderParam::PolarOrden},
-    {"polar", OrderParam::PolarOrden},
+    {"polar_orden", OrderParam::PolarOrder},
+    {"polarization", OrderParam::PolarOrder},
+    {"polar", OrderParam::PolarOrder},
     {"polar_mean", OrderParam::PolarMean},
-    {"moran_orden", OrderParam::MoranOrden},
-    {"moran", OrderParam::MoranOrden},
+    {"moran_orden", OrderParam::MoranOrder},
+    {"moran", OrderParam::MoranOrder},
     {"moran_mean", OrderParam::MoranMean},
-    {"n", OrderParam::Poblacion},
-    {"population", OrderParam::Poblacion},
-    {"poblacion", OrderParam::Poblacion},
+    {"n", OrderParam::Population},
+    {"population", OrderParam::Population},
+    {"poblacion", OrderParam::Population},
     {"gini", OrderParam::Gini},
     {"largest_tribe", OrderParam::LargestTribe},
     {"tribe", OrderParam::LargestTribe},
@@ -67,15 +67,15 @@ float OrderParam::extract(const velmorin_core::World& world) const {
   using velmorin_core::PsiMetrics;
   using velmorin_core::WorldStats;
   switch (kind) {
-  case PolarOrden:
+  case PolarOrder:
     return PsiMetrics::from_world(world).polar[0];
   case PolarMean:
     return mean_of_four(PsiMetrics::from_world(world).polar);
-  case MoranOrden:
+  case MoranOrder:
     return PsiMetrics::from_world(world).moran[0];
   case MoranMean:
     return mean_of_four(PsiMetrics::from_world(world).moran);
-  case Poblacion:
+  case Population:
     return static_cast<float>(WorldStats::from_world(world).population);
   case Gini:
     return WorldStats::from_world(world).gini;

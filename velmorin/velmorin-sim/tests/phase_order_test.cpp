@@ -16,16 +16,16 @@ using velmorin_core::World;
 
 TEST(OrderParam, ParsesEveryNameCaseInsensitively) {
   const std::vector<std::pair<const char*, OrderParam::Kind>> cases = {
-      {"polar_orden", OrderParam::PolarOrden},
-      {"PolarIzAtion", OrderParam::PolarOrden},
-      {"POLAR", OrderParam::PolarOrden},
+      {"polar_orden", OrderParam::PolarOrder},
+      {"PolarIzAtion", OrderParam::PolarOrder},
+      {"POLAR", OrderParam::PolarOrder},
       {"polar_mean", OrderParam::PolarMean},
-      {"moran_orden", OrderParam::MoranOrden},
-      {"Moran", OrderParam::MoranOrden},
+      {"moran_orden", OrderParam::MoranOrder},
+      {"Moran", OrderParam::MoranOrder},
       {"moran_mean", OrderParam::MoranMean},
-      {"N", OrderParam::Poblacion},
-      {"population", OrderParam::Poblacion},
-      {"poblacion", OrderParam::Poblacion},
+      {"N", OrderParam::Population},
+      {"population", OrderParam::Population},
+      {"poblacion", OrderParam::Population},
       {"gini", OrderParam::Gini},
       {"largest_tribe", OrderParam::LargestTribe},
       {"TRIBE", OrderParam::LargestTribe},
@@ -70,15 +70,15 @@ World agents_world(std::size_t n) {
 TEST(OrderParam, ExtractsFromTheWorld) {
   const World world = agents_world(8);
   const auto metrics = velmorin_core::PsiMetrics::from_world(world);
-  EXPECT_EQ(OrderParam{OrderParam::PolarOrden}.extract(world), 0.21875f);
+  EXPECT_EQ(OrderParam{OrderParam::PolarOrder}.extract(world), 0.21875f);
   EXPECT_EQ(OrderParam{OrderParam::PolarMean}.extract(world),
             (((metrics.polar[0] + metrics.polar[1]) + metrics.polar[2]) + metrics.polar[3]) *
                 0.25f);
-  EXPECT_EQ(OrderParam{OrderParam::MoranOrden}.extract(world), metrics.moran[0]);
+  EXPECT_EQ(OrderParam{OrderParam::MoranOrder}.extract(world), metrics.moran[0]);
   EXPECT_EQ(OrderParam{OrderParam::MoranMean}.extract(world),
             (((metrics.moran[0] + metrics.moran[1]) + metrics.moran[2]) + metrics.moran[3]) *
                 0.25f);
-  EXPECT_EQ(OrderParam{OrderParam::Poblacion}.extract(world), 8.0f);
+  EXPECT_EQ(OrderParam{OrderParam::Population}.extract(world), 8.0f);
 
   const World pair = agents_world(2); // energies 1 and 2
   EXPECT_FLOAT_EQ(OrderParam{OrderParam::Gini}.extract(pair), 1.0f / 6.0f);

@@ -31,7 +31,7 @@ PhaseSpec small_spec() {
       .x_max = 4.0f,
       .y_min = 0.0f,
       .y_max = 0.6f,
-      .order = {OrderParam::Poblacion},
+      .order = {OrderParam::Population},
   };
 }
 
@@ -151,7 +151,7 @@ TEST(ComputePhase, SameFieldOnBothAxesTakesY) {
 TEST(ComputePhase, ZeroRepsRunsOneWithoutDeviation) {
   PhaseSpec spec = small_spec();
   spec.reps = 0;
-  spec.order = {OrderParam::PolarOrden};
+  spec.order = {OrderParam::PolarOrder};
   const auto m = compute_phase(spec, velmorin_fixture::startup_params(), std::nullopt, nullptr);
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->reps, 1u);
@@ -209,9 +209,9 @@ TEST(SimulateOrder, StopsAtExtinctionAndMeasuresZero) {
   SimParams params = velmorin_fixture::startup_params();
   params.metabolic_cost = 1000.0f;
   velmorin_core::World world = velmorin_core::worldgen::seed(42, 40, 120, Conceptos{});
-  EXPECT_EQ(simulate_order(world, params, 50, {OrderParam::Poblacion}), 0.0f);
+  EXPECT_EQ(simulate_order(world, params, 50, {OrderParam::Population}), 0.0f);
   EXPECT_EQ(simulate_order(world, params, 50, {OrderParam::LargestTribe}), 0.0f);
-  EXPECT_EQ(simulate_order(world, params, 0, {OrderParam::Poblacion}), 120.0f);
+  EXPECT_EQ(simulate_order(world, params, 0, {OrderParam::Population}), 120.0f);
 }
 
 } // namespace

@@ -16,27 +16,27 @@ namespace nurel_config_tavok {
 
 using nurel_config::NurelConfig;
 using tavok_theme::Color;
-using tavok_theme::Paradas;
+using tavok_theme::Stops;
 using tavok_theme::Theme;
 
 // The clock's part in a derivation, gathered live by `theme_from_nurel`.
-struct Momento {
+struct Moment {
   std::optional<std::uint32_t> paso_de_deriva; // none: no drift
   float giro = 0;                              // gradient turn, degrees
   std::uint32_t arco = 180;                    // gradient span, degrees, before clamping
 };
 
-[[nodiscard]] Momento momento_ahora(const NurelConfig& config);
+[[nodiscard]] Moment moment_now(const NurelConfig& config);
 
 // The derived theme; publishes the accent gradient, or clears it when there is none.
 [[nodiscard]] Theme theme_from_nurel(const NurelConfig& config, const Theme& base);
 [[nodiscard]] Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base,
-                                        const Momento& at);
+                                        const Moment& at);
 
 // The five stops (alpha 1) when "accent" is "gradient" and "palette" sets no "accent".
-[[nodiscard]] std::optional<Paradas> acento_gradiente(const NurelConfig& config);
-[[nodiscard]] std::optional<Paradas> acento_gradiente_en(const NurelConfig& config,
-                                                         const Momento& at);
+[[nodiscard]] std::optional<Stops> acento_gradiente(const NurelConfig& config);
+[[nodiscard]] std::optional<Stops> acento_gradiente_en(const NurelConfig& config,
+                                                         const Moment& at);
 
 [[nodiscard]] bool acento_es_gradiente();
 [[nodiscard]] std::optional<std::vector<Color>> acento_gradiente_vigente();

@@ -15,7 +15,7 @@ struct Vertex {
 };
 
 // The closed outline, 20 vertices clockwise on screen from the top arm's left corner.
-inline constexpr std::array<Vertex, 20> kContorno{{
+inline constexpr std::array<Vertex, 20> kOutline{{
     {-0.625, -2.5}, {0.625, -2.5},  {0.625, -1.5625},  {1.5625, -1.5625},  {1.5625, -0.625},
     {2.5, -0.625},  {2.5, 0.625},   {1.5625, 0.625},   {1.5625, 1.5625},   {0.625, 1.5625},
     {0.625, 2.5},   {-0.625, 2.5},  {-0.625, 1.5625},  {-1.5625, 1.5625},  {-1.5625, 0.625},
@@ -23,10 +23,10 @@ inline constexpr std::array<Vertex, 20> kContorno{{
 }};
 
 // The opening: a disc about the centre that is not part of the emblem.
-inline constexpr double kRadioAbertura = 0.726;
-inline constexpr double kRadioAbertura2 = 0.527076; // its square
+inline constexpr double kOpeningRadius = 0.726;
+inline constexpr double kOpeningRadius2 = 0.527076; // its square
 // Distance from the centre to an arm's tip.
-inline constexpr double kRadioPunta = 2.5;
+inline constexpr double kTipRadius = 2.5;
 
 // Whether (x, y) lies inside the outline polygon, by even-odd ray casting. The opening is
 // not excluded here: callers test the radius themselves.

@@ -13,7 +13,7 @@ std::uint8_t to_byte(float channel) {
 
 } // namespace
 
-RgbF tono_marca(float hue) {
+RgbF brand_tone(float hue) {
   constexpr float c = 0.756f; // value 0.84 × saturation 0.9
   constexpr float m = 0.084f; // value − chroma
   // A hue that is not a number (from a turn or arc that is not one) reads as 0; past the
@@ -54,7 +54,7 @@ std::vector<Rgb8> acento_gradiente_arco(float giro, std::size_t n, float arc) {
     float hue = std::fmod((giro + 23.0f) - t * arc, 360.0f);
     if (hue < 0)
       hue += 360.0f;
-    const RgbF c = tono_marca(hue);
+    const RgbF c = brand_tone(hue);
     stops.push_back({to_byte(c.r), to_byte(c.g), to_byte(c.b)});
   }
   return stops;

@@ -17,8 +17,8 @@ using detail::at_least_one;
 constexpr float kSubpixel[3] = {1.0f / 6.0f, 0.5f, 5.0f / 6.0f};
 
 // A point of the emblem proper: outside the opening and inside the stepped cross.
-bool en_emblema(float x, float y) {
-  return x * x + y * y > orlith_geom::kRadioAbertura2 && orlith_geom::dentro(x, y);
+bool in_emblem(float x, float y) {
+  return x * x + y * y > orlith_geom::kOpeningRadius2 && orlith_geom::dentro(x, y);
 }
 
 // Signed distance from a rounded box centred at the origin.
@@ -42,7 +42,7 @@ RgbF color_conico_girado(float x, float y, float giro) {
   if (hue < 0)
     hue += 360.0f;
   // 2. The brand's value and saturation.
-  const RgbF base = tono_marca(hue);
+  const RgbF base = brand_tone(hue);
   // 3. Whitened near the opening, almost the pure hue at the tips.
   const float rho = std::hypot(x, y);
   const float a = std::clamp((rho - 0.726f) / 1.774f, 0.0f, 1.0f);
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> vintrel_color(std::uint32_t width, std::uint32_t heigh
       for (float oy : kSubpixel) {
         for (float ox : kSubpixel) {
           const float x = (px + ox - cx) / s, y = (py + oy - cy) / s;
-          if (!en_emblema(x, y))
+          if (!in_emblem(x, y))
             continue;
           const RgbF c = color_conico(x, y);
           sum.r += c.r, sum.g += c.g, sum.b += c.b;
@@ -108,7 +108,7 @@ std::vector<std::uint8_t> logo_suite(std::uint32_t size) {
             continue;
           const float x = (sx - ex) / scale, y = (sy - ey) / scale;
           RgbF c;
-          if (en_emblema(x, y)) {
+          if (in_emblem(x, y)) {
             c = color_conico(x, y);
           } else {
             // Navy, darkening outward from a point above the centre.

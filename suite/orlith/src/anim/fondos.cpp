@@ -36,7 +36,7 @@ struct Wave {
   double amplitude = 0;
 };
 
-constexpr std::array<std::array<float, 3>, 12> kPaleta{{
+constexpr std::array<std::array<float, 3>, 12> kPalette{{
     {58, 74, 96},
     {64, 88, 92},
     {76, 94, 82},
@@ -53,9 +53,9 @@ constexpr std::array<std::array<float, 3>, 12> kPaleta{{
 
 } // namespace
 
-Imagen fondo_estatico(std::uint32_t width, std::uint32_t height) {
+Image fondo_estatico(std::uint32_t width, std::uint32_t height) {
   const std::uint32_t w = at_least_one(width), h = at_least_one(height);
-  Imagen out(std::size_t{w} * h * 4);
+  Image out(std::size_t{w} * h * 4);
   const float hw = w / 2.0f, hh = h / 2.0f;
   const float reach = std::max(std::sqrt(hw * hw + hh * hh), 1.0f);
   for (std::uint32_t y = 0; y < h; ++y) {
@@ -83,7 +83,7 @@ Imagen fondo_estatico(std::uint32_t width, std::uint32_t height) {
   return out;
 }
 
-Imagen fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std::uint64_t seed) {
+Image fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std::uint64_t seed) {
   const std::uint32_t w = at_least_one(width), h = at_least_one(height);
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -118,7 +118,7 @@ Imagen fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std:
     }
   }
 
-  Imagen out(std::size_t{w} * h * 4);
+  Image out(std::size_t{w} * h * 4);
   const float norm = static_cast<float>(0.5 / total_amplitude);
   for (std::uint32_t y = 0; y < h; ++y) {
     const float fy = static_cast<float>(y) / h - 0.5f;
@@ -132,8 +132,8 @@ Imagen fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std:
       const float q = 12.0f * v;
       const auto i = static_cast<std::size_t>(q);
       const float fr = q - static_cast<float>(i);
-      const auto& c0 = kPaleta[i];
-      const auto& c1 = kPaleta[(i + 1) % 12];
+      const auto& c0 = kPalette[i];
+      const auto& c1 = kPalette[(i + 1) % 12];
 
       // 5. Darkest at the centre (0.341), brightest at the corners (0.55).
       const float fx = static_cast<float>(x) / w - 0.5f;

@@ -24,7 +24,7 @@ std::int64_t bucket_of(float t) {
 }
 
 // The emblem's slow hue wander over a frame's own time.
-float giro_de_cuadro(float t) {
+float frame_rotation(float t) {
   constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
   return 17.865818f * std::sin(kTwoPi * t / 1091.0f) +
          10.917999f * std::sin(kTwoPi * t / 1699.0f + 2.0f) +
@@ -37,29 +37,29 @@ double fract(double x) {
 
 } // namespace
 
-Imagen animated_frame(float t, std::uint32_t width, std::uint32_t height) {
+Image animated_frame(float t, std::uint32_t width, std::uint32_t height) {
   return animated_frame_recortado(t, width, height, 1, 1);
 }
 
-Imagen animated_frame_recortado(float t, std::uint32_t width, std::uint32_t height, float crop_x,
+Image animated_frame_recortado(float t, std::uint32_t width, std::uint32_t height, float crop_x,
                                 float crop_y) {
-  Imagen frame = fondo_base(width, height);
+  Image frame = fondo_base(width, height);
   dibujar_vintrel(frame, width, height, t, crop_x, crop_y, 0);
   return frame;
 }
 
-Imagen animated_frame2(float t, std::uint32_t width, std::uint32_t height, std::uint64_t seed) {
+Image animated_frame2(float t, std::uint32_t width, std::uint32_t height, std::uint64_t seed) {
   return animated_frame2_recortado(t, width, height, seed, 1, 1);
 }
 
-Imagen animated_frame2_recortado(float t, std::uint32_t width, std::uint32_t height,
+Image animated_frame2_recortado(float t, std::uint32_t width, std::uint32_t height,
                                  std::uint64_t seed, float crop_x, float crop_y) {
-  return animated_frame2_girado(t, width, height, seed, crop_x, crop_y, giro_de_cuadro(t));
+  return animated_frame2_girado(t, width, height, seed, crop_x, crop_y, frame_rotation(t));
 }
 
-Imagen animated_frame2_girado(float t, std::uint32_t width, std::uint32_t height,
+Image animated_frame2_girado(float t, std::uint32_t width, std::uint32_t height,
                               std::uint64_t seed, float crop_x, float crop_y, float giro) {
-  Imagen frame = fondo_gradientes_memo(width, height, seed, bucket_of(t));
+  Image frame = fondo_gradientes_memo(width, height, seed, bucket_of(t));
   dibujar_vintrel(frame, width, height, t, crop_x, crop_y, giro);
   return frame;
 }

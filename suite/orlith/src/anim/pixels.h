@@ -29,9 +29,9 @@ inline float smoothstep(float u) {
 
 // Adds k × brand blue to the pixel at byte offset `i`, saturating.
 inline void add_blue(std::span<std::uint8_t> px, std::size_t i, float k) {
-  px[i + 0] = channel(px[i + 0] + k * kAzulMarca.b);
-  px[i + 1] = channel(px[i + 1] + k * kAzulMarca.g);
-  px[i + 2] = channel(px[i + 2] + k * kAzulMarca.r);
+  px[i + 0] = channel(px[i + 0] + k * kBrandBlue.b);
+  px[i + 1] = channel(px[i + 1] + k * kBrandBlue.g);
+  px[i + 2] = channel(px[i + 2] + k * kBrandBlue.r);
 }
 
 inline void put(std::span<std::uint8_t> px, std::size_t i, RgbF c, std::uint8_t alpha = 255) {

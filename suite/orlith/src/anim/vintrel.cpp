@@ -71,8 +71,8 @@ void emblem(const Image& img, float cx, float cy, float breath, float giro) {
   const float s = static_cast<float>(std::min(img.w, img.h)) * 0.11f / 2.5f;
   const float eps = std::max(2.6f / s, 0.04f);
   const float shade = 0.24f * breath + 0.66f;
-  const RgbF ring{std::min(kAzulMarca.r * shade, 255.0f), std::min(kAzulMarca.g * shade, 255.0f),
-                  std::min(kAzulMarca.b * shade, 255.0f)};
+  const RgbF ring{std::min(kBrandBlue.r * shade, 255.0f), std::min(kBrandBlue.g * shade, 255.0f),
+                  std::min(kBrandBlue.b * shade, 255.0f)};
   const long reach = static_cast<long>(std::ceil(2.5f * s)) + 2;
   const long x_mid = static_cast<long>(cx), y_mid = static_cast<long>(cy);
   for (long py = y_mid - reach; py <= y_mid + reach; ++py) {
@@ -82,8 +82,8 @@ void emblem(const Image& img, float cx, float cy, float breath, float giro) {
       const float x = (px - cx) / s, y = (py - cy) / s;
       const float rho = std::hypot(x, y);
       const std::size_t i = img.at(px, py);
-      if (rho <= orlith_geom::kRadioAbertura) {
-        if (rho >= orlith_geom::kRadioAbertura - eps)
+      if (rho <= orlith_geom::kOpeningRadius) {
+        if (rho >= orlith_geom::kOpeningRadius - eps)
           detail::put(img.px, i, ring);
       } else if (orlith_geom::dentro(x, y)) {
         const bool interior = orlith_geom::dentro(x + eps, y) && orlith_geom::dentro(x - eps, y) &&

@@ -57,9 +57,9 @@ struct Unidentified {
 // an unidentified key.
 using Key = std::variant<NamedKey, std::string, Unidentified>;
 
-inline bool es_nombrada(const Key& key, NamedKey cual) {
+inline bool is_named(const Key& key, NamedKey which) {
   const auto* n = std::get_if<NamedKey>(&key);
-  return n != nullptr && *n == cual;
+  return n != nullptr && *n == which;
 }
 
 // Four flags, not a mask. `meta` is the platform's logo key.

@@ -34,30 +34,30 @@ struct PoliticaRueda {
 // The process-wide policy: two single-byte cells (mouse, touchpad), both Clasico at start,
 // read and written whole without a lock. The two are not updated as a unit.
 PoliticaRueda politica_rueda();
-void fijar_politica_rueda(PoliticaRueda politica);
+void fijar_politica_rueda(PoliticaRueda policy);
 
 // One wheel step in lines, positive dy towards the user's content below.
 struct WheelDelta {
   float dx = 0;
   float dy = 0;
-  FuenteRueda fuente = FuenteRueda::Raton;
+  FuenteRueda wheel_source = FuenteRueda::Raton;
   friend bool operator==(const WheelDelta&, const WheelDelta&) = default;
 };
 
 // The platform reports a wheel turned towards the user as a negative y; the result has it
 // positive. Pixel steps are narrowed to float first and 20 pixels make one line. A Natural
 // policy for the step's source negates both components.
-std::pair<float, float> lineas_de_rueda_lineas(double x, double y, PoliticaRueda politica);
-std::pair<float, float> lineas_de_rueda_pixeles(double x, double y, PoliticaRueda politica);
+std::pair<float, float> wheel_lines_from_lines(double x, double y, PoliticaRueda policy);
+std::pair<float, float> wheel_lines_from_pixels(double x, double y, PoliticaRueda policy);
 
-enum class SaltoTipo : std::uint8_t { Siguiente, Anterior, Indice, Ultimo };
+enum class JumpKind : std::uint8_t { Siguiente, Anterior, Indice, Ultimo };
 struct SaltoDiente {
-  SaltoTipo tipo = SaltoTipo::Siguiente;
+  JumpKind kind = JumpKind::Siguiente;
   std::size_t indice = 0; // for Indice
 };
 
 // The index to move to on a cyclic strip of `n` entries from `actual`; none when n is 0.
 // The current index is not clamped first: a stale one still wraps.
-std::optional<std::size_t> destino_diente(SaltoDiente salto, std::size_t actual, std::size_t n);
+std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t actual, std::size_t n);
 
 } // namespace tavok_entrada

@@ -13,21 +13,21 @@ namespace tavok_hal::aviso {
 bool enmudecido();
 
 // Writes `linea` and one line feed, under the standard-output lock, in one write.
-void escribir_linea(std::string_view linea);
+void write_line(std::string_view linea);
 
 // Formats the parts (each through operator<<) only when the writer is not muted, then writes
 // them as one line.
-template <typename... Partes> void escribir(const Partes&... partes) {
+template <typename... Parts> void escribir(const Parts&... parts) {
   if (enmudecido())
     return;
   std::ostringstream texto;
-  (texto << ... << partes);
-  escribir_linea(texto.str());
+  (texto << ... << parts);
+  write_line(texto.str());
 }
 
 // Makes SIGPIPE ignored for the process, so that writing into a closed pipe fails with EPIPE
 // instead of ending the program. Called once at start-up by the runtime; the writer itself
 // does not depend on it.
-void ignorar_sigpipe();
+void ignore_sigpipe();
 
 } // namespace tavok_hal::aviso

@@ -44,9 +44,9 @@ struct Hal {
 
   using InstanceMaker = std::function<gpu::Instance(gpu::Backends)>;
 
-  // Brings the context up with instances made by `hacer_instancia`.
+  // Brings the context up with instances made by `make_instance`.
   [[nodiscard]] static std::expected<Hal, HalError>
-  new_generico(const InstanceMaker& hacer_instancia, const gpu::Surface* compatible = nullptr);
+  new_generico(const InstanceMaker& make_instance, const gpu::Surface* compatible = nullptr);
   // Brings the context up for the window as display.
   [[nodiscard]] static std::expected<Hal, HalError>
   new_con_display(const Window& display, const gpu::Surface* compatible = nullptr);

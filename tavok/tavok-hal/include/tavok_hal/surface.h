@@ -45,8 +45,8 @@ concept Surface = requires(S s, Frame frame, const Hal& hal, std::uint32_t n) {
 enum class ColorTarget { Srgb8, Rgb10, Float16 };
 std::string nombre(ColorTarget target); // "srgb8", "rgb10", "float16"
 // A target's own candidate formats, and the chain of targets searched for it.
-std::vector<gpu::TextureFormat> candidatos(ColorTarget target);
-std::vector<ColorTarget> cadena(ColorTarget target);
+std::vector<gpu::TextureFormat> candidates(ColorTarget target);
+std::vector<ColorTarget> target_chain(ColorTarget target);
 
 // TAVOK_COLOR: the requested colour depth, absent when unset or empty.
 std::optional<ColorTarget> objetivo_pedido();
@@ -56,11 +56,11 @@ std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureF
 // The swapchain format for the surface's list, reported under `etiqueta` when TAVOK_COLOR
 // asked for something.
 std::optional<gpu::TextureFormat>
-formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta);
-std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> elegido,
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& report_label);
+std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> chosen,
                             const std::vector<gpu::TextureFormat>& formatos);
 // TAVOK_PRESENT_MODE when the surface lists it, else mailbox when listed, else fifo.
-gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modos);
+gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modes);
 
 // Configures the surface inside a validation error scope; the error's text on failure.
 [[nodiscard]] std::expected<void, std::string>
@@ -83,7 +83,7 @@ frame_from(gpu::SurfaceTexture current, const Intermediate& first, const Interme
            const gpu::SurfaceConfiguration& config);
 
 // "la superficie no expone formatos (…)": a surface that offers nothing to draw into.
-std::string sin_formatos(const gpu::Adapter& adapter);
+std::string no_formats(const gpu::Adapter& adapter);
 
 namespace test_hooks {
 struct Access; // tavok_hal/test_hooks.h

@@ -10,12 +10,12 @@
 namespace tavok_prueba {
 
 struct CacheLocal {
-  explicit CacheLocal(const char* carpeta) {
+  explicit CacheLocal(const char* folder) {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
       return;
-    auto dir = exe.parent_path() / carpeta;
+    auto dir = exe.parent_path() / folder;
     ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
   }
 };

@@ -17,17 +17,17 @@ namespace tavok_theme {
 
 using platform::geom::Color;
 
-inline constexpr std::size_t kAcentoParadas = 5;
-using Paradas = std::array<Color, kAcentoParadas>;
+inline constexpr std::size_t kAccentStops = 5;
+using Stops = std::array<Color, kAccentStops>;
 
 // Exactly five colours publish (each channel quantised to 8 bits); none or any other count
 // clears the slot and leaves the stored stops as they were.
 void publicar_acento_gradiente(std::optional<std::span<const Color>> stops);
 // The published stops, as multiples of 1/255, or none.
-[[nodiscard]] std::optional<Paradas> acento_gradiente_vigente();
+[[nodiscard]] std::optional<Stops> acento_gradiente_vigente();
 // The published stops mixed half-and-half with `base` in red, green and blue, with the
 // alpha of `base`; none while nothing is published.
-[[nodiscard]] std::optional<Paradas> relleno_activo(const Color& base);
+[[nodiscard]] std::optional<Stops> relleno_activo(const Color& base);
 
 // A horizontal span of the screen, in pixels relative to the drawing surface.
 struct Tramo {

@@ -10,7 +10,7 @@ namespace tavok_theme {
 using platform::geom::Color;
 
 // One sRGB-encoded component to linear light.
-[[nodiscard]] float linearizar(float c);
+[[nodiscard]] float linearize(float c);
 // 0.2126 R + 0.7152 G + 0.0722 B over linearised components.
 [[nodiscard]] float relative_luminance(const Color& c);
 

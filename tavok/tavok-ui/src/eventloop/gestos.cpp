@@ -101,8 +101,8 @@ PasoGesto paso_rotacion(FaseGesto fase, double grados) {
 
 std::pair<float, float> lineas_de_rueda(const ev::Rueda& r) {
   const auto politica = tavok_entrada::politica_rueda();
-  return r.en_pixeles ? tavok_entrada::lineas_de_rueda_pixeles(r.x, r.y, politica)
-                      : tavok_entrada::lineas_de_rueda_lineas(r.x, r.y, politica);
+  return r.en_pixeles ? tavok_entrada::wheel_lines_from_pixels(r.x, r.y, politica)
+                      : tavok_entrada::wheel_lines_from_lines(r.x, r.y, politica);
 }
 
 float factor_de_zoom(float dy) {

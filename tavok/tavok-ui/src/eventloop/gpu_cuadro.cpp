@@ -180,7 +180,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     caja = over::unir(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
   const auto rect = over::rectangulo(caja, f.width, f.height, helpers::over_fullframe());
   if (helpers::over_debug() && rect.recortado)
-    tavok_hal::aviso::escribir_linea(over::linea_recorte(rect, f.width, f.height));
+    tavok_hal::aviso::write_line(over::linea_recorte(rect, f.width, f.height));
 
   platform::vector::Scene escena;
   bool pintado = capas::paint_over_at(escena, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);

@@ -105,9 +105,9 @@ std::string punto(float x, float y) {
 } // namespace
 
 void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_vigente) {
-  using tavok_hal::aviso::escribir_linea;
+  using tavok_hal::aviso::write_line;
   const std::string cursor = punto(px, py);
-  escribir_linea("[click-diag] handle_left_press cursor=" + cursor +
+  write_line("[click-diag] handle_left_press cursor=" + cursor +
                  " cache=" + (cache_vigente ? "vigente" : "frío→reconstruido"));
   const Arbol arbol = de_clic(cache);
   if (auto h = buscar(arbol, hit::hit_test_click, px, py)) {
@@ -115,12 +115,12 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
     if (h->rect)
       rect = "Some(" + cero_decimales(h->rect->x) + ", " + cero_decimales(h->rect->y) + ", " +
              cero_decimales(h->rect->w) + ", " + cero_decimales(h->rect->h) + ")";
-    escribir_linea("[click-diag] cursor=" + cursor + " GANA idx=" + std::to_string(h->idx) +
+    write_line("[click-diag] cursor=" + cursor + " GANA idx=" + std::to_string(h->idx) +
                    " rect=" + rect + " on_click=" + (h->nodo->on_click ? "true" : "false") +
                    " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
                    " over_layer=" + (h->nodo->over_layer ? "true" : "false"));
   } else {
-    escribir_linea("[click-diag] cursor=" + cursor + " sin hit");
+    write_line("[click-diag] cursor=" + cursor + " sin hit");
   }
   const auto& nodos = arbol.mounted->nodes;
   for (std::size_t i = 0; i < nodos.size(); ++i) {
@@ -129,7 +129,7 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
     const auto r = arbol.layout->get(nodos[i].node_id);
     if (!r || !(r->x <= px && px < r->x + r->w && r->y <= py && py < r->y + r->h))
       continue;
-    escribir_linea("[click-diag]   over idx=" + std::to_string(i) +
+    write_line("[click-diag]   over idx=" + std::to_string(i) +
                    " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
                    cero_decimales(r->x) + "," + cero_decimales(r->y) + "," + cero_decimales(r->w) +
                    "," + cero_decimales(r->h) + ") → contiene el cursor");

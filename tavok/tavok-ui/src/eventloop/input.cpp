@@ -57,7 +57,7 @@ namespace {
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
 bool tab(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
-  if (!tavok_entrada::es_nombrada(key, tavok_entrada::NamedKey::Tab))
+  if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
   const auto orden = impactos::orden_de_foco(build_hit_cache(rt, bucle));

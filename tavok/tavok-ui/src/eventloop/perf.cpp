@@ -260,7 +260,7 @@ std::string linea_reporte(std::span<const FrameSample> m) {
 void report(std::span<const FrameSample> muestras) {
   if (muestras.empty())
     return;
-  tavok_hal::aviso::escribir_linea(linea_reporte(muestras));
+  tavok_hal::aviso::write_line(linea_reporte(muestras));
 }
 
 std::optional<std::string>

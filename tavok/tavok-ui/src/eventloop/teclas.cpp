@@ -126,7 +126,7 @@ void depurar_tecla(const eventloop::TeclaPlataforma& t, const tavok_entrada::Mod
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  tavok_hal::aviso::escribir_linea(linea_de_sonda(t, m, std::max<std::int64_t>(ms, 0)));
+  tavok_hal::aviso::write_line(linea_de_sonda(t, m, std::max<std::int64_t>(ms, 0)));
 }
 
 } // namespace tavok_ui

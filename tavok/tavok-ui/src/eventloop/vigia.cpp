@@ -46,7 +46,7 @@ std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, doubl
 
 void imprimir(const std::optional<std::string>& texto) {
   if (texto)
-    tavok_hal::aviso::escribir_linea(*texto);
+    tavok_hal::aviso::write_line(*texto);
 }
 
 } // namespace

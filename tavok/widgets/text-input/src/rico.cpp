@@ -43,7 +43,7 @@ std::atomic<std::uint32_t> g_lineas_jitter{0};
 // The log lies in the shared temporary folder, where another user could have planted a
 // link or a file: it is opened without following links, created owner-only, and written
 // only when it is a regular file of ours.
-void escribir_linea(const std::filesystem::path& path, const std::string& line) {
+void write_line(const std::filesystem::path& path, const std::string& line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return;
@@ -66,7 +66,7 @@ void avisar_ancho_inestable_en(const std::filesystem::path& path, float p, float
   char buf[96];
   std::snprintf(buf, sizeof buf, "#%u ancho %.1f -> %.1f\n", n, static_cast<double>(p),
                 static_cast<double>(q));
-  escribir_linea(path, buf);
+  write_line(path, buf);
 }
 
 void avisar_ancho_inestable(float p, float q) {

@@ -105,12 +105,12 @@ TEST(Toast, CardLines) {
   // Text only: one bold line of 26 px in the accent colour, no second line.
   const LaidOut one = stack({T::info(1, "Hola", 4s)});
   const KindStyle info = kind_style(ToastKind::Info);
-  const auto hola = *one.with_text("Hola");
-  EXPECT_EQ(one.node(hola).text->weight, 700);
-  EXPECT_EQ(one.node(hola).text->size, 13);
-  EXPECT_EQ(one.node(hola).text->color, info.accent);
-  EXPECT_TRUE(one.node(hola).text->no_wrap);
-  EXPECT_EQ(one.rect(hola - 1).h, 26);
+  const auto hello = *one.with_text("Hola");
+  EXPECT_EQ(one.node(hello).text->weight, 700);
+  EXPECT_EQ(one.node(hello).text->size, 13);
+  EXPECT_EQ(one.node(hello).text->color, info.accent);
+  EXPECT_TRUE(one.node(hello).text->no_wrap);
+  EXPECT_EQ(one.rect(hello - 1).h, 26);
   EXPECT_EQ(one.find([](const MountedNode& n) { return n.text && n.text->weight == 400; }),
             std::nullopt);
 

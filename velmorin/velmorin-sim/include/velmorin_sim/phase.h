@@ -22,15 +22,15 @@ namespace velmorin_sim::phase {
 struct OrderParam {
   // The numbering is also the index into the label column.
   enum Kind : std::uint8_t {
-    PolarOrden = 0,   // Esteban-Ray polarisation of the order trait
+    PolarOrder = 0,   // Esteban-Ray polarisation of the order trait
     PolarMean = 1,    // mean polarisation of the four traits
-    MoranOrden = 2,   // Moran's I (radius 6) of the order trait
+    MoranOrder = 2,   // Moran's I (radius 6) of the order trait
     MoranMean = 3,    // mean Moran's I of the four traits
-    Poblacion = 4,    // number of agents
+    Population = 4,    // number of agents
     Gini = 5,         // Gini coefficient of energy
     LargestTribe = 6, // share of the agents in the largest k-means tribe
   };
-  Kind kind = PolarOrden;
+  Kind kind = PolarOrder;
 
   // Case-insensitive (ASCII) lookup among the parse names, e.g. "polarization", "gini",
   // "tribu".

@@ -17,10 +17,10 @@ struct RgbF {
 };
 
 // The brand blue #6e8cdc.
-inline constexpr Rgb8 kAzulMarca{110, 140, 220};
+inline constexpr Rgb8 kBrandBlue{110, 140, 220};
 
 // The hue (degrees) at value 0.84 and saturation 0.9 on a 0..255 scale: the palette every
 // emblem colour and accent stop starts from.
-[[nodiscard]] RgbF tono_marca(float hue);
+[[nodiscard]] RgbF brand_tone(float hue);
 
 } // namespace orlith::anim

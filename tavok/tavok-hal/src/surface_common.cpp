@@ -3,14 +3,14 @@
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/surface.h>
 
-#include "entorno.h"
+#include "environment.h"
 
 #include <algorithm>
 
 namespace tavok_hal {
 namespace {
 
-std::string lista(const std::vector<gpu::TextureFormat>& formatos) {
+std::string list(const std::vector<gpu::TextureFormat>& formatos) {
   std::string texto = "[";
   for (std::size_t i = 0; i < formatos.size(); ++i) {
     if (i > 0)
@@ -20,7 +20,7 @@ std::string lista(const std::vector<gpu::TextureFormat>& formatos) {
   return texto + "]";
 }
 
-bool contiene(const std::vector<gpu::TextureFormat>& formatos, gpu::TextureFormat f) {
+bool contains(const std::vector<gpu::TextureFormat>& formatos, gpu::TextureFormat f) {
   return std::ranges::find(formatos, f) != formatos.end();
 }
 
@@ -78,7 +78,7 @@ std::string nombre(ColorTarget target) {
   return "srgb8";
 }
 
-std::vector<gpu::TextureFormat> candidatos(ColorTarget target) {
+std::vector<gpu::TextureFormat> candidates(ColorTarget target) {
   switch (target) {
   case ColorTarget::Srgb8:
     return {gpu::TextureFormat::Bgra8Unorm, gpu::TextureFormat::Rgba8Unorm};
@@ -90,7 +90,7 @@ std::vector<gpu::TextureFormat> candidatos(ColorTarget target) {
   return {};
 }
 
-std::vector<ColorTarget> cadena(ColorTarget target) {
+std::vector<ColorTarget> target_chain(ColorTarget target) {
   switch (target) {
   case ColorTarget::Srgb8:
     return {ColorTarget::Srgb8};
@@ -103,70 +103,70 @@ std::vector<ColorTarget> cadena(ColorTarget target) {
 }
 
 std::optional<ColorTarget> objetivo_pedido() {
-  const auto valor = entorno::leer("TAVOK_COLOR");
-  if (!valor || valor->empty())
+  const auto value = environment::leer("TAVOK_COLOR");
+  if (!value || value->empty())
     return std::nullopt;
-  if (*valor == "8" || *valor == "srgb" || *valor == "srgb8")
+  if (*value == "8" || *value == "srgb" || *value == "srgb8")
     return ColorTarget::Srgb8;
-  if (*valor == "10" || *valor == "rgb10" || *valor == "10bit")
+  if (*value == "10" || *value == "rgb10" || *value == "10bit")
     return ColorTarget::Rgb10;
-  if (*valor == "f16" || *valor == "hdr" || *valor == "float16")
+  if (*value == "f16" || *value == "hdr" || *value == "float16")
     return ColorTarget::Float16;
-  aviso::escribir("tavok-hal: TAVOK_COLOR=«", *valor, "» no reconocido; uso srgb8");
+  aviso::escribir("tavok-hal: TAVOK_COLOR=«", *value, "» no reconocido; uso srgb8");
   return ColorTarget::Srgb8;
 }
 
 std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureFormat>& formatos,
                                                  ColorTarget target) {
-  for (auto eslabon : cadena(target)) {
-    for (auto candidato : candidatos(eslabon)) {
-      if (contiene(formatos, candidato))
-        return candidato;
+  for (auto link : target_chain(target)) {
+    for (auto candidate : candidates(link)) {
+      if (contains(formatos, candidate))
+        return candidate;
     }
   }
   return std::nullopt;
 }
 
-std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> elegido,
+std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> chosen,
                             const std::vector<gpu::TextureFormat>& formatos) {
-  if (!elegido)
+  if (!chosen)
     return "TAVOK_COLOR=" + nombre(target) + ": la surface no ofrece ningún formato";
-  const auto propios = candidatos(target);
-  if (contiene(propios, *elegido)) {
-    return "TAVOK_COLOR=" + nombre(target) + " concedido: " + gpu::to_string(*elegido);
+  const auto own = candidates(target);
+  if (contains(own, *chosen)) {
+    return "TAVOK_COLOR=" + nombre(target) + " concedido: " + gpu::to_string(*chosen);
   }
-  return "TAVOK_COLOR=" + nombre(target) + " DEGRADADO a " + gpu::to_string(*elegido) +
-         ": la surface no ofrece ninguno de " + lista(propios) + "; ofrece " + lista(formatos);
+  return "TAVOK_COLOR=" + nombre(target) + " DEGRADADO a " + gpu::to_string(*chosen) +
+         ": la surface no ofrece ninguno de " + list(own) + "; ofrece " + list(formatos);
 }
 
 std::optional<gpu::TextureFormat>
-formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& etiqueta) {
-  const auto pedido = objetivo_pedido();
-  const auto target = pedido.value_or(ColorTarget::Srgb8);
-  std::optional<gpu::TextureFormat> elegido;
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& report_label) {
+  const auto requested = objetivo_pedido();
+  const auto target = requested.value_or(ColorTarget::Srgb8);
+  std::optional<gpu::TextureFormat> chosen;
   if (!formatos.empty())
-    elegido = elegir_formato(formatos, target).value_or(formatos.front());
-  if (pedido)
-    aviso::escribir("tavok-hal[", etiqueta, "]: ", informe_formato(target, elegido, formatos));
-  return elegido;
+    chosen = elegir_formato(formatos, target).value_or(formatos.front());
+  if (requested)
+    aviso::escribir("tavok-hal[", report_label, "]: ", informe_formato(target, chosen, formatos));
+  return chosen;
 }
 
-gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modos) {
-  auto listado = [&](gpu::PresentMode m) { return std::ranges::find(modos, m) != modos.end(); };
-  if (const auto valor = entorno::leer("TAVOK_PRESENT_MODE")) {
-    std::optional<gpu::PresentMode> pedido;
-    if (*valor == "fifo" || *valor == "vsync")
-      pedido = gpu::PresentMode::Fifo;
-    if (*valor == "fifo_relaxed" || *valor == "fiforelaxed")
-      pedido = gpu::PresentMode::FifoRelaxed;
-    if (*valor == "mailbox")
-      pedido = gpu::PresentMode::Mailbox;
-    if (*valor == "immediate" || *valor == "novsync")
-      pedido = gpu::PresentMode::Immediate;
-    if (pedido && listado(*pedido))
-      return *pedido;
+gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modes) {
+  auto listed = [&](gpu::PresentMode m) { return std::ranges::find(modes, m) != modes.end(); };
+  if (const auto value = environment::leer("TAVOK_PRESENT_MODE")) {
+    std::optional<gpu::PresentMode> requested;
+    if (*value == "fifo" || *value == "vsync")
+      requested = gpu::PresentMode::Fifo;
+    if (*value == "fifo_relaxed" || *value == "fiforelaxed")
+      requested = gpu::PresentMode::FifoRelaxed;
+    if (*value == "mailbox")
+      requested = gpu::PresentMode::Mailbox;
+    if (*value == "immediate" || *value == "novsync")
+      requested = gpu::PresentMode::Immediate;
+    if (requested && listed(*requested))
+      return *requested;
   }
-  return listado(gpu::PresentMode::Mailbox) ? gpu::PresentMode::Mailbox : gpu::PresentMode::Fifo;
+  return listed(gpu::PresentMode::Mailbox) ? gpu::PresentMode::Mailbox : gpu::PresentMode::Fifo;
 }
 
 std::expected<void, std::string> configure_checked(const gpu::Device& device,
@@ -200,10 +200,10 @@ Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
 std::expected<Intermediate, std::string>
 create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std::uint32_t height) {
   device.push_error_scope(gpu::ErrorFilter::Validation);
-  auto hecha = create_intermediate(device, width, height);
+  auto done = create_intermediate(device, width, height);
   if (auto error = device.pop_error_scope())
     return std::unexpected(error->message);
-  return hecha;
+  return done;
 }
 
 std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current,
@@ -236,7 +236,7 @@ std::expected<Frame, SurfaceError> frame_from(gpu::SurfaceTexture current,
   return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
 }
 
-std::string sin_formatos(const gpu::Adapter& adapter) {
+std::string no_formats(const gpu::Adapter& adapter) {
   const auto info = adapter.get_info();
   const auto backend = gpu::to_string(info.backend);
   return "la superficie no expone formatos (adapter " + backend + "/" +

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-namespace tavok_hal::entorno {
+namespace tavok_hal::environment {
 
 // The value as it stands, when set and valid UTF-8.
-std::optional<std::string> leer_crudo(const char* nombre);
-std::string recortar(std::string_view texto);
-std::string minusculas_ascii(std::string texto);
+std::optional<std::string> read_raw(const char* nombre);
+std::string trim(std::string_view texto);
+std::string ascii_lowercase(std::string texto);
 // Trimmed and lower-cased; absent when unset.
 std::optional<std::string> leer(const char* nombre);
 
-} // namespace tavok_hal::entorno
+} // namespace tavok_hal::environment

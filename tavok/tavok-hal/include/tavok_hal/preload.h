@@ -7,11 +7,11 @@
 
 #include <thread>
 
-namespace tavok_hal::precarga {
+namespace tavok_hal::preload {
 
 // Loads the library that platform::gpu::driver_library names for this process on a new
 // thread, and keeps it loaded for the life of the process. A missing library is no error:
 // the context then loads its driver as before.
-[[nodiscard]] std::jthread precargar_driver_gl();
+[[nodiscard]] std::jthread preload_gl_driver();
 
-} // namespace tavok_hal::precarga
+} // namespace tavok_hal::preload
