@@ -195,8 +195,12 @@ using tavok_compositor::pt;
 
 // The switches are read once per process, so each case runs in a fresh one (a death-test
 // child re-executed from the start) and reports what reached standard output on stderr.
+// The slow-frame warnings are off: on a slow build (sanitizers, a loaded machine) they would
+// reach stderr ahead of the report and the report's anchored pattern would miss it.
 [[noreturn]] void cuadros_con(const char* variable, const char* valor, int cuadros) {
   setenv(variable, valor, 1);
+  setenv("TAVOK_UI_SLOW_MS", "0", 1);
+  setenv("TAVOK_UI_SLOW_VIEW_MS", "0", 1);
   std::string salida;
   {
     OutputCapture captura;
