@@ -11,22 +11,22 @@
 namespace {
 
 using namespace tavok_hal;
-constexpr std::uint32_t kAncho = 1120, kAlto = 720;
+constexpr std::uint32_t kWidth = 1120, kHeight = 720;
 
-void sin_pantalla() {
+void prefer_offscreen_video() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   }
 }
 
-Hal& hal_sin_ventana() {
+Hal& windowless_hal() {
   static Hal hal = *Hal::new_generico([](gpu::Backends b) { return instancia(b); });
   return hal;
 }
 
-gpu::Texture marco(const Hal& hal) {
+gpu::Texture frame_texture(const Hal& hal) {
   auto t = hal.device.create_texture({"bench-frame",
-                                      {kAncho, kAlto, 1},
+                                      {kWidth, kHeight, 1},
                                       1,
                                       1,
                                       gpu::TextureDimension::D2,
@@ -34,16 +34,16 @@ gpu::Texture marco(const Hal& hal) {
                                       gpu::TextureUsage::TextureBinding |
                                           gpu::TextureUsage::RenderAttachment |
                                           gpu::TextureUsage::CopyDst});
-  std::vector<std::uint8_t> pixels(std::size_t{kAncho} * kAlto * 4);
+  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<std::uint8_t>(i * 7);
-  hal.queue.write_texture({&t}, std::as_bytes(std::span(pixels)), {0, kAncho * 4, kAlto},
-                          {kAncho, kAlto, 1});
+  hal.queue.write_texture({&t}, std::as_bytes(std::span(pixels)), {0, kWidth * 4, kHeight},
+                          {kWidth, kHeight, 1});
   return t;
 }
 
 void present_empty(benchmark::State& state) {
-  sin_pantalla();
+  prefer_offscreen_video();
   setenv("TAVOK_PRESENT_MODE", "immediate", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     state.SkipWithError(SDL_GetError());
@@ -51,7 +51,7 @@ void present_empty(benchmark::State& state) {
   }
   {
     Window window(
-        SDL_CreateWindow("bench", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
     auto hal = Hal::new_con_display(window);
     auto surface = hal ? WindowSurface::create(*hal, window) : std::unexpected(hal.error());
@@ -74,14 +74,14 @@ void present_empty(benchmark::State& state) {
 BENCHMARK(present_empty)->Name("gpu/present_empty")->Unit(benchmark::kMillisecond);
 
 void blur_full_s20(benchmark::State& state) {
-  auto& hal = hal_sin_ventana();
+  auto& hal = windowless_hal();
   auto blur = BlurCompositor::create(hal.device);
-  auto objetivo = marco(hal);
-  auto vista = objetivo.create_view();
+  auto target = frame_texture(hal);
+  auto target_view = target.create_view();
   hal.queue.submit(std::span<const gpu::CommandBuffer>{});
   for (auto _ : state) {
     auto encoder = hal.device.create_command_encoder();
-    blur.blur(hal.device, hal.queue, encoder, vista, kAncho, kAlto, 0, 0, kAncho, kAlto, 20.0f);
+    blur.blur(hal.device, hal.queue, encoder, target_view, kWidth, kHeight, 0, 0, kWidth, kHeight, 20.0f);
     hal.queue.submit(encoder.finish());
     hal.device.poll_wait();
   }
@@ -89,16 +89,16 @@ void blur_full_s20(benchmark::State& state) {
 BENCHMARK(blur_full_s20)->Name("gpu/blur_full_s20")->Unit(benchmark::kMillisecond);
 
 void overlay_composite(benchmark::State& state) {
-  auto& hal = hal_sin_ventana();
+  auto& hal = windowless_hal();
   auto overlay = OverlayCompositor::create(hal.device);
-  auto objetivo = marco(hal);
-  auto capas = marco(hal);
-  auto vista = objetivo.create_view();
-  auto fuente = capas.create_view();
+  auto target = frame_texture(hal);
+  auto layers = frame_texture(hal);
+  auto target_view = target.create_view();
+  auto source_view = layers.create_view();
   hal.queue.submit(std::span<const gpu::CommandBuffer>{});
   for (auto _ : state) {
     auto encoder = hal.device.create_command_encoder();
-    overlay.composite(hal.device, hal.queue, encoder, vista, fuente);
+    overlay.composite(hal.device, hal.queue, encoder, target_view, source_view);
     hal.queue.submit(encoder.finish());
     hal.device.poll_wait();
   }

@@ -49,9 +49,9 @@ constexpr auto kChange = 30s;
 
 // Window coordinates of the 1120x720 window's fixed chrome.
 constexpr int kWindowW = 1120, kWindowH = 720;
-constexpr int kMenubarY = 15, kVerX = 242;
+constexpr int kMenubarY = 15, kViewMenuX = 242;
 constexpr int kVoxelItemX = 327, kVoxelItemY = 79; // "Vista voxel 3D" in the open "Ver" menu
-constexpr Rect kUnderVer{232, 100, 230, 160};      // the open "Ver" menu, over the map
+constexpr Rect kUnderViewMenu{232, 100, 230, 160}; // the open "Ver" menu, over the map
 constexpr int kTabsY = 148, kLabTabX = 1043;
 constexpr Rect kPanelBody{880, 250, 240, 470};
 // Ten notches down bring the lab tab's ensemble switch into view; the phase rows above it
@@ -260,9 +260,9 @@ Rect pane_middle(int w, int h) {
 }
 
 std::optional<double> open_3d_view(Session& session) {
-  session.click(kVerX, kMenubarY);
+  session.click(kViewMenuX, kMenubarY);
   const auto menu_open = [](const Image& now) {
-    return velmorin_e2e::share(now, kUnderVer, velmorin_e2e::is_dark) > 0.6;
+    return velmorin_e2e::share(now, kUnderViewMenu, velmorin_e2e::is_dark) > 0.6;
   };
   if (!session.wait_for(menu_open, kChange))
     return std::nullopt;

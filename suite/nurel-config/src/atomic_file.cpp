@@ -120,9 +120,9 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 } // namespace
 
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
-                                                      std::string_view text, Acceso acceso) {
+                                                      std::string_view text, FileAccess access) {
   const std::filesystem::path dir = folder_of(target);
-  const mode_t mode = acceso == Acceso::Privado ? 0600 : 0666;
+  const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
   const std::string prefix = target.filename().string() + ".tmp";
   remove_stale(dir, prefix);
   auto created = create_unique(dir, prefix, mode);
@@ -136,7 +136,7 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
     return std::unexpected(code);
   };
   // The umask may have taken bits away from 0600; the owner must keep read and write.
-  if (acceso == Acceso::Privado && ::fchmod(fd, 0600) != 0)
+  if (access == FileAccess::Private && ::fchmod(fd, 0600) != 0)
     return fail(last_error());
   if (auto w = write_all(fd, text); !w)
     return fail(w.error());

@@ -12,10 +12,10 @@
 
 namespace nurel_config {
 
-std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
-                                                double velocidad_de_grabacion) {
+std::chrono::nanoseconds wake_interval(const NurelConfig& config,
+                                                double recording_speed) {
   if (sigue_al_gradiente(config)) {
-    const double s = std::max(reloj::velocidad_del_escritorio(config), velocidad_de_grabacion);
+    const double s = std::max(reloj::velocidad_del_escritorio(config), recording_speed);
     const double seconds = std::max(1.5 / std::max(s, 1.0), 0.25);
     return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
   }
@@ -32,15 +32,15 @@ std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
 DebounceHooks DebounceHooks::live(const ConfigLocation& where) {
   DebounceHooks hooks;
   hooks.cargar = [where] { return NurelConfig::load(where); };
-  hooks.paso = [](const NurelConfig& c) { return paso_de_deriva_ahora(c); };
-  hooks.intervalo = [](const NurelConfig& c) {
+  hooks.drift_step = [](const NurelConfig& c) { return paso_de_deriva_ahora(c); };
+  hooks.interval = [](const NurelConfig& c) {
     double recording = 0.0;
     if (sigue_al_gradiente(c)) {
       const reloj::RelojDeGrabacion r = reloj::reloj_de_grabacion();
       if (r.grabando)
         recording = r.velocidad;
     }
-    return intervalo_de_despertar(c, recording);
+    return wake_interval(c, recording);
   };
   return hooks;
 }
@@ -50,15 +50,15 @@ namespace {
 void run(ChangeChannel::Receiver& changes, ConfigCallback& callback, DebounceHooks& hooks) {
   using Wait = ChangeChannel::Wait;
   NurelConfig current = hooks.cargar();
-  std::optional<std::uint32_t> last = hooks.paso(current);
+  std::optional<std::uint32_t> last = hooks.drift_step(current);
   for (;;) {
     const Wait wait =
-        current.theme_drift ? changes.recv_for(hooks.intervalo(current)) : changes.recv();
+        current.theme_drift ? changes.recv_for(hooks.interval(current)) : changes.recv();
     if (wait == Wait::Disconnected)
       return;
     if (wait == Wait::Timeout) {
       // A drift tick.
-      const auto step = hooks.paso(current);
+      const auto step = hooks.drift_step(current);
       if (step && (!last || *step != *last))
         callback(current);
       last = step;
@@ -73,7 +73,7 @@ void run(ChangeChannel::Receiver& changes, ConfigCallback& callback, DebounceHoo
         break;
     }
     current = hooks.cargar();
-    last = hooks.paso(current);
+    last = hooks.drift_step(current);
     callback(current);
   }
 }

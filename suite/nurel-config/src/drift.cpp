@@ -37,7 +37,7 @@ std::optional<std::uint32_t> hour_step(const NurelConfig& config,
 }
 
 std::uint32_t gradient_step(float turn) {
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(kPasoBaseGradiente) +
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(kGradientBaseStep) +
                                     static_cast<std::int64_t>(turn * 2.0f));
 }
 
@@ -48,13 +48,13 @@ std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours) {
   return static_cast<std::uint32_t>((seconds % h) * 720 / h);
 }
 
-std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const Instante& at) {
+std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const Instant& at) {
   if (!config.theme_drift)
     return std::nullopt;
   if (!at.en_corriente)
     return std::nullopt;
   if (sigue_al_gradiente(config)) {
-    const double t = reloj::gradiente_en(at.reloj, config, reloj::segundos(at.ahora));
+    const double t = reloj::gradiente_en(at.reloj, config, reloj::to_seconds(at.ahora));
     return gradient_step(giro_del_gradiente(t));
   }
   return hour_step(config, at.ahora);
@@ -81,7 +81,7 @@ bool deriva_paso_nuevo(const NurelConfig& config) {
   return previous != -1 && previous != static_cast<std::int32_t>(*step);
 }
 
-double onda_del_gradiente(double t) {
+double gradient_wave(double t) {
   // A recording's speed can carry the gradient time past the largest double; the wave of an
   // infinite (or NaN) time is not a number, and every turn and step made from it would be
   // undefined. Such a time is read as 0.
@@ -99,7 +99,7 @@ double onda_del_gradiente(double t) {
 }
 
 float giro_del_gradiente(double t) {
-  return round_turn(onda_del_gradiente(t));
+  return round_turn(gradient_wave(t));
 }
 
 float giro_del_gradiente_con(const NurelConfig& config) {
@@ -107,7 +107,7 @@ float giro_del_gradiente_con(const NurelConfig& config) {
 }
 
 float giro_continuo_con(const NurelConfig& config) {
-  return static_cast<float>(onda_del_gradiente(reloj::tiempo_del_gradiente(config)));
+  return static_cast<float>(gradient_wave(reloj::tiempo_del_gradiente(config)));
 }
 
 float giro_del_gradiente_ahora() {

@@ -140,7 +140,7 @@ RelojDeGrabacion reloj_de_grabacion() {
 // ---------------------------------------------------------------------------------------
 // Times
 
-double segundos(std::chrono::system_clock::time_point t) {
+double to_seconds(std::chrono::system_clock::time_point t) {
   const auto since = t.time_since_epoch();
   if (since < std::chrono::system_clock::duration::zero())
     return 0.0;
@@ -149,12 +149,12 @@ double segundos(std::chrono::system_clock::time_point t) {
   return static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9;
 }
 
-double factor_de_velocidad(std::uint32_t percent) {
+double speed_factor(std::uint32_t percent) {
   return static_cast<double>(std::min<std::uint32_t>(percent, 1000)) / 100.0;
 }
 
 double velocidad_del_escritorio(const NurelConfig& config) {
-  return factor_de_velocidad(config.accent_gradient_speed);
+  return speed_factor(config.accent_gradient_speed);
 }
 
 double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double t) {
@@ -165,7 +165,7 @@ double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double
 }
 
 double reloj_real() {
-  return segundos(std::chrono::system_clock::now());
+  return to_seconds(std::chrono::system_clock::now());
 }
 
 double tiempo_del_gradiente(const NurelConfig& config) {

@@ -108,7 +108,7 @@ RelojDeGrabacion clavar(const RelojDeGrabacion& r, double now, std::string archi
 
 RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config, double now) {
   const std::string p(platform::unicode::trim_white_space(config.recording_fake_time));
-  const double v = factor_de_velocidad(config.recording_gradient_speed);
+  const double v = speed_factor(config.recording_gradient_speed);
   const std::uint32_t a = config.recording_gradient_span;
   const std::optional<double> fake = leer_hora_falsa(p);
 
@@ -145,9 +145,9 @@ RelojDeGrabacion arranque(const RelojDeGrabacion& r, const NurelConfig& config, 
 }
 
 std::pair<RelojDeGrabacion, std::vector<std::string>>
-quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numeros) {
+quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numbers) {
   const auto listed = [&](std::uint32_t n) {
-    return std::find(numeros.begin(), numeros.end(), n) != numeros.end();
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
   };
   std::vector<std::string> files;
   for (const auto& e : r.estacas) {
@@ -184,13 +184,13 @@ quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& nume
 // File-level writers
 
 void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base,
-             const Dueno&) {
+             const Owner&) {
   const auto path = ruta_del_reloj(base);
   if (!path)
     return;
   std::error_code ec = platform::dirs::create_private_folders(path->parent_path());
   if (!ec) {
-    if (auto w = detail::write_atomically(*path, to_text(r), detail::Acceso::Compartido); !w)
+    if (auto w = detail::write_atomically(*path, to_text(r), detail::FileAccess::Shared); !w)
       ec = w.error();
   }
   if (ec) {
@@ -203,7 +203,7 @@ namespace {
 
 // The record a writer starts from. A file that exists but does not read is moved aside with
 // a warning first, so that writing over it loses nothing.
-RelojDeGrabacion leer_para_escribir(const std::optional<std::filesystem::path>& base) {
+RelojDeGrabacion read_for_writing(const std::optional<std::filesystem::path>& base) {
   const auto path = ruta_del_reloj(base);
   if (!path)
     return {};
@@ -235,27 +235,27 @@ RelojDeGrabacion leer_para_escribir(const std::optional<std::filesystem::path>& 
 }
 
 template <class Change>
-void rewrite(const std::optional<std::filesystem::path>& base, const Dueno& dueno, Change change) {
-  const RelojDeGrabacion r = leer_para_escribir(base);
+void rewrite(const std::optional<std::filesystem::path>& base, const Owner& owner, Change change) {
+  const RelojDeGrabacion r = read_for_writing(base);
   const double now = reloj_real();
-  guardar(change(r, now), base, dueno);
+  guardar(change(r, now), base, owner);
 }
 
 } // namespace
 
-void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Owner& owner,
                           const NurelConfig& config) {
-  rewrite(base, dueno,
+  rewrite(base, owner,
           [&](const RelojDeGrabacion& r, double now) { return arranque(r, config, now); });
 }
 
-void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno) {
-  rewrite(base, dueno, [](const RelojDeGrabacion& r, double now) { return cierre(r, now); });
+void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Owner& owner) {
+  rewrite(base, owner, [](const RelojDeGrabacion& r, double now) { return cierre(r, now); });
 }
 
-void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Owner& owner,
                       std::string archivo) {
-  rewrite(base, dueno, [&](const RelojDeGrabacion& r, double now) {
+  rewrite(base, owner, [&](const RelojDeGrabacion& r, double now) {
     return clavar(r, now, std::move(archivo));
   });
 }
@@ -274,10 +274,10 @@ void borrar_estacas_en(const std::optional<std::filesystem::path>& base) {
 }
 
 std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::path>& base,
-                                         const std::vector<std::uint32_t>& numeros) {
+                                         const std::vector<std::uint32_t>& numbers) {
   std::vector<std::string> files;
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
-    auto [c, removed] = quitar_estacas(r, numeros);
+    auto [c, removed] = quitar_estacas(r, numbers);
     files = std::move(removed);
     return c;
   });
@@ -290,8 +290,8 @@ void elegir_estaca(std::optional<std::uint32_t> n) {
 void borrar_estacas() {
   borrar_estacas_en(std::nullopt);
 }
-std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numeros) {
-  return borrar_tomas_en(std::nullopt, numeros);
+std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers) {
+  return borrar_tomas_en(std::nullopt, numbers);
 }
 
 } // namespace nurel_config::reloj

@@ -16,7 +16,7 @@ namespace nurel_config {
 
 namespace json = platform::json;
 
-bool es_clave_secreta(std::string_view key) {
+bool is_secret_key(std::string_view key) {
   return key == "token" || key == "secret" || key == "api_key" || key == "password" ||
          key == "passphrase";
 }
@@ -107,7 +107,7 @@ json::Value extraer_secretos(json::Value& tree) {
   json::Object secrets;
   std::vector<std::string> removed;
   for (auto& [key, value] : *members) {
-    if (es_clave_secreta(key)) {
+    if (is_secret_key(key)) {
       secrets.emplace_back(key, std::move(value));
       removed.push_back(key);
       continue;
@@ -153,7 +153,7 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
   const std::error_code ec = platform::dirs::create_private_folders(path.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, path.parent_path()));
-  if (auto w = detail::write_atomically(path, to_text(secrets), detail::Acceso::Privado); !w) {
+  if (auto w = detail::write_atomically(path, to_text(secrets), detail::FileAccess::Private); !w) {
     return std::unexpected(io_error(w.error(), path));
   }
   return {};
@@ -182,7 +182,7 @@ NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
     }
   }
 
-  if (auto w = detail::write_atomically(target, to_text(written), detail::Acceso::Privado); !w) {
+  if (auto w = detail::write_atomically(target, to_text(written), detail::FileAccess::Private); !w) {
     return std::unexpected(io_error(w.error(), target));
   }
   return target;

@@ -49,8 +49,8 @@ DebounceHooks fixed(NurelConfig record, std::atomic<int>* loads = nullptr) {
       ++*loads;
     return record;
   };
-  h.paso = [](const NurelConfig&) { return std::optional<std::uint32_t>(7); };
-  h.intervalo = [](const NurelConfig&) { return std::chrono::nanoseconds(10ms); };
+  h.drift_step = [](const NurelConfig&) { return std::optional<std::uint32_t>(7); };
+  h.interval = [](const NurelConfig&) { return std::chrono::nanoseconds(10ms); };
   return h;
 }
 
@@ -108,7 +108,7 @@ TEST(Debounce, DriftTicksCallBackOnlyWhenTheStepChanges) {
   const std::vector<std::optional<std::uint32_t>> script{1, 1, 1, 2, 2, std::nullopt, 2, 3, 3};
   auto index = std::make_shared<std::atomic<std::size_t>>(0);
   DebounceHooks h = fixed(NurelConfig{});
-  h.paso = [script, index](const NurelConfig&) {
+  h.drift_step = [script, index](const NurelConfig&) {
     const std::size_t i = index->fetch_add(1);
     return script[std::min(i, script.size() - 1)];
   };
@@ -126,7 +126,7 @@ TEST(Debounce, NoDriftMeansNoWakeAndDisconnectingEndsTheThread) {
   Calls calls;
   std::atomic<int> steps{0};
   DebounceHooks h = fixed(drift_off());
-  h.paso = [&](const NurelConfig&) {
+  h.drift_step = [&](const NurelConfig&) {
     ++steps;
     return std::optional<std::uint32_t>(steps.load());
   };

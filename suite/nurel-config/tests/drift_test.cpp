@@ -34,8 +34,8 @@ TEST(Drift, HourCycleSteps) {
 }
 
 TEST(Drift, GradientWave) {
-  EXPECT_DOUBLE_EQ(onda_del_gradiente(0.0), 4.669583595476274);
-  EXPECT_DOUBLE_EQ(onda_del_gradiente(1091.0), -0.3403653451021178);
+  EXPECT_DOUBLE_EQ(gradient_wave(0.0), 4.669583595476274);
+  EXPECT_DOUBLE_EQ(gradient_wave(1091.0), -0.3403653451021178);
   const struct {
     double t;
     float turn;
@@ -43,7 +43,7 @@ TEST(Drift, GradientWave) {
                {1091, -0.5f}, {3600, 22.0f}, {86400, 19.5f}};
   for (const auto& c : cases)
     EXPECT_EQ(giro_del_gradiente(c.t), c.turn) << c.t;
-  EXPECT_NEAR(static_cast<float>(onda_del_gradiente(1.0)), 4.744682f, 1e-5f);
+  EXPECT_NEAR(static_cast<float>(gradient_wave(1.0)), 4.744682f, 1e-5f);
   EXPECT_EQ(giro_del_gradiente(1.0), 4.5f);
   for (double t = -50000; t < 50000; t += 37.3) {
     const float g = giro_del_gradiente(t);
@@ -56,41 +56,41 @@ TEST(Drift, StepForAMoment) {
   NurelConfig c;
   // Gradient time 0 at the default speed: step 100009.
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(0), .en_corriente = true, .reloj = {}}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(0), .en_corriente = true, .reloj = {}}),
       100009u);
   // A recording drives the gradient time: (1010 - 1000) * 2 + 50 = 70.
   reloj::RelojDeGrabacion r{
       .grabando = true, .real_inicio = 1000.0, .gradiente_inicio = 50.0, .velocidad = 2.0};
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
       static_cast<std::uint32_t>(100000 + 2 * giro_del_gradiente(70.0)));
   // The speed factor scales the gradient time: 50 s at 200 % is gradient time 100.
   c.accent_gradient_speed = 200;
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
       100022u);
 
   // On battery or with drift off: none, in both modes.
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = false, .reloj = {}}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(50), .en_corriente = false, .reloj = {}}),
       std::nullopt);
   c.theme_drift = false;
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
       std::nullopt);
 
   // A palette accent leaves gradient mode: the hour cycle.
   NurelConfig h;
   h.palette["accent"] = "#fff";
   EXPECT_EQ(paso_de_deriva_en(
-                h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+                h, Instant{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             666u);
   EXPECT_EQ(
-      paso_de_deriva_en(h, Instante{.ahora = at_seconds(-5), .en_corriente = true, .reloj = {}}),
+      paso_de_deriva_en(h, Instant{.ahora = at_seconds(-5), .en_corriente = true, .reloj = {}}),
       std::nullopt);
   h.theme_drift = false;
   EXPECT_EQ(paso_de_deriva_en(
-                h, Instante{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+                h, Instant{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             std::nullopt);
 }
 
@@ -103,7 +103,7 @@ TEST(Drift, AGradientTimeBeyondTheDoublesTurnsAsTimeZero) {
   const reloj::RelojDeGrabacion r{
       .grabando = true, .real_inicio = 0.0, .gradiente_inicio = 0.0, .velocidad = 1e308};
   EXPECT_EQ(
-      paso_de_deriva_en(c, Instante{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      paso_de_deriva_en(c, Instant{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
       100009u);
 }
 
@@ -112,32 +112,32 @@ TEST(Drift, WakeIntervals) {
     return std::chrono::duration<double>(d).count();
   };
   NurelConfig g;
-  EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 0.0)), 1.5);
+  EXPECT_DOUBLE_EQ(secs(wake_interval(g, 0.0)), 1.5);
   g.accent_gradient_speed = 400;
-  EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 0.0)), 0.375);
+  EXPECT_DOUBLE_EQ(secs(wake_interval(g, 0.0)), 0.375);
   for (std::uint32_t speed : {600u, 1000u, 5000u}) {
     g.accent_gradient_speed = speed;
-    EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 0.0)), 0.25);
+    EXPECT_DOUBLE_EQ(secs(wake_interval(g, 0.0)), 0.25);
   }
   g.accent_gradient_speed = 50;
-  EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 0.0)), 1.5);
+  EXPECT_DOUBLE_EQ(secs(wake_interval(g, 0.0)), 1.5);
   g.accent_gradient_speed = 100;
-  EXPECT_DOUBLE_EQ(secs(intervalo_de_despertar(g, 3.0)), 0.5);
+  EXPECT_DOUBLE_EQ(secs(wake_interval(g, 3.0)), 0.5);
 
   NurelConfig h;
   h.palette["accent"] = "#fff"; // hour cycle even though "accent" says gradient
-  EXPECT_EQ(intervalo_de_despertar(h, 3.0), 60s);
+  EXPECT_EQ(wake_interval(h, 3.0), 60s);
   h.theme_drift_hours = 0;
-  EXPECT_EQ(intervalo_de_despertar(h, 0.0), 2s);
+  EXPECT_EQ(wake_interval(h, 0.0), 2s);
   h.theme_drift_hours = 1;
-  EXPECT_EQ(intervalo_de_despertar(h, 0.0), 2s);
+  EXPECT_EQ(wake_interval(h, 0.0), 2s);
   h.theme_drift_hours = 3;
-  EXPECT_EQ(intervalo_de_despertar(h, 0.0), 7s);
+  EXPECT_EQ(wake_interval(h, 0.0), 7s);
   // Half a step of the longest cycles lies beyond what nanoseconds hold: the longest wait.
   h.theme_drift_hours = 3600000000u;
-  EXPECT_EQ(intervalo_de_despertar(h, 0.0), 9000000000s);
+  EXPECT_EQ(wake_interval(h, 0.0), 9000000000s);
   h.theme_drift_hours = 4294967295u;
-  EXPECT_EQ(intervalo_de_despertar(h, 0.0), std::chrono::nanoseconds::max());
+  EXPECT_EQ(wake_interval(h, 0.0), std::chrono::nanoseconds::max());
 }
 
 TEST(Drift, NewStepIsSeenOncePerChange) {

@@ -161,11 +161,11 @@ TEST(JsonForm, TrailingTextAndDepth) {
   EXPECT_TRUE(from_text<NurelConfig>("{}\n\n"));
   EXPECT_FALSE(from_text<NurelConfig>(""));
   // The record is the first level; an unknown key may hold 127 more.
-  const auto with_nota = [](int levels) {
+  const auto with_unknown_key = [](int levels) {
     return R"({"nota": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
   };
-  EXPECT_TRUE(from_text<NurelConfig>(with_nota(127)));
-  auto deep = from_text<NurelConfig>(with_nota(128));
+  EXPECT_TRUE(from_text<NurelConfig>(with_unknown_key(127)));
+  auto deep = from_text<NurelConfig>(with_unknown_key(128));
   ASSERT_FALSE(deep);
   EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 }

@@ -152,9 +152,9 @@ TEST(Reloj, GradientTimeArcAndClock) {
   rec.grabando = false;
   EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
 
-  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))),
+  EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))),
                    1.5);
-  EXPECT_DOUBLE_EQ(segundos(std::chrono::system_clock::time_point(std::chrono::seconds(-3))), 0.0);
+  EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::seconds(-3))), 0.0);
 }
 
 TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {

@@ -16,15 +16,15 @@ namespace {
 using testing::TempDir;
 
 // Sets the process's time zone for one test.
-class ZonaHoraria {
+class TimeZone {
 public:
-  explicit ZonaHoraria(const char* tz) {
+  explicit TimeZone(const char* tz) {
     if (const char* old = std::getenv("TZ"))
       m_old = old;
     ::setenv("TZ", tz, 1);
     ::tzset();
   }
-  ~ZonaHoraria() {
+  ~TimeZone() {
     if (m_old) {
       ::setenv("TZ", m_old->c_str(), 1);
     } else {
@@ -51,7 +51,7 @@ double utc(int y, int mo, int d, int h, int mi, int s) {
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 
 TEST(HoraFalsa, PatternsAsLocalTime) {
-  ZonaHoraria tz(kNewYork);
+  TimeZone tz(kNewYork);
   const struct {
     const char* text;
     std::optional<double> instant;
@@ -75,7 +75,7 @@ TEST(HoraFalsa, PatternsAsLocalTime) {
 }
 
 TEST(HoraFalsa, FollowsTheZone) {
-  ZonaHoraria tz("UTC0");
+  TimeZone tz("UTC0");
   EXPECT_EQ(leer_hora_falsa("2024-03-05 14:30:15"), utc(2024, 3, 5, 14, 30, 15));
 }
 
@@ -114,7 +114,7 @@ TEST(RelojWriters, StopAndStake) {
 }
 
 TEST(RelojWriters, Start) {
-  ZonaHoraria tz(kNewYork);
+  TimeZone tz(kNewYork);
   NurelConfig config;
   config.recording_gradient_speed = 300;
   config.recording_gradient_span = 90;

@@ -190,10 +190,10 @@ TEST_F(Watching, DriftClockCallsBackWithoutFileChanges) {
   Calls calls;
   DebounceHooks hooks = DebounceHooks::live(where);
   auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
-  hooks.paso = [counter](const NurelConfig&) {
+  hooks.drift_step = [counter](const NurelConfig&) {
     return std::optional<std::uint32_t>(counter->fetch_add(1));
   };
-  hooks.intervalo = [](const NurelConfig&) { return std::chrono::nanoseconds(50ms); };
+  hooks.interval = [](const NurelConfig&) { return std::chrono::nanoseconds(50ms); };
   TempDir::write_file(file("config.json"), "{}"); // drift on
   auto watcher = ConfigWatcher::spawn(calls.callback(), where, hooks);
   ASSERT_TRUE(watcher);

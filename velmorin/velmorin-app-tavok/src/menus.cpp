@@ -50,12 +50,12 @@ app_bus::AppMenu app_menu(const Model& model) {
   const auto field = name_field_flags(model);
   const bool selected = model.selected.has_value();
   const bool running = model.sim.running;
-  auto archivo = app_bus::Menu{"Archivo", {}}
+  auto file_menu = app_bus::Menu{"Archivo", {}}
                      .item(item(t("velmorin-load-pack"), "file.loadpack"))
                      .item(item(t("velmorin-save-pack"), "file.savepack", true, true))
                      .item(item("Ciclar scenario", "file.cyclescenario"))
                      .item(item("Cargar scenario", "file.loadscenario"));
-  auto editar =
+  auto edit_menu =
       app_bus::Menu{"Editar", {}}
           .item(shortcut(item("Deshacer", "edit.undo", renaming && field.can_undo), "Ctrl+Z"))
           .item(shortcut(item("Rehacer", "edit.redo", renaming && field.can_redo), "Ctrl+Y"))
@@ -67,7 +67,7 @@ app_bus::AppMenu app_menu(const Model& model) {
                          "Ctrl+A"))
           .item(item("Renombrar concepto\xe2\x80\xa6", "concepto.rename", selected))
           .item(item(t("velmorin-delete-concept"), "concepto.delete", selected));
-  auto simulacion =
+  auto simulation_menu =
       app_bus::Menu{t("velmorin-simulation"), {}}
           .item(shortcut(item(running ? "Pausar" : "Reproducir", "sim.toggleplay"), "Espacio"))
           .item(item("Re-sembrar mundo", "sim.reseed", true, true))
@@ -78,20 +78,21 @@ app_bus::AppMenu app_menu(const Model& model) {
           .item(item(t("velmorin-policy-psi"), "sim.psipolicy"))
           .item(item("Estabilidad (lazo cerrado)", "sim.stability", true, true))
           .item(item(t("velmorin-back-to-present"), "sim.rewindhome", model.sim.scrub != 0));
-  auto ver = app_bus::Menu{"Ver", {}}
+  auto view_menu = app_bus::Menu{"Ver", {}}
                  .item(item("Vista voxel 3D", "view.mode3d", true, true))
                  .item(item(t("velmorin-cycle-render"), "view.rendermode"))
                  .item(item("Trayectorias", "view.trails"))
                  .item(item("Textura procedural", "view.texture"))
                  .item(item("Terrazas andinas", "view.andina", true, true))
                  .item(item(t("velmorin-sync-relief"), "view.syncrelieve"));
-  auto ayuda = app_bus::Menu{"Ayuda", {}}.item(item(t("velmorin-show-guide"), "help.onboarding"));
+  auto help_menu =
+      app_bus::Menu{"Ayuda", {}}.item(item(t("velmorin-show-guide"), "help.onboarding"));
   return app_bus::AppMenu{}
-      .menu(std::move(archivo))
-      .menu(std::move(editar))
-      .menu(std::move(simulacion))
-      .menu(std::move(ver))
-      .menu(std::move(ayuda));
+      .menu(std::move(file_menu))
+      .menu(std::move(edit_menu))
+      .menu(std::move(simulation_menu))
+      .menu(std::move(view_menu))
+      .menu(std::move(help_menu));
 }
 
 namespace {

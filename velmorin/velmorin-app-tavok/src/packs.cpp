@@ -348,7 +348,7 @@ bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::S
   // Through a temporary file renamed over the target: a crash or a full disk leaves the
   // previous scenario whole, and the next save removes the temporary a killed one left.
   if (auto written =
-          nurel_config::detail::write_atomically(path, text, nurel_config::detail::Acceso::Privado);
+          nurel_config::detail::write_atomically(path, text, nurel_config::detail::FileAccess::Private);
       !written) {
     std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, path.c_str(),
                  written.error().message().c_str());

@@ -172,7 +172,7 @@ constexpr std::array<ParamRow, 6> kMotor = {{
     {"season T", ParamSlot::SeasonPeriod, 500.0f},
     {"season A", ParamSlot::SeasonAmplitude, 1.0f},
 }};
-constexpr std::array<ParamRow, 7> kEconomia = {{
+constexpr std::array<ParamRow, 7> kEconomy = {{
     {"extraer", ParamSlot::ExtractRate, 6.0f},
     {"trueque", ParamSlot::TradeAmount, 5.0f},
     {"regrowth", ParamSlot::RegrowthRate, 0.1f},
@@ -181,7 +181,7 @@ constexpr std::array<ParamRow, 7> kEconomia = {{
     {"replica", ParamSlot::ReplicateThreshold, 100.0f},
     {"abund.", ParamSlot::AbundanceThreshold, 150.0f},
 }};
-constexpr std::array<ParamRow, 8> kCinetica = {{
+constexpr std::array<ParamRow, 8> kKinetics = {{
     {"veloc.", ParamSlot::MoveSpeed, 4.0f},
     {"sync", ParamSlot::SyncRate, 1.0f},
     {"cicatriz", ParamSlot::DegrPerExtract, 0.2f},
@@ -231,9 +231,9 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(separator(theme));
   append_param_group(out, "[ MOTOR ]", kMotor, params, theme, sliders);
   out.push_back(separator(theme));
-  append_param_group(out, "[ ECONOM\xc3\x8d" "A ]", kEconomia, params, theme, sliders);
+  append_param_group(out, "[ ECONOM\xc3\x8d" "A ]", kEconomy, params, theme, sliders);
   out.push_back(separator(theme));
-  append_param_group(out, "[ CIN\xc3\x89TICA ]", kCinetica, params, theme, sliders);
+  append_param_group(out, "[ CIN\xc3\x89TICA ]", kKinetics, params, theme, sliders);
   out.push_back(separator(theme));
   append_scenario_section(out, model, theme, buttons);
   out.push_back(separator(theme));

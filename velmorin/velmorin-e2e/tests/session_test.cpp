@@ -27,8 +27,8 @@ Rect canvas(const Image& image) {
 
 // Window coordinates of the 1120x720 window's fixed chrome.
 constexpr Rect kPanelBody{880, 250, 240, 470};
-constexpr Rect kUnderArchivo{10, 95, 250, 100};
-constexpr int kArchivoX = 40, kMenubarY = 15;
+constexpr Rect kUnderFileMenu{10, 95, 250, 100};
+constexpr int kFileMenuX = 40, kMenubarY = 15;
 constexpr int kTabsY = 148, kLabTabX = 1050;
 constexpr int kPauseX = 1000, kPauseY = 185;
 
@@ -43,7 +43,7 @@ constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
 constexpr Rect kHintBar{0, 64, 860, 28};
 // Rows of a drop-down, under the menubar.
 constexpr int kFirstRowY = 79, kRowAfterSeparatorY = 120;
-constexpr int kVerX = 242;
+constexpr int kViewMenuX = 242;
 // The panel's part of the toast stack's place; nothing else there is green.
 constexpr Rect kToasts{880, 560, 230, 160};
 bool is_toast_green(std::uint32_t c) {
@@ -228,7 +228,7 @@ protected:
   // seconds: this waits until it has come and gone, so that it hides nothing and takes no click.
   std::string save_pack(Session& session, const std::string& previous, const std::string& step) {
     SCOPED_TRACE("saving " + step);
-    choose(session, kArchivoX, kRowAfterSeparatorY);
+    choose(session, kFileMenuX, kRowAfterSeparatorY);
     std::string now;
     const auto end = std::chrono::steady_clock::now() + kChange;
     while (std::chrono::steady_clock::now() < end) {
@@ -343,26 +343,26 @@ TEST_F(FirstSession, LabTabSwapsTheSidePanel) {
   close(*session);
 }
 
-TEST_F(FirstSession, ArchivoOpensAMenuAndEscapeClosesIt) {
+TEST_F(FirstSession, TheFileMenuOpensAndEscapeClosesIt) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   const auto first = session->wait_for(shows_world, kStart);
   ASSERT_TRUE(first) << session->output();
 
-  session->click(kArchivoX, kMenubarY);
+  session->click(kFileMenuX, kMenubarY);
   const auto open = session->wait_for(
-      [&](const Image& now) { return difference(*first, now, kUnderArchivo) > 0.6; }, kChange);
+      [&](const Image& now) { return difference(*first, now, kUnderFileMenu) > 0.6; }, kChange);
   ASSERT_TRUE(open) << "clicking Archivo opened no drop-down";
 
   session->key("Escape");
   // The menu may still be fading in above; closed, the area is the canvas of the first frame.
   EXPECT_TRUE(session->wait_for(
-      [&](const Image& now) { return difference(*first, now, kUnderArchivo) < 0.3; }, kChange))
+      [&](const Image& now) { return difference(*first, now, kUnderFileMenu) < 0.3; }, kChange))
       << "Escape did not close the drop-down";
   close(*session);
 }
 
-TEST_F(FirstSession, PausarStopsTheClockAndResumesIt) {
+TEST_F(FirstSession, PauseStopsTheClockAndResumesIt) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   const auto first = session->wait_for(shows_world, kStart);
@@ -389,7 +389,7 @@ constexpr int kMoveX = 120, kMoveY = 40;
 constexpr int kNinthRowY = 537, kRowStep = 30;
 constexpr Rect kNameButton{894, 309, 212, 28};
 constexpr int kNameY = 323, kMateriaY = 437, kMateriaFromX = 980, kMateriaToX = 1040;
-constexpr int kBorrarY = 651, kDeseleccionarY = 691;
+constexpr int kDeleteY = 651, kDeselectY = 691;
 
 TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   auto session = start();
@@ -466,7 +466,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   EXPECT_EQ(concept_count(pack), 9);
 
   // The list as it was saved, without a selection, to compare with the next start.
-  session->click(1000, kDeseleccionarY);
+  session->click(1000, kDeselectY);
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, -20));
   session->move(kSpotX, 650); // no row under the pointer
   ASSERT_TRUE(holds_still(*session, kConceptList, 1s));
@@ -530,14 +530,14 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  const int borrar_y = kBorrarY;
+  const int delete_y = kDeleteY;
   const auto editor_up = session->screenshot();
-  session->click(1000, borrar_y);
+  session->click(1000, delete_y);
   // The editor goes with the concept. The content is now shorter than the panel was scrolled:
   // the panel shows the content's end, not an empty panel.
   ASSERT_TRUE(session->wait_for(
       [&](const Image& now) {
-        return difference(editor_up, now, {894, borrar_y - 10, 212, 20}) > 0.2 &&
+        return difference(editor_up, now, {894, delete_y - 10, 212, 20}) > 0.2 &&
                share(now, kPanelBodyNoHint, [](auto c) { return !is_dark(c); }) > 0.02;
       },
       kChange))
@@ -725,14 +725,14 @@ TEST_F(FirstSession, EveryPanelTabDiffersAndTheLabSweepsAndDrawsBands) {
 // The map's pane while the hint bar is up; the 2D map leaves its corners dark.
 constexpr Rect kMapPane{0, 92, 880, 628};
 
-TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
+TEST_F(FirstSession, TheVoxelViewOpensFromTheViewMenuAndTheKeyboardWalksTheMenusBack) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   const auto flat = session->wait_for(shows_world, kStart);
   ASSERT_TRUE(flat) << session->output();
 
   // "Ver" → "Vista voxel 3D": the canvas becomes the 3D pane, sky and all.
-  ASSERT_NO_FATAL_FAILURE(choose(*session, kVerX, kFirstRowY));
+  ASSERT_NO_FATAL_FAILURE(choose(*session, kViewMenuX, kFirstRowY));
   const auto voxel = session->wait_for(
       [&](const Image& now) {
         return difference(*flat, now, kMapPane) > 0.6 && share(now, kMapPane, is_dark) < 0.02;
@@ -743,22 +743,22 @@ TEST_F(FirstSession, TheVoxelViewOpensFromVerAndTheKeyboardWalksTheMenusBack) {
 
   // Back by keyboard: open "Archivo", Left wraps to "Ayuda" and again to "Ver", Down
   // highlights its first row, Enter runs it.
-  session->click(kArchivoX, kMenubarY);
-  const auto archivo = wait_change(*session, *voxel, kUnderArchivo, 0.5);
-  ASSERT_TRUE(archivo) << "Archivo did not open";
+  session->click(kFileMenuX, kMenubarY);
+  const auto file_menu = wait_change(*session, *voxel, kUnderFileMenu, 0.5);
+  ASSERT_TRUE(file_menu) << "Archivo did not open";
   session->key("Left");
   session->key("Left");
   // The open menu's title takes the accent colour; the titles lie above the backdrop.
-  const Rect archivo_title{10, 6, 58, 18}, ver_title{226, 6, 32, 18}, ayuda_title{270, 6, 48, 18};
-  const auto ver = session->wait_for(
+  const Rect file_title{10, 6, 58, 18}, view_title{226, 6, 32, 18}, help_title{270, 6, 48, 18};
+  const auto view_menu = session->wait_for(
       [&](const Image& now) {
-        return difference(*archivo, now, archivo_title) > 0.5 &&
-               difference(*voxel, now, ver_title) > 0.5 &&
-               difference(*voxel, now, ayuda_title, 12) < 0.1;
+        return difference(*file_menu, now, file_title) > 0.5 &&
+               difference(*voxel, now, view_title) > 0.5 &&
+               difference(*voxel, now, help_title, 12) < 0.1;
       },
       kChange);
   keep(session->screenshot(), "voxel-2-ver");
-  ASSERT_TRUE(ver) << "Left twice from Archivo did not open Ver";
+  ASSERT_TRUE(view_menu) << "Left twice from Archivo did not open Ver";
   session->key("Down");
   session->key("Return");
   const auto back = session->wait_for(

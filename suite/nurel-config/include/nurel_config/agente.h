@@ -9,20 +9,20 @@
 namespace nurel_config {
 
 // A capability override: none follows the profile.
-using Capacidad = std::optional<bool>;
+using Capability = std::optional<bool>;
 
 struct AgenteSettings {
   std::string perfil;
-  Capacidad turno;
-  Capacidad observe;
-  Capacidad compositor;
-  Capacidad control_plane;
-  Capacidad deploy;
-  Capacidad unit_restart;
-  Capacidad identity_bus;
-  Capacidad network;
-  Capacidad document_write;
-  Capacidad root;
+  Capability turno;
+  Capability observe;
+  Capability compositor;
+  Capability control_plane;
+  Capability deploy;
+  Capability unit_restart;
+  Capability identity_bus;
+  Capability network;
+  Capability document_write;
+  Capability root;
   std::string vencimiento;
   std::string sesion;
   std::uint64_t concedido_en = 0;

@@ -11,9 +11,9 @@
 
 namespace nurel_config::detail {
 
-enum class Acceso {
-  Privado,   // 0600: the file may hold secrets
-  Compartido // 0666 less the process's umask
+enum class FileAccess {
+  Private,   // 0600: the file may hold secrets
+  Shared // 0666 less the process's umask
 };
 
 // Before writing, temporary files of the target's own pattern ("<name>.tmp-XXXXXXXXXX") that
@@ -21,7 +21,7 @@ enum class Acceso {
 // may hold a copy of secrets that were since replaced. A writer holds its temporary file
 // locked (flock) for as long as it may need it.
 [[nodiscard]] std::expected<void, std::error_code>
-write_atomically(const std::filesystem::path& target, std::string_view text, Acceso acceso);
+write_atomically(const std::filesystem::path& target, std::string_view text, FileAccess access);
 
 // Renames an existing file to a new unique name beside it ("<name>.<tag>-XXXXXXXX") and makes
 // it readable by its owner only. Returns the new path.

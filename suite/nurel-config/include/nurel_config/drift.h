@@ -14,10 +14,10 @@ namespace nurel_config {
 
 struct NurelConfig;
 
-inline constexpr std::uint32_t kPasoBaseGradiente = 100000;
+inline constexpr std::uint32_t kGradientBaseStep = 100000;
 
 // What one drift computation reads from the machine; the `_ahora` forms gather it live.
-struct Instante {
+struct Instant {
   std::chrono::system_clock::time_point ahora;
   bool en_corriente = true;
   reloj::RelojDeGrabacion reloj; // the recording clock as the cache gives it
@@ -27,13 +27,13 @@ struct Instante {
 [[nodiscard]] std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours);
 
 [[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config,
-                                                             const Instante& at);
+                                                             const Instant& at);
 [[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config);
 // True when a step exists, one was seen before (process-wide) and it differs from the new one.
 [[nodiscard]] bool deriva_paso_nuevo(const NurelConfig& config);
 
 // The unrounded wave: three sines of gradient time t, in degrees.
-[[nodiscard]] double onda_del_gradiente(double t);
+[[nodiscard]] double gradient_wave(double t);
 // The wave rounded to half a degree (single precision, halves away from zero).
 [[nodiscard]] float giro_del_gradiente(double t);
 [[nodiscard]] float giro_del_gradiente_con(const NurelConfig& config);

@@ -87,10 +87,10 @@ private:
 };
 
 // Seconds since the epoch of a system-clock instant; 0.0 before the epoch.
-[[nodiscard]] double segundos(std::chrono::system_clock::time_point t);
+[[nodiscard]] double to_seconds(std::chrono::system_clock::time_point t);
 
 // min(percent, 1000) / 100.
-[[nodiscard]] double factor_de_velocidad(std::uint32_t percent);
+[[nodiscard]] double speed_factor(std::uint32_t percent);
 [[nodiscard]] double velocidad_del_escritorio(const NurelConfig& config);
 // Gradient time at real time t: the recording's line while one runs, else t times the
 // desktop speed factor.

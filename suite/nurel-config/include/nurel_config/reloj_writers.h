@@ -19,7 +19,7 @@ struct NurelConfig;
 namespace nurel_config::reloj {
 
 // Accepted and passed on; it changes nothing on the written folders or file.
-using Dueno = std::optional<std::string>;
+using Owner = std::optional<std::string>;
 
 // "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M" or "%Y-%m-%d" (midnight) as local time, in whole
 // seconds since the epoch. A time repeated when clocks go back gives the earlier instant;
@@ -32,28 +32,28 @@ using Dueno = std::optional<std::string>;
                                         double now);
 // The new record and the files of the removed takes, in stake order.
 [[nodiscard]] std::pair<RelojDeGrabacion, std::vector<std::string>>
-quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numeros);
+quitar_estacas(const RelojDeGrabacion& r, const std::vector<std::uint32_t>& numbers);
 
 // Writes the record to the clock file at `base` (the default location when none), creating
 // its folder, through a unique temporary file and a rename; failures are ignored.
 void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::path>& base,
-             const Dueno& dueno);
+             const Owner& owner);
 
-void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+void empezar_grabacion_en(const std::optional<std::filesystem::path>& base, const Owner& owner,
                           const NurelConfig& config);
-void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno);
-void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Dueno& dueno,
+void terminar_grabacion_en(const std::optional<std::filesystem::path>& base, const Owner& owner);
+void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Owner& owner,
                       std::string archivo);
 // At the default location.
 void elegir_estaca(std::optional<std::uint32_t> n);
 void borrar_estacas();
-[[nodiscard]] std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numeros);
+[[nodiscard]] std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers);
 // The same at a given base folder.
 void elegir_estaca_en(const std::optional<std::filesystem::path>& base,
                       std::optional<std::uint32_t> n);
 void borrar_estacas_en(const std::optional<std::filesystem::path>& base);
 [[nodiscard]] std::vector<std::string>
 borrar_tomas_en(const std::optional<std::filesystem::path>& base,
-                const std::vector<std::uint32_t>& numeros);
+                const std::vector<std::uint32_t>& numbers);
 
 } // namespace nurel_config::reloj

@@ -15,7 +15,7 @@
 namespace nurel_config {
 
 // Secret member keys, at any depth of nested objects (never inside arrays).
-[[nodiscard]] bool es_clave_secreta(std::string_view key);
+[[nodiscard]] bool is_secret_key(std::string_view key);
 
 // JSON equality; numbers are equal only within one kind (1 and 1.0 differ), NaN equals nothing.
 [[nodiscard]] bool json_equal(const platform::json::Value& a, const platform::json::Value& b);

@@ -30,8 +30,8 @@ using ConfigCallback = std::function<void(NurelConfig)>;
 // What the debounce thread computes, replaceable so its timing can be tested alone.
 struct DebounceHooks {
   std::function<NurelConfig()> cargar;                                   // the effective record
-  std::function<std::optional<std::uint32_t>(const NurelConfig&)> paso;  // the drift step now
-  std::function<std::chrono::nanoseconds(const NurelConfig&)> intervalo; // the drift wake interval
+  std::function<std::optional<std::uint32_t>(const NurelConfig&)> drift_step;  // the drift step now
+  std::function<std::chrono::nanoseconds(const NurelConfig&)> interval; // the drift wake interval
   std::chrono::nanoseconds quiet = std::chrono::milliseconds(200);       // debounce period
 
   // The live computations for the configuration at `where`.
@@ -39,10 +39,10 @@ struct DebounceHooks {
 };
 
 // Drift wake interval. Gradient mode: max(1.5 / max(S, 1), 0.25) s with S the larger of the
-// desktop speed factor and `velocidad_de_grabacion` (0 outside a recording); otherwise half a
+// desktop speed factor and `recording_speed` (0 outside a recording); otherwise half a
 // step of the hour cycle, floor(max(hours, 1) * 5 / 2) whole seconds.
-[[nodiscard]] std::chrono::nanoseconds intervalo_de_despertar(const NurelConfig& config,
-                                                              double velocidad_de_grabacion);
+[[nodiscard]] std::chrono::nanoseconds wake_interval(const NurelConfig& config,
+                                                              double recording_speed);
 
 // The debounce thread's body; returns when the channel disconnects, or with the warning
 // "nurel-config: debounce thread ended" when the callback throws.
