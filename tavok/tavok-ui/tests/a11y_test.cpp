@@ -1,6 +1,6 @@
 // The accessibility tree built from a mounted, laid-out view, and its hand-over to the
 // platform's layer after full frames.
-#include "falsa.h"
+#include "fake.h"
 
 #include "a11y/tree.h"
 

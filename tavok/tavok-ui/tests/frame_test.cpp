@@ -1,7 +1,7 @@
 // The frame's skeleton and accessibility actions on the fake platform: the application's
 // views are mounted and laid out for real; nothing is painted.
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include <tavok_ui/geometria.h>
 

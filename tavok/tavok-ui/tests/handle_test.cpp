@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "espera.h"
+#include "wait.h"
 
 #include <array>
 #include <future>

@@ -2,9 +2,9 @@
 // A process creates its event loop once, so every case runs in a child process.
 #include <tavok_ui/run.h>
 
-#include "captura.h"
+#include "capture.h"
 #include "eventloop/sdl.h"
-#include "falsa.h"
+#include "fake.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "falsa.h"
+#include "fake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Secondary windows on the fake platform (opening, focusing, closing, routing, reduced input)
 // and on real GL through SDL's offscreen driver (one context shared by two windows).
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include "eventloop/graphics_testing.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "captura.h"
+#include "capture.h"
 
 #include <cmath>
 #include <limits>

@@ -15,7 +15,7 @@
 // job still running end with the process.
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include <tavok_ui/user_event.h>
 
 #include <chrono>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <tavok_ui/app.h>
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include <tavok_ui/runtime.h>
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include <tavok_ui/notice.h>
 #include <tavok_ui/timing.h>
 
-#include "gpu_cuadro.h"
+#include "gpu_frame.h"
 #include "eventloop/lay_out.h"
 
 #include "eventloop/selection.h"

@@ -2,7 +2,7 @@
 
 #include "a11y/atk.h"
 
-#include "teclado_xkb.h"
+#include "keyboard_xkb.h"
 
 #include "eventloop/gestures.h"
 

@@ -1,10 +1,10 @@
 // The event loop on SDL. SDL's own queue is bounded, so user events travel in the runtime's
-// queue (cola.h) and SDL only carries one coalesced wake-up. The platform input method stays
+// queue (queue.h) and SDL only carries one coalesced wake-up. The platform input method stays
 // off (SDL turns text input on by default), key text comes from the key itself, and touch does
 // not also arrive as mouse events.
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include "eventloop/platform.h"
 
 #include <expected>

@@ -1,6 +1,6 @@
 #include "eventloop/secondary.h"
 
-#include "graficos_impl.h"
+#include "graphics_impl.h"
 
 #include <tavok_ui/fatal.h>
 #include "switches.h"

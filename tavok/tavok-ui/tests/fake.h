@@ -7,7 +7,7 @@
 #include "eventloop/perf.h"
 #include "eventloop/window_runtime.h"
 
-#include "espera.h"
+#include "wait.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // copying its kept raster), the GPU passes of the frame's encoder and presenting.
 #pragma once
 
-#include "graficos_impl.h"
+#include "graphics_impl.h"
 
 #include "runtime_state.h"
 

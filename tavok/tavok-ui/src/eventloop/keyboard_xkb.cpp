@@ -1,4 +1,4 @@
-#include "teclado_xkb.h"
+#include "keyboard_xkb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -2,8 +2,8 @@
 // clock of the test's own: click timing, screen clicks, double taps, long presses, drags with
 // drop targets, spring hover and cursors, files dragged out, hover, right and middle clicks,
 // the overlay's exclusive hit tests, focus loss, ripples and focus at the press.
-#include "captura.h"
-#include "entrada_fixture.h"
+#include "capture.h"
+#include "input_fixture.h"
 
 namespace tavok_ui {
 namespace {

@@ -1,7 +1,7 @@
 // Wheel, Ctrl+wheel zoom, pinch and rotation in the main window: line and pixel steps under
 // the wheel policy, steps summed while no tree exists, zoom steps of pinch nodes, and the
 // phases the gesture handlers receive.
-#include "entrada_fixture.h"
+#include "input_fixture.h"
 
 #include <tavok_entrada/rueda.h>
 

@@ -1,4 +1,4 @@
-#include "gpu_cuadro.h"
+#include "gpu_frame.h"
 
 #include "eventloop/helpers.h"
 #include "eventloop/over.h"

@@ -1,6 +1,6 @@
 #include "eventloop/keys.h"
 
-#include "../src/eventloop/teclado_xkb.h"
+#include "../src/eventloop/keyboard_xkb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The frame pipeline on real GL (SDL's offscreen driver, llvmpipe): frames read back from the
 // window surface's target, the fast path, the acquisition policy and the GPU rebuild with
 // scripted failures, over-layers, a GPU painter under a separate overlay, and the drag ghost.
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include "eventloop/graphics_testing.h"
 

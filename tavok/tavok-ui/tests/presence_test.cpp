@@ -4,7 +4,7 @@
 #include <tavok_ui/selection.h>
 #include <tavok_ui/timing.h>
 
-#include "captura.h"
+#include "capture.h"
 
 #include <gtest/gtest.h>
 

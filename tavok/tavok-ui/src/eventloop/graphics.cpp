@@ -1,4 +1,4 @@
-#include "graficos_impl.h"
+#include "graphics_impl.h"
 
 #include "eventloop/graphics_testing.h"
 #include <tavok_ui/fatal.h>

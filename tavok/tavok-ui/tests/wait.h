@@ -2,7 +2,7 @@
 // generous limit passes, so a broken case fails instead of hanging).
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // pointer, key and clock helpers.
 #pragma once
 
-#include "falsa.h"
+#include "fake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Keys, Tab focus moves, selectable text and copying it, the key probe's line and the window
 // events of the main window.
-#include "entrada_fixture.h"
+#include "input_fixture.h"
 #include "eventloop/keys.h"
 #include "eventloop/selection.h"
 

@@ -5,7 +5,7 @@
 #include <tavok_ui/selection.h>
 #include <tavok_ui/run.h>
 
-#include "falsa.h"
+#include "fake.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
