@@ -23,75 +23,75 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Reloj = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 // Stands in for the event-loop thread: sleeps until woken, then drains everything.
-struct Consumidor : tavok_ui::Despertador {
+struct Consumer : tavok_ui::Waker {
   std::mutex m;
   std::condition_variable cv;
-  bool despierto = false;
-  bool despertar() override {
+  bool awake = false;
+  bool wake() override {
     {
       std::lock_guard lock(m);
-      despierto = true;
+      awake = true;
     }
     cv.notify_one();
     return true;
   }
 };
 
-using Msg = Reloj::time_point;
+using Msg = Clock::time_point;
 using H = tavok_ui::Handle<Msg>;
 
-struct Banco {
-  std::shared_ptr<Consumidor> consumidor = std::make_shared<Consumidor>();
-  std::shared_ptr<H::Cola> cola = std::make_shared<H::Cola>(consumidor);
+struct Bench {
+  std::shared_ptr<Consumer> consumidor = std::make_shared<Consumer>();
+  std::shared_ptr<H::MessageQueue> cola = std::make_shared<H::MessageQueue>(consumidor);
   std::atomic<bool> fin{false};
-  std::atomic<std::uint64_t> recibidos{0};
+  std::atomic<std::uint64_t> received{0};
   std::atomic<std::uint64_t> latencia_ns{0};
   std::thread hilo;
 
-  Banco() {
+  Bench() {
     hilo = std::thread([this] {
       while (!fin) {
         {
           std::unique_lock lock(consumidor->m);
-          consumidor->cv.wait_for(lock, 10ms, [&] { return consumidor->despierto; });
-          consumidor->despierto = false;
+          consumidor->cv.wait_for(lock, 10ms, [&] { return consumidor->awake; });
+          consumidor->awake = false;
         }
-        std::uint64_t suma = 0, n = 0;
-        const auto ahora = Reloj::now();
-        for (auto& e : cola->tomar_todo()) {
-          suma += static_cast<std::uint64_t>(
+        std::uint64_t sum = 0, n = 0;
+        const auto ahora = Clock::now();
+        for (auto& e : cola->take_all()) {
+          sum += static_cast<std::uint64_t>(
               (ahora - std::get<tavok_ui::evento::Message<Msg>>(e).msg).count());
           ++n;
         }
-        latencia_ns += suma;
-        recibidos += n;
+        latencia_ns += sum;
+        received += n;
       }
     });
   }
-  ~Banco() {
+  ~Bench() {
     fin = true;
-    consumidor->despertar();
+    consumidor->wake();
     hilo.join();
   }
 };
 
 // One consumer for the whole process; the latency is averaged over every message received.
-Banco& banco() {
-  static Banco b;
+Bench& banco() {
+  static Bench b;
   return b;
 }
 
 void BM_HandleDispatch4t(benchmark::State& state) {
   H handle = H::proxy(banco().cola);
   for (auto _ : state)
-    handle.dispatch(Reloj::now());
+    handle.dispatch(Clock::now());
   if (state.thread_index() == 0) {
-    while (!banco().cola->vacia())
+    while (!banco().cola->is_empty())
       std::this_thread::sleep_for(1ms);
-    const double n = static_cast<double>(banco().recibidos.load());
+    const double n = static_cast<double>(banco().received.load());
     state.counters["espera_en_cola_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
   }
   state.SetItemsProcessed(state.iterations());
@@ -100,16 +100,16 @@ BENCHMARK(BM_HandleDispatch4t)->Name("handle/dispatch_4t")->Threads(4)->UseRealT
 
 // One message in flight at a time: from dispatch until the sleeping consumer has taken it out.
 void BM_HandleLatencia(benchmark::State& state) {
-  Banco b;
+  Bench b;
   H handle = H::proxy(b.cola);
   for (auto _ : state) {
-    const auto antes = b.recibidos.load();
-    handle.dispatch(Reloj::now());
-    while (b.recibidos.load() == antes)
+    const auto antes = b.received.load();
+    handle.dispatch(Clock::now());
+    while (b.received.load() == antes)
       std::this_thread::yield();
   }
   state.counters["latencia_us"] =
-      b.recibidos > 0 ? b.latencia_ns.load() / static_cast<double>(b.recibidos) / 1000.0 : 0;
+      b.received > 0 ? b.latencia_ns.load() / static_cast<double>(b.received) / 1000.0 : 0;
 }
 BENCHMARK(BM_HandleLatencia)->Name("handle/latencia_1")->UseRealTime();
 
@@ -128,12 +128,12 @@ using tc::pt;
 const tc::Color kTexto{0.9f, 0.9f, 0.92f, 1};
 const tc::Color kTenue{0.6f, 0.6f, 0.65f, 1};
 const tc::Color kPanel{0.12f, 0.12f, 0.14f, 1};
-const tc::Color kBoton{0.2f, 0.2f, 0.24f, 1};
-const tc::Color kAcento{0.35f, 0.55f, 0.95f, 1};
+const tc::Color kButton{0.2f, 0.2f, 0.24f, 1};
+const tc::Color kAccent{0.35f, 0.55f, 0.95f, 1};
 
 // Menubar and tabs of buttons, a side panel of labels and sliders, the world canvas and a
 // status bar whose tick changes with every message.
-struct AppSimulador {
+struct SimulatorApp {
   struct Model {
     int tick = 0;
   };
@@ -157,7 +157,7 @@ struct AppSimulador {
         .height(pt(24))
         .padding(0, 10, 0, 10)
         .align_items(tc::AlignItems::Center)
-        .fill(kBoton)
+        .fill(kButton)
         .corner_radius(6)
         .border(1, tc::Color{1, 1, 1, 0.08f})
         .on_click(1)
@@ -167,7 +167,7 @@ struct AppSimulador {
     nodos += 6;
     std::vector<V> pista;
     pista.push_back(
-        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAcento).corner_radius(3));
+        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAccent).corner_radius(3));
     pista.push_back(
         V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kTexto).corner_radius(7));
     std::vector<V> fila;
@@ -178,7 +178,7 @@ struct AppSimulador {
             .flex_grow(1)
             .height(pct(100))
             .align_items(tc::AlignItems::Center)
-            .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kBoton).corner_radius(3).children(
+            .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
                 std::move(pista)))));
     fila.push_back(V{}.width(pt(48)).children(uno(etiqueta(std::to_string(v).substr(0, 4)))));
     return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(fila));
@@ -233,7 +233,7 @@ struct AppSimulador {
                         .width(pct(100))
                         .height(pt(24))
                         .padding(0, 8, 0, 8)
-                        .fill(kBoton)
+                        .fill(kButton)
                         .children(std::move(estado)));
     nodos += 8;
     return V{}
@@ -254,9 +254,9 @@ struct AppSimulador {
 };
 
 // A loop that only makes one hidden 1120 × 720 window and counts nothing.
-class BucleBanco : public tavok_ui::eventloop::BucleActivo {
+class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
 public:
-  std::expected<tavok_ui::eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
+  std::expected<tavok_ui::eventloop::Ventana, std::string> create_window(std::string_view, double,
                                                                          double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
@@ -265,16 +265,16 @@ public:
       return std::unexpected(std::string(SDL_GetError()));
     return tavok_ui::eventloop::Ventana{1, w};
   }
-  void mostrar(tavok_ui::eventloop::VentanaId) override {}
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(tavok_ui::eventloop::VentanaId) override {
+  void show(tavok_ui::eventloop::WindowId) override {}
+  std::pair<std::uint32_t, std::uint32_t> physical_size(tavok_ui::eventloop::WindowId) override {
     return {1120, 720};
   }
-  void pedir_redibujo(tavok_ui::eventloop::VentanaId) override {}
-  void minimizar(tavok_ui::eventloop::VentanaId, bool) override {}
-  void pantalla_completa(tavok_ui::eventloop::VentanaId, bool) override {}
-  void antes_de_presentar(tavok_ui::eventloop::VentanaId) override {}
+  void request_redraw(tavok_ui::eventloop::WindowId) override {}
+  void minimize(tavok_ui::eventloop::WindowId, bool) override {}
+  void pantalla_completa(tavok_ui::eventloop::WindowId, bool) override {}
+  void before_present(tavok_ui::eventloop::WindowId) override {}
   void salir() override {}
-  tavok_ui::Instante ahora() override { return Reloj::now(); }
+  tavok_ui::Instant ahora() override { return Clock::now(); }
 };
 
 void frame_bench(benchmark::State& state, bool cambia) {
@@ -285,12 +285,12 @@ void frame_bench(benchmark::State& state, bool cambia) {
     return;
   }
   {
-    using RT = tavok_ui::eventloop::PairedRuntime<AppSimulador>;
-    auto cola = std::make_shared<RT::Cola>(nullptr);
+    using RT = tavok_ui::eventloop::PairedRuntime<SimulatorApp>;
+    auto cola = std::make_shared<RT::MessageQueue>(nullptr);
     RT rt(cola);
-    BucleBanco bucle;
+    BenchLoop bucle;
     rt.resumed(bucle);
-    auto redibujar = [&] { rt.window_event(bucle, 1, tavok_ui::eventloop::ev::RedibujoPedido{}); };
+    auto redibujar = [&] { rt.window_event(bucle, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
     const auto& hal = tavok_ui::eventloop::pruebas::hal(*rt.state->graficos);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
       rt.dispatch_model(bucle, 1);
@@ -322,7 +322,7 @@ BENCHMARK(BM_FrameUnchanged)->Name("frame/unchanged")->Unit(benchmark::kMillisec
 
 // An application that does nothing; a watcher thread measures 2 s of idleness, then closes
 // the window.
-struct AppQuieta {
+struct QuietApp {
   struct Model {};
   using Msg = int;
   static inline double cpu_pct = -1;
@@ -330,10 +330,10 @@ struct AppQuieta {
     std::thread([] {
       std::this_thread::sleep_for(500ms); // the first frame is long done
       const double cpu0 = cpu_segundos();
-      const auto t0 = Reloj::now();
+      const auto t0 = Clock::now();
       std::this_thread::sleep_for(2s);
       const double cpu = cpu_segundos() - cpu0;
-      const double pared = std::chrono::duration<double>(Reloj::now() - t0).count();
+      const double pared = std::chrono::duration<double>(Clock::now() - t0).count();
       cpu_pct = 100.0 * cpu / pared;
       SDL_Event e{};
       e.type = SDL_QUIT;
@@ -363,8 +363,8 @@ void BM_IdleCpu(benchmark::State& state) {
   if (const char* dir = mkdtemp(plantilla))
     setenv("XDG_CONFIG_HOME", dir, 1);
   for (auto _ : state)
-    tavok_ui::run<AppQuieta>();
-  state.counters["cpu_pct_de_un_nucleo"] = AppQuieta::cpu_pct;
+    tavok_ui::run<QuietApp>();
+  state.counters["cpu_pct_de_un_nucleo"] = QuietApp::cpu_pct;
 }
 // The event loop exists once per process: one run only.
 BENCHMARK(BM_IdleCpu)->Name("runtime/idle_cpu_2s")->Iterations(1)->Unit(benchmark::kSecond);
