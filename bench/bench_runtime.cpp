@@ -23,97 +23,97 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Reloj = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 // Stands in for the event-loop thread: sleeps until woken, then drains everything.
-struct Consumidor : tavok_ui::Despertador {
+struct Consumer : tavok_ui::Waker {
   std::mutex m;
   std::condition_variable cv;
-  bool despierto = false;
-  bool despertar() override {
+  bool awake = false;
+  bool wake() override {
     {
       std::lock_guard lock(m);
-      despierto = true;
+      awake = true;
     }
     cv.notify_one();
     return true;
   }
 };
 
-using Msg = Reloj::time_point;
+using Msg = Clock::time_point;
 using H = tavok_ui::Handle<Msg>;
 
-struct Banco {
-  std::shared_ptr<Consumidor> consumidor = std::make_shared<Consumidor>();
-  std::shared_ptr<H::Cola> cola = std::make_shared<H::Cola>(consumidor);
-  std::atomic<bool> fin{false};
-  std::atomic<std::uint64_t> recibidos{0};
-  std::atomic<std::uint64_t> latencia_ns{0};
+struct Bench {
+  std::shared_ptr<Consumer> consumer = std::make_shared<Consumer>();
+  std::shared_ptr<H::MessageQueue> queue = std::make_shared<H::MessageQueue>(consumer);
+  std::atomic<bool> finished{false};
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> latency_ns{0};
   std::thread hilo;
 
-  Banco() {
+  Bench() {
     hilo = std::thread([this] {
-      while (!fin) {
+      while (!finished) {
         {
-          std::unique_lock lock(consumidor->m);
-          consumidor->cv.wait_for(lock, 10ms, [&] { return consumidor->despierto; });
-          consumidor->despierto = false;
+          std::unique_lock lock(consumer->m);
+          consumer->cv.wait_for(lock, 10ms, [&] { return consumer->awake; });
+          consumer->awake = false;
         }
-        std::uint64_t suma = 0, n = 0;
-        const auto ahora = Reloj::now();
-        for (auto& e : cola->tomar_todo()) {
-          suma += static_cast<std::uint64_t>(
+        std::uint64_t sum = 0, n = 0;
+        const auto ahora = Clock::now();
+        for (auto& e : queue->take_all()) {
+          sum += static_cast<std::uint64_t>(
               (ahora - std::get<tavok_ui::evento::Message<Msg>>(e).msg).count());
           ++n;
         }
-        latencia_ns += suma;
-        recibidos += n;
+        latency_ns += sum;
+        received += n;
       }
     });
   }
-  ~Banco() {
-    fin = true;
-    consumidor->despertar();
+  ~Bench() {
+    finished = true;
+    consumer->wake();
     hilo.join();
   }
 };
 
 // One consumer for the whole process; the latency is averaged over every message received.
-Banco& banco() {
-  static Banco b;
+Bench& bench_state() {
+  static Bench b;
   return b;
 }
 
 void BM_HandleDispatch4t(benchmark::State& state) {
-  H handle = H::proxy(banco().cola);
+  H handle = H::proxy(bench_state().queue);
   for (auto _ : state)
-    handle.dispatch(Reloj::now());
+    handle.dispatch(Clock::now());
   if (state.thread_index() == 0) {
-    while (!banco().cola->vacia())
+    while (!bench_state().queue->is_empty())
       std::this_thread::sleep_for(1ms);
-    const double n = static_cast<double>(banco().recibidos.load());
-    state.counters["espera_en_cola_us"] = n > 0 ? banco().latencia_ns.load() / n / 1000.0 : 0;
+    const double n = static_cast<double>(bench_state().received.load());
+    state.counters["espera_en_cola_us"] = n > 0 ? bench_state().latency_ns.load() / n / 1000.0 : 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HandleDispatch4t)->Name("handle/dispatch_4t")->Threads(4)->UseRealTime();
 
 // One message in flight at a time: from dispatch until the sleeping consumer has taken it out.
-void BM_HandleLatencia(benchmark::State& state) {
-  Banco b;
-  H handle = H::proxy(b.cola);
+void BM_HandleLatency(benchmark::State& state) {
+  Bench b;
+  H handle = H::proxy(b.queue);
   for (auto _ : state) {
-    const auto antes = b.recibidos.load();
-    handle.dispatch(Reloj::now());
-    while (b.recibidos.load() == antes)
+    const auto antes = b.received.load();
+    handle.dispatch(Clock::now());
+    while (b.received.load() == antes)
       std::this_thread::yield();
   }
   state.counters["latencia_us"] =
-      b.recibidos > 0 ? b.latencia_ns.load() / static_cast<double>(b.recibidos) / 1000.0 : 0;
+      b.received > 0 ? b.latency_ns.load() / static_cast<double>(b.received) / 1000.0 : 0;
 }
-BENCHMARK(BM_HandleLatencia)->Name("handle/latencia_1")->UseRealTime();
+BENCHMARK(BM_HandleLatency)->Name("handle/latencia_1")->UseRealTime();
 
-double cpu_segundos() {
+double cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
@@ -125,63 +125,63 @@ namespace tc = tavok_compositor;
 using tc::pct;
 using tc::pt;
 
-const tc::Color kTexto{0.9f, 0.9f, 0.92f, 1};
-const tc::Color kTenue{0.6f, 0.6f, 0.65f, 1};
+const tc::Color kText{0.9f, 0.9f, 0.92f, 1};
+const tc::Color kFaint{0.6f, 0.6f, 0.65f, 1};
 const tc::Color kPanel{0.12f, 0.12f, 0.14f, 1};
-const tc::Color kBoton{0.2f, 0.2f, 0.24f, 1};
-const tc::Color kAcento{0.35f, 0.55f, 0.95f, 1};
+const tc::Color kButton{0.2f, 0.2f, 0.24f, 1};
+const tc::Color kAccent{0.35f, 0.55f, 0.95f, 1};
 
 // Menubar and tabs of buttons, a side panel of labels and sliders, the world canvas and a
 // status bar whose tick changes with every message.
-struct AppSimulador {
+struct SimulatorApp {
   struct Model {
     int tick = 0;
   };
   using Msg = int;
   using V = tc::View<Msg>;
-  static inline std::size_t nodos = 0;
+  static inline std::size_t nodes_ = 0;
 
-  static std::vector<V> uno(V v) {
+  static std::vector<V> one_(V v) {
     std::vector<V> out;
     out.push_back(std::move(v));
     return out;
   }
-  static V etiqueta(std::string t, float tam = 12, tc::Color c = kTexto) {
-    ++nodos;
-    return V{}.text_aligned(std::move(t), tam, c, 0);
+  static V label_(std::string t, float size_ = 12, tc::Color c = kText) {
+    ++nodes_;
+    return V{}.text_aligned(std::move(t), size_, c, 0);
   }
-  static V boton(std::string t) {
-    ++nodos;
+  static V button_(std::string t) {
+    ++nodes_;
     return V{}
         .row()
         .height(pt(24))
         .padding(0, 10, 0, 10)
         .align_items(tc::AlignItems::Center)
-        .fill(kBoton)
+        .fill(kButton)
         .corner_radius(6)
         .border(1, tc::Color{1, 1, 1, 0.08f})
         .on_click(1)
-        .children(uno(etiqueta(std::move(t)).text_no_wrap()));
+        .children(one_(label_(std::move(t)).text_no_wrap()));
   }
-  static V deslizador(int i, float v) {
-    nodos += 6;
-    std::vector<V> pista;
-    pista.push_back(
-        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAcento).corner_radius(3));
-    pista.push_back(
-        V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kTexto).corner_radius(7));
-    std::vector<V> fila;
-    fila.push_back(
-        V{}.width(pt(110)).children(uno(etiqueta("parámetro " + std::to_string(i), 12, kTenue))));
-    fila.push_back(
+  static V slider(int i, float v) {
+    nodes_ += 6;
+    std::vector<V> track;
+    track.push_back(
+        V{}.absolute(pt(0), pt(0)).size(pct(v * 100), pt(6)).fill(kAccent).corner_radius(3));
+    track.push_back(
+        V{}.absolute(pct(v * 100), pt(-4)).size(pt(14), pt(14)).fill(kText).corner_radius(7));
+    std::vector<V> row_;
+    row_.push_back(
+        V{}.width(pt(110)).children(one_(label_("parámetro " + std::to_string(i), 12, kFaint))));
+    row_.push_back(
         V{}.row()
             .flex_grow(1)
             .height(pct(100))
             .align_items(tc::AlignItems::Center)
-            .children(uno(V{}.width(pct(100)).height(pt(6)).fill(kBoton).corner_radius(3).children(
-                std::move(pista)))));
-    fila.push_back(V{}.width(pt(48)).children(uno(etiqueta(std::to_string(v).substr(0, 4)))));
-    return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(fila));
+            .children(one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
+                std::move(track)))));
+    row_.push_back(V{}.width(pt(48)).children(one_(label_(std::to_string(v).substr(0, 4)))));
+    return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(row_));
   }
 
   static Model init(const tavok_ui::Handle<Msg>&) { return {}; }
@@ -190,57 +190,57 @@ struct AppSimulador {
     return m;
   }
   static V view(const Model& m) {
-    nodos = 0;
+    nodes_ = 0;
     std::vector<V> menu;
     for (const char* t : {"Archivo", "Editar", "Ver", "Mundo", "Laboratorio", "Ayuda"})
-      menu.push_back(boton(t));
+      menu.push_back(button_(t));
     std::vector<V> panel;
-    std::vector<V> pestanas;
+    std::vector<V> tabs_;
     for (const char* t : {"Mundo", "Conceptos", "ψ", "Lab", "Vista"})
-      pestanas.push_back(boton(t));
-    panel.push_back(V{}.row().gap(4).children(std::move(pestanas)));
-    for (int i = 0; nodos < 1960; ++i) {
+      tabs_.push_back(button_(t));
+    panel.push_back(V{}.row().gap(4).children(std::move(tabs_)));
+    for (int i = 0; nodes_ < 1960; ++i) {
       if (i % 4 == 3)
-        panel.push_back(deslizador(i, 0.1f * static_cast<float>(i % 10)));
+        panel.push_back(slider(i, 0.1f * static_cast<float>(i % 10)));
       else
-        panel.push_back(etiqueta("etiqueta " + std::to_string(i)));
+        panel.push_back(label_("etiqueta " + std::to_string(i)));
     }
-    std::vector<V> medio;
-    medio.push_back(V{}.flex_grow(1).paint_with(
+    std::vector<V> middle;
+    middle.push_back(V{}.flex_grow(1).paint_with(
         [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
-    medio.push_back(V{}.column()
+    middle.push_back(V{}.column()
                         .size(pt(240), pct(100))
                         .fill(kPanel)
                         .clip_children()
-                        .children(uno(V{}.column().gap(4).padding(14).children(std::move(panel)))));
+                        .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
     std::vector<V> estado;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
-      estado.push_back(etiqueta(t, 11, kTenue));
-    std::vector<V> marco;
-    marco.push_back(V{}.row()
+      estado.push_back(label_(t, 11, kFaint));
+    std::vector<V> frame_box;
+    frame_box.push_back(V{}.row()
                         .gap(2)
                         .width(pct(100))
                         .height(pt(30))
                         .padding(0, 6, 0, 6)
                         .fill(kPanel)
                         .children(std::move(menu)));
-    marco.push_back(
+    frame_box.push_back(
         V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
-            std::move(medio)));
-    marco.push_back(V{}.row()
+            std::move(middle)));
+    frame_box.push_back(V{}.row()
                         .gap(16)
                         .width(pct(100))
                         .height(pt(24))
                         .padding(0, 8, 0, 8)
-                        .fill(kBoton)
+                        .fill(kButton)
                         .children(std::move(estado)));
-    nodos += 8;
+    nodes_ += 8;
     return V{}
         .column()
         .size(pct(100), pct(100))
         .fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
-        .children(std::move(marco));
+        .children(std::move(frame_box));
   }
   static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
   static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
@@ -254,9 +254,9 @@ struct AppSimulador {
 };
 
 // A loop that only makes one hidden 1120 × 720 window and counts nothing.
-class BucleBanco : public tavok_ui::eventloop::BucleActivo {
+class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
 public:
-  std::expected<tavok_ui::eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
+  std::expected<tavok_ui::eventloop::Ventana, std::string> create_window(std::string_view, double,
                                                                          double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
@@ -265,19 +265,19 @@ public:
       return std::unexpected(std::string(SDL_GetError()));
     return tavok_ui::eventloop::Ventana{1, w};
   }
-  void mostrar(tavok_ui::eventloop::VentanaId) override {}
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(tavok_ui::eventloop::VentanaId) override {
+  void show(tavok_ui::eventloop::WindowId) override {}
+  std::pair<std::uint32_t, std::uint32_t> physical_size(tavok_ui::eventloop::WindowId) override {
     return {1120, 720};
   }
-  void pedir_redibujo(tavok_ui::eventloop::VentanaId) override {}
-  void minimizar(tavok_ui::eventloop::VentanaId, bool) override {}
-  void pantalla_completa(tavok_ui::eventloop::VentanaId, bool) override {}
-  void antes_de_presentar(tavok_ui::eventloop::VentanaId) override {}
+  void request_redraw(tavok_ui::eventloop::WindowId) override {}
+  void minimize(tavok_ui::eventloop::WindowId, bool) override {}
+  void pantalla_completa(tavok_ui::eventloop::WindowId, bool) override {}
+  void before_present(tavok_ui::eventloop::WindowId) override {}
   void salir() override {}
-  tavok_ui::Instante ahora() override { return Reloj::now(); }
+  tavok_ui::Instant ahora() override { return Clock::now(); }
 };
 
-void frame_bench(benchmark::State& state, bool cambia) {
+void frame_bench(benchmark::State& state, bool changes) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -285,28 +285,28 @@ void frame_bench(benchmark::State& state, bool cambia) {
     return;
   }
   {
-    using RT = tavok_ui::eventloop::PairedRuntime<AppSimulador>;
-    auto cola = std::make_shared<RT::Cola>(nullptr);
-    RT rt(cola);
-    BucleBanco bucle;
-    rt.resumed(bucle);
-    auto redibujar = [&] { rt.window_event(bucle, 1, tavok_ui::eventloop::ev::RedibujoPedido{}); };
+    using RT = tavok_ui::eventloop::PairedRuntime<SimulatorApp>;
+    auto queue = std::make_shared<RT::MessageQueue>(nullptr);
+    RT rt(queue);
+    BenchLoop loop;
+    rt.resumed(loop);
+    auto redraw = [&] { rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
     const auto& hal = tavok_ui::eventloop::pruebas::hal(*rt.state->graficos);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
-      rt.dispatch_model(bucle, 1);
-      redibujar();
+      rt.dispatch_model(loop, 1);
+      redraw();
     }
     const auto rasterizados = tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos);
     for (auto _ : state) {
-      if (cambia)
-        rt.dispatch_model(bucle, 1);
-      redibujar();
+      if (changes)
+        rt.dispatch_model(loop, 1);
+      redraw();
       hal.device.poll_wait();
     }
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
         tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos) - rasterizados);
-    rt.suspended(bucle);
+    rt.suspended(loop);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -322,19 +322,19 @@ BENCHMARK(BM_FrameUnchanged)->Name("frame/unchanged")->Unit(benchmark::kMillisec
 
 // An application that does nothing; a watcher thread measures 2 s of idleness, then closes
 // the window.
-struct AppQuieta {
+struct QuietApp {
   struct Model {};
   using Msg = int;
   static inline double cpu_pct = -1;
   static Model init(const tavok_ui::Handle<Msg>&) {
     std::thread([] {
       std::this_thread::sleep_for(500ms); // the first frame is long done
-      const double cpu0 = cpu_segundos();
-      const auto t0 = Reloj::now();
+      const double cpu0 = cpu_seconds();
+      const auto t0 = Clock::now();
       std::this_thread::sleep_for(2s);
-      const double cpu = cpu_segundos() - cpu0;
-      const double pared = std::chrono::duration<double>(Reloj::now() - t0).count();
-      cpu_pct = 100.0 * cpu / pared;
+      const double cpu = cpu_seconds() - cpu0;
+      const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+      cpu_pct = 100.0 * cpu / wall;
       SDL_Event e{};
       e.type = SDL_QUIT;
       SDL_PushEvent(&e);
@@ -359,12 +359,12 @@ struct AppQuieta {
 void BM_IdleCpu(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  char plantilla[] = "/tmp/bench-runtime-XXXXXX";
-  if (const char* dir = mkdtemp(plantilla))
+  char tree_template[] = "/tmp/bench-runtime-XXXXXX";
+  if (const char* dir = mkdtemp(tree_template))
     setenv("XDG_CONFIG_HOME", dir, 1);
   for (auto _ : state)
-    tavok_ui::run<AppQuieta>();
-  state.counters["cpu_pct_de_un_nucleo"] = AppQuieta::cpu_pct;
+    tavok_ui::run<QuietApp>();
+  state.counters["cpu_pct_de_un_nucleo"] = QuietApp::cpu_pct;
 }
 // The event loop exists once per process: one run only.
 BENCHMARK(BM_IdleCpu)->Name("runtime/idle_cpu_2s")->Iterations(1)->Unit(benchmark::kSecond);

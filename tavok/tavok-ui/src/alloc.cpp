@@ -21,56 +21,56 @@ struct Hilo {
   bool vivo = true;
   ~Hilo() { vivo = false; }
 };
-thread_local Hilo t_hilo;
+thread_local Hilo t_thread;
 
-void contar_asignacion(std::size_t bytes) {
+void count_allocation(std::size_t bytes) {
   ASIGNACIONES.fetch_add(1);
   BYTES.fetch_add(bytes);
-  if (t_hilo.vivo) {
-    ++t_hilo.asignaciones;
-    t_hilo.bytes += bytes;
+  if (t_thread.vivo) {
+    ++t_thread.asignaciones;
+    t_thread.bytes += bytes;
   }
 }
 
-void contar_liberacion() {
+void count_release() {
   LIBERACIONES.fetch_add(1);
-  if (t_hilo.vivo)
-    ++t_hilo.liberaciones;
+  if (t_thread.vivo)
+    ++t_thread.liberaciones;
 }
 
-void* crudo(std::size_t size, std::size_t alignment) {
+void* raw(std::size_t size, std::size_t alignment) {
   if (alignment <= alignof(std::max_align_t))
     return std::malloc(size == 0 ? 1 : size);
-  const std::size_t redondeado = (size + alignment - 1) / alignment * alignment;
-  return std::aligned_alloc(alignment, redondeado == 0 ? alignment : redondeado);
+  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+  return std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
 }
 
 } // namespace
 
 std::uint64_t hilo_asignaciones() {
-  return t_hilo.vivo ? t_hilo.asignaciones : 0;
+  return t_thread.vivo ? t_thread.asignaciones : 0;
 }
 std::uint64_t hilo_liberaciones() {
-  return t_hilo.vivo ? t_hilo.liberaciones : 0;
+  return t_thread.vivo ? t_thread.liberaciones : 0;
 }
 std::uint64_t hilo_bytes() {
-  return t_hilo.vivo ? t_hilo.bytes : 0;
+  return t_thread.vivo ? t_thread.bytes : 0;
 }
 
-Lectura leer() {
+Reading leer() {
   return {ASIGNACIONES.load(), BYTES.load()};
 }
 
 void* ContadorAlloc::allocate(std::size_t size, std::size_t alignment) {
-  contar_asignacion(size);
-  return crudo(size, alignment);
+  count_allocation(size);
+  return raw(size, alignment);
 }
 
 void* ContadorAlloc::allocate_zeroed(std::size_t size, std::size_t alignment) {
-  contar_asignacion(size);
+  count_allocation(size);
   if (alignment <= alignof(std::max_align_t))
     return std::calloc(size == 0 ? 1 : size, 1);
-  void* p = crudo(size, alignment);
+  void* p = raw(size, alignment);
   if (p)
     std::memset(p, 0, size);
   return p;
@@ -78,10 +78,10 @@ void* ContadorAlloc::allocate_zeroed(std::size_t size, std::size_t alignment) {
 
 void* ContadorAlloc::reallocate(void* ptr, std::size_t old_size, std::size_t alignment,
                                 std::size_t new_size) {
-  contar_asignacion(new_size > old_size ? new_size - old_size : 0);
+  count_allocation(new_size > old_size ? new_size - old_size : 0);
   if (alignment <= alignof(std::max_align_t))
     return std::realloc(ptr, new_size == 0 ? 1 : new_size);
-  void* p = crudo(new_size, alignment);
+  void* p = raw(new_size, alignment);
   if (p && ptr) {
     std::memcpy(p, ptr, old_size < new_size ? old_size : new_size);
     std::free(ptr);
@@ -90,16 +90,16 @@ void* ContadorAlloc::reallocate(void* ptr, std::size_t old_size, std::size_t ali
 }
 
 void ContadorAlloc::deallocate(void* ptr, std::size_t) {
-  contar_liberacion();
+  count_release();
   std::free(ptr);
 }
 
 #ifdef TAVOK_UI_PERF_ALLOC
-bool instalado() {
+bool installed() {
   return true;
 }
 #else
-bool instalado() {
+bool installed() {
   return false;
 }
 #endif

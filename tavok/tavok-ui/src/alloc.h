@@ -20,11 +20,11 @@ std::uint64_t hilo_liberaciones();
 std::uint64_t hilo_bytes();
 
 // One reading of the process-wide allocation count and byte total.
-struct Lectura {
+struct Reading {
   std::uint64_t asignaciones = 0;
   std::uint64_t bytes = 0;
 };
-Lectura leer();
+Reading leer();
 
 // Over the process heap. A reallocation counts one allocation and only the growth in bytes.
 struct ContadorAlloc {
@@ -36,6 +36,6 @@ struct ContadorAlloc {
 };
 
 // Whether this build installed the counting allocator.
-bool instalado();
+bool installed();
 
 } // namespace tavok_ui::alloc

@@ -24,18 +24,18 @@ const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga) {
   return carga.payload_text;
 }
 
-std::uint64_t cuenta(const tavok_compositor::CargaArrastre& carga) {
+std::uint64_t count_(const tavok_compositor::CargaArrastre& carga) {
   return carga.paths.size();
 }
 
 float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
   float w = tavok_text::text_width(etiqueta(carga), 12);
-  if (const auto n = cuenta(carga); n >= 2)
+  if (const auto n = count_(carga); n >= 2)
     w += tavok_text::text_width(std::to_string(n), 11) + 18;
   return w;
 }
 
-Caja caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
+Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
   const float w = std::clamp(ancho + 20, 64.0f, 260.0f);
   const float h = 26;
   const float x = px + 14 + w <= static_cast<float>(sw) ? px + 14 : std::max(px - 14 - w, 0.0f);
@@ -43,7 +43,7 @@ Caja caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
   return {x, y, w, h};
 }
 
-tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Caja& c) {
+tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c) {
   std::vector<V> hijos;
   hijos.push_back(V{}.text_aligned(etiqueta(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
                       .text_weight(400)
@@ -51,7 +51,7 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
                       .text_no_wrap()
                       .flex_shrink(1)
                       .min_width(pt(0)));
-  if (const auto n = cuenta(carga); n >= 2)
+  if (const auto n = count_(carga); n >= 2)
     hijos.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
                         .text_weight(400)
                         .text_line_height(1.2f)
@@ -80,7 +80,7 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
 void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga, float px,
             float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
-  const Caja c = caja(px, py, ancho_contenido(carga), sw, sh);
+  const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree arbol;
   const auto montado = montaje::mount(arbol, vista(carga, c));
   auto layout = arbol.compute_with_measure_reciclando(

@@ -13,15 +13,15 @@ namespace tavok_ui {
 namespace {
 
 // Set before any thread but the caller's exists; read-only afterwards apart from the
-// swap in tomar_reportero.
+// swap in swap_reporter.
 std::mutex REPORTERO_MUTEX;
-Reportero& reportero() {
-  static Reportero r = reportero_por_defecto;
+Reporter& reportero() {
+  static Reporter r = default_reporter;
   return r;
 }
 std::once_flag HOOK_UNA_VEZ;
 
-void escribir_stderr(std::string_view texto) {
+void write_stderr(std::string_view texto) {
   while (!texto.empty()) {
     const ssize_t n = ::write(STDERR_FILENO, texto.data(), texto.size());
     if (n <= 0)
@@ -30,7 +30,7 @@ void escribir_stderr(std::string_view texto) {
   }
 }
 
-std::string descripcion_excepcion() {
+std::string exception_description() {
   const std::exception_ptr actual = std::current_exception();
   if (!actual)
     return "terminate called without an active exception";
@@ -45,46 +45,46 @@ std::string descripcion_excepcion() {
 
 } // namespace
 
-void reportero_por_defecto(const InfoFatal& info) {
+void default_reporter(const FatalInfo& info) {
   char nombre[32] = "<unnamed>";
   if (pthread_getname_np(pthread_self(), nombre, sizeof nombre) != 0 || nombre[0] == '\0')
     std::snprintf(nombre, sizeof nombre, "<unnamed>");
   std::string texto = "thread '" + std::string(nombre) + "' panicked at " + info.donde.file_name() +
                       ":" + std::to_string(info.donde.line()) + ":\n" + info.mensaje + "\n";
-  escribir_stderr(texto);
+  write_stderr(texto);
 }
 
-Reportero tomar_reportero(Reportero nuevo) {
+Reporter swap_reporter(Reporter nuevo) {
   std::lock_guard lock(REPORTERO_MUTEX);
-  Reportero viejo = std::move(reportero());
+  Reporter viejo = std::move(reportero());
   reportero() = std::move(nuevo);
-  return viejo ? viejo : Reportero(reportero_por_defecto);
+  return viejo ? viejo : Reporter(default_reporter);
 }
 
-void instalar_hook_fatal() {
+void install_fatal_hook() {
   std::call_once(HOOK_UNA_VEZ, [] {
-    Reportero anterior = tomar_reportero({});
-    tomar_reportero([anterior](const InfoFatal& info) {
+    Reporter anterior = swap_reporter({});
+    swap_reporter([anterior](const FatalInfo& info) {
       anterior(info);
-      std::_Exit(kCodigoFatal);
+      std::_Exit(kFatalCode);
     });
-    std::set_terminate([] { fatal(descripcion_excepcion(), std::source_location::current()); });
+    std::set_terminate([] { fatal(exception_description(), std::source_location::current()); });
     // The libraries below the runtime stop on a broken invariant by aborting, after writing
     // their own report; that is a fatal error like any other.
-    struct sigaction accion {};
-    accion.sa_handler = [](int) { _exit(kCodigoFatal); };
-    sigemptyset(&accion.sa_mask);
-    sigaction(SIGABRT, &accion, nullptr);
+    struct sigaction action {};
+    action.sa_handler = [](int) { _exit(kFatalCode); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, nullptr);
   });
 }
 
 void fatal(std::string_view mensaje, std::source_location donde) {
-  Reportero r;
+  Reporter r;
   {
     std::lock_guard lock(REPORTERO_MUTEX);
     r = reportero();
   }
-  r(InfoFatal{std::string(mensaje), donde});
+  r(FatalInfo{std::string(mensaje), donde});
   std::abort();
 }
 

@@ -41,7 +41,7 @@ std::uint64_t cuadros_publicados() {
 void publicar_de(const tavok_compositor::Mounted& mounted,
                  const tavok_compositor::ComputedLayout& layout) {
   const auto& nodos = mounted.nodes;
-  publicar_nodos(
+  publish_nodes(
       nodos.size(),
       [&](std::size_t i) -> std::optional<std::uint64_t> {
         return nodos[i].rare ? nodos[i].rare->geometry_id : std::nullopt;

@@ -17,24 +17,24 @@ class Typesetter;
 
 namespace tavok_ui::fantasma {
 
-struct Caja {
+struct Box {
   float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Caja&) const = default;
+  bool operator==(const Box&) const = default;
 };
 
 // The payload's label, and the number of items it carries: its file paths.
 const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga);
-std::uint64_t cuenta(const tavok_compositor::CargaArrastre& carga);
+std::uint64_t count_(const tavok_compositor::CargaArrastre& carga);
 
 // The label's width at size 12, plus the count's width at size 11 and 18 for two or more.
 float ancho_contenido(const tavok_compositor::CargaArrastre& carga);
 
 // Below and right of the pointer, flipped left or up at the window's right or bottom edge,
 // never past the top-left corner; 64 to 260 wide, 26 high.
-Caja caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh);
+Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh);
 
 // A window-sized root holding the box, its label and, for two or more items, the badge.
-tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Caja& c);
+tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c);
 
 // Builds, lays out (fatal "layout del fantasma" on failure) and paints the ghost.
 void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga, float px,

@@ -25,8 +25,8 @@ bool igual_sin_caja(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto bajo = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (bajo(a[i]) != bajo(b[i]))
+    auto under = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (under(a[i]) != under(b[i]))
       return false;
   }
   return true;
@@ -34,7 +34,7 @@ bool igual_sin_caja(std::string_view a, std::string_view b) {
 
 } // namespace
 
-bool sesion_aplica_rueda(const char* xdg_current_desktop) {
+bool session_applies_wheel(const char* xdg_current_desktop) {
   if (xdg_current_desktop == nullptr || !platform::unicode::valid_utf8(xdg_current_desktop))
     return false;
   std::string_view resto(xdg_current_desktop);
@@ -49,7 +49,7 @@ bool sesion_aplica_rueda(const char* xdg_current_desktop) {
 }
 
 bool la_sesion_ya_aplica_la_rueda() {
-  return sesion_aplica_rueda(std::getenv("XDG_CURRENT_DESKTOP"));
+  return session_applies_wheel(std::getenv("XDG_CURRENT_DESKTOP"));
 }
 
 tavok_entrada::PoliticaRueda de_config(const nurel_config::NurelConfig& config) {

@@ -19,23 +19,23 @@ namespace {
 [[noreturn]] void sin_event_loop(const std::string& error) {
   tavok_hal::aviso::escribir("tavok-ui · no pude crear el event loop (", error,
                              "): no hay compositor/display accesible. Salgo sin panichear.");
-  std::exit(kCodigoSinBucle);
+  std::exit(kNoLoopCode);
 }
 
-[[noreturn]] void event_loop_con_error(const std::string& error) {
+[[noreturn]] void event_loop_with_error(const std::string& error) {
   tavok_hal::aviso::escribir("tavok-ui · el event loop terminó con error: ", error);
-  std::exit(kCodigoSinBucle);
+  std::exit(kNoLoopCode);
 }
 
 } // namespace
 
 void preparar_run() {
   rueda::sembrar_politica_rueda();
-  instalar_hook_fatal();
+  install_fatal_hook();
   tavok_hal::aviso::ignore_sigpipe();
 }
 
-void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despertador>)>& make,
+void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make,
               const std::function<void(AppPort&)>& closing) {
   timing_hito("run:entrada");
   preparar_run();
@@ -43,7 +43,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despe
   // windowing layer: the three take about as long each, and none needs the others.
   std::jthread driver = tavok_hal::preload::preload_gl_driver();
   std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
-  auto bucle = eventloop::BucleSdl::crear();
+  auto bucle = eventloop::SdlLoop::crear();
   fuentes.join();
   // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait
   // anyway, but only a join tells a race checker that the driver's set-up happened first.
@@ -51,7 +51,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despe
     driver.join();
   if (!bucle)
     sin_event_loop(bucle.error());
-  auto app = make((*bucle)->despertador());
+  auto app = make((*bucle)->waker());
   auto runtime = std::make_unique<eventloop::WindowRuntime>(*app);
   const auto resultado = (*bucle)->correr(*runtime);
   closing(*app);
@@ -62,7 +62,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despe
   runtime.reset();
   bucle->reset();
   if (!resultado)
-    event_loop_con_error(resultado.error());
+    event_loop_with_error(resultado.error());
 }
 
 } // namespace tavok_ui::detail

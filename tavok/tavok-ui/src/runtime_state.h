@@ -32,21 +32,21 @@
 
 namespace tavok_ui {
 
-using eventloop::Instante;
+using eventloop::Instant;
 
-inline constexpr std::chrono::milliseconds kPrimeraRepeticion{600};
-inline constexpr std::chrono::milliseconds kRepeticion{40};
+inline constexpr std::chrono::milliseconds kFirstRepeat{600};
+inline constexpr std::chrono::milliseconds kRepeat{40};
 
 // The runtime's own key repeat: the held key as the platform delivered it, when the next
 // repeat is due, and whether the loop already polled once for it.
-struct RepeticionTecla {
-  std::optional<eventloop::TeclaPlataforma> tecla;
-  std::optional<Instante> deadline; // absent: disarmed
+struct KeyRepeat {
+  std::optional<eventloop::PlatformKey> tecla;
+  std::optional<Instant> deadline; // absent: disarmed
   bool due = false;
 
-  void armar(eventloop::TeclaPlataforma t, Instante ahora) {
+  void armar(eventloop::PlatformKey t, Instant ahora) {
     tecla = std::move(t);
-    deadline = ahora + kPrimeraRepeticion;
+    deadline = ahora + kFirstRepeat;
     due = false;
   }
   void desarmar() {
@@ -88,9 +88,9 @@ struct HuellaEscena {
 };
 
 // What the frame pipeline keeps of the main window, whatever the application.
-struct EstadoVentana {
+struct WindowState {
   eventloop::Ventana window;
-  eventloop::GraficosPtr graficos; // absent on a platform without native windows
+  eventloop::GraphicsPtr graficos; // absent on a platform without native windows
   std::unique_ptr<tavok_text::Typesetter> typesetter;
 
   tavok_compositor::LayoutTree layout;
@@ -126,21 +126,21 @@ struct EstadoVentana {
 
   // Pointer, selection and wheel state of the input handlers; the frame paints the
   // selection.
-  eventloop::EntradaPuntero puntero;
-  std::optional<eventloop::Seleccion> seleccion;
+  eventloop::PointerInput puntero;
+  std::optional<eventloop::Selection> seleccion;
 
   // The platform's accessibility layer for the window; absent where there is none.
-  std::shared_ptr<a11y::Adaptador> a11y;
+  std::shared_ptr<a11y::Adapter> a11y;
   std::uint64_t a11y_tree_id = 0;
 };
 
 // Everything tied to the main window: built at once by `resumed`, dropped at once by
 // `suspended` (the model is the application adapter's and outlives it).
-struct RuntimeState : EstadoVentana {
+struct RuntimeState : WindowState {
   tavok_entrada::Modifiers modifiers;
-  RepeticionTecla repeticion;
+  KeyRepeat repeticion;
   // Set for good once the platform delivers its own repeats.
-  bool repeticion_plataforma = false;
+  bool platform_repeat = false;
 
   LongPress long_press;
   PendingClick pending_click;

@@ -5,20 +5,20 @@
 namespace tavok_ui {
 namespace {
 
-std::mutex SELECCION_MUTEX;
+std::mutex SELECTION_MUTEX;
 std::optional<std::string> SELECCION_TEXTO;
 
 } // namespace
 
 std::optional<std::string> texto_seleccionado() {
-  std::lock_guard lock(SELECCION_MUTEX);
+  std::lock_guard lock(SELECTION_MUTEX);
   if (SELECCION_TEXTO && !SELECCION_TEXTO->empty())
     return SELECCION_TEXTO;
   return std::nullopt;
 }
 
 void publicar_seleccion(std::optional<std::string> texto) {
-  std::lock_guard lock(SELECCION_MUTEX);
+  std::lock_guard lock(SELECTION_MUTEX);
   SELECCION_TEXTO.swap(texto);
 }
 

@@ -5,20 +5,20 @@
 
 namespace tavok_ui {
 
-bool interruptor_encendido(const char* valor) {
+bool switch_on(const char* valor) {
   if (valor == nullptr)
     return true;
   const std::string_view v(valor);
   return v != "0" && v != "no" && v != "off";
 }
 
-bool notificar_present_activo() {
-  static const bool activo = interruptor_encendido(std::getenv("TAVOK_FRAME_CALLBACK"));
+bool notify_present_active() {
+  static const bool activo = switch_on(std::getenv("TAVOK_FRAME_CALLBACK"));
   return activo;
 }
 
 bool modo_vsync_activo() {
-  static const bool activo = interruptor_encendido(std::getenv("TAVOK_VSYNC_FRAMES"));
+  static const bool activo = switch_on(std::getenv("TAVOK_VSYNC_FRAMES"));
   return activo;
 }
 

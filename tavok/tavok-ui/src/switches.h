@@ -4,9 +4,9 @@
 namespace tavok_ui {
 
 // A switch variable's value: off only for exactly "0", "no" or "off"; unset is on.
-bool interruptor_encendido(const char* valor);
+bool switch_on(const char* valor);
 // TAVOK_FRAME_CALLBACK: tell the windowing layer before each present.
-bool notificar_present_activo();
+bool notify_present_active();
 // TAVOK_VSYNC_FRAMES.
 bool modo_vsync_activo();
 

@@ -11,10 +11,10 @@ namespace tavok_ui {
 void timing_hito(std::string_view etiqueta) {
   if (std::getenv("TAVOK_TIMING") == nullptr)
     return;
-  const auto desde_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = desde_epoch.count() < 0
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = since_epoch.count() < 0
                       ? 0
-                      : std::chrono::duration_cast<std::chrono::milliseconds>(desde_epoch).count();
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
   tavok_hal::aviso::escribir("[tavok-timing] ", etiqueta, " epoch_ms=", ms);
 }
 

@@ -1,6 +1,6 @@
 // The accessibility tree built from a mounted, laid-out view, and its hand-over to the
 // platform's layer after full frames.
-#include "falsa.h"
+#include "fake.h"
 
 #include "a11y/tree.h"
 
@@ -11,7 +11,7 @@
 namespace tavok_ui::a11y {
 namespace {
 
-using prueba::AppPrueba;
+using prueba::TestApp;
 using tavok_compositor::pt;
 using Msg = std::string;
 using V = tavok_compositor::View<Msg>;
@@ -45,7 +45,7 @@ std::vector<std::uint64_t> ids(const Actualizacion& u) {
   return r;
 }
 
-std::uint64_t injertado(std::uint64_t h, std::uint64_t k) {
+std::uint64_t grafted(std::uint64_t h, std::uint64_t k) {
   return (1ull << 40) + (h << 24) + k;
 }
 
@@ -59,11 +59,11 @@ template <typename... T> std::vector<V> hijos(T... v) {
   return r;
 }
 
-TEST(ArbolA11y, RootAndHiddenSubtrees) {
-  auto vacio = std::make_unique<Montado>();
-  Actualizacion u = arbol(*vacio);
+TEST(A11yTree, RootAndHiddenSubtrees) {
+  auto empty_ = std::make_unique<Montado>();
+  Actualizacion u = arbol(*empty_);
   ASSERT_EQ(u.nodos.size(), 1u);
-  EXPECT_EQ(u.nodos[0].rol, Rol::Ventana);
+  EXPECT_EQ(u.nodos[0].rol, Role::Ventana);
   EXPECT_EQ(u.nodos[0].etiqueta, "titulo");
   EXPECT_TRUE(u.nodos[0].hijos.empty());
   EXPECT_EQ(u.foco, 1u);
@@ -85,15 +85,15 @@ TEST(ArbolA11y, RootAndHiddenSubtrees) {
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
   EXPECT_EQ(u.nodos[0].hijos, std::vector<std::uint64_t>{1000});
   EXPECT_EQ(u.nodos[1].hijos, std::vector<std::uint64_t>{1003});
-  EXPECT_EQ(u.nodos[2].limites, (Limites{0, 0, 10, 5}));
+  EXPECT_EQ(u.nodos[2].bounds, (Bounds{0, 0, 10, 5}));
 }
 
-TEST(ArbolA11y, NamesRolesStatesAndClickActions) {
+TEST(A11yTree, NamesRolesStatesAndClickActions) {
   tavok_compositor::SemanticsSpec item;
   item.role = role::kMenuItem;
   item.expanded = false;
-  tavok_compositor::SemanticsSpec lista;
-  lista.role = 16; // list item
+  tavok_compositor::SemanticsSpec list;
+  list.role = 16; // list item
   tavok_compositor::SemanticsSpec casilla;
   casilla.role = 3;
   casilla.pressed = true;
@@ -101,53 +101,53 @@ TEST(ArbolA11y, NamesRolesStatesAndClickActions) {
   auto x = montar(V{}.column().children(
       hijos(texto("Guardar").on_click("guardar"),                                       // 1
             V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                 // 2, 3
-            V{}.semantics(lista).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
+            V{}.semantics(list).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
             V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
             V{}.role(8).alt_text("logo"),                                                      // 8
             V{}.focus_key(3).role(200))));                                                     // 9
   const Actualizacion u = arbol(*x);
   auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
 
-  const Nodo boton = nodo(1001);
-  EXPECT_EQ(boton.rol, Rol::Contenedor);
+  const Node boton = nodo(1001);
+  EXPECT_EQ(boton.rol, Role::Contenedor);
   EXPECT_EQ(boton.etiqueta, "Guardar");
   EXPECT_EQ(boton.acciones, kClick);
 
-  const Nodo menu = nodo(1002);
-  EXPECT_EQ(menu.rol, Rol::ElementoMenu);
+  const Node menu = nodo(1002);
+  EXPECT_EQ(menu.rol, Role::ElementoMenu);
   EXPECT_EQ(menu.acciones, kClick | kExpand);
   EXPECT_EQ(menu.expandido, false);
   EXPECT_FALSE(menu.etiqueta);
   const auto& m = x->m;
-  EXPECT_EQ(accion_propia(m, x->layout, 2, EventoAccesibilidad::Accion::Expand).clone<Msg>(),
+  EXPECT_EQ(accion_propia(m, x->layout, 2, AccessibilityEvent::Action::Expand).clone<Msg>(),
             "abrir");
-  EXPECT_FALSE(accion_propia(m, x->layout, 2, EventoAccesibilidad::Accion::Collapse));
+  EXPECT_FALSE(accion_propia(m, x->layout, 2, AccessibilityEvent::Action::Collapse));
 
-  EXPECT_EQ(nodo(1004).rol, Rol::ElementoLista);
+  EXPECT_EQ(nodo(1004).rol, Role::ListItem);
   EXPECT_EQ(nodo(1004).acciones, 0); // two clickable children: it stands for neither
 
-  const Nodo c = nodo(1007);
-  EXPECT_EQ(c.rol, Rol::Casilla);
+  const Node c = nodo(1007);
+  EXPECT_EQ(c.rol, Role::Casilla);
   EXPECT_EQ(c.etiqueta, "Activa");
   EXPECT_EQ(c.descripcion, "d");
   EXPECT_EQ(c.conmutado, true);
   EXPECT_TRUE(c.requerido);
   EXPECT_FALSE(c.deshabilitado);
 
-  EXPECT_EQ(nodo(1008).rol, Rol::Imagen);
+  EXPECT_EQ(nodo(1008).rol, Role::Imagen);
   EXPECT_EQ(nodo(1008).etiqueta, "logo"); // semantics without label or text: the alt text
-  EXPECT_EQ(nodo(1009).rol, Rol::Contenedor);
+  EXPECT_EQ(nodo(1009).rol, Role::Contenedor);
   EXPECT_EQ(nodo(1009).acciones, kFocus);
 
   // Every code has its own role, in order, and the root's is the window alone.
-  for (unsigned codigo = 0; codigo <= 32; ++codigo)
-    EXPECT_EQ(static_cast<unsigned>(rol_de_codigo(static_cast<std::uint8_t>(codigo))), codigo);
-  EXPECT_EQ(rol_externo(32), Rol::Contenedor);
-  EXPECT_EQ(rol_externo(std::nullopt), Rol::Contenedor);
-  EXPECT_EQ(rol_externo(31), Rol::Divisor);
+  for (unsigned code = 0; code <= 32; ++code)
+    EXPECT_EQ(static_cast<unsigned>(role_of_code(static_cast<std::uint8_t>(code))), code);
+  EXPECT_EQ(rol_externo(32), Role::Contenedor);
+  EXPECT_EQ(rol_externo(std::nullopt), Role::Contenedor);
+  EXPECT_EQ(rol_externo(31), Role::Divisor);
 }
 
-TEST(ArbolA11y, GraftedTreesAndFocus) {
+TEST(A11yTree, GraftedTreesAndFocus) {
   auto externo = std::make_shared<tavok_compositor::ArbolAccesible>();
   // Node 2 lists node 1 backwards: node 1 stays unreachable. Node 3 is a text field.
   externo->nodes = {
@@ -165,32 +165,32 @@ TEST(ArbolA11y, GraftedTreesAndFocus) {
       V{}.size(pt(10), pt(10)).a11y_subtree(sin_foco), V{}.aria_focused(true))));
 
   Actualizacion u = arbol(*x);
-  EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, injertado(1, 0), injertado(1, 2),
-                                                injertado(1, 3), 1001, injertado(2, 0),
-                                                injertado(2, 2), injertado(2, 3), 1002, 1003}));
-  const Nodo& host = *u.buscar(1001);
-  EXPECT_EQ(host.hijos.back(), injertado(1, 0));
-  const Nodo& raiz = *u.buscar(injertado(1, 0));
-  EXPECT_EQ(raiz.hijos, (std::vector<std::uint64_t>{injertado(1, 2)}));
+  EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2),
+                                                grafted(1, 3), 1001, grafted(2, 0),
+                                                grafted(2, 2), grafted(2, 3), 1002, 1003}));
+  const Node& host = *u.buscar(1001);
+  EXPECT_EQ(host.hijos.back(), grafted(1, 0));
+  const Node& raiz = *u.buscar(grafted(1, 0));
+  EXPECT_EQ(raiz.hijos, (std::vector<std::uint64_t>{grafted(1, 2)}));
   EXPECT_EQ(raiz.acciones, kScrollIntoView);
-  const Nodo& dos = *u.buscar(injertado(1, 2));
-  EXPECT_EQ(dos.hijos, (std::vector<std::uint64_t>{injertado(1, 3)}));
-  EXPECT_EQ(dos.limites, (Limites{5, 6, 12, 14}));
+  const Node& dos = *u.buscar(grafted(1, 2));
+  EXPECT_EQ(dos.hijos, (std::vector<std::uint64_t>{grafted(1, 3)}));
+  EXPECT_EQ(dos.bounds, (Bounds{5, 6, 12, 14}));
   EXPECT_EQ(dos.acciones, kClick | kCollapse | kScrollIntoView);
-  EXPECT_EQ(u.buscar(injertado(1, 3))->acciones, kFocus | kScrollIntoView);
-  EXPECT_EQ(u.buscar(injertado(2, 3))->acciones, kFocus);
-  EXPECT_EQ(u.buscar(injertado(2, 2))->limites, (Limites{5, 106, 12, 114}));
+  EXPECT_EQ(u.buscar(grafted(1, 3))->acciones, kFocus | kScrollIntoView);
+  EXPECT_EQ(u.buscar(grafted(2, 3))->acciones, kFocus);
+  EXPECT_EQ(u.buscar(grafted(2, 2))->bounds, (Bounds{5, 106, 12, 114}));
 
   // No focused index: the semantic focus (node 3) wins over the external one.
   EXPECT_EQ(u.foco, 1003u);
   // The focused host of an external focus hands the focus to the external node.
-  EXPECT_EQ(arbol(*x, 1).foco, injertado(1, 3));
+  EXPECT_EQ(arbol(*x, 1).foco, grafted(1, 3));
   EXPECT_EQ(arbol(*x, 2).foco, 1002u);
   auto y = montar(V{}.children(hijos(V{}.a11y_subtree(externo))));
-  EXPECT_EQ(arbol(*y).foco, injertado(1, 3)); // no base: the external focus
+  EXPECT_EQ(arbol(*y).foco, grafted(1, 3)); // no base: the external focus
 }
 
-TEST(ArbolA11y, IdDecodingAndFields) {
+TEST(A11yTree, IdDecodingAndFields) {
   EXPECT_FALSE(mounted_idx_for(999));
   EXPECT_FALSE(mounted_idx_for(1ull << 40));
   EXPECT_EQ(mounted_idx_for(1000), 0u);
@@ -202,11 +202,11 @@ TEST(ArbolA11y, IdDecodingAndFields) {
 }
 
 // Records every tree it is given while "active".
-struct AdaptadorGrabador : Adaptador {
+struct RecordingAdapter : Adapter {
   bool activo = true;
   int construidos = 0;
   std::vector<Actualizacion> arboles;
-  void actualizar_si_activo(const std::function<Actualizacion()>& construir) override {
+  void update_if_active(const std::function<Actualizacion()>& construir) override {
     if (!activo)
       return;
     ++construidos;
@@ -214,29 +214,29 @@ struct AdaptadorGrabador : Adaptador {
   }
 };
 
-struct BucleConA11y : prueba::BucleFalso {
-  std::shared_ptr<AdaptadorGrabador> adaptador = std::make_shared<AdaptadorGrabador>();
-  std::function<void(EventoAccesibilidad)> enviar;
-  std::shared_ptr<Adaptador>
-  crear_adaptador_a11y(eventloop::VentanaId, std::function<void(EventoAccesibilidad)> e) override {
-    enviar = std::move(e);
+struct LoopWithA11y : prueba::FakeLoop {
+  std::shared_ptr<RecordingAdapter> adaptador = std::make_shared<RecordingAdapter>();
+  std::function<void(AccessibilityEvent)> send;
+  std::shared_ptr<Adapter>
+  create_a11y_adapter(eventloop::WindowId, std::function<void(AccessibilityEvent)> e) override {
+    send = std::move(e);
     return adaptador;
   }
 };
 
-TEST(EmpujeA11y, EveryFullFramePushesTheTreeWithTheFocusedNode) {
-  AppPrueba::reiniciar();
-  AppPrueba::vista = [](const AppPrueba::Model& m) {
+TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
+  TestApp::reiniciar();
+  TestApp::vista = [](const TestApp::Model& m) {
     return V{}.children(
         hijos(texto("n" + std::to_string(m.mensajes.size())), V{}.focus_key(5).on_click("clic")));
   };
-  using R = PairedRuntime<AppPrueba>;
-  auto cola = std::make_shared<R::Cola>(nullptr);
+  using R = PairedRuntime<TestApp>;
+  auto cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  BucleConA11y bucle;
+  LoopWithA11y bucle;
   runtime.resumed(bucle);
-  ASSERT_TRUE(bucle.enviar);
-  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  ASSERT_TRUE(bucle.send);
+  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(bucle.adaptador->arboles.size(), 1u);
   const auto& primero = bucle.adaptador->arboles[0];
   EXPECT_EQ(primero.nodos[0].etiqueta, "velmorin · campo medio (tavok)");
@@ -244,21 +244,21 @@ TEST(EmpujeA11y, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   EXPECT_EQ(primero.foco, 1u);
 
   // An action sent by the layer comes back as a user event and moves the focus.
-  bucle.enviar({EventoAccesibilidad::Tipo::Accion, 1002, EventoAccesibilidad::Accion::Focus});
+  bucle.send({AccessibilityEvent::Tipo::Action, 1002, AccessibilityEvent::Action::Focus});
   runtime.user_events(bucle);
-  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(bucle.adaptador->arboles.size(), 2u);
   EXPECT_EQ(bucle.adaptador->arboles[1].foco, 1002u);
 
   // The initial tree is pushed at once while a frame is kept; none is built while inactive.
-  bucle.enviar({EventoAccesibilidad::Tipo::ArbolInicial});
+  bucle.send({AccessibilityEvent::Tipo::InitialTree});
   runtime.user_events(bucle);
   EXPECT_EQ(bucle.adaptador->arboles.size(), 3u);
   bucle.adaptador->activo = false;
   runtime.dispatch_model(bucle, "m");
-  runtime.window_event(bucle, 1, eventloop::ev::RedibujoPedido{});
+  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
   EXPECT_EQ(bucle.adaptador->construidos, 3);
-  AppPrueba::reiniciar();
+  TestApp::reiniciar();
 }
 
 } // namespace

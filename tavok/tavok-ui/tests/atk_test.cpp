@@ -32,12 +32,12 @@ namespace {
 using tavok_compositor::pt;
 using V = tavok_compositor::View<std::string>;
 
-constexpr const char* kLector = "TAVOK_LECTOR_ATSPI";
+constexpr const char* kReader = "TAVOK_LECTOR_ATSPI";
 constexpr const char* kCiclo = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitulo = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
-void volcar(AtspiAccessible* a, int profundidad, std::string& salida, AtspiAccessible** clic) {
+void volcar(AtspiAccessible* a, int depth, std::string& salida, AtspiAccessible** clic) {
   GError* e = nullptr;
   gchar* rol = atspi_accessible_get_role_name(a, &e);
   gchar* nombre = atspi_accessible_get_name(a, &e);
@@ -61,23 +61,23 @@ void volcar(AtspiAccessible* a, int profundidad, std::string& salida, AtspiAcces
     g_free(t);
     g_object_unref(val);
   }
-  salida += "NODO " + std::to_string(profundidad) + "|" + (rol ? rol : "") + "|" +
+  salida += "NODO " + std::to_string(depth) + "|" + (rol ? rol : "") + "|" +
             (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + valor + "\n";
   g_free(rol);
   g_free(nombre);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
-      volcar(h, profundidad + 1, salida, clic);
+      volcar(h, depth + 1, salida, clic);
 }
 
 // The screen reader's side, run only in the child process.
-TEST(LectorAtspi, Volcar) {
-  if (!std::getenv(kLector) || std::getenv(kCiclo))
-    GTEST_SKIP() << "runs inside PuenteAtk only";
+TEST(AtspiReader, Volcar) {
+  if (!std::getenv(kReader) || std::getenv(kCiclo))
+    GTEST_SKIP() << "runs inside AtkBridge only";
   ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* ventana = nullptr;
   // The application registers when its bridge comes up; look for it a bounded number of times.
-  for (int intento = 0; intento < 100 && !ventana; ++intento) {
+  for (int attempt = 0; attempt < 100 && !ventana; ++attempt) {
     AtspiAccessible* escritorio = atspi_get_desktop(0);
     const int apps = atspi_accessible_get_child_count(escritorio, nullptr);
     for (int i = 0; i < apps && !ventana; ++i) {
@@ -106,7 +106,7 @@ TEST(LectorAtspi, Volcar) {
 }
 
 // The first line a command prints.
-std::string primera_linea(FILE* f) {
+std::string first_line(FILE* f) {
   char linea[512] = {};
   if (!std::fgets(linea, sizeof linea, f))
     return {};
@@ -137,8 +137,8 @@ public:
     FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
     if (!f)
       return;
-    m_address = primera_linea(f);
-    m_pid = static_cast<pid_t>(std::atol(primera_linea(f).c_str()));
+    m_address = first_line(f);
+    m_pid = static_cast<pid_t>(std::atol(first_line(f).c_str()));
     pclose(f);
     if (!up())
       return;
@@ -201,10 +201,10 @@ std::pair<int, std::string> run_self(const char* filter, const char* variable,
 }
 
 // The bridge's side: skipped inside the child processes it starts; runs on a bus of its own.
-class PuenteAtk : public ::testing::Test {
+class AtkBridge : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::getenv(kLector) || std::getenv(kCiclo))
+    if (std::getenv(kReader) || std::getenv(kCiclo))
       GTEST_SKIP();
     if (!bus_tools_installed())
       GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
@@ -216,12 +216,12 @@ private:
   std::optional<PrivateBus> m_bus;
 };
 
-TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
+TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   std::mutex m;
-  std::vector<EventoAccesibilidad> recibidos;
-  auto adaptador = crear_adaptador_atk([&](EventoAccesibilidad e) {
+  std::vector<AccessibilityEvent> received;
+  auto adaptador = create_atk_adapter([&](AccessibilityEvent e) {
     std::lock_guard lock(m);
-    recibidos.push_back(std::move(e));
+    received.push_back(std::move(e));
   });
   ASSERT_TRUE(adaptador);
 
@@ -237,11 +237,11 @@ TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
       montado.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, montado},
       std::nullopt);
   ASSERT_TRUE(layout);
-  adaptador->actualizar_si_activo(
+  adaptador->update_if_active(
       [&] { return build_tree(montado, *layout, std::nullopt, kTitulo, 1); });
 
   // The reader: this program again, running only the reader's test.
-  const auto [estado, salida] = run_self("LectorAtspi.*", kLector, {}, false);
+  const auto [estado, salida] = run_self("AtspiReader.*", kReader, {}, false);
 
   std::vector<std::string> nodos;
   std::istringstream lineas(salida);
@@ -259,9 +259,9 @@ TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << salida;
   std::lock_guard lock(m);
   bool clic = false;
-  for (const auto& e : recibidos)
-    clic |= e.tipo == EventoAccesibilidad::Tipo::Accion && e.nodo == 1001 &&
-            e.accion == EventoAccesibilidad::Accion::Click;
+  for (const auto& e : received)
+    clic |= e.tipo == AccessibilityEvent::Tipo::Action && e.nodo == 1001 &&
+            e.action == AccessibilityEvent::Action::Click;
   EXPECT_TRUE(clic);
 }
 
@@ -270,22 +270,22 @@ TEST_F(PuenteAtk, AScreenReaderReadsTheTreeAndClicks) {
 Actualizacion window_with_toast(bool toast) {
   Actualizacion a;
   a.arbol_id = 7;
-  Nodo raiz;
+  Node raiz;
   raiz.id = kIdRaiz;
-  raiz.rol = Rol::Ventana;
+  raiz.rol = Role::Ventana;
   raiz.etiqueta = "ventana";
   raiz.hijos = {kBaseMontados};
-  Nodo panel;
+  Node panel;
   panel.id = kBaseMontados;
-  panel.rol = Rol::Grupo;
+  panel.rol = Role::Grupo;
   panel.hijos = {kBaseMontados + 1, kBaseMontados + 2};
-  std::vector<Nodo> hojas;
+  std::vector<Node> hojas;
   for (std::uint64_t k = 1; k <= 3; ++k) {
     if (k == 3 && !toast)
       break;
-    Nodo n;
+    Node n;
     n.id = kBaseMontados + k;
-    n.rol = k == 3 ? Rol::Alerta : Rol::Boton;
+    n.rol = k == 3 ? Role::Alerta : Role::Button;
     n.etiqueta = k == 3 ? "aviso" : "boton " + std::to_string(k);
     hojas.push_back(std::move(n));
   }
@@ -302,9 +302,9 @@ Actualizacion window_with_toast(bool toast) {
 std::atomic<int> g_glib_complaints{0};
 
 // Runs only in the child process that NodesComeAndGoWithoutFreedObjects starts.
-TEST(CicloAtspi, ToastsComeAndGo) {
+TEST(AtspiCycle, ToastsComeAndGo) {
   if (!std::getenv(kCiclo))
-    GTEST_SKIP() << "runs inside PuenteAtk only";
+    GTEST_SKIP() << "runs inside AtkBridge only";
   g_log_set_default_handler(
       [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
         if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
@@ -312,10 +312,10 @@ TEST(CicloAtspi, ToastsComeAndGo) {
         std::fprintf(stderr, "glib %s: %s\n", domain ? domain : "", message);
       },
       nullptr);
-  auto adaptador = crear_adaptador_atk([](EventoAccesibilidad) {});
+  auto adaptador = create_atk_adapter([](AccessibilityEvent) {});
   ASSERT_TRUE(adaptador);
   for (int i = 0; i < 40; ++i)
-    adaptador->actualizar_si_activo([i] { return window_with_toast(i % 2 == 1); });
+    adaptador->update_if_active([i] { return window_with_toast(i % 2 == 1); });
   // Queued behind the updates on the bridge's own loop: when it runs, they have all run.
   std::promise<void> done;
   g_main_context_invoke(
@@ -331,9 +331,9 @@ TEST(CicloAtspi, ToastsComeAndGo) {
 
 // Each freed object is returned to the allocator at once (not kept in GLib's slices), so a
 // use after free is a report in the sanitizer build and a GLib complaint in any build.
-TEST_F(PuenteAtk, NodesComeAndGoWithoutFreedObjects) {
+TEST_F(AtkBridge, NodesComeAndGoWithoutFreedObjects) {
   const auto [status, output] =
-      run_self("CicloAtspi.*", kCiclo, {{"G_SLICE", "always-malloc"}}, true);
+      run_self("AtspiCycle.*", kCiclo, {{"G_SLICE", "always-malloc"}}, true);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
   EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;

@@ -1,7 +1,7 @@
 // The frame's skeleton and accessibility actions on the fake platform: the application's
 // views are mounted and laid out for real; nothing is painted.
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include <tavok_ui/geometria.h>
 
@@ -12,18 +12,18 @@ namespace {
 
 using namespace prueba;
 using tavok_compositor::pt;
-using R = PairedRuntime<AppPrueba>;
+using R = PairedRuntime<TestApp>;
 using Msg = std::string;
-using Accion = EventoAccesibilidad::Accion;
+using Action = AccessibilityEvent::Action;
 
 // Node 0 the root column; node 1 a keyed, clickable 200 × 50 row; node 2 a labelled menu
 // item standing for its one clickable child (node 3); node 4 a host with a grafted tree.
-View<Msg> pantalla(const AppPrueba::Model& m) {
-  auto injertado = std::make_shared<tavok_compositor::ArbolAccesible>();
-  injertado->nodes = {{.children = {1}, .w = 100, .h = 40},
+View<Msg> screen(const TestApp::Model& m) {
+  auto grafted = std::make_shared<tavok_compositor::ArbolAccesible>();
+  grafted->nodes = {{.children = {1}, .w = 100, .h = 40},
                       {.x = 90, .y = 30, .w = 40, .h = 40, .clickable = true},
                       {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
-  injertado->nodes[0].children = {1, 2};
+  grafted->nodes[0].children = {1, 2};
   std::vector<View<Msg>> hijos;
   hijos.push_back(View<Msg>{}
                       .size(pt(200), pt(50))
@@ -39,7 +39,7 @@ View<Msg> pantalla(const AppPrueba::Model& m) {
   hijos.push_back(
       View<Msg>{}
           .size(pt(100), pt(40))
-          .a11y_subtree(injertado)
+          .a11y_subtree(grafted)
           .on_click_at([](float x, float y, float w, float h) {
             return Msg("en:" + std::to_string(int(x)) + "," + std::to_string(int(y)) + "/" +
                        std::to_string(int(w)) + "x" + std::to_string(int(h)));
@@ -50,22 +50,22 @@ View<Msg> pantalla(const AppPrueba::Model& m) {
 
 struct FrameTest : ::testing::Test {
   void SetUp() override {
-    AppPrueba::reiniciar();
-    AppPrueba::vista = pantalla;
+    TestApp::reiniciar();
+    TestApp::vista = screen;
     runtime.resumed(bucle);
   }
-  void TearDown() override { AppPrueba::reiniciar(); }
+  void TearDown() override { TestApp::reiniciar(); }
 
-  void redibujar() { runtime.window_event(bucle, 1, ev::RedibujoPedido{}); }
-  void accion(std::uint64_t id, Accion a) {
-    ASSERT_TRUE(cola->enviar(evento::Accessibility{{EventoAccesibilidad::Tipo::Accion, id, a}}));
+  void redibujar() { runtime.window_event(bucle, 1, ev::RedrawRequested{}); }
+  void action(std::uint64_t id, Action a) {
+    ASSERT_TRUE(cola->send(evento::Accessibility{{AccessibilityEvent::Tipo::Action, id, a}}));
     runtime.user_events(bucle);
   }
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
-  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  BucleFalso bucle;
+  FakeLoop bucle;
 };
 
 TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
@@ -82,7 +82,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   ASSERT_TRUE(runtime.state->mounted); // back in the state for the next mount
   EXPECT_EQ(runtime.state->mounted->nodes.size(), 5u);
 
-  AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
+  TestApp::vista_overlay = [](const TestApp::Model&) {
     return View<Msg>{}.size(pt(10), pt(10));
   };
   redibujar();
@@ -95,7 +95,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
 
 TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
   int llamadas = 0;
-  AppPrueba::vista = [&](const AppPrueba::Model&) {
+  TestApp::vista = [&](const TestApp::Model&) {
     ++llamadas;
     std::vector<View<Msg>> hijos;
     hijos.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
@@ -112,7 +112,7 @@ TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
 }
 
 TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
-  AppPrueba::vista = [](const AppPrueba::Model& m) {
+  TestApp::vista = [](const TestApp::Model& m) {
     const float w = m.mensajes.empty() ? 100 : 50;
     std::vector<View<Msg>> hijos;
     hijos.push_back(View<Msg>{}
@@ -126,39 +126,39 @@ TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
   EXPECT_FALSE(runtime.state->last_animating);
 
   runtime.dispatch_model(bucle, "encoger");
-  int pedidos = bucle.total_redibujos();
+  int requests = bucle.total_redibujos();
   redibujar(); // the change starts from the size shown
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
 
   bucle.reloj += std::chrono::seconds(1);
-  pedidos = bucle.total_redibujos();
+  requests = bucle.total_redibujos();
   redibujar(); // not the fast path: the last frame animated
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 50, 20}));
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  EXPECT_EQ(bucle.total_redibujos(), requests);
 }
 
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
-  accion(1001, Accion::Click); // no kept frame: nothing resolves
+  action(1001, Action::Click); // no kept frame: nothing resolves
   EXPECT_TRUE(mensajes().empty());
   redibujar();
-  accion(1001, Accion::Click);
+  action(1001, Action::Click);
   EXPECT_EQ(mensajes(), std::vector<std::string>{"fila:0"});
   redibujar();
-  accion(1002, Accion::Expand); // stands for its one clickable child; expanded is false
-  accion(1002, Accion::Collapse);
+  action(1002, Action::Expand); // stands for its one clickable child; expanded is false
+  action(1002, Action::Collapse);
   EXPECT_EQ(mensajes().back(), "nieto");
   EXPECT_EQ(mensajes().size(), 2u);
   redibujar();
-  accion(1000 + 99, Accion::Click); // past the end
-  accion(5, Accion::Click);         // not a main-tree id
+  action(1000 + 99, Action::Click); // past the end
+  action(5, Action::Click);         // not a main-tree id
   EXPECT_EQ(mensajes().size(), 2u);
 
   // Focus moves the focus key and redraws, without an update.
   const int antes = bucle.total_redibujos();
-  accion(1001, Accion::Focus);
+  action(1001, Action::Focus);
   EXPECT_EQ(runtime.state->focus, 9u);
   EXPECT_EQ(mensajes().size(), 2u);
   EXPECT_EQ(bucle.total_redibujos(), antes + 1);
@@ -169,18 +169,18 @@ TEST_F(FrameTest, AccessibilityActionsOnGraftedNodes) {
   redibujar();
   const std::uint64_t base = (std::uint64_t{1} << 40) + (std::uint64_t{4} << 24);
   // Node 1's centre (110, 50) lies outside its 100 × 40 host: clamped to the nearest point.
-  accion(base + 1, Accion::Click);
+  action(base + 1, Action::Click);
   EXPECT_EQ(mensajes(), std::vector<std::string>{"en:100,40/100x40"});
   redibujar();
-  accion(base + 2, Accion::Focus);
+  action(base + 2, Action::Focus);
   EXPECT_EQ(mensajes().back(), "en:5,5/100x40");
   redibujar();
-  accion(base + 2, Accion::ScrollIntoView);
+  action(base + 2, Action::ScrollIntoView);
   EXPECT_EQ(mensajes().back(), "ver:2");
   redibujar();
-  accion(base + 0, Accion::Click); // not clickable
-  accion(base + 7, Accion::Click); // no such grafted node
-  accion((std::uint64_t{1} << 40) + (std::uint64_t{1} << 24), Accion::Click); // no tree there
+  action(base + 0, Action::Click); // not clickable
+  action(base + 7, Action::Click); // no such grafted node
+  action((std::uint64_t{1} << 40) + (std::uint64_t{1} << 24), Action::Click); // no tree there
   EXPECT_EQ(mensajes().size(), 3u);
 }
 
@@ -197,14 +197,14 @@ using tavok_compositor::pt;
 // child re-executed from the start) and reports what reached standard output on stderr.
 // The slow-frame warnings are off: on a slow build (sanitizers, a loaded machine) they would
 // reach stderr ahead of the report and the report's anchored pattern would miss it.
-[[noreturn]] void cuadros_con(const char* variable, const char* valor, int cuadros) {
+[[noreturn]] void frames_with(const char* variable, const char* valor, int cuadros) {
   setenv(variable, valor, 1);
   setenv("TAVOK_UI_SLOW_MS", "0", 1);
   setenv("TAVOK_UI_SLOW_VIEW_MS", "0", 1);
   std::string salida;
   {
-    OutputCapture captura;
-    AppPrueba::vista = [](const AppPrueba::Model&) {
+    OutputCapture capture;
+    TestApp::vista = [](const TestApp::Model&) {
       std::vector<View<std::string>> filas;
       for (int i = 0; i < 20; ++i)
         filas.push_back(View<std::string>{}.size(pt(100), pt(10)));
@@ -212,15 +212,15 @@ using tavok_compositor::pt;
       bloque.push_back(View<std::string>{}.column().children(std::move(filas)));
       return View<std::string>{}.column().children(std::move(bloque));
     };
-    auto cola = std::make_shared<PairedRuntime<AppPrueba>::Cola>(nullptr);
-    PairedRuntime<AppPrueba> runtime{cola};
-    BucleFalso bucle;
+    auto cola = std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr);
+    PairedRuntime<TestApp> runtime{cola};
+    FakeLoop bucle;
     runtime.resumed(bucle);
     for (int i = 0; i < cuadros; ++i) {
       runtime.dispatch_model(bucle, "m"); // every frame is built in full
-      runtime.window_event(bucle, 1, ev::RedibujoPedido{});
+      runtime.window_event(bucle, 1, ev::RedrawRequested{});
     }
-    salida = captura.texto();
+    salida = capture.texto();
   }
   std::fprintf(stderr, "%s", salida.c_str());
   std::exit(0);
@@ -229,7 +229,7 @@ using tavok_compositor::pt;
 TEST(FrameStats, ReportEveryNFullFrames) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-      cuadros_con("TAVOK_PERF", "2", 4), ::testing::ExitedWithCode(0),
+      frames_with("TAVOK_PERF", "2", 4), ::testing::ExitedWithCode(0),
       "^\\[tavok-perf\\] n=2 nodes=22 View=[0-9]+B rare=0/22\\(0%\\) \\| total .* layout-reuso "
       "[12]/2 mount-reciclo [12]/2 layout-reciclo [12]/2 \\| alloc n/a "
       "\\(--features tavok-ui/perf-alloc\\)\n\\[tavok-perf\\] n=2 ");
@@ -237,7 +237,7 @@ TEST(FrameStats, ReportEveryNFullFrames) {
 
 TEST(FrameStats, BoundaryHintsOnTheNthFrame) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(cuadros_con("TAVOK_BOUNDARY_HINT", "35", 35), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(frames_with("TAVOK_BOUNDARY_HINT", "35", 35), ::testing::ExitedWithCode(0),
               "^\n\\[tavok\\] [0-9]+ subárbol\\(es\\) quieto\\(s\\), [0-9]+ nodos que se repintan "
               "de gusto — poneles \\.repaint_boundary\\(clave\\):\n  nodo [0-9]+ · [0-9]+ nodos");
 }

@@ -13,13 +13,13 @@ namespace {
 using namespace std::chrono_literals;
 using tavok_compositor::AnyMsg;
 using tavok_compositor::DragPhase;
-const Instante T0 = Instante{} + 1h;
+const Instant T0 = Instant{} + 1h;
 
 enum class Step { Move, Release, Idle };
 struct Event {
   Step step;
   std::chrono::milliseconds at;
-  gestos::Punto where{};
+  gestos::Point where{};
 };
 
 std::string text(const AnyMsg& m) {
@@ -112,7 +112,7 @@ TEST(GestureSteps, LongPress) {
 TEST(GestureSteps, DoubleTap) {
   struct Case {
     const char* name;
-    std::vector<std::pair<std::chrono::milliseconds, gestos::Punto>> presses;
+    std::vector<std::pair<std::chrono::milliseconds, gestos::Point>> presses;
     std::vector<bool> completes;
   };
   const Case cases[] = {
@@ -168,10 +168,10 @@ TEST(GestureSteps, DragAndFling) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    ArrastreActivo drag{.manejador = c.handler};
+    ActiveDrag drag{.manejador = c.handler};
     (void)mover_arrastre(drag, 10, 0, T0);
     (void)mover_arrastre(drag, 10, 0, T0 + 10ms);
-    (void)fin_de_arrastre(drag, T0 + 20ms, c.with_velocity);
+    (void)drag_end(drag, T0 + 20ms, c.with_velocity);
     EXPECT_EQ(calls, c.calls) << c.name;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "espera.h"
+#include "wait.h"
 
 #include <array>
 #include <future>
@@ -11,46 +11,46 @@
 namespace tavok_ui {
 namespace {
 
-using prueba::DespertadorContado;
+using prueba::CountingWaker;
 using prueba::esperar_hasta;
 using H = Handle<int>;
 
-std::vector<int> mensajes(H::Cola& cola) {
+std::vector<int> mensajes(H::MessageQueue& cola) {
   std::vector<int> out;
-  for (auto& e : cola.tomar_todo())
+  for (auto& e : cola.take_all())
     out.push_back(std::get<evento::Message<int>>(e).msg);
   return out;
 }
 
 struct ProxyTest : ::testing::Test {
-  std::shared_ptr<DespertadorContado> despertador = std::make_shared<DespertadorContado>();
-  std::shared_ptr<H::Cola> cola = std::make_shared<H::Cola>(despertador);
+  std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
+  std::shared_ptr<H::MessageQueue> cola = std::make_shared<H::MessageQueue>(waker);
   H handle = H::proxy(cola);
 };
 
 TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
   for (int i = 0; i < 100; ++i)
     handle.dispatch(i);
-  EXPECT_EQ(despertador->veces, 1);
-  auto recibidos = mensajes(*cola);
-  ASSERT_EQ(recibidos.size(), 100u);
+  EXPECT_EQ(waker->veces, 1);
+  auto received = mensajes(*cola);
+  ASSERT_EQ(received.size(), 100u);
   for (int i = 0; i < 100; ++i)
-    EXPECT_EQ(recibidos[i], i);
+    EXPECT_EQ(received[i], i);
   handle.dispatch(7);
-  EXPECT_EQ(despertador->veces, 2);
+  EXPECT_EQ(waker->veces, 2);
 }
 
 TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
   // A full platform queue refuses the wake-up: the message still waits in our queue, and the
   // next send tries the wake-up again instead of counting the loop as gone.
-  despertador->acepta = false;
+  waker->acepta = false;
   handle.dispatch(1);
   handle.dispatch(2);
-  EXPECT_EQ(despertador->veces, 2);
-  despertador->acepta = true;
+  EXPECT_EQ(waker->veces, 2);
+  waker->acepta = true;
   handle.dispatch(3);
   handle.dispatch(4);
-  EXPECT_EQ(despertador->veces, 3);
+  EXPECT_EQ(waker->veces, 3);
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{1, 2, 3, 4}));
 }
 
@@ -61,12 +61,12 @@ TEST_F(ProxyTest, AfterCloseDispatchReturnsAndNothingArrives) {
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
   cola->cerrar();
   copia.dispatch(2);
-  EXPECT_TRUE(cola->vacia());
+  EXPECT_TRUE(cola->is_empty());
 }
 
 TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
   handle.spawn([] { return 42; });
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{42}));
 }
 
@@ -104,28 +104,28 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
 TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
   std::atomic<int> llamadas{0};
   handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++llamadas; });
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
   // Many periods pass while nobody drains: the first tick stays the only one.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(llamadas, 1);
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{2}));
   cola->cerrar();
-  EXPECT_TRUE(cola->esperar_hilos(std::chrono::seconds(5)));
+  EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
 }
 
 TEST_F(ProxyTest, PeriodicEndsOnItsOwnOnceStopped) {
   std::stop_source stop;
   handle.spawn_periodic(
       std::chrono::milliseconds(1), [] { return 1; }, stop.get_token());
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->vacia(); }));
+  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
   stop.request_stop();
   // The loop is still there: the thread leaves because it was stopped, and posts no more.
-  EXPECT_TRUE(cola->esperar_hilos(std::chrono::seconds(5)));
+  EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
   (void)mensajes(*cola);
-  EXPECT_FALSE(cola->cerrada());
-  EXPECT_TRUE(cola->vacia());
+  EXPECT_FALSE(cola->closed());
+  EXPECT_TRUE(cola->is_empty());
 }
 
 TEST(HandleForms, DetachedRunsJobsButDeliversNothing) {

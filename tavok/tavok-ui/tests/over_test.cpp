@@ -33,23 +33,23 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
   const auto caja = tavok_compositor::render::capas::over_bbox(m.nodes, *layout);
   ASSERT_TRUE(caja);
   EXPECT_EQ(*caja, (Region{92, 42, 148, 78}));
-  EXPECT_EQ(rectangulo(caja, 1000, 800, false), (RectOver{64, 32, 96, 64, true}));
+  EXPECT_EQ(rectangulo(caja, 1000, 800, false), (OverBounds{64, 32, 96, 64, true}));
 
-  struct Caso {
+  struct Case {
     std::optional<Region> caja;
     bool completa;
-    RectOver esperado;
+    OverBounds esperado;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {Region{3, 5, 70, 40}, false, {0, 0, 96, 64, true}},
       {Region{980, 10, 1100, 40}, false, {960, 0, 40, 64, true}},    // clipped at the right edge
       {Region{1030, 10, 1100, 40}, false, {0, 0, 1000, 800, false}}, // nothing left: whole frame
       {std::nullopt, false, {0, 0, 1000, 800, false}},
       {Region{3, 5, 70, 40}, true, {0, 0, 1000, 800, false}},
   };
-  for (const auto& c : casos)
+  for (const auto& c : cases)
     EXPECT_EQ(rectangulo(c.caja, 1000, 800, c.completa), c.esperado);
-  EXPECT_EQ(linea_recorte({64, 32, 96, 64, true}, 1000, 800),
+  EXPECT_EQ(clip_line({64, 32, 96, 64, true}, 1000, 800),
             "[over] recorte 96x64 en (64,32) — 0.8% del frame 1000x800");
 }
 
@@ -59,8 +59,8 @@ TEST(OverRect, UnionAndTextureSize) {
   EXPECT_EQ(unir(Region{nan, 20, 30, 40}, Region{5, nan, 50, 35}), (Region{5, 20, 50, 40}));
   EXPECT_EQ(unir(std::nullopt, Region{1, 2, 3, 4}), (Region{1, 2, 3, 4}));
   EXPECT_FALSE(unir(std::nullopt, std::nullopt));
-  EXPECT_EQ(tamano_textura(96.7f, 0), (std::pair<std::uint32_t, std::uint32_t>{96, 1}));
-  EXPECT_EQ(tamano_textura(1e12f, -5), (std::pair<std::uint32_t, std::uint32_t>{4294967295u, 1}));
+  EXPECT_EQ(texture_size(96.7f, 0), (std::pair<std::uint32_t, std::uint32_t>{96, 1}));
+  EXPECT_EQ(texture_size(1e12f, -5), (std::pair<std::uint32_t, std::uint32_t>{4294967295u, 1}));
 }
 
 TEST(OverDebug, ChangedSectionsAndCoordinates) {
@@ -79,11 +79,11 @@ TEST(OverDebug, ChangedSectionsAndCoordinates) {
 }
 
 TEST(Fantasma, BoxFollowsThePointerAndFlipsAtTheEdges) {
-  using fantasma::Caja;
-  EXPECT_EQ(fantasma::caja(100, 100, 50, 1000, 800), (Caja{114, 114, 70, 26}));
-  EXPECT_EQ(fantasma::caja(990, 100, 50, 1000, 800), (Caja{906, 114, 70, 26})); // to the left
-  EXPECT_EQ(fantasma::caja(100, 790, 50, 1000, 800), (Caja{114, 750, 70, 26})); // above
-  EXPECT_EQ(fantasma::caja(10, 5, 10, 40, 30), (Caja{0, 0, 64, 26}));           // never below 0
+  using fantasma::Box;
+  EXPECT_EQ(fantasma::caja(100, 100, 50, 1000, 800), (Box{114, 114, 70, 26}));
+  EXPECT_EQ(fantasma::caja(990, 100, 50, 1000, 800), (Box{906, 114, 70, 26})); // to the left
+  EXPECT_EQ(fantasma::caja(100, 790, 50, 1000, 800), (Box{114, 750, 70, 26})); // above
+  EXPECT_EQ(fantasma::caja(10, 5, 10, 40, 30), (Box{0, 0, 64, 26}));           // never below 0
   EXPECT_EQ(fantasma::caja(0, 0, 400, 2000, 800).width, 260);                   // capped
 }
 

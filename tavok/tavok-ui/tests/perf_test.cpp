@@ -11,11 +11,11 @@ namespace tavok_ui::eventloop::perf {
 namespace {
 
 TEST(Perf, SwitchValues) {
-  struct Caso {
+  struct Case {
     std::optional<std::string_view> valor;
     std::optional<std::uint64_t> esperado;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
       {"0", std::nullopt},
@@ -30,10 +30,10 @@ TEST(Perf, SwitchValues) {
       {"++5", 60},
       {"5x", 60},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(periodo_de(c.valor, 60), c.esperado) << (c.valor ? *c.valor : "<unset>");
-  EXPECT_EQ(periodo_de("7", 120), 7u);
-  EXPECT_EQ(periodo_de("1", 120), 120u);
+  for (const auto& c : cases)
+    EXPECT_EQ(period_of(c.valor, 60), c.esperado) << (c.valor ? *c.valor : "<unset>");
+  EXPECT_EQ(period_of("7", 120), 7u);
+  EXPECT_EQ(period_of("1", 120), 120u);
 }
 
 TEST(Perf, PercentileTakesTheFloorOfNinetyFivePercent) {
@@ -59,10 +59,10 @@ FrameSample muestra(double total, double entre, double otros) {
 }
 
 TEST(Perf, ReportLineLeavesOutEmptySegments) {
-  (void)linea_reporte(std::vector<FrameSample>{muestra(1, 0, 0)}); // settles the previous counts
+  (void)report_line(std::vector<FrameSample>{muestra(1, 0, 0)}); // settles the previous counts
   std::vector<FrameSample> m{muestra(1000, 0, 0), muestra(3000, 4000, 6000)};
   m[1].nodos = 30;
-  const auto linea = linea_reporte(m);
+  const auto linea = report_line(m);
   EXPECT_EQ(linea.rfind("[tavok-perf] n=2 nodes=30 View=", 0), 0u) << linea;
   EXPECT_NE(linea.find(" | total 2000/3000 | view 1000/1500 "), std::string::npos) << linea;
   // ocio = max(2000 − 3000, 0); pared = 2000 + 0 + 2000 → 250 fps.
@@ -80,7 +80,7 @@ TEST(Perf, ReportLineLeavesOutEmptySegments) {
 }
 
 TEST(Perf, ReportLineSegmentsWithData) {
-  (void)linea_reporte(std::vector<FrameSample>{muestra(1, 0, 0)});
+  (void)report_line(std::vector<FrameSample>{muestra(1, 0, 0)});
   std::vector<FrameSample> m{muestra(10, 0, 0), muestra(10, 0, 0), muestra(10, 0, 0)};
   m[0].cache_hits = 5;
   m[2].cache_hits = 12;
@@ -90,14 +90,14 @@ TEST(Perf, ReportLineSegmentsWithData) {
   m[2].layout_reuso = true;
   RETENIDOS.fetch_add(4);
   OCLUIDOS.fetch_add(1);
-  const auto linea = linea_reporte(m);
+  const auto linea = report_line(m);
   EXPECT_NE(linea.find(" | salteados 0/3 retenidos 4 tapados 1 | boundary 7 hits / 3 miss | "
                        "over-paint 10 over-tex 0 over-raster 0 over-cache 1/3 submit 0"),
             std::string::npos)
       << linea;
   EXPECT_NE(linea.find("layout-reuso 1/3"), std::string::npos);
   // The next report counts from here.
-  EXPECT_EQ(linea_reporte(m).find("retenidos"), std::string::npos);
+  EXPECT_EQ(report_line(m).find("retenidos"), std::string::npos);
 }
 
 TEST(Perf, BoundaryHintsEveryNthFrame) {
@@ -105,10 +105,10 @@ TEST(Perf, BoundaryHintsEveryNthFrame) {
   std::vector<SugerenciaBoundary> s{
       {.label = "Simulación", .index = 12, .nodes = 40, .rect = {0, 24, 320, 600}, .frames = 30},
       {.index = 80, .nodes = 16, .frames = 31}};
-  (void)bloque_boundaries({}, 1); // restart the frame count
+  (void)block_boundaries({}, 1); // restart the frame count
   for (int i = 1; i < 3; ++i)
-    EXPECT_FALSE(bloque_boundaries(s, 3)) << i;
-  const auto bloque = bloque_boundaries(s, 3);
+    EXPECT_FALSE(block_boundaries(s, 3)) << i;
+  const auto bloque = block_boundaries(s, 3);
   ASSERT_TRUE(bloque);
   EXPECT_EQ(bloque->rfind("\n[tavok] 2 subárbol(es) quieto(s), 56 nodos que se repintan de gusto "
                           "— poneles .repaint_boundary(clave):\n  nodo 12 · 40 nodos",
@@ -117,12 +117,12 @@ TEST(Perf, BoundaryHintsEveryNthFrame) {
       << *bloque;
   EXPECT_TRUE(bloque->ends_with("\n"));
   // A due frame without suggestions prints nothing and the count starts again.
-  EXPECT_FALSE(bloque_boundaries(s, 3));
-  EXPECT_FALSE(bloque_boundaries(s, 3));
-  EXPECT_FALSE(bloque_boundaries({}, 3));
-  EXPECT_FALSE(bloque_boundaries(s, 3));
-  EXPECT_FALSE(bloque_boundaries(s, 3));
-  EXPECT_TRUE(bloque_boundaries(s, 3));
+  EXPECT_FALSE(block_boundaries(s, 3));
+  EXPECT_FALSE(block_boundaries(s, 3));
+  EXPECT_FALSE(block_boundaries({}, 3));
+  EXPECT_FALSE(block_boundaries(s, 3));
+  EXPECT_FALSE(block_boundaries(s, 3));
+  EXPECT_TRUE(block_boundaries(s, 3));
 }
 
 TEST(Perf, GapAndEventTime) {
@@ -145,7 +145,7 @@ TEST(ContadorAlloc, CountsCallsAndGrowth) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(q) % 64, 0u);
   alloc::ContadorAlloc::deallocate(p, 8);
   alloc::ContadorAlloc::deallocate(q, 64);
-  if (!alloc::instalado()) {
+  if (!alloc::installed()) {
     EXPECT_EQ(alloc::ASIGNACIONES.load() - a0, 4u);
     EXPECT_EQ(alloc::BYTES.load() - b0, 64u + 36u + 256u);
     EXPECT_EQ(alloc::LIBERACIONES.load() - l0, 2u);

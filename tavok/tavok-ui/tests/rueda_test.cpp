@@ -15,12 +15,12 @@ namespace {
 using tavok_entrada::PoliticaRueda;
 using tavok_entrada::SentidoRueda;
 
-TEST(SesionRueda, DastelInAnySegmentAnyCase) {
-  struct Caso {
+TEST(WheelSession, DastelInAnySegmentAnyCase) {
+  struct Case {
     const char* valor;
     bool aplica;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {nullptr, false},         {"", false},
       {"dastel", true},         {"GNOME:Dastel", true},
       {" DASTEL \t:KDE", true}, {"kde: dastel ", true},
@@ -30,23 +30,23 @@ TEST(SesionRueda, DastelInAnySegmentAnyCase) {
       {"\u00a0dastel\u3000", true}, {"gnome:\u2003DASTEL\u0085", true},
       {"\xff:dastel", false},       {"dastel:\xc3", false},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(sesion_aplica_rueda(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");
+  for (const auto& c : cases)
+    EXPECT_EQ(session_applies_wheel(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");
 }
 
-TEST(SesionRueda, PolicyFromTheConfiguration) {
-  struct Caso {
+TEST(WheelSession, PolicyFromTheConfiguration) {
+  struct Case {
     const char* raton;
     const char* touchpad;
     PoliticaRueda esperada;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"", "", {}},
       {"  natural ", "", {SentidoRueda::Natural, SentidoRueda::Clasico}},
       {"Natural", "natural", {SentidoRueda::Clasico, SentidoRueda::Natural}},
       {"reverso", "clasico", {}},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     nurel_config::NurelConfig config;
     config.entrada.rueda_raton = c.raton;
     config.entrada.rueda_touchpad = c.touchpad;
@@ -54,7 +54,7 @@ TEST(SesionRueda, PolicyFromTheConfiguration) {
   }
 }
 
-TEST(SesionRueda, SeedingInADastelSessionStoresClassic) {
+TEST(WheelSession, SeedingInADastelSessionStoresClassic) {
   setenv("XDG_CURRENT_DESKTOP", "Dastel", 1);
   tavok_entrada::fijar_politica_rueda({SentidoRueda::Natural, SentidoRueda::Natural});
   sembrar_politica_rueda();
@@ -103,7 +103,7 @@ int sembrar_y_seguir() {
   return 0;
 }
 
-TEST(SesionRueda, SeedsFromTheFileAndFollowsItsChanges) {
+TEST(WheelSession, SeedsFromTheFileAndFollowsItsChanges) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(sembrar_y_seguir()), ::testing::ExitedWithCode(0), "");
 }

@@ -2,9 +2,9 @@
 // A process creates its event loop once, so every case runs in a child process.
 #include <tavok_ui/run.h>
 
-#include "captura.h"
+#include "capture.h"
 #include "eventloop/sdl.h"
-#include "falsa.h"
+#include "fake.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,13 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // Notices go to standard output; the death-test checks read standard error.
-void salida_a_stderr() {
+void output_to_stderr() {
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 // No display needed, and the configuration is read from an empty folder of our own.
-void entorno_aislado() {
+void isolated_env() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   char plantilla[] = "/tmp/tavok-ui-run-XXXXXX";
@@ -39,7 +39,7 @@ void entorno_aislado() {
 }
 
 // Starts a job and a periodic tick; the job's message asks the window to close.
-struct AppHumo : prueba::AppPrueba {
+struct SmokeApp : prueba::TestApp {
   using Msg = std::string;
   static inline bool visto_job = false;
   static inline int ticks = 0;
@@ -62,7 +62,7 @@ struct AppHumo : prueba::AppPrueba {
 };
 
 // A worker job that fails.
-struct AppFatal : prueba::AppPrueba {
+struct FatalApp : prueba::TestApp {
   using Msg = std::string;
   static Model init(const Handle<Msg>& h) {
     h.spawn([]() -> std::string { throw std::runtime_error("el worker se cayó"); });
@@ -72,10 +72,10 @@ struct AppFatal : prueba::AppPrueba {
 
 // Keys pushed into SDL's queue reach on_key with their text from the key itself; the platform
 // input method is off.
-struct AppTeclas : prueba::AppPrueba {
-  static inline bool entrada_de_texto = true;
+struct KeysApp : prueba::TestApp {
+  static inline bool text_input = true;
   static Model init(const Handle<Msg>& h) {
-    entrada_de_texto = SDL_IsTextInputActive() == SDL_TRUE;
+    text_input = SDL_IsTextInputActive() == SDL_TRUE;
     h.spawn([] {
       auto tecla = [](Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
         SDL_Event e{};
@@ -101,9 +101,9 @@ struct AppTeclas : prueba::AppPrueba {
 int teclas_recibidas() {
   using tavok_entrada::KeyState;
   using tavok_entrada::NamedKey;
-  run<AppTeclas>();
-  const auto& t = prueba::AppPrueba::teclas;
-  if (AppTeclas::entrada_de_texto)
+  run<KeysApp>();
+  const auto& t = prueba::TestApp::teclas;
+  if (KeysApp::text_input)
     return 2;
   if (t.size() != 4)
     return 3;
@@ -118,7 +118,7 @@ int teclas_recibidas() {
 
 // A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
 // own repeats arrive; the second one closes the window.
-struct AppRepite : prueba::AppPrueba {
+struct RepeatingApp : prueba::TestApp {
   static inline int repeticiones = 0;
   static Model init(const Handle<Msg>& h) {
     h.spawn([] {
@@ -162,11 +162,11 @@ TEST(RunPreparation, LeavesTheAllocatorAlone) {
 TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
-        salida_a_stderr();
+        isolated_env();
+        output_to_stderr();
         setenv("TAVOK_TIMING", "1", 1);
-        run<AppHumo>();
-        std::exit(AppHumo::visto_job ? 0 : 7);
+        run<SmokeApp>();
+        std::exit(SmokeApp::visto_job ? 0 : 7);
       },
       ::testing::ExitedWithCode(0),
       "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
@@ -176,7 +176,7 @@ TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
 TEST_F(RunTest, KeysFromTheWindowingLayer) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
+        isolated_env();
         setenv("XKB_DEFAULT_LAYOUT", "us", 1);
         std::exit(teclas_recibidas());
       },
@@ -186,9 +186,9 @@ TEST_F(RunTest, KeysFromTheWindowingLayer) {
 TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
-        run<AppRepite>();
-        std::exit(AppRepite::repeticiones == 2 ? 0 : 5);
+        isolated_env();
+        run<RepeatingApp>();
+        std::exit(RepeatingApp::repeticiones == 2 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -208,13 +208,13 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
   const struct {
     const char* nombre;
     const char* display;
-  } casos[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", muerto.c_str()}};
-  for (const auto& c : casos) {
+  } cases[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", muerto.c_str()}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EXIT(
         {
-          entorno_aislado();
-          salida_a_stderr();
+          isolated_env();
+          output_to_stderr();
           unsetenv("SDL_VIDEODRIVER");
           unsetenv("WAYLAND_DISPLAY");
           if (c.display)
@@ -223,7 +223,7 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
             unsetenv("DISPLAY");
           // A program that runs unseen instead of leaving ends here, failing the check.
           alarm(60);
-          run<prueba::AppPrueba>();
+          run<prueba::TestApp>();
           std::exit(0);
         },
         ::testing::ExitedWithCode(3),
@@ -236,11 +236,11 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
 TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
+        isolated_env();
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
-        auto bucle = eventloop::BucleSdl::crear();
+        auto bucle = eventloop::SdlLoop::crear();
         std::exit(bucle && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
@@ -249,12 +249,12 @@ TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
 TEST_F(RunTest, SecondEventLoopExitsWithThree) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
-        salida_a_stderr();
-        auto primero = eventloop::BucleSdl::crear();
+        isolated_env();
+        output_to_stderr();
+        auto primero = eventloop::SdlLoop::crear();
         if (!primero)
           std::exit(9);
-        run<prueba::AppPrueba>();
+        run<prueba::TestApp>();
         std::exit(0);
       },
       ::testing::ExitedWithCode(3), "no pude crear el event loop \\(el event loop ya se creó");
@@ -263,8 +263,8 @@ TEST_F(RunTest, SecondEventLoopExitsWithThree) {
 TEST_F(RunTest, FailingWorkerEndsTheProcessWith101) {
   EXPECT_EXIT(
       {
-        entorno_aislado();
-        run<AppFatal>();
+        isolated_env();
+        run<FatalApp>();
         std::exit(0);
       },
       ::testing::ExitedWithCode(101), "panicked at .*\n.*el worker se cayó");
@@ -273,24 +273,24 @@ TEST_F(RunTest, FailingWorkerEndsTheProcessWith101) {
 TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
   EXPECT_EXIT(
       {
-        instalar_hook_fatal();
+        install_fatal_hook();
         fatal("model");
       },
       ::testing::ExitedWithCode(101), "thread '.*' panicked at .*run_test.cpp:[0-9]+:\nmodel");
   EXPECT_EXIT(
       {
-        instalar_hook_fatal();
+        install_fatal_hook();
         std::abort();
       },
       ::testing::ExitedWithCode(101), "");
   // A runtime whose handle is not the loop's proxy refuses to bring its window up.
   EXPECT_EXIT(
       {
-        instalar_hook_fatal();
-        using R = PairedRuntime<prueba::AppPrueba>;
-        auto cola = std::make_shared<R::Cola>(nullptr);
+        install_fatal_hook();
+        using R = PairedRuntime<prueba::TestApp>;
+        auto cola = std::make_shared<R::MessageQueue>(nullptr);
         R runtime(cola, Handle<std::string>::detached());
-        prueba::BucleFalso bucle;
+        prueba::FakeLoop bucle;
         runtime.resumed(bucle);
         std::exit(0);
       },
@@ -299,19 +299,19 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
 }
 
 // init is timed once, against the update threshold.
-struct AppLenta : prueba::AppPrueba {
+struct SlowApp : prueba::TestApp {
   static Model init(const Handle<Msg>&) {
     std::this_thread::sleep_for(5ms);
     return {};
   }
 };
 
-int avisos_de_init(const char* umbral) {
+int init_notices(const char* umbral) {
   setenv("TAVOK_UI_SLOW_MS", umbral, 1);
   prueba::OutputCapture salida;
-  using R = PairedRuntime<AppLenta>;
-  R runtime(std::make_shared<R::Cola>(nullptr));
-  prueba::BucleFalso bucle;
+  using R = PairedRuntime<SlowApp>;
+  R runtime(std::make_shared<R::MessageQueue>(nullptr));
+  prueba::FakeLoop bucle;
   runtime.resumed(bucle);
   runtime.suspended(bucle);
   runtime.resumed(bucle);
@@ -324,9 +324,9 @@ int avisos_de_init(const char* umbral) {
 }
 
 TEST_F(RunTest, SlowInitWarnsOnceAndNeverWithTheWatchOff) {
-  EXPECT_EXIT(std::exit(avisos_de_init("1")), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(std::exit(avisos_de_init("0")), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(std::exit(avisos_de_init("-1")), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(init_notices("1")), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(std::exit(init_notices("0")), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(init_notices("-1")), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

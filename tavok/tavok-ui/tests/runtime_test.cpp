@@ -1,4 +1,4 @@
-#include "falsa.h"
+#include "fake.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +7,24 @@ namespace {
 
 using namespace prueba;
 using namespace std::chrono_literals;
-using R = PairedRuntime<AppPrueba>;
+using R = PairedRuntime<TestApp>;
 using tavok_compositor::AnyMsg;
 
 struct RuntimeTest : ::testing::Test {
-  void SetUp() override { AppPrueba::reiniciar(); }
+  void SetUp() override { TestApp::reiniciar(); }
 
-  std::shared_ptr<DespertadorContado> despertador = std::make_shared<DespertadorContado>();
-  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(despertador);
+  std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
+  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(waker);
   R runtime{cola};
-  BucleFalso bucle;
+  FakeLoop bucle;
 
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
-  void tecla(TeclaPlataforma t) { runtime.window_event(bucle, 1, ev::Tecla{std::move(t)}); }
+  void tecla(PlatformKey t) { runtime.window_event(bucle, 1, ev::KeyPress{std::move(t)}); }
   void mods(tavok_entrada::Modifiers m) {
-    runtime.window_event(bucle, 1, ev::ModificadoresCambiados{m});
+    runtime.window_event(bucle, 1, ev::ModifiersChanged{m});
   }
   // One idle turn at `t`.
-  Flujo idle_en(Instante t) {
+  Flow idle_at(Instant t) {
     bucle.reloj = t;
     return runtime.about_to_wait(bucle);
   }
@@ -33,7 +33,7 @@ struct RuntimeTest : ::testing::Test {
 TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   runtime.resumed(bucle);
   ASSERT_TRUE(runtime.state);
-  EXPECT_EQ(AppPrueba::inits, 1);
+  EXPECT_EQ(TestApp::inits, 1);
   EXPECT_EQ(bucle.titulos, std::vector<std::string>{"velmorin · campo medio (tavok)"});
   EXPECT_EQ(bucle.redibujos[1], 1); // the first frame is requested at bring-up
   runtime.resumed(bucle);           // state present: nothing changes
@@ -45,7 +45,7 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   ASSERT_TRUE(runtime.preserved_model);
 
   runtime.resumed(bucle);
-  EXPECT_EQ(AppPrueba::inits, 1); // init runs once per process
+  EXPECT_EQ(TestApp::inits, 1); // init runs once per process
   EXPECT_EQ(runtime.state->window.id, 2u);
   EXPECT_EQ(mensajes(), std::vector<std::string>{"a"});
   EXPECT_FALSE(runtime.preserved_model);
@@ -72,7 +72,7 @@ TEST_F(RuntimeTest, MessagesFromAThreadApplyInOrderEachWithARedraw) {
   runtime.user_events(bucle);
   EXPECT_EQ(mensajes(), (std::vector<std::string>{"uno", "dos"}));
   EXPECT_EQ(bucle.redibujos[1], 2);
-  EXPECT_EQ(despertador->veces, 1);
+  EXPECT_EQ(waker->veces, 1);
 }
 
 TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
@@ -80,89 +80,89 @@ TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
   const int antes = bucle.total_redibujos();
   std::promise<std::optional<std::filesystem::path>> pedido;
   auto respuesta = pedido.get_future();
-  ASSERT_TRUE(cola->enviar(evento::PathRequest{std::move(pedido)}));
-  ASSERT_TRUE(cola->enviar(evento::Wake{}));
+  ASSERT_TRUE(cola->send(evento::PathRequest{std::move(pedido)}));
+  ASSERT_TRUE(cola->send(evento::Wake{}));
   runtime.user_events(bucle);
   ASSERT_EQ(respuesta.wait_for(0s), std::future_status::ready);
   EXPECT_EQ(respuesta.get(), std::nullopt);
   EXPECT_EQ(bucle.total_redibujos(), antes);
   EXPECT_FALSE(bucle.salio);
-  ASSERT_TRUE(cola->enviar(evento::Exit{}));
+  ASSERT_TRUE(cola->send(evento::Exit{}));
   runtime.user_events(bucle);
   EXPECT_TRUE(bucle.salio);
 }
 
 TEST_F(RuntimeTest, WindowCloseExitsAndDroppedFilesReachTheApp) {
   runtime.resumed(bucle);
-  runtime.window_event(bucle, 1, ev::ArchivoSoltado{"/tmp/x.json"});
+  runtime.window_event(bucle, 1, ev::FileDropped{"/tmp/x.json"});
   EXPECT_EQ(mensajes(), std::vector<std::string>{"soltado:/tmp/x.json"});
-  runtime.window_event(bucle, 1, ev::CierrePedido{});
+  runtime.window_event(bucle, 1, ev::CloseRequested{});
   EXPECT_TRUE(bucle.salio);
 }
 
 TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   runtime.resumed(bucle);
-  const Instante t0 = bucle.reloj;
-  tecla(nombrada("ArrowLeft"));
-  ASSERT_EQ(AppPrueba::teclas.size(), 1u);
-  EXPECT_FALSE(AppPrueba::teclas[0].repeat);
+  const Instant t0 = bucle.reloj;
+  tecla(named("ArrowLeft"));
+  ASSERT_EQ(TestApp::teclas.size(), 1u);
+  EXPECT_FALSE(TestApp::teclas[0].repeat);
 
-  EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 600ms}));
-  EXPECT_EQ(idle_en(t0 + 599ms).tipo, Flujo::Tipo::Hasta);
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Tipo::Hasta, t0 + 600ms}));
+  EXPECT_EQ(idle_at(t0 + 599ms).tipo, Flow::Tipo::Hasta);
   // Deadline reached: one polling turn first, nothing delivered yet.
-  EXPECT_EQ(idle_en(t0 + 600ms).tipo, Flujo::Tipo::Sondear);
-  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+  EXPECT_EQ(idle_at(t0 + 600ms).tipo, Flow::Tipo::Poll);
+  EXPECT_EQ(TestApp::teclas.size(), 1u);
   // Then the repeat, and the next one 40 ms later.
-  EXPECT_EQ(idle_en(t0 + 601ms), (Flujo{Flujo::Tipo::Hasta, t0 + 641ms}));
-  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
-  const auto& r = AppPrueba::teclas[1];
+  EXPECT_EQ(idle_at(t0 + 601ms), (Flow{Flow::Tipo::Hasta, t0 + 641ms}));
+  ASSERT_EQ(TestApp::teclas.size(), 2u);
+  const auto& r = TestApp::teclas[1];
   EXPECT_TRUE(r.repeat);
   EXPECT_EQ(r.state, tavok_entrada::KeyState::Pressed);
   EXPECT_TRUE(tavok_entrada::is_named(r.key, tavok_entrada::NamedKey::Left));
 
   // A release queued during the polling turn cancels the repeat.
-  EXPECT_EQ(idle_en(t0 + 641ms).tipo, Flujo::Tipo::Sondear);
-  tecla(nombrada("ArrowLeft", false));
-  EXPECT_EQ(AppPrueba::teclas.back().state, tavok_entrada::KeyState::Released);
-  EXPECT_EQ(idle_en(t0 + 642ms).tipo, Flujo::Tipo::Esperar);
-  EXPECT_EQ(AppPrueba::teclas.size(), 3u);
+  EXPECT_EQ(idle_at(t0 + 641ms).tipo, Flow::Tipo::Poll);
+  tecla(named("ArrowLeft", false));
+  EXPECT_EQ(TestApp::teclas.back().state, tavok_entrada::KeyState::Released);
+  EXPECT_EQ(idle_at(t0 + 642ms).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
 
 TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
   runtime.resumed(bucle);
-  const Instante t0 = bucle.reloj;
-  tecla(nombrada("ArrowLeft"));
-  tecla(nombrada("ArrowLeft", true, true));
-  EXPECT_TRUE(AppPrueba::teclas.back().repeat);
-  EXPECT_EQ(idle_en(t0 + 2s).tipo, Flujo::Tipo::Esperar);
+  const Instant t0 = bucle.reloj;
+  tecla(named("ArrowLeft"));
+  tecla(named("ArrowLeft", true, true));
+  EXPECT_TRUE(TestApp::teclas.back().repeat);
+  EXPECT_EQ(idle_at(t0 + 2s).tipo, Flow::Tipo::Wait);
   tecla(caracter("a"));
-  EXPECT_EQ(idle_en(t0 + 5s).tipo, Flujo::Tipo::Esperar);
-  EXPECT_EQ(AppPrueba::teclas.size(), 3u);
+  EXPECT_EQ(idle_at(t0 + 5s).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
 
 TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
-  struct Caso {
+  struct Case {
     const char* nombre;
-    TeclaPlataforma tecla;
+    PlatformKey tecla;
     tavok_entrada::Modifiers mods;
     bool arma;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"a", caracter("a"), {}, true},
       {"ctrl+a", caracter("a"), {.ctrl = true}, false},
       {"alt+a", caracter("a"), {.alt = true}, false},
       {"shift+a", caracter("A"), {.shift = true}, true},
-      {"ctrl+backspace", nombrada("Backspace"), {.ctrl = true}, true},
-      {"delete", nombrada("Delete"), {}, true},
-      {"enter without text", nombrada("Enter"), {}, false},
-      {"tab", nombrada("Tab"), {}, false},
+      {"ctrl+backspace", named("Backspace"), {.ctrl = true}, true},
+      {"delete", named("Delete"), {}, true},
+      {"enter without text", named("Enter"), {}, false},
+      {"tab", named("Tab"), {}, false},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     R r{cola};
-    BucleFalso b;
+    FakeLoop b;
     r.resumed(b);
-    r.window_event(b, 1, ev::ModificadoresCambiados{c.mods});
-    r.window_event(b, 1, ev::Tecla{c.tecla});
+    r.window_event(b, 1, ev::ModifiersChanged{c.mods});
+    r.window_event(b, 1, ev::KeyPress{c.tecla});
     EXPECT_EQ(r.state->repeticion.deadline.has_value(), c.arma) << c.nombre;
   }
 }
@@ -171,25 +171,25 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
   runtime.resumed(bucle);
   mods({.shift = true});
   tecla(caracter("Ñ"));
-  tecla({{TeclaLogica::Tipo::Nombrada, "Super"}, std::nullopt, true, false});
-  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
-  EXPECT_EQ(AppPrueba::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
-  EXPECT_EQ(AppPrueba::teclas[0].text, "Ñ");
-  EXPECT_TRUE(AppPrueba::teclas[0].modifiers.shift);
-  EXPECT_TRUE(std::holds_alternative<tavok_entrada::Unidentified>(AppPrueba::teclas[1].key));
+  tecla({{LogicalKey::Tipo::Nombrada, "Super"}, std::nullopt, true, false});
+  ASSERT_EQ(TestApp::teclas.size(), 2u);
+  EXPECT_EQ(TestApp::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
+  EXPECT_EQ(TestApp::teclas[0].text, "Ñ");
+  EXPECT_TRUE(TestApp::teclas[0].modifiers.shift);
+  EXPECT_TRUE(std::holds_alternative<tavok_entrada::Unidentified>(TestApp::teclas[1].key));
 }
 
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.resumed(bucle);
-  const Instante t0 = bucle.reloj;
+  const Instant t0 = bucle.reloj;
   runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
-  EXPECT_EQ(idle_en(t0), (Flujo{Flujo::Tipo::Hasta, t0 + 300ms}));
-  EXPECT_EQ(idle_en(t0 + 300ms), (Flujo{Flujo::Tipo::Hasta, t0 + 500ms}));
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Tipo::Hasta, t0 + 300ms}));
+  EXPECT_EQ(idle_at(t0 + 300ms), (Flow{Flow::Tipo::Hasta, t0 + 500ms}));
   EXPECT_EQ(mensajes(), std::vector<std::string>{"clic"});
-  EXPECT_EQ(idle_en(t0 + 501ms).tipo, Flujo::Tipo::Esperar);
-  EXPECT_EQ(idle_en(t0 + 900ms).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(idle_at(t0 + 501ms).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 900ms).tipo, Flow::Tipo::Wait);
   EXPECT_EQ(mensajes(), (std::vector<std::string>{"clic", "largo"}));
 
   // A disarmed click is neither fired nor waited for; a handler outcome is called.
@@ -202,33 +202,33 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
                  return AnyMsg::of(std::to_string(int(x + y + w + h)));
                })),
        1, 2, 3, 4}};
-  EXPECT_EQ(idle_en(t0 + 2s).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(idle_at(t0 + 2s).tipo, Flow::Tipo::Wait);
   EXPECT_EQ(mensajes().back(), "10");
   EXPECT_EQ(mensajes().size(), 3u);
 }
 
 TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   runtime.resumed(bucle);
-  auto toque = [&](std::uint64_t dedo, eventloop::FaseToque fase, double x, double y) {
-    runtime.window_event(bucle, 1, ev::Toque{dedo, fase, x, y});
+  auto toque = [&](std::uint64_t finger, eventloop::TouchPhase fase, double x, double y) {
+    runtime.window_event(bucle, 1, ev::Touch{finger, fase, x, y});
   };
-  using F = eventloop::FaseToque;
-  toque(7, F::Movimiento, 5, 5); // no finger tracked: only a start counts
+  using F = eventloop::TouchPhase;
+  toque(7, F::Motion, 5, 5); // no finger tracked: only a start counts
   EXPECT_FALSE(runtime.touch_finger);
   toque(7, F::Inicio, 10, 20);
   EXPECT_EQ(runtime.touch_finger, 7u);
   EXPECT_EQ(runtime.state->cursor_x, 10);
   EXPECT_TRUE(runtime.state->boton_izquierdo);
   toque(8, F::Inicio, 90, 90); // a second finger has no effect
-  toque(8, F::Movimiento, 95, 95);
+  toque(8, F::Motion, 95, 95);
   EXPECT_EQ(runtime.state->cursor_x, 10);
-  toque(7, F::Movimiento, 30, 40);
+  toque(7, F::Motion, 30, 40);
   EXPECT_EQ(runtime.state->cursor_y, 40);
-  toque(7, F::Cancelado, 31, 41);
+  toque(7, F::Cancelled, 31, 41);
   EXPECT_FALSE(runtime.touch_finger);
   EXPECT_EQ(runtime.state->cursor_x, 31); // released where the touch was cancelled
   EXPECT_FALSE(runtime.state->boton_izquierdo);
-  toque(8, F::Movimiento, 50, 50); // the other finger needs a new start
+  toque(8, F::Motion, 50, 50); // the other finger needs a new start
   EXPECT_FALSE(runtime.touch_finger);
   toque(8, F::Inicio, 60, 60);
   EXPECT_EQ(runtime.touch_finger, 8u);
@@ -238,24 +238,24 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
 }
 
 // An application that says which messages change nothing: "quieto" is one.
-struct AppQuieta : AppPrueba {
+struct QuietApp : TestApp {
   static bool changes_nothing(const Model&, const Msg& m) { return m == "quieto"; }
 };
 
 // A message that changes nothing reaches no update and asks for no frame: the last frame
 // stays as it is, and a clock ticking over a paused model costs nothing.
 TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
-  using RQ = PairedRuntime<AppQuieta>;
-  RQ quieto{std::make_shared<RQ::Cola>(nullptr)};
+  using RQ = PairedRuntime<QuietApp>;
+  RQ quieto{std::make_shared<RQ::MessageQueue>(nullptr)};
   quieto.resumed(bucle);
-  quieto.window_event(bucle, 1, ev::RedibujoPedido{});
+  quieto.window_event(bucle, 1, ev::RedrawRequested{});
   ASSERT_TRUE(quieto.state->render_cache);
   bucle.redibujos.clear();
   for (const char* m : {"quieto", "uno", "quieto", "quieto"})
     quieto.dispatch_model(bucle, m);
   EXPECT_EQ(quieto.model->mensajes, std::vector<std::string>{"uno"});
   EXPECT_EQ(bucle.redibujos[1], 1);
-  quieto.window_event(bucle, 1, ev::RedibujoPedido{});
+  quieto.window_event(bucle, 1, ev::RedrawRequested{});
   bucle.redibujos.clear();
   quieto.dispatch_model(bucle, "quieto");
   EXPECT_EQ(bucle.total_redibujos(), 0);
@@ -264,7 +264,7 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
 
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
   runtime.resumed(bucle);
-  EXPECT_EQ(idle_en(bucle.reloj).tipo, Flujo::Tipo::Esperar);
+  EXPECT_EQ(idle_at(bucle.reloj).tipo, Flow::Tipo::Wait);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Secondary windows on the fake platform (opening, focusing, closing, routing, reduced input)
 // and on real GL through SDL's offscreen driver (one context shared by two windows).
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include "eventloop/graphics_testing.h"
 
@@ -22,7 +22,7 @@ using tavok_compositor::DragPhase;
 
 // A secondary view: a 100 × 100 delta-drag block at (0, 0) with a drag key, a click block at
 // (100, 0), a drop target at (0, 100) and a scrolling block at (100, 100).
-struct AppSec : AppPrueba {
+struct SecondaryApp : TestApp {
   static inline std::vector<std::uint64_t> vistas; // ids of the windows built
   static V view_secondary(const Model& m, std::uint64_t id) {
     vistas.push_back(id);
@@ -47,38 +47,38 @@ struct AppSec : AppPrueba {
     return V{}.size(pt(400), pt(400)).children(std::move(h));
   }
 };
-static_assert(ConVistaSecundaria<AppSec>);
-static_assert(!ConVistaSecundaria<AppPrueba>);
+static_assert(WithSecondaryView<SecondaryApp>);
+static_assert(!WithSecondaryView<TestApp>);
 
-class BucleSec : public BucleFalso {
+class SecondaryLoop : public FakeLoop {
 public:
-  std::vector<eventloop::VentanaId> enfocadas;
+  std::vector<eventloop::WindowId> enfocadas;
   bool fallar = false;
-  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view t, double a,
+  std::expected<eventloop::Ventana, std::string> create_window(std::string_view t, double a,
                                                                double b) override {
     if (fallar)
       return std::unexpected(std::string("sin pantalla"));
-    return BucleFalso::crear_ventana(t, a, b);
+    return FakeLoop::create_window(t, a, b);
   }
-  void enfocar(eventloop::VentanaId id) override { enfocadas.push_back(id); }
+  void enfocar(eventloop::WindowId id) override { enfocadas.push_back(id); }
 };
 
-using R = PairedRuntime<AppSec>;
+using R = PairedRuntime<SecondaryApp>;
 
-struct SecundariaTest : ::testing::Test {
+struct SecondaryTest : ::testing::Test {
   void SetUp() override {
-    AppSec::reiniciar();
-    AppSec::vistas.clear();
+    SecondaryApp::reiniciar();
+    SecondaryApp::vistas.clear();
     runtime.resumed(bucle); // the main window is 1
   }
-  void TearDown() override { AppSec::reiniciar(); }
+  void TearDown() override { SecondaryApp::reiniciar(); }
 
   void abrir(std::uint64_t id, std::string titulo = "sec") {
-    ASSERT_TRUE(cola->enviar(evento::OpenWindow{std::move(titulo), id, 300, 200}));
+    ASSERT_TRUE(cola->send(evento::OpenWindow{std::move(titulo), id, 300, 200}));
     runtime.user_events(bucle);
   }
   void cerrar(std::uint64_t id) {
-    ASSERT_TRUE(cola->enviar(evento::CloseWindow{id}));
+    ASSERT_TRUE(cola->send(evento::CloseWindow{id}));
     runtime.user_events(bucle);
   }
   std::vector<std::uint64_t> abiertas() const {
@@ -87,23 +87,23 @@ struct SecundariaTest : ::testing::Test {
       r.push_back(s.id);
     return r;
   }
-  eventloop::VentanaId ventana(std::uint64_t id) const {
+  eventloop::WindowId ventana(std::uint64_t id) const {
     for (const auto& s : runtime.secondaries)
       if (s.id == id)
         return s.window.id;
     return 0;
   }
-  void a(std::uint64_t id, eventloop::EventoVentana e) {
+  void a(std::uint64_t id, eventloop::WindowEvent e) {
     runtime.window_event(bucle, ventana(id), std::move(e));
   }
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
-  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  BucleSec bucle;
+  SecondaryLoop bucle;
 };
 
-TEST_F(SecundariaTest, OpenFocusCloseKeepOrderAndRouting) {
+TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   abrir(10);
   abrir(20);
   abrir(30);
@@ -114,27 +114,27 @@ TEST_F(SecundariaTest, OpenFocusCloseKeepOrderAndRouting) {
   // An open id only comes to the front; its title and size stay.
   abrir(20, "otro");
   EXPECT_EQ(bucle.titulos.size(), 4u);
-  EXPECT_EQ(bucle.enfocadas, std::vector<eventloop::VentanaId>{ventana(20)});
+  EXPECT_EQ(bucle.enfocadas, std::vector<eventloop::WindowId>{ventana(20)});
 
   cerrar(20);
   cerrar(99); // no such window: nothing happens
   EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 30}));
 
   // Keys reach on_key with the window's own modifiers, not the main window's.
-  runtime.window_event(bucle, 1, ev::ModificadoresCambiados{{.shift = true}});
-  a(30, ev::ModificadoresCambiados{{.ctrl = true}});
-  a(30, ev::Tecla{caracter("a")});
-  ASSERT_EQ(AppSec::teclas.size(), 1u);
-  EXPECT_TRUE(AppSec::teclas[0].modifiers.ctrl);
-  EXPECT_FALSE(AppSec::teclas[0].modifiers.shift);
+  runtime.window_event(bucle, 1, ev::ModifiersChanged{{.shift = true}});
+  a(30, ev::ModifiersChanged{{.ctrl = true}});
+  a(30, ev::KeyPress{caracter("a")});
+  ASSERT_EQ(SecondaryApp::teclas.size(), 1u);
+  EXPECT_TRUE(SecondaryApp::teclas[0].modifiers.ctrl);
+  EXPECT_FALSE(SecondaryApp::teclas[0].modifiers.shift);
   EXPECT_TRUE(runtime.secondaries[0].modifiers == tavok_entrada::Modifiers{});
 
   // Redraws render the window they name; the close button removes it.
-  a(30, ev::RedibujoPedido{});
-  EXPECT_EQ(AppSec::vistas, std::vector<std::uint64_t>{30});
+  a(30, ev::RedrawRequested{});
+  EXPECT_EQ(SecondaryApp::vistas, std::vector<std::uint64_t>{30});
   EXPECT_TRUE(runtime.secondaries[1].last_frame);
   EXPECT_FALSE(runtime.secondaries[0].last_frame);
-  a(10, ev::CierrePedido{});
+  a(10, ev::CloseRequested{});
   EXPECT_EQ(abiertas(), std::vector<std::uint64_t>{30});
   EXPECT_FALSE(bucle.salio); // only the main window's close ends the loop
 
@@ -145,46 +145,46 @@ TEST_F(SecundariaTest, OpenFocusCloseKeepOrderAndRouting) {
   EXPECT_TRUE(runtime.secondaries.empty());
 }
 
-TEST_F(SecundariaTest, CreationFailureIsANotice) {
+TEST_F(SecondaryTest, CreationFailureIsANotice) {
   bucle.fallar = true;
-  OutputCapture captura;
+  OutputCapture capture;
   abrir(1);
-  EXPECT_NE(captura.texto().find("open_window: no pude crear la ventana: sin pantalla"),
+  EXPECT_NE(capture.texto().find("open_window: no pude crear la ventana: sin pantalla"),
             std::string::npos);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
 
-TEST_F(SecundariaTest, ReducedPointerInput) {
+TEST_F(SecondaryTest, ReducedPointerInput) {
   abrir(5);
   // A wheel over a window never rendered does nothing.
-  a(5, ev::CursorMovido{150, 150});
+  a(5, ev::CursorMoved{150, 150});
   a(5, ev::Rueda{false, 0, -1});
   EXPECT_TRUE(mensajes().empty());
-  a(5, ev::RedibujoPedido{});
+  a(5, ev::RedrawRequested{});
 
   a(5, ev::Rueda{false, 0, -1});
   EXPECT_EQ(mensajes(), std::vector<std::string>{"rueda:1"});
 
   // A click applies its message and renders the window again (the view sees the new model).
-  a(5, ev::CursorMovido{150, 50});
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  a(5, ev::CursorMoved{150, 50});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
   EXPECT_EQ(mensajes().back(), "clic:1");
-  a(5, ev::Boton{eventloop::BotonRaton::Derecho, true}); // other buttons are ignored
+  a(5, ev::Button{eventloop::MouseButton::Derecho, true}); // other buttons are ignored
   EXPECT_EQ(mensajes().size(), 2u);
 
   // A drag that does not move calls its handler only at the release, with (0, 0).
-  a(5, ev::CursorMovido{50, 50});
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  a(5, ev::CursorMoved{50, 50});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
   EXPECT_EQ(mensajes().back(), "arrastre:1:0,0");
   EXPECT_EQ(mensajes().size(), 3u);
 
   // A keyed drag that moves onto a drop target: moves, the drop, then the release.
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
-  a(5, ev::CursorMovido{50, 50}); // no movement: no handler
-  a(5, ev::CursorMovido{60, 130});
-  a(5, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  a(5, ev::CursorMoved{50, 50}); // no movement: no handler
+  a(5, ev::CursorMoved{60, 130});
+  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
   EXPECT_EQ(std::vector<std::string>(mensajes().begin() + 3, mensajes().end()),
             (std::vector<std::string>{"arrastre:0:10,80", "soltado", "arrastre:1:0,0"}));
   EXPECT_FALSE(runtime.secondaries[0].drag);
@@ -192,11 +192,11 @@ TEST_F(SecundariaTest, ReducedPointerInput) {
   EXPECT_EQ(runtime.state->cursor_x, 0);
 }
 
-TEST(VelocidadSec, SamplesOfTheLast100Ms) {
+TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
   using eventloop::gestos::compute_drag_velocity;
-  const Instante t0 = Instante{} + std::chrono::seconds(10);
+  const Instant t0 = Instant{} + std::chrono::seconds(10);
   using std::chrono::milliseconds;
-  eventloop::gestos::Muestras m;
+  eventloop::gestos::Samples m;
   m.agregar({t0, 5, 0});
   m.agregar({t0 + milliseconds(50), 5, 10});
   const auto [vx, vy] = compute_drag_velocity(m.vista(), t0 + milliseconds(100));
@@ -209,9 +209,9 @@ TEST(VelocidadSec, SamplesOfTheLast100Ms) {
 
 // Real windows on SDL's offscreen driver: the secondary window's surface is made on the main
 // window's context.
-class BucleGLSec : public BucleFalso {
+class SecondaryGLLoop : public FakeLoop {
 public:
-  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double a,
+  std::expected<eventloop::Ventana, std::string> create_window(std::string_view, double a,
                                                                double b) override {
     tavok_hal::Window w(
         SDL_CreateWindow("tavok", 0, 0, int(a), int(b), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
@@ -220,26 +220,26 @@ public:
       return std::unexpected(std::string(SDL_GetError()));
     return eventloop::Ventana{siguiente++, w};
   }
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return {160, 120};
   }
 };
 
 // A runtime of the test application on that loop, its main window drawn once. The view is
 // set between SetUp and `start`.
-class SecundariaGL : public ::testing::Test {
+class SecondaryGL : public ::testing::Test {
 protected:
-  using RP = PairedRuntime<AppPrueba>;
+  using RP = PairedRuntime<TestApp>;
 
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     m_video = true;
-    AppPrueba::reiniciar();
+    TestApp::reiniciar();
   }
   void TearDown() override {
     runtime.reset();
-    AppPrueba::reiniciar();
+    TestApp::reiniciar();
     if (m_video)
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -248,7 +248,7 @@ protected:
     runtime.emplace(cola);
     runtime->resumed(bucle);
     ASSERT_TRUE(runtime->state->graficos);
-    runtime->window_event(bucle, 1, ev::RedibujoPedido{});
+    runtime->window_event(bucle, 1, ev::RedrawRequested{});
   }
 
   // A secondary window's empty frame: opaque black.
@@ -257,39 +257,39 @@ protected:
     EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
   }
 
-  std::shared_ptr<RP::Cola> cola = std::make_shared<RP::Cola>(nullptr);
-  BucleGLSec bucle;
+  std::shared_ptr<RP::MessageQueue> cola = std::make_shared<RP::MessageQueue>(nullptr);
+  SecondaryGLLoop bucle;
   std::optional<RP> runtime;
 
 private:
   bool m_video = false;
 };
 
-TEST_F(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
+  TestApp::vista = [](const TestApp::Model&) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"sec", 3, 64, 48}));
+  ASSERT_TRUE(cola->send(evento::OpenWindow{"sec", 3, 64, 48}));
   runtime->user_events(bucle);
   ASSERT_EQ(runtime->secondaries.size(), 1u);
   auto& s = runtime->secondaries[0];
-  runtime->window_event(bucle, s.window.id, ev::RedibujoPedido{});
+  runtime->window_event(bucle, s.window.id, ev::RedrawRequested{});
   ASSERT_TRUE(s.last_frame);
-  auto img = eventloop::secondary::pruebas::leer_cuadro(s, *runtime->state);
+  auto img = eventloop::secondary::pruebas::read_frame(s, *runtime->state);
   ASSERT_TRUE(img) << img.error();
   EXPECT_EQ(img->width, 64u);
   expect_empty_frame(*img);
 
   // The main window still draws on the same context afterwards.
   runtime->dispatch_model(bucle, "x");
-  runtime->window_event(bucle, 1, ev::RedibujoPedido{});
-  auto principal = eventloop::pruebas::leer_cuadro(*runtime->state->graficos);
+  runtime->window_event(bucle, 1, ev::RedrawRequested{});
+  auto principal = eventloop::pruebas::read_frame(*runtime->state->graficos);
   ASSERT_TRUE(principal) << principal.error();
   const std::uint8_t* q = principal->at(80, 60);
   EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
 
-  ASSERT_TRUE(cola->enviar(evento::CloseWindow{3}));
+  ASSERT_TRUE(cola->send(evento::CloseWindow{3}));
   runtime->user_events(bucle);
   EXPECT_TRUE(runtime->secondaries.empty());
   runtime->suspended(bucle);
@@ -298,53 +298,53 @@ TEST_F(SecundariaGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
 // A GPU rebuild with two secondary windows: the first gets a new surface, drops its last
 // frame and draws again; the second's surface cannot be made, so it keeps the old one and
 // waits. The main notice comes last and counts both.
-TEST_F(SecundariaGL, RebuildRemakesEachSecondarySurfaceThenReports) {
+TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"uno", 3, 64, 48}));
-  ASSERT_TRUE(cola->enviar(evento::OpenWindow{"dos", 4, 64, 48}));
+  ASSERT_TRUE(cola->send(evento::OpenWindow{"uno", 3, 64, 48}));
+  ASSERT_TRUE(cola->send(evento::OpenWindow{"dos", 4, 64, 48}));
   runtime->user_events(bucle);
   ASSERT_EQ(runtime->secondaries.size(), 2u);
   for (auto& s : runtime->secondaries) {
-    runtime->window_event(bucle, s.window.id, ev::RedibujoPedido{});
+    runtime->window_event(bucle, s.window.id, ev::RedrawRequested{});
     ASSERT_TRUE(s.last_frame);
   }
   auto& uno = runtime->secondaries[0];
   auto& dos = runtime->secondaries[1];
-  const auto* superficie_uno = uno.surface.get();
-  const auto* superficie_dos = dos.surface.get();
-  const auto pedidos_uno = bucle.redibujos[uno.window.id];
-  const auto pedidos_dos = bucle.redibujos[dos.window.id];
+  const auto* surface_one = uno.surface.get();
+  const auto* surface_two = dos.surface.get();
+  const auto requests_one = bucle.redibujos[uno.window.id];
+  const auto requests_two = bucle.redibujos[dos.window.id];
 
-  eventloop::pruebas::guionar_superficie_secundaria(
+  eventloop::pruebas::script_secondary_surface(
       *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
   std::string salida;
   {
-    OutputCapture captura;
+    OutputCapture capture;
     runtime->rebuild_gpu_after_device_loss(bucle);
-    salida = captura.texto();
+    salida = capture.texto();
   }
   const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
                             "tras DeviceLost: ";
   const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
                           "(device+surface+renderer+compositores+2 secundaria/s).\n";
-  const auto en_fallo = salida.find(fallo);
-  ASSERT_NE(en_fallo, std::string::npos) << salida;
+  const auto on_failure = salida.find(fallo);
+  ASSERT_NE(on_failure, std::string::npos) << salida;
   EXPECT_EQ(salida.find("open_window"), std::string::npos) << salida;
   ASSERT_GE(salida.size(), fin.size());
   EXPECT_EQ(salida.substr(salida.size() - fin.size()), fin) << salida;
   EXPECT_FALSE(runtime->state->device_lost);
 
-  EXPECT_NE(uno.surface.get(), superficie_uno);
+  EXPECT_NE(uno.surface.get(), surface_one);
   EXPECT_FALSE(uno.last_frame);
-  EXPECT_EQ(bucle.redibujos[uno.window.id], pedidos_uno + 1);
-  EXPECT_EQ(dos.surface.get(), superficie_dos);
+  EXPECT_EQ(bucle.redibujos[uno.window.id], requests_one + 1);
+  EXPECT_EQ(dos.surface.get(), surface_two);
   EXPECT_TRUE(dos.last_frame);
-  EXPECT_EQ(bucle.redibujos[dos.window.id], pedidos_dos);
+  EXPECT_EQ(bucle.redibujos[dos.window.id], requests_two);
 
   // The remade window draws on the new context: its opaque black empty frame.
-  runtime->window_event(bucle, uno.window.id, ev::RedibujoPedido{});
+  runtime->window_event(bucle, uno.window.id, ev::RedrawRequested{});
   ASSERT_TRUE(uno.last_frame);
-  auto img = eventloop::secondary::pruebas::leer_cuadro(uno, *runtime->state);
+  auto img = eventloop::secondary::pruebas::read_frame(uno, *runtime->state);
   ASSERT_TRUE(img) << img.error();
   expect_empty_frame(*img);
   runtime->suspended(bucle);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "captura.h"
+#include "capture.h"
 
 #include <cmath>
 #include <limits>
@@ -10,20 +10,20 @@
 namespace tavok_ui::eventloop::vigia {
 namespace {
 
-TEST(Umbral, ParsedLikeAStandardDecimal) {
-  struct Caso {
+TEST(Threshold, ParsedLikeAStandardDecimal) {
+  struct Case {
     const char* valor;
     double esperado;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {nullptr, 100}, {"", 100},    {"abc", 100}, {" 50", 100}, {"50 ", 100},
       {"250", 250},   {"0", 0},     {"-1", -1},   {"1e2", 100}, {"+7.5", 7.5},
       {"2.", 2},      {"--1", 100}, {"+-1", 100},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(leer_umbral(c.valor, 100), c.esperado) << (c.valor ? c.valor : "(unset)");
-  EXPECT_TRUE(std::isinf(leer_umbral("inf", 100)));
-  EXPECT_TRUE(std::isnan(leer_umbral("NaN", 100)));
+  for (const auto& c : cases)
+    EXPECT_EQ(read_threshold(c.valor, 100), c.esperado) << (c.valor ? c.valor : "(unset)");
+  EXPECT_TRUE(std::isinf(read_threshold("inf", 100)));
+  EXPECT_TRUE(std::isnan(read_threshold("NaN", 100)));
 }
 
 TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {

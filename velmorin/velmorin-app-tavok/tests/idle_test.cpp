@@ -56,12 +56,12 @@ TEST(Clock, RunsOnlyWhileTheWorldRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto queue = std::make_shared<Handle::Cola>(nullptr);
+    const auto queue = std::make_shared<Handle::MessageQueue>(nullptr);
     const auto handle = Handle::proxy(queue);
     const auto tick_arrives = [&] {
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (std::chrono::steady_clock::now() < limit) {
-        for (auto& event : queue->tomar_todo())
+        for (auto& event : queue->take_all())
           if (auto* m = std::get_if<tavok_ui::evento::Message<Msg>>(&event);
               m && std::holds_alternative<Msg::Tick>(m->msg.v))
             return true;
@@ -77,13 +77,13 @@ TEST(Clock, RunsOnlyWhileTheWorldRuns) {
 
     m = Velmorin::update(std::move(m), c.stop, handle);
     EXPECT_FALSE(m.clock.has_value());
-    EXPECT_TRUE(queue->esperar_hilos(std::chrono::seconds(20)));
+    EXPECT_TRUE(queue->wait_for_threads(std::chrono::seconds(20)));
 
     m = Velmorin::update(std::move(m), c.resume, handle);
     EXPECT_TRUE(m.clock.has_value());
     EXPECT_TRUE(tick_arrives());
     queue->cerrar();
-    EXPECT_TRUE(queue->esperar_hilos(std::chrono::seconds(20)));
+    EXPECT_TRUE(queue->wait_for_threads(std::chrono::seconds(20)));
   }
 }
 

@@ -13,7 +13,7 @@ namespace tavok_ui {
 namespace plaza {
 struct Verbo {
   std::string nombre;
-  std::string accion;
+  std::string action;
 };
 struct Artefacto {
   std::string id;

@@ -12,25 +12,25 @@
 
 namespace tavok_ui {
 
-inline constexpr int kCodigoFatal = 101;
+inline constexpr int kFatalCode = 101;
 
-struct InfoFatal {
+struct FatalInfo {
   std::string mensaje;
   std::source_location donde;
 };
-using Reportero = std::function<void(const InfoFatal&)>;
+using Reporter = std::function<void(const FatalInfo&)>;
 
 // The default reporter: "thread '<name>' panicked at <file>:<line>:\n<message>" on stderr.
-void reportero_por_defecto(const InfoFatal& info);
+void default_reporter(const FatalInfo& info);
 
 // Takes the installed reporter (the default one when none was set) and installs `nuevo`.
-Reportero tomar_reportero(Reportero nuevo);
+Reporter swap_reporter(Reporter nuevo);
 
 // Installs, once, a reporter that calls the previous one and then ends the process with 101,
 // and routes uncaught exceptions through it.
-void instalar_hook_fatal();
+void install_fatal_hook();
 
-// Reports and ends the process: with 101 after `instalar_hook_fatal`, by abort before.
+// Reports and ends the process: with 101 after `install_fatal_hook`, by abort before.
 [[noreturn]] void fatal(std::string_view mensaje,
                         std::source_location donde = std::source_location::current());
 

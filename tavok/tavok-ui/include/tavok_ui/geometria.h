@@ -38,9 +38,9 @@ std::uint64_t cuadros_publicados();
 // walks the list; once something was published, every frame publishes, an empty set included,
 // so a node that loses its key stops being findable at the next frame.
 template <typename Clave, typename Rect>
-void publicar_nodos(std::size_t cuantos, Clave&& clave, Rect&& rect) {
+void publish_nodes(std::size_t node_count, Clave&& clave, Rect&& rect) {
   std::vector<Medido> medidos;
-  for (std::size_t i = 0; i < cuantos; ++i) {
+  for (std::size_t i = 0; i < node_count; ++i) {
     const std::optional<std::uint64_t> k = clave(i);
     if (!k)
       continue;

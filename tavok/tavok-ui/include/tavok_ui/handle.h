@@ -15,7 +15,7 @@
 // job still running end with the process.
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include <tavok_ui/user_event.h>
 
 #include <chrono>
@@ -37,13 +37,13 @@ void run_on_worker(std::move_only_function<void()> job);
 
 template <typename Msg> class Handle {
 public:
-  using Cola = ColaEventos<UserEvent<Msg>>;
+  using MessageQueue = EventQueue<UserEvent<Msg>>;
   using Funcion = std::shared_ptr<const std::function<void(Msg)>>;
   enum class Forma { Proxy, Detached, Lifted };
 
-  static Handle proxy(std::shared_ptr<Cola> cola) { return Handle(std::move(cola)); }
+  static Handle proxy(std::shared_ptr<MessageQueue> cola) { return Handle(std::move(cola)); }
   static Handle detached() { return Handle(std::monostate{}); }
-  static Handle lifted(Funcion funcion) { return Handle(std::move(funcion)); }
+  static Handle lifted(Funcion fn) { return Handle(std::move(fn)); }
 
   Forma forma() const { return static_cast<Forma>(m_forma.index()); }
 
@@ -52,7 +52,7 @@ public:
   void dispatch(Msg msg) const {
     switch (forma()) {
     case Forma::Proxy:
-      (void)std::get<0>(m_forma)->enviar(evento::Message<Msg>{std::move(msg)});
+      (void)std::get<0>(m_forma)->send(evento::Message<Msg>{std::move(msg)});
       return;
     case Forma::Detached:
       return;
@@ -81,42 +81,42 @@ public:
   // a stop requested on `stop` ends it at its next wake-up, before it posts again: a timer
   // that is only wanted some of the time need not wake the loop the rest of it.
   template <typename Producer>
-  void spawn_periodic(std::chrono::nanoseconds periodo, Producer&& producer,
+  void spawn_periodic(std::chrono::nanoseconds period, Producer&& producer,
                       std::stop_token stop = {}) const {
     static_assert(std::is_invocable_r_v<Msg, std::decay_t<Producer>&>);
     switch (forma()) {
     case Forma::Detached:
       return;
     case Forma::Lifted:
-      std::thread([funcion = std::get<2>(m_forma), periodo, stop = std::move(stop),
+      std::thread([fn = std::get<2>(m_forma), period, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
         for (;;) {
-          std::this_thread::sleep_for(periodo);
+          std::this_thread::sleep_for(period);
           if (stop.stop_requested())
             return;
-          (*funcion)(producer());
+          (*fn)(producer());
         }
       }).detach();
       return;
     case Forma::Proxy: {
       auto cola = std::get<0>(m_forma);
-      cola->hilo_entra();
-      std::thread([cola, periodo, stop = std::move(stop),
+      cola->thread_enters();
+      std::thread([cola, period, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
         {
           // The producer is released before the thread signs off.
           auto propio = std::move(producer);
-          auto ficha = std::make_shared<std::atomic<bool>>(false);
-          while (cola->dormir(periodo)) {
+          auto token = std::make_shared<std::atomic<bool>>(false);
+          while (cola->doze(period)) {
             if (stop.stop_requested())
               break;
-            if (ficha->load(std::memory_order_acquire))
+            if (token->load(std::memory_order_acquire))
               continue;
-            if (!cola->enviar(evento::Message<Msg>{propio()}, ficha))
+            if (!cola->send(evento::Message<Msg>{propio()}, token))
               break;
           }
         }
-        cola->hilo_sale();
+        cola->thread_leaves();
       }).detach();
       return;
     }
@@ -124,10 +124,10 @@ public:
   }
 
 private:
-  using Contenido = std::variant<std::shared_ptr<Cola>, std::monostate, Funcion>;
-  explicit Handle(Contenido forma) : m_forma(std::move(forma)) {}
+  using Content = std::variant<std::shared_ptr<MessageQueue>, std::monostate, Funcion>;
+  explicit Handle(Content forma) : m_forma(std::move(forma)) {}
 
-  Contenido m_forma;
+  Content m_forma;
 };
 
 } // namespace tavok_ui

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <tavok_ui/app.h>
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include <tavok_ui/runtime.h>
 
 #include <functional>
@@ -10,14 +10,14 @@
 
 namespace tavok_ui {
 
-inline constexpr int kCodigoSinBucle = 3;
+inline constexpr int kNoLoopCode = 3;
 
 namespace detail {
 // Seeds the wheel policy and installs the fatal-error hook.
 void preparar_run();
 // Brings the windowing layer up, makes the application's adapter over a queue woken by it,
 // and drives the adapter until the loop ends. `closing` runs before the layer goes.
-void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despertador>)>& make,
+void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make,
               const std::function<void(AppPort&)>& closing);
 } // namespace detail
 
@@ -25,9 +25,9 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Despe
 // code 3 when the loop cannot start or ends with an error, 101 on a fatal error on any thread.
 template <App A> void run() {
   detail::run_loop(
-      [](std::shared_ptr<Despertador> despertador) -> std::unique_ptr<detail::AppPort> {
+      [](std::shared_ptr<Waker> waker) -> std::unique_ptr<detail::AppPort> {
         return std::make_unique<Runtime<A>>(
-            std::make_shared<typename Runtime<A>::Cola>(std::move(despertador)));
+            std::make_shared<typename Runtime<A>::MessageQueue>(std::move(waker)));
       },
       [](detail::AppPort& app) { static_cast<Runtime<A>&>(app).close_queue(); });
 }

@@ -26,7 +26,7 @@ namespace tavok_ui {
 // Optional: `A::view_secondary(model, id)` is the view of the secondary window `id`; without
 // it a secondary window shows the empty view.
 template <typename A>
-concept ConVistaSecundaria = requires(const typename A::Model& m, std::uint64_t id) {
+concept WithSecondaryView = requires(const typename A::Model& m, std::uint64_t id) {
   { A::view_secondary(m, id) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
 };
 
@@ -72,7 +72,7 @@ public:
   virtual bool apply(const tavok_compositor::AnyMsg& msg) = 0;
   virtual void drain_user_events(UserEventSink& sink) = 0;
   // Posts an accessibility event into the queue, from any thread.
-  virtual std::function<void(EventoAccesibilidad)> accessibility_poster() const = 0;
+  virtual std::function<void(AccessibilityEvent)> accessibility_poster() const = 0;
 
   virtual tavok_compositor::ViewNode view() const = 0;
   virtual std::optional<tavok_compositor::ViewNode> view_overlay() const = 0;
@@ -87,12 +87,12 @@ template <App A> class Runtime : public detail::AppPort {
 public:
   using Model = typename A::Model;
   using Msg = typename A::Msg;
-  using Cola = typename Handle<Msg>::Cola;
+  using MessageQueue = typename Handle<Msg>::MessageQueue;
 
   // The runtime's handle is the Proxy form over `cola`.
-  explicit Runtime(std::shared_ptr<Cola> cola) : handle(Handle<Msg>::proxy(cola)), m_cola(cola) {}
+  explicit Runtime(std::shared_ptr<MessageQueue> cola) : handle(Handle<Msg>::proxy(cola)), m_queue(cola) {}
   // Only for checking the refusal of other forms.
-  Runtime(std::shared_ptr<Cola> cola, Handle<Msg> otro) : handle(std::move(otro)), m_cola(cola) {}
+  Runtime(std::shared_ptr<MessageQueue> cola, Handle<Msg> otro) : handle(std::move(otro)), m_queue(cola) {}
 
   std::optional<Model> model; // absent while suspended and while update runs
   std::optional<Model> preserved_model;
@@ -101,8 +101,8 @@ public:
   // The queue closes before the windowing layer goes: a late send then fails instead of
   // reaching a layer that is gone, and every periodic thread ends (waited for briefly).
   void close_queue() {
-    m_cola->cerrar();
-    (void)m_cola->esperar_hilos(std::chrono::seconds(1));
+    m_queue->cerrar();
+    (void)m_queue->wait_for_threads(std::chrono::seconds(1));
   }
 
   std::string title() const override { return std::string(A::title()); }
@@ -137,7 +137,7 @@ public:
     return own && update(std::move(*own));
   }
   void drain_user_events(detail::UserEventSink& sink) override {
-    for (auto& e : m_cola->tomar_todo()) {
+    for (auto& e : m_queue->take_all()) {
       std::visit(
           [&](auto& v) {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, evento::Message<Msg>>)
@@ -148,9 +148,9 @@ public:
           e);
     }
   }
-  std::function<void(EventoAccesibilidad)> accessibility_poster() const override {
-    return [cola = m_cola](EventoAccesibilidad e) {
-      cola->enviar(UserEvent<Msg>{evento::Accessibility{std::move(e)}});
+  std::function<void(AccessibilityEvent)> accessibility_poster() const override {
+    return [cola = m_queue](AccessibilityEvent e) {
+      cola->send(UserEvent<Msg>{evento::Accessibility{std::move(e)}});
     };
   }
 
@@ -161,7 +161,7 @@ public:
     return std::nullopt;
   }
   tavok_compositor::ViewNode view_secondary([[maybe_unused]] std::uint64_t id) const override {
-    if constexpr (ConVistaSecundaria<A>)
+    if constexpr (WithSecondaryView<A>)
       return A::view_secondary(live(), id).into_node();
     return {};
   }
@@ -192,7 +192,7 @@ private:
     return true;
   }
 
-  std::shared_ptr<Cola> m_cola;
+  std::shared_ptr<MessageQueue> m_queue;
 };
 
 } // namespace tavok_ui

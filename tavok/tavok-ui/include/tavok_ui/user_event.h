@@ -11,12 +11,12 @@
 namespace tavok_ui {
 
 // An event of the accessibility layer for the main window.
-struct EventoAccesibilidad {
-  enum class Tipo : std::uint8_t { ArbolInicial, Accion, Desactivada };
-  enum class Accion : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Otra };
-  Tipo tipo = Tipo::ArbolInicial;
+struct AccessibilityEvent {
+  enum class Tipo : std::uint8_t { InitialTree, Action, Disabled };
+  enum class Action : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Otra };
+  Tipo tipo = Tipo::InitialTree;
   std::uint64_t nodo = 0; // target of an action
-  Accion accion = Accion::Otra;
+  Action action = Action::Otra;
   std::optional<std::string> dato;
 };
 
@@ -32,14 +32,14 @@ struct CloseWindow {
   std::uint64_t id = 0;
 };
 struct Minimize {
-  bool minimizar = true; // false restores
+  bool minimize = true; // false restores
 };
 struct Fullscreen {
   bool completa = true; // false goes back to a window
 };
 struct Wake {};
 struct Accessibility {
-  EventoAccesibilidad evento;
+  AccessibilityEvent evento;
 };
 struct TextHook {
   std::string texto;

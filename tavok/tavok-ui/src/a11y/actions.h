@@ -19,31 +19,31 @@ inline constexpr std::uint64_t kBaseInjertos = std::uint64_t{1} << 40;
 // The main-tree index of an id: id − 1000 when 1000 ≤ id < 2^40.
 std::optional<std::size_t> mounted_idx_for(std::uint64_t id);
 
-struct Injerto {
+struct Graft {
   std::size_t host = 0;
   std::size_t interno = 0;
 };
 // The host index and inner index of a grafted id (≥ 2^40).
-std::optional<Injerto> injerto_de(std::uint64_t id);
+std::optional<Graft> graft_of(std::uint64_t id);
 
 // A role of a text field (single- or multi-line).
 bool es_campo(std::optional<std::uint8_t> role);
 
 // The node that a click on main node `idx` reaches: itself when it has a click, else, for a
 // node with a non-generic role, the single clickable plain descendant it stands for.
-std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& mounted,
+std::optional<std::size_t> click_target(const tavok_compositor::Mounted& mounted,
                                             std::size_t idx);
 
 // The message that performs a click, collapse or expand on main node `idx`: its own click, or
 // for a node with a role the single clickable plain descendant it stands for.
 tavok_compositor::AnyMsg accion_propia(const tavok_compositor::Mounted& mounted,
                                        const tavok_compositor::ComputedLayout& layout,
-                                       std::size_t idx, EventoAccesibilidad::Accion accion);
+                                       std::size_t idx, AccessibilityEvent::Action action);
 
 // The message of an action on node `interno` of the tree grafted at main node `host`
 // (nothing when the node does not support the action).
-tavok_compositor::AnyMsg accion_injertada(const tavok_compositor::Mounted& mounted,
+tavok_compositor::AnyMsg grafted_action(const tavok_compositor::Mounted& mounted,
                                           const tavok_compositor::ComputedLayout& layout,
-                                          Injerto destino, EventoAccesibilidad::Accion accion);
+                                          Graft destino, AccessibilityEvent::Action action);
 
 } // namespace tavok_ui::a11y

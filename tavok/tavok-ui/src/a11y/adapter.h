@@ -9,11 +9,11 @@
 
 namespace tavok_ui::a11y {
 
-class Adaptador {
+class Adapter {
 public:
-  virtual ~Adaptador() = default;
+  virtual ~Adapter() = default;
   // Calls `construir` and takes its tree only when an assistive technology is active.
-  virtual void actualizar_si_activo(const std::function<Actualizacion()>& construir) = 0;
+  virtual void update_if_active(const std::function<Actualizacion()>& construir) = 0;
 };
 
 } // namespace tavok_ui::a11y

@@ -19,39 +19,39 @@ namespace {
 struct Puente;
 
 // One published node: an AtkObject whose children are looked up by id in the bridge's map.
-struct TavokNodo {
+struct TavokNode {
   AtkObject parent;
   Puente* puente;
-  Nodo* nodo; // owned by the bridge's current tree
+  Node* nodo; // owned by the bridge's current tree
 };
-struct TavokNodoClass {
+struct TavokNodeClass {
   AtkObjectClass parent_class;
 };
 
 // The process-wide bridge: one GLib thread, the application root and the current tree.
 struct Puente {
   std::mutex mutex; // guards `enviar`
-  std::function<void(EventoAccesibilidad)> enviar;
+  std::function<void(AccessibilityEvent)> send;
   AtkObject* app = nullptr;
   Actualizacion arbol;
-  std::unordered_map<std::uint64_t, TavokNodo*> objetos;
+  std::unordered_map<std::uint64_t, TavokNode*> objetos;
   std::unordered_map<std::uint64_t, AtkObject*> padres;
   bool vivo = false;
   GMainContext* contexto = nullptr;
 
-  TavokNodo* objeto(std::uint64_t id) {
+  TavokNode* objeto(std::uint64_t id) {
     const auto it = objetos.find(id);
     return it == objetos.end() ? nullptr : it->second;
   }
-  void accion(std::uint64_t id, EventoAccesibilidad::Accion a) {
+  void action(std::uint64_t id, AccessibilityEvent::Action a) {
     std::lock_guard lock(mutex);
-    if (enviar)
-      enviar({EventoAccesibilidad::Tipo::Accion, id, a, std::nullopt});
+    if (send)
+      send({AccessibilityEvent::Tipo::Action, id, a, std::nullopt});
   }
-  void publicar(Actualizacion nuevo);
+  void publish(Actualizacion nuevo);
 };
 
-AtkRole rol_atk(Rol r) {
+AtkRole rol_atk(Role r) {
   static constexpr AtkRole tabla[] = {
       ATK_ROLE_PUSH_BUTTON, ATK_ROLE_ENTRY,      ATK_ROLE_HEADING,       ATK_ROLE_CHECK_BOX,
       ATK_ROLE_LABEL,       ATK_ROLE_LINK,       ATK_ROLE_MENU_ITEM,     ATK_ROLE_PAGE_TAB,
@@ -66,28 +66,28 @@ AtkRole rol_atk(Rol r) {
 }
 
 // The actions a node offers, in a fixed order.
-struct AccionAtk {
-  Accion bit;
-  EventoAccesibilidad::Accion accion;
+struct AtkActionEntry {
+  Action bit;
+  AccessibilityEvent::Action action;
   const char* nombre;
 };
-constexpr AccionAtk kAcciones[] = {
-    {kClick, EventoAccesibilidad::Accion::Click, "click"},
-    {kFocus, EventoAccesibilidad::Accion::Focus, "focus"},
-    {kCollapse, EventoAccesibilidad::Accion::Collapse, "collapse"},
-    {kExpand, EventoAccesibilidad::Accion::Expand, "expand"},
-    {kScrollIntoView, EventoAccesibilidad::Accion::ScrollIntoView, "scroll-into-view"},
+constexpr AtkActionEntry kActions[] = {
+    {kClick, AccessibilityEvent::Action::Click, "click"},
+    {kFocus, AccessibilityEvent::Action::Focus, "focus"},
+    {kCollapse, AccessibilityEvent::Action::Collapse, "collapse"},
+    {kExpand, AccessibilityEvent::Action::Expand, "expand"},
+    {kScrollIntoView, AccessibilityEvent::Action::ScrollIntoView, "scroll-into-view"},
 };
 
-const AccionAtk* accion_n(const Nodo& n, gint i) {
-  for (const auto& a : kAcciones)
+const AtkActionEntry* action_n(const Node& n, gint i) {
+  for (const auto& a : kActions)
     if (n.admite(a.bit) && i-- == 0)
       return &a;
   return nullptr;
 }
 
-TavokNodo* como_nodo(gpointer p) {
-  return reinterpret_cast<TavokNodo*>(p);
+TavokNode* como_nodo(gpointer p) {
+  return reinterpret_cast<TavokNode*>(p);
 }
 
 gint n_hijos(AtkObject* o) {
@@ -103,7 +103,7 @@ AtkObject* ref_hijo(AtkObject* o, gint i) {
   return h ? ATK_OBJECT(g_object_ref(h)) : nullptr;
 }
 
-gint indice_en_padre(AtkObject* o) {
+gint index_in_parent(AtkObject* o) {
   auto* t = como_nodo(o);
   if (!t->nodo)
     return -1;
@@ -112,7 +112,7 @@ gint indice_en_padre(AtkObject* o) {
     return -1;
   if (it->second == t->puente->app)
     return 0;
-  const Nodo* p = como_nodo(it->second)->nodo;
+  const Node* p = como_nodo(it->second)->nodo;
   for (std::size_t i = 0; p && i < p->hijos.size(); ++i)
     if (p->hijos[i] == t->nodo->id)
       return static_cast<gint>(i);
@@ -121,7 +121,7 @@ gint indice_en_padre(AtkObject* o) {
 
 AtkStateSet* ref_estados(AtkObject* o) {
   AtkStateSet* s = atk_state_set_new();
-  const Nodo* n = como_nodo(o)->nodo;
+  const Node* n = como_nodo(o)->nodo;
   if (!n)
     return s;
   atk_state_set_add_state(s, ATK_STATE_VISIBLE);
@@ -144,7 +144,7 @@ AtkStateSet* ref_estados(AtkObject* o) {
     if (*n->expandido)
       atk_state_set_add_state(s, ATK_STATE_EXPANDED);
   }
-  if (n->rol == Rol::CampoMultilinea)
+  if (n->rol == Role::MultilineField)
     atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
   if (n->admite(kFocus))
     atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
@@ -154,22 +154,22 @@ AtkStateSet* ref_estados(AtkObject* o) {
 }
 
 const gchar* nombre(AtkObject* o) {
-  const Nodo* n = como_nodo(o)->nodo;
+  const Node* n = como_nodo(o)->nodo;
   return n && n->etiqueta ? n->etiqueta->c_str() : "";
 }
 const gchar* descripcion(AtkObject* o) {
-  const Nodo* n = como_nodo(o)->nodo;
+  const Node* n = como_nodo(o)->nodo;
   return n && n->descripcion ? n->descripcion->c_str() : "";
 }
 AtkRole rol(AtkObject* o) {
-  const Nodo* n = como_nodo(o)->nodo;
+  const Node* n = como_nodo(o)->nodo;
   return n ? rol_atk(n->rol) : ATK_ROLE_PANEL;
 }
 
 // AtkComponent: bounds in window coordinates.
 void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) {
-  const Nodo* n = como_nodo(c)->nodo;
-  const Limites l = n && n->limites ? *n->limites : Limites{};
+  const Node* n = como_nodo(c)->nodo;
+  const Bounds l = n && n->bounds ? *n->bounds : Bounds{};
   *x = static_cast<gint>(l.x0);
   *y = static_cast<gint>(l.y0);
   *w = static_cast<gint>(l.x1 - l.x0);
@@ -179,7 +179,7 @@ gboolean tomar_foco(AtkComponent* c) {
   auto* t = como_nodo(c);
   if (!t->nodo || !t->nodo->admite(kFocus))
     return FALSE;
-  t->puente->accion(t->nodo->id, EventoAccesibilidad::Accion::Focus);
+  t->puente->action(t->nodo->id, AccessibilityEvent::Action::Focus);
   return TRUE;
 }
 void iface_componente(AtkComponentIface* i) {
@@ -188,30 +188,30 @@ void iface_componente(AtkComponentIface* i) {
 }
 
 // AtkAction.
-gint n_acciones(AtkAction* a) {
-  const Nodo* n = como_nodo(a)->nodo;
+gint n_actions(AtkAction* a) {
+  const Node* n = como_nodo(a)->nodo;
   gint k = 0;
-  for (const auto& x : kAcciones)
+  for (const auto& x : kActions)
     if (n && n->admite(x.bit))
       ++k;
   return k;
 }
 gboolean hacer(AtkAction* a, gint i) {
   auto* t = como_nodo(a);
-  const AccionAtk* x = t->nodo ? accion_n(*t->nodo, i) : nullptr;
+  const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
   if (!x)
     return FALSE;
-  t->puente->accion(t->nodo->id, x->accion);
+  t->puente->action(t->nodo->id, x->action);
   return TRUE;
 }
-const gchar* nombre_accion(AtkAction* a, gint i) {
+const gchar* action_name(AtkAction* a, gint i) {
   auto* t = como_nodo(a);
-  const AccionAtk* x = t->nodo ? accion_n(*t->nodo, i) : nullptr;
+  const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
   return x ? x->nombre : nullptr;
 }
 // AtkValue: the value as text; its number when the text is one.
-void valor_y_texto(AtkValue* v, gdouble* numero, gchar** texto) {
-  const Nodo* n = como_nodo(v)->nodo;
+void value_and_text(AtkValue* v, gdouble* numero, gchar** texto) {
+  const Node* n = como_nodo(v)->nodo;
   const std::string t = n && n->valor ? *n->valor : std::string();
   if (numero) {
     char* fin = nullptr;
@@ -221,32 +221,32 @@ void valor_y_texto(AtkValue* v, gdouble* numero, gchar** texto) {
   if (texto)
     *texto = g_strdup(t.c_str());
 }
-void iface_valor(AtkValueIface* i) {
-  i->get_value_and_text = valor_y_texto;
+void iface_value(AtkValueIface* i) {
+  i->get_value_and_text = value_and_text;
 }
 
-void iface_accion(AtkActionIface* i) {
-  i->get_n_actions = n_acciones;
+void iface_action(AtkActionIface* i) {
+  i->get_n_actions = n_actions;
   i->do_action = hacer;
-  i->get_name = nombre_accion;
+  i->get_name = action_name;
 }
 
-G_DEFINE_TYPE_WITH_CODE(TavokNodo, tavok_nodo, ATK_TYPE_OBJECT,
+G_DEFINE_TYPE_WITH_CODE(TavokNode, tavok_nodo, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, iface_componente)
-                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_accion)
-                                G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, iface_valor))
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_action)
+                                G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, iface_value))
 
-static void tavok_nodo_class_init(TavokNodoClass* k) {
+static void tavok_nodo_class_init(TavokNodeClass* k) {
   AtkObjectClass* o = ATK_OBJECT_CLASS(k);
   o->get_n_children = n_hijos;
   o->ref_child = ref_hijo;
-  o->get_index_in_parent = indice_en_padre;
+  o->get_index_in_parent = index_in_parent;
   o->ref_state_set = ref_estados;
   o->get_name = nombre;
   o->get_description = descripcion;
   o->get_role = rol;
 }
-static void tavok_nodo_init(TavokNodo* t) {
+static void tavok_nodo_init(TavokNode* t) {
   t->puente = nullptr;
   t->nodo = nullptr;
 }
@@ -257,7 +257,7 @@ Puente* g_puente = nullptr;
 AtkObject* raiz_atk() {
   return g_puente ? g_puente->app : nullptr;
 }
-const gchar* nombre_toolkit() {
+const gchar* toolkit_name() {
   return "tavok";
 }
 const gchar* version_toolkit() {
@@ -267,7 +267,7 @@ const gchar* version_toolkit() {
 gint app_n_hijos(AtkObject*) {
   return g_puente && g_puente->objeto(kIdRaiz) ? 1 : 0;
 }
-AtkObject* app_ref_hijo(AtkObject*, gint i) {
+AtkObject* app_ref_child(AtkObject*, gint i) {
   auto* r = g_puente && i == 0 ? g_puente->objeto(kIdRaiz) : nullptr;
   return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
 }
@@ -287,28 +287,28 @@ void hold_parent(AtkObject* child, AtkObject* parent) {
 }
 
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
-void Puente::publicar(Actualizacion nuevo) {
+void Puente::publish(Actualizacion nuevo) {
   // What listeners have seen, to tell them what changed.
-  std::unordered_map<std::uint64_t, Nodo> antes;
+  std::unordered_map<std::uint64_t, Node> antes;
   for (const auto& n : arbol.nodos)
     antes.emplace(n.id, n);
-  const std::uint64_t foco_antes = arbol.foco;
+  const std::uint64_t focus_before = arbol.foco;
   arbol = std::move(nuevo);
 
-  std::unordered_map<std::uint64_t, TavokNodo*> siguientes;
+  std::unordered_map<std::uint64_t, TavokNode*> siguientes;
   for (auto& n : arbol.nodos) {
-    TavokNodo* t = objeto(n.id);
+    TavokNode* t = objeto(n.id);
     if (t) {
       objetos.erase(n.id);
     } else {
-      t = static_cast<TavokNodo*>(g_object_new(tavok_nodo_get_type(), nullptr));
+      t = static_cast<TavokNode*>(g_object_new(tavok_nodo_get_type(), nullptr));
       t->puente = this;
       atk_object_initialize(ATK_OBJECT(t), nullptr);
     }
     t->nodo = &n;
     siguientes[n.id] = t;
   }
-  std::vector<TavokNodo*> idos;
+  std::vector<TavokNode*> idos;
   for (auto& [id, t] : objetos) {
     t->nodo = nullptr;
     idos.push_back(t);
@@ -339,7 +339,7 @@ void Puente::publicar(Actualizacion nuevo) {
     const auto it = antes.find(n.id);
     if (it == antes.end())
       continue;
-    const Nodo& v = it->second;
+    const Node& v = it->second;
     if (v.etiqueta != n.etiqueta)
       g_object_notify(G_OBJECT(o), "accessible-name");
     if (v.descripcion != n.descripcion)
@@ -362,7 +362,7 @@ void Puente::publicar(Actualizacion nuevo) {
                                 objeto(n.hijos[k]));
     }
   }
-  if (arbol.foco != foco_antes || antes.empty()) {
+  if (arbol.foco != focus_before || antes.empty()) {
     if (auto* f = objeto(arbol.foco)) {
       atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -392,21 +392,21 @@ Puente* puente() {
       g_puente = nuevo;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
       util->get_root = raiz_atk;
-      util->get_toolkit_name = nombre_toolkit;
+      util->get_toolkit_name = toolkit_name;
       util->get_toolkit_version = version_toolkit;
       // The application object is a plain ATK object with the window as its child.
-      static GType tipo_app = [] {
+      static GType app_kind = [] {
         GTypeInfo info{};
         info.class_size = sizeof(AtkObjectClass);
         info.class_init = [](gpointer k, gpointer) {
           auto* o = static_cast<AtkObjectClass*>(k);
           o->get_n_children = app_n_hijos;
-          o->ref_child = app_ref_hijo;
+          o->ref_child = app_ref_child;
         };
         info.instance_size = sizeof(AtkObject);
         return g_type_register_static(ATK_TYPE_OBJECT, "TavokApp", &info, GTypeFlags{});
       }();
-      nuevo->app = ATK_OBJECT(g_object_new(tipo_app, nullptr));
+      nuevo->app = ATK_OBJECT(g_object_new(app_kind, nullptr));
       atk_object_initialize(nuevo->app, nullptr);
       atk_object_set_role(nuevo->app, ATK_ROLE_APPLICATION);
       atk_object_set_name(nuevo->app, "tavok");
@@ -430,16 +430,16 @@ Puente* puente() {
   return p;
 }
 
-class AdaptadorAtk : public Adaptador {
+class AtkAdapter : public Adapter {
 public:
-  explicit AdaptadorAtk(Puente* p) : m_puente(p) {}
-  void actualizar_si_activo(const std::function<Actualizacion()>& construir) override {
+  explicit AtkAdapter(Puente* p) : m_puente(p) {}
+  void update_if_active(const std::function<Actualizacion()>& construir) override {
     auto* datos = new std::pair<Puente*, Actualizacion>(m_puente, construir());
     g_main_context_invoke(
         m_puente->contexto,
         [](gpointer d) -> gboolean {
           auto* x = static_cast<std::pair<Puente*, Actualizacion>*>(d);
-          x->first->publicar(std::move(x->second));
+          x->first->publish(std::move(x->second));
           delete x;
           return G_SOURCE_REMOVE;
         },
@@ -452,18 +452,18 @@ private:
 
 } // namespace
 
-std::shared_ptr<Adaptador> crear_adaptador_atk(std::function<void(EventoAccesibilidad)> enviar) {
+std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEvent)> send) {
   Puente* p = puente();
   if (!p)
     return nullptr;
   {
     std::lock_guard lock(p->mutex);
-    p->enviar = std::move(enviar);
+    p->send = std::move(send);
   }
-  auto a = std::make_shared<AdaptadorAtk>(p);
+  auto a = std::make_shared<AtkAdapter>(p);
   // The layer asks for the first tree as soon as it is up.
   std::lock_guard lock(p->mutex);
-  p->enviar({EventoAccesibilidad::Tipo::ArbolInicial, 0, EventoAccesibilidad::Accion::Otra,
+  p->send({AccessibilityEvent::Tipo::InitialTree, 0, AccessibilityEvent::Action::Otra,
              std::nullopt});
   return a;
 }

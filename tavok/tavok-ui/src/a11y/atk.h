@@ -18,6 +18,6 @@ namespace tavok_ui::a11y {
 // The layer for the main window, or none when no session bus names an accessibility bus or the
 // bridge cannot reach it. The bridge is brought up once per process; a later adapter replaces
 // the tree of an earlier one. Actions come back through `enviar`, on the bridge's thread.
-std::shared_ptr<Adaptador> crear_adaptador_atk(std::function<void(EventoAccesibilidad)> enviar);
+std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEvent)> send);
 
 } // namespace tavok_ui::a11y

@@ -26,7 +26,7 @@ void push_a11y_tree(eventloop::WindowRuntime& rt) {
     return;
   const std::string titulo = rt.app().title();
   const std::uint64_t arbol_id = state.a11y_tree_id;
-  state.a11y->actualizar_si_activo(
+  state.a11y->update_if_active(
       [&] { return build_tree(cache.mounted, cache.computed_layout, focused, titulo, arbol_id); });
 }
 

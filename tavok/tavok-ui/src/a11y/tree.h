@@ -18,37 +18,37 @@ inline constexpr std::uint64_t kIdRaiz = 1;
 inline constexpr std::uint64_t kBaseMontados = 1000;
 
 // Roles 0..32 are the role codes in their order; the window is the root's alone.
-enum class Rol : std::uint8_t {
-  Boton,
-  CampoTexto,
-  Encabezado,
+enum class Role : std::uint8_t {
+  Button,
+  TextField,
+  Heading,
   Casilla,
-  Etiqueta,
+  Label,
   Enlace,
   ElementoMenu,
   Pestana,
   Imagen,
   Deslizador,
   Grupo,
-  ListaPestanas,
+  TabList,
   BarraHerramientas,
   BarraMenu,
   Menu,
-  Lista,
-  ElementoLista,
-  Arbol,
+  List,
+  ListItem,
+  Tree,
   ElementoArbol,
   Tabla,
   Fila,
   Celda,
-  EncabezadoColumna,
+  ColumnHeader,
   Progreso,
   Alerta,
   Estado,
   Sugerencia,
   Interruptor,
   Dialogo,
-  CampoMultilinea,
+  MultilineField,
   Terminal,
   Divisor,
   Contenedor,
@@ -56,12 +56,12 @@ enum class Rol : std::uint8_t {
 };
 
 // The role of a main-tree node's role code; codes past 32 are generic containers.
-Rol rol_de_codigo(std::uint8_t codigo);
+Role role_of_code(std::uint8_t code);
 // The role of an external node: generic container without a code or with one past 31.
-Rol rol_externo(std::optional<std::uint8_t> codigo);
+Role rol_externo(std::optional<std::uint8_t> code);
 
 // Supported actions, as bits.
-enum Accion : std::uint8_t {
+enum Action : std::uint8_t {
   kClick = 1,
   kFocus = 2,
   kCollapse = 4,
@@ -69,14 +69,14 @@ enum Accion : std::uint8_t {
   kScrollIntoView = 16,
 };
 
-struct Limites {
+struct Bounds {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // window pixels
-  friend bool operator==(const Limites&, const Limites&) = default;
+  friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
-struct Nodo {
+struct Node {
   std::uint64_t id = 0;
-  Rol rol = Rol::Contenedor;
+  Role rol = Role::Contenedor;
   std::optional<std::string> etiqueta; // the accessible name
   std::optional<std::string> descripcion;
   std::optional<std::string> valor;
@@ -85,22 +85,22 @@ struct Nodo {
   bool deshabilitado = false;
   bool solo_lectura = false;
   bool requerido = false;
-  std::optional<Limites> limites;
+  std::optional<Bounds> bounds;
   std::vector<std::uint64_t> hijos;
   std::uint8_t acciones = 0;
 
-  bool admite(Accion a) const { return (acciones & a) != 0; }
+  bool admite(Action a) const { return (acciones & a) != 0; }
 };
 
 // A complete tree: the root first, then the main-tree nodes in pre-order, each preceded by the
 // nodes grafted below it.
 struct Actualizacion {
-  std::vector<Nodo> nodos;
+  std::vector<Node> nodos;
   std::uint64_t raiz = kIdRaiz;
   std::uint64_t arbol_id = 0; // the same for every update of one window
   std::uint64_t foco = kIdRaiz;
 
-  const Nodo* buscar(std::uint64_t id) const;
+  const Node* buscar(std::uint64_t id) const;
 };
 
 Actualizacion build_tree(const tavok_compositor::Mounted& mounted,
@@ -108,12 +108,12 @@ Actualizacion build_tree(const tavok_compositor::Mounted& mounted,
                          std::optional<std::size_t> focused, const std::string& titulo,
                          std::uint64_t arbol_id);
 
-void apply_semantics(Nodo& nodo, const tavok_compositor::SemanticsSpec& s);
+void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s);
 
 // Appends the reachable nodes of `externo` grafted at main node `host` whose rectangle starts
 // at (hx, hy); the id of the external focus when it is set and reachable.
-std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::size_t host,
+std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
                                               const tavok_compositor::ArbolAccesible& externo,
-                                              float hx, float hy, bool con_accion_externa);
+                                              float hx, float hy, bool with_external_action);
 
 } // namespace tavok_ui::a11y

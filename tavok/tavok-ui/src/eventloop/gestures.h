@@ -25,69 +25,69 @@ inline constexpr double kCancelaLargo = 8;    // px from the press: farther drop
 inline constexpr double kDobleToqueDist = 16; // px between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kDobleToque{400}; // between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kLargo{500};      // press to long press
-inline constexpr std::chrono::milliseconds kVentanaVelocidad{100};
+inline constexpr std::chrono::milliseconds kSpeedWindow{100};
 inline constexpr std::chrono::nanoseconds kResorte{549'999'999}; // a hover longer than this springs
-inline constexpr std::size_t kMuestras = 8;
+inline constexpr std::size_t kSamples = 8;
 
-struct Punto {
+struct Point {
   double x = 0, y = 0;
 };
-double distancia(Punto a, Punto b);
+double distancia(Point a, Point b);
 
 // The last tap on a double-tap node.
-struct Toque {
-  Instante cuando;
-  Punto donde;
+struct Touch {
+  Instant cuando;
+  Point donde;
 };
 // Within 400 ms (a clock that went back counts as 0) and 16 px of the last tap.
-bool double_tap_qualifies(const std::optional<Toque>& ultimo, Instante ahora, Punto p);
+bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p);
 
 // One pointer step of a fling drag.
-struct Muestra {
-  Instante cuando;
+struct Sample {
+  Instant cuando;
   float dx = 0, dy = 0;
 };
 // The last eight steps, oldest first.
-class Muestras {
+class Samples {
 public:
-  void agregar(Muestra m);
-  std::span<const Muestra> vista() const { return {m_datos.data(), m_n}; }
+  void agregar(Sample m);
+  std::span<const Sample> vista() const { return {m_datos.data(), m_n}; }
 
 private:
-  std::array<Muestra, kMuestras> m_datos{};
+  std::array<Sample, kSamples> m_datos{};
   std::size_t m_n = 0;
 };
 // Pixels per second over the steps of the last 100 ms; (0, 0) without steps there or when they
 // span under a millisecond.
-std::pair<float, float> compute_drag_velocity(std::span<const Muestra> muestras, Instante ahora);
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora);
 
 // The spring hover of a drag over a drop target.
-struct Resorte {
-  std::optional<Instante> desde; // when the pointer came over `destino`
+struct Spring {
+  std::optional<Instant> desde; // when the pointer came over `destino`
   std::size_t destino = 0;
   bool disparado = false;
 };
 // One pointer step: the target to spring, once per continuous hover, after 550 ms over it.
-std::optional<std::size_t> paso_del_resorte(Resorte& r, std::optional<std::size_t> destino,
-                                            Instante ahora);
+std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> destino,
+                                            Instant ahora);
 
 // What a pinch or rotation handler is called with: phase 0 start, 1 change, 2 end.
-struct PasoGesto {
+struct GestureStep {
   std::uint8_t fase = 1;
   float valor = 0;
-  bool operator==(const PasoGesto&) const = default;
+  bool operator==(const GestureStep&) const = default;
 };
-PasoGesto paso_pinza(FaseGesto fase, double delta);     // factor: 1 + delta while changing
-PasoGesto paso_rotacion(FaseGesto fase, double grados); // radians while changing
+GestureStep pinch_step(GesturePhase fase, double delta);     // factor: 1 + delta while changing
+GestureStep rotation_step(GesturePhase fase, double degrees); // radians while changing
 // A platform wheel step in lines, positive dy towards the content below, under the process's
 // wheel-direction policy.
-std::pair<float, float> lineas_de_rueda(const ev::Rueda& r);
+std::pair<float, float> wheel_lines(const ev::Rueda& r);
 // The zoom factor of one Ctrl+wheel step of dy lines: 1.1^-dy.
-float factor_de_zoom(float dy);
+float zoom_factor(float dy);
 
 // The shapes the platform offers (SDL's system cursors, in their order). SDL has 12 against
 // the toolkit's 21 codes, so several codes share one: see `cursor_sistema`.
-enum class CursorSistema : std::uint8_t {
+enum class SystemCursor : std::uint8_t {
   Flecha,
   Texto,
   Espera,
@@ -98,10 +98,10 @@ enum class CursorSistema : std::uint8_t {
   TamanoOe,
   TamanoNs,
   TamanoTodo,
-  Prohibido,
+  Forbidden,
   Mano,
 };
 // The closest platform shape for a cursor code; any unknown code is the default arrow.
-CursorSistema cursor_sistema(std::uint8_t codigo);
+SystemCursor cursor_sistema(std::uint8_t code);
 
 } // namespace tavok_ui::eventloop::gestos

@@ -11,20 +11,20 @@
 
 namespace tavok_ui::eventloop {
 
-struct Graficos;
-struct BorrarGraficos {
-  void operator()(Graficos* g) const noexcept;
+struct Graphics;
+struct DeleteGraphics {
+  void operator()(Graphics* g) const noexcept;
 };
-using GraficosPtr = std::unique_ptr<Graficos, BorrarGraficos>;
+using GraphicsPtr = std::unique_ptr<Graphics, DeleteGraphics>;
 
 // Brings the GPU up for the window, blocking, with the start-up marks "resumed:antes-de-Hal",
 // "resumed:Hal-listo" and "resumed:renderer-listo". A failure is fatal ("hal", "surface",
 // "renderer" with the error).
-GraficosPtr levantar_graficos(const tavok_hal::Window& ventana);
+GraphicsPtr levantar_graficos(const tavok_hal::Window& ventana);
 
 // The window's new physical size.
-void redimensionar_superficie(Graficos& g, std::uint32_t ancho, std::uint32_t alto);
-std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g);
+void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto);
+std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g);
 
 // After a device loss: a new context, surface, vector renderer and compositors for the same
 // window, replacing the old ones only once all of them exist. The lost device's textures (the
@@ -32,8 +32,8 @@ std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g);
 // notice says so and the old objects stay, but for the presentation surface, released first
 // so a new one can be made: frames cannot be presented until a rebuild succeeds. False then;
 // the caller retries on the next frame.
-bool rehacer_graficos(Graficos& g);
+bool rehacer_graficos(Graphics& g);
 // The notice that ends a successful rebuild, once the secondary windows have been tried.
-void avisar_stack_reconstruido(std::size_t secundarias);
+void notify_stack_rebuilt(std::size_t secundarias);
 
 } // namespace tavok_ui::eventloop

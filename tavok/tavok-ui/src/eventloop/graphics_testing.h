@@ -17,21 +17,21 @@
 namespace tavok_ui::eventloop::pruebas {
 
 // The next acquisitions (and rebuilds) answer these, in order, before the real surface.
-void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos);
-void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos);
+void guionar_acquire(Graphics& g, std::vector<tavok_hal::SurfaceError> fallos);
+void guionar_rebuild(Graphics& g, std::vector<tavok_hal::HalError> fallos);
 // The next secondary surfaces remade after a rebuild, in order: an error fails that one,
 // none lets it be made.
-void guionar_superficie_secundaria(Graficos& g,
+void script_secondary_surface(Graphics& g,
                                    std::vector<std::optional<tavok_hal::HalError>> resultados);
 
 // The frame's target texture as last drawn.
-std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g);
+std::expected<platform::gpu::Image, std::string> read_frame(Graphics& g);
 // The over-layer scratch texture, when there is one.
-std::optional<platform::gpu::Image> leer_over(Graficos& g);
+std::optional<platform::gpu::Image> read_over(Graphics& g);
 
 // Whole rasterisations of the main scene, and renders of the over scene, since bring-up.
-std::uint64_t rasterizados(const Graficos& g);
-std::uint64_t over_renders(const Graficos& g);
-const tavok_hal::Hal& hal(const Graficos& g);
+std::uint64_t rasterizados(const Graphics& g);
+std::uint64_t over_renders(const Graphics& g);
+const tavok_hal::Hal& hal(const Graphics& g);
 
 } // namespace tavok_ui::eventloop::pruebas

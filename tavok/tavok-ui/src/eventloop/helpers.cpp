@@ -13,12 +13,12 @@ namespace {
 
 bool puesta(const char* nombre) {
   const char* v = std::getenv(nombre);
-  return v && texto_valido(v);
+  return v && valid_text(v);
 }
 
 } // namespace
 
-bool texto_valido(std::string_view s) {
+bool valid_text(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -62,7 +62,7 @@ bool skip_habilitado() {
   return v;
 }
 
-std::vector<tavok_compositor::Constraints> medidas_de_builders(tavok_compositor::ViewNode vista,
+std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode vista,
                                                                float w, float h,
                                                                tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
@@ -81,7 +81,7 @@ tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, floa
   auto vista = rt.timed_view();
   if (!tavok_compositor::layout_builder::has_layout_builder(vista))
     return vista;
-  auto medidas = medidas_de_builders(std::move(vista), w, h, ts);
+  auto medidas = builder_measures(std::move(vista), w, h, ts);
   std::size_t cursor = 0;
   return tavok_compositor::layout_builder::expand_rec(rt.timed_view(), medidas, cursor);
 }

@@ -16,7 +16,7 @@ class WindowRuntime;
 namespace tavok_ui::eventloop::helpers {
 
 // Well-formed UTF-8: the test every switch applies to its variable's value.
-bool texto_valido(std::string_view s);
+bool valid_text(std::string_view s);
 
 // On when the variable is set to valid text (empty included), read once per process.
 bool over_off();        // TAVOK_OVER_OFF: no over-layer stage
@@ -27,7 +27,7 @@ bool skip_habilitado(); // TAVOK_SKIP: read, never skips a frame
 
 // The sizes that layout gives the view's layout-builder nodes at (w, h).
 std::vector<tavok_compositor::Constraints>
-medidas_de_builders(tavok_compositor::ViewNode vista, float w, float h, tavok_text::Typesetter& ts);
+builder_measures(tavok_compositor::ViewNode vista, float w, float h, tavok_text::Typesetter& ts);
 
 // The application's view with its layout builders expanded: built once, laid out in a scratch
 // tree when builders exist, then built again and expanded with the sizes found.

@@ -17,15 +17,15 @@ using tavok_compositor::MountedNode;
 using tavok_compositor::Rect;
 
 // One tree of the cache with its layout.
-struct Arbol {
+struct Tree {
   const tavok_compositor::Mounted* mounted = nullptr;
   const tavok_compositor::ComputedLayout* layout = nullptr;
 };
-Arbol de_clic(const RenderCache& cache); // the overlay when there is one
-Arbol principal(const RenderCache& cache);
+Tree from_click(const RenderCache& cache); // the overlay when there is one
+Tree principal(const RenderCache& cache);
 
 // A node found under the pointer.
-struct Impacto {
+struct Hit {
   std::size_t idx = 0;
   const MountedNode* nodo = nullptr;
   std::optional<Rect> rect; // absent when the node was not laid out
@@ -42,13 +42,13 @@ using Prueba = tavok_compositor::render::hit::NodeIndex (*)(tavok_compositor::re
                                                             const tavok_compositor::ComputedLayout&,
                                                             float, float);
 // The winning node of a hit test in that tree, with its rectangle.
-std::optional<Impacto> buscar(Arbol arbol, Prueba prueba, float x, float y);
+std::optional<Hit> buscar(Tree arbol, Prueba prueba, float x, float y);
 // The node at that index (none past the end).
-std::optional<Impacto> en(Arbol arbol, std::optional<std::size_t> idx);
+std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx);
 
 // What a press needs of the topmost clickable node, copied out of the tree (a message applied
 // during the press hands the tree back to the state).
-struct ClicHit {
+struct ClickHit {
   tavok_compositor::AnyMsg on_click;
   tavok_compositor::PointHandler on_click_at;
   tavok_compositor::PointHandler on_press_at; // the screen click
@@ -59,25 +59,25 @@ struct ClicHit {
   tavok_compositor::SharedCarga carga;
   std::optional<Rect> rect;
 };
-std::optional<ClicHit> lookup_click_hit(Arbol arbol, float x, float y);
+std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y);
 
 // Builds the render cache from the views without painting: the main view mounted onto the
 // retained layout tree and laid out at the frame size, the overlay in its own tree with its
 // hovered node. The next redraw takes the full path.
-void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
+void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::optional<tavok_compositor::ViewNode> overlay,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
 
 // Whether a node takes a kind of interaction, as the hit tests ask it.
 bool tiene_doble_toque(const MountedNode& n);
-bool tiene_pulsacion_larga(const MountedNode& n);
+bool has_long_press(const MountedNode& n);
 
 // Prints the click diagnostics of a left press when TAVOK_CLICK_DIAG is set.
 bool click_diag_enabled();
-void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_vigente);
+void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_current);
 
 // The main tree's focus keys in tree order.
-std::vector<std::uint64_t> orden_de_foco(const RenderCache& cache);
+std::vector<std::uint64_t> focus_order_of(const RenderCache& cache);
 
 } // namespace tavok_ui::eventloop::impactos

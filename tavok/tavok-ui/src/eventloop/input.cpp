@@ -14,37 +14,37 @@ namespace tavok_ui::eventloop::input {
 
 namespace hit = tavok_compositor::render::hit;
 
-void toque(WindowRuntime& rt, BucleActivo& bucle, const ev::Toque& t) {
+void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
   auto pulsar = [&](bool pulsado) {
-    handle_primary_window_event(rt, bucle, ev::CursorMovido{t.x, t.y});
-    handle_primary_window_event(rt, bucle, ev::Boton{BotonRaton::Izquierdo, pulsado});
+    handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
+    handle_primary_window_event(rt, bucle, ev::Button{MouseButton::Izquierdo, pulsado});
   };
   if (!rt.touch_finger) {
-    if (t.fase == FaseToque::Inicio) {
-      rt.touch_finger = t.dedo;
+    if (t.fase == TouchPhase::Inicio) {
+      rt.touch_finger = t.finger;
       pulsar(true);
     }
     return;
   }
-  if (t.dedo != *rt.touch_finger)
+  if (t.finger != *rt.touch_finger)
     return;
   switch (t.fase) {
-  case FaseToque::Inicio:
+  case TouchPhase::Inicio:
     pulsar(true);
     return;
-  case FaseToque::Movimiento:
-    handle_primary_window_event(rt, bucle, ev::CursorMovido{t.x, t.y});
+  case TouchPhase::Motion:
+    handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
     return;
-  case FaseToque::Fin:
-  case FaseToque::Cancelado:
+  case TouchPhase::Fin:
+  case TouchPhase::Cancelled:
     rt.touch_finger.reset();
     pulsar(false);
     return;
   }
 }
 
-bool repite_por_nombre(const TeclaLogica& l) {
-  if (l.tipo != TeclaLogica::Tipo::Nombrada)
+bool repeats_by_name(const LogicalKey& l) {
+  if (l.tipo != LogicalKey::Tipo::Nombrada)
     return false;
   for (const char* n : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace", "Delete"})
     if (l.valor == n)
@@ -56,11 +56,11 @@ namespace {
 
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
-bool tab(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+bool tab(WindowRuntime& rt, ActiveLoop& bucle, const tavok_entrada::Key& key) {
   if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
-  const auto orden = impactos::orden_de_foco(build_hit_cache(rt, bucle));
+  const auto orden = impactos::focus_order_of(build_hit_cache(rt, bucle));
   if (orden.empty())
     return false;
   s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
@@ -69,7 +69,7 @@ bool tab(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
 }
 
 // Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
-bool copiar(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key) {
+bool copiar(WindowRuntime& rt, ActiveLoop& bucle, const tavok_entrada::Key& key) {
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.seleccion)
     return false;
@@ -82,26 +82,26 @@ bool copiar(WindowRuntime& rt, BucleActivo& bucle, const tavok_entrada::Key& key
 
 // The probe, the runtime's key repeat bookkeeping, Tab and copy on presses, then the key
 // event to the application.
-void teclado(WindowRuntime& rt, BucleActivo& bucle, const TeclaPlataforma& t) {
+void keyboard(WindowRuntime& rt, ActiveLoop& bucle, const PlatformKey& t) {
   auto& s = *rt.state;
   depurar_tecla(t, s.modifiers);
   if (t.repeticion) {
-    s.repeticion_plataforma = true;
+    s.platform_repeat = true;
     s.repeticion.desarmar();
   } else if (t.pulsada) {
-    if (!s.repeticion_plataforma) {
+    if (!s.platform_repeat) {
       const auto& m = s.modifiers;
-      const bool texto_sin_atajo = t.texto && !m.ctrl && !m.alt && !m.meta;
-      if (repite_por_nombre(t.logica) || texto_sin_atajo) {
+      const bool text_without_shortcut = t.texto && !m.ctrl && !m.alt && !m.meta;
+      if (repeats_by_name(t.logical) || text_without_shortcut) {
         s.repeticion.armar(t, bucle.ahora());
       } else {
         s.repeticion.desarmar();
       }
     }
-  } else if (s.repeticion.tecla && s.repeticion.tecla->logica == t.logica) {
+  } else if (s.repeticion.tecla && s.repeticion.tecla->logical == t.logical) {
     s.repeticion.desarmar();
   }
-  const tavok_entrada::Key key = tecla_de_ventana(t.logica);
+  const tavok_entrada::Key key = tecla_de_ventana(t.logical);
   if (t.pulsada && (tab(rt, bucle, key) || copiar(rt, bucle, key)))
     return;
   tavok_entrada::KeyEvent evento{key, t.texto, s.modifiers,
@@ -112,9 +112,9 @@ void teclado(WindowRuntime& rt, BucleActivo& bucle, const TeclaPlataforma& t) {
 }
 
 // Left and right presses and releases, middle presses; other buttons are ignored.
-void boton(WindowRuntime& rt, BucleActivo& bucle, const ev::Boton& b) {
+void boton(WindowRuntime& rt, ActiveLoop& bucle, const ev::Button& b) {
   switch (b.boton) {
-  case BotonRaton::Izquierdo:
+  case MouseButton::Izquierdo:
     rt.state->boton_izquierdo = b.pulsado;
     if (b.pulsado) {
       handle_left_press(rt, bucle);
@@ -122,63 +122,63 @@ void boton(WindowRuntime& rt, BucleActivo& bucle, const ev::Boton& b) {
       handle_left_release(rt, bucle);
     }
     return;
-  case BotonRaton::Derecho:
+  case MouseButton::Derecho:
     if (b.pulsado) {
       handle_right_press(rt, bucle);
     } else {
       handle_right_release(rt, bucle);
     }
     return;
-  case BotonRaton::Medio:
+  case MouseButton::Medio:
     if (b.pulsado)
       handle_middle_press(rt, bucle);
     return;
-  case BotonRaton::Otro:
+  case MouseButton::Otro:
     return;
   }
 }
 
 } // namespace
 
-void handle_primary_window_event(WindowRuntime& rt, BucleActivo& bucle, EventoVentana e) {
+void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEvent e) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, ev::Redimensionada>) {
+        if constexpr (std::is_same_v<T, ev::Resized>) {
           if (s.graficos)
-            redimensionar_superficie(*s.graficos, v.ancho, v.alto);
+            resize_surface(*s.graficos, v.ancho, v.alto);
           s.fullscreen = v.pantalla_completa;
-          bucle.pedir_redibujo(s.window.id);
-        } else if constexpr (std::is_same_v<T, ev::EscalaCambiada>) {
-          bucle.pedir_redibujo(s.window.id);
-        } else if constexpr (std::is_same_v<T, ev::CierrePedido>) {
+          bucle.request_redraw(s.window.id);
+        } else if constexpr (std::is_same_v<T, ev::ScaleChanged>) {
+          bucle.request_redraw(s.window.id);
+        } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           bucle.salir();
-        } else if constexpr (std::is_same_v<T, ev::ArchivoSoltado>) {
+        } else if constexpr (std::is_same_v<T, ev::FileDropped>) {
           rt.aplicar(bucle, rt.app().on_file_drop(std::move(v.ruta)));
-        } else if constexpr (std::is_same_v<T, ev::ModificadoresCambiados>) {
+        } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
-        } else if constexpr (std::is_same_v<T, ev::Tecla>) {
-          teclado(rt, bucle, v.tecla);
-        } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
+        } else if constexpr (std::is_same_v<T, ev::KeyPress>) {
+          keyboard(rt, bucle, v.tecla);
+        } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
           handle_cursor_moved(rt, bucle, v.x, v.y);
-        } else if constexpr (std::is_same_v<T, ev::Boton>) {
+        } else if constexpr (std::is_same_v<T, ev::Button>) {
           boton(rt, bucle, v);
         } else if constexpr (std::is_same_v<T, ev::Foco>) {
-          if (!v.ganado)
+          if (!v.won)
             drag_at_focus_loss(rt, bucle);
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           rueda(rt, bucle, v);
-        } else if constexpr (std::is_same_v<T, ev::Pinza>) {
+        } else if constexpr (std::is_same_v<T, ev::Pinch>) {
           pinza(rt, bucle, v);
-        } else if constexpr (std::is_same_v<T, ev::Rotacion>) {
-          rotacion(rt, bucle, v);
-        } else if constexpr (std::is_same_v<T, ev::RedibujoPedido>) {
+        } else if constexpr (std::is_same_v<T, ev::Rotation>) {
+          rotation(rt, bucle, v);
+        } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
           redraw::handle_redraw(rt, bucle);
           if (rt.state)
-            rueda_pendiente(rt, bucle);
+            pending_wheel(rt, bucle);
           if (rt.state && rt.state->device_lost)
             rt.rebuild_gpu_after_device_loss(bucle);
         }

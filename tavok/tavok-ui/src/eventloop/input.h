@@ -9,14 +9,14 @@
 
 namespace tavok_ui::eventloop::input {
 
-void handle_primary_window_event(WindowRuntime& rt, BucleActivo& bucle, EventoVentana e);
+void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEvent e);
 
 // While no finger is tracked, a touch that starts becomes the tracked one: a cursor move and a
 // left press. The tracked finger moves the cursor and, when it ends or is cancelled, releases
 // the button where it was. Every other finger is ignored.
-void toque(WindowRuntime& rt, BucleActivo& bucle, const ev::Toque& t);
+void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t);
 
 // Arrows, Backspace and Delete repeat whatever the modifiers.
-bool repite_por_nombre(const TeclaLogica& l);
+bool repeats_by_name(const LogicalKey& l);
 
 } // namespace tavok_ui::eventloop::input

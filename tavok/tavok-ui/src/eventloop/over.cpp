@@ -42,25 +42,25 @@ std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
   return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1), mayor(a->y1, b->y1)};
 }
 
-RectOver rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+OverBounds rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
                     bool pantalla_completa) {
-  const RectOver entero{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
+  const OverBounds integer{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
   if (pantalla_completa || !caja)
-    return entero;
+    return integer;
   const float x0 = std::max(std::floor(caja->x0 * 0.03125f) * 32.0f, 0.0f);
   const float y0 = std::max(std::floor(caja->y0 * 0.03125f) * 32.0f, 0.0f);
   const float x1 = std::min(std::ceil(caja->x1 * 0.03125f) * 32.0f, static_cast<float>(fw));
   const float y1 = std::min(std::ceil(caja->y1 * 0.03125f) * 32.0f, static_cast<float>(fh));
   if (x1 > x0 && y1 > y0)
     return {x0, y0, x1 - x0, y1 - y0, true};
-  return entero;
+  return integer;
 }
 
-std::pair<std::uint32_t, std::uint32_t> tamano_textura(float w, float h) {
+std::pair<std::uint32_t, std::uint32_t> texture_size(float w, float h) {
   return {saturar(std::max(w, 1.0f)), saturar(std::max(h, 1.0f))};
 }
 
-std::string linea_recorte(const RectOver& r, std::uint32_t fw, std::uint32_t fh) {
+std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh) {
   char pct[32];
   std::snprintf(pct, sizeof pct, "%.1f",
                 static_cast<double>(r.w) * r.h / (static_cast<double>(fw) * fh) * 100.0);
@@ -85,13 +85,13 @@ tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>
 
 std::string coords_cambiadas(const std::vector<float>& previas, const std::vector<float>& nuevas) {
   std::string s;
-  int cuenta = 0;
+  int count_ = 0;
   const std::size_t n = std::min(previas.size(), nuevas.size());
-  for (std::size_t i = 0; i < n && cuenta < 6; ++i) {
+  for (std::size_t i = 0; i < n && count_ < 6; ++i) {
     const float a = previas[i], b = nuevas[i];
     if (a == b && !std::isnan(a) && !std::isnan(b))
       continue;
-    if (cuenta++ > 0)
+    if (count_++ > 0)
       s += " ";
     s += "[" + std::to_string(i) + "] " + corto(a) + "→" + corto(b);
   }

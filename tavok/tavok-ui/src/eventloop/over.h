@@ -18,23 +18,23 @@ namespace tavok_ui::eventloop::over {
 using tavok_compositor::render::capas::Region;
 
 // The over rectangle in frame pixels; `recortado` when it is a crop of the frame.
-struct RectOver {
+struct OverBounds {
   float x0 = 0, y0 = 0, w = 0, h = 0;
-  bool recortado = false;
-  bool operator==(const RectOver&) const = default;
+  bool clipped = false;
+  bool operator==(const OverBounds&) const = default;
 };
 
 // The union of two boxes; a coordinate that is not a number gives way to the other side's.
 std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b);
 // The box snapped outward to 32 pixels and clipped to the frame; the whole frame without a
 // box, with `pantalla_completa`, or when the snapped box is empty.
-RectOver rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+OverBounds rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
                     bool pantalla_completa);
 // The scratch texture's size: at least 1, truncated and saturated to u32.
-std::pair<std::uint32_t, std::uint32_t> tamano_textura(float w, float h);
+std::pair<std::uint32_t, std::uint32_t> texture_size(float w, float h);
 
 // "[over] recorte …" for a cropped rectangle.
-std::string linea_recorte(const RectOver& r, std::uint32_t fw, std::uint32_t fh);
+std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh);
 // The changed sections ("nada" when none) and the first six differing path coordinates.
 std::string
 tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,

@@ -30,9 +30,9 @@ struct GestureResolved {
 };
 
 struct PendingLongPress {
-  eventloop::Instante deadline;
+  eventloop::Instant deadline;
   GestureResolved outcome;
-  eventloop::gestos::Punto origen; // the press; a move of more than 8 px drops it
+  eventloop::gestos::Point origen; // the press; a move of more than 8 px drops it
 };
 
 // A long press: armed at a press on a node that takes one, fired by the idle step 500 ms later
@@ -40,40 +40,40 @@ struct PendingLongPress {
 struct LongPress {
   std::optional<PendingLongPress> pending;
 
-  void press(eventloop::Instante ahora, GestureResolved outcome, eventloop::gestos::Punto p) {
+  void press(eventloop::Instant ahora, GestureResolved outcome, eventloop::gestos::Point p) {
     pending = PendingLongPress{ahora + eventloop::gestos::kLargo, std::move(outcome), p};
   }
-  void move(eventloop::gestos::Punto p) {
+  void move(eventloop::gestos::Point p) {
     if (pending && eventloop::gestos::distancia(p, pending->origen) > eventloop::gestos::kCancelaLargo)
       pending.reset();
   }
   void release() { pending.reset(); }
   // The outcome once due; it fires once.
-  std::optional<GestureResolved> idle(eventloop::Instante ahora) {
+  std::optional<GestureResolved> idle(eventloop::Instant ahora) {
     if (!pending || ahora < pending->deadline)
       return std::nullopt;
     return std::exchange(pending, std::nullopt)->outcome;
   }
-  std::optional<eventloop::Instante> wake_at() const {
+  std::optional<eventloop::Instant> wake_at() const {
     return pending ? std::optional(pending->deadline) : std::nullopt;
   }
 };
 
 // Empty, or a message with or without a deadline; fires at the deadline while armed.
 struct PendingClick {
-  std::optional<eventloop::Instante> deadline;
+  std::optional<eventloop::Instant> deadline;
   bool armed = false;
   tavok_compositor::AnyMsg msg;
-  eventloop::gestos::Punto origen; // the press; a move of more than 6 px drops it
+  eventloop::gestos::Point origen; // the press; a move of more than 6 px drops it
 
   // A pointer that wandered off the press drops the click.
-  void move(eventloop::gestos::Punto p) {
+  void move(eventloop::gestos::Point p) {
     if (msg && eventloop::gestos::distancia(p, origen) > eventloop::gestos::kCancelaClic)
       *this = {};
   }
   // The release: the message to apply now, or none while the click waits for its double-tap
   // window (it is armed for the idle step then).
-  tavok_compositor::AnyMsg release(eventloop::Instante ahora) {
+  tavok_compositor::AnyMsg release(eventloop::Instant ahora) {
     if (!msg)
       return {};
     if (deadline && ahora < *deadline) {
@@ -83,12 +83,12 @@ struct PendingClick {
     return std::exchange(*this, {}).msg;
   }
   // The message once an armed click is due; it fires once.
-  tavok_compositor::AnyMsg idle(eventloop::Instante ahora) {
+  tavok_compositor::AnyMsg idle(eventloop::Instant ahora) {
     if (!deadline || !armed || ahora < *deadline)
       return {};
     return std::exchange(*this, {}).msg;
   }
-  std::optional<eventloop::Instante> wake_at() const {
+  std::optional<eventloop::Instant> wake_at() const {
     return armed ? deadline : std::nullopt;
   }
 };
@@ -96,15 +96,15 @@ struct PendingClick {
 // The taps on double-tap nodes: the first is remembered, a second within 400 ms and 16 px
 // completes the double tap and is forgotten with it.
 struct DoubleTap {
-  std::optional<eventloop::gestos::Toque> last;
+  std::optional<eventloop::gestos::Touch> last;
 
   // True when this press completes a double tap.
-  bool press(eventloop::Instante ahora, eventloop::gestos::Punto p) {
+  bool press(eventloop::Instant ahora, eventloop::gestos::Point p) {
     if (eventloop::gestos::double_tap_qualifies(last, ahora, p)) {
       last.reset();
       return true;
     }
-    last = eventloop::gestos::Toque{ahora, p};
+    last = eventloop::gestos::Touch{ahora, p};
     return false;
   }
 };

@@ -20,7 +20,7 @@ std::atomic<bool> CENSO_HECHO{false};
 
 namespace {
 
-using Reloj = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 std::atomic<std::uint64_t> g_censo_total{0};
 std::atomic<std::uint64_t> g_censo_raros{0};
@@ -29,18 +29,18 @@ std::atomic<std::uint64_t> g_previo_retenidos{0};
 std::atomic<std::uint64_t> g_previo_ocluidos{0};
 
 thread_local std::vector<FrameSample> t_buf;
-thread_local std::optional<Reloj::time_point> t_fin_previo;
+thread_local std::optional<Clock::time_point> t_fin_previo;
 thread_local double t_otros = 0;
 thread_local std::uint64_t t_cuadros_hint = 0;
 
-std::optional<std::string_view> entorno(const char* nombre) {
+std::optional<std::string_view> env(const char* nombre) {
   const char* v = std::getenv(nombre);
   if (!v)
     return std::nullopt;
   return std::string_view(v);
 }
 
-std::string entero(double v) {
+std::string integer(double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%.0f", v);
   return b;
@@ -51,7 +51,7 @@ std::string decimal(double v) {
   return b;
 }
 
-template <typename F> Estadistica campo(std::span<const FrameSample> m, F f) {
+template <typename F> Statistic campo(std::span<const FrameSample> m, F f) {
   std::vector<double> v;
   v.reserve(m.size());
   for (const auto& s : m)
@@ -59,19 +59,19 @@ template <typename F> Estadistica campo(std::span<const FrameSample> m, F f) {
   return estadistica(std::move(v));
 }
 
-template <typename F> std::size_t cuantos(std::span<const FrameSample> m, F f) {
+template <typename F> std::size_t node_count(std::span<const FrameSample> m, F f) {
   return static_cast<std::size_t>(std::count_if(m.begin(), m.end(), f));
 }
 
-std::string par(const Estadistica& e) {
-  return entero(e.media) + "/" + entero(e.p95);
+std::string par(const Statistic& e) {
+  return integer(e.media) + "/" + integer(e.p95);
 }
 
 } // namespace
 
-std::optional<std::uint64_t> periodo_de(std::optional<std::string_view> valor,
+std::optional<std::uint64_t> period_of(std::optional<std::string_view> valor,
                                         std::uint64_t defecto) {
-  if (!valor || valor->empty() || *valor == "0" || !helpers::texto_valido(*valor))
+  if (!valor || valor->empty() || *valor == "0" || !helpers::valid_text(*valor))
     return std::nullopt;
   std::string_view s = *valor;
   if (s.front() == '+')
@@ -84,29 +84,29 @@ std::optional<std::uint64_t> periodo_de(std::optional<std::string_view> valor,
 }
 
 std::optional<std::uint64_t> interval() {
-  static const std::optional<std::uint64_t> v = periodo_de(entorno("TAVOK_PERF"), 60);
+  static const std::optional<std::uint64_t> v = period_of(env("TAVOK_PERF"), 60);
   return v;
 }
 
 std::optional<std::uint64_t> boundary_hint() {
-  static const std::optional<std::uint64_t> v = periodo_de(entorno("TAVOK_BOUNDARY_HINT"), 120);
+  static const std::optional<std::uint64_t> v = period_of(env("TAVOK_BOUNDARY_HINT"), 120);
   return v;
 }
 
-Estadistica estadistica(std::vector<double> valores) {
-  if (valores.empty())
+Statistic estadistica(std::vector<double> values) {
+  if (values.empty())
     return {};
-  double suma = 0;
-  for (double v : valores)
-    suma += v;
-  const std::size_t n = valores.size();
+  double sum = 0;
+  for (double v : values)
+    sum += v;
+  const std::size_t n = values.size();
   // NaN sorts as equal to everything: a strict weak order that never says "less" for it.
-  std::stable_sort(valores.begin(), valores.end(), [](double a, double b) { return a < b; });
+  std::stable_sort(values.begin(), values.end(), [](double a, double b) { return a < b; });
   const double bruto = std::floor(static_cast<double>(n) * 0.95);
   const std::size_t idx = bruto >= static_cast<double>(std::numeric_limits<std::size_t>::max())
                               ? n - 1
                               : std::min(static_cast<std::size_t>(bruto), n - 1);
-  return {suma / static_cast<double>(n), valores[idx]};
+  return {sum / static_cast<double>(n), values[idx]};
 }
 
 void submit(const FrameSample& muestra) {
@@ -137,7 +137,7 @@ std::string section_header(std::span<const FrameSample> m) {
   if (censo != 0) {
     const std::uint64_t raros = g_censo_raros.load();
     raro = " rare=" + std::to_string(raros) + "/" + std::to_string(censo) + "(" +
-           entero(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
+           integer(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
   }
   return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(nodos) +
          " View=" + std::to_string(g_tam_view.load()) + "B" + raro;
@@ -165,25 +165,25 @@ std::string section_wall(std::span<const FrameSample> m) {
   const double ocio = std::max(entre.media - otros.media, 0.0);
   const double pared = entre.media + acquire.media + total.media;
   const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
-  return " | pared " + entero(pared) + " = entre " + par(entre) + " (eventos " +
-         entero(otros.media) + " + ocio " + entero(ocio) + ") + acquire " + par(acquire) +
-         " + total " + entero(total.media) + " ⇒ " + decimal(fps) + " fps";
+  return " | pared " + integer(pared) + " = entre " + par(entre) + " (eventos " +
+         integer(otros.media) + " + ocio " + integer(ocio) + ") + acquire " + par(acquire) +
+         " + total " + integer(total.media) + " ⇒ " + decimal(fps) + " fps";
 }
 
 // How many frames re-used the layout, recycled the mount, recycled the layout.
 std::string section_reuse(std::span<const FrameSample> m) {
   const std::string ns = std::to_string(m.size());
-  return " | layout-reuso " + std::to_string(cuantos(m, [](auto& x) { return x.layout_reuso; })) +
+  return " | layout-reuso " + std::to_string(node_count(m, [](auto& x) { return x.layout_reuso; })) +
          "/" + ns + " mount-reciclo " +
-         std::to_string(cuantos(m, [](auto& x) { return x.mount_reciclo; })) + "/" + ns +
+         std::to_string(node_count(m, [](auto& x) { return x.mount_reciclo; })) + "/" + ns +
          " layout-reciclo " +
-         std::to_string(cuantos(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns;
+         std::to_string(node_count(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns;
 }
 
 // Skipped frames, and the retained and occluded ones since the previous report (advanced
 // here); empty when there were none.
 std::string section_skipped(std::span<const FrameSample> m) {
-  const std::size_t s = cuantos(m, [](auto& x) { return x.salteado; });
+  const std::size_t s = node_count(m, [](auto& x) { return x.salteado; });
   const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
   const std::uint64_t ret0 = g_previo_retenidos.exchange(ret);
   const std::uint64_t ocl0 = g_previo_ocluidos.exchange(ocl);
@@ -212,10 +212,10 @@ std::string section_over(std::span<const FrameSample> m) {
   const auto sub = campo(m, [](auto& x) { return x.submit_us; });
   if (!(op.media + ot.media + orr.media + sub.media > 0))
     return {};
-  return " | over-paint " + entero(op.media) + " over-tex " + entero(ot.media) + " over-raster " +
-         entero(orr.media) + " over-cache " +
-         std::to_string(cuantos(m, [](auto& x) { return x.over_cache; })) + "/" +
-         std::to_string(m.size()) + " submit " + entero(sub.media);
+  return " | over-paint " + integer(op.media) + " over-tex " + integer(ot.media) + " over-raster " +
+         integer(orr.media) + " over-cache " +
+         std::to_string(node_count(m, [](auto& x) { return x.over_cache; })) + "/" +
+         std::to_string(m.size()) + " submit " + integer(sub.media);
 }
 
 // Allocations per frame and per phase, counts and kilobytes; "n/a" without the counting
@@ -236,16 +236,16 @@ std::string section_alloc(std::span<const FrameSample> m) {
   const double resto = std::max(at.media - av - am - al - ap, 0.0);
   const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
   auto fase = [](const char* nombre, double c, double k) {
-    return std::string(nombre) + " " + entero(c) + "·" + entero(k) + "K";
+    return std::string(nombre) + " " + integer(c) + "·" + integer(k) + "K";
   };
-  return " | alloc " + entero(at.media) + "/" + entero(at.p95) + " (" + entero(bt) + " KB) [" +
+  return " | alloc " + integer(at.media) + "/" + integer(at.p95) + " (" + integer(bt) + " KB) [" +
          fase("view", av, bv) + " " + fase("mount", am, bm) + " " + fase("layout", al, bl) + " " +
          fase("paint", ap, bp) + " " + fase("resto", resto, resto_k) + "]";
 }
 
 } // namespace
 
-std::string linea_reporte(std::span<const FrameSample> m) {
+std::string report_line(std::span<const FrameSample> m) {
   std::string linea = section_header(m);
   linea += section_phases(m);
   linea += section_wall(m);
@@ -260,14 +260,14 @@ std::string linea_reporte(std::span<const FrameSample> m) {
 void report(std::span<const FrameSample> muestras) {
   if (muestras.empty())
     return;
-  tavok_hal::aviso::write_line(linea_reporte(muestras));
+  tavok_hal::aviso::write_line(report_line(muestras));
 }
 
 std::optional<std::string>
-bloque_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
-                  std::uint64_t periodo) {
+block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
+                  std::uint64_t period) {
   const std::uint64_t c = t_cuadros_hint;
-  if (c + 1 < periodo) {
+  if (c + 1 < period) {
     t_cuadros_hint = c + 1;
     return std::nullopt;
   }
@@ -290,7 +290,7 @@ void reportar_boundaries(
   const auto n = boundary_hint();
   if (!n)
     return;
-  if (auto bloque = bloque_boundaries(sugerencias, *n)) {
+  if (auto bloque = block_boundaries(sugerencias, *n)) {
     // Straight to standard output: a write that fails loses the hints, nothing else.
     std::fwrite(bloque->data(), 1, bloque->size(), stdout);
     std::fflush(stdout);
@@ -307,11 +307,11 @@ void set_censo(std::uint64_t nodos, std::uint64_t raros) {
 }
 
 double hueco() {
-  return t_fin_previo ? us(*t_fin_previo, Reloj::now()) : 0.0;
+  return t_fin_previo ? us(*t_fin_previo, Clock::now()) : 0.0;
 }
 
 void sellar_fin() {
-  t_fin_previo = Reloj::now();
+  t_fin_previo = Clock::now();
 }
 
 double tomar_otros() {
@@ -320,12 +320,12 @@ double tomar_otros() {
 
 CronometroOtros::CronometroOtros() {
   if (interval())
-    m_inicio = Reloj::now();
+    m_inicio = Clock::now();
 }
 
 CronometroOtros::~CronometroOtros() {
   if (m_inicio)
-    t_otros += us(*m_inicio, Reloj::now());
+    t_otros += us(*m_inicio, Clock::now());
 }
 
 } // namespace tavok_ui::eventloop::perf

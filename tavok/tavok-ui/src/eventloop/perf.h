@@ -64,7 +64,7 @@ extern std::atomic<bool> CENSO_HECHO;
 
 // A period switch's value: off when absent, not valid UTF-8, empty or "0"; a decimal number
 // (one leading "+" allowed) of 2 or more; anything else gives `defecto`.
-std::optional<std::uint64_t> periodo_de(std::optional<std::string_view> valor,
+std::optional<std::uint64_t> period_of(std::optional<std::string_view> valor,
                                         std::uint64_t defecto);
 // TAVOK_PERF (default window 60) and TAVOK_BOUNDARY_HINT (default 120), read once.
 std::optional<std::uint64_t> interval();
@@ -74,20 +74,20 @@ std::optional<std::uint64_t> boundary_hint();
 void submit(const FrameSample& muestra);
 // The summary line of a window of at least one sample. Advances the retained and occluded
 // counts of the previous report.
-std::string linea_reporte(std::span<const FrameSample> muestras);
+std::string report_line(std::span<const FrameSample> muestras);
 void report(std::span<const FrameSample> muestras);
 
 // Mean and 95th percentile (index min(floor(n × 0.95), n − 1) of the sorted values).
-struct Estadistica {
+struct Statistic {
   double media = 0;
   double p95 = 0;
 };
-Estadistica estadistica(std::vector<double> valores);
+Statistic estadistica(std::vector<double> values);
 
 // Counts frames and, every `periodo`-th, gives the block of hints (none without suggestions).
 std::optional<std::string>
-bloque_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
-                  std::uint64_t periodo);
+block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
+                  std::uint64_t period);
 // While hints are on: prints the block straight to standard output every N frames.
 void reportar_boundaries(
     std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias);

@@ -23,68 +23,68 @@ using tavok_compositor::AnyMsg;
 // ---------------------------------------------------------------- shared steps
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, BucleActivo& bucle) {
+RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& bucle) {
   auto& s = *rt.state;
   if (s.render_cache)
     return *s.render_cache;
-  const auto [w, h] = redraw::tamano_cuadro(s, bucle);
+  const auto [w, h] = redraw::frame_size(s, bucle);
   auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *s.typesetter);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  impactos::construir_cache_de_hit(s, std::move(vista), std::move(overlay), std::move(memos),
+  impactos::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos),
                                    {w, h}, static_cast<float>(s.cursor_x),
                                    static_cast<float>(s.cursor_y));
   return *s.render_cache;
 }
 
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, BucleActivo& bucle, const AnyMsg& m,
+void despachar(WindowRuntime& rt, ActiveLoop& bucle, const AnyMsg& m,
                std::source_location donde) {
   rt.aplicar(bucle, m, donde);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidar(WindowRuntime& rt, BucleActivo& bucle) {
+void invalidar(WindowRuntime& rt, ActiveLoop& bucle) {
   redraw::invalidar_render(*rt.state);
-  bucle.pedir_redibujo(rt.state->window.id);
+  bucle.request_redraw(rt.state->window.id);
 }
 
 namespace {
 
 // A node's gesture: its message when it has one, else its handler at the pointer.
-GestureResolved gesto_de(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
-                              const impactos::Impacto& h, float px, float py) {
+GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
+                              const impactos::Hit& h, float px, float py) {
   if (mensaje)
     return {mensaje};
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-gestos::Punto puntero(const EstadoVentana& s) {
+gestos::Point puntero(const WindowState& s) {
   return {s.cursor_x, s.cursor_y};
 }
 
 // Sets the platform cursor from the code of the node under the pointer (default without one).
-void cursor_bajo_puntero(EstadoVentana& s, BucleActivo& bucle) {
-  std::uint8_t codigo = tavok_compositor::cursor::kDefault;
+void cursor_under_pointer(WindowState& s, ActiveLoop& bucle) {
+  std::uint8_t code = tavok_compositor::cursor::kDefault;
   if (s.render_cache) {
-    const auto arbol = impactos::de_clic(*s.render_cache);
-    codigo = hit::hit_test_cursor(arbol.mounted->nodes, *arbol.layout,
+    const auto arbol = impactos::from_click(*s.render_cache);
+    code = hit::hit_test_cursor(arbol.mounted->nodes, *arbol.layout,
                                   static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))
                  .value_or(tavok_compositor::cursor::kDefault);
   }
-  bucle.fijar_cursor(s.window.id, codigo);
+  bucle.set_cursor(s.window.id, code);
 }
 
 // Takes the drag out of the state, the frame's view of it and its cursor included.
-std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActivo& bucle) {
+std::optional<ActiveDrag> tomar_arrastre(WindowState& s, ActiveLoop& bucle) {
   auto d = std::exchange(s.puntero.arrastre, std::nullopt);
   s.drag.reset();
   if (s.puntero.cursor_arrastre) {
     s.puntero.cursor_arrastre.reset();
-    cursor_bajo_puntero(s, bucle);
+    cursor_under_pointer(s, bucle);
   }
   return d;
 }
@@ -93,18 +93,18 @@ std::optional<ArrastreActivo> tomar_arrastre(EstadoVentana& s, BucleActivo& bucl
 
 // A press on selectable text starts a selection there; a press elsewhere clears one.
 // True when something changed that the frame paints.
-bool seleccion_inicio(WindowRuntime& rt, float px, float py) {
+bool selection_start(WindowRuntime& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
-    const auto arbol = impactos::de_clic(*s.render_cache);
+    const auto arbol = impactos::from_click(*s.render_cache);
     const auto i = hit::hit_test_pred(arbol.mounted->nodes, *arbol.layout, px, py,
                                       [&](const tavok_compositor::MountedNode& n) {
-                                        return seleccion::es_seleccionable(n, *arbol.layout);
+                                        return seleccion::is_selectable(n, *arbol.layout);
                                       });
     if (auto h = impactos::en(arbol, i)) {
       const std::size_t c = seleccion::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
                                                           h->h(), h->lx(px), h->ly(py));
-      s.seleccion = Seleccion{c, c, *h->raro().selectable, true};
+      s.seleccion = Selection{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
       return true;
     }
@@ -118,7 +118,7 @@ bool seleccion_inicio(WindowRuntime& rt, float px, float py) {
 
 // Extends a dragging selection to the pointer, also past the node's edges. Moves queued
 // before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
-bool seleccion_arrastre(WindowRuntime& rt, BucleActivo& bucle, float px, float py) {
+bool selection_drag(WindowRuntime& rt, ActiveLoop& bucle, float px, float py) {
   auto& s = *rt.state;
   if (!s.seleccion || !s.seleccion->arrastrando)
     return false;
@@ -136,7 +136,7 @@ bool seleccion_arrastre(WindowRuntime& rt, BucleActivo& bucle, float px, float p
 
 // ---------------------------------------------------------------- left press
 
-void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -144,12 +144,12 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   const bool vigente = s.render_cache.has_value();
   build_hit_cache(rt, bucle);
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const gestos::Punto p = puntero(s);
+  const gestos::Point p = puntero(s);
   // 2. Diagnostics.
   if (impactos::click_diag_enabled())
     impactos::diagnosticar_clic(*s.render_cache, px, py, vigente);
   // 3. A screen click takes the whole press.
-  if (auto c = impactos::lookup_click_hit(impactos::de_clic(*s.render_cache), px, py);
+  if (auto c = impactos::lookup_click_hit(impactos::from_click(*s.render_cache), px, py);
       c && c->on_press_at) {
     const AnyMsg m = c->rect && c->rect->w > 0.5f
                          ? (*c->on_press_at)(c->rect->x, c->rect->y, c->rect->w, c->rect->h)
@@ -163,7 +163,7 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   bool repintar = false;
   // 4. Focus.
   {
-    const auto arbol = impactos::de_clic(*s.render_cache);
+    const auto arbol = impactos::from_click(*s.render_cache);
     const auto clave = hit::hit_test_focusable(arbol.mounted->nodes, *arbol.layout, px, py);
     if (clave && clave != s.focus) {
       s.focus = clave;
@@ -171,22 +171,22 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
     }
   }
   // 5. Text selection.
-  repintar = seleccion_inicio(rt, px, py) || repintar;
+  repintar = selection_start(rt, px, py) || repintar;
   // 6. Double tap.
-  const Instante ahora = bucle.ahora();
-  std::optional<Instante> vence;
-  bool suprimido = false;
+  const Instant ahora = bucle.ahora();
+  std::optional<Instant> vence;
+  bool suppressed = false;
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_double_tap, px,
+    if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
       const bool diferir = h->raro().double_tap_mode != 0;
       if (s.puntero.double_tap.press(ahora, p)) {
         if (diferir)
           s.pending_click = {};
         const auto g =
-            gesto_de(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+            gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
         rt.aplicar(bucle, g.resolver());
-        suprimido = diferir;
+        suppressed = diferir;
       } else {
         if (diferir)
           vence = ahora + gestos::kDobleToque;
@@ -196,14 +196,14 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   // 7. Long press.
   if (s.render_cache) {
     if (auto h =
-            impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_long_press, px, py))
+            impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press.press(
-          ahora, gesto_de(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
+          ahora, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
     if (auto h =
-            impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_ripple, px, py)) {
+            impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, ahora);
       repintar = true;
@@ -211,19 +211,19 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  const auto c = impactos::lookup_click_hit(impactos::de_clic(build_hit_cache(rt, bucle)), px, py);
+  const auto c = impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, bucle)), px, py);
   auto pendiente = [&](const AnyMsg& m) {
-    if (suprimido)
+    if (suppressed)
       return;
     if (m)
       s.pending_click = {vence, false, m, p};
   };
-  std::optional<ArrastreActivo> arrastre;
+  std::optional<ActiveDrag> arrastre;
   if (c) {
     const float lx = c->rect ? px - c->rect->x : px, ly = c->rect ? py - c->rect->y : py;
     const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
     if (c->on_drag_fling) {
-      arrastre = ArrastreActivo{.clave = c->drag_key,
+      arrastre = ActiveDrag{.clave = c->drag_key,
                                 .manejador = {ManejadorArrastre::Tipo::Fling, c->on_drag_fling},
                                 .ultima = p,
                                 .carga = c->carga};
@@ -231,21 +231,21 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
       if (c->on_click_at) {
         const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
         // A text field takes its click at the press, before the drag that selects.
-        if (!suprimido && !c->drag_key && !vence) {
+        if (!suppressed && !c->drag_key && !vence) {
           despachar(rt, bucle, m);
         } else {
           pendiente(m);
         }
       }
       arrastre =
-          ArrastreActivo{.clave = c->drag_key,
+          ActiveDrag{.clave = c->drag_key,
                          .manejador = {ManejadorArrastre::Tipo::At, {}, c->on_drag_at, lx, ly},
                          .ultima = p,
                          .carga = c->carga};
     } else if (!c->on_drag) {
       pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
     } else {
-      arrastre = ArrastreActivo{.clave = c->drag_key,
+      arrastre = ActiveDrag{.clave = c->drag_key,
                                 .manejador = {ManejadorArrastre::Tipo::Delta, c->on_drag},
                                 .ultima = p,
                                 .carga = c->carga};
@@ -258,7 +258,7 @@ void handle_left_press(WindowRuntime& rt, BucleActivo& bucle) {
   if (arrastre) {
     s.drag = Arrastre{arrastre->clave, arrastre->carga};
     s.puntero.arrastre = std::move(arrastre);
-    bucle.pedir_redibujo(s.window.id);
+    bucle.request_redraw(s.window.id);
   }
   if (repintar)
     invalidar(rt, bucle);
@@ -270,9 +270,9 @@ namespace {
 
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-void paso_de_arrastre(WindowRuntime& rt, BucleActivo& bucle, Instante ahora) {
+void drag_step(WindowRuntime& rt, ActiveLoop& bucle, Instant ahora) {
   auto& s = *rt.state;
-  const gestos::Punto p = puntero(s);
+  const gestos::Point p = puntero(s);
   {
     auto& d = *s.puntero.arrastre;
     const float dx = static_cast<float>(p.x - d.ultima.x),
@@ -295,20 +295,20 @@ void paso_de_arrastre(WindowRuntime& rt, BucleActivo& bucle, Instante ahora) {
         despachar(rt, bucle, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
-    const std::uint8_t codigo = s.modifiers.ctrl ? cur::kCopy
+    const std::uint8_t code = s.modifiers.ctrl ? cur::kCopy
                                 : destino        ? cur::kGrabbing
                                                  : cur::kNoDrop;
-    if (s.puntero.cursor_arrastre != codigo) {
-      s.puntero.cursor_arrastre = codigo;
-      bucle.fijar_cursor(s.window.id, codigo);
+    if (s.puntero.cursor_arrastre != code) {
+      s.puntero.cursor_arrastre = code;
+      bucle.set_cursor(s.window.id, code);
     }
     s.puntero.arrastre->sobre_destino = destino.has_value();
     if (cambio || s.puntero.arrastre->carga)
-      bucle.pedir_redibujo(s.window.id);
+      bucle.request_redraw(s.window.id);
   }
   // Files dragged out of the window.
   auto& d = *s.puntero.arrastre;
-  const auto [w, h] = redraw::tamano_cuadro(s, bucle);
+  const auto [w, h] = redraw::frame_size(s, bucle);
   const bool fuera = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
   if (!s.puntero.entregado && fuera && d.carga && !d.carga->paths.empty()) {
     aviso_error("tavok: arrastre entregado al compositor — " +
@@ -320,16 +320,16 @@ void paso_de_arrastre(WindowRuntime& rt, BucleActivo& bucle, Instante ahora) {
     if (s.drag)
       s.drag->payload.reset();
     if (std::exchange(s.puntero.cursor_arrastre, std::nullopt))
-      bucle.fijar_cursor(s.window.id, tavok_compositor::cursor::kDefault);
+      bucle.set_cursor(s.window.id, tavok_compositor::cursor::kDefault);
   }
 }
 
 // Hover enter and leave and the cursor, when the hovered node changes.
-void paso_de_hover(WindowRuntime& rt, BucleActivo& bucle) {
+void hover_step(WindowRuntime& rt, ActiveLoop& bucle) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
-  const auto arbol = impactos::de_clic(*s.render_cache);
+  const auto arbol = impactos::from_click(*s.render_cache);
   const auto nuevo =
       hit::hit_test_hover(arbol.mounted->nodes, *arbol.layout, static_cast<float>(s.cursor_x),
                           static_cast<float>(s.cursor_y));
@@ -340,7 +340,7 @@ void paso_de_hover(WindowRuntime& rt, BucleActivo& bucle) {
     sale = h->raro().pointer_leave_msg;
   if (auto h = impactos::en(arbol, nuevo))
     entra = h->raro().pointer_enter_msg;
-  cursor_bajo_puntero(s, bucle);
+  cursor_under_pointer(s, bucle);
   s.puntero.hover = nuevo;
   invalidar(rt, bucle);
   despachar(rt, bucle, sale);
@@ -349,28 +349,28 @@ void paso_de_hover(WindowRuntime& rt, BucleActivo& bucle) {
 
 } // namespace
 
-void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double y) {
+void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& bucle, double x, double y) {
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
-  const gestos::Punto p{x, y};
+  const gestos::Point p{x, y};
   const float px = static_cast<float>(x), py = static_cast<float>(y);
-  const Instante ahora = bucle.ahora();
+  const Instant ahora = bucle.ahora();
   // 1. Selection drag, repainted once the other steps have looked at this tree.
-  const bool repintar = seleccion_arrastre(rt, bucle, px, py);
+  const bool repintar = selection_drag(rt, bucle, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
   s.long_press.move(p);
   s.pending_click.move(p);
   s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
   if (s.puntero.arrastre) {
-    paso_de_arrastre(rt, bucle, ahora);
+    drag_step(rt, bucle, ahora);
   } else {
-    paso_de_hover(rt, bucle);
+    hover_step(rt, bucle);
   }
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::de_clic(*s.render_cache), hit::hit_test_pointer_move,
+    if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_pointer_move,
                                   px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
@@ -383,15 +383,15 @@ void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double
 
 // ---------------------------------------------------------------- left release
 
-void handle_left_release(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_left_release(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  const Instante ahora = bucle.ahora();
+  const Instant ahora = bucle.ahora();
   // 1. The drag cursor gives way to the node's.
   if (s.puntero.cursor_arrastre) {
     s.puntero.cursor_arrastre.reset();
-    cursor_bajo_puntero(s, bucle);
+    cursor_under_pointer(s, bucle);
   }
   // 2.
   s.long_press.release();
@@ -417,18 +417,18 @@ void handle_left_release(WindowRuntime& rt, BucleActivo& bucle) {
       despachar(rt, bucle, (*soltar)(d->carga));
     }
   }
-  despachar(rt, bucle, fin_de_arrastre(*d, ahora, true));
+  despachar(rt, bucle, drag_end(*d, ahora, true));
   invalidar(rt, bucle);
 }
 
 // ---------------------------------------------------------------- right and middle buttons
 
-void handle_right_press(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_right_press(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::de_clic(build_hit_cache(rt, bucle)),
+  auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, bucle)),
                             hit::hit_test_right_click, px, py);
   if (!h)
     return;
@@ -445,18 +445,18 @@ void handle_right_press(WindowRuntime& rt, BucleActivo& bucle) {
     s.pending_right_click = {std::nullopt, false, m, puntero(s)};
 }
 
-void handle_right_release(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_right_release(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   if (const auto msg = rt.state->pending_right_click.release(bucle.ahora()))
     rt.aplicar(bucle, msg);
 }
 
-void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_middle_press(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = impactos::buscar(impactos::de_clic(build_hit_cache(rt, bucle)),
+  if (auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, bucle)),
                                 hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
                                 static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;
@@ -467,11 +467,11 @@ void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle) {
 // ---------------------------------------------------------------- focus loss
 
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, BucleActivo& bucle) {
+void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   if (auto d = tomar_arrastre(*rt.state, bucle)) {
-    despachar(rt, bucle, fin_de_arrastre(*d, bucle.ahora(), false));
+    despachar(rt, bucle, drag_end(*d, bucle.ahora(), false));
     invalidar(rt, bucle);
   }
 }

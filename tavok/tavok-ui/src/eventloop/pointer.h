@@ -13,21 +13,21 @@
 namespace tavok_ui::eventloop::input {
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, BucleActivo& bucle);
+RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& bucle);
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, BucleActivo& bucle, const tavok_compositor::AnyMsg& m,
+void despachar(WindowRuntime& rt, ActiveLoop& bucle, const tavok_compositor::AnyMsg& m,
                std::source_location donde = std::source_location::current());
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidar(WindowRuntime& rt, BucleActivo& bucle);
+void invalidar(WindowRuntime& rt, ActiveLoop& bucle);
 
-void handle_left_press(WindowRuntime& rt, BucleActivo& bucle);
-void handle_cursor_moved(WindowRuntime& rt, BucleActivo& bucle, double x, double y);
-void handle_left_release(WindowRuntime& rt, BucleActivo& bucle);
-void handle_right_press(WindowRuntime& rt, BucleActivo& bucle);
-void handle_right_release(WindowRuntime& rt, BucleActivo& bucle);
-void handle_middle_press(WindowRuntime& rt, BucleActivo& bucle);
+void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle);
+void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& bucle, double x, double y);
+void handle_left_release(WindowRuntime& rt, ActiveLoop& bucle);
+void handle_right_press(WindowRuntime& rt, ActiveLoop& bucle);
+void handle_right_release(WindowRuntime& rt, ActiveLoop& bucle);
+void handle_middle_press(WindowRuntime& rt, ActiveLoop& bucle);
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, BucleActivo& bucle);
+void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& bucle);
 
 } // namespace tavok_ui::eventloop::input

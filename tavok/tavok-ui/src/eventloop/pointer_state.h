@@ -27,19 +27,19 @@ struct ManejadorArrastre {
   float lx = 0, ly = 0; // At: the press point in node space
 };
 
-struct ArrastreActivo {
+struct ActiveDrag {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
-  gestos::Muestras muestras;          // Fling only
+  gestos::Samples muestras;          // Fling only
   ManejadorArrastre manejador;
-  gestos::Resorte resorte;
-  gestos::Punto ultima;                // the pointer at the last step
+  gestos::Spring resorte;
+  gestos::Point ultima;                // the pointer at the last step
   tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
 
 // The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
-inline tavok_compositor::AnyMsg mover_arrastre(ArrastreActivo& d, float dx, float dy,
-                                               Instante ahora) {
+inline tavok_compositor::AnyMsg mover_arrastre(ActiveDrag& d, float dx, float dy,
+                                               Instant ahora) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.tipo) {
@@ -55,9 +55,9 @@ inline tavok_compositor::AnyMsg mover_arrastre(ArrastreActivo& d, float dx, floa
 }
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
-// `con_velocidad` is off.
-inline tavok_compositor::AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instante ahora,
-                                                bool con_velocidad) {
+// `with_speed` is off.
+inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
+                                                bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.tipo) {
@@ -66,7 +66,7 @@ inline tavok_compositor::AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instant
   case ManejadorArrastre::Tipo::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case ManejadorArrastre::Tipo::Fling: {
-    const auto [vx, vy] = con_velocidad ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
+    const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
                                         : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
@@ -76,7 +76,7 @@ inline tavok_compositor::AnyMsg fin_de_arrastre(const ArrastreActivo& d, Instant
 
 // A drag across a selectable text: byte offsets into the node's text (on character
 // boundaries when made) of where it started and where it is now.
-struct Seleccion {
+struct Selection {
   std::size_t ancla = 0;
   std::size_t foco = 0;
   std::uint64_t clave = 0; // the node's selectable key
@@ -84,18 +84,18 @@ struct Seleccion {
 };
 
 // Wheel steps summed, in lines, while no tree exists to scroll.
-struct RuedaPendiente {
+struct PendingWheel {
   bool pendiente = false;
   float dx = 0, dy = 0;
 };
 
-struct EntradaPuntero {
+struct PointerInput {
   std::optional<std::size_t> hover; // in the tree clicks look at
   DoubleTap double_tap;
-  std::optional<ArrastreActivo> arrastre;
+  std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> cursor_arrastre; // the last cursor the drag set
   bool entregado = false; // the drag's files went to the desktop; cleared at release
-  RuedaPendiente rueda;
+  PendingWheel rueda;
 };
 
 } // namespace tavok_ui::eventloop

@@ -7,7 +7,7 @@
 #include <tavok_ui/notice.h>
 #include <tavok_ui/timing.h>
 
-#include "gpu_cuadro.h"
+#include "gpu_frame.h"
 #include "eventloop/lay_out.h"
 
 #include "eventloop/selection.h"
@@ -29,12 +29,12 @@ namespace {
 namespace montaje = tavok_compositor::render::montaje;
 namespace pintado = tavok_compositor::render::pintado;
 namespace hit = tavok_compositor::render::hit;
-using Reloj = Marcas::Reloj;
+using Clock = Marks::Clock;
 using pintado::NodeIndex;
 
-const platform::geom::Color kNegro{0, 0, 0, 1};
+const platform::geom::Color kBlack{0, 0, 0, 1};
 
-void pintar_todo(platform::vector::Scene& escena, const tavok_compositor::Mounted& m,
+void paint_all(platform::vector::Scene& escena, const tavok_compositor::Mounted& m,
                  const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
                  NodeIndex hover) {
   platform::geom::Affine identidad;
@@ -42,16 +42,16 @@ void pintar_todo(platform::vector::Scene& escena, const tavok_compositor::Mounte
                        identidad);
 }
 
-void presentar(EstadoVentana& s, BucleActivo& bucle) {
-  gpu_cuadro::presentar(*s.graficos, [&] {
+void presentar(WindowState& s, ActiveLoop& bucle) {
+  gpu_frame::presentar(*s.graficos, [&] {
     timing_primer_present();
-    if (notificar_present_activo())
-      bucle.antes_de_presentar(s.window.id);
+    if (notify_present_active())
+      bucle.before_present(s.window.id);
   });
 }
 
-double us(Reloj::time_point a, Reloj::time_point b) {
-  return a == Reloj::time_point{} || b == Reloj::time_point{} ? 0.0 : perf::us(a, b);
+double us(Clock::time_point a, Clock::time_point b) {
+  return a == Clock::time_point{} || b == Clock::time_point{} ? 0.0 : perf::us(a, b);
 }
 
 std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
@@ -60,8 +60,8 @@ std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
 
 // Enter/exit animations with their cross-fade underlays, then hero transitions: whether any
 // of them still runs.
-bool reconciliar_animaciones(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
-                             const tavok_compositor::ComputedLayout& layout, Instante reloj) {
+bool reconciliar_animaciones(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                             const tavok_compositor::ComputedLayout& layout, Instant reloj) {
   const bool entradas = s.anims.reconcile(nodos, reloj);
   s.anims.prepare_underlays(nodos, reloj);
   const bool heroes = s.heroes.reconcile(nodos, layout, reloj);
@@ -70,8 +70,8 @@ bool reconciliar_animaciones(EstadoVentana& s, std::vector<tavok_compositor::Mou
 
 // Fresh pictures of the nodes that animate their exit (their own underlay left out), then
 // the ghosts of the nodes that have left.
-void pintar_fantasmas_de_salida(EstadoVentana& s, std::vector<tavok_compositor::MountedNode>& nodos,
-                                const tavok_compositor::ComputedLayout& layout, Instante reloj,
+void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                                const tavok_compositor::ComputedLayout& layout, Instant reloj,
                                 std::pair<std::uint32_t, std::uint32_t> tam) {
   for (const auto& vivo : s.anims.live_exit_nodes(nodos, reloj)) {
     auto& n = nodos[vivo.index];
@@ -98,21 +98,21 @@ void pintar_fantasmas_de_salida(EstadoVentana& s, std::vector<tavok_compositor::
 
 // Seam: the translucent blue behind the selected text of a selectable node, once the text
 // selection exists; nothing is highlighted until then.
-void pintar_seleccion(EstadoVentana& s, const tavok_compositor::Mounted& m,
+void paint_selection(WindowState& s, const tavok_compositor::Mounted& m,
                       const tavok_compositor::ComputedLayout& layout) {
   if (s.seleccion)
-    seleccion::pintar_seleccion(s.scene, *s.typesetter, m, layout, *s.seleccion);
+    seleccion::paint_selection(s.scene, *s.typesetter, m, layout, *s.seleccion);
 }
 
 } // namespace
 
-bool via_rapida_posible(const EstadoVentana& s, bool long_press_pendiente) {
+bool fast_path_possible(const WindowState& s, bool long_press_pendiente) {
   return s.render_cache && !s.drag && !long_press_pendiente && s.last_gpu_work == false &&
          !s.last_animating && !s.last_ripples && !s.last_overlay;
 }
 
-bool via_rapida(EstadoVentana& s, BucleActivo& bucle) {
-  const auto tam = s.graficos ? tamano_superficie(*s.graficos) : bucle.tamano_fisico(s.window.id);
+bool fast_path(WindowState& s, ActiveLoop& bucle) {
+  const auto tam = s.graficos ? surface_size(*s.graficos) : bucle.physical_size(s.window.id);
   if (tam != s.last_size)
     return false;
   s.scene_fingerprint.reset();
@@ -120,15 +120,15 @@ bool via_rapida(EstadoVentana& s, BucleActivo& bucle) {
   if (!s.graficos)
     return true;
   auto& g = *s.graficos;
-  if (auto error = gpu_cuadro::adquirir(g)) {
+  if (auto error = gpu_frame::adquirir(g)) {
     if (error->kind == tavok_hal::SurfaceError::Kind::DeviceLost) {
       s.device_lost = true;
       return true;
     }
     return false;
   }
-  if (!gpu_cuadro::render_retenido(g, s.scene)) {
-    gpu_cuadro::soltar(g);
+  if (!gpu_frame::render_retained(g, s.scene)) {
+    gpu_frame::soltar(g);
     return false;
   }
   presentar(s, bucle);
@@ -137,11 +137,11 @@ bool via_rapida(EstadoVentana& s, BucleActivo& bucle) {
   return true;
 }
 
-bool adquirir(EstadoVentana& s, BucleActivo& bucle) {
+bool adquirir(WindowState& s, ActiveLoop& bucle) {
   using Kind = tavok_hal::SurfaceError::Kind;
   if (!s.graficos)
     return true;
-  const auto error = gpu_cuadro::adquirir(*s.graficos);
+  const auto error = gpu_frame::adquirir(*s.graficos);
   if (!error) {
     s.acquire_failures = 0;
     return true;
@@ -161,7 +161,7 @@ bool adquirir(EstadoVentana& s, BucleActivo& bucle) {
     aviso_error("tavok-ui: acquire falló (" + error->debug() + "), salteo el frame (" +
                 std::to_string(n) + "/8)");
   if (n <= 7) {
-    bucle.pedir_redibujo(s.window.id);
+    bucle.request_redraw(s.window.id);
     return false;
   }
   aviso_error("tavok-ui: 8 acquire fallidos seguidos (último: " + error->debug() +
@@ -171,12 +171,12 @@ bool adquirir(EstadoVentana& s, BucleActivo& bucle) {
   return false;
 }
 
-std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle) {
+std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& bucle) {
   if (!s.graficos)
-    return bucle.tamano_fisico(s.window.id);
+    return bucle.physical_size(s.window.id);
   // A frame exists only between acquire and present; input between frames lays out at the
   // size the surface is configured for, which the next frame will have.
-  return s.graficos->cuadro ? gpu_cuadro::tamano(*s.graficos) : tamano_superficie(*s.graficos);
+  return s.graficos->cuadro ? gpu_frame::tamano(*s.graficos) : surface_size(*s.graficos);
 }
 
 namespace {
@@ -185,7 +185,7 @@ namespace {
 
 // What a full frame keeps apart from the render cache for its statistics and its end.
 struct StageTimes {
-  Reloj::time_point fin_raster, fin_gpu, fin_present;
+  Clock::time_point fin_raster, fin_gpu, fin_present;
 };
 
 // 1. Last frame's storage: the trees a message handed back, or else the kept frame's.
@@ -193,7 +193,7 @@ struct LastFrame {
   std::optional<tavok_compositor::Mounted> mounted;
   std::optional<tavok_compositor::ComputedLayout> layout;
 };
-LastFrame take_last_frame(EstadoVentana& s) {
+LastFrame take_last_frame(WindowState& s) {
   LastFrame last{std::exchange(s.mounted, std::nullopt),
                  std::exchange(s.computed_layout, std::nullopt)};
   if (!last.mounted && s.render_cache) {
@@ -210,9 +210,9 @@ struct MainTree {
   bool reused = false;   // the layout was re-used as it was
   bool recycled = false; // the mount re-used last frame's nodes
 };
-MainTree mount_and_lay_out(EstadoVentana& s, tavok_compositor::ViewNode vista, LastFrame last,
+MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, LastFrame last,
                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                           std::pair<std::uint32_t, std::uint32_t> tam, Marcas& m) {
+                           std::pair<std::uint32_t, std::uint32_t> tam, Marks& m) {
   namespace retenido = tavok_compositor::render::retenido;
   auto montado = retenido::mount_incremental_reciclando(
       s.layout, std::move(vista), std::move(s.retained), std::move(last.mounted));
@@ -233,15 +233,15 @@ MainTree mount_and_lay_out(EstadoVentana& s, tavok_compositor::ViewNode vista, L
 
 // 5. The overlay tree with its hovered node, or else the main tree's hovered node; and the
 // drop target of a keyed drag.
-NodeIndex mount_overlay_and_hover(EstadoVentana& s, RenderCache& cache,
-                                  std::optional<tavok_compositor::ViewNode> overlay_vista,
+NodeIndex mount_overlay_and_hover(WindowState& s, RenderCache& cache,
+                                  std::optional<tavok_compositor::ViewNode> overlay_view_,
                                   std::pair<std::uint32_t, std::uint32_t> tam) {
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   const auto& nodos = cache.mounted.nodes;
   NodeIndex hover;
-  if (overlay_vista) {
+  if (overlay_view_) {
     s.overlay_layout.clear();
-    OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_vista))};
+    OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_view_))};
     ov.computed_layout =
         lay_out(s.overlay_layout, ov.mounted, *s.typesetter, tam, std::nullopt, "layout overlay");
     ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
@@ -256,8 +256,8 @@ NodeIndex mount_overlay_and_hover(EstadoVentana& s, RenderCache& cache,
 
 // 6. The main scene: the tree through the repaint cache, exit ghosts, the selection, ripples,
 // the drag ghost, and the overlay unless it is rendered apart. True while ripples run.
-bool paint_main_scene(EstadoVentana& s, RenderCache& cache, NodeIndex hover, bool separado,
-                      Instante reloj, std::pair<std::uint32_t, std::uint32_t> tam) {
+bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool separado,
+                      Instant reloj, std::pair<std::uint32_t, std::uint32_t> tam) {
   auto& ts = *s.typesetter;
   const auto& nodos = cache.mounted;
   const auto& layout = cache.computed_layout;
@@ -267,20 +267,20 @@ bool paint_main_scene(EstadoVentana& s, RenderCache& cache, NodeIndex hover, boo
   if (s.boundary_detector)
     perf::reportar_boundaries(
         s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
-  pintar_fantasmas_de_salida(s, cache.mounted.nodes, layout, reloj, tam);
-  pintar_seleccion(s, nodos, layout);
+  paint_exit_ghosts(s, cache.mounted.nodes, layout, reloj, tam);
+  paint_selection(s, nodos, layout);
   const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
     fantasma::pintar(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
                      static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
   if (cache.overlay && !separado)
-    pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
+    paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
   return ripples;
 }
 
 // 7. The scene's fingerprint, kept for the fast path; the skip switch is read and never skips.
-std::optional<std::uint64_t> fingerprint(EstadoVentana& s,
+std::optional<std::uint64_t> fingerprint(WindowState& s,
                                          std::pair<std::uint32_t, std::uint32_t> tam) {
   const auto huella = tavok_raster::huella::huella_escena(s.scene);
   (void)helpers::skip_habilitado();
@@ -292,26 +292,26 @@ std::optional<std::uint64_t> fingerprint(EstadoVentana& s,
 
 // 8. Render the main scene (and the overlay apart when GPU painters lie under it), run the GPU
 // passes and the over-layers, present.
-gpu_cuadro::ResultadoGpu render_and_present(EstadoVentana& s, BucleActivo& bucle,
+gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle,
                                             const RenderCache& cache, NodeIndex hover,
                                             bool separado, std::optional<std::uint64_t> huella,
-                                            Marcas& m, StageTimes& t) {
+                                            Marks& m, StageTimes& t) {
   auto& g = *s.graficos;
   auto& ts = *s.typesetter;
-  if (auto r = gpu_cuadro::render_principal(g, s.scene, huella); !r) {
+  if (auto r = gpu_frame::render_principal(g, s.scene, huella); !r) {
     aviso_error("render error: " + r.error());
     s.scene_fingerprint.reset();
   }
   if (separado) {
     s.scene.reset();
-    pintar_todo(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
+    paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
-    gpu_cuadro::olvidar_raster(g);
-    if (auto r = gpu_cuadro::render_overlay(g, s.scene); !r)
+    gpu_frame::olvidar_raster(g);
+    if (auto r = gpu_frame::render_overlay(g, s.scene); !r)
       aviso_error("render overlay error: " + r.error());
   }
   m.marcar(t.fin_raster);
-  const auto gpu = gpu_cuadro::pasos(g, {.main = cache.mounted,
+  const auto gpu = gpu_frame::pasos(g, {.main = cache.mounted,
                                          .layout = cache.computed_layout,
                                          .overlay = cache.overlay ? &*cache.overlay : nullptr,
                                          .separado = separado,
@@ -326,8 +326,8 @@ gpu_cuadro::ResultadoGpu render_and_present(EstadoVentana& s, BucleActivo& bucle
 }
 
 // 9. The frame's statistics sample from its marks, without the accounts that reading resets.
-perf::FrameSample frame_sample(const Marcas& m, const StageTimes& t,
-                               const gpu_cuadro::ResultadoGpu& gpu, const EstadoVentana& s,
+perf::FrameSample frame_sample(const Marks& m, const StageTimes& t,
+                               const gpu_frame::GpuResult& gpu, const WindowState& s,
                                const MainTree& tree, bool habia_layout) {
   perf::FrameSample x;
   x.view_us = us(m.inicio, m.fin_view);
@@ -365,7 +365,7 @@ perf::FrameSample frame_sample(const Marcas& m, const StageTimes& t,
 
 // The sample with the accounts read last (other work, the frame's end, the whole frame's
 // allocations), handed to the profiler.
-void submit_sample(perf::FrameSample x, const Marcas& m) {
+void submit_sample(perf::FrameSample x, const Marks& m) {
   x.otros_us = perf::tomar_otros();
   perf::sellar_fin();
   const auto fin = alloc::leer();
@@ -376,11 +376,11 @@ void submit_sample(perf::FrameSample x, const Marcas& m) {
 
 // 10. Frames keep coming while something moves; the frame is kept as the render cache and its
 // geometry published.
-void keep_frame(EstadoVentana& s, BucleActivo& bucle, RenderCache cache,
+void keep_frame(WindowState& s, ActiveLoop& bucle, RenderCache cache,
                 std::pair<std::uint32_t, std::uint32_t> tam, bool animando, bool ripples,
                 bool trabajo_gpu) {
   if (animando || ripples)
-    bucle.pedir_redibujo(s.window.id);
+    bucle.request_redraw(s.window.id);
   s.last_size = tam;
   s.last_animating = animando;
   s.last_ripples = ripples;
@@ -392,12 +392,12 @@ void keep_frame(EstadoVentana& s, BucleActivo& bucle, RenderCache cache,
 
 } // namespace
 
-void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
-                      std::optional<tavok_compositor::ViewNode> overlay_vista,
+void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode vista,
+                      std::optional<tavok_compositor::ViewNode> overlay_view_,
                       std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                      bool tamanos_animan, Instante reloj, Marcas& m) {
+                      bool tamanos_animan, Instant reloj, Marks& m) {
   namespace capas = tavok_compositor::render::capas;
-  const auto tam = tamano_cuadro(s, bucle);
+  const auto tam = frame_size(s, bucle);
   // 1.
   LastFrame last = take_last_frame(s);
   const bool habia_layout = last.layout.has_value();
@@ -408,7 +408,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   const bool animaciones =
       reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
   // 5.
-  const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_vista), tam);
+  const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_view_), tam);
   const bool separado = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
   // 6.
   const bool ripples = paint_main_scene(s, cache, hover, separado, reloj, tam);
@@ -417,7 +417,7 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
   const auto huella = fingerprint(s, tam);
   // 8.
   StageTimes t;
-  gpu_cuadro::ResultadoGpu gpu;
+  gpu_frame::GpuResult gpu;
   if (s.graficos)
     gpu = render_and_present(s, bucle, cache, hover, separado, huella, m, t);
   // 9.
@@ -428,17 +428,17 @@ void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::Vi
              gpu.trabajo);
 }
 
-void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
+void handle_redraw(WindowRuntime& rt, ActiveLoop& bucle) {
   auto& state = *rt.state;
-  if (via_rapida_posible(state, state.long_press.pending.has_value()) && via_rapida(state, bucle))
+  if (fast_path_possible(state, state.long_press.pending.has_value()) && fast_path(state, bucle))
     return;
   rt.require_model();
-  Marcas marcas;
+  Marks marcas;
   marcas.activo = perf::interval().has_value();
-  Marcas::Reloj::time_point inicio_acquire;
+  Marks::Clock::time_point inicio_acquire;
   if (marcas.activo) {
     marcas.entre_us = perf::hueco();
-    inicio_acquire = Marcas::Reloj::now();
+    inicio_acquire = Marks::Clock::now();
   }
   if (!adquirir(state, bucle))
     return;
@@ -447,12 +447,12 @@ void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
     marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
     perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
   }
-  const auto [w, h] = tamano_cuadro(state, bucle);
+  const auto [w, h] = frame_size(state, bucle);
 
   // The view phase: views, size animations, memo builders, the one-time census.
   auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *state.typesetter);
-  const Instante reloj = bucle.ahora();
+  const Instant reloj = bucle.ahora();
   const bool tamanos_animan =
       tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, reloj);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
@@ -465,7 +465,7 @@ void handle_redraw(WindowRuntime& rt, BucleActivo& bucle) {
   }
   marcas.marcar(marcas.fin_view, &marcas.a_view);
 
-  construir_cuadro(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
+  build_frame(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
                    tamanos_animan, reloj, marcas);
   if (modo_vsync_activo())
     rt.require_model();

@@ -5,7 +5,7 @@
 // the last full frame; the full path asks the application for its views, mounts them onto
 // last frame's storage, lays them out, paints through the repaint cache, renders, runs the
 // GPU passes and the over-layers, presents and keeps the frame as the render cache. The
-// steps that call the application (views) are `handle_redraw`; the rest is `construir_cuadro`.
+// steps that call the application (views) are `handle_redraw`; the rest is `build_frame`.
 #pragma once
 
 #include "eventloop/helpers.h"
@@ -28,7 +28,7 @@ namespace tavok_ui::eventloop::redraw {
 
 // The cached main tree goes back to the state, where the next frame's mount re-uses it; the
 // cached overlay is released.
-inline void invalidar_render(EstadoVentana& state) {
+inline void invalidar_render(WindowState& state) {
   if (!state.render_cache)
     return;
   RenderCache cache = std::move(*state.render_cache);
@@ -38,39 +38,39 @@ inline void invalidar_render(EstadoVentana& state) {
 }
 
 // The phase marks of one full frame, taken only while statistics are on.
-struct Marcas {
-  using Reloj = std::chrono::steady_clock;
+struct Marks {
+  using Clock = std::chrono::steady_clock;
   bool activo = false;
-  Reloj::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
+  Clock::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
   double entre_us = 0, acquire_us = 0;
-  alloc::Lectura a_inicio, a_view, a_mount, a_layout, a_paint;
+  alloc::Reading a_inicio, a_view, a_mount, a_layout, a_paint;
 
-  void marcar(Reloj::time_point& t, alloc::Lectura* a = nullptr) {
+  void marcar(Clock::time_point& t, alloc::Reading* a = nullptr) {
     if (!activo)
       return;
-    t = Reloj::now();
+    t = Clock::now();
     if (a)
       *a = alloc::leer();
   }
 };
 
 // Whether the kept scene may be presented again (besides the surface size, checked inside).
-bool via_rapida_posible(const EstadoVentana& s, bool long_press_pendiente);
+bool fast_path_possible(const WindowState& s, bool long_press_pendiente);
 // Presents the kept scene; false when the full path must run instead.
-bool via_rapida(EstadoVentana& s, BucleActivo& bucle);
+bool fast_path(WindowState& s, ActiveLoop& bucle);
 // Acquires a frame under the failure policy; false when this frame is not to be built.
-bool adquirir(EstadoVentana& s, BucleActivo& bucle);
+bool adquirir(WindowState& s, ActiveLoop& bucle);
 // The size of the frame being built, or between frames the size the next one will have.
-std::pair<std::uint32_t, std::uint32_t> tamano_cuadro(const EstadoVentana& s, BucleActivo& bucle);
+std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& bucle);
 // Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
 // GPU passes, over-layers, present, and the frame kept as the render cache.
-void construir_cuadro(EstadoVentana& s, BucleActivo& bucle, tavok_compositor::ViewNode vista,
+void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode vista,
                       std::optional<tavok_compositor::ViewNode> overlay,
                       std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                      bool tamanos_animan, Instante reloj, Marcas& marcas);
+                      bool tamanos_animan, Instant reloj, Marks& marcas);
 
 // A redraw request of the main window: the fast path when it may run, else a full frame with
 // the application's views, then the accessibility tree.
-void handle_redraw(WindowRuntime& rt, BucleActivo& bucle);
+void handle_redraw(WindowRuntime& rt, ActiveLoop& bucle);
 
 } // namespace tavok_ui::eventloop::redraw

@@ -16,23 +16,23 @@ using tavok_compositor::AnyMsg;
 namespace {
 
 // One step of (dx, dy) lines: a zoom when Ctrl is held over a pinch node, else a scroll.
-void process_wheel(WindowRuntime& rt, BucleActivo& bucle, float dx, float dy) {
+void process_wheel(WindowRuntime& rt, ActiveLoop& bucle, float dx, float dy) {
   if (!rt.state || !rt.state->render_cache)
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const auto arbol = impactos::de_clic(*s.render_cache);
+  const auto arbol = impactos::from_click(*s.render_cache);
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
     if (auto h = impactos::buscar(arbol, hit::hit_test_scale, px, py)) {
-      const AnyMsg m = (*h->raro().on_scale)(1, gestos::factor_de_zoom(dy), h->lx(px), h->ly(py));
+      const AnyMsg m = (*h->raro().on_scale)(1, gestos::zoom_factor(dy), h->lx(px), h->ly(py));
       despachar(rt, bucle, m);
       return;
     }
   }
   // 2. Scroll along the chain, innermost first; every message is applied, then one redraw.
-  const auto cadena = hit::hit_test_scroll_chain(arbol.mounted->nodes, *arbol.layout, px, py);
-  const auto mensajes = hit::consume_scroll_chain(arbol.mounted->nodes, cadena, dx, dy);
+  const auto chain = hit::hit_test_scroll_chain(arbol.mounted->nodes, *arbol.layout, px, py);
+  const auto mensajes = hit::consume_scroll_chain(arbol.mounted->nodes, chain, dx, dy);
   for (const auto& m : mensajes)
     despachar(rt, bucle, m);
   if (!mensajes.empty())
@@ -43,38 +43,38 @@ void process_wheel(WindowRuntime& rt, BucleActivo& bucle, float dx, float dy) {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, BucleActivo& bucle, const ev::Rueda& r) {
+void rueda(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rueda& r) {
   auto& s = *rt.state;
-  const auto [dx, dy] = gestos::lineas_de_rueda(r);
+  const auto [dx, dy] = gestos::wheel_lines(r);
   if (!s.render_cache) {
     s.puntero.rueda.pendiente = true;
     s.puntero.rueda.dx += dx;
     s.puntero.rueda.dy += dy;
-    bucle.pedir_redibujo(s.window.id);
+    bucle.request_redraw(s.window.id);
     return;
   }
   process_wheel(rt, bucle, dx, dy);
 }
 
 // After a frame: the wheel that waited for a tree, as one step.
-void rueda_pendiente(WindowRuntime& rt, BucleActivo& bucle) {
+void pending_wheel(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state || !rt.state->render_cache || !rt.state->puntero.rueda.pendiente)
     return;
-  const auto r = std::exchange(rt.state->puntero.rueda, RuedaPendiente{});
+  const auto r = std::exchange(rt.state->puntero.rueda, PendingWheel{});
   process_wheel(rt, bucle, r.dx, r.dy);
 }
 
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void gesto_continuo(WindowRuntime& rt, BucleActivo& bucle, impactos::Prueba prueba,
+void continuous_gesture(WindowRuntime& rt, ActiveLoop& bucle, impactos::Prueba prueba,
                     tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
-                    gestos::PasoGesto paso) {
+                    gestos::GestureStep paso) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::de_clic(*s.render_cache), prueba, px, py);
+  auto h = impactos::buscar(impactos::from_click(*s.render_cache), prueba, px, py);
   if (!h)
     return;
   const auto f = h->raro().*manejador;
@@ -83,14 +83,14 @@ void gesto_continuo(WindowRuntime& rt, BucleActivo& bucle, impactos::Prueba prue
 
 } // namespace
 
-void pinza(WindowRuntime& rt, BucleActivo& bucle, const ev::Pinza& g) {
-  gesto_continuo(rt, bucle, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
-                 gestos::paso_pinza(g.fase, g.delta));
+void pinza(WindowRuntime& rt, ActiveLoop& bucle, const ev::Pinch& g) {
+  continuous_gesture(rt, bucle, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
+                 gestos::pinch_step(g.fase, g.delta));
 }
 
-void rotacion(WindowRuntime& rt, BucleActivo& bucle, const ev::Rotacion& g) {
-  gesto_continuo(rt, bucle, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
-                 gestos::paso_rotacion(g.fase, g.grados));
+void rotation(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rotation& g) {
+  continuous_gesture(rt, bucle, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
+                 gestos::rotation_step(g.fase, g.degrees));
 }
 
 } // namespace tavok_ui::eventloop::input

@@ -10,11 +10,11 @@ namespace tavok_ui::eventloop::input {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, BucleActivo& bucle, const ev::Rueda& r);
+void rueda(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rueda& r);
 // After a frame: the wheel that waited for a tree, as one step.
-void rueda_pendiente(WindowRuntime& rt, BucleActivo& bucle);
+void pending_wheel(WindowRuntime& rt, ActiveLoop& bucle);
 // A pinch or rotation step to the node under the pointer that asks for it.
-void pinza(WindowRuntime& rt, BucleActivo& bucle, const ev::Pinza& g);
-void rotacion(WindowRuntime& rt, BucleActivo& bucle, const ev::Rotacion& g);
+void pinza(WindowRuntime& rt, ActiveLoop& bucle, const ev::Pinch& g);
+void rotation(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rotation& g);
 
 } // namespace tavok_ui::eventloop::input

@@ -2,7 +2,7 @@
 
 #include "a11y/atk.h"
 
-#include "teclado_xkb.h"
+#include "keyboard_xkb.h"
 
 #include "eventloop/gestures.h"
 
@@ -20,19 +20,19 @@
 namespace tavok_ui::eventloop {
 namespace {
 
-std::atomic<bool> BUCLE_CREADO{false};
+std::atomic<bool> LOOP_CREATED{false};
 
-class DespertadorSdl : public Despertador {
+class SdlWaker : public Waker {
 public:
-  explicit DespertadorSdl(Uint32 tipo) : m_tipo(tipo) {}
-  bool despertar() override {
+  explicit SdlWaker(Uint32 tipo) : m_kind(tipo) {}
+  bool wake() override {
     SDL_Event e{};
-    e.type = m_tipo;
+    e.type = m_kind;
     return SDL_PushEvent(&e) == 1;
   }
 
 private:
-  Uint32 m_tipo;
+  Uint32 m_kind;
 };
 
 tavok_entrada::Modifiers modificadores(Uint16 mod) {
@@ -42,21 +42,21 @@ tavok_entrada::Modifiers modificadores(Uint16 mod) {
 
 // A key when no keymap could be compiled: the layout SDL reports, without text for
 // modified keys.
-TeclaPlataforma tecla_sin_keymap(const SDL_KeyboardEvent& k) {
-  TeclaPlataforma t;
+PlatformKey tecla_sin_keymap(const SDL_KeyboardEvent& k) {
+  PlatformKey t;
   t.pulsada = k.state == SDL_PRESSED;
   t.repeticion = k.repeat != 0;
   const SDL_Keycode sym = k.keysym.sym;
   if (sym > 0x20 && sym < 0x7f) {
-    t.logica = {TeclaLogica::Tipo::Caracter, std::string(1, static_cast<char>(sym))};
+    t.logical = {LogicalKey::Tipo::Character, std::string(1, static_cast<char>(sym))};
     if ((k.keysym.mod & KMOD_CTRL) == 0)
-      t.texto = t.logica.valor;
+      t.texto = t.logical.valor;
   }
   return t;
 }
 
 // Drivers that draw nowhere a person can see.
-bool es_invisible(std::string_view driver) {
+bool is_invisible(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
@@ -80,13 +80,13 @@ bool pedido(std::string_view driver) {
 
 } // namespace
 
-struct BucleSdl::Impl : BucleActivo {
-  Uint32 tipo_despertar = 0;
-  std::shared_ptr<DespertadorSdl> despertador;
-  std::optional<TecladoXkb> teclado;
-  Manejador* manejador = nullptr;
-  std::vector<VentanaId> ventanas; // in creation order; the first is the main window
-  std::set<VentanaId> redibujos;
+struct SdlLoop::Impl : ActiveLoop {
+  Uint32 wake_kind = 0;
+  std::shared_ptr<SdlWaker> waker;
+  std::optional<XkbKeyboard> keyboard;
+  Handler* manejador = nullptr;
+  std::vector<WindowId> ventanas; // in creation order; the first is the main window
+  std::set<WindowId> redibujos;
   tavok_entrada::Modifiers ultimos_mods;
   bool saliendo = false;
 
@@ -95,7 +95,7 @@ struct BucleSdl::Impl : BucleActivo {
   bool espera_propia = false;
   std::mutex espera_mutex;
   std::condition_variable espera_cv;
-  bool evento_llegado = false;
+  bool event_arrived = false;
 
   static int vigilar(void* dato, SDL_Event* e) {
     // Every poll pushes a sentinel of its own; it is no news.
@@ -104,7 +104,7 @@ struct BucleSdl::Impl : BucleActivo {
     auto* impl = static_cast<Impl*>(dato);
     {
       std::lock_guard lock(impl->espera_mutex);
-      impl->evento_llegado = true;
+      impl->event_arrived = true;
     }
     impl->espera_cv.notify_one();
     return 1;
@@ -124,8 +124,8 @@ struct BucleSdl::Impl : BucleActivo {
     SDL_Quit();
   }
 
-  // --- BucleActivo
-  std::expected<Ventana, std::string> crear_ventana(std::string_view titulo, double ancho,
+  // --- ActiveLoop
+  std::expected<Ventana, std::string> create_window(std::string_view titulo, double ancho,
                                                     double alto) override {
     const std::string t(titulo);
     SDL_Window* w = SDL_CreateWindow(
@@ -134,22 +134,22 @@ struct BucleSdl::Impl : BucleActivo {
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (w == nullptr)
       return std::unexpected(std::string(SDL_GetError()));
-    const VentanaId id = SDL_GetWindowID(w);
+    const WindowId id = SDL_GetWindowID(w);
     ventanas.push_back(id);
     return Ventana{id, tavok_hal::Window(w, SDL_DestroyWindow)};
   }
-  void mostrar(VentanaId id) override {
+  void show(WindowId id) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_ShowWindow(w);
   }
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(VentanaId id) override {
+  std::pair<std::uint32_t, std::uint32_t> physical_size(WindowId id) override {
     int w = 0, h = 0;
     if (SDL_Window* v = SDL_GetWindowFromID(id))
       SDL_GL_GetDrawableSize(v, &w, &h);
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
-  void pedir_redibujo(VentanaId id) override { redibujos.insert(id); }
-  void minimizar(VentanaId id, bool si) override {
+  void request_redraw(WindowId id) override { redibujos.insert(id); }
+  void minimize(WindowId id, bool si) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) {
       if (si) {
         SDL_MinimizeWindow(w);
@@ -158,15 +158,15 @@ struct BucleSdl::Impl : BucleActivo {
       }
     }
   }
-  void pantalla_completa(VentanaId id, bool si) override {
+  void pantalla_completa(WindowId id, bool si) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
-  void antes_de_presentar(VentanaId) override {}
+  void before_present(WindowId) override {}
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
-  void fijar_cursor(VentanaId, std::uint8_t codigo) override {
-    static_assert(static_cast<int>(gestos::CursorSistema::Mano) == SDL_SYSTEM_CURSOR_HAND);
-    const auto forma = static_cast<SDL_SystemCursor>(gestos::cursor_sistema(codigo));
+  void set_cursor(WindowId, std::uint8_t code) override {
+    static_assert(static_cast<int>(gestos::SystemCursor::Mano) == SDL_SYSTEM_CURSOR_HAND);
+    const auto forma = static_cast<SDL_SystemCursor>(gestos::cursor_sistema(code));
     if (cursor_puesto == forma)
       return;
     SDL_Cursor*& c = cursores[forma];
@@ -180,19 +180,19 @@ struct BucleSdl::Impl : BucleActivo {
   void copiar_al_portapapeles(const std::string& texto) override {
     (void)SDL_SetClipboardText(texto.c_str());
   }
-  std::shared_ptr<a11y::Adaptador>
-  crear_adaptador_a11y(VentanaId, std::function<void(EventoAccesibilidad)> enviar) override {
-    return a11y::crear_adaptador_atk(std::move(enviar));
+  std::shared_ptr<a11y::Adapter>
+  create_a11y_adapter(WindowId, std::function<void(AccessibilityEvent)> send) override {
+    return a11y::create_atk_adapter(std::move(send));
   }
-  void enfocar(VentanaId id) override {
+  void enfocar(WindowId id) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_RaiseWindow(w);
   }
   void salir() override { saliendo = true; }
-  Instante ahora() override { return std::chrono::steady_clock::now(); }
+  Instant ahora() override { return std::chrono::steady_clock::now(); }
 
   // --- translation
-  double escala(VentanaId id) {
+  double escala(WindowId id) {
     SDL_Window* v = SDL_GetWindowFromID(id);
     if (v == nullptr)
       return 1.0;
@@ -201,11 +201,11 @@ struct BucleSdl::Impl : BucleActivo {
     SDL_GL_GetDrawableSize(v, &pw, &ph);
     return w > 0 ? static_cast<double>(pw) / w : 1.0;
   }
-  VentanaId principal() {
-    std::erase_if(ventanas, [](VentanaId id) { return SDL_GetWindowFromID(id) == nullptr; });
+  WindowId principal() {
+    std::erase_if(ventanas, [](WindowId id) { return SDL_GetWindowFromID(id) == nullptr; });
     return ventanas.empty() ? 0 : ventanas.front();
   }
-  void a_ventana(VentanaId id, EventoVentana evento) {
+  void to_window(WindowId id, WindowEvent evento) {
     if (id == 0)
       id = principal();
     if (id != 0)
@@ -216,19 +216,19 @@ struct BucleSdl::Impl : BucleActivo {
     const auto mods = modificadores(k.keysym.mod);
     if (mods != ultimos_mods) {
       ultimos_mods = mods;
-      a_ventana(k.windowID, ev::ModificadoresCambiados{mods});
+      to_window(k.windowID, ev::ModifiersChanged{mods});
     }
-    TeclaPlataforma t;
-    if (teclado) {
-      EstadoModificadores m{(k.keysym.mod & KMOD_SHIFT) != 0, (k.keysym.mod & KMOD_CTRL) != 0,
+    PlatformKey t;
+    if (keyboard) {
+      ModifierState m{(k.keysym.mod & KMOD_SHIFT) != 0, (k.keysym.mod & KMOD_CTRL) != 0,
                             (k.keysym.mod & KMOD_CAPS) != 0, (k.keysym.mod & KMOD_NUM) != 0,
                             (k.keysym.mod & KMOD_MODE) != 0};
-      t = teclado->traducir(evdev_de_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
+      t = keyboard->traducir(evdev_from_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
                             k.state == SDL_PRESSED, k.repeat != 0);
     } else {
       t = tecla_sin_keymap(k);
     }
-    a_ventana(k.windowID, ev::Tecla{std::move(t)});
+    to_window(k.windowID, ev::KeyPress{std::move(t)});
   }
 
   void manejar(const SDL_Event& e) {
@@ -236,35 +236,35 @@ struct BucleSdl::Impl : BucleActivo {
     case SDL_QUIT:
       // Also what SIGINT and SIGTERM become: a close request of the main window.
       if (principal() != 0) {
-        a_ventana(0, ev::CierrePedido{});
+        to_window(0, ev::CloseRequested{});
       } else {
         saliendo = true;
       }
       return;
     case SDL_WINDOWEVENT: {
-      const VentanaId id = e.window.windowID;
+      const WindowId id = e.window.windowID;
       switch (e.window.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        const auto [w, h] = tamano_fisico(id);
+        const auto [w, h] = physical_size(id);
         SDL_Window* v = SDL_GetWindowFromID(id);
         const bool completa = v != nullptr && (SDL_GetWindowFlags(v) & SDL_WINDOW_FULLSCREEN) != 0;
-        a_ventana(id, ev::Redimensionada{w, h, completa});
+        to_window(id, ev::Resized{w, h, completa});
         return;
       }
       case SDL_WINDOWEVENT_EXPOSED:
-        pedir_redibujo(id);
+        request_redraw(id);
         return;
       case SDL_WINDOWEVENT_CLOSE:
-        a_ventana(id, ev::CierrePedido{});
+        to_window(id, ev::CloseRequested{});
         return;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        a_ventana(id, ev::Foco{true});
+        to_window(id, ev::Foco{true});
         return;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        a_ventana(id, ev::Foco{false});
+        to_window(id, ev::Foco{false});
         return;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        a_ventana(id, ev::EscalaCambiada{escala(id)});
+        to_window(id, ev::ScaleChanged{escala(id)});
         return;
       default:
         return;
@@ -277,40 +277,40 @@ struct BucleSdl::Impl : BucleActivo {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID)
         return;
-      a_ventana(e.motion.windowID, ev::CursorMovido{e.motion.x * escala(e.motion.windowID),
+      to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * escala(e.motion.windowID),
                                                     e.motion.y * escala(e.motion.windowID)});
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID)
         return;
-      BotonRaton b = BotonRaton::Otro;
+      MouseButton b = MouseButton::Otro;
       if (e.button.button == SDL_BUTTON_LEFT)
-        b = BotonRaton::Izquierdo;
+        b = MouseButton::Izquierdo;
       if (e.button.button == SDL_BUTTON_RIGHT)
-        b = BotonRaton::Derecho;
+        b = MouseButton::Derecho;
       if (e.button.button == SDL_BUTTON_MIDDLE)
-        b = BotonRaton::Medio;
-      a_ventana(e.button.windowID, ev::Boton{b, e.type == SDL_MOUSEBUTTONDOWN});
+        b = MouseButton::Medio;
+      to_window(e.button.windowID, ev::Button{b, e.type == SDL_MOUSEBUTTONDOWN});
       return;
     }
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID)
         return;
       const double signo = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
-      a_ventana(e.wheel.windowID,
+      to_window(e.wheel.windowID,
                 ev::Rueda{false, signo * e.wheel.preciseX, signo * e.wheel.preciseY});
       return;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      const VentanaId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
-      const auto [w, h] = tamano_fisico(id);
-      const FaseToque fase = e.type == SDL_FINGERDOWN ? FaseToque::Inicio
-                             : e.type == SDL_FINGERUP ? FaseToque::Fin
-                                                      : FaseToque::Movimiento;
-      a_ventana(id, ev::Toque{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
+      const WindowId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
+      const auto [w, h] = physical_size(id);
+      const TouchPhase fase = e.type == SDL_FINGERDOWN ? TouchPhase::Inicio
+                             : e.type == SDL_FINGERUP ? TouchPhase::Fin
+                                                      : TouchPhase::Motion;
+      to_window(id, ev::Touch{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
                               e.tfinger.y * h});
       return;
     }
@@ -318,7 +318,7 @@ struct BucleSdl::Impl : BucleActivo {
       if (e.drop.file != nullptr) {
         std::filesystem::path ruta(e.drop.file);
         SDL_free(e.drop.file);
-        a_ventana(e.drop.windowID, ev::ArchivoSoltado{std::move(ruta)});
+        to_window(e.drop.windowID, ev::FileDropped{std::move(ruta)});
       }
       return;
     default:
@@ -326,31 +326,31 @@ struct BucleSdl::Impl : BucleActivo {
     }
   }
 
-  bool esperar_propio(const Flujo& flujo, SDL_Event& e) {
+  bool esperar_propio(const Flow& flujo, SDL_Event& e) {
     if (SDL_PollEvent(&e) == 1)
       return true;
     {
       std::unique_lock lock(espera_mutex);
-      auto llego = [&] { return evento_llegado; };
-      if (flujo.tipo == Flujo::Tipo::Hasta) {
+      auto llego = [&] { return event_arrived; };
+      if (flujo.tipo == Flow::Tipo::Hasta) {
         espera_cv.wait_until(lock, flujo.hasta, llego);
       } else {
         espera_cv.wait(lock, llego);
       }
-      evento_llegado = false;
+      event_arrived = false;
     }
     return SDL_PollEvent(&e) == 1;
   }
 
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
-  std::expected<bool, std::string> esperar(const Flujo& flujo, SDL_Event& e) {
-    if (!redibujos.empty() || flujo.tipo == Flujo::Tipo::Sondear)
+  std::expected<bool, std::string> esperar(const Flow& flujo, SDL_Event& e) {
+    if (!redibujos.empty() || flujo.tipo == Flow::Tipo::Poll)
       return SDL_PollEvent(&e) == 1;
     if (espera_propia)
       return esperar_propio(flujo, e);
-    if (flujo.tipo == Flujo::Tipo::Hasta) {
+    if (flujo.tipo == Flow::Tipo::Hasta) {
       const auto falta = flujo.hasta - ahora();
-      if (falta <= Instante::duration::zero())
+      if (falta <= Instant::duration::zero())
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(falta).count();
@@ -365,7 +365,7 @@ struct BucleSdl::Impl : BucleActivo {
 
   std::expected<void, std::string> correr() {
     manejador->resumed(*this);
-    Flujo flujo;
+    Flow flujo;
     while (!saliendo) {
       SDL_Event e;
       auto hay = esperar(flujo, e);
@@ -381,10 +381,10 @@ struct BucleSdl::Impl : BucleActivo {
       manejador->user_events(*this);
       if (saliendo)
         break;
-      const std::set<VentanaId> pendientes = std::exchange(redibujos, {});
-      for (VentanaId id : pendientes) {
+      const std::set<WindowId> pendientes = std::exchange(redibujos, {});
+      for (WindowId id : pendientes) {
         if (SDL_GetWindowFromID(id) != nullptr)
-          manejador->window_event(*this, id, ev::RedibujoPedido{});
+          manejador->window_event(*this, id, ev::RedrawRequested{});
         if (saliendo)
           break;
       }
@@ -397,11 +397,11 @@ struct BucleSdl::Impl : BucleActivo {
   }
 };
 
-BucleSdl::BucleSdl(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-BucleSdl::~BucleSdl() = default;
+SdlLoop::SdlLoop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SdlLoop::~SdlLoop() = default;
 
-std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
-  if (BUCLE_CREADO.exchange(true))
+std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
+  if (LOOP_CREATED.exchange(true))
     return std::unexpected(std::string("el event loop ya se creó una vez en este proceso"));
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -412,9 +412,9 @@ std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
   }
   // With no display to reach, SDL falls back to a driver that shows nothing, and the program
   // would run unseen for ever. Such a driver is taken only when asked for by name.
-  if (const char* elegido = SDL_GetCurrentVideoDriver();
-      elegido != nullptr && es_invisible(elegido) && !pedido(elegido)) {
-    std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + elegido;
+  if (const char* chosen = SDL_GetCurrentVideoDriver();
+      chosen != nullptr && is_invisible(chosen) && !pedido(chosen)) {
+    std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + chosen;
     SDL_Quit();
     return std::unexpected(std::move(error));
   }
@@ -426,26 +426,26 @@ std::expected<std::unique_ptr<BucleSdl>, std::string> BucleSdl::crear() {
     return std::unexpected(std::string("SDL_RegisterEvents: sin tipos de evento libres"));
   }
   auto impl = std::make_unique<Impl>();
-  impl->tipo_despertar = tipo;
-  impl->despertador = std::make_shared<DespertadorSdl>(tipo);
+  impl->wake_kind = tipo;
+  impl->waker = std::make_shared<SdlWaker>(tipo);
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
-  std::optional<TecladoXkb::Nombres> nombres;
+  std::optional<XkbKeyboard::Nombres> nombres;
   if (driver == "x11")
-    nombres = nombres_del_servidor_x();
-  impl->teclado = TecladoXkb::crear(nombres.value_or(TecladoXkb::Nombres{}));
+    nombres = x_server_names();
+  impl->keyboard = XkbKeyboard::crear(nombres.value_or(XkbKeyboard::Nombres{}));
   if (driver == "offscreen" || driver == "dummy") {
     impl->espera_propia = true;
     SDL_AddEventWatch(Impl::vigilar, impl.get());
   }
-  return std::unique_ptr<BucleSdl>(new BucleSdl(std::move(impl)));
+  return std::unique_ptr<SdlLoop>(new SdlLoop(std::move(impl)));
 }
 
-std::shared_ptr<Despertador> BucleSdl::despertador() const {
-  return m_impl->despertador;
+std::shared_ptr<Waker> SdlLoop::waker() const {
+  return m_impl->waker;
 }
 
-std::expected<void, std::string> BucleSdl::correr(Manejador& manejador) {
+std::expected<void, std::string> SdlLoop::correr(Handler& manejador) {
   m_impl->manejador = &manejador;
   auto r = m_impl->correr();
   m_impl->manejador = nullptr;

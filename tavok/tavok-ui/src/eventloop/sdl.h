@@ -1,10 +1,10 @@
 // The event loop on SDL. SDL's own queue is bounded, so user events travel in the runtime's
-// queue (cola.h) and SDL only carries one coalesced wake-up. The platform input method stays
+// queue (queue.h) and SDL only carries one coalesced wake-up. The platform input method stays
 // off (SDL turns text input on by default), key text comes from the key itself, and touch does
 // not also arrive as mouse events.
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 #include "eventloop/platform.h"
 
 #include <expected>
@@ -13,22 +13,22 @@
 
 namespace tavok_ui::eventloop {
 
-class BucleSdl {
+class SdlLoop {
 public:
   // Fails, with the layer's text, when no display can be reached or when a loop was already
   // created in this process.
-  static std::expected<std::unique_ptr<BucleSdl>, std::string> crear();
-  ~BucleSdl();
+  static std::expected<std::unique_ptr<SdlLoop>, std::string> crear();
+  ~SdlLoop();
 
   // Posts one wake-up event into SDL's queue; false when SDL refused it (queue full).
-  std::shared_ptr<Despertador> despertador() const;
+  std::shared_ptr<Waker> waker() const;
 
   // Runs until the runtime asks to exit; the error's text when the loop itself failed.
-  std::expected<void, std::string> correr(Manejador& manejador);
+  std::expected<void, std::string> correr(Handler& manejador);
 
 private:
   struct Impl;
-  explicit BucleSdl(std::unique_ptr<Impl> impl);
+  explicit SdlLoop(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };
 

@@ -1,6 +1,6 @@
 #include "eventloop/secondary.h"
 
-#include "graficos_impl.h"
+#include "graphics_impl.h"
 
 #include <tavok_ui/fatal.h>
 #include "switches.h"
@@ -14,11 +14,11 @@
 
 namespace tavok_ui::eventloop::secondary {
 
-struct SuperficieSec {
+struct SecondarySurface {
   tavok_hal::WindowSurface surface;
 };
 
-void BorrarSuperficieSec::operator()(SuperficieSec* s) const noexcept {
+void DeleteSecondarySurface::operator()(SecondarySurface* s) const noexcept {
   delete s;
 }
 
@@ -33,34 +33,34 @@ const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional
   return &s.last_frame->mounted.nodes[*i];
 }
 
-void agregar(Reaccion& r, AnyMsg m) {
+void agregar(Reaction& r, AnyMsg m) {
   if (m)
     r.mensajes.push_back(std::move(m));
 }
 
 } // namespace
 
-std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
+std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& principal,
                                     const std::string& titulo, std::uint64_t id,
                                     std::uint32_t ancho, std::uint32_t alto) {
-  auto ventana = bucle.crear_ventana(titulo, ancho, alto);
+  auto ventana = bucle.create_window(titulo, ancho, alto);
   if (!ventana) {
     tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", ventana.error());
     return std::nullopt;
   }
   SecondaryState s;
-  if (ventana->nativa && principal.graficos) {
-    auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, ventana->nativa);
+  if (ventana->native && principal.graficos) {
+    auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, ventana->native);
     if (!surface) {
       // Dropping the window releases it.
       tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
                                  surface.error().display());
       return std::nullopt;
     }
-    s.surface.reset(new SuperficieSec{std::move(*surface)});
+    s.surface.reset(new SecondarySurface{std::move(*surface)});
   }
-  bucle.pedir_redibujo(ventana->id);
-  bucle.mostrar(ventana->id);
+  bucle.request_redraw(ventana->id);
+  bucle.show(ventana->id);
   s.id = id;
   s.window = std::move(*ventana);
   s.typesetter = std::make_unique<tavok_text::Typesetter>();
@@ -68,19 +68,19 @@ std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& pri
   return s;
 }
 
-void rehacer_superficie(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle) {
+void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucle) {
   if (!s.surface || !principal.graficos)
     return;
   auto& g = *principal.graficos;
   std::expected<tavok_hal::WindowSurface, tavok_hal::HalError> surface =
       std::unexpected(tavok_hal::HalError{});
-  if (!g.superficie_sec_guionada.empty() && g.superficie_sec_guionada.front()) {
-    surface = std::unexpected(*g.superficie_sec_guionada.front());
+  if (!g.secondary_surface_scripted.empty() && g.secondary_surface_scripted.front()) {
+    surface = std::unexpected(*g.secondary_surface_scripted.front());
   } else {
-    surface = tavok_hal::WindowSurface::create(g.hal, s.window.nativa);
+    surface = tavok_hal::WindowSurface::create(g.hal, s.window.native);
   }
-  if (!g.superficie_sec_guionada.empty())
-    g.superficie_sec_guionada.pop_front();
+  if (!g.secondary_surface_scripted.empty())
+    g.secondary_surface_scripted.pop_front();
   // On failure the old surface stays: a later rebuild may replace it yet.
   if (!surface) {
     tavok_hal::aviso::escribir(
@@ -88,9 +88,9 @@ void rehacer_superficie(SecondaryState& s, EstadoVentana& principal, BucleActivo
         surface.error().display());
     return;
   }
-  s.surface.reset(new SuperficieSec{std::move(*surface)});
+  s.surface.reset(new SecondarySurface{std::move(*surface)});
   s.last_frame.reset();
-  bucle.pedir_redibujo(s.window.id);
+  bucle.request_redraw(s.window.id);
 }
 
 void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
@@ -98,12 +98,12 @@ void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
     s.surface->surface.resize(ancho, alto);
 }
 
-void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
+void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
             tavok_compositor::ViewNode vista) {
   namespace montaje = tavok_compositor::render::montaje;
   std::optional<tavok_hal::Frame> cuadro;
   std::pair<std::uint32_t, std::uint32_t> tam;
-  Graficos* g = principal.graficos.get();
+  Graphics* g = principal.graficos.get();
   if (s.surface && g) {
     auto f = s.surface->surface.acquire();
     if (!f) {
@@ -112,14 +112,14 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
       case K::Occluded:
         return;
       case K::DeviceLost:
-        bucle.pedir_redibujo(s.window.id);
+        bucle.request_redraw(s.window.id);
         principal.device_lost = true;
-        bucle.pedir_redibujo(principal.window.id);
+        bucle.request_redraw(principal.window.id);
         return;
       default: {
         const auto& c = s.surface->surface.configuration();
         s.surface->surface.resize(c.width, c.height);
-        bucle.pedir_redibujo(s.window.id);
+        bucle.request_redraw(s.window.id);
         return;
       }
       }
@@ -127,7 +127,7 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
     cuadro = std::move(*f);
     tam = {cuadro->width, cuadro->height};
   } else {
-    tam = bucle.tamano_fisico(s.window.id);
+    tam = bucle.physical_size(s.window.id);
   }
 
   s.layout->clear();
@@ -153,9 +153,9 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
   tavok_compositor::render::pintado::paint_range(s.scene, nodos, nuevo.layout, *s.typesetter,
                                                  s.hover, destino, 0, nodos.size(), identidad);
   if (cuadro) {
-    const platform::geom::Color negro{0, 0, 0, 1};
+    const platform::geom::Color black{0, 0, 0, 1};
     if (auto r = g->renderer->render_to_view(g->hal, s.scene, cuadro->target_view, tam.first,
-                                             tam.second, negro);
+                                             tam.second, black);
         !r)
       tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
     auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
@@ -163,23 +163,23 @@ void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
                                                    encoder, cuadro->target_view, tam.first,
                                                    tam.second))
       g->hal.queue.submit(encoder.finish());
-    if (notificar_present_activo())
-      bucle.antes_de_presentar(s.window.id);
+    if (notify_present_active())
+      bucle.before_present(s.window.id);
     s.surface->surface.present(std::move(*cuadro), g->hal);
   }
   s.last_frame = std::move(nuevo);
 }
 
-Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
-  Reaccion r;
+Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
+  Reaction r;
   s.cursor_x = x;
   s.cursor_y = y;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   bool hover_cambio = false;
   bool arrastre_movio = false;
-  AnyMsg de_arrastre, de_movimiento;
+  AnyMsg from_drag, from_motion;
   const tavok_compositor::MountedNode* objetivo = nullptr;
-  tavok_layout::Rect rect_objetivo;
+  tavok_layout::Rect target_rect;
 
   if (!s.drag) {
     if (s.last_frame) {
@@ -193,7 +193,7 @@ Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
       if (const auto* n = nodo(s, m); n && n->rare_or_default().on_pointer_move) {
         if (const auto rc = f.layout.get(n->node_id)) {
           objetivo = n;
-          rect_objetivo = *rc;
+          target_rect = *rc;
         }
       }
     }
@@ -203,16 +203,16 @@ Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
     d.ultima = {x, y};
     arrastre_movio = true;
     if (dx != 0 || dy != 0)
-      de_arrastre = mover_arrastre(d, dx, dy, ahora);
+      from_drag = mover_arrastre(d, dx, dy, ahora);
   }
   if (objetivo)
-    de_movimiento = (*objetivo->rare_or_default().on_pointer_move)(
-        fx - rect_objetivo.x, fy - rect_objetivo.y, rect_objetivo.w, rect_objetivo.h);
-  if (de_arrastre) {
-    agregar(r, std::move(de_arrastre));
+    from_motion = (*objetivo->rare_or_default().on_pointer_move)(
+        fx - target_rect.x, fy - target_rect.y, target_rect.w, target_rect.h);
+  if (from_drag) {
+    agregar(r, std::move(from_drag));
     r.render = true;
-  } else if (de_movimiento) {
-    agregar(r, std::move(de_movimiento));
+  } else if (from_motion) {
+    agregar(r, std::move(from_motion));
     r.render = true;
   } else {
     r.render = hover_cambio || arrastre_movio;
@@ -220,8 +220,8 @@ Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora) {
   return r;
 }
 
-Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
-  Reaccion r;
+Reaction boton_izquierdo(SecondaryState& s, bool pulsado, Instant ahora) {
+  Reaction r;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   if (pulsado) {
     if (!s.last_frame)
@@ -233,7 +233,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
     const auto& raro = n->rare_or_default();
     const auto rect = f.layout.get(n->node_id);
     const auto arrastre = [&](ManejadorArrastre m) {
-      s.drag = ArrastreActivo{.clave = raro.drag_key,
+      s.drag = ActiveDrag{.clave = raro.drag_key,
                               .manejador = std::move(m),
                               .ultima = {s.cursor_x, s.cursor_y},
                               .carga = raro.drag_payload};
@@ -259,7 +259,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
   }
   if (!s.drag)
     return r;
-  const ArrastreActivo d = std::move(*s.drag);
+  const ActiveDrag d = std::move(*s.drag);
   s.drag.reset();
   if (d.clave && s.last_frame) {
     const auto& f = *s.last_frame;
@@ -267,7 +267,7 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
         t && t->rare_or_default().on_drop)
       agregar(r, (*t->rare_or_default().on_drop)(d.carga));
   }
-  agregar(r, fin_de_arrastre(d, ahora, true));
+  agregar(r, drag_end(d, ahora, true));
   r.render = true;
   return r;
 }
@@ -275,17 +275,17 @@ Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora) {
 std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
   if (!s.last_frame)
     return {};
-  const auto [dx, dy] = gestos::lineas_de_rueda(e);
+  const auto [dx, dy] = gestos::wheel_lines(e);
   const auto& f = *s.last_frame;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
-  const auto cadena = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);
-  return hit::consume_scroll_chain(f.mounted.nodes, cadena, dx, dy);
+  const auto chain = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);
+  return hit::consume_scroll_chain(f.mounted.nodes, chain, dx, dy);
 }
 
 namespace pruebas {
 
-std::expected<platform::gpu::Image, std::string> leer_cuadro(SecondaryState& s,
-                                                             const EstadoVentana& principal) {
+std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
+                                                             const WindowState& principal) {
   if (!s.surface || !principal.graficos)
     return std::unexpected(std::string("sin superficie"));
   const auto& hal = principal.graficos->hal;

@@ -24,11 +24,11 @@
 
 namespace tavok_ui::eventloop::secondary {
 
-struct SuperficieSec;
-struct BorrarSuperficieSec {
-  void operator()(SuperficieSec* s) const noexcept;
+struct SecondarySurface;
+struct DeleteSecondarySurface {
+  void operator()(SecondarySurface* s) const noexcept;
 };
-using SuperficieSecPtr = std::unique_ptr<SuperficieSec, BorrarSuperficieSec>;
+using SecondarySurfacePtr = std::unique_ptr<SecondarySurface, DeleteSecondarySurface>;
 
 struct SecRenderCache {
   tavok_compositor::Mounted mounted;
@@ -38,46 +38,46 @@ struct SecRenderCache {
 struct SecondaryState {
   std::uint64_t id = 0;
   Ventana window;
-  SuperficieSecPtr surface; // absent on a platform without native windows
+  SecondarySurfacePtr surface; // absent on a platform without native windows
   platform::vector::Scene scene;
   std::unique_ptr<tavok_text::Typesetter> typesetter;
   std::unique_ptr<tavok_compositor::LayoutTree> layout;
   std::optional<SecRenderCache> last_frame;
   std::optional<std::size_t> hover;
-  std::optional<ArrastreActivo> drag; // the main window's drag state; no spring hover here
+  std::optional<ActiveDrag> drag; // the main window's drag state; no spring hover here
   double cursor_x = 0, cursor_y = 0;
   tavok_entrada::Modifiers modifiers;
 };
 
 // A new window with its surface on the main window's context; a notice and none on failure.
-std::optional<SecondaryState> abrir(BucleActivo& bucle, const EstadoVentana& principal,
+std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& principal,
                                     const std::string& titulo, std::uint64_t id,
                                     std::uint32_t ancho, std::uint32_t alto);
 
 // Mounts, lays out, paints, renders and presents the window's view; a frame the surface
 // cannot give skips the render and schedules another (a lost device goes to the main window).
-void pintar(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle,
+void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
             tavok_compositor::ViewNode vista);
 
 // After the main window's GPU rebuild: a surface on the new context, the last frame dropped
 // and a render; when the surface cannot be made, a notice, and the window keeps its old one.
-void rehacer_superficie(SecondaryState& s, EstadoVentana& principal, BucleActivo& bucle);
+void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucle);
 
 void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
 
 // What an input event asks for: messages to apply in order, and whether to render after.
-struct Reaccion {
+struct Reaction {
   std::vector<tavok_compositor::AnyMsg> mensajes;
   bool render = false;
 };
-Reaccion cursor_movido(SecondaryState& s, double x, double y, Instante ahora);
-Reaccion boton_izquierdo(SecondaryState& s, bool pulsado, Instante ahora);
+Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora);
+Reaction boton_izquierdo(SecondaryState& s, bool pulsado, Instant ahora);
 std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
 
 namespace pruebas {
 // The window's last frame as drawn, read back from its surface.
-std::expected<platform::gpu::Image, std::string> leer_cuadro(SecondaryState& s,
-                                                             const EstadoVentana& principal);
+std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
+                                                             const WindowState& principal);
 } // namespace pruebas
 
 } // namespace tavok_ui::eventloop::secondary

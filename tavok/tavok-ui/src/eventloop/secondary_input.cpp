@@ -10,14 +10,14 @@ namespace tavok_ui::eventloop::secondary {
 
 namespace {
 
-std::optional<std::size_t> indice_de(const WindowRuntime& rt, std::uint64_t id) {
+std::optional<std::size_t> index_of(const WindowRuntime& rt, std::uint64_t id) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
     if (rt.secondaries[i].id == id)
       return i;
   return std::nullopt;
 }
 
-void render_secondary(WindowRuntime& rt, BucleActivo& bucle, std::size_t i) {
+void render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i) {
   if (!rt.state || i >= rt.secondaries.size())
     return;
   rt.require_model();
@@ -27,34 +27,34 @@ void render_secondary(WindowRuntime& rt, BucleActivo& bucle, std::size_t i) {
 
 // The window at index i may have gone while a message was applied: it is rendered only when
 // the same window is still there.
-void dispatch_and_render_secondary(WindowRuntime& rt, BucleActivo& bucle, std::size_t i,
+void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
                                    const tavok_compositor::AnyMsg& msg) {
   const std::uint64_t id = i < rt.secondaries.size() ? rt.secondaries[i].id : 0;
   rt.dispatch_model(bucle, msg);
-  if (const auto j = indice_de(rt, id))
+  if (const auto j = index_of(rt, id))
     render_secondary(rt, bucle, *j);
 }
 
-void aplicar_reaccion(WindowRuntime& rt, BucleActivo& bucle, std::size_t i, Reaccion r) {
+void apply_reaction(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, Reaction r) {
   const std::uint64_t id = rt.secondaries[i].id;
   for (auto& m : r.mensajes)
     rt.dispatch_model(bucle, m);
   if (r.render || !r.mensajes.empty())
-    if (const auto j = indice_de(rt, id))
+    if (const auto j = index_of(rt, id))
       render_secondary(rt, bucle, *j);
 }
 
 } // namespace
 
-std::optional<std::size_t> indice_de_ventana(const WindowRuntime& rt, VentanaId ventana) {
+std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventana) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
     if (rt.secondaries[i].window.id == ventana)
       return i;
   return std::nullopt;
 }
 
-void open_window(WindowRuntime& rt, BucleActivo& bucle, const evento::OpenWindow& o) {
-  if (const auto i = indice_de(rt, o.id)) {
+void open_window(WindowRuntime& rt, ActiveLoop& bucle, const evento::OpenWindow& o) {
+  if (const auto i = index_of(rt, o.id)) {
     bucle.enfocar(rt.secondaries[*i].window.id);
     return;
   }
@@ -65,51 +65,51 @@ void open_window(WindowRuntime& rt, BucleActivo& bucle, const evento::OpenWindow
 }
 
 void close_window(WindowRuntime& rt, std::uint64_t id) {
-  if (const auto i = indice_de(rt, id))
+  if (const auto i = index_of(rt, id))
     rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(*i));
 }
 
-void handle_secondary_event(WindowRuntime& rt, BucleActivo& bucle, std::size_t i, EventoVentana e) {
+void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, WindowEvent e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
         auto& s = rt.secondaries[i];
-        if constexpr (std::is_same_v<T, ev::Redimensionada>) {
+        if constexpr (std::is_same_v<T, ev::Resized>) {
           redimensionar(s, v.ancho, v.alto);
           render_secondary(rt, bucle, i);
-        } else if constexpr (std::is_same_v<T, ev::EscalaCambiada> ||
-                             std::is_same_v<T, ev::RedibujoPedido>) {
+        } else if constexpr (std::is_same_v<T, ev::ScaleChanged> ||
+                             std::is_same_v<T, ev::RedrawRequested>) {
           render_secondary(rt, bucle, i);
-        } else if constexpr (std::is_same_v<T, ev::CierrePedido>) {
+        } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           if (rt.state)
             rt.require_model();
           rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if constexpr (std::is_same_v<T, ev::Tecla>) {
+        } else if constexpr (std::is_same_v<T, ev::KeyPress>) {
           if (!rt.state)
             return;
           const auto& t = v.tecla;
-          tavok_entrada::KeyEvent k{tecla_de_ventana(t.logica), t.texto, s.modifiers,
+          tavok_entrada::KeyEvent k{tecla_de_ventana(t.logical), t.texto, s.modifiers,
                                     t.pulsada ? tavok_entrada::KeyState::Pressed
                                               : tavok_entrada::KeyState::Released,
                                     t.repeticion};
           if (const auto msg = rt.app().on_key(k))
             dispatch_and_render_secondary(rt, bucle, i, msg);
-        } else if constexpr (std::is_same_v<T, ev::ModificadoresCambiados>) {
+        } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
-        } else if constexpr (std::is_same_v<T, ev::CursorMovido>) {
-          aplicar_reaccion(rt, bucle, i, cursor_movido(s, v.x, v.y, bucle.ahora()));
+        } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
+          apply_reaction(rt, bucle, i, cursor_moved(s, v.x, v.y, bucle.ahora()));
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           const std::uint64_t id = s.id;
           for (auto& m : rueda(s, v)) {
             if (!m)
               continue;
             rt.dispatch_model(bucle, m);
-            if (const auto j = indice_de(rt, id))
+            if (const auto j = index_of(rt, id))
               render_secondary(rt, bucle, *j);
           }
-        } else if constexpr (std::is_same_v<T, ev::Boton>) {
-          if (v.boton == BotonRaton::Izquierdo)
-            aplicar_reaccion(rt, bucle, i, boton_izquierdo(s, v.pulsado, bucle.ahora()));
+        } else if constexpr (std::is_same_v<T, ev::Button>) {
+          if (v.boton == MouseButton::Izquierdo)
+            apply_reaction(rt, bucle, i, boton_izquierdo(s, v.pulsado, bucle.ahora()));
         }
       },
       e);

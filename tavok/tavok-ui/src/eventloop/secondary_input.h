@@ -10,10 +10,10 @@
 
 namespace tavok_ui::eventloop::secondary {
 
-std::optional<std::size_t> indice_de_ventana(const WindowRuntime& rt, VentanaId ventana);
+std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventana);
 // An open window with that id comes to the front instead.
-void open_window(WindowRuntime& rt, BucleActivo& bucle, const evento::OpenWindow& o);
+void open_window(WindowRuntime& rt, ActiveLoop& bucle, const evento::OpenWindow& o);
 void close_window(WindowRuntime& rt, std::uint64_t id);
-void handle_secondary_event(WindowRuntime& rt, BucleActivo& bucle, std::size_t i, EventoVentana e);
+void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, WindowEvent e);
 
 } // namespace tavok_ui::eventloop::secondary

@@ -13,20 +13,20 @@
 
 namespace tavok_ui::eventloop::seleccion {
 
-using impactos::Arbol;
+using impactos::Tree;
 using tavok_compositor::MountedNode;
 using tavok_compositor::Rect;
 
 // A selectable text node: its text (plain: no runs, no spans) and its rectangle.
-struct NodoSeleccionable {
+struct SelectableNode {
   const tavok_compositor::TextSpec* texto = nullptr;
   Rect rect;
 };
-std::optional<NodoSeleccionable> selectable_node_in(Arbol arbol, std::uint64_t clave);
+std::optional<SelectableNode> selectable_node_in(Tree arbol, std::uint64_t clave);
 // The overlay tree first, then the main tree.
-std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
+std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
 // Whether a node is selectable text with a layout.
-bool es_seleccionable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout);
+bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout);
 
 // The node's text laid out as it is painted, at the node's width.
 tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
@@ -37,16 +37,16 @@ std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_composito
                                float ancho, float alto, float x, float y);
 // The selection's highlight between two boundaries: one rectangle per line it covers, in
 // node space.
-std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
+std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
                                            const tavok_compositor::TextSpec& texto, float ancho,
                                            float alto, std::size_t a, std::size_t b);
 // Fills the selection's rectangles with translucent blue on the first main-tree node with its
 // key; nothing when that node has no plain text or no rectangle.
-void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
+void paint_selection(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
                       const tavok_compositor::Mounted& mounted,
-                      const tavok_compositor::ComputedLayout& layout, const Seleccion& sel);
+                      const tavok_compositor::ComputedLayout& layout, const Selection& sel);
 // The text between the selection's ends; none without the node or when an end does not fall
 // on a character boundary of the node's text (the text changed under the selection).
-std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel);
+std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Selection& sel);
 
 } // namespace tavok_ui::eventloop::seleccion

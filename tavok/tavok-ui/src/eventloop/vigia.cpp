@@ -24,8 +24,8 @@ std::string decimales(double v, int cifras) {
 // The shared four steps: none below the threshold, the first text on the site's first slow
 // call, the new-worst text when a call beats the site's worst.
 template <typename Primero, typename Peor_>
-std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, double ms, double umbral,
-                                         Primero primero, Peor_ nuevo_peor) {
+std::optional<std::string> register_with(Vigia& v, std::string_view sitio, double ms, double umbral,
+                                         Primero primero, Peor_ new_worst) {
   if (!(umbral > 0.0) || !(ms >= umbral))
     return std::nullopt;
   auto it = v.peor.find(sitio);
@@ -41,7 +41,7 @@ std::optional<std::string> registrar_con(Vigia& v, std::string_view sitio, doubl
   if (ms <= p.peor_ms)
     return std::nullopt;
   p.peor_ms = ms;
-  return nuevo_peor(p.veces);
+  return new_worst(p.veces);
 }
 
 void imprimir(const std::optional<std::string>& texto) {
@@ -51,9 +51,9 @@ void imprimir(const std::optional<std::string>& texto) {
 
 } // namespace
 
-double leer_umbral(const char* valor, double por_defecto) {
+double read_threshold(const char* valor, double by_default) {
   if (valor == nullptr || *valor == '\0')
-    return por_defecto;
+    return by_default;
   std::string_view texto(valor);
   // The standard syntax allows one leading plus sign, which from_chars does not.
   if (texto.size() > 1 && texto[0] == '+' && texto[1] != '-' && texto[1] != '+')
@@ -61,22 +61,22 @@ double leer_umbral(const char* valor, double por_defecto) {
   double v = 0;
   const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
   if (error != std::errc() || fin != texto.data() + texto.size())
-    return por_defecto;
+    return by_default;
   return v;
 }
 
 double umbral_ms() {
-  static const double t = leer_umbral(std::getenv("TAVOK_UI_SLOW_MS"), 100.0);
+  static const double t = read_threshold(std::getenv("TAVOK_UI_SLOW_MS"), 100.0);
   return t;
 }
 
 double umbral_view_ms() {
-  static const double t = leer_umbral(std::getenv("TAVOK_UI_SLOW_VIEW_MS"), 1000.0 / 60.0);
+  static const double t = read_threshold(std::getenv("TAVOK_UI_SLOW_VIEW_MS"), 1000.0 / 60.0);
   return t;
 }
 
 std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, double umbral) {
-  return registrar_con(
+  return register_with(
       *this, sitio, ms, umbral,
       [&] {
         return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
@@ -91,7 +91,7 @@ std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, d
 std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double ms,
                                                   double umbral) {
   const double fps = 1000.0 / std::max(ms, 1e-9);
-  return registrar_con(
+  return register_with(
       *this, sitio, ms, umbral,
       [&] {
         return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) +
@@ -107,9 +107,9 @@ std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double
 }
 
 std::string_view nombre_corto(std::string_view ruta) {
-  constexpr std::string_view kCarpeta = "tavok-ui/";
-  const auto pos = ruta.rfind(kCarpeta);
-  return pos == std::string_view::npos ? ruta : ruta.substr(pos + kCarpeta.size());
+  constexpr std::string_view kFolder = "tavok-ui/";
+  const auto pos = ruta.rfind(kFolder);
+  return pos == std::string_view::npos ? ruta : ruta.substr(pos + kFolder.size());
 }
 
 void avisar(std::string_view sitio, double ms, double umbral) {

@@ -22,7 +22,7 @@ double umbral_ms();
 double umbral_view_ms();
 // A variable's value as a threshold: a decimal number in the standard syntax without
 // surrounding blanks; unset, empty or unparsable gives the default.
-double leer_umbral(const char* valor, double por_defecto);
+double read_threshold(const char* valor, double by_default);
 
 struct Peor {
   double peor_ms = 0.0;
@@ -55,11 +55,11 @@ void avisar_view(double ms, double umbral);
 double milisegundos(std::chrono::steady_clock::duration d);
 
 // Times `llamada` against `umbral`; `al_ser_lenta(ms)` runs when it took at least that long.
-template <typename F, typename Aviso> auto cronometrar(double umbral, F&& llamada, Aviso&& aviso) {
+template <typename F, typename Aviso> auto cronometrar(double umbral, F&& call, Aviso&& aviso) {
   if (!(umbral > 0.0))
-    return std::forward<F>(llamada)();
+    return std::forward<F>(call)();
   const auto inicio = std::chrono::steady_clock::now();
-  auto resultado = std::forward<F>(llamada)();
+  auto resultado = std::forward<F>(call)();
   const double ms = milisegundos(std::chrono::steady_clock::now() - inicio);
   if (ms >= umbral)
     aviso(ms);

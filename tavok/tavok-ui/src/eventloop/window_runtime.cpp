@@ -22,20 +22,20 @@ using tavok_compositor::AnyMsg;
 
 // ---------------------------------------------------------------- lifecycle
 
-void WindowRuntime::resumed(BucleActivo& bucle) {
+void WindowRuntime::resumed(ActiveLoop& bucle) {
   if (state)
     return;
   timing_hito("resumed:entrada");
   const TamanoLogico tam = m_app.initial_size();
-  auto ventana = bucle.crear_ventana(m_app.title(), tam.ancho, tam.alto);
+  auto ventana = bucle.create_window(m_app.title(), tam.ancho, tam.alto);
   if (!ventana)
     fatal("create window: " + ventana.error());
   m_app.require_loop_handle();
-  GraficosPtr graficos;
-  if (ventana->nativa)
-    graficos = levantar_graficos(ventana->nativa);
+  GraphicsPtr graficos;
+  if (ventana->native)
+    graficos = levantar_graficos(ventana->native);
   auto typesetter = std::make_unique<tavok_text::Typesetter>();
-  bucle.pedir_redibujo(ventana->id);
+  bucle.request_redraw(ventana->id);
 
   // init runs once per process: a preserved model is re-used on every later bring-up.
   if (!m_app.restore_model()) {
@@ -54,11 +54,11 @@ void WindowRuntime::resumed(BucleActivo& bucle) {
   if (perf::boundary_hint())
     state->boundary_detector.emplace();
   state->a11y_tree_id = state->window.id;
-  state->a11y = bucle.crear_adaptador_a11y(state->window.id, m_app.accessibility_poster());
-  bucle.mostrar(state->window.id);
+  state->a11y = bucle.create_a11y_adapter(state->window.id, m_app.accessibility_poster());
+  bucle.show(state->window.id);
 }
 
-void WindowRuntime::suspended(BucleActivo&) {
+void WindowRuntime::suspended(ActiveLoop&) {
   secondaries.clear();
   if (state) {
     state.reset();
@@ -70,7 +70,7 @@ void WindowRuntime::suspended(BucleActivo&) {
 // ---------------------------------------------------------------- applying messages
 
 template <typename Update>
-void WindowRuntime::apply_timed(BucleActivo& bucle, Update&& update, std::source_location donde) {
+void WindowRuntime::apply_timed(ActiveLoop& bucle, Update&& update, std::source_location donde) {
   const double umbral = vigia::umbral_ms();
   const bool cambio = vigia::cronometrar(umbral, std::forward<Update>(update), [&](double ms) {
     vigia::avisar_update(donde, ms, umbral);
@@ -78,14 +78,14 @@ void WindowRuntime::apply_timed(BucleActivo& bucle, Update&& update, std::source
   if (!cambio)
     return;
   redraw::invalidar_render(*state);
-  bucle.pedir_redibujo(state->window.id);
+  bucle.request_redraw(state->window.id);
 }
 
-void WindowRuntime::aplicar(BucleActivo& bucle, const AnyMsg& msg, std::source_location donde) {
+void WindowRuntime::aplicar(ActiveLoop& bucle, const AnyMsg& msg, std::source_location donde) {
   apply_timed(bucle, [&] { return m_app.apply(msg); }, donde);
 }
 
-void WindowRuntime::dispatch_model(BucleActivo& bucle, const AnyMsg& msg,
+void WindowRuntime::dispatch_model(ActiveLoop& bucle, const AnyMsg& msg,
                                    std::source_location donde) {
   if (!state)
     return; // lost while suspended
@@ -114,12 +114,12 @@ std::optional<tavok_compositor::ViewNode> WindowRuntime::timed_view_overlay() co
 
 // ---------------------------------------------------------------- user events
 
-void WindowRuntime::user_events(BucleActivo& bucle) {
+void WindowRuntime::user_events(ActiveLoop& bucle) {
   perf::CronometroOtros cronometro;
   struct Sink final : detail::UserEventSink {
     WindowRuntime& rt;
-    BucleActivo& bucle;
-    Sink(WindowRuntime& r, BucleActivo& b) : rt(r), bucle(b) {}
+    ActiveLoop& bucle;
+    Sink(WindowRuntime& r, ActiveLoop& b) : rt(r), bucle(b) {}
     void own_message(const std::function<bool()>& update) override {
       if (!rt.state)
         return; // lost while suspended
@@ -130,7 +130,7 @@ void WindowRuntime::user_events(BucleActivo& bucle) {
   m_app.drain_user_events(sink);
 }
 
-void WindowRuntime::control_event(BucleActivo& bucle, detail::ControlEvent e) {
+void WindowRuntime::control_event(ActiveLoop& bucle, detail::ControlEvent e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
@@ -142,7 +142,7 @@ void WindowRuntime::control_event(BucleActivo& bucle, detail::ControlEvent e) {
           secondary::close_window(*this, v.id);
         } else if constexpr (std::is_same_v<T, evento::Minimize>) {
           if (state)
-            bucle.minimizar(state->window.id, v.minimizar);
+            bucle.minimize(state->window.id, v.minimize);
         } else if constexpr (std::is_same_v<T, evento::Fullscreen>) {
           if (state)
             bucle.pantalla_completa(state->window.id, v.completa);
@@ -151,17 +151,17 @@ void WindowRuntime::control_event(BucleActivo& bucle, detail::ControlEvent e) {
           if (!state)
             return;
           switch (v.evento.tipo) {
-          case EventoAccesibilidad::Tipo::ArbolInicial:
+          case AccessibilityEvent::Tipo::InitialTree:
             // Without a kept frame there is no tree to describe yet: the next frame brings it.
             if (!state->render_cache)
-              bucle.pedir_redibujo(state->window.id);
+              bucle.request_redraw(state->window.id);
             else
               a11y::push_a11y_tree(*this);
             return;
-          case EventoAccesibilidad::Tipo::Desactivada:
+          case AccessibilityEvent::Tipo::Disabled:
             return;
-          case EventoAccesibilidad::Tipo::Accion:
-            accion_accesible(bucle, v.evento);
+          case AccessibilityEvent::Tipo::Action:
+            accessible_action(bucle, v.evento);
             return;
           }
         } else if constexpr (std::is_same_v<T, evento::TextHook>) {
@@ -178,60 +178,60 @@ void WindowRuntime::control_event(BucleActivo& bucle, detail::ControlEvent e) {
 }
 
 // An action from assistive technology on a node of the last full frame.
-void WindowRuntime::accion_accesible(BucleActivo& bucle, const EventoAccesibilidad& e) {
-  using Accion = EventoAccesibilidad::Accion;
+void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEvent& e) {
+  using Action = AccessibilityEvent::Action;
   if (!state->render_cache)
     return; // ids resolve against the kept frame only
   const auto& cache = *state->render_cache;
-  if (const auto injerto = a11y::injerto_de(e.nodo)) {
+  if (const auto injerto = a11y::graft_of(e.nodo)) {
     const AnyMsg msg =
-        a11y::accion_injertada(cache.mounted, cache.computed_layout, *injerto, e.accion);
+        a11y::grafted_action(cache.mounted, cache.computed_layout, *injerto, e.action);
     aplicar(bucle, msg);
     return;
   }
   const auto idx = a11y::mounted_idx_for(e.nodo);
   if (!idx || *idx >= cache.mounted.nodes.size())
     return;
-  switch (e.accion) {
-  case Accion::Click:
-  case Accion::Collapse:
-  case Accion::Expand: {
-    const AnyMsg msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.accion);
+  switch (e.action) {
+  case Action::Click:
+  case Action::Collapse:
+  case Action::Expand: {
+    const AnyMsg msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.action);
     aplicar(bucle, msg);
     return;
   }
-  case Accion::Focus:
+  case Action::Focus:
     require_model();
     state->focus = cache.mounted.nodes[*idx].rare_or_default().focus_key;
     redraw::invalidar_render(*state);
-    bucle.pedir_redibujo(state->window.id);
+    bucle.request_redraw(state->window.id);
     return;
-  case Accion::ScrollIntoView:
-  case Accion::Otra:
+  case Action::ScrollIntoView:
+  case Action::Otra:
     return;
   }
 }
 
 // ---------------------------------------------------------------- window events
 
-void WindowRuntime::window_event(BucleActivo& bucle, VentanaId id, EventoVentana e) {
+void WindowRuntime::window_event(ActiveLoop& bucle, WindowId id, WindowEvent e) {
   // Event work between frames is timed for the statistics; the frame itself is not.
   std::optional<perf::CronometroOtros> cronometro;
-  if (!std::holds_alternative<ev::RedibujoPedido>(e))
+  if (!std::holds_alternative<ev::RedrawRequested>(e))
     cronometro.emplace();
-  if (const auto i = secondary::indice_de_ventana(*this, id)) {
+  if (const auto i = secondary::window_index(*this, id)) {
     secondary::handle_secondary_event(*this, bucle, *i, std::move(e));
     return;
   }
   // One finger at a time acts as the left mouse button.
-  if (auto* t = std::get_if<ev::Toque>(&e)) {
+  if (auto* t = std::get_if<ev::Touch>(&e)) {
     input::toque(*this, bucle, *t);
     return;
   }
   input::handle_primary_window_event(*this, bucle, std::move(e));
 }
 
-void WindowRuntime::rebuild_gpu_after_device_loss(BucleActivo& bucle) {
+void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& bucle) {
   if (!state)
     return;
   state->device_lost = false;
@@ -239,58 +239,58 @@ void WindowRuntime::rebuild_gpu_after_device_loss(BucleActivo& bucle) {
     return;
   if (!rehacer_graficos(*state->graficos)) {
     state->device_lost = true;
-    bucle.pedir_redibujo(state->window.id);
+    bucle.request_redraw(state->window.id);
     return;
   }
   redraw::invalidar_render(*state);
   state->last_gpu_work.reset();
-  bucle.pedir_redibujo(state->window.id);
+  bucle.request_redraw(state->window.id);
   if (!state)
     fatal("state recién puesto");
   for (auto& s : secondaries)
-    secondary::rehacer_superficie(s, *state, bucle);
-  avisar_stack_reconstruido(secondaries.size());
+    secondary::rebuild_surface(s, *state, bucle);
+  notify_stack_rebuilt(secondaries.size());
 }
 
 // ---------------------------------------------------------------- idle
 
 namespace {
 
-Flujo espera(const RuntimeState& s) {
-  std::optional<Instante> hasta;
-  auto considerar = [&](std::optional<Instante> t) {
+Flow espera(const RuntimeState& s) {
+  std::optional<Instant> hasta;
+  auto considerar = [&](std::optional<Instant> t) {
     if (t)
       hasta = hasta ? std::min(*hasta, *t) : *t;
   };
   considerar(s.long_press.wake_at());
-  if (!s.repeticion_plataforma)
+  if (!s.platform_repeat)
     considerar(s.repeticion.deadline);
   considerar(s.pending_click.wake_at());
   if (hasta)
-    return {Flujo::Tipo::Hasta, *hasta};
-  return {Flujo::Tipo::Esperar};
+    return {Flow::Tipo::Hasta, *hasta};
+  return {Flow::Tipo::Wait};
 }
 
 } // namespace
 
-Flujo WindowRuntime::about_to_wait(BucleActivo& bucle) {
+Flow WindowRuntime::about_to_wait(ActiveLoop& bucle) {
   perf::CronometroOtros cronometro;
   if (!state)
-    return m_ultimo_flujo;
-  const Instante ahora = bucle.ahora();
+    return m_last_flow;
+  const Instant ahora = bucle.ahora();
   bool sondear = false;
 
   // 1. Key repeat: one polling turn first, so a release already queued cancels it.
-  if (!state->repeticion_plataforma && state->repeticion.deadline &&
+  if (!state->platform_repeat && state->repeticion.deadline &&
       ahora >= *state->repeticion.deadline) {
     if (!state->repeticion.due) {
       state->repeticion.due = true;
       sondear = true;
     } else {
       state->repeticion.due = false;
-      state->repeticion.deadline = ahora + kRepeticion;
+      state->repeticion.deadline = ahora + kRepeat;
       const auto& held = *state->repeticion.tecla;
-      tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logica), held.texto, state->modifiers,
+      tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logical), held.texto, state->modifiers,
                                      tavok_entrada::KeyState::Pressed, true};
       aplicar(bucle, m_app.on_key(evento));
     }
@@ -306,8 +306,8 @@ Flujo WindowRuntime::about_to_wait(BucleActivo& bucle) {
       aplicar(bucle, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
-  m_ultimo_flujo = sondear ? Flujo{Flujo::Tipo::Sondear} : espera(*state);
-  return m_ultimo_flujo;
+  m_last_flow = sondear ? Flow{Flow::Tipo::Poll} : espera(*state);
+  return m_last_flow;
 }
 
 } // namespace tavok_ui::eventloop

@@ -20,7 +20,7 @@
 
 namespace tavok_ui::eventloop {
 
-class WindowRuntime : public Manejador {
+class WindowRuntime : public Handler {
 public:
   // `app` outlives the runtime; the runtime never calls it from its destructor.
   explicit WindowRuntime(detail::AppPort& app) : m_app(app) {}
@@ -31,27 +31,27 @@ public:
   // Open secondary windows in opening order.
   std::vector<secondary::SecondaryState> secondaries;
 
-  void resumed(BucleActivo& bucle) override;
-  void suspended(BucleActivo& bucle) override;
-  void exiting(BucleActivo&) override {}
-  void user_events(BucleActivo& bucle) override;
-  void window_event(BucleActivo& bucle, VentanaId id, EventoVentana e) override;
-  Flujo about_to_wait(BucleActivo& bucle) override;
+  void resumed(ActiveLoop& bucle) override;
+  void suspended(ActiveLoop& bucle) override;
+  void exiting(ActiveLoop&) override {}
+  void user_events(ActiveLoop& bucle) override;
+  void window_event(ActiveLoop& bucle, WindowId id, WindowEvent e) override;
+  Flow about_to_wait(ActiveLoop& bucle) override;
 
   // A message from outside the input handlers; lost while suspended.
-  void dispatch_model(BucleActivo& bucle, const tavok_compositor::AnyMsg& msg,
+  void dispatch_model(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
                       std::source_location donde = std::source_location::current());
   // Update through the watchdog, discard the render cache, request a redraw; a message that
   // changes nothing (or none at all) does none of these. The state must be present.
-  void aplicar(BucleActivo& bucle, const tavok_compositor::AnyMsg& msg,
+  void aplicar(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
                std::source_location donde = std::source_location::current());
   // A queued event other than an application message.
-  void control_event(BucleActivo& bucle, detail::ControlEvent e);
+  void control_event(ActiveLoop& bucle, detail::ControlEvent e);
 
   // After a device loss: the GPU objects are made again for the same window and everything
   // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
   // another frame, which tries again.
-  void rebuild_gpu_after_device_loss(BucleActivo& bucle);
+  void rebuild_gpu_after_device_loss(ActiveLoop& bucle);
 
   detail::AppPort& app() const { return m_app; }
   // A fatal error ("model") unless the model is present, as outside update it must be.
@@ -63,26 +63,26 @@ public:
 private:
   // Runs `update` through the watchdog; when it changed the model, the frame is redone.
   template <typename Update>
-  void apply_timed(BucleActivo& bucle, Update&& update, std::source_location donde);
-  void accion_accesible(BucleActivo& bucle, const EventoAccesibilidad& e);
+  void apply_timed(ActiveLoop& bucle, Update&& update, std::source_location donde);
+  void accessible_action(ActiveLoop& bucle, const AccessibilityEvent& e);
 
   detail::AppPort& m_app;
-  Flujo m_ultimo_flujo;
+  Flow m_last_flow;
 };
 
 // An application's adapter and the window runtime over it in one object, as run() pairs them:
 // what tests and benchmarks drive with injected events.
 template <App A> class PairedRuntime : public Runtime<A>, public WindowRuntime {
 public:
-  using Cola = typename Runtime<A>::Cola;
-  explicit PairedRuntime(std::shared_ptr<Cola> cola)
+  using MessageQueue = typename Runtime<A>::MessageQueue;
+  explicit PairedRuntime(std::shared_ptr<MessageQueue> cola)
       : Runtime<A>(std::move(cola)), WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
-  PairedRuntime(std::shared_ptr<Cola> cola, Handle<typename A::Msg> otro)
+  PairedRuntime(std::shared_ptr<MessageQueue> cola, Handle<typename A::Msg> otro)
       : Runtime<A>(std::move(cola), std::move(otro)),
         WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
 
   using WindowRuntime::dispatch_model;
-  void dispatch_model(BucleActivo& bucle, typename A::Msg msg) {
+  void dispatch_model(ActiveLoop& bucle, typename A::Msg msg) {
     WindowRuntime::dispatch_model(bucle, tavok_compositor::AnyMsg::of(std::move(msg)));
   }
 };

@@ -5,23 +5,23 @@
 
 namespace tavok_ui::eventloop::seleccion {
 
-bool es_seleccionable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout) {
+bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout) {
   return n.rare && n.rare->selectable && n.text && !n.text->runs && !n.text->spans &&
          layout.get(n.node_id).has_value();
 }
 
-std::optional<NodoSeleccionable> selectable_node_in(Arbol arbol, std::uint64_t clave) {
+std::optional<SelectableNode> selectable_node_in(Tree arbol, std::uint64_t clave) {
   for (const auto& n : arbol.mounted->nodes) {
     if (!n.rare || n.rare->selectable != clave)
       continue;
-    if (!es_seleccionable(n, *arbol.layout))
+    if (!is_selectable(n, *arbol.layout))
       return std::nullopt;
-    return NodoSeleccionable{&*n.text, *arbol.layout->get(n.node_id)};
+    return SelectableNode{&*n.text, *arbol.layout->get(n.node_id)};
   }
   return std::nullopt;
 }
 
-std::optional<NodoSeleccionable> selectable_by_key(const RenderCache& cache, std::uint64_t clave) {
+std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t clave) {
   if (cache.overlay) {
     if (auto n =
             selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, clave))
@@ -50,7 +50,7 @@ float ancho_de(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
       .full_width;
 }
 
-bool es_continuacion(unsigned char c) {
+bool is_continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
@@ -75,7 +75,7 @@ float baja(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l, flo
 
 // The character boundaries of one line; its own line break is no place on it, except on the
 // last line.
-std::vector<std::size_t> bordes_de(std::string_view texto, const tavok_text::LineInfo& l,
+std::vector<std::size_t> edges_of(std::string_view texto, const tavok_text::LineInfo& l,
                                    bool ultima) {
   const std::size_t inicio = std::min(l.text_start, texto.size());
   std::size_t fin = std::min(l.text_end, texto.size());
@@ -83,13 +83,13 @@ std::vector<std::size_t> bordes_de(std::string_view texto, const tavok_text::Lin
     --fin;
   std::vector<std::size_t> bordes;
   for (std::size_t b = inicio; b <= fin; ++b)
-    if (b == fin || !es_continuacion(static_cast<unsigned char>(texto[b])))
+    if (b == fin || !is_continuation(static_cast<unsigned char>(texto[b])))
       bordes.push_back(b);
   return bordes;
 }
 
 // Where a boundary of the line lies along it.
-float x_de(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+float x_of(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
            const tavok_text::LineInfo& l, std::size_t b) {
   const std::string_view texto = t.text;
   const std::size_t inicio = std::min(l.text_start, texto.size());
@@ -108,24 +108,24 @@ std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_composito
   for (const auto& l : layout.lines)
     if (y >= l.y)
       linea = &l;
-  const auto bordes = bordes_de(t.text, *linea, linea == &layout.lines.back());
+  const auto bordes = edges_of(t.text, *linea, linea == &layout.lines.back());
   // Positions grow along the line: the first boundary at or past x, or the one before it.
   std::size_t lo = 0, hi = bordes.size() - 1;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (x_de(ts, t, *linea, bordes[mid]) < x) {
+    if (x_of(ts, t, *linea, bordes[mid]) < x) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo > 0 && std::abs(x_de(ts, t, *linea, bordes[lo - 1]) - x) <=
-                    std::abs(x_de(ts, t, *linea, bordes[lo]) - x))
+  if (lo > 0 && std::abs(x_of(ts, t, *linea, bordes[lo - 1]) - x) <=
+                    std::abs(x_of(ts, t, *linea, bordes[lo]) - x))
     --lo;
   return bordes[lo];
 }
 
-std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
+std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
                                            const tavok_compositor::TextSpec& t, float ancho,
                                            float alto, std::size_t a, std::size_t b) {
   if (a > b)
@@ -134,20 +134,20 @@ std::vector<Rect> rectangulos_de_seleccion(tavok_text::Typesetter& ts,
   const auto layout = build_selectable_layout(ts, t, ancho);
   const float dy = baja(t, layout, alto);
   for (const auto& l : layout.lines) {
-    const auto bordes = bordes_de(t.text, l, &l == &layout.lines.back());
+    const auto bordes = edges_of(t.text, l, &l == &layout.lines.back());
     const std::size_t desde = std::max(a, bordes.front()), hasta = std::min(b, bordes.back());
     if (desde >= hasta)
       continue;
-    const float x0 = x_de(ts, t, l, desde), x1 = x_de(ts, t, l, hasta);
+    const float x0 = x_of(ts, t, l, desde), x1 = x_of(ts, t, l, hasta);
     if (x1 > x0)
       rects.push_back({x0, l.y + dy, x1 - x0, l.height});
   }
   return rects;
 }
 
-void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
+void paint_selection(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
                       const tavok_compositor::Mounted& mounted,
-                      const tavok_compositor::ComputedLayout& layout, const Seleccion& sel) {
+                      const tavok_compositor::ComputedLayout& layout, const Selection& sel) {
   for (const auto& n : mounted.nodes) {
     if (!n.rare || n.rare->selectable != sel.clave)
       continue;
@@ -155,7 +155,7 @@ void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& t
     if (!n.text || n.text->runs || n.text->spans || !r)
       return;
     const auto azul = platform::geom::Color::rgba8(86, 148, 246, 80);
-    for (const auto& q : rectangulos_de_seleccion(ts, *n.text, r->w, r->h, sel.ancla, sel.foco))
+    for (const auto& q : selection_rects(ts, *n.text, r->w, r->h, sel.ancla, sel.foco))
       escena.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), azul,
                   std::nullopt,
                   platform::geom::Rect::from_origin_size(r->x + q.x, r->y + q.y, q.w, q.h));
@@ -163,17 +163,17 @@ void pintar_seleccion(platform::vector::Scene& escena, tavok_text::Typesetter& t
   }
 }
 
-std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Seleccion& sel) {
+std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Selection& sel) {
   const auto nodo = selectable_by_key(cache, sel.clave);
   if (!nodo)
     return std::nullopt;
   const std::string& texto = nodo->texto->text;
   const std::size_t a = std::min(sel.ancla, sel.foco), b = std::max(sel.ancla, sel.foco);
-  auto en_borde = [&](std::size_t i) {
+  auto on_edge = [&](std::size_t i) {
     return i <= texto.size() &&
-           (i == texto.size() || !es_continuacion(static_cast<unsigned char>(texto[i])));
+           (i == texto.size() || !is_continuation(static_cast<unsigned char>(texto[i])));
   };
-  if (!en_borde(a) || !en_borde(b))
+  if (!on_edge(a) || !on_edge(b))
     return std::nullopt;
   return texto.substr(a, b - a);
 }

@@ -1,8 +1,8 @@
 // The frame pipeline on real GL (SDL's offscreen driver, llvmpipe): frames read back from the
 // window surface's target, the fast path, the acquisition policy and the GPU rebuild with
 // scripted failures, over-layers, a GPU painter under a separate overlay, and the drag ghost.
-#include "captura.h"
-#include "falsa.h"
+#include "capture.h"
+#include "fake.h"
 
 #include "eventloop/graphics_testing.h"
 
@@ -19,28 +19,28 @@ namespace {
 using namespace prueba;
 using tavok_compositor::pt;
 using Msg = std::string;
-using R = PairedRuntime<AppPrueba>;
+using R = PairedRuntime<TestApp>;
 using Color = platform::geom::Color;
 namespace pruebas = eventloop::pruebas;
 using Kind = tavok_hal::SurfaceError::Kind;
 
-constexpr int kAncho = 160, kAlto = 120;
+constexpr int kWidth = 160, kHeight = 120;
 
 // Windows are real, hidden SDL windows that the GPU presents into.
-class BucleGL : public BucleFalso {
+class GLLoop : public FakeLoop {
 public:
-  std::pair<std::uint32_t, std::uint32_t> tam{kAncho, kAlto};
-  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view, double,
+  std::pair<std::uint32_t, std::uint32_t> tam{kWidth, kHeight};
+  std::expected<eventloop::Ventana, std::string> create_window(std::string_view, double,
                                                                double) override {
     tavok_hal::Window w(
-        SDL_CreateWindow("tavok", 0, 0, kAncho, kAlto, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+        SDL_CreateWindow("tavok", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
     ventana = w;
     return eventloop::Ventana{siguiente++, w};
   }
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return tam;
   }
   tavok_hal::Window ventana;
@@ -53,38 +53,38 @@ View<Msg> rect(float x, float y, float w, float h, Color c) {
 }
 
 View<Msg> raiz(std::vector<View<Msg>> hijos) {
-  return View<Msg>{}.size(pt(kAncho), pt(kAlto)).children(std::move(hijos));
+  return View<Msg>{}.size(pt(kWidth), pt(kHeight)).children(std::move(hijos));
 }
 
 // A red block at (10, 10), 40 × 30.
-View<Msg> bloque_rojo(const AppPrueba::Model&) {
+View<Msg> red_block(const TestApp::Model&) {
   ++g_vistas;
   std::vector<View<Msg>> h;
   h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0)));
   return raiz(std::move(h));
 }
 
-class CuadroGL : public ::testing::Test {
+class GLFrame : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    AppPrueba::reiniciar();
-    AppPrueba::vista = bloque_rojo;
+    TestApp::reiniciar();
+    TestApp::vista = red_block;
     g_vistas = 0;
     runtime.resumed(bucle);
     ASSERT_TRUE(runtime.state->graficos);
   }
   void TearDown() override {
     runtime.suspended(bucle);
-    AppPrueba::reiniciar();
+    TestApp::reiniciar();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void redibujar() { runtime.window_event(bucle, 1, ev::RedibujoPedido{}); }
-  eventloop::Graficos& g() { return *runtime.state->graficos; }
+  void redibujar() { runtime.window_event(bucle, 1, ev::RedrawRequested{}); }
+  eventloop::Graphics& g() { return *runtime.state->graficos; }
   platform::gpu::Image cuadro() {
-    auto img = pruebas::leer_cuadro(g());
+    auto img = pruebas::read_frame(g());
     EXPECT_TRUE(img) << img.error();
     return img ? *img : platform::gpu::Image{};
   }
@@ -97,12 +97,12 @@ protected:
       EXPECT_NEAR(p[k], rgb[k], tol) << "(" << x << "," << y << ") canal " << k;
   }
 
-  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  BucleGL bucle;
+  GLLoop bucle;
 };
 
-TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
+TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   redibujar();
   auto img = cuadro();
   color(img, 20, 20, {255, 0, 0});
@@ -130,7 +130,7 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
   // A resize forces the full path without a message.
   SDL_SetWindowSize(bucle.ventana.get(), 200, 150);
   bucle.tam = {200, 150};
-  runtime.window_event(bucle, 1, ev::Redimensionada{200, 150});
+  runtime.window_event(bucle, 1, ev::Resized{200, 150});
   redibujar();
   EXPECT_EQ(g_vistas, 3);
   EXPECT_EQ(pruebas::rasterizados(g()), 2u);
@@ -141,9 +141,9 @@ TEST_F(CuadroGL, UnchangedFramesArePresentedWithoutViewOrRaster) {
 
 // Input between frames lays out at the size the surface has now: after a resize and a
 // message, with no frame in between, a click in the grown part of the window lands.
-TEST_F(CuadroGL, InputBetweenFramesUsesTheResizedSurface) {
+TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
   using tavok_compositor::pct;
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+  TestApp::vista = [](const TestApp::Model&) {
     // The bottom-right quarter of the window, whatever its size.
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}.absolute(pct(50), pct(50)).size(pct(50), pct(50)).on_click("clic"));
@@ -152,16 +152,16 @@ TEST_F(CuadroGL, InputBetweenFramesUsesTheResizedSurface) {
   redibujar();
   SDL_SetWindowSize(bucle.ventana.get(), 320, 240);
   bucle.tam = {320, 240};
-  runtime.window_event(bucle, 1, ev::Redimensionada{320, 240});
+  runtime.window_event(bucle, 1, ev::Resized{320, 240});
   runtime.dispatch_model(bucle, "m");
-  runtime.window_event(bucle, 1, ev::CursorMovido{300, 200});
-  runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
-  runtime.window_event(bucle, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, false});
+  runtime.window_event(bucle, 1, ev::CursorMoved{300, 200});
+  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Izquierdo, false});
   EXPECT_EQ(runtime.model->mensajes, (std::vector<std::string>{"m", "clic"}));
 }
 
-TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
+  TestApp::vista = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
                     .hover_fill(Color::rgba8(0, 255, 0))
@@ -176,23 +176,23 @@ TEST_F(CuadroGL, HoverPaintsAndRipplesKeepFramesComing) {
   runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
                                  std::chrono::milliseconds(200), bucle.reloj);
   runtime.dispatch_model(bucle, "m");
-  int pedidos = bucle.total_redibujos();
+  int requests = bucle.total_redibujos();
   redibujar();
   EXPECT_TRUE(runtime.state->last_ripples);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
   // The ripple is over: the frame asks for no other, and the next one is re-presented.
   bucle.reloj += std::chrono::seconds(1);
-  pedidos = bucle.total_redibujos();
+  requests = bucle.total_redibujos();
   redibujar();
   EXPECT_FALSE(runtime.state->last_ripples);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  EXPECT_EQ(bucle.total_redibujos(), requests);
   const auto retenidos = eventloop::perf::RETENIDOS.load();
   redibujar();
   EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
 }
 
-TEST_F(CuadroGL, ExitAnimationLeavesAFadingGhost) {
-  AppPrueba::vista = [](const AppPrueba::Model& m) {
+TEST_F(GLFrame, ExitAnimationLeavesAFadingGhost) {
+  TestApp::vista = [](const TestApp::Model& m) {
     std::vector<View<Msg>> h;
     if (m.mensajes.empty())
       h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
@@ -209,33 +209,33 @@ TEST_F(CuadroGL, ExitAnimationLeavesAFadingGhost) {
 
   // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
   runtime.dispatch_model(bucle, "fuera");
-  int pedidos = bucle.total_redibujos();
+  int requests = bucle.total_redibujos();
   redibujar();
   color(cuadro(), 20, 20, {255, 0, 0}, 8);
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos + 1);
+  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
 
   bucle.reloj += std::chrono::seconds(1);
-  pedidos = bucle.total_redibujos();
+  requests = bucle.total_redibujos();
   redibujar();
   color(cuadro(), 20, 20, {0, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  EXPECT_EQ(bucle.total_redibujos(), requests);
 }
 
-TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
+TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   redibujar();
   runtime.dispatch_model(bucle, "m");
   const int antes = bucle.total_redibujos();
   std::string salida;
   {
-    OutputCapture captura;
+    OutputCapture capture;
     pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 7; ++i)
       redibujar();
     EXPECT_EQ(runtime.state->acquire_failures, 7u);
     redibujar(); // the eighth: rebuild
-    salida = captura.texto();
+    salida = capture.texto();
   }
   EXPECT_NE(salida.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
                         "tavok-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
@@ -267,18 +267,18 @@ TEST_F(CuadroGL, AcquireFailuresSkipThenRebuild) {
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
   runtime.dispatch_model(bucle, "m");
   const auto ocluidos = eventloop::perf::OCLUIDOS.load();
-  const int pedidos = bucle.total_redibujos();
+  const int requests = bucle.total_redibujos();
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
   {
-    OutputCapture captura;
+    OutputCapture capture;
     redibujar();
-    EXPECT_EQ(captura.texto(), "");
+    EXPECT_EQ(capture.texto(), "");
   }
   EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
-  EXPECT_EQ(bucle.total_redibujos(), pedidos);
+  EXPECT_EQ(bucle.total_redibujos(), requests);
 }
 
-TEST_F(CuadroGL, FailedRebuildRetriesOnTheNextFrame) {
+TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   redibujar();
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
   pruebas::guionar_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
@@ -286,9 +286,9 @@ TEST_F(CuadroGL, FailedRebuildRetriesOnTheNextFrame) {
   const int antes = bucle.total_redibujos();
   std::string salida;
   {
-    OutputCapture captura;
+    OutputCapture capture;
     redibujar();
-    salida = captura.texto();
+    salida = capture.texto();
   }
   EXPECT_EQ(salida, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
                     "available; reintento al próximo frame\n");
@@ -303,10 +303,10 @@ TEST_F(CuadroGL, FailedRebuildRetriesOnTheNextFrame) {
   color(cuadro(), 100, 100, {0, 0, 0});
 }
 
-TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
+  TestApp::vista = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
-    h.push_back(rect(0, 0, kAncho, kAlto, Color::rgba8(0, 0, 255)));
+    h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(0, 0, 255)));
     h.push_back(rect(40, 20, 30, 20, Color::rgba8(0, 255, 0)).over_layer());
     return raiz(std::move(h));
   };
@@ -315,7 +315,7 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   color(img, 50, 30, {0, 255, 0});
   color(img, 120, 100, {0, 0, 255});
   // Box (32, 12)-(78, 48) snapped to (32, 0)-(96, 64).
-  auto over = pruebas::leer_over(g());
+  auto over = pruebas::read_over(g());
   ASSERT_TRUE(over);
   EXPECT_EQ(over->width, 64u);
   EXPECT_EQ(over->height, 64u);
@@ -333,21 +333,21 @@ TEST_F(CuadroGL, OverLayerIsCroppedCachedAndComposited) {
   // The lost device's scratch texture is released with it; the next frame makes a new one.
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
   {
-    OutputCapture captura;
+    OutputCapture capture;
     redibujar();
   }
-  EXPECT_FALSE(pruebas::leer_over(g()));
+  EXPECT_FALSE(pruebas::read_over(g()));
   redibujar();
   EXPECT_EQ(pruebas::over_renders(g()), 2u);
   color(cuadro(), 50, 30, {0, 255, 0});
   color(cuadro(), 120, 100, {0, 0, 255});
 }
 
-TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
+  TestApp::vista = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}
-                    .size(pt(kAncho), pt(kAlto))
+                    .size(pt(kWidth), pt(kHeight))
                     .gpu_paint_with([](const platform::gpu::Device&, const platform::gpu::Queue&,
                                        platform::gpu::CommandEncoder& enc,
                                        const platform::gpu::TextureView& target,
@@ -359,7 +359,7 @@ TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
                     }));
     return raiz(std::move(h));
   };
-  AppPrueba::vista_overlay = [](const AppPrueba::Model&) {
+  TestApp::vista_overlay = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 20, 20, Color::rgba8(255, 0, 0)));
     return raiz(std::move(h));
@@ -372,8 +372,8 @@ TEST_F(CuadroGL, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
-TEST_F(CuadroGL, ColourFilterRunsOverTheRenderedNode) {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
+  TestApp::vista = [](const TestApp::Model&) {
     // Red becomes green: output green takes the input's red.
     std::array<float, 20> m{};
     m[5] = 1;
@@ -392,8 +392,8 @@ TEST_F(CuadroGL, ColourFilterRunsOverTheRenderedNode) {
   EXPECT_EQ(runtime.state->last_gpu_work, true);
 }
 
-TEST_F(CuadroGL, DragGhostFollowsThePointer) {
-  AppPrueba::vista = [](const AppPrueba::Model&) { return raiz({}); };
+TEST_F(GLFrame, DragGhostFollowsThePointer) {
+  TestApp::vista = [](const TestApp::Model&) { return raiz({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   runtime.state->drag =

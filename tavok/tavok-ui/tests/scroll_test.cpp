@@ -1,7 +1,7 @@
 // Wheel, Ctrl+wheel zoom, pinch and rotation in the main window: line and pixel steps under
 // the wheel policy, steps summed while no tree exists, zoom steps of pinch nodes, and the
 // phases the gesture handlers receive.
-#include "entrada_fixture.h"
+#include "input_fixture.h"
 
 #include <tavok_entrada/rueda.h>
 
@@ -42,18 +42,18 @@ protected:
                              })})};
     });
   }
-  void rueda(bool pixeles, double x, double y) { evento(ev::Rueda{pixeles, x, y}); }
+  void rueda(bool pixels, double x, double y) { evento(ev::Rueda{pixels, x, y}); }
 };
 
 TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
-  struct Caso {
+  struct Case {
     const char* nombre;
-    PoliticaRueda politica;
-    bool pixeles;
+    PoliticaRueda policy;
+    bool pixels;
     double y;
     const char* esperado;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"a notch towards the user", {}, false, -1, "scroll 0,1"},
       {"a mouse notch, classic", {}, false, 1, "scroll 0,-1"},
       {"a mouse notch, natural",
@@ -70,10 +70,10 @@ TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
   };
   panel();
   mover(400, 400);
-  for (const auto& c : casos) {
-    tavok_entrada::fijar_politica_rueda(c.politica);
+  for (const auto& c : cases) {
+    tavok_entrada::fijar_politica_rueda(c.policy);
     cuadro();
-    rueda(c.pixeles, 0, c.y);
+    rueda(c.pixels, 0, c.y);
     ASSERT_FALSE(mensajes().empty()) << c.nombre;
     EXPECT_EQ(mensajes().back(), c.esperado) << c.nombre;
   }
@@ -118,7 +118,7 @@ TEST_F(Rueda, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
 }
 
 TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
-  using F = eventloop::FaseGesto;
+  using F = eventloop::GesturePhase;
   vista([](const auto&) {
     auto gesto = [](const char* que) {
       return [que](std::uint8_t f, float v, float x, float y) {
@@ -130,11 +130,11 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
         caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
   });
   mover(110, 130);
-  evento(ev::Pinza{F::Inicio, 0}); // no tree yet: nothing
+  evento(ev::Pinch{F::Inicio, 0}); // no tree yet: nothing
   EXPECT_TRUE(mensajes().empty());
-  const eventloop::EventoVentana eventos[] = {
-      ev::Pinza{F::Inicio, 0.5},  ev::Pinza{F::Cambio, 0.25},  ev::Pinza{F::Fin, 0.5},
-      ev::Rotacion{F::Inicio, 3}, ev::Rotacion{F::Cambio, 90}, ev::Rotacion{F::Cancelado, 3}};
+  const eventloop::WindowEvent eventos[] = {
+      ev::Pinch{F::Inicio, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Fin, 0.5},
+      ev::Rotation{F::Inicio, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
   for (const auto& e : eventos) {
     cuadro();
     evento(e);
@@ -144,7 +144,7 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
   // Nothing under the pointer asks for them.
   mover(900, 600);
   cuadro();
-  evento(ev::Pinza{F::Cambio, 0.1});
+  evento(ev::Pinch{F::Change, 0.1});
   EXPECT_EQ(mensajes().size(), 6u);
 }
 

@@ -1,4 +1,4 @@
-#include "gpu_cuadro.h"
+#include "gpu_frame.h"
 
 #include "eventloop/helpers.h"
 #include "eventloop/over.h"
@@ -14,9 +14,9 @@ namespace tavok_ui::eventloop {
 
 namespace pg = platform::gpu;
 
-TexturaOver textura_limpia(const tavok_hal::Hal& hal, const std::string& etiqueta,
+OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& etiqueta,
                            std::uint32_t width, std::uint32_t height) {
-  TexturaOver t;
+  OverTexture t;
   t.texture = hal.device.create_texture(
       {etiqueta,
        {width, height, 1},
@@ -42,29 +42,29 @@ TexturaOver textura_limpia(const tavok_hal::Hal& hal, const std::string& etiquet
   return t;
 }
 
-namespace gpu_cuadro {
+namespace gpu_frame {
 
 namespace {
 
-const platform::geom::Color kNegro{0, 0, 0, 1};
+const platform::geom::Color kBlack{0, 0, 0, 1};
 const platform::geom::Color kTransparente{0, 0, 0, 0};
 
 // The kept raster has the frame's size and format: a plain copy, with no shader pass to
 // compile on the first frame.
-void copiar_raster(Graficos& g) {
+void copiar_raster(Graphics& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
   encoder.copy_texture_to_texture({&g.raster->texture}, {&g.cuadro->target_texture},
                                   {g.raster->width, g.raster->height, 1});
   g.hal.queue.submit(encoder.finish());
-  g.destino_es_raster = true;
+  g.target_is_raster = true;
 }
 
 } // namespace
 
-std::optional<tavok_hal::SurfaceError> adquirir(Graficos& g) {
-  if (!g.acquire_guionado.empty()) {
-    auto e = g.acquire_guionado.front();
-    g.acquire_guionado.pop_front();
+std::optional<tavok_hal::SurfaceError> adquirir(Graphics& g) {
+  if (!g.scripted_acquire.empty()) {
+    auto e = g.scripted_acquire.front();
+    g.scripted_acquire.pop_front();
     return e;
   }
   auto frame = g.surface->acquire();
@@ -74,33 +74,33 @@ std::optional<tavok_hal::SurfaceError> adquirir(Graficos& g) {
   return std::nullopt;
 }
 
-void soltar(Graficos& g) {
+void soltar(Graphics& g) {
   g.cuadro.reset();
 }
 
-std::pair<std::uint32_t, std::uint32_t> tamano(const Graficos& g) {
+std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g) {
   return {g.cuadro->width, g.cuadro->height};
 }
 
-std::expected<void, std::string> render_principal(Graficos& g, const platform::vector::Scene& e,
+std::expected<void, std::string> render_principal(Graphics& g, const platform::vector::Scene& e,
                                                   std::optional<std::uint64_t> huella) {
   const auto [w, h] = tamano(g);
   if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
       g.raster->height == h) {
-    if (!g.destino_es_raster)
+    if (!g.target_is_raster)
       copiar_raster(g);
     g.raster->vigente = true;
     return {};
   }
   if (!g.raster || g.raster->width != w || g.raster->height != h) {
-    auto t = textura_limpia(g.hal, "tavok-ui-raster", w, h);
-    g.raster = RasterGuardado{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
+    auto t = clean_texture(g.hal, "tavok-ui-raster", w, h);
+    g.raster = SavedRaster{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
   }
   g.raster->huella.reset();
   g.raster->vigente = false;
-  g.destino_es_raster = false;
+  g.target_is_raster = false;
   ++g.rasterizados;
-  if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kNegro); !r)
+  if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kBlack); !r)
     return std::unexpected(r.error().display());
   g.raster->huella = huella;
   g.raster->vigente = true;
@@ -108,18 +108,18 @@ std::expected<void, std::string> render_principal(Graficos& g, const platform::v
   return {};
 }
 
-std::expected<void, std::string> render_retenido(Graficos& g, const platform::vector::Scene& e) {
+std::expected<void, std::string> render_retained(Graphics& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
   if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
     // The frame texture outlives the present: when it still holds the raster, nothing to do.
-    if (!g.destino_es_raster)
+    if (!g.target_is_raster)
       copiar_raster(g);
     return {};
   }
   return render_principal(g, e, std::nullopt);
 }
 
-std::expected<void, std::string> render_overlay(Graficos& g, const platform::vector::Scene& e) {
+std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
   if (auto r = g.renderer->render_to_view(g.hal, e, g.cuadro->overlay_view, w, h, kTransparente);
       !r)
@@ -127,13 +127,13 @@ std::expected<void, std::string> render_overlay(Graficos& g, const platform::vec
   return {};
 }
 
-void olvidar_raster(Graficos& g) {
+void olvidar_raster(Graphics& g) {
   if (g.raster)
     g.raster->vigente = false;
-  g.destino_es_raster = false;
+  g.target_is_raster = false;
 }
 
-void presentar(Graficos& g, const std::function<void()>& antes) {
+void presentar(Graphics& g, const std::function<void()>& antes) {
   antes();
   g.surface->present(std::move(*g.cuadro), g.hal);
   g.cuadro.reset();
@@ -167,20 +167,20 @@ bool tiene_over(const tavok_compositor::Mounted& m) {
 }
 
 // The over-layer stage, after the GPU painters.
-void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, ResultadoGpu& r) {
+void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, GpuResult& r) {
   namespace capas = tavok_compositor::render::capas;
-  const bool con_overlay_over = e.overlay && tiene_over(e.overlay->mounted);
-  if (helpers::over_off() || !(tiene_over(e.main) || con_overlay_over))
+  const bool with_overlay_over = e.overlay && tiene_over(e.overlay->mounted);
+  if (helpers::over_off() || !(tiene_over(e.main) || with_overlay_over))
     return;
   const auto& f = *g.cuadro;
-  const auto t0 = e.medir ? Reloj::now() : Reloj::time_point{};
+  const auto t0 = e.medir ? Clock::now() : Clock::time_point{};
 
   auto caja = capas::over_bbox(e.main.nodes, e.layout);
   if (e.overlay)
     caja = over::unir(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
   const auto rect = over::rectangulo(caja, f.width, f.height, helpers::over_fullframe());
-  if (helpers::over_debug() && rect.recortado)
-    tavok_hal::aviso::write_line(over::linea_recorte(rect, f.width, f.height));
+  if (helpers::over_debug() && rect.clipped)
+    tavok_hal::aviso::write_line(over::clip_line(rect, f.width, f.height));
 
   platform::vector::Scene escena;
   bool pintado = capas::paint_over_at(escena, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
@@ -193,13 +193,13 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
         capas::paint_over_layers_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, e.overlay->hover, std::nullopt, rect.x0, rect.y0);
   }
-  const auto t1 = e.medir ? Reloj::now() : Reloj::time_point{};
+  const auto t1 = e.medir ? Clock::now() : Clock::time_point{};
   if (e.medir)
     r.over_paint_us = perf::us(t0, t1);
   if (!pintado)
     return;
 
-  const auto [tw, th] = over::tamano_textura(rect.w, rect.h);
+  const auto [tw, th] = over::texture_size(rect.w, rect.h);
   const std::optional<std::uint64_t> huella =
       helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(escena);
   auto& o = g.over;
@@ -207,7 +207,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
       o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
   const bool acierto = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
   if (!reusable) {
-    o.over_texture = textura_limpia(g.hal, "tavok-ui-over-scratch", tw, th);
+    o.over_texture = clean_texture(g.hal, "tavok-ui-over-scratch", tw, th);
     o.over_fingerprint.reset();
   }
   if (helpers::over_debug()) {
@@ -224,7 +224,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
   }
   if (!o.over_texture)
     fatal("scratch recién puesta");
-  const auto t2 = e.medir ? Reloj::now() : Reloj::time_point{};
+  const auto t2 = e.medir ? Clock::now() : Clock::time_point{};
   if (e.medir)
     r.over_tex_us = perf::us(t1, t2);
   if (!acierto) {
@@ -239,7 +239,7 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
     }
   }
   if (e.medir)
-    r.over_raster_us = perf::us(t2, Reloj::now());
+    r.over_raster_us = perf::us(t2, Clock::now());
   r.over_cache = acierto;
   g.overlay_compositor->composite_rect(g.hal.device, g.hal.queue, encoder, f.target_view,
                                        o.over_texture->view, rect.x0, rect.y0, rect.w, rect.h,
@@ -249,9 +249,9 @@ void etapa_over(Graficos& g, pg::CommandEncoder& encoder, const EntradaGpu& e, R
 
 } // namespace
 
-ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
+GpuResult pasos(Graphics& g, const GpuInput& e) {
   namespace capas = tavok_compositor::render::capas;
-  ResultadoGpu r;
+  GpuResult r;
   const auto& f = *g.cuadro;
   const auto& dev = g.hal.device;
   const auto& cola = g.hal.queue;
@@ -296,13 +296,13 @@ ResultadoGpu pasos(Graficos& g, const EntradaGpu& e) {
     r.trabajo = true;
   }
   if (e.medir)
-    r.fin_composite = Reloj::now();
+    r.fin_composite = Clock::now();
   if (r.trabajo) {
     cola.submit(encoder.finish());
-    g.destino_es_raster = false;
+    g.target_is_raster = false;
   }
   return r;
 }
 
-} // namespace gpu_cuadro
+} // namespace gpu_frame
 } // namespace tavok_ui::eventloop

@@ -2,7 +2,7 @@
 // generous limit passes, so a broken case fails instead of hanging).
 #pragma once
 
-#include <tavok_ui/cola.h>
+#include <tavok_ui/queue.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,10 +20,10 @@ template <typename Pred> bool esperar_hasta(Pred pred) {
   return true;
 }
 
-struct DespertadorContado : Despertador {
+struct CountingWaker : Waker {
   std::atomic<int> veces{0};
   std::atomic<bool> acepta{true};
-  bool despertar() override {
+  bool wake() override {
     ++veces;
     return acepta.load();
   }

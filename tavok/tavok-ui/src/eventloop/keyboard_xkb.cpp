@@ -1,4 +1,4 @@
-#include "teclado_xkb.h"
+#include "keyboard_xkb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,7 +9,7 @@
 
 namespace tavok_ui::eventloop {
 
-struct TecladoXkb::Impl {
+struct XkbKeyboard::Impl {
   xkb_context* contexto = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* estado = nullptr;
@@ -27,15 +27,15 @@ struct TecladoXkb::Impl {
   xkb_mod_mask_t mascara(xkb_mod_index_t i, bool on) const {
     return (on && i != XKB_MOD_INVALID) ? (xkb_mod_mask_t{1} << i) : 0;
   }
-  void fijar(const EstadoModificadores& m, bool con_ctrl) const {
+  void fijar(const ModifierState& m, bool with_ctrl) const {
     const xkb_mod_mask_t pulsados =
-        mascara(shift, m.shift) | mascara(nivel3, m.altgr) | mascara(ctrl, con_ctrl && m.ctrl);
+        mascara(shift, m.shift) | mascara(nivel3, m.altgr) | mascara(ctrl, with_ctrl && m.ctrl);
     const xkb_mod_mask_t fijados = mascara(caps, m.caps) | mascara(num, m.num);
     xkb_state_update_mask(estado, pulsados, 0, fijados, 0, 0, 0);
   }
 };
 
-std::optional<TecladoXkb> TecladoXkb::crear(const Nombres& nombres) {
+std::optional<XkbKeyboard> XkbKeyboard::crear(const Nombres& nombres) {
   auto impl = std::make_unique<Impl>();
   impl->contexto = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!impl->contexto)
@@ -54,44 +54,44 @@ std::optional<TecladoXkb> TecladoXkb::crear(const Nombres& nombres) {
   impl->caps = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CAPS);
   impl->num = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_NUM);
   impl->nivel3 = xkb_keymap_mod_get_index(impl->keymap, "Mod5");
-  return TecladoXkb(std::move(impl));
+  return XkbKeyboard(std::move(impl));
 }
 
-TecladoXkb::TecladoXkb(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-TecladoXkb::~TecladoXkb() = default;
-TecladoXkb::TecladoXkb(TecladoXkb&&) noexcept = default;
-TecladoXkb& TecladoXkb::operator=(TecladoXkb&&) noexcept = default;
+XkbKeyboard::XkbKeyboard(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+XkbKeyboard::~XkbKeyboard() = default;
+XkbKeyboard::XkbKeyboard(XkbKeyboard&&) noexcept = default;
+XkbKeyboard& XkbKeyboard::operator=(XkbKeyboard&&) noexcept = default;
 
-TeclaPlataforma TecladoXkb::traducir(std::uint32_t evdev, EstadoModificadores mods, bool pulsada,
+PlatformKey XkbKeyboard::traducir(std::uint32_t evdev, ModifierState mods, bool pulsada,
                                      bool repeticion) const {
-  TeclaPlataforma tecla;
+  PlatformKey tecla;
   tecla.pulsada = pulsada;
   tecla.repeticion = repeticion;
   if (evdev == 0)
     return tecla;
-  const xkb_keycode_t codigo = evdev + 8;
+  const xkb_keycode_t code = evdev + 8;
   m_impl->fijar(mods, false);
-  tecla.logica = logica_de_keysym(xkb_state_key_get_one_sym(m_impl->estado, codigo));
+  tecla.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->estado, code));
   if (mods.ctrl)
     return tecla;
   char buf[64];
-  const int n = xkb_state_key_get_utf8(m_impl->estado, codigo, buf, sizeof buf);
+  const int n = xkb_state_key_get_utf8(m_impl->estado, code, buf, sizeof buf);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
     return tecla;
   const std::string texto(buf, static_cast<std::size_t>(n));
   const unsigned char c = static_cast<unsigned char>(texto[0]);
   const bool control = texto.size() == 1 && (c < 0x20 || c == 0x7f);
-  const bool de_edicion = c == '\r' || c == '\t' || c == '\b' || c == 0x1b || c == 0x7f;
-  if (!control || de_edicion)
+  const bool from_editing = c == '\r' || c == '\t' || c == '\b' || c == 0x1b || c == 0x7f;
+  if (!control || from_editing)
     tecla.texto = texto;
   return tecla;
 }
 
-std::optional<TecladoXkb::Nombres> nombres_del_servidor_x() {
+std::optional<XkbKeyboard::Nombres> x_server_names() {
   Display* x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return std::nullopt;
-  std::optional<TecladoXkb::Nombres> nombres;
+  std::optional<XkbKeyboard::Nombres> nombres;
   const Atom propiedad = XInternAtom(x, "_XKB_RULES_NAMES", True);
   Atom tipo = None;
   int formato = 0;
@@ -102,16 +102,16 @@ std::optional<TecladoXkb::Nombres> nombres_del_servidor_x() {
                          &formato, &n, &resto, &datos) == Success &&
       datos != nullptr && formato == 8) {
     // Five NUL-separated strings: rules, model, layout, variant, options.
-    std::string partes[5];
+    std::string parts[5];
     std::size_t i = 0;
     for (unsigned long k = 0; k < n && i < 5; ++k) {
       if (datos[k] == 0) {
         ++i;
       } else {
-        partes[i] += static_cast<char>(datos[k]);
+        parts[i] += static_cast<char>(datos[k]);
       }
     }
-    nombres = TecladoXkb::Nombres{partes[0], partes[1], partes[2], partes[3], partes[4]};
+    nombres = XkbKeyboard::Nombres{parts[0], parts[1], parts[2], parts[3], parts[4]};
   }
   if (datos != nullptr)
     XFree(datos);
@@ -121,12 +121,12 @@ std::optional<TecladoXkb::Nombres> nombres_del_servidor_x() {
 
 namespace {
 
-struct Nombrado {
+struct Named {
   std::uint32_t keysym;
   const char* nombre;
 };
 
-constexpr Nombrado kNombrados[] = {
+constexpr Named kNombrados[] = {
     {XKB_KEY_Return, "Enter"},
     {XKB_KEY_KP_Enter, "Enter"},
     {XKB_KEY_ISO_Enter, "Enter"},
@@ -183,8 +183,8 @@ constexpr Nombrado kNombrados[] = {
 
 } // namespace
 
-TeclaLogica logica_de_keysym(std::uint32_t keysym) {
-  using T = TeclaLogica::Tipo;
+LogicalKey keysym_logic(std::uint32_t keysym) {
+  using T = LogicalKey::Tipo;
   if (keysym == XKB_KEY_NoSymbol)
     return {T::NoIdentificada, {}};
   for (const auto& n : kNombrados)
@@ -193,21 +193,21 @@ TeclaLogica logica_de_keysym(std::uint32_t keysym) {
   if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F35)
     return {T::Nombrada, "F" + std::to_string(keysym - XKB_KEY_F1 + 1)};
   if (keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek)
-    return {T::Muerta, {}};
+    return {T::Dead, {}};
   char buf[16];
   const int n = xkb_keysym_to_utf8(keysym, buf, sizeof buf);
   if (n > 1) { // the count includes the terminating zero
     const unsigned char c = static_cast<unsigned char>(buf[0]);
     if (n == 2 && (c < 0x20 || c == 0x7f))
       return {T::NoIdentificada, {}};
-    return {T::Caracter, std::string(buf, static_cast<std::size_t>(n - 1))};
+    return {T::Character, std::string(buf, static_cast<std::size_t>(n - 1))};
   }
   return {T::NoIdentificada, {}};
 }
 
-std::uint32_t evdev_de_hid(std::uint32_t uso) {
+std::uint32_t evdev_from_hid(std::uint32_t uso) {
   // HID keyboard usages 0x00..0x73 in order, then the modifiers at 0xE0..0xE7.
-  static constexpr std::array<std::uint8_t, 0x74> kBloque = {
+  static constexpr std::array<std::uint8_t, 0x74> kBlock = {
       0,   0,   0,   0,   30,  48,  46,  32,
       18,  33,  34,  35,  23,  36,  37,  38, // 0x00 a..l
       50,  49,  24,  25,  16,  19,  31,  20,
@@ -225,8 +225,8 @@ std::uint32_t evdev_de_hid(std::uint32_t uso) {
       191, 192, 193, 194,                     // 0x70 F21..F24
   };
   static constexpr std::array<std::uint8_t, 8> kModificadores = {29, 42, 56, 125, 97, 54, 100, 126};
-  if (uso < kBloque.size())
-    return kBloque[uso];
+  if (uso < kBlock.size())
+    return kBlock[uso];
   if (uso >= 0xE0 && uso <= 0xE7)
     return kModificadores[uso - 0xE0];
   return 0;

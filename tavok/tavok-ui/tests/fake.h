@@ -7,7 +7,7 @@
 #include "eventloop/perf.h"
 #include "eventloop/window_runtime.h"
 
-#include "espera.h"
+#include "wait.h"
 
 #include <functional>
 #include <map>
@@ -21,34 +21,34 @@ using eventloop::PairedRuntime;
 namespace tavok_ui::prueba {
 
 namespace ev = eventloop::ev;
-using eventloop::Flujo;
-using eventloop::TeclaLogica;
-using eventloop::TeclaPlataforma;
+using eventloop::Flow;
+using eventloop::LogicalKey;
+using eventloop::PlatformKey;
 using tavok_compositor::View;
 
-class BucleFalso : public eventloop::BucleActivo {
+class FakeLoop : public eventloop::ActiveLoop {
 public:
-  Instante reloj = Instante{} + std::chrono::hours(1);
-  std::map<eventloop::VentanaId, int> redibujos;
+  Instant reloj = Instant{} + std::chrono::hours(1);
+  std::map<eventloop::WindowId, int> redibujos;
   std::vector<std::string> titulos;
   bool salio = false;
-  eventloop::VentanaId siguiente = 1;
+  eventloop::WindowId siguiente = 1;
 
-  std::expected<eventloop::Ventana, std::string> crear_ventana(std::string_view titulo, double,
+  std::expected<eventloop::Ventana, std::string> create_window(std::string_view titulo, double,
                                                                double) override {
     titulos.emplace_back(titulo);
     return eventloop::Ventana{siguiente++, nullptr};
   }
-  void mostrar(eventloop::VentanaId) override {}
-  std::pair<std::uint32_t, std::uint32_t> tamano_fisico(eventloop::VentanaId) override {
+  void show(eventloop::WindowId) override {}
+  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return {1120, 720};
   }
-  void pedir_redibujo(eventloop::VentanaId id) override { ++redibujos[id]; }
-  void minimizar(eventloop::VentanaId, bool) override {}
-  void pantalla_completa(eventloop::VentanaId, bool) override {}
-  void antes_de_presentar(eventloop::VentanaId) override {}
+  void request_redraw(eventloop::WindowId id) override { ++redibujos[id]; }
+  void minimize(eventloop::WindowId, bool) override {}
+  void pantalla_completa(eventloop::WindowId, bool) override {}
+  void before_present(eventloop::WindowId) override {}
   void salir() override { salio = true; }
-  Instante ahora() override { return reloj; }
+  Instant ahora() override { return reloj; }
 
   int total_redibujos() const {
     int n = 0;
@@ -59,7 +59,7 @@ public:
 };
 
 // Records every message, key and dropped file; keys and drops become messages.
-struct AppPrueba {
+struct TestApp {
   struct Model {
     std::vector<std::string> mensajes;
   };
@@ -102,11 +102,11 @@ struct AppPrueba {
   }
 };
 
-inline TeclaPlataforma nombrada(const char* nombre, bool pulsada = true, bool repeticion = false) {
-  return {{TeclaLogica::Tipo::Nombrada, nombre}, std::nullopt, pulsada, repeticion};
+inline PlatformKey named(const char* nombre, bool pulsada = true, bool repeticion = false) {
+  return {{LogicalKey::Tipo::Nombrada, nombre}, std::nullopt, pulsada, repeticion};
 }
-inline TeclaPlataforma caracter(const char* texto, bool pulsada = true, bool repeticion = false) {
-  return {{TeclaLogica::Tipo::Caracter, texto}, std::string(texto), pulsada, repeticion};
+inline PlatformKey caracter(const char* texto, bool pulsada = true, bool repeticion = false) {
+  return {{LogicalKey::Tipo::Character, texto}, std::string(texto), pulsada, repeticion};
 }
 
 } // namespace tavok_ui::prueba

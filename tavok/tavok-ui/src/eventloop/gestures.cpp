@@ -8,32 +8,32 @@
 
 namespace tavok_ui::eventloop::gestos {
 
-double distancia(Punto a, Punto b) {
+double distancia(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool double_tap_qualifies(const std::optional<Toque>& ultimo, Instante ahora, Punto p) {
+bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p) {
   if (!ultimo)
     return false;
-  const auto pasado = ahora > ultimo->cuando ? ahora - ultimo->cuando : Instante::duration::zero();
-  return pasado <= kDobleToque && distancia(ultimo->donde, p) <= kDobleToqueDist;
+  const auto past = ahora > ultimo->cuando ? ahora - ultimo->cuando : Instant::duration::zero();
+  return past <= kDobleToque && distancia(ultimo->donde, p) <= kDobleToqueDist;
 }
 
-void Muestras::agregar(Muestra m) {
-  if (m_n == kMuestras) {
-    for (std::size_t i = 1; i < kMuestras; ++i)
+void Samples::agregar(Sample m) {
+  if (m_n == kSamples) {
+    for (std::size_t i = 1; i < kSamples; ++i)
       m_datos[i - 1] = m_datos[i];
     --m_n;
   }
   m_datos[m_n++] = m;
 }
 
-std::pair<float, float> compute_drag_velocity(std::span<const Muestra> muestras, Instante ahora) {
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora) {
   if (muestras.empty())
     return {0, 0};
-  const auto minimo = Instante::min() + kVentanaVelocidad;
-  const Instante corte = ahora >= minimo ? ahora - kVentanaVelocidad : ahora;
-  std::optional<Instante> primera;
+  const auto minimo = Instant::min() + kSpeedWindow;
+  const Instant corte = ahora >= minimo ? ahora - kSpeedWindow : ahora;
+  std::optional<Instant> primera;
   double sx = 0, sy = 0;
   for (const auto& m : muestras) {
     if (m.cuando < corte)
@@ -51,8 +51,8 @@ std::pair<float, float> compute_drag_velocity(std::span<const Muestra> muestras,
   return {static_cast<float>(sx) / lapso, static_cast<float>(sy) / lapso};
 }
 
-std::optional<std::size_t> paso_del_resorte(Resorte& r, std::optional<std::size_t> destino,
-                                            Instante ahora) {
+std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> destino,
+                                            Instant ahora) {
   if (!destino) {
     r.desde.reset();
     return std::nullopt;
@@ -71,48 +71,48 @@ std::optional<std::size_t> paso_del_resorte(Resorte& r, std::optional<std::size_
 }
 
 namespace {
-std::uint8_t fase_de(FaseGesto f) {
+std::uint8_t phase_of(GesturePhase f) {
   switch (f) {
-  case FaseGesto::Inicio:
+  case GesturePhase::Inicio:
     return 0;
-  case FaseGesto::Cambio:
+  case GesturePhase::Change:
     return 1;
-  case FaseGesto::Fin:
-  case FaseGesto::Cancelado:
+  case GesturePhase::Fin:
+  case GesturePhase::Cancelled:
     return 2;
   }
   return 2;
 }
 } // namespace
 
-PasoGesto paso_pinza(FaseGesto fase, double delta) {
-  const std::uint8_t f = fase_de(fase);
+GestureStep pinch_step(GesturePhase fase, double delta) {
+  const std::uint8_t f = phase_of(fase);
   if (f != 1)
     return {f, 1.0f};
   return {f, std::isfinite(delta) ? 1.0f + static_cast<float>(delta) : 1.0f};
 }
 
-PasoGesto paso_rotacion(FaseGesto fase, double grados) {
-  const std::uint8_t f = fase_de(fase);
-  if (f != 1 || !std::isfinite(grados))
+GestureStep rotation_step(GesturePhase fase, double degrees) {
+  const std::uint8_t f = phase_of(fase);
+  if (f != 1 || !std::isfinite(degrees))
     return {f, 0.0f};
-  return {f, static_cast<float>(grados) * 0.017453292f};
+  return {f, static_cast<float>(degrees) * 0.017453292f};
 }
 
-std::pair<float, float> lineas_de_rueda(const ev::Rueda& r) {
-  const auto politica = tavok_entrada::politica_rueda();
-  return r.en_pixeles ? tavok_entrada::wheel_lines_from_pixels(r.x, r.y, politica)
-                      : tavok_entrada::wheel_lines_from_lines(r.x, r.y, politica);
+std::pair<float, float> wheel_lines(const ev::Rueda& r) {
+  const auto policy = tavok_entrada::politica_rueda();
+  return r.in_pixels ? tavok_entrada::wheel_lines_from_pixels(r.x, r.y, policy)
+                      : tavok_entrada::wheel_lines_from_lines(r.x, r.y, policy);
 }
 
-float factor_de_zoom(float dy) {
+float zoom_factor(float dy) {
   return std::pow(1.1f, -dy);
 }
 
-CursorSistema cursor_sistema(std::uint8_t codigo) {
+SystemCursor cursor_sistema(std::uint8_t code) {
   namespace c = tavok_compositor::cursor;
-  using C = CursorSistema;
-  switch (codigo) {
+  using C = SystemCursor;
+  switch (code) {
   case c::kDefault:
     return C::Flecha;
   case c::kPointer:
@@ -127,7 +127,7 @@ CursorSistema cursor_sistema(std::uint8_t codigo) {
     return C::TamanoTodo;
   case c::kNotAllowed:
   case c::kNoDrop:
-    return C::Prohibido;
+    return C::Forbidden;
   case c::kWait:
     return C::Espera;
   case c::kProgress:

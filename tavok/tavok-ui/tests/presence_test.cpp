@@ -4,7 +4,7 @@
 #include <tavok_ui/selection.h>
 #include <tavok_ui/timing.h>
 
-#include "captura.h"
+#include "capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using Rect = std::array<float, 4>;
 
 // Publishes a frame of nodes given as (key, rect) pairs.
 void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optional<Rect>>>& n) {
-  geometria::publicar_nodos(
+  geometria::publish_nodes(
       n.size(), [&](std::size_t i) { return n[i].first; },
       [&](std::size_t i) { return n[i].second; });
 }
@@ -55,7 +55,7 @@ TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
   EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4}));
 }
 
-TEST(Presencia, SelectionTextIsNoneWhenEmpty) {
+TEST(Presence, SelectionTextIsNoneWhenEmpty) {
   EXPECT_EQ(texto_seleccionado(), std::nullopt);
   publicar_seleccion("hola");
   EXPECT_EQ(texto_seleccionado(), "hola");
@@ -65,7 +65,7 @@ TEST(Presencia, SelectionTextIsNoneWhenEmpty) {
   EXPECT_EQ(texto_seleccionado(), std::nullopt);
 }
 
-TEST(Presencia, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
+TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   unsetenv("TAVOK_TIMING");
   {
     prueba::OutputCapture salida;
@@ -86,15 +86,15 @@ TEST(Presencia, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
       << texto;
 }
 
-TEST(Presencia, SwitchesAreOffOnlyForThreeExactWords) {
-  struct Caso {
+TEST(Presence, SwitchesAreOffOnlyForThreeExactWords) {
+  struct Case {
     const char* valor;
     bool encendido;
   };
-  const Caso casos[] = {{nullptr, true}, {"", true},   {"0", false}, {"no", false}, {"off", false},
+  const Case cases[] = {{nullptr, true}, {"", true},   {"0", false}, {"no", false}, {"off", false},
                         {"OFF", true},   {" 0", true}, {"No", true}, {"1", true},   {"si", true}};
-  for (const auto& c : casos)
-    EXPECT_EQ(interruptor_encendido(c.valor), c.encendido) << (c.valor ? c.valor : "(unset)");
+  for (const auto& c : cases)
+    EXPECT_EQ(switch_on(c.valor), c.encendido) << (c.valor ? c.valor : "(unset)");
 }
 
 } // namespace

@@ -10,14 +10,14 @@
 
 namespace tavok_ui {
 
-tavok_entrada::Key tecla_de_ventana(const eventloop::TeclaLogica& logica) {
+tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   using tavok_entrada::NamedKey;
-  using Tipo = eventloop::TeclaLogica::Tipo;
-  struct Par {
+  using Tipo = eventloop::LogicalKey::Tipo;
+  struct Pair {
     std::string_view plataforma;
     NamedKey clave;
   };
-  static constexpr Par kTabla[] = {
+  static constexpr Pair kTabla[] = {
       {"Enter", NamedKey::Enter},
       {"Escape", NamedKey::Escape},
       {"Backspace", NamedKey::Backspace},
@@ -51,15 +51,15 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::TeclaLogica& logica) {
       {"F11", NamedKey::F11},
       {"F12", NamedKey::F12},
   };
-  switch (logica.tipo) {
-  case Tipo::Caracter:
-    return logica.valor;
+  switch (logical.tipo) {
+  case Tipo::Character:
+    return logical.valor;
   case Tipo::NoIdentificada:
-  case Tipo::Muerta:
+  case Tipo::Dead:
     return tavok_entrada::Unidentified{};
   case Tipo::Nombrada:
     for (const auto& p : kTabla)
-      if (p.plataforma == logica.valor)
+      if (p.plataforma == logical.valor)
         return p.clave;
     return tavok_entrada::Unidentified{};
   }
@@ -95,38 +95,38 @@ namespace {
 std::string depuracion(const std::optional<std::string>& texto) {
   return texto ? "Some(\"" + *texto + "\")" : std::string("None");
 }
-std::string depuracion(const eventloop::TeclaLogica& l) {
-  using Tipo = eventloop::TeclaLogica::Tipo;
+std::string depuracion(const eventloop::LogicalKey& l) {
+  using Tipo = eventloop::LogicalKey::Tipo;
   switch (l.tipo) {
   case Tipo::Nombrada:
     return "Named(" + l.valor + ")";
-  case Tipo::Caracter:
+  case Tipo::Character:
     return "Character(\"" + l.valor + "\")";
   case Tipo::NoIdentificada:
     return "Unidentified";
-  case Tipo::Muerta:
+  case Tipo::Dead:
     return "Dead";
   }
   return "Unidentified";
 }
 } // namespace
 
-std::string linea_de_sonda(const eventloop::TeclaPlataforma& t, const tavok_entrada::Modifiers& m,
+std::string probe_line(const eventloop::PlatformKey& t, const tavok_entrada::Modifiers& m,
                            std::int64_t epoch_ms) {
   std::ostringstream out;
   out << "tavok-key: t=" << epoch_ms << " state=" << (t.pulsada ? "Pressed" : "Released")
-      << " repeat=" << (t.repeticion ? "true" : "false") << " logical=" << depuracion(t.logica)
+      << " repeat=" << (t.repeticion ? "true" : "false") << " logical=" << depuracion(t.logical)
       << " text=" << depuracion(t.texto) << " text_all_mods=None mods=" << m;
   return out.str();
 }
 
-void depurar_tecla(const eventloop::TeclaPlataforma& t, const tavok_entrada::Modifiers& m) {
+void depurar_tecla(const eventloop::PlatformKey& t, const tavok_entrada::Modifiers& m) {
   if (!sonda_teclas_activa())
     return;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  tavok_hal::aviso::write_line(linea_de_sonda(t, m, std::max<std::int64_t>(ms, 0)));
+  tavok_hal::aviso::write_line(probe_line(t, m, std::max<std::int64_t>(ms, 0)));
 }
 
 } // namespace tavok_ui

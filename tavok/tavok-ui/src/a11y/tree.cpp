@@ -9,35 +9,35 @@ namespace {
 
 using tavok_compositor::MountedNode;
 
-constexpr std::uint8_t kGenerico = 32;
+constexpr std::uint8_t kGeneric = 32;
 
 bool oculto(const MountedNode& n) {
   return n.semantics && n.semantics->hidden == true;
 }
 
-std::uint64_t id_injertado(std::size_t host, std::size_t k) {
+std::uint64_t grafted_id(std::size_t host, std::size_t k) {
   return kBaseInjertos + (static_cast<std::uint64_t>(host) << 24) + k;
 }
 
 } // namespace
 
-Rol rol_de_codigo(std::uint8_t codigo) {
-  return codigo > kGenerico ? Rol::Contenedor : static_cast<Rol>(codigo);
+Role role_of_code(std::uint8_t code) {
+  return code > kGeneric ? Role::Contenedor : static_cast<Role>(code);
 }
 
-Rol rol_externo(std::optional<std::uint8_t> codigo) {
-  if (!codigo || *codigo > 31)
-    return Rol::Contenedor;
-  return static_cast<Rol>(*codigo);
+Role rol_externo(std::optional<std::uint8_t> code) {
+  if (!code || *code > 31)
+    return Role::Contenedor;
+  return static_cast<Role>(*code);
 }
 
-const Nodo* Actualizacion::buscar(std::uint64_t id) const {
+const Node* Actualizacion::buscar(std::uint64_t id) const {
   const auto it =
-      std::find_if(nodos.begin(), nodos.end(), [&](const Nodo& n) { return n.id == id; });
+      std::find_if(nodos.begin(), nodos.end(), [&](const Node& n) { return n.id == id; });
   return it == nodos.end() ? nullptr : &*it;
 }
 
-void apply_semantics(Nodo& nodo, const tavok_compositor::SemanticsSpec& s) {
+void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s) {
   if (s.label)
     nodo.etiqueta = *s.label;
   if (s.description)
@@ -55,9 +55,9 @@ void apply_semantics(Nodo& nodo, const tavok_compositor::SemanticsSpec& s) {
   nodo.requerido = nodo.requerido || s.required == true;
 }
 
-std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::size_t host,
+std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
                                               const tavok_compositor::ArbolAccesible& externo,
-                                              float hx, float hy, bool con_accion_externa) {
+                                              float hx, float hy, bool with_external_action) {
   const std::size_t n = externo.nodes.size();
   if (n == 0)
     return std::nullopt;
@@ -75,11 +75,11 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::siz
     if (!alcanzable[k])
       continue;
     const auto& e = externo.nodes[k];
-    Nodo nodo;
-    nodo.id = id_injertado(host, k);
+    Node nodo;
+    nodo.id = grafted_id(host, k);
     nodo.rol = rol_externo(e.role);
-    nodo.limites =
-        Limites{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
+    nodo.bounds =
+        Bounds{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
     nodo.etiqueta = e.label;
     nodo.descripcion = e.description;
     nodo.valor = e.value;
@@ -96,15 +96,15 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Nodo>& nodos, std::siz
       nodo.acciones |= kCollapse;
     if (e.clickable && e.expanded == false)
       nodo.acciones |= kExpand;
-    if (con_accion_externa)
+    if (with_external_action)
       nodo.acciones |= kScrollIntoView;
     for (const std::uint32_t c : e.children)
       if (c > k && c < n)
-        nodo.hijos.push_back(id_injertado(host, c));
+        nodo.hijos.push_back(grafted_id(host, c));
     nodos.push_back(std::move(nodo));
   }
   if (externo.focus && *externo.focus < n && alcanzable[*externo.focus])
-    return id_injertado(host, *externo.focus);
+    return grafted_id(host, *externo.focus);
   return std::nullopt;
 }
 
@@ -114,14 +114,14 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
                          std::uint64_t arbol_id) {
   Actualizacion u;
   u.arbol_id = arbol_id;
-  const auto& lista = m.nodes;
-  const std::size_t total = lista.size();
+  const auto& list = m.nodes;
+  const std::size_t total = list.size();
 
-  Nodo raiz;
+  Node raiz;
   raiz.id = kIdRaiz;
-  raiz.rol = Rol::Ventana;
+  raiz.rol = Role::Ventana;
   raiz.etiqueta = titulo;
-  if (total > 0 && !oculto(lista[0]))
+  if (total > 0 && !oculto(list[0]))
     raiz.hijos.push_back(kBaseMontados);
   u.nodos.push_back(std::move(raiz));
 
@@ -130,19 +130,19 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
   std::vector<std::pair<std::size_t, std::uint64_t>> focos_externos;
 
   for (std::size_t i = 0; i < total;) {
-    const MountedNode& mn = lista[i];
+    const MountedNode& mn = list[i];
     if (oculto(mn)) {
       i = std::max(mn.subtree_end, i + 1);
       continue;
     }
     const auto& raro = mn.rare_or_default();
     const auto rect = layout.get(mn.node_id);
-    Nodo nodo;
+    Node nodo;
     nodo.id = kBaseMontados + i;
-    nodo.rol = mn.semantics ? rol_de_codigo(mn.semantics->role) : Rol::Contenedor;
+    nodo.rol = mn.semantics ? role_of_code(mn.semantics->role) : Role::Contenedor;
     if (rect)
-      nodo.limites =
-          Limites{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
+      nodo.bounds =
+          Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
     if (mn.semantics) {
       apply_semantics(nodo, *mn.semantics);
       if (mn.semantics->label)
@@ -156,14 +156,14 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
     }
     if (raro.focus_key)
       nodo.acciones |= kFocus;
-    if (objetivo_de_clic(m, i))
+    if (click_target(m, i))
       nodo.acciones |= kClick;
     if (mn.semantics && mn.semantics->expanded)
       nodo.acciones |= *mn.semantics->expanded ? kCollapse : kExpand;
 
     const std::size_t fin = std::min(std::max(mn.subtree_end, i + 1), total);
-    for (std::size_t j = i + 1; j < fin; j = std::max(lista[j].subtree_end, j + 1))
-      if (!oculto(lista[j]))
+    for (std::size_t j = i + 1; j < fin; j = std::max(list[j].subtree_end, j + 1))
+      if (!oculto(list[j]))
         nodo.hijos.push_back(kBaseMontados + j);
     if (raro.a11y_subtree && !raro.a11y_subtree->nodes.empty()) {
       const float hx = rect ? rect->x : 0.0f;
@@ -171,7 +171,7 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
       if (auto f =
               injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
         focos_externos.emplace_back(i, *f);
-      nodo.hijos.push_back(id_injertado(i, 0));
+      nodo.hijos.push_back(grafted_id(i, 0));
     }
     if (!foco_semantico && mn.semantics && mn.semantics->focused == true)
       foco_semantico = i;

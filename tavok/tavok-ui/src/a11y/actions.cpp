@@ -7,9 +7,9 @@ namespace {
 
 using tavok_compositor::AnyMsg;
 using tavok_compositor::MountedNode;
-using Accion = EventoAccesibilidad::Accion;
+using Action = AccessibilityEvent::Action;
 
-constexpr std::uint8_t kRolGenerico = 32;
+constexpr std::uint8_t kGenericRole = 32;
 
 bool clicable(const MountedNode& n) {
   return n.on_click.has_value() || n.rare_or_default().on_click_at != nullptr;
@@ -17,17 +17,17 @@ bool clicable(const MountedNode& n) {
 
 } // namespace
 
-std::optional<std::size_t> objetivo_de_clic(const tavok_compositor::Mounted& m, std::size_t idx) {
+std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std::size_t idx) {
   const MountedNode& nodo = m.nodes[idx];
   if (clicable(nodo))
     return idx;
-  if (!nodo.semantics || nodo.semantics->role == kRolGenerico)
+  if (!nodo.semantics || nodo.semantics->role == kGenericRole)
     return std::nullopt;
   std::optional<std::size_t> unico;
   const std::size_t fin = std::min(nodo.subtree_end, m.nodes.size());
   for (std::size_t i = idx + 1; i < fin; ++i) {
     const MountedNode& d = m.nodes[i];
-    const bool llano = !d.semantics || d.semantics->role == kRolGenerico;
+    const bool llano = !d.semantics || d.semantics->role == kGenericRole;
     if (llano && clicable(d)) {
       if (unico)
         return std::nullopt; // two or more: the node stands for none of them
@@ -43,11 +43,11 @@ std::optional<std::size_t> mounted_idx_for(std::uint64_t id) {
   return std::nullopt;
 }
 
-std::optional<Injerto> injerto_de(std::uint64_t id) {
+std::optional<Graft> graft_of(std::uint64_t id) {
   if (id < kBaseInjertos)
     return std::nullopt;
   const std::uint64_t resto = id - kBaseInjertos;
-  return Injerto{static_cast<std::size_t>(resto >> 24), static_cast<std::size_t>(id & 0xFFFFFF)};
+  return Graft{static_cast<std::size_t>(resto >> 24), static_cast<std::size_t>(id & 0xFFFFFF)};
 }
 
 bool es_campo(std::optional<std::uint8_t> role) {
@@ -56,17 +56,17 @@ bool es_campo(std::optional<std::uint8_t> role) {
 
 AnyMsg accion_propia(const tavok_compositor::Mounted& m,
                      const tavok_compositor::ComputedLayout& layout, std::size_t idx,
-                     Accion accion) {
+                     Action action) {
   if (idx >= m.nodes.size())
     return {};
   const MountedNode& nodo = m.nodes[idx];
   const std::optional<bool> expandido = nodo.semantics ? nodo.semantics->expanded : std::nullopt;
-  const bool responde = accion == Accion::Click ||
-                        (nodo.semantics && accion == Accion::Collapse && expandido == true) ||
-                        (nodo.semantics && accion == Accion::Expand && expandido == false);
+  const bool responde = action == Action::Click ||
+                        (nodo.semantics && action == Action::Collapse && expandido == true) ||
+                        (nodo.semantics && action == Action::Expand && expandido == false);
   if (!responde)
     return {};
-  const auto objetivo = objetivo_de_clic(m, idx);
+  const auto objetivo = click_target(m, idx);
   if (!objetivo)
     return {};
   const MountedNode& t = m.nodes[*objetivo];
@@ -79,9 +79,9 @@ AnyMsg accion_propia(const tavok_compositor::Mounted& m,
   return t.on_click;
 }
 
-AnyMsg accion_injertada(const tavok_compositor::Mounted& m,
-                        const tavok_compositor::ComputedLayout& layout, Injerto destino,
-                        Accion accion) {
+AnyMsg grafted_action(const tavok_compositor::Mounted& m,
+                        const tavok_compositor::ComputedLayout& layout, Graft destino,
+                        Action action) {
   if (destino.host >= m.nodes.size())
     return {};
   const MountedNode& host = m.nodes[destino.host];
@@ -98,19 +98,19 @@ AnyMsg accion_injertada(const tavok_compositor::Mounted& m,
     const float y = std::clamp(g.y + g.h * 0.5f, 0.0f, rect->h);
     return (*raro.on_click_at)(x, y, rect->w, rect->h);
   };
-  switch (accion) {
-  case Accion::Click:
+  switch (action) {
+  case Action::Click:
     return g.clickable ? clic() : AnyMsg{};
-  case Accion::Focus:
+  case Action::Focus:
     return (g.focusable || es_campo(g.role)) ? clic() : AnyMsg{};
-  case Accion::Collapse:
+  case Action::Collapse:
     return (g.clickable && g.expanded == true) ? clic() : AnyMsg{};
-  case Accion::Expand:
+  case Action::Expand:
     return (g.clickable && g.expanded == false) ? clic() : AnyMsg{};
-  case Accion::ScrollIntoView:
+  case Action::ScrollIntoView:
     return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(destino.interno))
                             : AnyMsg{};
-  case Accion::Otra:
+  case Action::Otra:
     return {};
   }
   return {};

@@ -16,15 +16,15 @@
 namespace tavok_ui::eventloop {
 
 // The over-layer scratch texture and what its content is known to hold.
-struct TexturaOver {
+struct OverTexture {
   platform::gpu::Texture texture;
   platform::gpu::TextureView view;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
 
-struct EstadoOver {
-  std::optional<TexturaOver> over_texture;
+struct OverState {
+  std::optional<OverTexture> over_texture;
   std::optional<std::uint64_t> over_fingerprint;
   std::array<std::uint64_t, 6> over_section_hashes{};
   std::vector<float> over_path_coords;
@@ -32,7 +32,7 @@ struct EstadoOver {
 
 // The last rasterised main scene, kept in a texture of its own so that an unchanged scene is
 // copied into the next frame instead of being rasterised again.
-struct RasterGuardado {
+struct SavedRaster {
   platform::gpu::Texture texture;
   platform::gpu::TextureView view;
   std::uint32_t width = 0;
@@ -43,7 +43,7 @@ struct RasterGuardado {
   bool vigente = false;
 };
 
-struct Graficos {
+struct Graphics {
   tavok_hal::Window window;
   tavok_hal::Hal hal;
   std::optional<tavok_hal::WindowSurface> surface;
@@ -56,21 +56,21 @@ struct Graficos {
   std::optional<tavok_hal::Frame> cuadro;
   // The surface's frame texture still holds exactly the kept raster: nothing was drawn over
   // it since it was copied there, and it was neither resized nor rebuilt.
-  bool destino_es_raster = false;
-  EstadoOver over;
-  std::optional<RasterGuardado> raster;
+  bool target_is_raster = false;
+  OverState over;
+  std::optional<SavedRaster> raster;
 
   // Scripted failures for tests: the next acquisitions and rebuilds answer these first.
-  std::deque<tavok_hal::SurfaceError> acquire_guionado;
-  std::deque<tavok_hal::HalError> rebuild_guionado;
-  std::deque<std::optional<tavok_hal::HalError>> superficie_sec_guionada;
+  std::deque<tavok_hal::SurfaceError> scripted_acquire;
+  std::deque<tavok_hal::HalError> scripted_rebuild;
+  std::deque<std::optional<tavok_hal::HalError>> secondary_surface_scripted;
   // Whole-frame rasterisations of the main scene and renders of the over scene.
   std::uint64_t rasterizados = 0;
   std::uint64_t over_renders = 0;
 };
 
 // A 2D RGBA texture usable as sampled, storage and render target, cleared to transparent.
-TexturaOver textura_limpia(const tavok_hal::Hal& hal, const std::string& etiqueta,
+OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& etiqueta,
                            std::uint32_t width, std::uint32_t height);
 
 } // namespace tavok_ui::eventloop

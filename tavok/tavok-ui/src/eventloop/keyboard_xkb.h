@@ -12,7 +12,7 @@
 namespace tavok_ui::eventloop {
 
 // Modifier state in the keymap's terms.
-struct EstadoModificadores {
+struct ModifierState {
   bool shift = false;
   bool ctrl = false;
   bool caps = false;
@@ -20,7 +20,7 @@ struct EstadoModificadores {
   bool altgr = false; // the third shift level
 };
 
-class TecladoXkb {
+class XkbKeyboard {
 public:
   // The keyboard names (rules, model, layout, variant, options) a keymap is compiled from.
   struct Nombres {
@@ -28,32 +28,32 @@ public:
   };
   // A keymap from these names; empty names take the environment's (XKB_DEFAULT_*), else the
   // library's defaults. Absent when no keymap can be compiled.
-  static std::optional<TecladoXkb> crear(const Nombres& nombres = {});
-  ~TecladoXkb();
-  TecladoXkb(TecladoXkb&&) noexcept;
-  TecladoXkb& operator=(TecladoXkb&&) noexcept;
+  static std::optional<XkbKeyboard> crear(const Nombres& nombres = {});
+  ~XkbKeyboard();
+  XkbKeyboard(XkbKeyboard&&) noexcept;
+  XkbKeyboard& operator=(XkbKeyboard&&) noexcept;
 
   // `evdev` is the kernel key code. The logical key ignores Ctrl; the text is absent while
   // Ctrl is held, for keys that produce none, and for control characters other than the
   // editing ones (Enter, Tab, Backspace, Escape, Delete).
-  TeclaPlataforma traducir(std::uint32_t evdev, EstadoModificadores mods, bool pulsada,
+  PlatformKey traducir(std::uint32_t evdev, ModifierState mods, bool pulsada,
                            bool repeticion) const;
 
 private:
   struct Impl;
-  explicit TecladoXkb(std::unique_ptr<Impl> impl);
+  explicit XkbKeyboard(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };
 
 // The X server's keyboard names (the root window's _XKB_RULES_NAMES), when the windowing
 // layer runs on X11 and the property is readable.
-std::optional<TecladoXkb::Nombres> nombres_del_servidor_x();
+std::optional<XkbKeyboard::Nombres> x_server_names();
 
 // The logical key of a keysym: a W3C key name, the character text, a dead key or unidentified.
-TeclaLogica logica_de_keysym(std::uint32_t keysym);
+LogicalKey keysym_logic(std::uint32_t keysym);
 
 // The kernel key code of a USB HID keyboard usage (SDL's scancodes are those usages); 0 when
 // the usage has no key code.
-std::uint32_t evdev_de_hid(std::uint32_t uso);
+std::uint32_t evdev_from_hid(std::uint32_t uso);
 
 } // namespace tavok_ui::eventloop

@@ -2,8 +2,8 @@
 // clock of the test's own: click timing, screen clicks, double taps, long presses, drags with
 // drop targets, spring hover and cursors, files dragged out, hover, right and middle clicks,
 // the overlay's exclusive hit tests, focus loss, ripples and focus at the press.
-#include "captura.h"
-#include "entrada_fixture.h"
+#include "capture.h"
+#include "input_fixture.h"
 
 namespace tavok_ui {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using namespace prueba;
 using namespace std::chrono_literals;
 using tavok_compositor::DragPhase;
-using B = eventloop::BotonRaton;
+using B = eventloop::MouseButton;
 namespace cur = tavok_compositor::cursor;
 
 std::string fase(DragPhase f) {
@@ -23,16 +23,16 @@ std::string num(float v) {
   return b;
 }
 
-class Puntero : public Entrada {};
+class PointerTest : public Entrada {};
 
-TEST_F(Puntero, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
-  struct Caso {
+TEST_F(PointerTest, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
+  struct Case {
     double dx, dy;
     bool entregado;
   };
-  const Caso casos[] = {{0, 0, true}, {6, 0, true}, {0, -6, true}, {6.1, 0, false}, {5, 5, false}};
+  const Case cases[] = {{0, 0, true}, {6, 0, true}, {0, -6, true}, {6.1, 0, false}, {5, 5, false}};
   vista([](const auto&) { return std::vector<V>{caja(100, 100, 80, 40).on_click("clic")}; });
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     const auto antes = mensajes().size();
     mover(120, 120);
     pulsar();
@@ -43,8 +43,8 @@ TEST_F(Puntero, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
   }
 }
 
-TEST_F(Puntero, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
-  vista([](const AppPrueba::Model& m) {
+TEST_F(PointerTest, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
+  vista([](const TestApp::Model& m) {
     const std::string g = gen(m);
     return std::vector<V>{caja(100, 100, 200, 30)
                               .on_click_at([g](float x, float y, float, float) {
@@ -64,7 +64,7 @@ TEST_F(Puntero, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
   EXPECT_EQ(mensajes(), (Mensajes{"clic 10,5@0", "mueve 20 desde 10@0", "fin 0 desde 10@0"}));
 }
 
-TEST_F(Puntero, AScreenClickTakesThePressAlone) {
+TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
   vista([](const auto&) {
     return std::vector<V>{
         caja(100, 100, 80, 40)
@@ -86,14 +86,14 @@ TEST_F(Puntero, AScreenClickTakesThePressAlone) {
   EXPECT_EQ(mensajes(), Mensajes{"pantalla 100,100 80x40"});
 }
 
-TEST_F(Puntero, DoubleTapsWithinTheirTimeAndDistance) {
-  struct Caso {
+TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
+  struct Case {
     const char* nombre;
     std::chrono::milliseconds despues;
     double dx;
     Mensajes esperado;
   };
-  const Caso casos[] = {
+  const Case cases[] = {
       {"400 ms, 16 px", 400ms, 16, {"clic", "doble", "clic"}},
       {"401 ms", 401ms, 0, {"clic", "clic"}},
       {"16.1 px", 100ms, 16.1, {"clic", "clic"}},
@@ -101,25 +101,25 @@ TEST_F(Puntero, DoubleTapsWithinTheirTimeAndDistance) {
   vista([](const auto&) {
     return std::vector<V>{caja(100, 100, 100, 100).on_click("clic").on_double_tap("doble")};
   });
-  Instante base = t0;
-  for (const auto& c : casos) {
+  Instant base = t0;
+  for (const auto& c : cases) {
     R r{cola};
-    BucleEntrada b;
+    InputLoop b;
     b.reloj = base;
     r.resumed(b);
-    auto ev = [&](eventloop::EventoVentana e) { r.window_event(b, 1, std::move(e)); };
-    ev(ev::CursorMovido{120, 120});
-    ev(ev::Boton{B::Izquierdo, true});
-    ev(ev::Boton{B::Izquierdo, false});
+    auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
+    ev(ev::CursorMoved{120, 120});
+    ev(ev::Button{B::Izquierdo, true});
+    ev(ev::Button{B::Izquierdo, false});
     b.reloj = base + c.despues;
-    ev(ev::CursorMovido{120 + c.dx, 120});
-    ev(ev::Boton{B::Izquierdo, true});
-    ev(ev::Boton{B::Izquierdo, false});
+    ev(ev::CursorMoved{120 + c.dx, 120});
+    ev(ev::Button{B::Izquierdo, true});
+    ev(ev::Button{B::Izquierdo, false});
     EXPECT_EQ(r.model->mensajes, c.esperado) << c.nombre;
   }
 }
 
-TEST_F(Puntero, ADeferringNodeHoldsTheClickFor400ms) {
+TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   vista([](const auto&) {
     return std::vector<V>{
         caja(100, 100, 100, 100).on_click("clic").on_double_tap("doble").double_tap_mode(1)};
@@ -130,7 +130,7 @@ TEST_F(Puntero, ADeferringNodeHoldsTheClickFor400ms) {
   en(50ms);
   soltar();
   EXPECT_TRUE(mensajes().empty());
-  EXPECT_EQ(idle(), (Flujo{Flujo::Tipo::Hasta, t0 + 400ms}));
+  EXPECT_EQ(idle(), (Flow{Flow::Tipo::Hasta, t0 + 400ms}));
   en(399ms);
   idle();
   EXPECT_TRUE(mensajes().empty());
@@ -155,12 +155,12 @@ TEST_F(Puntero, ADeferringNodeHoldsTheClickFor400ms) {
   EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic", "doble"}));
 }
 
-TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
-  struct Caso {
+TEST_F(PointerTest, ALongPressFiresAt500msUnlessThePointerLeft8px) {
+  struct Case {
     double dx;
     bool largo, clic;
   };
-  const Caso casos[] = {{0, true, true}, {7, true, false}, {8, true, false}, {8.5, false, false}};
+  const Case cases[] = {{0, true, true}, {7, true, false}, {8, true, false}, {8.5, false, false}};
   vista([](const auto&) {
     return std::vector<V>{caja(100, 100, 100, 100)
                               .on_click("clic")
@@ -169,21 +169,21 @@ TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
                                                           num(w));
                               })};
   });
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     R r{cola};
-    BucleEntrada b;
+    InputLoop b;
     b.reloj = t0;
     r.resumed(b);
-    auto ev = [&](eventloop::EventoVentana e) { r.window_event(b, 1, std::move(e)); };
-    ev(ev::CursorMovido{110, 120});
-    ev(ev::Boton{B::Izquierdo, true});
-    ev(ev::CursorMovido{110 + c.dx, 120});
+    auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
+    ev(ev::CursorMoved{110, 120});
+    ev(ev::Button{B::Izquierdo, true});
+    ev(ev::CursorMoved{110 + c.dx, 120});
     b.reloj = t0 + 499ms;
     r.about_to_wait(b);
     EXPECT_TRUE(r.model->mensajes.empty());
     b.reloj = t0 + 500ms;
     r.about_to_wait(b);
-    ev(ev::Boton{B::Izquierdo, false});
+    ev(ev::Button{B::Izquierdo, false});
     Mensajes esperado;
     if (c.largo)
       esperado.push_back("largo 10,20 100");
@@ -194,8 +194,8 @@ TEST_F(Puntero, ALongPressFiresAt500msUnlessThePointerLeft8px) {
 }
 
 // A source at (10, 10) that drags key 7 and a drop target at (200, 10) that springs.
-void arrastre_y_destino() {
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+void drag_and_target() {
+  TestApp::vista = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 10, 50, 50).drag_key(7).draggable([](DragPhase f, float, float) {
       return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
@@ -209,8 +209,8 @@ void arrastre_y_destino() {
   };
 }
 
-TEST_F(Puntero, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
-  arrastre_y_destino();
+TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
+  drag_and_target();
   mover(20, 20);
   pulsar();
   ASSERT_TRUE(s().puntero.arrastre);
@@ -254,7 +254,7 @@ TEST_F(Puntero, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   EXPECT_FALSE(s().drag);
 }
 
-TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
+TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   vista([](const auto&) {
     return std::vector<V>{caja(10, 10, 50, 50)
                               .drag_payload({"dos", {"/tmp/a.json", "/tmp/b.json"}})
@@ -279,7 +279,7 @@ TEST_F(Puntero, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   EXPECT_FALSE(s().puntero.entregado);
 }
 
-TEST_F(Puntero, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
+TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   vista([](const auto&) {
     return std::vector<V>{caja(10, 10, 100, 100).on_drag_fling([](DragPhase f, float a, float b) {
       return f == DragPhase::End ? std::optional<Msg>("fin " + num(a) + "," + num(b))
@@ -310,7 +310,7 @@ TEST_F(Puntero, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   EXPECT_EQ(mensajes().size(), 2u);
 }
 
-TEST_F(Puntero, HoverEntersAndLeavesAndSetsTheNodesCursor) {
+TEST_F(PointerTest, HoverEntersAndLeavesAndSetsTheNodesCursor) {
   const platform::geom::Color gris{0.5f, 0.5f, 0.5f, 1};
   vista([gris](const auto&) {
     return std::vector<V>{caja(0, 0, 100, 100)
@@ -337,7 +337,7 @@ TEST_F(Puntero, HoverEntersAndLeavesAndSetsTheNodesCursor) {
   EXPECT_EQ(bucle.cursores, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
 }
 
-TEST_F(Puntero, PointerMoveHandlersGetTheLocalPoint) {
+TEST_F(PointerTest, PointerMoveHandlersGetTheLocalPoint) {
   vista([](const auto&) {
     return std::vector<V>{
         caja(100, 200, 50, 50).on_pointer_move([](float x, float y, float w, float) {
@@ -349,7 +349,7 @@ TEST_F(Puntero, PointerMoveHandlersGetTheLocalPoint) {
   EXPECT_EQ(mensajes(), Mensajes{"10,30 50"});
 }
 
-TEST_F(Puntero, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
+TEST_F(PointerTest, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
   vista([](const auto&) {
     return std::vector<V>{
         caja(100, 100, 100, 100).on_right_click_at([](float x, float y, float, float) {
@@ -377,7 +377,7 @@ TEST_F(Puntero, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
   EXPECT_EQ(mensajes(), (Mensajes{"derecho 10,20", "pantalla 310,120 100", "medio"}));
 }
 
-TEST_F(Puntero, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
+TEST_F(PointerTest, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
   vista([](const auto&) { return std::vector<V>{caja(0, 0, 200, 200).on_click("principal")}; });
   overlay([](const auto&) { return std::vector<V>{caja(500, 500, 100, 100).on_click("overlay")}; });
   clic(50, 50);
@@ -386,7 +386,7 @@ TEST_F(Puntero, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
   EXPECT_EQ(mensajes(), Mensajes{"overlay"});
 }
 
-TEST_F(Puntero, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
+TEST_F(PointerTest, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
   int vistas = 0;
   vista([&vistas](const auto&) {
     ++vistas;
@@ -403,7 +403,7 @@ TEST_F(Puntero, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
   EXPECT_EQ(vistas, 3);
 }
 
-TEST_F(Puntero, APressFocusesAndStartsARipple) {
+TEST_F(PointerTest, APressFocusesAndStartsARipple) {
   vista([](const auto&) {
     return std::vector<V>{
         caja(100, 100, 80, 40)
@@ -435,31 +435,31 @@ using namespace prueba;
 
 // The switch is read once per process: the case runs in a child, whose notices go to the
 // standard error that the death test reads.
-void pulsacion_diagnosticada() {
+void diagnosed_press() {
   setenv("TAVOK_CLICK_DIAG", "1", 1);
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  AppPrueba::vista = [](const AppPrueba::Model&) {
+  TestApp::vista = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 20, 100, 50).on_click("clic"));
     h.push_back(caja(0, 0, 300, 300).over_layer().children({caja(200, 200, 10, 10)}));
     return V{}.size(pt(1120), pt(720)).children(std::move(h));
   };
-  PairedRuntime<AppPrueba> r{std::make_shared<PairedRuntime<AppPrueba>::Cola>(nullptr)};
-  BucleEntrada b;
+  PairedRuntime<TestApp> r{std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr)};
+  InputLoop b;
   r.resumed(b);
-  r.window_event(b, 1, ev::CursorMovido{50.4, 30.6});
-  r.window_event(b, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
-  r.window_event(b, 1, ev::CursorMovido{900, 700});
-  r.window_event(b, 1, ev::Boton{eventloop::BotonRaton::Izquierdo, true});
+  r.window_event(b, 1, ev::CursorMoved{50.4, 30.6});
+  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  r.window_event(b, 1, ev::CursorMoved{900, 700});
+  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
   std::fflush(stdout);
   std::exit(0);
 }
 
-TEST(PunteroDiag, ClickDiagnosticsDescribeThePress) {
+TEST(PointerDiag, ClickDiagnosticsDescribeThePress) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-      pulsacion_diagnosticada(), ::testing::ExitedWithCode(0),
+      diagnosed_press(), ::testing::ExitedWithCode(0),
       "\\[click-diag\\] handle_left_press cursor=\\(50,31\\) cache=frío→reconstruido\n"
       "\\[click-diag\\] cursor=\\(50,31\\) GANA idx=1 rect=Some\\(10, 20, 100, 50\\) "
       "on_click=true on_click_screen=false over_layer=false\n"

@@ -1,4 +1,4 @@
-#include "graficos_impl.h"
+#include "graphics_impl.h"
 
 #include "eventloop/graphics_testing.h"
 #include <tavok_ui/fatal.h>
@@ -13,7 +13,7 @@
 
 namespace tavok_ui::eventloop {
 
-void BorrarGraficos::operator()(Graficos* g) const noexcept {
+void DeleteGraphics::operator()(Graphics* g) const noexcept {
   delete g;
 }
 
@@ -50,8 +50,8 @@ void calentar_lote_gpu(const tavok_hal::Hal& hal) {
 
 } // namespace
 
-GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
-  GraficosPtr g(new Graficos);
+GraphicsPtr levantar_graficos(const tavok_hal::Window& ventana) {
+  GraphicsPtr g(new Graphics);
   g->window = ventana;
   timing_hito("resumed:antes-de-Hal");
   auto hal = tavok_hal::Hal::new_con_display(ventana);
@@ -76,25 +76,25 @@ GraficosPtr levantar_graficos(const tavok_hal::Window& ventana) {
   return g;
 }
 
-void redimensionar_superficie(Graficos& g, std::uint32_t ancho, std::uint32_t alto) {
+void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto) {
   g.surface->resize(ancho, alto);
-  g.destino_es_raster = false;
+  g.target_is_raster = false;
 }
 
-std::pair<std::uint32_t, std::uint32_t> tamano_superficie(const Graficos& g) {
+std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g) {
   const auto& c = g.surface->configuration();
   return {c.width, c.height};
 }
 
-bool rehacer_graficos(Graficos& g) {
+bool rehacer_graficos(Graphics& g) {
   g.cuadro.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
   std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> nuevo =
       std::unexpected(tavok_hal::HalError{});
-  if (!g.rebuild_guionado.empty()) {
-    nuevo = std::unexpected(g.rebuild_guionado.front());
-    g.rebuild_guionado.pop_front();
+  if (!g.scripted_rebuild.empty()) {
+    nuevo = std::unexpected(g.scripted_rebuild.front());
+    g.scripted_rebuild.pop_front();
   } else {
     nuevo = tavok_hal::Hal::recreate_for_window(g.window);
   }
@@ -120,11 +120,11 @@ bool rehacer_graficos(Graficos& g) {
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();
-  g.destino_es_raster = false;
+  g.target_is_raster = false;
   return true;
 }
 
-void avisar_stack_reconstruido(std::size_t secundarias) {
+void notify_stack_rebuilt(std::size_t secundarias) {
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
                              secundarias, " secundaria/s).");
@@ -132,24 +132,24 @@ void avisar_stack_reconstruido(std::size_t secundarias) {
 
 namespace pruebas {
 
-void guionar_acquire(Graficos& g, std::vector<tavok_hal::SurfaceError> fallos) {
-  g.acquire_guionado.insert(g.acquire_guionado.end(), fallos.begin(), fallos.end());
+void guionar_acquire(Graphics& g, std::vector<tavok_hal::SurfaceError> fallos) {
+  g.scripted_acquire.insert(g.scripted_acquire.end(), fallos.begin(), fallos.end());
 }
 
-void guionar_rebuild(Graficos& g, std::vector<tavok_hal::HalError> fallos) {
-  g.rebuild_guionado.insert(g.rebuild_guionado.end(), fallos.begin(), fallos.end());
+void guionar_rebuild(Graphics& g, std::vector<tavok_hal::HalError> fallos) {
+  g.scripted_rebuild.insert(g.scripted_rebuild.end(), fallos.begin(), fallos.end());
 }
 
-void guionar_superficie_secundaria(Graficos& g, std::vector<std::optional<tavok_hal::HalError>> r) {
-  g.superficie_sec_guionada.insert(g.superficie_sec_guionada.end(), r.begin(), r.end());
+void script_secondary_surface(Graphics& g, std::vector<std::optional<tavok_hal::HalError>> r) {
+  g.secondary_surface_scripted.insert(g.secondary_surface_scripted.end(), r.begin(), r.end());
 }
 
-std::expected<platform::gpu::Image, std::string> leer_cuadro(Graficos& g) {
+std::expected<platform::gpu::Image, std::string> read_frame(Graphics& g) {
   return platform::gpu::read_texture(g.hal.device, g.hal.queue,
                                      tavok_hal::test_hooks::target_texture(*g.surface));
 }
 
-std::optional<platform::gpu::Image> leer_over(Graficos& g) {
+std::optional<platform::gpu::Image> read_over(Graphics& g) {
   if (!g.over.over_texture)
     return std::nullopt;
   auto img = platform::gpu::read_texture(g.hal.device, g.hal.queue, g.over.over_texture->texture);
@@ -158,13 +158,13 @@ std::optional<platform::gpu::Image> leer_over(Graficos& g) {
   return std::move(*img);
 }
 
-std::uint64_t rasterizados(const Graficos& g) {
+std::uint64_t rasterizados(const Graphics& g) {
   return g.rasterizados;
 }
-std::uint64_t over_renders(const Graficos& g) {
+std::uint64_t over_renders(const Graphics& g) {
   return g.over_renders;
 }
-const tavok_hal::Hal& hal(const Graficos& g) {
+const tavok_hal::Hal& hal(const Graphics& g) {
   return g.hal;
 }
 

@@ -19,38 +19,38 @@ namespace tavok_ui::eventloop::impactos {
 
 namespace hit = tavok_compositor::render::hit;
 
-Arbol de_clic(const RenderCache& cache) {
+Tree from_click(const RenderCache& cache) {
   if (cache.overlay)
     return {&cache.overlay->mounted, &cache.overlay->computed_layout};
   return principal(cache);
 }
 
-Arbol principal(const RenderCache& cache) {
+Tree principal(const RenderCache& cache) {
   return {&cache.mounted, &cache.computed_layout};
 }
 
-std::optional<Impacto> en(Arbol arbol, std::optional<std::size_t> idx) {
+std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx) {
   if (!idx || *idx >= arbol.mounted->nodes.size())
     return std::nullopt;
   const auto& n = arbol.mounted->nodes[*idx];
-  return Impacto{*idx, &n, arbol.layout->get(n.node_id)};
+  return Hit{*idx, &n, arbol.layout->get(n.node_id)};
 }
 
-std::optional<Impacto> buscar(Arbol arbol, Prueba prueba, float x, float y) {
+std::optional<Hit> buscar(Tree arbol, Prueba prueba, float x, float y) {
   return en(arbol, prueba(arbol.mounted->nodes, *arbol.layout, x, y));
 }
 
-std::optional<ClicHit> lookup_click_hit(Arbol arbol, float x, float y) {
+std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y) {
   const auto h = buscar(arbol, hit::hit_test_click, x, y);
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClicHit{h->nodo->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
+  return ClickHit{h->nodo->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
                  r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
 }
 
 
-void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
+void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::optional<tavok_compositor::ViewNode> overlay,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
@@ -84,7 +84,7 @@ void construir_cache_de_hit(EstadoVentana& s, tavok_compositor::ViewNode vista,
 bool tiene_doble_toque(const MountedNode& n) {
   return n.rare && (n.rare->double_tap_msg || n.rare->on_double_tap_at);
 }
-bool tiene_pulsacion_larga(const MountedNode& n) {
+bool has_long_press(const MountedNode& n) {
   return n.rare && (n.rare->long_press_msg || n.rare->on_long_press_at);
 }
 
@@ -104,12 +104,12 @@ std::string punto(float x, float y) {
 }
 } // namespace
 
-void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_vigente) {
+void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_current) {
   using tavok_hal::aviso::write_line;
   const std::string cursor = punto(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +
-                 " cache=" + (cache_vigente ? "vigente" : "frío→reconstruido"));
-  const Arbol arbol = de_clic(cache);
+                 " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
+  const Tree arbol = from_click(cache);
   if (auto h = buscar(arbol, hit::hit_test_click, px, py)) {
     std::string rect = "None";
     if (h->rect)
@@ -136,7 +136,7 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
   }
 }
 
-std::vector<std::uint64_t> orden_de_foco(const RenderCache& cache) {
+std::vector<std::uint64_t> focus_order_of(const RenderCache& cache) {
   return hit::focus_order(cache.mounted.nodes, cache.computed_layout);
 }
 

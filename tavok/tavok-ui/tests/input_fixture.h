@@ -3,7 +3,7 @@
 // pointer, key and clock helpers.
 #pragma once
 
-#include "falsa.h"
+#include "fake.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ using tavok_compositor::pt;
 using Msg = std::string;
 using V = tavok_compositor::View<Msg>;
 
-class BucleEntrada : public BucleFalso {
+class InputLoop : public FakeLoop {
 public:
   std::vector<std::uint8_t> cursores;
   std::vector<std::string> portapapeles;
-  void fijar_cursor(eventloop::VentanaId, std::uint8_t codigo) override {
-    cursores.push_back(codigo);
+  void set_cursor(eventloop::WindowId, std::uint8_t code) override {
+    cursores.push_back(code);
   }
   void copiar_al_portapapeles(const std::string& texto) override { portapapeles.push_back(texto); }
 };
@@ -33,57 +33,57 @@ inline V caja(float x, float y, float w, float h) {
 
 // The model's message count when the view was built: handlers that carry it tell which tree
 // they came from.
-inline std::string gen(const AppPrueba::Model& m) {
+inline std::string gen(const TestApp::Model& m) {
   return "@" + std::to_string(m.mensajes.size());
 }
 
 class Entrada : public ::testing::Test {
 protected:
-  using R = PairedRuntime<AppPrueba>;
-  using Hijos = std::function<std::vector<V>(const AppPrueba::Model&)>;
+  using R = PairedRuntime<TestApp>;
+  using Children = std::function<std::vector<V>(const TestApp::Model&)>;
 
   void SetUp() override {
-    AppPrueba::reiniciar();
+    TestApp::reiniciar();
     runtime.resumed(bucle);
     t0 = bucle.reloj;
   }
-  void TearDown() override { AppPrueba::reiniciar(); }
+  void TearDown() override { TestApp::reiniciar(); }
 
-  void vista(Hijos hijos) {
-    AppPrueba::vista = [hijos](const AppPrueba::Model& m) {
+  void vista(Children hijos) {
+    TestApp::vista = [hijos](const TestApp::Model& m) {
       return V{}.size(pt(1120), pt(720)).children(hijos(m));
     };
   }
-  void overlay(Hijos hijos) {
-    AppPrueba::vista_overlay = [hijos](const AppPrueba::Model& m) {
+  void overlay(Children hijos) {
+    TestApp::vista_overlay = [hijos](const TestApp::Model& m) {
       return V{}.size(pt(1120), pt(720)).children(hijos(m));
     };
   }
 
   void en(std::chrono::nanoseconds t) { bucle.reloj = t0 + t; }
-  void evento(eventloop::EventoVentana e) { runtime.window_event(bucle, 1, std::move(e)); }
-  void mover(double x, double y) { evento(ev::CursorMovido{x, y}); }
-  void boton(eventloop::BotonRaton b, bool pulsado) { evento(ev::Boton{b, pulsado}); }
-  void pulsar() { boton(eventloop::BotonRaton::Izquierdo, true); }
-  void soltar() { boton(eventloop::BotonRaton::Izquierdo, false); }
+  void evento(eventloop::WindowEvent e) { runtime.window_event(bucle, 1, std::move(e)); }
+  void mover(double x, double y) { evento(ev::CursorMoved{x, y}); }
+  void boton(eventloop::MouseButton b, bool pulsado) { evento(ev::Button{b, pulsado}); }
+  void pulsar() { boton(eventloop::MouseButton::Izquierdo, true); }
+  void soltar() { boton(eventloop::MouseButton::Izquierdo, false); }
   void clic(double x, double y) {
     mover(x, y);
     pulsar();
     soltar();
   }
-  void mods(tavok_entrada::Modifiers m) { evento(ev::ModificadoresCambiados{m}); }
-  void tecla(TeclaPlataforma t) { evento(ev::Tecla{std::move(t)}); }
+  void mods(tavok_entrada::Modifiers m) { evento(ev::ModifiersChanged{m}); }
+  void tecla(PlatformKey t) { evento(ev::KeyPress{std::move(t)}); }
   // A full frame, which leaves the render cache in place.
-  void cuadro() { evento(ev::RedibujoPedido{}); }
-  Flujo idle() { return runtime.about_to_wait(bucle); }
+  void cuadro() { evento(ev::RedrawRequested{}); }
+  Flow idle() { return runtime.about_to_wait(bucle); }
 
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
-  EstadoVentana& s() { return *runtime.state; }
+  WindowState& s() { return *runtime.state; }
 
-  std::shared_ptr<R::Cola> cola = std::make_shared<R::Cola>(nullptr);
+  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  BucleEntrada bucle;
-  Instante t0;
+  InputLoop bucle;
+  Instant t0;
 };
 
 using Mensajes = std::vector<std::string>;

@@ -5,7 +5,7 @@
 #include <tavok_ui/selection.h>
 #include <tavok_ui/run.h>
 
-#include "falsa.h"
+#include "fake.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using Msg = std::string;
 using tavok_compositor::pt;
 using V = tavok_compositor::View<std::string>;
 
-void empujar_raton(Uint32 tipo, int x, int y) {
+void push_mouse(Uint32 tipo, int x, int y) {
   SDL_Event e{};
   e.type = tipo;
   if (tipo == SDL_MOUSEMOTION) {
@@ -44,7 +44,7 @@ void empujar_tecla(Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
   SDL_PushEvent(&e);
 }
 
-struct AppRaton : prueba::AppPrueba {
+struct MouseApp : prueba::TestApp {
   static inline std::vector<std::string> vistos;
   static inline std::string portapapeles;
 
@@ -65,16 +65,16 @@ struct AppRaton : prueba::AppPrueba {
   }
   static Model init(const Handle<Msg>& h) {
     h.spawn([] {
-      empujar_raton(SDL_MOUSEMOTION, 10, 110);
-      empujar_raton(SDL_MOUSEBUTTONDOWN, 10, 110);
-      empujar_raton(SDL_MOUSEMOTION, 305, 110);
-      empujar_raton(SDL_MOUSEBUTTONUP, 305, 110);
+      push_mouse(SDL_MOUSEMOTION, 10, 110);
+      push_mouse(SDL_MOUSEBUTTONDOWN, 10, 110);
+      push_mouse(SDL_MOUSEMOTION, 305, 110);
+      push_mouse(SDL_MOUSEBUTTONUP, 305, 110);
       empujar_tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
       empujar_tecla(SDL_KEYUP, SDL_SCANCODE_C, KMOD_LCTRL);
       empujar_tecla(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
-      empujar_raton(SDL_MOUSEMOTION, 30, 30);
-      empujar_raton(SDL_MOUSEBUTTONDOWN, 30, 30);
-      empujar_raton(SDL_MOUSEBUTTONUP, 30, 30);
+      push_mouse(SDL_MOUSEMOTION, 30, 30);
+      push_mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+      push_mouse(SDL_MOUSEBUTTONUP, 30, 30);
       return std::string("listo");
     });
     return {};
@@ -103,21 +103,21 @@ struct AppRaton : prueba::AppPrueba {
   }
 };
 
-int raton_y_teclas() {
+int mouse_and_keys() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("XKB_DEFAULT_LAYOUT", "us", 1);
   char plantilla[] = "/tmp/tavok-ui-entrada-XXXXXX";
   if (const char* dir = mkdtemp(plantilla))
     setenv("XDG_CONFIG_HOME", dir, 1);
-  run<AppRaton>();
+  run<MouseApp>();
   std::vector<std::string> sin_listo;
-  for (const auto& m : AppRaton::vistos)
+  for (const auto& m : MouseApp::vistos)
     if (m != "listo")
       sin_listo.push_back(m);
   if (sin_listo != std::vector<std::string>{"clic", "scroll 0,1"})
     return 12;
-  if (AppRaton::portapapeles != "hola mundo")
+  if (MouseApp::portapapeles != "hola mundo")
     return 13;
   // The click on the button landed on no selectable text: the selection is gone.
   if (texto_seleccionado() != std::nullopt)
@@ -125,9 +125,9 @@ int raton_y_teclas() {
   return 0;
 }
 
-TEST(EntradaSdl, PointerWheelAndCopyThroughARealWindow) {
+TEST(SdlInput, PointerWheelAndCopyThroughARealWindow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(raton_y_teclas()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(mouse_and_keys()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -20,113 +20,113 @@ namespace tavok_ui {
 
 // Wakes the event loop. Called under the queue's lock, never after the queue is closed.
 // Returns false when the wake-up could not be posted; the next send then asks again.
-class Despertador {
+class Waker {
 public:
-  virtual ~Despertador() = default;
-  virtual bool despertar() = 0;
+  virtual ~Waker() = default;
+  virtual bool wake() = 0;
 };
 
 // Marks one queued message as undelivered: set by the producer when it sends, cleared when the
 // consumer takes the message out of the queue.
-using Ficha = std::shared_ptr<std::atomic<bool>>;
+using Token = std::shared_ptr<std::atomic<bool>>;
 
-template <typename T> class ColaEventos {
+template <typename T> class EventQueue {
 public:
-  explicit ColaEventos(std::shared_ptr<Despertador> despertador)
-      : m_despertador(std::move(despertador)) {}
+  explicit EventQueue(std::shared_ptr<Waker> waker)
+      : m_waker(std::move(waker)) {}
 
   // Appends and wakes the loop; false (the item dropped) once the queue is closed.
-  bool enviar(T item, Ficha ficha = {}) {
+  bool send(T item, Token token = {}) {
     std::lock_guard lock(m_mutex);
-    if (m_cerrada)
+    if (m_closed)
       return false;
-    if (ficha)
-      ficha->store(true, std::memory_order_release);
-    m_items.push_back({std::move(item), std::move(ficha)});
-    if (!m_despertar_pedido && m_despertador) {
-      m_despertar_pedido = true;
-      if (!m_despertador->despertar())
-        m_despertar_pedido = false;
+    if (token)
+      token->store(true, std::memory_order_release);
+    m_items.push_back({std::move(item), std::move(token)});
+    if (!m_wake_requested && m_waker) {
+      m_wake_requested = true;
+      if (!m_waker->wake())
+        m_wake_requested = false;
     }
     return true;
   }
 
   // Everything queued, in sending order; re-arms the wake-up.
-  std::vector<T> tomar_todo() {
-    std::deque<Entrada> tomadas;
+  std::vector<T> take_all() {
+    std::deque<Entrada> taken;
     {
       std::lock_guard lock(m_mutex);
-      m_despertar_pedido = false;
-      tomadas.swap(m_items);
+      m_wake_requested = false;
+      taken.swap(m_items);
     }
     std::vector<T> items;
-    items.reserve(tomadas.size());
-    for (auto& e : tomadas) {
-      if (e.ficha)
-        e.ficha->store(false, std::memory_order_release);
+    items.reserve(taken.size());
+    for (auto& e : taken) {
+      if (e.token)
+        e.token->store(false, std::memory_order_release);
       items.push_back(std::move(e.item));
     }
     return items;
   }
 
-  bool vacia() const {
+  bool is_empty() const {
     std::lock_guard lock(m_mutex);
     return m_items.empty();
   }
 
   // Refuses every later send, drops what is queued and wakes every sleeper.
   void cerrar() {
-    std::deque<Entrada> soltadas;
+    std::deque<Entrada> dropped;
     {
       std::lock_guard lock(m_mutex);
-      m_cerrada = true;
-      soltadas.swap(m_items);
+      m_closed = true;
+      dropped.swap(m_items);
     }
-    m_cierre.notify_all();
+    m_closing.notify_all();
   }
 
-  bool cerrada() const {
+  bool closed() const {
     std::lock_guard lock(m_mutex);
-    return m_cerrada;
+    return m_closed;
   }
 
   // Sleeps for `periodo` or until the queue is closed; false when closed.
-  bool dormir(std::chrono::nanoseconds periodo) {
+  bool doze(std::chrono::nanoseconds period) {
     std::unique_lock lock(m_mutex);
-    return !m_cierre.wait_for(lock, periodo, [&] { return m_cerrada; });
+    return !m_closing.wait_for(lock, period, [&] { return m_closed; });
   }
 
   // Threads that sleep on this queue register while they run, so that the loop's owner can
   // wait for them after closing it.
-  void hilo_entra() {
+  void thread_enters() {
     std::lock_guard lock(m_mutex);
     ++m_hilos;
   }
-  void hilo_sale() {
+  void thread_leaves() {
     {
       std::lock_guard lock(m_mutex);
       --m_hilos;
     }
-    m_cierre.notify_all();
+    m_closing.notify_all();
   }
   // After `cerrar`: waits until the registered threads have left, at most `limite`.
-  bool esperar_hilos(std::chrono::nanoseconds limite) {
+  bool wait_for_threads(std::chrono::nanoseconds limite) {
     std::unique_lock lock(m_mutex);
-    return m_cierre.wait_for(lock, limite, [&] { return m_hilos == 0; });
+    return m_closing.wait_for(lock, limite, [&] { return m_hilos == 0; });
   }
 
 private:
   struct Entrada {
     T item;
-    Ficha ficha;
+    Token token;
   };
   mutable std::mutex m_mutex;
-  std::condition_variable m_cierre;
+  std::condition_variable m_closing;
   std::deque<Entrada> m_items;
-  bool m_cerrada = false;
-  bool m_despertar_pedido = false;
+  bool m_closed = false;
+  bool m_wake_requested = false;
   std::size_t m_hilos = 0;
-  std::shared_ptr<Despertador> m_despertador;
+  std::shared_ptr<Waker> m_waker;
 };
 
 } // namespace tavok_ui

@@ -1,6 +1,6 @@
 // Keys, Tab focus moves, selectable text and copying it, the key probe's line and the window
 // events of the main window.
-#include "entrada_fixture.h"
+#include "input_fixture.h"
 #include "eventloop/keys.h"
 #include "eventloop/selection.h"
 
@@ -12,7 +12,7 @@ namespace {
 using namespace prueba;
 using tavok_entrada::NamedKey;
 
-class Teclado : public Entrada {
+class Keyboard : public Entrada {
 protected:
   void SetUp() override {
     Entrada::SetUp();
@@ -41,68 +41,68 @@ protected:
   }
 };
 
-TEST_F(Teclado, TabMovesTheFocusWithWrapAround) {
-  struct Caso {
+TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
+  struct Case {
     std::optional<std::uint64_t> antes;
     bool shift;
     std::uint64_t despues;
   };
-  const Caso casos[] = {{std::nullopt, false, 1}, {1, false, 2}, {3, false, 1},
+  const Case cases[] = {{std::nullopt, false, 1}, {1, false, 2}, {3, false, 1},
                         {std::nullopt, true, 3},  {1, true, 3},  {99, false, 1}};
   enfocables();
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     runtime.state->focus = c.antes;
     mods({.shift = c.shift});
-    tecla(nombrada("Tab"));
+    tecla(named("Tab"));
     EXPECT_EQ(runtime.state->focus, c.despues);
   }
-  EXPECT_TRUE(AppPrueba::teclas.empty());
+  EXPECT_TRUE(TestApp::teclas.empty());
   // Its release, and Tab without focusable nodes, reach the application.
-  tecla(nombrada("Tab", false));
+  tecla(named("Tab", false));
   vista([](const auto&) { return std::vector<V>{caja(0, 0, 50, 50)}; });
   runtime.dispatch_model(bucle, "otra vista");
-  tecla(nombrada("Tab"));
-  ASSERT_EQ(AppPrueba::teclas.size(), 2u);
-  EXPECT_EQ(AppPrueba::teclas[1].state, tavok_entrada::KeyState::Pressed);
-  EXPECT_TRUE(tavok_entrada::is_named(AppPrueba::teclas[1].key, NamedKey::Tab));
+  tecla(named("Tab"));
+  ASSERT_EQ(TestApp::teclas.size(), 2u);
+  EXPECT_EQ(TestApp::teclas[1].state, tavok_entrada::KeyState::Pressed);
+  EXPECT_TRUE(tavok_entrada::is_named(TestApp::teclas[1].key, NamedKey::Tab));
 }
 
-TEST_F(Teclado, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
+TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
   texto();
   arrastrar(100, 495);
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
   ASSERT_TRUE(s().seleccion);
   EXPECT_FALSE(s().seleccion->arrastrando);
-  struct Caso {
+  struct Case {
     const char* nombre;
     tavok_entrada::Modifiers mods;
-    TeclaPlataforma tecla;
+    PlatformKey tecla;
     bool copia;
   };
-  const Caso casos[] = {
-      {"ctrl+c", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
-      {"meta+c", {.meta = true}, {{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt}, true},
+  const Case cases[] = {
+      {"ctrl+c", {.ctrl = true}, {{LogicalKey::Tipo::Character, "c"}, std::nullopt}, true},
+      {"meta+c", {.meta = true}, {{LogicalKey::Tipo::Character, "c"}, std::nullopt}, true},
       {"ctrl+shift+C",
        {.shift = true, .ctrl = true},
-       {{TeclaLogica::Tipo::Caracter, "C"}, std::nullopt},
+       {{LogicalKey::Tipo::Character, "C"}, std::nullopt},
        true},
       {"c alone", {}, caracter("c"), false},
       {"alt+c", {.alt = true}, caracter("c"), false},
-      {"ctrl+x", {.ctrl = true}, {{TeclaLogica::Tipo::Caracter, "x"}, std::nullopt}, false},
+      {"ctrl+x", {.ctrl = true}, {{LogicalKey::Tipo::Character, "x"}, std::nullopt}, false},
   };
-  for (const auto& c : casos) {
+  for (const auto& c : cases) {
     bucle.portapapeles.clear();
-    AppPrueba::teclas.clear();
+    TestApp::teclas.clear();
     mods(c.mods);
     tecla(c.tecla);
     EXPECT_EQ(bucle.portapapeles,
               c.copia ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
         << c.nombre;
-    EXPECT_EQ(AppPrueba::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
+    EXPECT_EQ(TestApp::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
   }
 }
 
-TEST_F(Teclado, PartialBackwardAndClearedSelections) {
+TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   texto();
   // Right to left, from the end to just past the start of the second word.
   const float hola =
@@ -121,27 +121,27 @@ TEST_F(Teclado, PartialBackwardAndClearedSelections) {
   soltar();
   // With nothing selected, Ctrl+C is the application's.
   mods({.ctrl = true});
-  tecla({{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt});
+  tecla({{LogicalKey::Tipo::Character, "c"}, std::nullopt});
   EXPECT_TRUE(bucle.portapapeles.empty());
-  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+  EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
 
-TEST_F(Teclado, ASelectionEndingInsideACharacterYieldsNoText) {
+TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   texto("año");
   cuadro();
-  s().seleccion = eventloop::Seleccion{0, 2, 3, false}; // "a" and half of "ñ"
+  s().seleccion = eventloop::Selection{0, 2, 3, false}; // "a" and half of "ñ"
   EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion),
             std::nullopt);
   s().seleccion->foco = 3;
   EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
   s().seleccion->foco = 2;
   mods({.ctrl = true});
-  tecla({{TeclaLogica::Tipo::Caracter, "c"}, std::nullopt});
+  tecla({{LogicalKey::Tipo::Character, "c"}, std::nullopt});
   EXPECT_TRUE(bucle.portapapeles.empty());
-  EXPECT_EQ(AppPrueba::teclas.size(), 1u);
+  EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
 
-TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
+TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
   namespace sel = eventloop::seleccion;
   auto& ts = *s().typesetter;
   auto ancho = [&](const char* t) {
@@ -149,13 +149,13 @@ TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
         .full_width;
   };
   const auto una = tavok_compositor::TextSpec::aligned("hola mundo", 20, {}, 0);
-  const auto r = sel::rectangulos_de_seleccion(ts, una, 400, 40, 10, 5); // either order
+  const auto r = sel::selection_rects(ts, una, 400, 40, 10, 5); // either order
   ASSERT_EQ(r.size(), 1u);
   EXPECT_NEAR(r[0].x, ancho("hola "), 0.01f);
   EXPECT_NEAR(r[0].w, ancho("hola mundo") - ancho("hola "), 0.01f);
-  EXPECT_TRUE(sel::rectangulos_de_seleccion(ts, una, 400, 40, 3, 3).empty());
+  EXPECT_TRUE(sel::selection_rects(ts, una, 400, 40, 3, 3).empty());
   const auto dos = tavok_compositor::TextSpec::aligned("uno\ndos", 20, {}, 0);
-  const auto rr = sel::rectangulos_de_seleccion(ts, dos, 400, 80, 1, 6);
+  const auto rr = sel::selection_rects(ts, dos, 400, 80, 1, 6);
   ASSERT_EQ(rr.size(), 2u);
   EXPECT_NEAR(rr[0].w, ancho("uno") - ancho("u"), 0.01f);
   EXPECT_GT(rr[1].y, rr[0].y);
@@ -166,14 +166,14 @@ TEST_F(Teclado, HighlightRectanglesFollowTheLines) {
   cuadro();
   platform::vector::Scene escena;
   const auto& c = *s().render_cache;
-  sel::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
+  sel::paint_selection(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
   EXPECT_FALSE(escena.empty());
   escena.reset();
-  sel::pintar_seleccion(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
+  sel::paint_selection(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
   EXPECT_TRUE(escena.empty());
 }
 
-TEST_F(Teclado, TheFramePaintsTheSelection) {
+TEST_F(Keyboard, TheFramePaintsTheSelection) {
   texto();
   cuadro();
   ASSERT_TRUE(s().scene_fingerprint);
@@ -184,18 +184,18 @@ TEST_F(Teclado, TheFramePaintsTheSelection) {
   EXPECT_NE(s().scene_fingerprint->huella, sin);
 }
 
-TEST_F(Teclado, KeyProbeLine) {
+TEST_F(Keyboard, KeyProbeLine) {
   EXPECT_EQ(
-      linea_de_sonda(caracter("a"), {.ctrl = true}, 5),
+      probe_line(caracter("a"), {.ctrl = true}, 5),
       "tavok-key: t=5 state=Pressed repeat=false logical=Character(\"a\") text=Some(\"a\") "
       "text_all_mods=None mods=Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
   EXPECT_EQ(
-      linea_de_sonda(nombrada("ArrowLeft", false, true), {}, 0),
+      probe_line(named("ArrowLeft", false, true), {}, 0),
       "tavok-key: t=0 state=Released repeat=true logical=Named(ArrowLeft) text=None "
       "text_all_mods=None mods=Modifiers { shift: false, ctrl: false, alt: false, meta: false }");
 }
 
-TEST_F(Teclado, KeyIsChar) {
+TEST_F(Keyboard, KeyIsChar) {
   using tavok_entrada::Key;
   EXPECT_TRUE(key_is_char(Key{std::string("c")}, 'c'));
   EXPECT_TRUE(key_is_char(Key{std::string("C")}, 'c'));
@@ -205,15 +205,15 @@ TEST_F(Teclado, KeyIsChar) {
   EXPECT_FALSE(key_is_char(Key{NamedKey::Enter}, 'c'));
 }
 
-TEST_F(Teclado, WindowEvents) {
+TEST_F(Keyboard, WindowEvents) {
   bucle.redibujos.clear();
-  evento(ev::Redimensionada{800, 600, true});
+  evento(ev::Resized{800, 600, true});
   EXPECT_TRUE(runtime.state->fullscreen);
-  evento(ev::EscalaCambiada{2});
+  evento(ev::ScaleChanged{2});
   EXPECT_EQ(bucle.redibujos[1], 2);
-  evento(ev::Redimensionada{800, 600, false});
+  evento(ev::Resized{800, 600, false});
   EXPECT_FALSE(runtime.state->fullscreen);
-  evento(ev::CierrePedido{});
+  evento(ev::CloseRequested{});
   EXPECT_TRUE(bucle.salio);
 }
 
