@@ -14,7 +14,7 @@ namespace markers {
 
 using namespace tavok_widget_text_editor;
 
-inline EditorState estado(std::string_view markup, EditorOptions options = {}) {
+inline EditorState state_from(std::string_view markup, EditorOptions options = {}) {
   std::string text;
   std::vector<std::size_t> carets;
   std::optional<std::size_t> anchor;
@@ -52,7 +52,7 @@ inline EditorState estado(std::string_view markup, EditorOptions options = {}) {
   return s;
 }
 
-inline std::string texto(const EditorState& s) {
+inline std::string text_of(const EditorState& s) {
   const Buffer& b = s.buffer();
   std::vector<std::pair<std::size_t, char>> marks;
   marks.emplace_back(b.pos_to_offset(s.cursor().caret), '|');

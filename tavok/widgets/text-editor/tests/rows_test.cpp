@@ -57,7 +57,7 @@ TEST(Wrap, MapAndFloors) {
 }
 
 TEST(Wrap, StatePreparesTheMapOnlyWhenNeeded) {
-  EditorState s = markers::estado("|short\nabcdefghijklmnopqrstuvwxy\nx");
+  EditorState s = markers::state_from("|short\nabcdefghijklmnopqrstuvwxy\nx");
   EditorMetrics m;
   const float width = 20 + 7.2f * 10;
   s.preparar_ajuste(width, m);
@@ -118,7 +118,7 @@ TEST(Layout, FoldedRuns) {
 constexpr const char* kBloques = "a\n  b\n    c\n    d\n  e\nf\n";
 
 TEST(Folds, ToggleFoldAllAndRescue) {
-  EditorState s = markers::estado("a\n  b\n    c\n    d|\n  e\nf\n");
+  EditorState s = markers::state_from("a\n  b\n    c\n    d|\n  e\nf\n");
   EXPECT_FALSE(s.alternar_pliegue(2));
   EXPECT_TRUE(s.alternar_pliegue(1));
   EXPECT_EQ(s.cursor().caret, (Pos{1, 0})); // rescued to the header
@@ -136,7 +136,7 @@ TEST(Folds, ToggleFoldAllAndRescue) {
 }
 
 TEST(Folds, FollowEditsAboveThem) {
-  EditorState s = markers::estado("|x\na\n  b\n  c\nd");
+  EditorState s = markers::state_from("|x\na\n  b\n  c\nd");
   ASSERT_TRUE(s.alternar_pliegue(1));
   tavok_entrada::KeyEvent enter;
   enter.key = tavok_entrada::NamedKey::Enter;
@@ -165,7 +165,7 @@ namespace {
 TEST(Wrap, EditsRecutOnlyTheirLinesAndMatchAFullBuild) {
   using tavok_entrada::KeyEvent;
   using tavok_entrada::NamedKey;
-  EditorState s = markers::estado("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
+  EditorState s = markers::state_from("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
   s.set_ajuste(true);
   const EditorMetrics m;
   const float width = 20 + 7.2f * 10;

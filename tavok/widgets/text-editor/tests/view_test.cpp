@@ -84,7 +84,7 @@ TEST(Palette, AlphaAndDefaults) {
 }
 
 TEST(Indent, EffectiveIndentOfBlankLines) {
-  EditorState s = markers::estado("|\t  x\n\n  \ny");
+  EditorState s = markers::state_from("|\t  x\n\n  \ny");
   EXPECT_EQ(sangria_efectiva(s, 2), 6u);
   EXPECT_EQ(sangria_efectiva(s, 3), 0u);
   std::string text = "    deep\n";

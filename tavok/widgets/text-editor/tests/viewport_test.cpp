@@ -59,7 +59,7 @@ TEST(Viewport, HitTest) {
 }
 
 TEST(Scroll, LineScrolling) {
-  EditorState s = markers::estado("|a\nb\nc\nd\ne");
+  EditorState s = markers::state_from("|a\nb\nc\nd\ne");
   s.scroll_by(-3);
   EXPECT_EQ(s.desplazamiento().fila, 0u);
   s.scroll_by(3);
@@ -75,7 +75,7 @@ TEST(Scroll, LineScrolling) {
 }
 
 TEST(Scroll, PixelScrollAndClicks) {
-  EditorState s = markers::estado("|abc\ndef\nghi\njkl");
+  EditorState s = markers::state_from("|abc\ndef\nghi\njkl");
   Viewport v = Viewport::por_lineas(2, EditorMetrics{});
   s.desplazar_px(v, 16.8f * 1.5f);
   EXPECT_EQ(s.desplazamiento().fila, 1u);
@@ -85,7 +85,7 @@ TEST(Scroll, PixelScrollAndClicks) {
   s.click_en_at(v, 10 + 7.2f, 7 + 1, t);
   EXPECT_EQ(s.cursor().caret, (Pos{1, 1}));
   s.arrastrar_a(v, 10 + 7.2f * 3, 7 + 16.8f);
-  EXPECT_EQ(markers::texto(s), "abc\nd^ef\nghi|\njkl");
+  EXPECT_EQ(markers::text_of(s), "abc\nd^ef\nghi|\njkl");
   s.set_caret_at(3, 0);
   s.asegurar_caret_visible(v);
   EXPECT_EQ(s.desplazamiento().fila, 2u);
@@ -109,7 +109,7 @@ tavok_entrada::KeyEvent text_key(std::string text, bool ctrl = false) {
 TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
   using tavok_entrada::NamedKey;
   struct Case {
-    const char* nombre;
+    const char* case_name;
     const char* antes;
     NamedKey key_event;
     const char* expected_text;
@@ -130,11 +130,11 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
        "abcd efgh ijklmnopqrst|\nxy"},
   };
   for (const Case& c : all_cases) {
-    EditorState s = markers::estado(c.antes);
+    EditorState s = markers::state_from(c.antes);
     s.set_ajuste(true);
     s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
-    EXPECT_EQ(s.apply_key(key(c.key_event)), kHandled) << c.nombre;
-    EXPECT_EQ(markers::texto(s), c.expected_text) << c.nombre;
+    EXPECT_EQ(s.apply_key(key(c.key_event)), kHandled) << c.case_name;
+    EXPECT_EQ(markers::text_of(s), c.expected_text) << c.case_name;
   }
   // Keys that follow an edit before the next frame read rows of the edited text: each ends
   // where it ends on the same text laid out afresh.
@@ -151,24 +151,24 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
       {"ab|\nxy", {text_key("0123456789 abcdefghij")}, NamedKey::Home},
   };
   for (const auto& c : after_edit) {
-    EditorState s = markers::estado(c.before);
+    EditorState s = markers::state_from(c.before);
     s.set_ajuste(true);
     s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
     for (const auto& e : c.edits)
       s.apply_key(e);
-    EditorState fresh = markers::estado(markers::texto(s));
+    EditorState fresh = markers::state_from(markers::text_of(s));
     fresh.set_ajuste(true);
     fresh.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
     s.apply_key(key(c.motion));
     fresh.apply_key(key(c.motion));
-    EXPECT_EQ(markers::texto(s), markers::texto(fresh)) << c.before;
+    EXPECT_EQ(markers::text_of(s), markers::text_of(fresh)) << c.before;
   }
 
   // Without wrap the line motions run.
-  EditorState s = markers::estado("ab|cd efgh ijklmnopqrst\nxy");
+  EditorState s = markers::state_from("ab|cd efgh ijklmnopqrst\nxy");
   EXPECT_FALSE(s.mover_renglones(1, tavok_widget_text_editor_core::Extend::No));
   s.apply_key(key(NamedKey::Down));
-  EXPECT_EQ(markers::texto(s), "abcd efgh ijklmnopqrst\nxy|");
+  EXPECT_EQ(markers::text_of(s), "abcd efgh ijklmnopqrst\nxy|");
 }
 
 } // namespace
