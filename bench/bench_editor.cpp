@@ -295,7 +295,7 @@ void rows_after_edit(benchmark::State& state) {
     const ed::RangoVisible range = viewport.rango_visible(d);
     const ed::Ventana window{&d, range.primera, range.fin - range.primera};
     for (std::size_t r = 0; r < window.cantidad; ++r) {
-      const ed::DescripcionFila row = window.fila_de(r);
+      const ed::RowDescription row = window.fila_de(r);
       chars += ed::texto_de_fila(editor.buffer().line(row.linea), row).size();
     }
     benchmark::DoNotOptimize(window.ubicar(editor.cursor().caret.line, editor.cursor().caret.col));

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bloque.h"
+#include "uniform_block.h"
 
 #include <cstring>
 
 namespace tavok_3d::voxel_renderer {
 namespace {
 
-using prueba::float_at;
+using test_support::float_at;
 
 TEST(FrameBlock, FieldsSitAtTheirOffsets) {
   VoxelLook look;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bloque.h"
+#include "uniform_block.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec4.hpp>
@@ -23,7 +23,7 @@
 namespace tavok_3d {
 namespace {
 
-using prueba::float_at;
+using test_support::float_at;
 
 TEST(MeshBuilders, CubeCubesAndSpheres) {
   const mesh::Mesh c = mesh::cube();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bloque.h"
+#include "uniform_block.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,7 @@
 namespace tavok_3d::ser {
 namespace {
 
-using prueba::float_at;
+using test_support::float_at;
 
 SdfPrim sphere(Vec3 a, float r, float blend = 0) {
   return {a, r, a, 0, {0.5f, 0.5f, 0.5f}, blend, PrimKind::Sphere};

@@ -201,7 +201,7 @@ TEST(RetainedMount, ChildCountsSkipMemoChildren) {
   EXPECT_EQ(counts, (std::vector<std::uint32_t>{0}));
 }
 
-TEST(RetainedMount, IntercambiarKeepsTheOldListsAsSpares) {
+TEST(RetainedMount, SwapKeepsTheOldListsAsSpares) {
   RetainedLayout r;
   r.shape = {1, 0};
   r.sigs = {0, 7};

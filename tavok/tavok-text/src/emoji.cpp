@@ -13,7 +13,7 @@ namespace tavok_text {
 namespace emoji {
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 81> kTabla{{
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 81> kTable{{
     {0x231A, 0x231B},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},   {0x23F3, 0x23F3},
     {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
     {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},
@@ -38,7 +38,7 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 81> kTabla{{
 }};
 
 // Classifies one cluster [start, end) of the text by its characters.
-ClaseEmoji clase_de(std::string_view text, std::size_t start, std::size_t end) {
+EmojiClass class_of(std::string_view text, std::size_t start, std::size_t end) {
   bool any_emoji = false;
   std::int32_t i = std::int32_t(start);
   while (i < std::int32_t(end)) {
@@ -47,13 +47,13 @@ ClaseEmoji clase_de(std::string_view text, std::size_t start, std::size_t end) {
     if (c < 0)
       continue;
     if (c == 0xFE0E)
-      return ClaseEmoji::Texto;
+      return EmojiClass::Text;
     if (c == 0xFE0F)
-      return ClaseEmoji::Emoji;
+      return EmojiClass::Emoji;
     if (u_hasBinaryProperty(c, UCHAR_EMOJI))
       any_emoji = true;
   }
-  return any_emoji ? ClaseEmoji::Defecto : ClaseEmoji::Ninguna;
+  return any_emoji ? EmojiClass::Default : EmojiClass::NoEmoji;
 }
 
 bool is_boundary(std::string_view text, std::size_t i) {
@@ -74,14 +74,14 @@ bool cluster_in_table(std::string_view text, std::size_t start, std::size_t end)
 
 } // namespace
 
-std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion() {
-  return kTabla;
+std::span<const std::pair<std::uint32_t, std::uint32_t>> presentation_table() {
+  return kTable;
 }
 
 bool presentacion_emoji(char32_t c) {
-  auto it = std::upper_bound(kTabla.begin(), kTabla.end(), std::uint32_t(c),
+  auto it = std::upper_bound(kTable.begin(), kTable.end(), std::uint32_t(c),
                              [](std::uint32_t v, const auto& r) { return v < r.first; });
-  if (it == kTabla.begin())
+  if (it == kTable.begin())
     return false;
   --it;
   return std::uint32_t(c) <= it->second;
@@ -117,14 +117,14 @@ std::vector<EmojiRange> rangos_emoji(std::string_view text) {
   std::int32_t start = ubrk_first(bi);
   for (std::int32_t end = ubrk_next(bi); end != UBRK_DONE; start = end, end = ubrk_next(bi)) {
     auto s = std::size_t(start), e = std::size_t(end);
-    switch (emoji::clase_de(text, s, e)) {
-    case emoji::ClaseEmoji::Ninguna:
-    case emoji::ClaseEmoji::Texto:
+    switch (emoji::class_of(text, s, e)) {
+    case emoji::EmojiClass::NoEmoji:
+    case emoji::EmojiClass::Text:
       break;
-    case emoji::ClaseEmoji::Emoji:
+    case emoji::EmojiClass::Emoji:
       add(s, e);
       break;
-    case emoji::ClaseEmoji::Defecto:
+    case emoji::EmojiClass::Default:
       if (s > e || !emoji::is_boundary(text, s) || !emoji::is_boundary(text, e))
         break;
       if (emoji::cluster_in_table(text, s, e))

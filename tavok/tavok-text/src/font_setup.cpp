@@ -192,7 +192,7 @@ const FontSetup& font_setup() {
 
 namespace tavok_text {
 
-void preparar_fuentes() {
+void prepare_fonts() {
   (void)detail::font_setup();
 }
 

@@ -2,8 +2,8 @@
 
 namespace tavok_text::medir {
 
-Medidas medir_peticion(Typesetter& ts, std::string_view text, const PeticionTexto& r,
-                       std::optional<float> max_width) {
+Measurements medir_peticion(Typesetter& ts, std::string_view text, const TextRequest& r,
+                            std::optional<float> max_width) {
   std::vector<TextSpan> spans;
   spans.reserve(r.spans.size());
   for (const auto& w : r.spans)

@@ -142,7 +142,7 @@ TEST(Measure, TextWidthUsesOneTypesetterPerThread) {
 
 TEST(Measure, WireRequestWithoutSpansIsTheClampedLayout) {
   Typesetter ts;
-  medir::PeticionTexto req;
+  medir::TextRequest req;
   req.size = 16;
   req.max_lines = 1;
   req.ellipsis = true;

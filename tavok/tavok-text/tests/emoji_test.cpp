@@ -5,7 +5,7 @@
 using namespace tavok_text;
 
 TEST(EmojiTable, HasTheEightyOneSortedRangesWithoutHairComponents) {
-  auto t = emoji::tabla_presentacion();
+  auto t = emoji::presentation_table();
   ASSERT_EQ(t.size(), 81u);
   for (std::size_t i = 0; i < t.size(); ++i) {
     EXPECT_LE(t[i].first, t[i].second);

@@ -23,7 +23,7 @@ TEST(FontSetup, EmbeddedFontsAreCompiledIn) {
 }
 
 TEST(FontSetup, FolderIsPrivateAndFilesAreRewrittenOnlyWhenChanged) {
-  preparar_fuentes();
+  prepare_fonts();
   const auto& setup = detail::font_setup();
   ASSERT_FALSE(setup.folder.empty());
   struct stat st {};

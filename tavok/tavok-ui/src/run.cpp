@@ -42,7 +42,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker
   // The GL driver loads and the fonts are registered on workers while this thread starts the
   // windowing layer: the three take about as long each, and none needs the others.
   std::jthread driver = tavok_hal::preload::preload_gl_driver();
-  std::jthread fuentes([] { tavok_text::preparar_fuentes(); });
+  std::jthread fuentes([] { tavok_text::prepare_fonts(); });
   auto bucle = eventloop::SdlLoop::crear();
   fuentes.join();
   // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait

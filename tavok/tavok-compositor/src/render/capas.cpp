@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pintado_detail.h"
-#include "sonda_detail.h"
+#include "probe_detail.h"
 
 namespace tavok_compositor::render::capas {
 namespace {
@@ -131,7 +131,7 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
 bool debug_over_enabled() {
   static const bool on = [] {
     const char* v = std::getenv("TAVOK_DEBUG_OVER");
-    return v != nullptr && medicion::detail::utf8_valido(v);
+    return v != nullptr && medicion::detail::is_valid_utf8(v);
   }();
   return on;
 }

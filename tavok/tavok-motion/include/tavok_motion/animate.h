@@ -12,8 +12,8 @@
 
 namespace tavok_motion {
 
-inline constexpr std::chrono::milliseconds kPasoAnimacion{16};
-inline constexpr std::chrono::milliseconds kColaAnimacion{32};
+inline constexpr std::chrono::milliseconds kAnimationStep{16};
+inline constexpr std::chrono::milliseconds kAnimationTail{32};
 
 // The first message goes out at once. The thread never stops early, even when the dispatcher
 // can no longer deliver.
@@ -26,16 +26,16 @@ inline constexpr std::chrono::milliseconds kColaAnimacion{32};
 // by itself within duration + 32 ms + one 16 ms sleep.
 template <typename D, typename MakeMsg>
 requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
-void animate(const D& despachador, std::chrono::nanoseconds duracion, MakeMsg make_msg) {
+void animate(const D& despachador, std::chrono::nanoseconds duration, MakeMsg make_msg) {
   using std::chrono::nanoseconds;
-  if (duracion > nanoseconds::max() - nanoseconds(kColaAnimacion))
+  if (duration > nanoseconds::max() - nanoseconds(kAnimationTail))
     throw std::overflow_error("overflow when adding durations");
-  const nanoseconds total = duracion + kColaAnimacion;
-  std::thread([destino = despachador, total, make_msg = std::move(make_msg)]() mutable {
+  const nanoseconds total = duration + kAnimationTail;
+  std::thread([target = despachador, total, make_msg = std::move(make_msg)]() mutable {
     const auto inicio = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - inicio <= total) {
-      destino.despachar(make_msg());
-      std::this_thread::sleep_for(kPasoAnimacion);
+      target.despachar(make_msg());
+      std::this_thread::sleep_for(kAnimationStep);
     }
   }).detach();
 }

@@ -15,17 +15,17 @@ template <typename T> struct Tween {
   T to{};
 
   // The eased fraction at `now`; 1 for a zero duration, without calling the easing.
-  float progress_en(std::chrono::steady_clock::time_point now) const {
+  float progress_at(std::chrono::steady_clock::time_point now) const {
     if (duration.count() == 0)
       return 1.0f;
-    const auto segundos = [](std::chrono::nanoseconds d) {
+    const auto to_seconds = [](std::chrono::nanoseconds d) {
       const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
       return static_cast<float>(s.count()) + static_cast<float>((d - s).count()) / 1e9f;
     };
-    const float t = segundos(now - start) / segundos(duration);
+    const float t = to_seconds(now - start) / to_seconds(duration);
     return easing(std::min(t, 1.0f));
   }
-  float progress() const { return progress_en(std::chrono::steady_clock::now()); }
+  float progress() const { return progress_at(std::chrono::steady_clock::now()); }
 };
 
 } // namespace tavok_motion

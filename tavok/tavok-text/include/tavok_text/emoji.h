@@ -25,13 +25,13 @@ namespace emoji {
 
 // Characters whose default presentation is emoji (Emoji_Presentation, adjacent ranges
 // merged, without the four hair components U+1F9B0–U+1F9B3): 81 inclusive ranges.
-[[nodiscard]] std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion();
+[[nodiscard]] std::span<const std::pair<std::uint32_t, std::uint32_t>> presentation_table();
 
 // True when the character lies in the table.
 [[nodiscard]] bool presentacion_emoji(char32_t c);
 
 // The emoji class of a grapheme cluster.
-enum class ClaseEmoji : std::uint8_t { Ninguna, Defecto, Texto, Emoji };
+enum class EmojiClass : std::uint8_t { NoEmoji, Default, Text, Emoji };
 
 } // namespace emoji
 } // namespace tavok_text

@@ -19,6 +19,6 @@ struct EmbeddedFont {
 // Makes the process-wide font configuration now (the embedded fonts written out and
 // registered with the system's), so that it can be done while another thread works; the
 // first Typesetter then finds it made. Made once per process, whoever asks first.
-void preparar_fuentes();
+void prepare_fonts();
 
 } // namespace tavok_text

@@ -25,18 +25,19 @@ struct RangoWire {
 };
 
 // The text-measure request; the text itself comes beside it.
-struct PeticionTexto : MeasureStyle {
+struct TextRequest : MeasureStyle {
   std::vector<RangoWire> spans;
   std::optional<std::uint32_t> max_lines;
 };
 
-struct Medidas {
+struct Measurements {
   float width = 0;
   float full_width = 0;
   float height = 0;
 };
 
-[[nodiscard]] Medidas medir_peticion(Typesetter& ts, std::string_view text,
-                                     const PeticionTexto& request, std::optional<float> max_width);
+[[nodiscard]] Measurements medir_peticion(Typesetter& ts, std::string_view text,
+                                          const TextRequest& request,
+                                          std::optional<float> max_width);
 
 } // namespace tavok_text::medir

@@ -123,9 +123,9 @@ std::uint8_t apply(ed::EditorState& editor, EditAction action,
   }
   case EditAction::SelectAll:
     editor.select_all();
-    return ed::kManejado;
+    return ed::kHandled;
   }
-  return ed::kNoManejado;
+  return ed::kNotHandled;
 }
 
 } // namespace tavok_widget_edit_menu

@@ -293,9 +293,9 @@ LineLexer lexer_for(Language language) {
   case Language::Wat:
     return wat_lexer();
   case Language::Toml:
-    return toml_lexer(ModoToml::Toml);
+    return toml_lexer(TomlMode::Toml);
   case Language::Ini:
-    return toml_lexer(ModoToml::Ini);
+    return toml_lexer(TomlMode::Ini);
   case Language::Yaml:
     return yaml_lexer();
   case Language::Markdown:

@@ -73,7 +73,7 @@ LexState stateless(const void*, LexState, std::string_view, std::u32string_view 
 [[nodiscard]] LineLexer json_lexer();
 [[nodiscard]] LineLexer ron_lexer();
 [[nodiscard]] LineLexer wat_lexer();
-[[nodiscard]] LineLexer toml_lexer(ModoToml modo);
+[[nodiscard]] LineLexer toml_lexer(TomlMode modo);
 [[nodiscard]] LineLexer yaml_lexer();
 [[nodiscard]] LineLexer markdown_lexer();
 [[nodiscard]] LineLexer etiquetas_lexer();

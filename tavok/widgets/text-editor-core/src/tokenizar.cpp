@@ -100,10 +100,10 @@ Next whitespace(std::u32string_view line, std::size_t p, SpanLine& spans) {
 // Before line comments, so "--[[" and "#[" open blocks.
 Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
                    SpanLine& spans) {
-  if (!r.bloque || !starts_at(line, p, r.bloque->abre))
+  if (!r.bloque || !starts_at(line, p, r.bloque->opener))
     return std::nullopt;
-  if (const auto k = buscar(line, p + r.bloque->abre.size(), r.bloque->cierra))
-    return push(spans, p, *k + r.bloque->cierra.size(), SpanKind::Comment);
+  if (const auto k = buscar(line, p + r.bloque->opener.size(), r.bloque->closer))
+    return push(spans, p, *k + r.bloque->closer.size(), SpanKind::Comment);
   state.kind = Pendiente::Kind::Bloque;
   return push(spans, p, line.size(), SpanKind::Comment);
 }
@@ -233,12 +233,12 @@ void tokenizar_spans(const Reglas& r, Pendiente& state, std::u32string_view line
   std::size_t p = 0;
   // 1. What the line before left open.
   if (state.kind == Pendiente::Kind::Bloque) {
-    const auto k = buscar(line, 0, r.bloque->cierra);
+    const auto k = buscar(line, 0, r.bloque->closer);
     if (!k) {
       spans.assign(1, {0, end, SpanKind::Comment});
       return;
     }
-    p = *k + r.bloque->cierra.size();
+    p = *k + r.bloque->closer.size();
     spans.push_back({0, p, SpanKind::Comment});
     state = {};
   } else if (state.kind == Pendiente::Kind::Triple) {

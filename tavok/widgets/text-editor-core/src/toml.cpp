@@ -43,13 +43,13 @@ void valor_toml(std::u32string_view line, std::size_t p, SpanLine& spans) {
 
 namespace {
 
-void toml_spans(ModoToml modo, std::u32string_view line, SpanLine& spans) {
+void toml_spans(TomlMode modo, std::u32string_view line, SpanLine& spans) {
   std::size_t i = 0;
   while (i < line.size() && is_space(line[i]))
     ++i;
   if (i == line.size())
     return; // blank: one Plain span
-  if (line[i] == U'#' || (modo == ModoToml::Ini && line[i] == U';')) {
+  if (line[i] == U'#' || (modo == TomlMode::Ini && line[i] == U';')) {
     spans.push_back({i, line.size(), SpanKind::Comment});
     return;
   }
@@ -72,21 +72,21 @@ void toml_spans(ModoToml modo, std::u32string_view line, SpanLine& spans) {
 
 LexState toml_line(const void* context, LexState, std::string_view, std::u32string_view line,
                    SpanLine& spans) {
-  toml_spans(*static_cast<const ModoToml*>(context), line, spans);
+  toml_spans(*static_cast<const TomlMode*>(context), line, spans);
   spans = fill_gaps(std::move(spans), line.size());
   return 0;
 }
 
-constexpr ModoToml kToml = ModoToml::Toml;
-constexpr ModoToml kIni = ModoToml::Ini;
+constexpr TomlMode kToml = TomlMode::Toml;
+constexpr TomlMode kIni = TomlMode::Ini;
 
 } // namespace
 
-LineLexer detail::toml_lexer(ModoToml modo) {
-  return {toml_line, modo == ModoToml::Ini ? &kIni : &kToml};
+LineLexer detail::toml_lexer(TomlMode modo) {
+  return {toml_line, modo == TomlMode::Ini ? &kIni : &kToml};
 }
 
-SpanLines toml(std::string_view text, ModoToml modo) {
+SpanLines toml(std::string_view text, TomlMode modo) {
   return lex_all(text, toml_lexer(modo));
 }
 

@@ -70,7 +70,7 @@ TEST(Spans, LinesAgreeWithTheBuffersBreaks) {
             (SpanLines{{{0, 2, SpanKind::Plain}}, {{0, 1, SpanKind::Plain}}}));
 }
 
-TEST(Spans, FillGapsSimboloCapitals) {
+TEST(Spans, FillGapsSymbolCapitals) {
   EXPECT_EQ(fill_gaps({{2, 4, SpanKind::Keyword}, {3, 6, SpanKind::String}}, 8),
             (SpanLine{{0, 2, SpanKind::Plain},
                       {2, 4, SpanKind::Keyword},

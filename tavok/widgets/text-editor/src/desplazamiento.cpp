@@ -5,7 +5,7 @@
 
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/ops.h"
-#include "texto.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +19,11 @@ using core::Extend;
 namespace {
 
 std::size_t v1(const Disposicion& d) {
-  return std::max<std::size_t>(1, d.visibles());
+  return std::max<std::size_t>(1, d.visible_rows());
 }
 
 // Row and remainder of a document y (>= 0).
-Desplazamiento fila_de_y(float y, float dx, const Disposicion& d) {
+Desplazamiento row_of_y(float y, float dx, const Disposicion& d) {
   const float h = d.alto_fila;
   std::size_t r = 0;
   if (y > 0.0f) {
@@ -34,24 +34,24 @@ Desplazamiento fila_de_y(float y, float dx, const Disposicion& d) {
   return {r, rest, dx};
 }
 
-float altura_efectiva(const Viewport& v, const Disposicion& d) {
+float effective_height(const Viewport& v, const Disposicion& d) {
   return v.alto_vista > 0.0f ? v.alto_vista : 200.0f * d.alto_fila;
 }
 
 } // namespace
 
 float Monoespaciada::ancho(std::string_view text) const {
-  return static_cast<float>(core::count_chars(text)) * m_ancho;
+  return static_cast<float>(core::count_chars(text)) * m_width;
 }
 
 float Monoespaciada::x_de_columna(std::string_view, std::size_t col) const {
-  return static_cast<float>(col) * m_ancho;
+  return static_cast<float>(col) * m_width;
 }
 
 std::size_t Monoespaciada::columna_en_x(std::string_view, float x) const {
   if (!(x > 0.0f))
     return 0;
-  const double c = std::floor(static_cast<double>(x) / static_cast<double>(m_ancho) + 0.5);
+  const double c = std::floor(static_cast<double>(x) / static_cast<double>(m_width) + 0.5);
   if (!(c < static_cast<double>(std::numeric_limits<std::size_t>::max())))
     return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>(c);
@@ -62,11 +62,11 @@ float Desplazamiento::y_documento(const Disposicion& d) const {
 }
 
 Desplazamiento Desplazamiento::normalizar(const Disposicion& d) const {
-  return fila_de_y(std::max(0.0f, y_documento(d)), dx, d);
+  return row_of_y(std::max(0.0f, y_documento(d)), dx, d);
 }
 
 Desplazamiento Desplazamiento::desde_y(float y, float dx, const Disposicion& d) {
-  return fila_de_y(std::max(0.0f, y), dx, d);
+  return row_of_y(std::max(0.0f, y), dx, d);
 }
 
 Viewport Viewport::por_lineas(std::size_t lines, const EditorMetrics& m) {
@@ -78,12 +78,12 @@ Viewport Viewport::por_lineas(std::size_t lines, const EditorMetrics& m) {
 }
 
 float Viewport::max_y(const Disposicion& d) const {
-  return std::max(0.0f, static_cast<float>(v1(d)) * d.alto_fila - altura_efectiva(*this, d));
+  return std::max(0.0f, static_cast<float>(v1(d)) * d.alto_fila - effective_height(*this, d));
 }
 
 Desplazamiento Viewport::desplazar_y(const Disposicion& d, float delta) const {
   const float y = std::clamp(desplazamiento.y_documento(d) + delta, 0.0f, max_y(d));
-  return fila_de_y(y, desplazamiento.dx, d);
+  return row_of_y(y, desplazamiento.dx, d);
 }
 
 std::size_t Viewport::filas_completas(const Disposicion& d) const {
@@ -111,19 +111,19 @@ Desplazamiento Viewport::asegurar_fila_visible(const Disposicion& d, std::size_t
   const float t = desplazamiento.y_documento(d);
   const float r = h * static_cast<float>(std::min(v1(d), fila));
   const float m = h * static_cast<float>(margen);
-  float target = r - m < t ? r - m : std::max(t, r + h + m - altura_efectiva(*this, d));
+  float target = r - m < t ? r - m : std::max(t, r + h + m - effective_height(*this, d));
   target = std::clamp(target, 0.0f, max_y(d));
-  return fila_de_y(target, desplazamiento.dx, d);
+  return row_of_y(target, desplazamiento.dx, d);
 }
 
-Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorTexto& medidor, float x,
-                     float y) const {
+Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorTexto& measurer,
+                     float x, float y) const {
   const float yy = std::max(0.0f, y - kInsetY + desplazamiento.y_documento(d));
-  const std::size_t row = fila_de_y(yy, 0, d).fila;
-  const DescripcionFila desc = d.linea_de_fila(row);
+  const std::size_t row = row_of_y(yy, 0, d).fila;
+  const RowDescription desc = d.linea_de_fila(row);
   const std::string row_text = texto_de_fila(text.line(desc.linea), desc);
   const float xx = std::max(0.0f, x - kInsetX + desplazamiento.dx);
-  const std::size_t w = medidor.columna_en_x(row_text, xx);
+  const std::size_t w = measurer.columna_en_x(row_text, xx);
   std::size_t col =
       desc.inicio + std::min(w, std::numeric_limits<std::size_t>::max() - desc.inicio);
   if (desc.siguiente)
@@ -140,22 +140,22 @@ void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptr
     c.anchor.reset();
   }
   const std::size_t r = d.fila_de_pos(c.caret.line, c.caret.col);
-  const DescripcionFila here = d.linea_de_fila(r);
+  const RowDescription here = d.linea_de_fila(r);
   const std::size_t o = c.preferred_col > here.inicio ? c.preferred_col - here.inicio : 0;
   if (delta < 0 && r == 0) {
     c.caret = {0, 0};
     c.preferred_col = 0;
     return;
   }
-  if (delta > 0 && r == d.ultima_fila()) {
+  if (delta > 0 && r == d.last_row()) {
     const std::size_t last = b.last_line();
     c.caret = {last, b.line_len_chars(last)};
     c.preferred_col = c.caret.col;
     return;
   }
   const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(r) + delta;
-  const std::size_t t = t0 < 0 ? 0 : std::min(static_cast<std::size_t>(t0), d.ultima_fila());
-  const DescripcionFila row = d.linea_de_fila(t);
+  const std::size_t t = t0 < 0 ? 0 : std::min(static_cast<std::size_t>(t0), d.last_row());
+  const RowDescription row = d.linea_de_fila(t);
   const std::size_t g = row.inicio + o;
   const std::size_t last_col =
       row.siguiente ? std::max(row.inicio, *row.siguiente - 1) : b.line_len_chars(row.linea);
@@ -166,7 +166,7 @@ void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptr
 void borde_de_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, bool start,
                          Extend extend) {
   const std::size_t r = d.fila_de_pos(c.caret.line, c.caret.col);
-  const DescripcionFila row = d.linea_de_fila(r);
+  const RowDescription row = d.linea_de_fila(r);
   const auto settle = [&] {
     if (extend == Extend::Yes) {
       if (!c.anchor)
@@ -246,7 +246,7 @@ void EditorState::click_en(const Viewport& viewport, float x, float y) {
   click_en_at(viewport, x, y, std::chrono::steady_clock::now());
 }
 
-void EditorState::click_en_at(const Viewport& viewport, float x, float y, Instante when) {
+void EditorState::click_en_at(const Viewport& viewport, float x, float y, TimePoint when) {
   preparar_ajuste(viewport.ancho_vista, viewport.metricas);
   const Pos p = pos_en(viewport, x, y);
   register_click_at(p.line, p.col, when);
@@ -271,19 +271,18 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
   const auto col_at = [&](float px) {
     return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
   };
-  if (!m_arrastre.activo || m_arrastre.x != x || m_arrastre.y != y) {
+  if (!m_drag.active || m_drag.x != x || m_drag.y != y) {
     m_selections.primary().set_caret(m_document.buffer(), line_at(y), col_at(x));
     if (!m_selections.guard_lines().empty())
       snap_cursor(m_selections.primary(), 0);
-    m_arrastre = {true, x, y, 0, 0};
+    m_drag = {true, x, y, 0, 0};
   }
-  m_arrastre.dx += dx;
-  m_arrastre.dy += dy;
-  const std::size_t line = std::min(m_document.buffer().last_line(), line_at(y + m_arrastre.dy));
+  m_drag.dx += dx;
+  m_drag.dy += dy;
+  const std::size_t line = std::min(m_document.buffer().last_line(), line_at(y + m_drag.dy));
   if (!m_selections.primary().anchor)
     m_selections.primary().anchor = m_selections.primary().caret;
-  const std::size_t col =
-      std::min(m_document.buffer().line_len_chars(line), col_at(x + m_arrastre.dx));
+  const std::size_t col = std::min(m_document.buffer().line_len_chars(line), col_at(x + m_drag.dx));
   m_selections.primary().caret = {line, col};
   m_selections.primary().preferred_col = col;
   m_touched = true;

@@ -1,6 +1,6 @@
 #include "tavok_widget_text_editor/document.h"
 
-#include "texto.h"
+#include "text.h"
 
 #include <algorithm>
 #include <string>
@@ -17,11 +17,11 @@ void Document::set_text(std::string_view text) {
   m_tree_cache.invalidate();
 }
 
-CambioLineas Document::note_change(std::size_t at, std::string_view removed,
-                                   std::string_view inserted) {
+LineChange Document::note_change(std::size_t at, std::string_view removed,
+                                 std::string_view inserted) {
   m_pending_edits.push_back(core::input_edit(m_buffer, at, removed, inserted));
   const std::size_t line = m_buffer.char_to_line(std::min(at, m_buffer.len_chars()));
-  return {line, detail::contar_saltos(removed), detail::contar_saltos(inserted)};
+  return {line, detail::count_breaks(removed), detail::count_breaks(inserted)};
 }
 
 core::SpanLines Document::highlighted_spans(core::Language language) const {

@@ -1,7 +1,7 @@
 #include "tavok_widget_text_editor/geometria.h"
 
 #include "tavok_widget_text_editor_core/chars.h"
-#include "texto.h"
+#include "text.h"
 
 #include "platform/unicode/utf8.h"
 
@@ -16,7 +16,7 @@ std::vector<std::size_t> cortes_de_linea(std::string_view line, std::size_t c) {
   std::vector<std::size_t> cuts;
   if (c == 0)
     return cuts;
-  const std::u32string chars = platform::unicode::to_utf32(detail::sin_salto_final(line));
+  const std::u32string chars = platform::unicode::to_utf32(detail::without_final_break(line));
   const std::size_t n = chars.size();
   if (n <= c)
     return cuts;
@@ -63,22 +63,20 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t c, std::size_t n,
   return m;
 }
 
-std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c,
-                                          std::size_t lineas_viejas,
-                                          std::span<const CambioLineas> cambios,
-                                          const core::Buffer& b) {
-  if (c == 0 || (viejo && viejo->lineas != lineas_viejas))
+std::optional<MapaAjuste> update_map(const MapaAjuste* old, std::size_t c, std::size_t old_lines,
+                                     std::span<const LineChange> changes, const core::Buffer& b) {
+  if (c == 0 || (old && old->lineas != old_lines))
     return std::nullopt;
   // For every current line: the old line it still is, or -1 when a change touched it.
-  std::vector<std::ptrdiff_t> origen(lineas_viejas);
-  for (std::size_t i = 0; i < lineas_viejas; ++i)
+  std::vector<std::ptrdiff_t> origen(old_lines);
+  for (std::size_t i = 0; i < old_lines; ++i)
     origen[i] = static_cast<std::ptrdiff_t>(i);
-  for (const CambioLineas& k : cambios) {
-    if (k.linea + k.quitadas >= origen.size())
+  for (const LineChange& k : changes) {
+    if (k.linea + k.removed_lines >= origen.size())
       return std::nullopt;
     const auto first = origen.begin() + static_cast<std::ptrdiff_t>(k.linea);
-    origen.erase(first, first + static_cast<std::ptrdiff_t>(k.quitadas + 1));
-    origen.insert(origen.begin() + static_cast<std::ptrdiff_t>(k.linea), k.puestas + 1, -1);
+    origen.erase(first, first + static_cast<std::ptrdiff_t>(k.removed_lines + 1));
+    origen.insert(origen.begin() + static_cast<std::ptrdiff_t>(k.linea), k.inserted_lines + 1, -1);
   }
   const std::size_t n = b.len_lines();
   if (origen.size() != n)
@@ -87,17 +85,17 @@ std::optional<MapaAjuste> actualizar_mapa(const MapaAjuste* viejo, std::size_t c
   m.ancho_cols = c;
   m.lineas = n;
   m.primera_fila.reserve(n + 1);
-  m.columnas.reserve(viejo ? viejo->columnas.size() + 16 : n + 16);
+  m.columnas.reserve(old ? old->columnas.size() + 16 : n + 16);
   for (std::size_t i = 0; i < n; ++i) {
     m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));
     if (origen[i] >= 0) {
-      if (!viejo) {
+      if (!old) {
         m.columnas.push_back(0);
         continue;
       }
       const auto j = static_cast<std::size_t>(origen[i]);
-      m.columnas.insert(m.columnas.end(), viejo->columnas.begin() + viejo->primera_fila[j],
-                        viejo->columnas.begin() + viejo->primera_fila[j + 1]);
+      m.columnas.insert(m.columnas.end(), old->columnas.begin() + old->primera_fila[j],
+                        old->columnas.begin() + old->primera_fila[j + 1]);
       continue;
     }
     m.columnas.push_back(0);
@@ -135,7 +133,7 @@ MapaAjuste con_piso(const MapaAjuste& mapa, std::span<const std::size_t> pisos) 
     out.columnas.insert(out.columnas.end(), mapa.columnas.begin() + static_cast<std::ptrdiff_t>(r0),
                         mapa.columnas.begin() + static_cast<std::ptrdiff_t>(r1));
     for (std::size_t rows = r1 - r0; rows < pisos[i]; ++rows)
-      out.columnas.push_back(kFilaRelleno);
+      out.columnas.push_back(kFillerRow);
   }
   out.primera_fila.push_back(static_cast<std::uint32_t>(out.columnas.size()));
   return out;
@@ -152,7 +150,7 @@ std::optional<std::size_t> ancho_ajuste_cols(float width, const EditorMetrics& m
   return std::max<std::size_t>(8, c);
 }
 
-DescripcionFila linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::size_t global) {
+RowDescription linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::size_t global) {
   const std::size_t last_line = lineas == 0 ? 0 : lineas - 1;
   if (mapa == nullptr || mapa->columnas.empty())
     return {std::min(global, last_line), 0, std::nullopt};
@@ -163,7 +161,7 @@ DescripcionFila linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::siz
                        mapa->primera_fila.begin() + static_cast<std::ptrdiff_t>(mapa->lineas),
                        static_cast<std::uint32_t>(g));
   const std::size_t line = static_cast<std::size_t>(it - mapa->primera_fila.begin()) - 1;
-  DescripcionFila row{line, mapa->columnas[g], std::nullopt};
+  RowDescription row{line, mapa->columnas[g], std::nullopt};
   if (g + 1 < mapa->primera_fila[std::min(lineas, line + 1)])
     row.siguiente = mapa->columnas[g + 1];
   return row;
@@ -228,17 +226,17 @@ std::size_t Disposicion::base() const {
   return mapa ? mapa->total() : lineas;
 }
 
-std::size_t Disposicion::visibles() const {
+std::size_t Disposicion::visible_rows() const {
   const std::size_t hidden = tramos.empty() ? 0 : ocultas_previas.back() + ocultas.back();
   const std::size_t b = base();
   return hidden >= b ? 0 : b - hidden;
 }
 
 std::size_t Disposicion::filas() const {
-  return std::max<std::size_t>(1, visibles());
+  return std::max<std::size_t>(1, visible_rows());
 }
 
-std::size_t Disposicion::ultima_fila() const {
+std::size_t Disposicion::last_row() const {
   return filas() - 1;
 }
 
@@ -254,8 +252,8 @@ std::size_t Disposicion::fila_en_y(float y) const {
   if (!(y > 0.0f))
     return 0;
   const double r = std::floor(static_cast<double>(y) / static_cast<double>(alto_fila) + 0.0001);
-  if (r >= static_cast<double>(ultima_fila()))
-    return ultima_fila();
+  if (r >= static_cast<double>(last_row()))
+    return last_row();
   return static_cast<std::size_t>(r);
 }
 
@@ -288,7 +286,7 @@ std::size_t Disposicion::fila_de_pos(std::size_t line, std::size_t col) const {
     const auto first = mapa->columnas.begin() + static_cast<std::ptrdiff_t>(r0);
     const auto last = mapa->columnas.begin() + static_cast<std::ptrdiff_t>(r1);
     // Start columns ascend within a line and fillers (u32 max) come last, so they never match.
-    const std::uint64_t c = std::min<std::uint64_t>(col, kFilaRelleno - 1);
+    const std::uint64_t c = std::min<std::uint64_t>(col, kFillerRow - 1);
     const std::size_t k = static_cast<std::size_t>(
         std::upper_bound(first, last, static_cast<std::uint32_t>(c)) - first);
     g = r0 + std::max<std::size_t>(k, 1) - 1;
@@ -301,11 +299,11 @@ std::size_t Disposicion::fila_de_pos(std::size_t line, std::size_t col) const {
       g = g > minus ? g - minus : 0;
     }
   }
-  return std::min(g, ultima_fila());
+  return std::min(g, last_row());
 }
 
-DescripcionFila Disposicion::linea_de_fila(std::size_t fila) const {
-  std::size_t f = std::min(fila, ultima_fila());
+RowDescription Disposicion::linea_de_fila(std::size_t fila) const {
+  std::size_t f = std::min(fila, last_row());
   if (!tramos.empty()) {
     const auto it = std::upper_bound(inicio_visible.begin(), inicio_visible.end(), f);
     if (it != inicio_visible.begin()) {
@@ -332,9 +330,9 @@ std::size_t byte_de_columna(std::string_view text, std::size_t col) {
   return std::min(i, text.size());
 }
 
-std::string texto_de_fila(std::string_view line, const DescripcionFila& row) {
-  const std::string_view text = detail::sin_salto_final(line);
-  if (row.es_linea_entera())
+std::string texto_de_fila(std::string_view line, const RowDescription& row) {
+  const std::string_view text = detail::without_final_break(line);
+  if (row.is_whole_line())
     return std::string(text);
   const std::size_t b0 = byte_de_columna(text, row.inicio);
   const std::size_t b1 = row.siguiente ? byte_de_columna(text, *row.siguiente) : text.size();

@@ -15,8 +15,8 @@ using core::Cursor;
 using core::EditDelta;
 using core::Pos;
 
-Marca marca_de(const Buffer& b, const Cursor& c) {
-  Marca m{b.pos_to_offset(c.caret), std::nullopt};
+Mark mark_of(const Buffer& b, const Cursor& c) {
+  Mark m{b.pos_to_offset(c.caret), std::nullopt};
   if (c.anchor)
     m.anchor = b.pos_to_offset(*c.anchor);
   return m;
@@ -26,7 +26,7 @@ Change change_of(const EditDelta& d) {
   return {d.at, d.removed, d.inserted, core::count_chars(d.removed), core::count_chars(d.inserted)};
 }
 
-std::size_t seguir(std::size_t p, const Change& c) {
+std::size_t follow(std::size_t p, const Change& c) {
   if (p >= c.at + c.removed_chars)
     return p + c.inserted_chars - c.removed_chars;
   if (p <= c.at)
@@ -50,20 +50,20 @@ std::size_t seguir(std::size_t p, const Change& c) {
   return c.at;
 }
 
-bool seguir_marca(Marca& m, const Change& c) {
-  const Marca before = m;
-  m.caret = seguir(m.caret, c);
+bool follow_mark(Mark& m, const Change& c) {
+  const Mark before = m;
+  m.caret = follow(m.caret, c);
   if (m.anchor)
-    m.anchor = seguir(*m.anchor, c);
+    m.anchor = follow(*m.anchor, c);
   return m.caret != before.caret || m.anchor != before.anchor;
 }
 
-std::pair<std::size_t, std::size_t> range_of(const Marca& m) {
+std::pair<std::size_t, std::size_t> range_of(const Mark& m) {
   const std::size_t a = m.anchor.value_or(m.caret);
   return {std::min(a, m.caret), std::max(a, m.caret)};
 }
 
-void poner_marca(const Buffer& b, Cursor& c, const Marca& m, bool moved) {
+void set_mark(const Buffer& b, Cursor& c, const Mark& m, bool moved) {
   c.caret = b.offset_to_pos(m.caret);
   c.anchor = m.anchor ? std::optional<Pos>(b.offset_to_pos(*m.anchor)) : std::nullopt;
   if (moved)

@@ -12,13 +12,13 @@
 
 namespace tavok_widget_text_editor::detail {
 
-struct Marca {
+struct Mark {
   std::size_t caret = 0;
   std::optional<std::size_t> anchor;
 };
 
-[[nodiscard]] Marca marca_de(const tavok_widget_text_editor_core::Buffer& b,
-                             const tavok_widget_text_editor_core::Cursor& c);
+[[nodiscard]] Mark mark_of(const tavok_widget_text_editor_core::Buffer& b,
+                           const tavok_widget_text_editor_core::Cursor& c);
 
 // One change of the text: `removed` at `at` became `inserted`.
 struct Change {
@@ -34,13 +34,13 @@ struct Change {
 // Where offset p lands after a change: text after it moves with it; a place inside the removed
 // text keeps its line and column when the change keeps the number of lines (a comment toggled,
 // lines indented or moved), and otherwise goes to the change's start.
-[[nodiscard]] std::size_t seguir(std::size_t p, const Change& c);
+[[nodiscard]] std::size_t follow(std::size_t p, const Change& c);
 // Both ends of a mark through a change; true when either moved.
-bool seguir_marca(Marca& m, const Change& c);
+bool follow_mark(Mark& m, const Change& c);
 // Selection range of a mark, start first.
-[[nodiscard]] std::pair<std::size_t, std::size_t> range_of(const Marca& m);
+[[nodiscard]] std::pair<std::size_t, std::size_t> range_of(const Mark& m);
 // The cursor at the mark; `moved`: its preferred column follows the caret.
-void poner_marca(const tavok_widget_text_editor_core::Buffer& b,
-                 tavok_widget_text_editor_core::Cursor& c, const Marca& m, bool moved);
+void set_mark(const tavok_widget_text_editor_core::Buffer& b,
+              tavok_widget_text_editor_core::Cursor& c, const Mark& m, bool moved);
 
 } // namespace tavok_widget_text_editor::detail

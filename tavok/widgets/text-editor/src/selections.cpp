@@ -66,7 +66,7 @@ void Selections::select_all(const Buffer& buffer) {
 }
 
 void Selections::merge(const Buffer& buffer) {
-  using detail::marca_de;
+  using detail::mark_of;
   using detail::range_of;
   settle(buffer);
   struct Extent {
@@ -79,7 +79,7 @@ void Selections::merge(const Buffer& buffer) {
   std::vector<Extent> ranges;
   ranges.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const auto [s, e] = range_of(marca_de(buffer, *all[i]));
+    const auto [s, e] = range_of(mark_of(buffer, *all[i]));
     ranges.push_back({i, s, e});
   }
   std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
@@ -108,7 +108,7 @@ void Selections::merge(const Buffer& buffer) {
     if (k > g + 1) {
       Cursor& a = *all[keep];
       const std::size_t s = ranges[g].start;
-      const detail::Marca m = marca_de(buffer, a);
+      const detail::Mark m = mark_of(buffer, a);
       if (range_of(m) != std::pair{s, end}) {
         const bool forward = !m.anchor || *m.anchor <= m.caret;
         a.anchor = buffer.offset_to_pos(forward ? s : end);

@@ -3,7 +3,7 @@
 #include "marks.h"
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/language.h"
-#include "texto.h"
+#include "text.h"
 
 #include "platform/rope/rope.h"
 
@@ -34,13 +34,13 @@ std::optional<std::string> EditorState::selected_text() const {
 
 void EditorState::set_text(std::string_view text) {
   m_document.set_text(text);
-  m_sangrias.valida = false;
+  m_indents.valid = false;
   m_selections.set_guard_lines({});
   const std::size_t last = m_document.buffer().last_line();
   m_selections.primary().set_caret(m_document.buffer(), last,
                                    m_document.buffer().line_len_chars(last));
-  m_cambios_ajuste.clear();
-  m_cambios_validos = false;
+  m_wrap_changes.clear();
+  m_changes_valid = false;
   settle_cursors();
 }
 
@@ -63,28 +63,28 @@ InputEdit compute_input_edit(std::size_t start_byte, std::size_t start_row, std:
   return e;
 }
 
-void EditorState::anotar_cambio(std::size_t at, std::string_view removed,
+void EditorState::record_change(std::size_t at, std::string_view removed,
                                 std::string_view inserted) {
-  const auto [line, quitadas, puestas] = m_document.note_change(at, removed, inserted);
+  const auto [line, removed_lines, inserted_lines] = m_document.note_change(at, removed, inserted);
   // Folds below the change follow their lines; a fold whose header was removed goes away.
-  anotar_sangrias(line, quitadas, puestas);
-  if (m_cambios_validos) {
-    constexpr std::size_t kMaxCambios = 1024;
-    if (m_cambios_ajuste.size() < kMaxCambios) {
-      m_cambios_ajuste.push_back({line, quitadas, puestas});
+  record_indents(line, removed_lines, inserted_lines);
+  if (m_changes_valid) {
+    constexpr std::size_t kMaxChanges = 1024;
+    if (m_wrap_changes.size() < kMaxChanges) {
+      m_wrap_changes.push_back({line, removed_lines, inserted_lines});
     } else {
-      m_cambios_ajuste.clear();
-      m_cambios_validos = false;
+      m_wrap_changes.clear();
+      m_changes_valid = false;
     }
   }
-  if ((quitadas == 0 && puestas == 0) || m_plegados.empty())
+  if ((removed_lines == 0 && inserted_lines == 0) || m_plegados.empty())
     return;
   std::vector<std::size_t> kept;
   for (std::size_t f : m_plegados) {
     if (f <= line)
       kept.push_back(f);
-    else if (f > line + quitadas)
-      kept.push_back(f - quitadas + puestas);
+    else if (f > line + removed_lines)
+      kept.push_back(f - removed_lines + inserted_lines);
   }
   m_plegados = std::move(kept);
 }
@@ -93,18 +93,17 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
   m_selections.merge(m_document.buffer());
   struct Entrada {
     Cursor* cursor;
-    Marca marca;
+    Mark mark;
     bool moved = false;
     bool swallowed = false; // its place was removed by an edit before its own
     bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
   std::vector<Entrada> order;
-  order.push_back({&m_selections.primary(), marca_de(m_document.buffer(), m_selections.primary())});
+  order.push_back({&m_selections.primary(), mark_of(m_document.buffer(), m_selections.primary())});
   for (Cursor& c : m_selections.extras())
-    order.push_back({&c, marca_de(m_document.buffer(), c)});
-  std::stable_sort(order.begin(), order.end(), [](const Entrada& a, const Entrada& b) {
-    return a.marca.caret > b.marca.caret;
-  });
+    order.push_back({&c, mark_of(m_document.buffer(), c)});
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Entrada& a, const Entrada& b) { return a.mark.caret > b.mark.caret; });
   // An operation on whole lines runs once per line.
   if (grouping != Grouping::BySelection) {
     const auto lines_of = [&](const Cursor& c) {
@@ -130,10 +129,10 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
       continue;
     // Every cursor works where the edits before it left it.
     if (e.moved)
-      poner_marca(m_document.buffer(), *e.cursor, e.marca, true);
+      set_mark(m_document.buffer(), *e.cursor, e.mark, true);
     e.moved = false;
     if (std::optional<EditDelta> d = op(m_document.buffer(), *e.cursor)) {
-      anotar_cambio(d->at, d->removed, d->inserted);
+      record_change(d->at, d->removed, d->inserted);
       const Change change = change_of(*d);
       for (std::size_t k = 0; k < order.size(); ++k) {
         if (k == i)
@@ -141,45 +140,45 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
         Entrada& o = order[k];
         // A cursor still to come whose place this edit removed only follows it, and merges
         // with the cursor that made it.
-        if (k > i && o.marca.caret > d->at && o.marca.caret < d->at + change.removed_chars)
+        if (k > i && o.mark.caret > d->at && o.mark.caret < d->at + change.removed_chars)
           o.swallowed = true;
-        o.moved |= seguir_marca(o.marca, change);
+        o.moved |= follow_mark(o.mark, change);
       }
       m_document.history().push_coalesce(std::move(*d), coalesce);
       changed = true;
     }
-    e.marca = marca_de(m_document.buffer(), *e.cursor);
+    e.mark = mark_of(m_document.buffer(), *e.cursor);
   }
   for (const Entrada& e : order)
     if (e.moved)
-      poner_marca(m_document.buffer(), *e.cursor, e.marca, true);
+      set_mark(m_document.buffer(), *e.cursor, e.mark, true);
   settle_cursors();
   return changed;
 }
 
-void EditorState::editar_primario(const std::function<std::optional<EditDelta>()>& edit,
-                                  bool apilar) {
+void EditorState::edit_primary(const std::function<std::optional<EditDelta>()>& edit,
+                               bool push_undo) {
   settle_cursors();
-  std::vector<Marca> extras;
+  std::vector<Mark> extras;
   extras.reserve(m_selections.extras().size());
   for (const Cursor& c : m_selections.extras())
-    extras.push_back(marca_de(m_document.buffer(), c));
+    extras.push_back(mark_of(m_document.buffer(), c));
   std::optional<EditDelta> d = edit();
   if (!d)
     return;
-  anotar_cambio(d->at, d->removed, d->inserted);
+  record_change(d->at, d->removed, d->inserted);
   const Change change = change_of(*d);
   for (std::size_t i = 0; i < m_selections.extras().size(); ++i)
-    if (seguir_marca(extras[i], change))
-      poner_marca(m_document.buffer(), m_selections.extras()[i], extras[i], true);
-  if (apilar)
+    if (follow_mark(extras[i], change))
+      set_mark(m_document.buffer(), m_selections.extras()[i], extras[i], true);
+  if (push_undo)
     m_document.history().push(std::move(*d));
   settle_cursors();
 }
 
 void EditorState::replace_selection(std::string_view raw) {
   const std::string text = as_single_line(raw);
-  editar_primario([&] {
+  edit_primary([&] {
     return std::optional(
         core::replace_selection(m_document.buffer(), m_selections.primary(), text));
   });
@@ -187,7 +186,7 @@ void EditorState::replace_selection(std::string_view raw) {
 }
 
 void EditorState::registrar_edicion(const EditDelta& delta) {
-  anotar_cambio(delta.at, delta.removed, delta.inserted);
+  record_change(delta.at, delta.removed, delta.inserted);
   m_document.history().push(delta);
   m_document.bump_revision();
   settle_cursors();
@@ -198,7 +197,7 @@ bool EditorState::reemplazar_siguiente(const FindQuery& query, std::string_view 
     return false;
   const std::string text = as_single_line(replacement);
   bool done = false;
-  editar_primario([&] {
+  edit_primary([&] {
     std::optional<EditDelta> d =
         core::replace_next(m_document.buffer(), query, m_selections.primary(), text);
     done = d.has_value();
@@ -214,7 +213,7 @@ std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_vie
     return 0;
   const std::string text = as_single_line(replacement);
   std::size_t count = 0;
-  editar_primario([&]() -> std::optional<EditDelta> {
+  edit_primary([&]() -> std::optional<EditDelta> {
     auto r = core::replace_all(m_document.buffer(), query, m_selections.primary(), text);
     if (!r)
       return std::nullopt;
@@ -227,7 +226,7 @@ std::size_t EditorState::reemplazar_todo(const FindQuery& query, std::string_vie
 }
 
 std::string EditorState::as_single_line(std::string_view text) const {
-  return m_options.single_line ? detail::saltos_a_espacios(text) : std::string(text);
+  return m_options.single_line ? detail::breaks_to_spaces(text) : std::string(text);
 }
 
 } // namespace tavok_widget_text_editor

@@ -1,7 +1,7 @@
 #include "tavok_widget_text_editor/view.h"
 
 #include "tavok_widget_text_editor/state.h"
-#include "texto.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ std::pair<std::size_t, std::size_t> Ventana::rango_lineas() const {
   return {linea_de(0), linea_de(cantidad - 1)};
 }
 
-DescripcionFila Ventana::fila_de(std::size_t window_row) const {
+RowDescription Ventana::fila_de(std::size_t window_row) const {
   return disposicion->linea_de_fila(primera + window_row);
 }
 
@@ -33,7 +33,7 @@ std::vector<TramoFila> Ventana::tramos(std::size_t line, std::size_t from, std::
   const std::size_t r0 = d.fila_de_pos(line, from);
   const std::size_t r1 = d.fila_de_pos(line, to - 1);
   for (std::size_t i = r0; i <= r1; ++i) {
-    const DescripcionFila row = d.linea_de_fila(i);
+    const RowDescription row = d.linea_de_fila(i);
     if (row.linea != line)
       break;
     const std::size_t a = std::max(from, row.inicio);
@@ -52,15 +52,15 @@ std::optional<std::pair<std::size_t, std::size_t>> Ventana::ubicar(std::size_t l
   const std::size_t r = d.fila_de_pos(line, col);
   if (r < primera || r - primera >= cantidad)
     return std::nullopt;
-  const DescripcionFila row = d.linea_de_fila(r);
+  const RowDescription row = d.linea_de_fila(r);
   return std::pair{r - primera, col > row.inicio ? col - row.inicio : 0};
 }
 
 std::span<const ColorRun> runs_de_fila(std::span<const ColorRun> runs, std::string_view line,
-                                       const DescripcionFila& row, std::vector<ColorRun>& scratch) {
-  if (row.es_linea_entera())
+                                       const RowDescription& row, std::vector<ColorRun>& scratch) {
+  if (row.is_whole_line())
     return runs;
-  const std::string_view text = detail::sin_salto_final(line);
+  const std::string_view text = detail::without_final_break(line);
   const std::size_t b0 = byte_de_columna(text, row.inicio);
   const std::size_t b1 = row.siguiente ? byte_de_columna(text, *row.siguiente) : text.size();
   scratch.clear();
@@ -76,9 +76,9 @@ std::span<const ColorRun> runs_de_fila(std::span<const ColorRun> runs, std::stri
 namespace {
 
 template <class T>
-std::span<const T> recortar(std::span<const T> spans, const DescripcionFila& row,
-                            std::vector<T>& scratch) {
-  if (row.es_linea_entera())
+std::span<const T> clip(std::span<const T> spans, const RowDescription& row,
+                        std::vector<T>& scratch) {
+  if (row.is_whole_line())
     return spans;
   const std::size_t s = row.inicio;
   const std::size_t e = row.siguiente.value_or(std::numeric_limits<std::size_t>::max());
@@ -99,15 +99,15 @@ std::span<const T> recortar(std::span<const T> spans, const DescripcionFila& row
 } // namespace
 
 std::span<const core::Span> spans_de_fila(std::span<const core::Span> spans,
-                                          const DescripcionFila& row,
+                                          const RowDescription& row,
                                           std::vector<core::Span>& scratch) {
-  return recortar(spans, row, scratch);
+  return clip(spans, row, scratch);
 }
 
 std::span<const StyledSpan> styled_de_fila(std::span<const StyledSpan> spans,
-                                           const DescripcionFila& row,
+                                           const RowDescription& row,
                                            std::vector<StyledSpan>& scratch) {
-  return recortar(spans, row, scratch);
+  return clip(spans, row, scratch);
 }
 
 Color with_alpha(Color color, float alpha) {

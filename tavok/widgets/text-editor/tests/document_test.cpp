@@ -15,7 +15,7 @@ struct ChangeCase {
   std::size_t at;
   std::size_t removed_chars;
   const char* inserted;
-  CambioLineas lines;
+  LineChange lines;
 };
 
 TEST(Document, NotesTheLinesOfEachChangeAndQueuesItsTreeEdit) {

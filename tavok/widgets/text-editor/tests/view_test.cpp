@@ -1,6 +1,6 @@
 // Row windows, per-row clipping, alpha and effective indentation.
 
-#include "marcas.h"
+#include "markers.h"
 
 #include "tavok_widget_text_editor/view.h"
 
@@ -15,7 +15,7 @@ using tavok_widget_text_editor_core::Span;
 using tavok_widget_text_editor_core::SpanKind;
 
 // "aaaa bbbb cccc" wrapped at 5 columns: rows start at 0, 5, 10; then "x".
-Disposicion envuelta(const Buffer& b) {
+Disposicion wrapped(const Buffer& b) {
   Disposicion d = Disposicion::nueva(b.len_lines(), 16.8f);
   d.con_ajuste(std::make_shared<const MapaAjuste>(
       *MapaAjuste::construir(5, b.len_lines(), b.line_lens(), b)));
@@ -24,7 +24,7 @@ Disposicion envuelta(const Buffer& b) {
 
 TEST(Ventana, PiecesAndPlaces) {
   const Buffer b = Buffer::from_str("aaaa bbbb cccc\nx");
-  const Disposicion d = envuelta(b);
+  const Disposicion d = wrapped(b);
   const Ventana all{&d, 0, 4};
   EXPECT_EQ(all.tramos(0, 3, 12),
             (std::vector<TramoFila>{{0, 3, 5, false}, {1, 0, 5, false}, {2, 0, 2, true}}));
@@ -44,8 +44,8 @@ TEST(Ventana, PiecesAndPlaces) {
 
 TEST(Clipping, RowsCutRunsAndSpans) {
   const std::string line = "añaa bbbb cccc\n";
-  const DescripcionFila whole{0, 0, std::nullopt};
-  const DescripcionFila second{0, 5, 10};
+  const RowDescription whole{0, 0, std::nullopt};
+  const RowDescription second{0, 5, 10};
   const Color red = Color::rgba8(255, 0, 0);
   const std::vector<ColorRun> runs{{0, 6, red}, {6, 11, red}, {11, 16, red}};
   std::vector<ColorRun> scratch;
@@ -64,11 +64,11 @@ TEST(Clipping, RowsCutRunsAndSpans) {
   const std::vector<StyledSpan> styled{
       {std::string("t"), red, 3, 12, std::nullopt, std::nullopt, 7, 1}};
   std::vector<StyledSpan> styled_scratch;
-  const auto st = styled_de_fila(styled, DescripcionFila{0, 10, std::nullopt}, styled_scratch);
+  const auto st = styled_de_fila(styled, RowDescription{0, 10, std::nullopt}, styled_scratch);
   ASSERT_EQ(st.size(), 1u);
   EXPECT_EQ(st[0].start, 0u);
   EXPECT_EQ(st[0].end, 2u);
-  EXPECT_EQ(st[0].peso, 7);
+  EXPECT_EQ(st[0].weight, 7);
 }
 
 TEST(Palette, AlphaAndDefaults) {
@@ -79,12 +79,12 @@ TEST(Palette, AlphaAndDefaults) {
   EXPECT_EQ(with_alpha(Color::rgba8(10, 20, 30), nan), Color::rgba8(10, 20, 30, 0));
   EXPECT_EQ(with_alpha(Color::rgba(nan, 0, 0, nan), 1.0f), Color::rgba8(0, 0, 0, 0));
   const EditorPalette p;
-  EXPECT_EQ(p.fondo, Color::rgba8(0x10, 0x14, 0x1c));
+  EXPECT_EQ(p.background, Color::rgba8(0x10, 0x14, 0x1c));
   EXPECT_EQ(p.info, Color::rgba8(0x61, 0xaf, 0xef));
 }
 
 TEST(Indent, EffectiveIndentOfBlankLines) {
-  EditorState s = marcas::estado("|\t  x\n\n  \ny");
+  EditorState s = markers::state_from("|\t  x\n\n  \ny");
   EXPECT_EQ(sangria_efectiva(s, 2), 6u);
   EXPECT_EQ(sangria_efectiva(s, 3), 0u);
   std::string text = "    deep\n";

@@ -1,6 +1,6 @@
 // Scrolling, pixel hit tests and row motions.
 
-#include "marcas.h"
+#include "markers.h"
 
 #include "tavok_widget_text_editor/state.h"
 #include "tavok_widget_text_editor/viewport.h"
@@ -59,7 +59,7 @@ TEST(Viewport, HitTest) {
 }
 
 TEST(Scroll, LineScrolling) {
-  EditorState s = marcas::estado("|a\nb\nc\nd\ne");
+  EditorState s = markers::state_from("|a\nb\nc\nd\ne");
   s.scroll_by(-3);
   EXPECT_EQ(s.desplazamiento().fila, 0u);
   s.scroll_by(3);
@@ -75,17 +75,17 @@ TEST(Scroll, LineScrolling) {
 }
 
 TEST(Scroll, PixelScrollAndClicks) {
-  EditorState s = marcas::estado("|abc\ndef\nghi\njkl");
+  EditorState s = markers::state_from("|abc\ndef\nghi\njkl");
   Viewport v = Viewport::por_lineas(2, EditorMetrics{});
   s.desplazar_px(v, 16.8f * 1.5f);
   EXPECT_EQ(s.desplazamiento().fila, 1u);
   EXPECT_NEAR(s.desplazamiento().dy, 8.4f, 1e-3);
   v.desplazamiento = s.desplazamiento();
-  const auto t = Instante{};
+  const auto t = TimePoint{};
   s.click_en_at(v, 10 + 7.2f, 7 + 1, t);
   EXPECT_EQ(s.cursor().caret, (Pos{1, 1}));
   s.arrastrar_a(v, 10 + 7.2f * 3, 7 + 16.8f);
-  EXPECT_EQ(marcas::texto(s), "abc\nd^ef\nghi|\njkl");
+  EXPECT_EQ(markers::text_of(s), "abc\nd^ef\nghi|\njkl");
   s.set_caret_at(3, 0);
   s.asegurar_caret_visible(v);
   EXPECT_EQ(s.desplazamiento().fila, 2u);
@@ -108,14 +108,14 @@ tavok_entrada::KeyEvent text_key(std::string text, bool ctrl = false) {
 
 TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
   using tavok_entrada::NamedKey;
-  struct Caso {
-    const char* nombre;
+  struct Case {
+    const char* case_name;
     const char* antes;
-    NamedKey tecla;
-    const char* despues;
+    NamedKey key_event;
+    const char* expected_text;
   };
   // Rows at 10 columns: "abcd efgh " | "ijklmnopqr" | "st", then "xy".
-  const Caso casos[] = {
+  const Case all_cases[] = {
       {"down_keeps_column", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Down,
        "abcd efgh ij|klmnopqrst\nxy"},
       {"up_from_first_row", "ab|cd efgh ijklmnopqrst\nxy", NamedKey::Up,
@@ -129,12 +129,12 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
       {"end_of_last_row", "abcd efgh ijklmnopqrs|t\nxy", NamedKey::End,
        "abcd efgh ijklmnopqrst|\nxy"},
   };
-  for (const Caso& c : casos) {
-    EditorState s = marcas::estado(c.antes);
+  for (const Case& c : all_cases) {
+    EditorState s = markers::state_from(c.antes);
     s.set_ajuste(true);
     s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
-    EXPECT_EQ(s.apply_key(key(c.tecla)), kManejado) << c.nombre;
-    EXPECT_EQ(marcas::texto(s), c.despues) << c.nombre;
+    EXPECT_EQ(s.apply_key(key(c.key_event)), kHandled) << c.case_name;
+    EXPECT_EQ(markers::text_of(s), c.expected_text) << c.case_name;
   }
   // Keys that follow an edit before the next frame read rows of the edited text: each ends
   // where it ends on the same text laid out afresh.
@@ -151,24 +151,24 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
       {"ab|\nxy", {text_key("0123456789 abcdefghij")}, NamedKey::Home},
   };
   for (const auto& c : after_edit) {
-    EditorState s = marcas::estado(c.before);
+    EditorState s = markers::state_from(c.before);
     s.set_ajuste(true);
     s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
     for (const auto& e : c.edits)
       s.apply_key(e);
-    EditorState fresh = marcas::estado(marcas::texto(s));
+    EditorState fresh = markers::state_from(markers::text_of(s));
     fresh.set_ajuste(true);
     fresh.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
     s.apply_key(key(c.motion));
     fresh.apply_key(key(c.motion));
-    EXPECT_EQ(marcas::texto(s), marcas::texto(fresh)) << c.before;
+    EXPECT_EQ(markers::text_of(s), markers::text_of(fresh)) << c.before;
   }
 
   // Without wrap the line motions run.
-  EditorState s = marcas::estado("ab|cd efgh ijklmnopqrst\nxy");
+  EditorState s = markers::state_from("ab|cd efgh ijklmnopqrst\nxy");
   EXPECT_FALSE(s.mover_renglones(1, tavok_widget_text_editor_core::Extend::No));
   s.apply_key(key(NamedKey::Down));
-  EXPECT_EQ(marcas::texto(s), "abcd efgh ijklmnopqrst\nxy|");
+  EXPECT_EQ(markers::text_of(s), "abcd efgh ijklmnopqrst\nxy|");
 }
 
 } // namespace

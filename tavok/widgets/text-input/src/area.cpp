@@ -33,8 +33,8 @@ std::string nth_line(std::string_view text, std::size_t n) {
 float seg_width(std::string_view line, std::size_t from, std::size_t to, const Metricas& m) {
   if (from >= to)
     return 0;
-  const std::size_t b0 = byte_de(line, from);
-  const std::size_t b1 = byte_de(line, to);
+  const std::size_t b0 = byte_of(line, from);
+  const std::size_t b1 = byte_of(line, to);
   return medir_crudo(line.substr(b0, b1 - b0), m);
 }
 
@@ -43,7 +43,7 @@ std::vector<VisualRow> visual_layout(std::string_view text, float wrap_width, co
   const std::vector<std::string_view> all = lineas(text);
   for (std::size_t l = 0; l < all.size(); ++l) {
     const std::string_view line = all[l];
-    const std::size_t n = contar(line);
+    const std::size_t n = count_chars(line);
     if (wrap_width <= 1 || n == 0 || seg_width(line, 0, n, m) <= wrap_width) {
       rows.push_back({l, 0, n});
       continue;
@@ -74,11 +74,11 @@ std::vector<VisualRow> visual_layout(std::string_view text, float wrap_width, co
       std::size_t end = std::max(lo, k + 1);
       if (end < n) {
         // Break after the last space of the row, when it has one.
-        const std::size_t b0 = byte_de(line, k);
-        const std::size_t b1 = byte_de(line, end);
+        const std::size_t b0 = byte_of(line, k);
+        const std::size_t b1 = byte_of(line, end);
         const std::size_t sp = line.substr(b0, b1 - b0).rfind(' ');
         if (sp != std::string_view::npos)
-          end = contar(line.substr(0, b0 + sp)) + 1;
+          end = count_chars(line.substr(0, b0 + sp)) + 1;
       } else {
         end = n;
       }
@@ -115,7 +115,7 @@ std::size_t to_index(double v) {
 
 } // namespace
 
-float TextInputState::ancho_ajuste() const {
+float TextInputState::current_wrap_width() const {
   const float w = ancho_caja->get();
   if (w <= 1)
     return 0;
@@ -126,14 +126,14 @@ float TextInputState::ancho_ajuste() const {
 std::pair<std::size_t, std::size_t> TextInputState::line_col_at(float x, float y) const {
   const Metricas m = metricas();
   const std::string text = editor.text();
-  const std::vector<VisualRow> rows = visual_layout(text, ancho_ajuste(), m);
+  const std::vector<VisualRow> rows = visual_layout(text, current_wrap_width(), m);
   const double fy = std::floor(static_cast<double>(y + scroll_y->get() - m.pad_sup) /
                                static_cast<double>(m.alto_linea));
   const std::size_t i = std::min(to_index(fy), rows.size() - 1);
   const VisualRow& r = rows[i];
   const std::string line = nth_line(text, r.linea);
-  const std::size_t b0 = byte_de(line, r.desde);
-  const std::size_t b1 = byte_de(line, r.hasta);
+  const std::size_t b0 = byte_of(line, r.desde);
+  const std::size_t b1 = byte_of(line, r.hasta);
   const std::size_t col =
       col_from_x_pad_m(std::string_view(line).substr(b0, b1 - b0), x, m.pad_izq, m);
   return {r.linea, std::min(r.hasta, r.desde + col)};
@@ -155,14 +155,14 @@ void TextInputState::place_caret_2d(float x, float y) {
   place_caret_2d_at(x, y, std::chrono::steady_clock::now());
 }
 
-void TextInputState::place_caret_2d_at(float x, float y, Instante when) {
+void TextInputState::place_caret_2d_at(float x, float y, TimePoint when) {
   x_preferida.reset();
   const auto [l, c] = line_col_at(x, y);
   editor.register_click_at(l, c, when);
 }
 
 std::size_t TextInputState::vrow_del_caret() const {
-  const auto rows = visual_layout(editor.text(), ancho_ajuste(), metricas());
+  const auto rows = visual_layout(editor.text(), current_wrap_width(), metricas());
   return caret_vrow(rows, editor.cursor().caret.line, editor.cursor().caret.col);
 }
 
@@ -171,26 +171,27 @@ bool TextInputState::en_ultimo_renglon_visual() const {
 }
 
 std::size_t TextInputState::renglones_visuales() const {
-  return visual_layout(editor.text(), ancho_ajuste(), metricas()).size();
+  return visual_layout(editor.text(), current_wrap_width(), metricas()).size();
 }
 
 std::size_t TextInputState::renglones_visuales_de(std::string_view text) const {
-  return visual_layout(text, ancho_ajuste(), metricas()).size();
+  return visual_layout(text, current_wrap_width(), metricas()).size();
 }
 
 std::size_t TextInputState::avance_en_renglon() const {
-  const auto rows = visual_layout(editor.text(), ancho_ajuste(), metricas());
+  const auto rows = visual_layout(editor.text(), current_wrap_width(), metricas());
   if (rows.empty())
     return 0;
   if (rows.size() == 1)
     return rows[0].hasta - rows[0].desde;
   const float w0 = std::max(ancho_caracter(), 1.0f);
-  return std::max<std::size_t>(to_index(std::floor(static_cast<double>(ancho_ajuste()) / w0)), 1);
+  return std::max<std::size_t>(to_index(std::floor(static_cast<double>(current_wrap_width()) / w0)),
+                               1);
 }
 
 namespace {
 
-void mover_o_extender(EditorState& editor, std::size_t line, std::size_t col, bool extend) {
+void move_or_extend(EditorState& editor, std::size_t line, std::size_t col, bool extend) {
   if (extend)
     editor.extend_selection_to(line, col);
   else
@@ -202,46 +203,46 @@ void mover_o_extender(EditorState& editor, std::size_t line, std::size_t col, bo
 bool TextInputState::move_vertical_visual(int direction, bool extend) {
   const Metricas m = metricas();
   const std::string text = editor.text();
-  const auto rows = visual_layout(text, ancho_ajuste(), m);
+  const auto rows = visual_layout(text, current_wrap_width(), m);
   const auto caret = editor.cursor().caret;
   const std::size_t i = caret_vrow(rows, caret.line, caret.col);
   const float x = x_preferida ? *x_preferida
                               : seg_width(nth_line(text, caret.line), rows[i].desde, caret.col, m);
   const std::ptrdiff_t t = static_cast<std::ptrdiff_t>(i) + direction;
   if (t < 0) {
-    mover_o_extender(editor, 0, 0, extend);
+    move_or_extend(editor, 0, 0, extend);
     x_preferida.reset();
     return true;
   }
   if (static_cast<std::size_t>(t) >= rows.size()) {
-    mover_o_extender(editor, rows.back().linea, rows.back().hasta, extend);
+    move_or_extend(editor, rows.back().linea, rows.back().hasta, extend);
     x_preferida.reset();
     return true;
   }
   const VisualRow& r = rows[static_cast<std::size_t>(t)];
   const std::string line = nth_line(text, r.linea);
-  const std::size_t b0 = byte_de(line, r.desde);
-  const std::size_t b1 = byte_de(line, r.hasta);
+  const std::size_t b0 = byte_of(line, r.desde);
+  const std::size_t b1 = byte_of(line, r.hasta);
   const std::size_t col =
       col_from_x_pad_m(std::string_view(line).substr(b0, b1 - b0), m.pad_izq + x, m.pad_izq, m);
-  mover_o_extender(editor, r.linea, std::min(r.hasta, r.desde + col), extend);
+  move_or_extend(editor, r.linea, std::min(r.hasta, r.desde + col), extend);
   x_preferida = x;
   return true;
 }
 
 bool TextInputState::move_horizontal_visual(bool to_end, bool extend) {
   const std::string text = editor.text();
-  const auto rows = visual_layout(text, ancho_ajuste(), metricas());
+  const auto rows = visual_layout(text, current_wrap_width(), metricas());
   const auto caret = editor.cursor().caret;
   const VisualRow& r = rows[caret_vrow(rows, caret.line, caret.col)];
   std::size_t target = r.desde;
   if (to_end) {
     target = r.hasta;
     const std::string line = nth_line(text, r.linea);
-    if (r.hasta > r.desde && r.hasta < contar(line) && line[byte_de(line, r.hasta - 1)] == ' ')
+    if (r.hasta > r.desde && r.hasta < count_chars(line) && line[byte_of(line, r.hasta - 1)] == ' ')
       target = r.hasta - 1;
   }
-  mover_o_extender(editor, r.linea, target, extend);
+  move_or_extend(editor, r.linea, target, extend);
   x_preferida.reset();
   return true;
 }
@@ -250,7 +251,7 @@ bool TextInputState::handle_area(AreaEvent event, Clipboard& clipboard) {
   return handle_area_at(std::move(event), clipboard, std::chrono::steady_clock::now());
 }
 
-bool TextInputState::handle_area_at(AreaEvent event, Clipboard& clipboard, Instante when) {
+bool TextInputState::handle_area_at(AreaEvent event, Clipboard& clipboard, TimePoint when) {
   using tavok_entrada::NamedKey;
   if (auto* k = std::get_if<area_event::Key>(&event)) {
     const auto& e = k->key;

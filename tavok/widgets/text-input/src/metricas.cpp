@@ -49,7 +49,7 @@ std::size_t byte_after(std::string_view text, std::size_t i) {
   return i;
 }
 
-float redondear(float v) {
+float round_half_away(float v) {
   return std::round(v);
 } // half away from zero
 
@@ -59,7 +59,7 @@ Metricas Metricas::mono(float size) {
   Metricas m;
   m.familia = "Liberation Mono";
   m.tamano = size;
-  m.alto_linea = redondear(1.4f * size);
+  m.alto_linea = round_half_away(1.4f * size);
   return m;
 }
 
@@ -67,11 +67,11 @@ Metricas Metricas::con_zoom(float zoom) const {
   const float z = std::clamp(zoom, 0.5f, 3.0f);
   Metricas m = *this;
   m.tamano = tamano * z;
-  m.alto_linea = redondear(alto_linea * z);
+  m.alto_linea = round_half_away(alto_linea * z);
   return m;
 }
 
-std::size_t contar(std::string_view text) {
+std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
   for (char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
@@ -79,7 +79,7 @@ std::size_t contar(std::string_view text) {
   return n;
 }
 
-std::size_t byte_de(std::string_view text, std::size_t col) {
+std::size_t byte_of(std::string_view text, std::size_t col) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
@@ -107,7 +107,7 @@ float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::siz
                      const Metricas& m) {
   if (n == 0)
     return 0;
-  const std::string_view prefix = text.substr(0, byte_de(text, n));
+  const std::string_view prefix = text.substr(0, byte_of(text, n));
   if (prefix.empty())
     return 0;
   if (platform::unicode::is_white_space(ultimo(prefix))) {
@@ -130,7 +130,7 @@ std::optional<std::vector<float>> prefix_widths_m(std::string_view text, const M
   const std::vector<tavok_text::CharacterAdvance> chars =
       ts.character_advances(text, m.tamano, familia(m));
   const std::size_t count = chars.size();
-  if (count != contar(text))
+  if (count != count_chars(text))
     return std::nullopt;
   // Sums in double of values in whole Pango units are exact.
   std::vector<double> placed(count + 1, 0.0);
@@ -198,7 +198,7 @@ std::size_t col_from_x_pad_widths(const std::vector<float>& widths, float x, flo
 }
 
 std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& m) {
-  return col_from_x(contar(text), x, pad,
+  return col_from_x(count_chars(text), x, pad,
                     [&](std::size_t k) { return prefix_width_m(text, k, m); });
 }
 

@@ -21,13 +21,14 @@ bool CaretEstilo::visible_en(std::uint64_t now_ms, std::uint64_t last_activity_m
   return ((e - espera_ms) / std::max<std::uint64_t>(periodo_ms, 1)) % 2 == 0;
 }
 
-Paso perseguir(double a, double b, double c, double d, bool en_curso, float dt_ms,
-               const CaretEstilo& estilo, bool salto) {
-  if ((!en_curso && std::abs(a - c) < 0.5) || salto || std::abs(b - d) > 0.5 || !estilo.persecucion)
+Step perseguir(double a, double b, double c, double d, bool in_progress, float dt_ms,
+               const CaretEstilo& style, bool jump) {
+  if ((!in_progress && std::abs(a - c) < 0.5) || jump || std::abs(b - d) > 0.5 ||
+      !style.persecucion)
     return {a, b, false};
-  const double q = std::min(std::abs(a - c) / std::max<double>(estilo.escala, 1.0), 1.0);
-  const double tau = std::max(
-      (static_cast<double>(estilo.tau_lejos) - estilo.tau_cerca) * q + estilo.tau_cerca, 1.0);
+  const double q = std::min(std::abs(a - c) / std::max<double>(style.escala, 1.0), 1.0);
+  const double tau =
+      std::max((static_cast<double>(style.tau_lejos) - style.tau_cerca) * q + style.tau_cerca, 1.0);
   const double k = std::min(1.0 - std::exp(-static_cast<double>(dt_ms) / tau), 0.5);
   const double x = c + (a - c) * k;
   const double y = d + (b - d) * k;
@@ -38,7 +39,7 @@ Paso perseguir(double a, double b, double c, double d, bool en_curso, float dt_m
 
 namespace {
 
-std::atomic<std::uint32_t> g_lineas_jitter{0};
+std::atomic<std::uint32_t> g_jitter_lines{0};
 
 // The log lies in the shared temporary folder, where another user could have planted a
 // link or a file: it is opened without following links, created owner-only, and written
@@ -57,10 +58,10 @@ void write_line(const std::filesystem::path& path, const std::string& line) {
 
 } // namespace
 
-void avisar_ancho_inestable_en(const std::filesystem::path& path, float p, float q) {
+void warn_unstable_width_at(const std::filesystem::path& path, float p, float q) {
   if (p <= 1 || std::abs(p - q) < 1)
     return;
-  const std::uint32_t n = g_lineas_jitter.fetch_add(1, std::memory_order_relaxed);
+  const std::uint32_t n = g_jitter_lines.fetch_add(1, std::memory_order_relaxed);
   if (n > 199)
     return;
   char buf[96];
@@ -70,7 +71,7 @@ void avisar_ancho_inestable_en(const std::filesystem::path& path, float p, float
 }
 
 void avisar_ancho_inestable(float p, float q) {
-  avisar_ancho_inestable_en("/tmp/tavok-input-jitter.log", p, q);
+  warn_unstable_width_at("/tmp/tavok-input-jitter.log", p, q);
 }
 
 } // namespace tavok_widget_text_input::rico

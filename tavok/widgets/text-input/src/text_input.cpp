@@ -11,22 +11,22 @@ namespace ed = tavok_widget_text_editor;
 namespace core = tavok_widget_text_editor_core;
 using namespace text_input_event;
 
-float CeldaF32::get() const {
+float F32Cell::get() const {
   return std::bit_cast<float>(m_bits.load(std::memory_order_relaxed));
 }
 
-void CeldaF32::set(float v) {
+void F32Cell::set(float v) {
   m_bits.store(std::bit_cast<std::uint32_t>(v), std::memory_order_relaxed);
 }
 
 namespace {
 
-struct Cerrojo {
-  explicit Cerrojo(std::atomic_flag& f) : flag(f) {
+struct SpinGuard {
+  explicit SpinGuard(std::atomic_flag& f) : flag(f) {
     while (flag.test_and_set(std::memory_order_acquire))
       _mm_pause();
   }
-  ~Cerrojo() { flag.clear(std::memory_order_release); }
+  ~SpinGuard() { flag.clear(std::memory_order_release); }
   std::atomic_flag& flag;
 };
 
@@ -43,13 +43,13 @@ ed::EditorOptions opciones(bool single_line) {
 
 } // namespace
 
-Metricas CeldaMetricas::copia() const {
-  Cerrojo lock(m_lock);
+Metricas MetricsCell::copia() const {
+  SpinGuard lock(m_lock);
   return m_m;
 }
 
-void CeldaMetricas::fijar(const Metricas& m) {
-  Cerrojo lock(m_lock);
+void MetricsCell::assign(const Metricas& m) {
+  SpinGuard lock(m_lock);
   // Floats compare as floats, so a NaN always counts as a change.
   const bool same = m_m.tamano == m.tamano && m_m.alto_linea == m.alto_linea &&
                     m_m.pad_izq == m.pad_izq && m_m.pad_der == m.pad_der &&
@@ -120,18 +120,18 @@ bool TextInputState::apply_key(const tavok_entrada::KeyEvent& event) {
   // A masked field offers neither copy nor cut: its text never reaches a clipboard.
   if (masked && copies_or_cuts(event))
     return false;
-  return editor.apply_key(event) != ed::kNoManejado;
+  return editor.apply_key(event) != ed::kNotHandled;
 }
 
 bool TextInputState::apply_ime(const tavok_entrada::ImeEvent& event) {
-  return editor.apply_ime_event(event) != ed::kNoManejado;
+  return editor.apply_ime_event(event) != ed::kNotHandled;
 }
 
 bool TextInputState::apply_key_with_clipboard(const tavok_entrada::KeyEvent& event,
                                               Clipboard& clipboard) {
   if (masked && copies_or_cuts(event))
     return false;
-  return editor.apply_key_with_clipboard(event, clipboard) != ed::kNoManejado;
+  return editor.apply_key_with_clipboard(event, clipboard) != ed::kNotHandled;
 }
 
 std::string TextInputState::display_text() const {
@@ -139,7 +139,7 @@ std::string TextInputState::display_text() const {
   if (!masked)
     return text;
   std::string bullets;
-  for (std::size_t i = contar(text); i > 0; --i)
+  for (std::size_t i = count_chars(text); i > 0; --i)
     bullets += "\u2022";
   return bullets;
 }
@@ -163,7 +163,7 @@ float scroll_for(float box, std::size_t count, std::size_t caret_col, Width widt
 } // namespace
 
 float TextInputState::scroll_x(std::string_view display) const {
-  return scroll_for(ancho_caja->get(), contar(display), editor.cursor().caret.col,
+  return scroll_for(ancho_caja->get(), count_chars(display), editor.cursor().caret.col,
                     [&](std::size_t k) { return prefix_width(display, k); });
 }
 
@@ -187,7 +187,7 @@ void TextInputState::pointer_click(float x) {
   pointer_click_at(x, std::chrono::steady_clock::now());
 }
 
-void TextInputState::pointer_click_at(float x, Instante when) {
+void TextInputState::pointer_click_at(float x, TimePoint when) {
   editor.register_click_at(0, col_at_x(x), when);
 }
 
@@ -199,7 +199,7 @@ bool TextInputState::handle(TextInputEvent event, Clipboard& clipboard) {
   return handle_at(std::move(event), clipboard, std::chrono::steady_clock::now());
 }
 
-bool TextInputState::handle_at(TextInputEvent event, Clipboard& clipboard, Instante when) {
+bool TextInputState::handle_at(TextInputEvent event, Clipboard& clipboard, TimePoint when) {
   if (auto* k = std::get_if<Key>(&event))
     return apply_key_with_clipboard(k->key, clipboard);
   if (auto* i = std::get_if<Ime>(&event))

@@ -44,7 +44,7 @@ void CaretPainter::operator()(vector::Scene& scene, tavok_text::Typesetter& ts,
   if (has_sel) {
     const auto width_of = [&](std::size_t n) {
       return n == 0 ? 0.0f
-                    : ancho_con_ts(ts, std::string_view(display).substr(0, byte_de(display, n)));
+                    : ancho_con_ts(ts, std::string_view(display).substr(0, byte_of(display, n)));
     };
     const float x0 = clamp(base + width_of(sel_start));
     const float x1 = clamp(base + width_of(sel_end));

@@ -46,7 +46,7 @@ TEST(Area, VisualRows) {
   EXPECT_EQ(area::visual_layout("ab\n\ncd", 0, m),
             (std::vector<VisualRow>{{0, 0, 2}, {1, 0, 0}, {2, 0, 2}}));
   const TextInputState s = area_for("aaa bbb");
-  EXPECT_EQ(area::visual_layout("aaa bbb", s.ancho_ajuste(), m),
+  EXPECT_EQ(area::visual_layout("aaa bbb", s.current_wrap_width(), m),
             (std::vector<VisualRow>{{0, 0, 4}, {0, 4, 7}}));
   // A word wider than the box breaks mid-word, at least one character a row.
   const auto rows = area::visual_layout("abcdefghij", medir_crudo("abc", m), m);
@@ -93,7 +93,8 @@ TEST(Area, RowMovesAndQueries) {
   s.x_preferida = 3;
   EXPECT_TRUE(s.handle_area(key(NamedKey::Up, false, true), clip));
   EXPECT_FALSE(s.x_preferida);
-  EXPECT_EQ(s.avance_en_renglon(), static_cast<std::size_t>(s.ancho_ajuste() / s.ancho_caracter()));
+  EXPECT_EQ(s.avance_en_renglon(),
+            static_cast<std::size_t>(s.current_wrap_width() / s.ancho_caracter()));
   // Empty text: one empty row of advance 0, Up and Down stay put.
   TextInputState e = area_for("");
   EXPECT_EQ(e.renglones_visuales(), 1u);
@@ -181,15 +182,15 @@ TEST(Rico, BlinkAndChase) {
   EXPECT_TRUE(e.visible_en(900, 1000));
   e.parpadeo = false;
   EXPECT_TRUE(e.visible_en(1601, 1000));
-  const rico::Paso near = rico::perseguir(10.3, 20.3, 10, 20, false, 16, e, false);
+  const rico::Step near = rico::perseguir(10.3, 20.3, 10, 20, false, 16, e, false);
   EXPECT_EQ(near.x, 10.3);
-  EXPECT_FALSE(near.sigue);
-  const rico::Paso step = rico::perseguir(100, 20, 0, 20, false, 16, e, false);
-  EXPECT_TRUE(step.sigue);
+  EXPECT_FALSE(near.continues);
+  const rico::Step step = rico::perseguir(100, 20, 0, 20, false, 16, e, false);
+  EXPECT_TRUE(step.continues);
   EXPECT_GT(step.x, 0);
   EXPECT_LE(step.x, 50); // at most half the way per step
-  EXPECT_FALSE(rico::perseguir(100, 40, 0, 20, true, 16, e, false).sigue); // another row
-  EXPECT_FALSE(rico::perseguir(100, 20, 0, 20, true, 16, e, true).sigue);  // a jump
+  EXPECT_FALSE(rico::perseguir(100, 40, 0, 20, true, 16, e, false).continues); // another row
+  EXPECT_FALSE(rico::perseguir(100, 20, 0, 20, true, 16, e, true).continues);  // a jump
 }
 
 std::string read(const std::filesystem::path& p) {
@@ -205,9 +206,9 @@ TEST(Rico, JitterLogIsOwnerOnlyAndNeverFollowsALink) {
   ASSERT_NE(::mkdtemp(templ.data()), nullptr);
   const std::filesystem::path dir = templ;
   const auto log = dir / "jitter.log";
-  rico::avisar_ancho_inestable_en(log, 10.0f, 10.5f); // under 1 px: nothing
+  rico::warn_unstable_width_at(log, 10.0f, 10.5f); // under 1 px: nothing
   EXPECT_FALSE(std::filesystem::exists(log));
-  rico::avisar_ancho_inestable_en(log, 120.0f, 96.25f);
+  rico::warn_unstable_width_at(log, 120.0f, 96.25f);
   EXPECT_EQ(read(log), "#0 ancho 120.0 -> 96.2\n");
   EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -216,11 +217,11 @@ TEST(Rico, JitterLogIsOwnerOnlyAndNeverFollowsALink) {
   { std::ofstream(target) << "keep"; }
   const auto link = dir / "link.log";
   std::filesystem::create_symlink(target, link);
-  rico::avisar_ancho_inestable_en(link, 50.0f, 10.0f);
+  rico::warn_unstable_width_at(link, 50.0f, 10.0f);
   EXPECT_EQ(read(target), "keep");
   // At most 200 lines per process.
   for (int i = 0; i < 250; ++i)
-    rico::avisar_ancho_inestable_en(log, 50.0f, 10.0f);
+    rico::warn_unstable_width_at(log, 50.0f, 10.0f);
   std::size_t lines = 0;
   for (char c : read(log))
     lines += c == '\n';

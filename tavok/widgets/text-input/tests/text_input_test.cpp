@@ -126,7 +126,7 @@ TEST(Events, Table) {
   TextInputState s;
   s.set_text("hola mundo");
   MemClipboard clip;
-  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
   const float x4 = 11 + prefix_width("hola mundo", 4);
   EXPECT_TRUE(s.handle_at(Click{x4}, clip, t));
   EXPECT_EQ(s.editor.cursor().caret.col, 4u);
@@ -165,7 +165,7 @@ TEST(Events, Table) {
 }
 
 TEST(Events, MaskedFieldNeverHandsItsTextToTheClipboard) {
-  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
   for (const char* key : {"c", "x", "C", "X"}) {
     TextInputState s = TextInputState::with_mask();
     s.set_text("secreto");
@@ -194,7 +194,7 @@ TEST(Events, MaskedFieldNeverHandsItsTextToTheClipboard) {
 }
 
 TEST(Events, SingleLineFieldNeverTakesALineBreak) {
-  const auto t = tavok_widget_text_editor::Instante{} + 10s;
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
   TextInputState s;
   s.set_text("iglesia");
   MemClipboard clip;
@@ -237,7 +237,7 @@ TEST(Pointer, ColumnUnderXEqualsTheOnePrefixMeasurementsGive) {
     s.set_text(c.text);
     s.fijar_ancho_caja(120);
     const std::string display = s.display_text();
-    const std::size_t count = contar(display);
+    const std::size_t count = count_chars(display);
     for (std::size_t caret : {std::size_t{0}, count / 2, count}) {
       s.editor.set_caret_at(0, caret);
       const float scroll = s.scroll_x(display);

@@ -14,8 +14,8 @@
 namespace tavok_widget_text_editor_core::sintaxis {
 
 struct Bloque {
-  std::u32string_view abre;
-  std::u32string_view cierra;
+  std::u32string_view opener;
+  std::u32string_view closer;
 };
 
 // One language family's rules; a constant, never changed.
@@ -53,9 +53,9 @@ extern const Reglas JS, GO, C, JAVA, RUBY, PHP, SWIFT, LUA, ZIG, HASKELL, SHELL,
                               bool ignora_mayusculas);
 
 // Hand-written lexers.
-enum class ModoToml : bool { Toml = false, Ini = true };
+enum class TomlMode : bool { Toml = false, Ini = true };
 [[nodiscard]] SpanLines wat(std::string_view text);
-[[nodiscard]] SpanLines toml(std::string_view text, ModoToml modo);
+[[nodiscard]] SpanLines toml(std::string_view text, TomlMode modo);
 [[nodiscard]] SpanLines yaml(std::string_view text);
 [[nodiscard]] SpanLines markdown(std::string_view text);
 [[nodiscard]] SpanLines etiquetas(std::string_view text);

@@ -38,7 +38,7 @@ public:
   void set_text(std::string_view text);
   // Queues the highlighter's edit of a change already made to the buffer (`removed` at `at`
   // became `inserted`) and returns the lines it changed.
-  CambioLineas note_change(std::size_t at, std::string_view removed, std::string_view inserted);
+  LineChange note_change(std::size_t at, std::string_view removed, std::string_view inserted);
 
   // One span list per line for the language, cached per revision.
   [[nodiscard]] tavok_widget_text_editor_core::SpanLines

@@ -36,12 +36,12 @@ struct TramoPlegado {
   friend bool operator==(const TramoPlegado&, const TramoPlegado&) = default;
 };
 
-inline constexpr std::uint32_t kFilaRelleno = std::numeric_limits<std::uint32_t>::max();
+inline constexpr std::uint32_t kFillerRow = std::numeric_limits<std::uint32_t>::max();
 
 // Rows of every line; immutable once built and shared between layouts.
 struct MapaAjuste {
   std::vector<std::uint32_t> primera_fila; // per line, plus the total as last entry
-  std::vector<std::uint32_t> columnas;     // per global row: start column, or kFilaRelleno
+  std::vector<std::uint32_t> columnas;     // per global row: start column, or kFillerRow
   std::size_t ancho_cols = std::numeric_limits<std::size_t>::max(); // max: identity map
   std::size_t lineas = 0;
 
@@ -53,22 +53,23 @@ struct MapaAjuste {
   [[nodiscard]] std::size_t total() const { return columnas.size(); }
 };
 
-// A change of the text in lines: `quitadas` + 1 lines from `linea` became `puestas` + 1.
-struct CambioLineas {
+// A change of the text in lines: `removed_lines` + 1 lines from `linea` became `inserted_lines`
+// + 1.
+struct LineChange {
   std::size_t linea = 0;
-  std::size_t quitadas = 0;
-  std::size_t puestas = 0;
-  friend bool operator==(const CambioLineas&, const CambioLineas&) = default;
+  std::size_t removed_lines = 0;
+  std::size_t inserted_lines = 0;
+  friend bool operator==(const LineChange&, const LineChange&) = default;
 };
 
-// The map of `viejo` (none: a document without wrapped lines) brought up to date with the
+// The map of `old` (none: a document without wrapped lines) brought up to date with the
 // changes, made in this order, re-cutting only the lines they touched. Same result as
 // construir on the current text, in time linear in the line count with no text read but
 // the changed lines'. None when the changes do not fit the text.
-[[nodiscard]] std::optional<MapaAjuste>
-actualizar_mapa(const MapaAjuste* viejo, std::size_t c, std::size_t lineas_viejas,
-                std::span<const CambioLineas> cambios,
-                const tavok_widget_text_editor_core::Buffer& b);
+[[nodiscard]] std::optional<MapaAjuste> update_map(const MapaAjuste* old, std::size_t c,
+                                                   std::size_t old_lines,
+                                                   std::span<const LineChange> changes,
+                                                   const tavok_widget_text_editor_core::Buffer& b);
 
 // Pads every line with filler rows up to its floor; unchanged when the counts differ.
 [[nodiscard]] MapaAjuste con_piso(const MapaAjuste& mapa, std::span<const std::size_t> pisos);
@@ -81,16 +82,16 @@ actualizar_mapa(const MapaAjuste* viejo, std::size_t c, std::size_t lineas_vieja
 
 // One row: its line, its start column, and the next row's start when that row belongs to
 // the same line.
-struct DescripcionFila {
+struct RowDescription {
   std::size_t linea = 0;
   std::size_t inicio = 0;
   std::optional<std::size_t> siguiente;
-  friend bool operator==(const DescripcionFila&, const DescripcionFila&) = default;
-  [[nodiscard]] bool es_linea_entera() const { return inicio == 0 && !siguiente; }
+  friend bool operator==(const RowDescription&, const RowDescription&) = default;
+  [[nodiscard]] bool is_whole_line() const { return inicio == 0 && !siguiente; }
 };
 
-[[nodiscard]] DescripcionFila linea_de_fg(std::size_t lineas, const MapaAjuste* mapa,
-                                          std::size_t global);
+[[nodiscard]] RowDescription linea_de_fg(std::size_t lineas, const MapaAjuste* mapa,
+                                         std::size_t global);
 
 // The row layout of one frame or operation: line count, optional row map and folded runs
 // with prefix sums, so every conversion is a binary search.
@@ -111,21 +112,21 @@ struct Disposicion {
   void reindexar();
 
   [[nodiscard]] std::size_t base() const;
-  [[nodiscard]] std::size_t visibles() const;
+  [[nodiscard]] std::size_t visible_rows() const;
   [[nodiscard]] std::size_t filas() const;
-  [[nodiscard]] std::size_t ultima_fila() const;
+  [[nodiscard]] std::size_t last_row() const;
   [[nodiscard]] float alto_total() const;
   [[nodiscard]] float y_de(std::size_t fila) const;
   [[nodiscard]] std::size_t fila_en_y(float y) const;
   [[nodiscard]] std::size_t fila_de_pos(std::size_t line, std::size_t col) const;
   [[nodiscard]] std::size_t fila_de_linea(std::size_t line) const { return fila_de_pos(line, 0); }
-  [[nodiscard]] DescripcionFila linea_de_fila(std::size_t fila) const;
+  [[nodiscard]] RowDescription linea_de_fila(std::size_t fila) const;
   [[nodiscard]] bool esta_oculta(std::size_t line) const;
   [[nodiscard]] std::optional<TramoPlegado> pliegue_que_oculta(std::size_t line) const;
 };
 
 // The row's characters of a line (its break dropped); empty for filler rows.
-[[nodiscard]] std::string texto_de_fila(std::string_view line, const DescripcionFila& row);
+[[nodiscard]] std::string texto_de_fila(std::string_view line, const RowDescription& row);
 // Byte offset of character `col`, or the text's length when it has fewer characters.
 [[nodiscard]] std::size_t byte_de_columna(std::string_view text, std::size_t col);
 

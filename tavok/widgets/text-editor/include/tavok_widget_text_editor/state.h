@@ -4,15 +4,15 @@
 // highlight cache, scroll and pointer state; and the key map that turns one key event into
 // an edit or a caret motion.
 //
-// Key and input-method entry points return one byte: kEditado (the text changed and the
-// revision went up by one), kManejado (caret, selection, cursors or clipboard only) or
-// kNoManejado (the caller may use the key for something else).
+// Key and input-method entry points return one byte: kEdited (the text changed and the
+// revision went up by one), kHandled (caret, selection, cursors or clipboard only) or
+// kNotHandled (the caller may use the key for something else).
 //
 // Built from members: the text with its history (Document), the cursors and guard lines
 // (Selections), and the folds, wrap and scroll state kept here. Sections of the
-// implementation: state.cpp (the multi-cursor edit routine, find and replace), teclas.cpp
-// (key map tables and text input), puntero.cpp (clicks, selection, input method),
-// pliegues.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
+// implementation: state.cpp (the multi-cursor edit routine, find and replace), keys.cpp
+// (key map tables and text input), pointer.cpp (clicks, selection, input method),
+// folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
 // motions).
 
 #include "tavok_widget_text_editor/document.h"
@@ -56,9 +56,9 @@ using tavok_widget_text_editor_core::Pos;
 using tavok_widget_text_editor_core::SpanLines;
 using tavok_widget_text_editor_core::UndoStack;
 
-inline constexpr std::uint8_t kEditado = 0;
-inline constexpr std::uint8_t kManejado = 1;
-inline constexpr std::uint8_t kNoManejado = 2;
+inline constexpr std::uint8_t kEdited = 0;
+inline constexpr std::uint8_t kHandled = 1;
+inline constexpr std::uint8_t kNotHandled = 2;
 
 struct EditorOptions {
   std::string_view comment_prefix = "//"; // toggled by Ctrl+/
@@ -83,7 +83,7 @@ struct Preedit {
   friend bool operator==(const Preedit&, const Preedit&) = default;
 };
 
-using Instante = std::chrono::steady_clock::time_point;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 class EditorState {
 public:
@@ -159,7 +159,7 @@ public:
 
   // --- Clicks, selection and input method.
   void register_click(std::size_t line, std::size_t col);
-  void register_click_at(std::size_t line, std::size_t col, Instante when);
+  void register_click_at(std::size_t line, std::size_t col, TimePoint when);
   void select_word_at(std::size_t line, std::size_t col);
   void select_paragraph_at(std::size_t line, std::size_t col);
   void set_caret_at(std::size_t line, std::size_t col);
@@ -204,7 +204,7 @@ public:
   void asegurar_caret_visible(const Viewport& viewport);
   [[nodiscard]] Pos pos_en(const Viewport& viewport, float x, float y) const;
   void click_en(const Viewport& viewport, float x, float y);
-  void click_en_at(const Viewport& viewport, float x, float y, Instante when);
+  void click_en_at(const Viewport& viewport, float x, float y, TimePoint when);
   void arrastrar_a(const Viewport& viewport, float x, float y);
   void pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy);
   bool mover_renglones(std::ptrdiff_t delta, tavok_widget_text_editor_core::Extend extend);
@@ -233,11 +233,11 @@ private:
   // The text as this editor may hold it: line breaks become spaces in a single-line editor.
   [[nodiscard]] std::string as_single_line(std::string_view text) const;
   // The bookkeeping of one change of the text: the highlighter's edit and the folds below.
-  void anotar_cambio(std::size_t at, std::string_view removed, std::string_view inserted);
-  // An edit of the primary cursor alone: noted, pushed without coalescing (unless `apilar`
+  void record_change(std::size_t at, std::string_view removed, std::string_view inserted);
+  // An edit of the primary cursor alone: noted, pushed without coalescing (unless `push_undo`
   // is off: the history made it), extra cursors shifted with the text.
-  void editar_primario(const std::function<std::optional<EditDelta>()>& edit, bool apilar = true);
-  // Key -> command tables (teclas.cpp).
+  void edit_primary(const std::function<std::optional<EditDelta>()>& edit, bool push_undo = true);
+  // Key -> command tables (keys.cpp).
   struct KeyMap;
   std::uint8_t text_input(const tavok_entrada::KeyEvent& event);
   std::uint8_t undo_redo(bool redo);
@@ -246,17 +246,17 @@ private:
   }
   // Folding's view of the text: the indentation of every line and the last line of the
   // region each line opens, kept up to date from the line changes of the edits.
-  struct Sangrias {
-    std::vector<std::uint32_t> anchos;   // kSinTexto for a blank line
-    std::vector<std::uint32_t> fines;    // last line of the region the line opens; 0: none
-    std::vector<std::size_t> pendientes; // lines whose indentation is to be measured again
-    std::size_t lineas = 0;              // line count after the last change noted
-    bool valida = false;
-    bool fines_validos = false;
+  struct Indents {
+    std::vector<std::uint32_t> widths; // kNoText for a blank line
+    std::vector<std::uint32_t> ends;   // last line of the region the line opens; 0: none
+    std::vector<std::size_t> pending;  // lines whose indentation is to be measured again
+    std::size_t lineas = 0;            // line count after the last change noted
+    bool valid = false;
+    bool ends_valid = false;
   };
   // Notes that old lines [line, line + quitadas] are now lines [line, line + puestas].
-  void anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas);
-  const Sangrias& sangrias() const;
+  void record_indents(std::size_t line, std::size_t removed_lines, std::size_t inserted_lines);
+  const Indents& indents() const;
 
   Document m_document;
   Selections m_selections;
@@ -276,20 +276,20 @@ private:
   std::vector<std::size_t> m_pisos;
   // Line changes since the row map was built, so that an edit re-cuts only its lines; off
   // after set_text or when too many piled up.
-  std::vector<CambioLineas> m_cambios_ajuste;
-  bool m_cambios_validos = false;
+  std::vector<LineChange> m_wrap_changes;
+  bool m_changes_valid = false;
   std::optional<Preedit> m_preedit;
-  mutable Sangrias m_sangrias;
-  std::optional<std::pair<Instante, Pos>> m_last_click;
+  mutable Indents m_indents;
+  std::optional<std::pair<TimePoint, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;
   std::size_t m_scroll_fila = 0;
   float m_scroll_dy = 0;
   float m_scroll_x = 0;
   struct Arrastre {
-    bool activo = false;
+    bool active = false;
     float x = 0, y = 0;   // press point
     float dx = 0, dy = 0; // accumulated movement
-  } m_arrastre;
+  } m_drag;
   bool m_touched = true;
 };
 

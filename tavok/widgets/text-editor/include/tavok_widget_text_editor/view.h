@@ -45,7 +45,7 @@ struct Ventana {
   // (window row, column within the row); none when hidden or outside the window.
   [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> ubicar(std::size_t line,
                                                                           std::size_t col) const;
-  [[nodiscard]] DescripcionFila fila_de(std::size_t window_row) const;
+  [[nodiscard]] RowDescription fila_de(std::size_t window_row) const;
   [[nodiscard]] std::size_t linea_de(std::size_t window_row) const;
 };
 
@@ -63,23 +63,22 @@ struct StyledSpan {
   Color color;
   std::size_t start = 0; // characters
   std::size_t end = 0;
-  std::optional<Color> fondo;
+  std::optional<Color> background;
   std::optional<Color> subrayado;
-  std::uint16_t peso = 0;
-  std::uint8_t estilo = 0;
+  std::uint16_t weight = 0;
+  std::uint8_t style = 0;
   friend bool operator==(const StyledSpan&, const StyledSpan&) = default;
 };
 
 [[nodiscard]] std::span<const ColorRun> runs_de_fila(std::span<const ColorRun> runs,
                                                      std::string_view line,
-                                                     const DescripcionFila& row,
+                                                     const RowDescription& row,
                                                      std::vector<ColorRun>& scratch);
 [[nodiscard]] std::span<const tavok_widget_text_editor_core::Span>
-spans_de_fila(std::span<const tavok_widget_text_editor_core::Span> spans,
-              const DescripcionFila& row,
+spans_de_fila(std::span<const tavok_widget_text_editor_core::Span> spans, const RowDescription& row,
               std::vector<tavok_widget_text_editor_core::Span>& scratch);
 [[nodiscard]] std::span<const StyledSpan> styled_de_fila(std::span<const StyledSpan> spans,
-                                                         const DescripcionFila& row,
+                                                         const RowDescription& row,
                                                          std::vector<StyledSpan>& scratch);
 
 // The colour with its alpha scaled by `alpha` (clamped to [0, 1]), quantised to 8 bits.
@@ -90,20 +89,20 @@ spans_de_fila(std::span<const tavok_widget_text_editor_core::Span> spans,
 [[nodiscard]] std::size_t sangria_efectiva(const EditorState& state, std::size_t line);
 
 struct EditorPalette {
-  Color fondo = Color::rgba8(0x10, 0x14, 0x1c);
-  Color fondo_margen = Color::rgba8(0x16, 0x1a, 0x24);
-  Color seleccion = Color::rgba8(0x3a, 0x4e, 0x80);
-  Color linea_actual = Color::rgba8(0x12, 0x16, 0x1e);
+  Color background = Color::rgba8(0x10, 0x14, 0x1c);
+  Color gutter_background = Color::rgba8(0x16, 0x1a, 0x24);
+  Color selection = Color::rgba8(0x3a, 0x4e, 0x80);
+  Color current_line = Color::rgba8(0x12, 0x16, 0x1e);
   Color texto = Color::rgba8(0xd6, 0xde, 0xe8);
-  Color numero_linea = Color::rgba8(0x8c, 0x98, 0xaa);
-  Color numero_linea_actual = Color::rgba8(0xd6, 0xde, 0xe8);
+  Color line_number = Color::rgba8(0x8c, 0x98, 0xaa);
+  Color current_line_number = Color::rgba8(0xd6, 0xde, 0xe8);
   Color caret = Color::rgba8(0x6e, 0x8c, 0xdc);
-  Color guia_sangria = Color::rgba8(0x36, 0x40, 0x56);
-  Color guia_activa = Color::rgba8(0x36, 0x40, 0x56);
+  Color indent_guide = Color::rgba8(0x36, 0x40, 0x56);
+  Color active_guide = Color::rgba8(0x36, 0x40, 0x56);
   Color error = Color::rgba8(0xdc, 0x6e, 0x6e);
   Color aviso = Color::rgba8(0xe5, 0xc0, 0x7b);
   Color info = Color::rgba8(0x61, 0xaf, 0xef);
-  Color pliegue = Color::rgba8(0x8c, 0x98, 0xaa);
+  Color fold = Color::rgba8(0x8c, 0x98, 0xaa);
   friend bool operator==(const EditorPalette&, const EditorPalette&) = default;
 };
 

@@ -28,14 +28,14 @@ public:
 
 class Monoespaciada final : public MedidorTexto {
 public:
-  explicit Monoespaciada(float ancho_caracter) : m_ancho(ancho_caracter) {}
+  explicit Monoespaciada(float ancho_caracter) : m_width(ancho_caracter) {}
   [[nodiscard]] float ancho(std::string_view text) const override;
   [[nodiscard]] float x_de_columna(std::string_view, std::size_t col) const override;
   // The nearest character boundary.
   [[nodiscard]] std::size_t columna_en_x(std::string_view, float x) const override;
 
 private:
-  float m_ancho;
+  float m_width;
 };
 
 // A scroll position: first visible row, pixels into it (>= 0), horizontal pixels.
@@ -73,7 +73,7 @@ struct Viewport {
   [[nodiscard]] float max_y(const Disposicion& d) const;
   [[nodiscard]] tavok_widget_text_editor_core::Pos
   pos_en(const Disposicion& d, const tavok_widget_text_editor_core::Buffer& text,
-         const MedidorTexto& medidor, float x, float y) const;
+         const MedidorTexto& measurer, float x, float y) const;
 };
 
 // One row up or down (delta rows) for one cursor.

@@ -54,7 +54,7 @@ struct Metricas {
                                                 float pad);
 
 // Characters (code points) of a UTF-8 text and the byte offset of character `col`.
-[[nodiscard]] std::size_t contar(std::string_view text);
-[[nodiscard]] std::size_t byte_de(std::string_view text, std::size_t col);
+[[nodiscard]] std::size_t count_chars(std::string_view text);
+[[nodiscard]] std::size_t byte_of(std::string_view text, std::size_t col);
 
 } // namespace tavok_widget_text_input

@@ -20,18 +20,18 @@ struct CaretEstilo {
   [[nodiscard]] bool visible_en(std::uint64_t now_ms, std::uint64_t last_activity_ms) const;
 };
 
-struct Paso {
+struct Step {
   double x = 0, y = 0;
-  bool sigue = false; // the chase continues
+  bool continues = false; // the chase continues
 };
 
-[[nodiscard]] Paso perseguir(double target_x, double target_y, double x, double y, bool en_curso,
-                             float dt_ms, const CaretEstilo& estilo, bool salto);
+[[nodiscard]] Step perseguir(double target_x, double target_y, double x, double y, bool in_progress,
+                             float dt_ms, const CaretEstilo& style, bool jump);
 
 // Appends "#n ancho p -> q" to the jitter log when the width moved by 1 px or more; at most
 // 200 lines per process.
 void avisar_ancho_inestable(float previo, float nuevo);
 // The same into a given file (the log's path is fixed otherwise).
-void avisar_ancho_inestable_en(const std::filesystem::path& path, float previo, float nuevo);
+void warn_unstable_width_at(const std::filesystem::path& path, float previo, float nuevo);
 
 } // namespace tavok_widget_text_input::rico

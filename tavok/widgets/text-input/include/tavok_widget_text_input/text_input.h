@@ -26,11 +26,11 @@
 namespace tavok_widget_text_input {
 
 using tavok_widget_text_editor::EditorState;
-using tavok_widget_text_editor::Instante;
+using tavok_widget_text_editor::TimePoint;
 using tavok_widget_text_editor_core::Clipboard;
 
 // An f32 in an atomic word, shared between the state and its painters.
-class CeldaF32 {
+class F32Cell {
 public:
   [[nodiscard]] float get() const;
   void set(float v);
@@ -40,11 +40,11 @@ private:
 };
 
 // The metrics behind a spin lock held only to compare, copy or replace them.
-class CeldaMetricas {
+class MetricsCell {
 public:
   [[nodiscard]] Metricas copia() const;
   // Replaces the record unless it is equal (floats compare as floats: NaN always differs).
-  void fijar(const Metricas& m);
+  void assign(const Metricas& m);
 
 private:
   mutable std::atomic_flag m_lock;
@@ -55,7 +55,7 @@ private:
 struct CaretAnim {
   double x = 0, y = 0;                 // drawn position
   double destino_x = 0, destino_y = 0; // target
-  bool en_curso = false;
+  bool in_progress = false;
   std::uint64_t ultimo_ms = 0; // time of the last step
 };
 
@@ -113,9 +113,9 @@ struct PrefixWidths {
 struct TextInputState {
   EditorState editor;
   std::optional<float> x_preferida; // caret x kept by the area's vertical moves
-  std::shared_ptr<CeldaF32> ancho_caja = std::make_shared<CeldaF32>(); // inner box width
-  std::shared_ptr<CeldaF32> scroll_y = std::make_shared<CeldaF32>();   // the area's scroll
-  std::shared_ptr<CeldaMetricas> celda_metricas = std::make_shared<CeldaMetricas>();
+  std::shared_ptr<F32Cell> ancho_caja = std::make_shared<F32Cell>(); // inner box width
+  std::shared_ptr<F32Cell> scroll_y = std::make_shared<F32Cell>();   // the area's scroll
+  std::shared_ptr<MetricsCell> metrics_cell = std::make_shared<MetricsCell>();
   std::shared_ptr<std::atomic<std::uint64_t>> actividad =
       std::make_shared<std::atomic<std::uint64_t>>(0); // last activity, ms
   std::shared_ptr<CaretAnim> caret_anim = std::make_shared<CaretAnim>();
@@ -147,7 +147,7 @@ struct TextInputState {
   // --- Pointer (x local to the outer box).
   [[nodiscard]] std::size_t col_at_x(float x) const;
   void pointer_click(float x);
-  void pointer_click_at(float x, Instante when);
+  void pointer_click_at(float x, TimePoint when);
   void pointer_drag(float x);
   // Horizontal scroll of the shown text, recomputed from the caret.
   [[nodiscard]] float scroll_x(std::string_view display) const;
@@ -155,7 +155,7 @@ struct TextInputState {
 
   // --- Events: whether the field changed.
   bool handle(TextInputEvent event, Clipboard& clipboard);
-  bool handle_at(TextInputEvent event, Clipboard& clipboard, Instante when);
+  bool handle_at(TextInputEvent event, Clipboard& clipboard, TimePoint when);
 
   // --- Shared cells.
   [[nodiscard]] std::uint64_t actividad_ms() const {
@@ -163,19 +163,19 @@ struct TextInputState {
   }
   void sellar_actividad(std::uint64_t ms) const { actividad->store(ms, std::memory_order_relaxed); }
   void fijar_ancho_caja(float w) const { ancho_caja->set(w > 0 ? w : 0); }
-  [[nodiscard]] Metricas metricas() const { return celda_metricas->copia(); }
-  void set_metricas(const Metricas& m) const { celda_metricas->fijar(m); }
+  [[nodiscard]] Metricas metricas() const { return metrics_cell->copia(); }
+  void set_metricas(const Metricas& m) const { metrics_cell->assign(m); }
   void aplicar_metricas(const Metricas& m) const { set_metricas(m); }
   [[nodiscard]] float ancho_caracter() const { return medir_crudo("0", metricas()); }
 
   // --- The multi-line area (area.cpp).
   bool handle_area(AreaEvent event, Clipboard& clipboard);
-  bool handle_area_at(AreaEvent event, Clipboard& clipboard, Instante when);
+  bool handle_area_at(AreaEvent event, Clipboard& clipboard, TimePoint when);
   [[nodiscard]] std::pair<std::size_t, std::size_t> line_col_at(float x, float y) const;
   void set_caret_2d(float x, float y);
   void extend_sel_2d(float x, float y);
   void place_caret_2d(float x, float y);
-  void place_caret_2d_at(float x, float y, Instante when);
+  void place_caret_2d_at(float x, float y, TimePoint when);
   [[nodiscard]] std::size_t vrow_del_caret() const;
   [[nodiscard]] bool en_primer_renglon_visual() const { return vrow_del_caret() == 0; }
   [[nodiscard]] bool en_ultimo_renglon_visual() const;
@@ -185,7 +185,7 @@ struct TextInputState {
   bool move_vertical_visual(int direction, bool extend);
   bool move_horizontal_visual(bool to_end, bool extend);
   // The area's wrap width from the box width and the paddings.
-  [[nodiscard]] float ancho_ajuste() const;
+  [[nodiscard]] float current_wrap_width() const;
 };
 
 // 1 when focused or when the text is not empty (where a floating placeholder rests), else 0.

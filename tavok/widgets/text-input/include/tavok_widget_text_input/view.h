@@ -56,7 +56,7 @@ struct CaretPainter {
   Color selection;
   Color caret;
   bool show_caret = true;
-  std::shared_ptr<CeldaF32> ancho_caja;
+  std::shared_ptr<F32Cell> ancho_caja;
   void operator()(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
                   tavok_compositor::PaintRect r) const;
 };
@@ -92,7 +92,7 @@ template <class Msg, class F>
     if (s > 0)
       leaf = std::move(leaf).transform(platform::geom::Affine::translate(-s, 0));
     inner = std::move(inner).paint_over(CaretPainter{
-        start != end, start, end, display.substr(0, byte_de(display, caret_col)), display, s,
+        start != end, start, end, display.substr(0, byte_of(display, caret_col)), display, s,
         p.selection.with_alpha(0.4f), p.caret, p.show_caret, state.ancho_caja});
   }
   std::vector<V> leaf_list;

@@ -11,7 +11,7 @@ namespace core = tavok_widget_text_editor_core;
 
 namespace {
 
-core::LineSource lineas_de(const Buffer& b) {
+core::LineSource lines_of(const Buffer& b) {
   return [&b](std::size_t l) -> std::optional<std::string> {
     if (l >= b.len_lines())
       return std::nullopt;
@@ -19,93 +19,95 @@ core::LineSource lineas_de(const Buffer& b) {
   };
 }
 
-constexpr std::uint32_t kSinTexto = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t ancho_de(const Buffer& b, std::size_t line) {
+std::uint32_t width_of(const Buffer& b, std::size_t line) {
   const std::optional<std::size_t> w = core::sangria(b.line(line));
-  return w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kSinTexto - 1)) : kSinTexto;
+  return w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kNoText - 1)) : kNoText;
 }
 
 } // namespace
 
-void EditorState::anotar_sangrias(std::size_t line, std::size_t quitadas, std::size_t puestas) {
-  Sangrias& s = m_sangrias;
-  if (!s.valida)
+void EditorState::record_indents(std::size_t line, std::size_t removed_lines,
+                                 std::size_t inserted_lines) {
+  Indents& s = m_indents;
+  if (!s.valid)
     return;
   const std::size_t now = m_document.buffer().len_lines();
   std::size_t primera = line;
-  std::size_t viejas = quitadas + 1;
-  std::size_t nuevas = puestas + 1;
-  if (now + quitadas != s.lineas + puestas) {
+  std::size_t old_count = removed_lines + 1;
+  std::size_t new_count = inserted_lines + 1;
+  if (now + removed_lines != s.lineas + inserted_lines) {
     // A CR and an LF met or parted at the edge of the change: take the lines beside it too.
     primera = line > 0 ? line - 1 : 0;
-    viejas = std::min(s.lineas - std::min(primera, s.lineas), line - primera + quitadas + 2);
-    nuevas = viejas + now - s.lineas;
+    old_count =
+        std::min(s.lineas - std::min(primera, s.lineas), line - primera + removed_lines + 2);
+    new_count = old_count + now - s.lineas;
   }
-  constexpr std::size_t kMaxPendientes = 4096;
-  if (primera + viejas > s.lineas || primera + nuevas > now ||
-      s.pendientes.size() + nuevas > kMaxPendientes) {
-    s.valida = false;
+  constexpr std::size_t kMaxPending = 4096;
+  if (primera + old_count > s.lineas || primera + new_count > now ||
+      s.pending.size() + new_count > kMaxPending) {
+    s.valid = false;
     return;
   }
-  std::erase_if(s.pendientes, [&](std::size_t l) { return l >= primera && l < primera + viejas; });
-  for (std::size_t& l : s.pendientes)
-    if (l >= primera + viejas)
-      l = l - viejas + nuevas;
-  if (viejas != nuevas) {
-    const auto at = s.anchos.begin() + static_cast<std::ptrdiff_t>(primera);
-    s.anchos.erase(at, at + static_cast<std::ptrdiff_t>(viejas));
-    s.anchos.insert(s.anchos.begin() + static_cast<std::ptrdiff_t>(primera), nuevas, kSinTexto);
-    s.fines_validos = false;
+  std::erase_if(s.pending, [&](std::size_t l) { return l >= primera && l < primera + old_count; });
+  for (std::size_t& l : s.pending)
+    if (l >= primera + old_count)
+      l = l - old_count + new_count;
+  if (old_count != new_count) {
+    const auto at = s.widths.begin() + static_cast<std::ptrdiff_t>(primera);
+    s.widths.erase(at, at + static_cast<std::ptrdiff_t>(old_count));
+    s.widths.insert(s.widths.begin() + static_cast<std::ptrdiff_t>(primera), new_count, kNoText);
+    s.ends_valid = false;
   }
-  for (std::size_t l = primera; l < primera + nuevas; ++l)
-    s.pendientes.push_back(l);
+  for (std::size_t l = primera; l < primera + new_count; ++l)
+    s.pending.push_back(l);
   s.lineas = now;
 }
 
-const EditorState::Sangrias& EditorState::sangrias() const {
-  Sangrias& s = m_sangrias;
+const EditorState::Indents& EditorState::indents() const {
+  Indents& s = m_indents;
   const std::size_t n = m_document.buffer().len_lines();
-  if (!s.valida || s.anchos.size() != n || s.lineas != n) {
-    s.anchos.resize(n);
+  if (!s.valid || s.widths.size() != n || s.lineas != n) {
+    s.widths.resize(n);
     for (std::size_t l = 0; l < n; ++l)
-      s.anchos[l] = ancho_de(m_document.buffer(), l);
-    s.pendientes.clear();
+      s.widths[l] = width_of(m_document.buffer(), l);
+    s.pending.clear();
     s.lineas = n;
-    s.valida = true;
-    s.fines_validos = false;
+    s.valid = true;
+    s.ends_valid = false;
   }
-  for (std::size_t l : s.pendientes) {
+  for (std::size_t l : s.pending) {
     if (l >= n)
       continue;
-    const std::uint32_t w = ancho_de(m_document.buffer(), l);
-    if (w != s.anchos[l]) {
-      s.anchos[l] = w;
-      s.fines_validos = false;
+    const std::uint32_t w = width_of(m_document.buffer(), l);
+    if (w != s.widths[l]) {
+      s.widths[l] = w;
+      s.ends_valid = false;
     }
   }
-  s.pendientes.clear();
-  if (!s.fines_validos) {
-    s.fines = core::region_ends(s.anchos);
-    s.fines_validos = true;
+  s.pending.clear();
+  if (!s.ends_valid) {
+    s.ends = core::region_ends(s.widths);
+    s.ends_valid = true;
   }
   return s;
 }
 
 std::vector<Plegable> EditorState::plegables() const {
-  const std::vector<std::uint32_t>& fines = sangrias().fines;
+  const std::vector<std::uint32_t>& ends = indents().ends;
   std::vector<Plegable> regions;
-  for (std::size_t l = 0; l < fines.size(); ++l)
-    if (fines[l] != 0)
-      regions.push_back({l, fines[l]});
+  for (std::size_t l = 0; l < ends.size(); ++l)
+    if (ends[l] != 0)
+      regions.push_back({l, ends[l]});
   return regions;
 }
 
 std::optional<Plegable> EditorState::plegable_en_linea(std::size_t line) const {
-  const std::vector<std::uint32_t>& fines = sangrias().fines;
-  if (line >= fines.size() || fines[line] == 0)
+  const std::vector<std::uint32_t>& ends = indents().ends;
+  if (line >= ends.size() || ends[line] == 0)
     return std::nullopt;
-  return Plegable{line, fines[line]};
+  return Plegable{line, ends[line]};
 }
 
 bool EditorState::hay_plegable_en(std::size_t line) const {
@@ -176,7 +178,7 @@ std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line,
   if (maximum == 0)
     return {};
   std::vector<std::size_t> chain =
-      core::cadena_de_bloques(line, 2000, lineas_de(m_document.buffer()));
+      core::cadena_de_bloques(line, 2000, lines_of(m_document.buffer()));
   if (chain.size() > maximum)
     chain.erase(chain.begin(), chain.end() - static_cast<std::ptrdiff_t>(maximum));
   return chain;
@@ -239,34 +241,34 @@ void EditorState::refresh_rows() {
 void EditorState::wrap_to_columns(std::size_t columnas) {
   const std::size_t n = m_document.buffer().len_lines();
   const std::uint64_t h = floors_hash();
-  const bool con_pisos = m_pisos.size() == n;
+  const bool with_floors = m_pisos.size() == n;
   const std::optional<std::size_t> cols = columnas;
   const ClaveAjuste key{*cols, m_document.revision(), n, h};
   if (m_clave_ajuste == key)
     return;
   // After edits at the same width, only the changed lines are cut again.
-  if (m_clave_ajuste && m_cambios_validos && m_pisos.empty() && m_clave_ajuste->columnas == *cols &&
+  if (m_clave_ajuste && m_changes_valid && m_pisos.empty() && m_clave_ajuste->columnas == *cols &&
       m_clave_ajuste->pisos == h) {
-    const std::optional<MapaAjuste> m = actualizar_mapa(
-        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_cambios_ajuste, m_document.buffer());
+    const std::optional<MapaAjuste> m = update_map(
+        m_mapa_ajuste.get(), *cols, m_clave_ajuste->lineas, m_wrap_changes, m_document.buffer());
     if (m) {
       m_mapa_ajuste =
           m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
       m_clave_ajuste = key;
-      m_cambios_ajuste.clear();
+      m_wrap_changes.clear();
       return;
     }
   }
   const std::vector<std::size_t> lens = m_document.buffer().line_lens();
   std::optional<MapaAjuste> m = MapaAjuste::construir(*cols, n, lens, m_document.buffer());
   if (!m) {
-    m_mapa_ajuste = con_pisos ? identity_with_floors() : nullptr;
+    m_mapa_ajuste = with_floors ? identity_with_floors() : nullptr;
   } else {
     m_mapa_ajuste =
-        std::make_shared<const MapaAjuste>(con_pisos ? con_piso(*m, m_pisos) : std::move(*m));
+        std::make_shared<const MapaAjuste>(with_floors ? con_piso(*m, m_pisos) : std::move(*m));
   }
-  m_cambios_ajuste.clear();
-  m_cambios_validos = true;
+  m_wrap_changes.clear();
+  m_changes_valid = true;
   m_clave_ajuste = key;
 }
 

@@ -2,7 +2,7 @@
 
 #include "tavok_widget_text_editor/state.h"
 
-#include "texto.h"
+#include "text.h"
 
 namespace tavok_widget_text_editor {
 
@@ -18,18 +18,18 @@ void EditorState::register_click(std::size_t line, std::size_t col) {
   register_click_at(line, col, std::chrono::steady_clock::now());
 }
 
-void EditorState::register_click_at(std::size_t line, std::size_t col, Instante when) {
+void EditorState::register_click_at(std::size_t line, std::size_t col, TimePoint when) {
   bool series = false;
   if (m_last_click) {
     const auto [then, pos] = *m_last_click;
-    const auto elapsed = when > then ? when - then : Instante::duration::zero();
+    const auto elapsed = when > then ? when - then : TimePoint::duration::zero();
     const std::size_t dc = col > pos.col ? col - pos.col : pos.col - col;
     series =
         elapsed < std::chrono::seconds(1) && elapsed <= kSerieMaxima && line == pos.line && dc <= 1;
   }
   m_click_count = series ? (m_click_count % 3) + 1 : 1;
   m_last_click = {when, Pos{line, col}};
-  m_arrastre.activo = false;
+  m_drag.active = false;
   m_touched = true;
   switch (m_click_count) {
   case 2:
@@ -79,17 +79,17 @@ std::uint8_t EditorState::apply_ime_event(const tavok_entrada::ImeEvent& event) 
   const auto clear = [&] {
     const bool had = m_preedit.has_value();
     m_preedit.reset();
-    return had ? kManejado : kNoManejado;
+    return had ? kHandled : kNotHandled;
   };
   if (std::holds_alternative<tavok_entrada::ImeEnabled>(event))
-    return kNoManejado;
+    return kNotHandled;
   if (std::holds_alternative<tavok_entrada::ImeDisabled>(event))
     return clear();
   if (const auto* p = std::get_if<tavok_entrada::ImePreedit>(&event)) {
     if (p->text.empty())
       return clear();
     m_preedit = Preedit{p->text, p->cursor};
-    return kManejado;
+    return kHandled;
   }
   const auto& commit = std::get<tavok_entrada::ImeCommit>(event);
   if (commit.text.empty())
@@ -97,14 +97,14 @@ std::uint8_t EditorState::apply_ime_event(const tavok_entrada::ImeEvent& event) 
   m_preedit.reset();
   // A single-line field holds one line whichever way the text arrives.
   const std::string text =
-      m_options.single_line ? detail::saltos_a_espacios(commit.text) : commit.text;
+      m_options.single_line ? detail::breaks_to_spaces(commit.text) : commit.text;
   const bool changed = apply_edit_all(
       [&](Buffer& b, Cursor& c) { return std::optional(core::replace_selection(b, c, text)); },
       core::Coalesce::No);
   if (!changed)
-    return kNoManejado;
+    return kNotHandled;
   m_document.bump_revision();
-  return kEditado;
+  return kEdited;
 }
 
 } // namespace tavok_widget_text_editor

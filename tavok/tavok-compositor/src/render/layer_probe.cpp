@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/unicode/utf8.h"
-#include "sonda_detail.h"
+#include "probe_detail.h"
 #include "tavok_compositor/render/medicion.h"
 
 namespace tavok_compositor::render::medicion {
@@ -44,7 +44,7 @@ std::uint64_t g_ultimo_ms = 0;
 bool env_switch() {
   static const bool on = [] {
     const char* v = std::getenv("TAVOK_DEBUG_CAPAS");
-    return v != nullptr && detail::utf8_valido(v) && std::string_view(v) != "0";
+    return v != nullptr && detail::is_valid_utf8(v) && std::string_view(v) != "0";
   }();
   return on;
 }
@@ -58,7 +58,7 @@ Clock::time_point t0() {
 
 namespace detail {
 
-void sumar(std::vector<Forma>& formas, const Forma& r) {
+void accumulate(std::vector<Forma>& formas, const Forma& r) {
   auto it = std::find_if(formas.begin(), formas.end(),
                          [&](const Forma& f) { return f.nodos == r.nodos; });
   if (it == formas.end()) {
@@ -86,13 +86,13 @@ std::string linea(std::vector<Forma> formas, std::size_t pico) {
 }
 
 // In the shared temp folder anyone could plant a marker or a link in place of the log.
-bool marca_propia(const char* path) {
+bool own_marker(const char* path) {
   struct stat st{};
   if (::lstat(path, &st) != 0) return false;
   return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-bool anotar(const char* path, const std::string& line) {
+bool append_line(const char* path, const std::string& line) {
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool written = false;
@@ -105,7 +105,7 @@ bool anotar(const char* path, const std::string& line) {
   return written;
 }
 
-bool utf8_valido(std::string_view s) { return platform::unicode::valid_utf8(s); }
+bool is_valid_utf8(std::string_view s) { return platform::unicode::valid_utf8(s); }
 
 }  // namespace detail
 
@@ -114,7 +114,7 @@ bool sonda_capas_activa() {
   const std::lock_guard lock(g_cent_mutex);
   const Clock::time_point now = Clock::now();
   if (g_cent && now - g_cent->at < std::chrono::seconds(1)) return g_cent->present;
-  g_cent = MarkerCheck{detail::marca_propia(kMarker), now};
+  g_cent = MarkerCheck{detail::own_marker(kMarker), now};
   return g_cent->present;
 }
 
@@ -122,7 +122,7 @@ void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_
                     std::size_t nodos) {
   const std::lock_guard lock(g_formas_mutex);
   // 1.
-  detail::sumar(g_formas, {nodos, 1, img_pintadas, img_total, prof});
+  detail::accumulate(g_formas, {nodos, 1, img_pintadas, img_total, prof});
   // 2.
   std::size_t seen = g_pico.load();
   while (seen < prof && !g_pico.compare_exchange_weak(seen, prof)) {
@@ -136,7 +136,7 @@ void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_
   g_ultimo_ms = now_ms;
   const std::string line = detail::linea(std::move(g_formas), g_pico.load());
   std::fprintf(stderr, "%s\n", line.c_str());
-  detail::anotar(kLog, line);
+  detail::append_line(kLog, line);
   g_formas.clear();
 }
 

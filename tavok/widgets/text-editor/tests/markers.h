@@ -10,17 +10,17 @@
 #include <utility>
 #include <vector>
 
-namespace marcas {
+namespace markers {
 
 using namespace tavok_widget_text_editor;
 
-inline EditorState estado(std::string_view marcado, EditorOptions options = {}) {
+inline EditorState state_from(std::string_view markup, EditorOptions options = {}) {
   std::string text;
   std::vector<std::size_t> carets;
   std::optional<std::size_t> anchor;
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < marcado.size(); ++i) {
-    const char c = marcado[i];
+  for (std::size_t i = 0; i < markup.size(); ++i) {
+    const char c = markup[i];
     if (c == '|') {
       carets.push_back(chars);
     } else if (c == '^') {
@@ -52,7 +52,7 @@ inline EditorState estado(std::string_view marcado, EditorOptions options = {}) 
   return s;
 }
 
-inline std::string texto(const EditorState& s) {
+inline std::string text_of(const EditorState& s) {
   const Buffer& b = s.buffer();
   std::vector<std::pair<std::size_t, char>> marks;
   marks.emplace_back(b.pos_to_offset(s.cursor().caret), '|');
@@ -68,4 +68,4 @@ inline std::string texto(const EditorState& s) {
   return text;
 }
 
-} // namespace marcas
+} // namespace markers

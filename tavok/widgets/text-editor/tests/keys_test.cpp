@@ -1,4 +1,4 @@
-#include "marcas.h"
+#include "markers.h"
 
 #include "tavok_widget_text_editor/state.h"
 
@@ -44,28 +44,28 @@ KeyEvent chr(std::string key, Modifiers m = kNone) {
   return e;
 }
 
-struct Caso {
-  const char* nombre;
+struct Case {
+  const char* case_name;
   const char* antes;
-  KeyEvent tecla;
-  std::uint8_t resultado;
-  const char* despues;
+  KeyEvent key_event;
+  std::uint8_t expected_result;
+  const char* expected_text;
   bool single_line = false;
 };
 
-class KeyMap : public testing::TestWithParam<Caso> {};
+class KeyMap : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyMap, AppliesTheKey) {
-  const Caso& c = GetParam();
+  const Case& c = GetParam();
   EditorOptions options;
   options.single_line = c.single_line;
-  EditorState s = marcas::estado(c.antes, options);
+  EditorState s = markers::state_from(c.antes, options);
   const std::uint64_t rev = s.revision();
   MemClipboard clip;
   clip.set("pegado");
-  EXPECT_EQ(s.apply_key_with_clipboard(c.tecla, clip), c.resultado) << c.nombre;
-  EXPECT_EQ(marcas::texto(s), c.despues) << c.nombre;
-  EXPECT_EQ(s.revision(), rev + (c.resultado == kEditado ? 1 : 0)) << c.nombre;
+  EXPECT_EQ(s.apply_key_with_clipboard(c.key_event, clip), c.expected_result) << c.case_name;
+  EXPECT_EQ(markers::text_of(s), c.expected_text) << c.case_name;
+  EXPECT_EQ(s.revision(), rev + (c.expected_result == kEdited ? 1 : 0)) << c.case_name;
 }
 
 KeyEvent released(KeyEvent e) {
@@ -73,7 +73,7 @@ KeyEvent released(KeyEvent e) {
   return e;
 }
 
-const Caso kCasos[] = {
+const Case kCases[] = {
     {"released", "a|b", released(chr("x")), 2, "a|b"},
     {"escape_alone", "a|b", named(NamedKey::Escape), 2, "a|b"},
     {"escape_drops_extras", "a|b\nc|d", named(NamedKey::Escape, kShift), 1, "a|b\ncd"},
@@ -142,8 +142,8 @@ const Caso kCasos[] = {
     {"multi_cursor_backspace", "ab|cd|", named(NamedKey::Backspace), 0, "a|c|"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyMap, testing::ValuesIn(kCasos),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Table, KeyMap, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST(KeyMapPaste, SingleLineTurnsEveryBreakIntoASpace) {
   struct Paste {
@@ -162,80 +162,80 @@ TEST(KeyMapPaste, SingleLineTurnsEveryBreakIntoASpace) {
   for (const Paste& p : cases) {
     EditorOptions options;
     options.single_line = true;
-    EditorState s = marcas::estado("|", options);
+    EditorState s = markers::state_from("|", options);
     MemClipboard clip;
     clip.set(p.clip);
-    EXPECT_EQ(s.apply_key_with_clipboard(chr("v", kCtrl), clip), kEditado);
-    EXPECT_EQ(marcas::texto(s), p.result);
+    EXPECT_EQ(s.apply_key_with_clipboard(chr("v", kCtrl), clip), kEdited);
+    EXPECT_EQ(markers::text_of(s), p.result);
     EXPECT_EQ(s.line_count(), 1u);
   }
-  EditorState s = marcas::estado("|");
+  EditorState s = markers::state_from("|");
   MemClipboard empty;
-  EXPECT_EQ(s.apply_key_with_clipboard(chr("v", kCtrl), empty), kNoManejado);
-  EXPECT_EQ(s.apply_key(chr("v", kCtrl)), kNoManejado);
+  EXPECT_EQ(s.apply_key_with_clipboard(chr("v", kCtrl), empty), kNotHandled);
+  EXPECT_EQ(s.apply_key(chr("v", kCtrl)), kNotHandled);
 }
 
 TEST(KeyMapUndo, UndoRedoAndCoalescing) {
-  EditorState s = marcas::estado("|");
+  EditorState s = markers::state_from("|");
   for (const char* c : {"a", "b", "c"})
     s.apply_key(chr(c));
   EXPECT_EQ(s.undo().undo_steps().size(), 1u); // typing coalesces
   const std::uint64_t rev = s.revision();
-  EXPECT_EQ(s.apply_key(chr("z", kCtrl)), kEditado);
-  EXPECT_EQ(marcas::texto(s), "|");
-  EXPECT_EQ(s.apply_key(chr("z", kCtrlShift)), kEditado);
-  EXPECT_EQ(marcas::texto(s), "abc|");
+  EXPECT_EQ(s.apply_key(chr("z", kCtrl)), kEdited);
+  EXPECT_EQ(markers::text_of(s), "|");
+  EXPECT_EQ(s.apply_key(chr("z", kCtrlShift)), kEdited);
+  EXPECT_EQ(markers::text_of(s), "abc|");
   EXPECT_EQ(s.revision(), rev + 2);
-  EXPECT_EQ(s.apply_key(chr("y", kCtrl)), kNoManejado);
+  EXPECT_EQ(s.apply_key(chr("y", kCtrl)), kNotHandled);
   EXPECT_EQ(s.revision(), rev + 2);
 }
 
 TEST(KeyMapCopy, CutAndCopyReachTheClipboard) {
-  EditorState s = marcas::estado("^ab|c");
+  EditorState s = markers::state_from("^ab|c");
   MemClipboard clip;
-  EXPECT_EQ(s.apply_key_with_clipboard(chr("c", kCtrl), clip), kManejado);
+  EXPECT_EQ(s.apply_key_with_clipboard(chr("c", kCtrl), clip), kHandled);
   EXPECT_EQ(clip.get(), "ab");
-  EXPECT_EQ(s.apply_key(chr("x", kCtrl)), kEditado); // the null clipboard still cuts
-  EXPECT_EQ(marcas::texto(s), "|c");
-  EXPECT_EQ(s.apply_key(chr("z", kCtrl)), kEditado);
+  EXPECT_EQ(s.apply_key(chr("x", kCtrl)), kEdited); // the null clipboard still cuts
+  EXPECT_EQ(markers::text_of(s), "|c");
+  EXPECT_EQ(s.apply_key(chr("z", kCtrl)), kEdited);
   EXPECT_EQ(s.text(), "abc");
 }
 
 TEST(KeyMapGuards, MotionsLeaveGuardLines) {
-  EditorState s = marcas::estado("a|\nb\nc\nd");
+  EditorState s = markers::state_from("a|\nb\nc\nd");
   s.set_guard_lines({2, 1, 1});
   EXPECT_EQ(s.guard_lines(), (std::vector<std::size_t>{1, 2}));
-  EXPECT_EQ(s.apply_key(named(NamedKey::Down)), kManejado);
-  EXPECT_EQ(marcas::texto(s), "a\nb\nc\nd|");
-  EXPECT_EQ(s.apply_key(named(NamedKey::Up)), kManejado);
-  EXPECT_EQ(marcas::texto(s), "a|\nb\nc\nd");
+  EXPECT_EQ(s.apply_key(named(NamedKey::Down)), kHandled);
+  EXPECT_EQ(markers::text_of(s), "a\nb\nc\nd|");
+  EXPECT_EQ(s.apply_key(named(NamedKey::Up)), kHandled);
+  EXPECT_EQ(markers::text_of(s), "a|\nb\nc\nd");
   // No free line below the last guard: back the other way.
-  EditorState t = marcas::estado("a\nb|\nc");
+  EditorState t = markers::state_from("a\nb|\nc");
   t.set_guard_lines({1, 2});
   t.snap_off_guards(1);
-  EXPECT_EQ(marcas::texto(t), "a|\nb\nc");
+  EXPECT_EQ(markers::text_of(t), "a|\nb\nc");
 }
 
 TEST(KeyMapCursors, EarlierEditsCarryLaterCarets) {
   // The lower cursor's newline pushes the upper-offset cursor to the next line, and a
   // deletion before a cursor on the same line pulls it back.
-  EditorState s = marcas::estado("ab|cd|ef");
-  EXPECT_EQ(s.apply_key(named(NamedKey::Enter)), kEditado);
-  EXPECT_EQ(marcas::texto(s), "ab\n|cd\n|ef");
-  EditorState t = marcas::estado("x|yz|w");
+  EditorState s = markers::state_from("ab|cd|ef");
+  EXPECT_EQ(s.apply_key(named(NamedKey::Enter)), kEdited);
+  EXPECT_EQ(markers::text_of(s), "ab\n|cd\n|ef");
+  EditorState t = markers::state_from("x|yz|w");
   t.apply_key(named(NamedKey::Delete, kCtrl));
-  EXPECT_EQ(marcas::texto(t), "x|");
+  EXPECT_EQ(markers::text_of(t), "x|");
   EXPECT_EQ(t.extra_cursors().size(), 0u); // two cursors on one caret collapse
   // A paste of two lines by the primary cursor moves the extra cursor below it.
-  EditorState u = marcas::estado("|a\nb|");
+  EditorState u = markers::state_from("|a\nb|");
   MemClipboard clip;
   clip.set("1\n2\n");
   u.apply_key_with_clipboard(chr("v", kCtrl), clip);
-  EXPECT_EQ(marcas::texto(u), "1\n2\n|a\nb|");
+  EXPECT_EQ(markers::text_of(u), "1\n2\n|a\nb|");
 }
 
 TEST(KeyMapState, SetTextAndSelection) {
-  EditorState s = marcas::estado("^ab|c");
+  EditorState s = markers::state_from("^ab|c");
   s.add_cursor_at(0, 0);
   s.set_text("xy\nz");
   EXPECT_FALSE(s.has_selection());
@@ -249,7 +249,7 @@ TEST(KeyMapState, SetTextAndSelection) {
 }
 
 TEST(KeyMapFind, ReplaceNextAndAll) {
-  EditorState s = marcas::estado("|a b a b a");
+  EditorState s = markers::state_from("|a b a b a");
   const std::uint64_t rev = s.revision();
   EXPECT_FALSE(s.reemplazar_siguiente({""}, "x"));
   EXPECT_TRUE(s.reemplazar_siguiente({"a"}, "x"));
@@ -269,13 +269,14 @@ void expect_sound_cursors(const EditorState& s) {
     for (const std::optional<Pos>& p : {std::optional<Pos>(c.caret), c.anchor}) {
       if (!p)
         continue;
-      ASSERT_LT(p->line, b.len_lines()) << marcas::texto(s);
-      ASSERT_LE(p->col, b.line_len_chars(p->line)) << marcas::texto(s);
+      ASSERT_LT(p->line, b.len_lines()) << markers::text_of(s);
+      ASSERT_LE(p->col, b.line_len_chars(p->line)) << markers::text_of(s);
     }
     offsets.push_back(b.pos_to_offset(c.caret));
   }
   std::sort(offsets.begin(), offsets.end());
-  ASSERT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end()) << marcas::texto(s);
+  ASSERT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end())
+      << markers::text_of(s);
 }
 
 // A click at a position, far enough from the one before to start a new series.
@@ -335,7 +336,7 @@ class KeySession : public testing::TestWithParam<Session> {};
 
 TEST_P(KeySession, EndsAsExpected) {
   const Session& k = GetParam();
-  EditorState s = marcas::estado(k.before);
+  EditorState s = markers::state_from(k.before);
   MemClipboard clip;
   auto when = std::chrono::steady_clock::now();
   for (const Step& step : k.steps) {
@@ -349,7 +350,7 @@ TEST_P(KeySession, EndsAsExpected) {
     }
     expect_sound_cursors(s);
   }
-  EXPECT_EQ(marcas::texto(s), k.after);
+  EXPECT_EQ(markers::text_of(s), k.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeySession, testing::ValuesIn(kSessions),
@@ -357,18 +358,18 @@ INSTANTIATE_TEST_SUITE_P(Table, KeySession, testing::ValuesIn(kSessions),
 
 TEST(KeyMapFind, ReplaceCarriesExtraCarets) {
   // The extra caret stood at the end of a 9-character line that becomes 1 character long.
-  EditorState s = marcas::estado("|abcdefghi|\nz|");
+  EditorState s = markers::state_from("|abcdefghi|\nz|");
   EXPECT_EQ(s.reemplazar_todo({"abcdefghi"}, "x"), 1u);
   expect_sound_cursors(s);
-  EXPECT_EQ(marcas::texto(s), "x|\nz|");
-  EditorState t = marcas::estado("|ab ab|\nab|");
+  EXPECT_EQ(markers::text_of(s), "x|\nz|");
+  EditorState t = markers::state_from("|ab ab|\nab|");
   EXPECT_TRUE(t.reemplazar_siguiente({"ab"}, "q"));
   expect_sound_cursors(t);
-  EXPECT_EQ(marcas::texto(t), "q| ab|\nab|");
+  EXPECT_EQ(markers::text_of(t), "q| ab|\nab|");
   // A single-line editor takes a replacement's line breaks as spaces.
   EditorOptions one;
   one.single_line = true;
-  EditorState u = marcas::estado("|a-a", one);
+  EditorState u = markers::state_from("|a-a", one);
   EXPECT_EQ(u.reemplazar_todo({"-"}, "\r\n"), 1u);
   EXPECT_EQ(u.text(), "a  a");
 }
@@ -411,7 +412,7 @@ TEST(KeyMapCursors, RandomSessionsKeepCursorsSound) {
       named(NamedKey::Escape),
   };
   for (int round = 0; round < 40; ++round) {
-    EditorState s = marcas::estado(texts[round % std::size(texts)]);
+    EditorState s = markers::state_from(texts[round % std::size(texts)]);
     const std::string initial = s.text();
     MemClipboard clip;
     clip.set(round % 2 == 0 ? "p\rq" : "r");
@@ -446,11 +447,11 @@ TEST(KeyMapCursors, RandomSessionsKeepCursorsSound) {
     const std::string final_text = s.text();
     if (undos > 0)
       continue; // the history holds only what is left after the undos
-    while (s.apply_key(chr("z", kCtrl)) == kEditado) {
+    while (s.apply_key(chr("z", kCtrl)) == kEdited) {
       expect_sound_cursors(s);
     }
     EXPECT_EQ(s.text(), initial);
-    while (s.apply_key(chr("y", kCtrl)) == kEditado) {
+    while (s.apply_key(chr("y", kCtrl)) == kEdited) {
     }
     EXPECT_EQ(s.text(), final_text);
   }

@@ -1,6 +1,6 @@
 // Wrap cuts, row maps, folds and the row layout.
 
-#include "marcas.h"
+#include "markers.h"
 
 #include "tavok_widget_text_editor/geometria.h"
 #include "tavok_widget_text_editor/state.h"
@@ -17,12 +17,12 @@ using namespace tavok_widget_text_editor;
 using V = std::vector<std::size_t>;
 
 TEST(Wrap, Cuts) {
-  struct Caso {
+  struct Case {
     const char* line;
     std::size_t cols;
     V cuts;
   };
-  const Caso casos[] = {
+  const Case all_cases[] = {
       {"aaaaaaaaaabbbbbbbbbbccccc", 10, {10, 20}},
       {"abcd efgh ijkl", 10, {10}},
       {"abcdefghij", 10, {}},
@@ -30,7 +30,7 @@ TEST(Wrap, Cuts) {
       {"ab cd ef gh ij kl", 5, {3, 6, 9, 12}},
       {"añb ñañañañ", 4, {4, 8}},
   };
-  for (const Caso& c : casos)
+  for (const Case& c : all_cases)
     EXPECT_EQ(cortes_de_linea(c.line, c.cols), c.cuts) << c.line;
 }
 
@@ -52,12 +52,12 @@ TEST(Wrap, MapAndFloors) {
   EXPECT_EQ(m->columnas, (std::vector<std::uint32_t>{0, 0, 10, 20, 0}));
   const MapaAjuste pisos = con_piso(*MapaAjuste::identidad(3), V{1, 3, 1});
   EXPECT_EQ(pisos.total(), 5u);
-  EXPECT_EQ(pisos.columnas, (std::vector<std::uint32_t>{0, 0, kFilaRelleno, kFilaRelleno, 0}));
+  EXPECT_EQ(pisos.columnas, (std::vector<std::uint32_t>{0, 0, kFillerRow, kFillerRow, 0}));
   EXPECT_EQ(con_piso(*m, V{1, 1}).columnas, m->columnas); // wrong count: unchanged
 }
 
 TEST(Wrap, StatePreparesTheMapOnlyWhenNeeded) {
-  EditorState s = marcas::estado("|short\nabcdefghijklmnopqrstuvwxy\nx");
+  EditorState s = markers::state_from("|short\nabcdefghijklmnopqrstuvwxy\nx");
   EditorMetrics m;
   const float width = 20 + 7.2f * 10;
   s.preparar_ajuste(width, m);
@@ -88,8 +88,8 @@ TEST(Layout, RowsOfWrappedLines) {
   EXPECT_EQ(d.fila_de_pos(1, 10), 2u);
   EXPECT_EQ(d.fila_de_pos(1, 25), 3u);
   EXPECT_EQ(d.fila_de_pos(2, 0), 4u);
-  EXPECT_EQ(d.linea_de_fila(2), (DescripcionFila{1, 10, 20}));
-  EXPECT_EQ(d.linea_de_fila(3), (DescripcionFila{1, 20, std::nullopt}));
+  EXPECT_EQ(d.linea_de_fila(2), (RowDescription{1, 10, 20}));
+  EXPECT_EQ(d.linea_de_fila(3), (RowDescription{1, 20, std::nullopt}));
   EXPECT_EQ(texto_de_fila(b.line(1), d.linea_de_fila(2)), "klmnopqrst");
   EXPECT_EQ(texto_de_fila(b.line(0), d.linea_de_fila(0)), "short");
   // A map for another line count is dropped.
@@ -118,7 +118,7 @@ TEST(Layout, FoldedRuns) {
 constexpr const char* kBloques = "a\n  b\n    c\n    d\n  e\nf\n";
 
 TEST(Folds, ToggleFoldAllAndRescue) {
-  EditorState s = marcas::estado("a\n  b\n    c\n    d|\n  e\nf\n");
+  EditorState s = markers::state_from("a\n  b\n    c\n    d|\n  e\nf\n");
   EXPECT_FALSE(s.alternar_pliegue(2));
   EXPECT_TRUE(s.alternar_pliegue(1));
   EXPECT_EQ(s.cursor().caret, (Pos{1, 0})); // rescued to the header
@@ -136,7 +136,7 @@ TEST(Folds, ToggleFoldAllAndRescue) {
 }
 
 TEST(Folds, FollowEditsAboveThem) {
-  EditorState s = marcas::estado("|x\na\n  b\n  c\nd");
+  EditorState s = markers::state_from("|x\na\n  b\n  c\nd");
   ASSERT_TRUE(s.alternar_pliegue(1));
   tavok_entrada::KeyEvent enter;
   enter.key = tavok_entrada::NamedKey::Enter;
@@ -165,7 +165,7 @@ namespace {
 TEST(Wrap, EditsRecutOnlyTheirLinesAndMatchAFullBuild) {
   using tavok_entrada::KeyEvent;
   using tavok_entrada::NamedKey;
-  EditorState s = marcas::estado("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
+  EditorState s = markers::state_from("|short\nabcd efgh ijkl mnop\nxy\nqrst uvwx yzab cdef\nz");
   s.set_ajuste(true);
   const EditorMetrics m;
   const float width = 20 + 7.2f * 10;

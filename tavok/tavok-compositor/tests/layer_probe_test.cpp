@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../src/render/sonda_detail.h"
+#include "../src/render/probe_detail.h"
 
 namespace {
 
@@ -30,36 +30,36 @@ std::string read(const fs::path& p) {
   return s.str();
 }
 
-TEST(SondaCapas, LineListsTreeSizesBusiestFirst) {
+TEST(LayerProbe, LineListsTreeSizesBusiestFirst) {
   std::vector<Forma> formas;
   for (int i = 0; i < 60; ++i) {
-    sumar(formas, {37, 1, 0, 0, 1});
-    sumar(formas, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
+    accumulate(formas, {37, 1, 0, 0, 1});
+    accumulate(formas, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
   }
-  sumar(formas, {0, 1, 0, 0, 0});  // an empty range
+  accumulate(formas, {0, 1, 0, 0, 0});  // an empty range
   ASSERT_EQ(formas.size(), 3u);
   EXPECT_EQ(linea(formas, 5),
             "tavok-capas · en 1s por árbol: 37n×60 img 0/0 prof 1 | 412n×60 img 3/3 prof 4 | "
             "0n×1 img 0/0 prof 0 · pico histórico 5");
 }
 
-TEST(SondaCapas, MarkerCountsOnlyAsARegularFileOfThisUser) {
+TEST(LayerProbe, MarkerCountsOnlyAsARegularFileOfThisUser) {
   TempDir dir;
   const fs::path marker = dir.path / "marca";
-  EXPECT_FALSE(marca_propia(marker.c_str()));
+  EXPECT_FALSE(own_marker(marker.c_str()));
   std::ofstream(marker) << "";
-  EXPECT_TRUE(marca_propia(marker.c_str()));
+  EXPECT_TRUE(own_marker(marker.c_str()));
   const fs::path link = dir.path / "enlace";
   fs::create_symlink(marker, link);
-  EXPECT_FALSE(marca_propia(link.c_str()));
-  EXPECT_FALSE(marca_propia(dir.path.c_str()));
+  EXPECT_FALSE(own_marker(link.c_str()));
+  EXPECT_FALSE(own_marker(dir.path.c_str()));
 }
 
-TEST(SondaCapas, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
+TEST(LayerProbe, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
   TempDir dir;
   const fs::path log = dir.path / "capas.txt";
-  EXPECT_TRUE(anotar(log.c_str(), "uno"));
-  EXPECT_TRUE(anotar(log.c_str(), "dos"));
+  EXPECT_TRUE(append_line(log.c_str(), "uno"));
+  EXPECT_TRUE(append_line(log.c_str(), "dos"));
   EXPECT_EQ(read(log), "uno\ndos\n");
   struct stat st{};
   ASSERT_EQ(::stat(log.c_str(), &st), 0);
@@ -69,17 +69,17 @@ TEST(SondaCapas, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
   std::ofstream(target) << "intacto\n";
   const fs::path link = dir.path / "enlace.txt";
   fs::create_symlink(target, link);
-  EXPECT_FALSE(anotar(link.c_str(), "tres"));
+  EXPECT_FALSE(append_line(link.c_str(), "tres"));
   EXPECT_EQ(read(target), "intacto\n");
 }
 
-TEST(SondaCapas, EnvironmentValuesMustBeValidText) {
+TEST(LayerProbe, EnvironmentValuesMustBeValidText) {
   const std::pair<std::string, bool> cases[] = {
       {"", true},         {"1", true},           {"ñ", true},        {"\xe2\x82\xac", true},
       {"\xff", false},    {"\xc3", false},       {"\xc0\xaf", false}, {"\xed\xa0\x80", false},
       {"\xf4\x90\x80\x80", false},
   };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(utf8_valido(text), valid) << text;
+  for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << text;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "tavok_widget_text_editor/state.h"
 
 #include "tavok_widget_text_editor_core/chars.h"
-#include "texto.h"
+#include "text.h"
 
 #include "platform/unicode/utf8.h"
 
@@ -20,11 +20,11 @@ using tavok_entrada::NamedKey;
 
 namespace {
 
-bool es_alfanumerico(char32_t c) {
+bool is_alphanumeric(char32_t c) {
   return c != U'_' && core::is_word_char(c);
 }
 
-std::optional<char32_t> cierre_de(char32_t c) {
+std::optional<char32_t> closer_of(char32_t c) {
   switch (c) {
   case U'(':
     return U')';
@@ -37,11 +37,11 @@ std::optional<char32_t> cierre_de(char32_t c) {
   }
 }
 
-bool es_cierre(char32_t c) {
+bool is_closer(char32_t c) {
   return c == U')' || c == U']' || c == U'}' || c == U'"' || c == U'\'' || c == U'`';
 }
 
-bool es_comilla(char32_t c) {
+bool is_quote(char32_t c) {
   return c == U'"' || c == U'\'' || c == U'`';
 }
 
@@ -71,12 +71,12 @@ struct EditorState::KeyMap {
     Command command;
   };
 
-  static std::uint8_t unhandled(EditorState&, const Press&) { return kNoManejado; }
+  static std::uint8_t unhandled(EditorState&, const Press&) { return kNotHandled; }
   static std::uint8_t text(EditorState& s, const Press& p) { return s.text_input(p.event); }
 
   static std::uint8_t edit(EditorState& s, const Op& op,
                            Grouping grouping = Grouping::BySelection) {
-    return s.apply_edit_all(op, Coalesce::No, grouping) ? kEditado : kNoManejado;
+    return s.apply_edit_all(op, Coalesce::No, grouping) ? kEdited : kNotHandled;
   }
   // A motion of every cursor, primary first.
   template <typename Move> static std::uint8_t motion(EditorState& s, Move move) {
@@ -84,24 +84,24 @@ struct EditorState::KeyMap {
     for (Cursor& c : s.m_selections.extras())
       move(c);
     s.dedupe_cursors();
-    return kManejado;
+    return kHandled;
   }
 
   static std::uint8_t drop_extra_cursors(EditorState& s, const Press&) {
     if (s.m_selections.extras().empty())
-      return kNoManejado;
+      return kNotHandled;
     s.m_selections.extras().clear();
-    return kManejado;
+    return kHandled;
   }
   static std::uint8_t newline(EditorState& s, const Press&) {
     if (s.m_options.single_line)
-      return kNoManejado;
+      return kNotHandled;
     s.apply_edit_all(
         [](Buffer& buf, Cursor& c) {
           return std::optional(core::insert_newline_auto_indent(buf, c));
         },
         Coalesce::No);
-    return kEditado;
+    return kEdited;
   }
   static std::uint8_t delete_backward(EditorState& s, const Press&) {
     return edit(s, [](Buffer& buf, Cursor& c) { return core::delete_backward(buf, c); });
@@ -131,12 +131,12 @@ struct EditorState::KeyMap {
   }
   static std::uint8_t row_start(EditorState& s, const Press& p) {
     if (s.borde_de_renglon(true, p.extend))
-      return kManejado;
+      return kHandled;
     return motion(s, [&](Cursor& c) { c.move_home(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t row_end(EditorState& s, const Press& p) {
     if (s.borde_de_renglon(false, p.extend))
-      return kManejado;
+      return kHandled;
     return motion(s, [&](Cursor& c) { c.move_end(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t document_start(EditorState& s, const Press& p) {
@@ -158,7 +158,7 @@ struct EditorState::KeyMap {
     const std::size_t lines = s.m_options.page_lines;
     const auto rows = static_cast<std::ptrdiff_t>(lines);
     if (s.mover_renglones(Up ? -rows : rows, p.extend))
-      return kManejado;
+      return kHandled;
     return motion(s, [&](Cursor& c) {
       if (Up)
         c.move_page_up(s.m_document.buffer(), lines, p.extend);
@@ -168,7 +168,7 @@ struct EditorState::KeyMap {
   }
   template <bool Up> static std::uint8_t row(EditorState& s, const Press& p) {
     if (s.mover_renglones(Up ? -1 : 1, p.extend))
-      return kManejado;
+      return kHandled;
     return motion(s, [&](Cursor& c) {
       if (Up)
         c.move_up(s.m_document.buffer(), p.extend);
@@ -183,9 +183,9 @@ struct EditorState::KeyMap {
   template <bool Up> static std::uint8_t add_cursor(EditorState& s, const Press&) {
     const Pos caret = s.m_selections.primary().caret;
     if (Up ? caret.line == 0 : caret.line + 1 >= s.m_document.buffer().len_lines())
-      return kNoManejado;
+      return kNotHandled;
     s.add_cursor_at(Up ? caret.line - 1 : caret.line + 1, s.m_selections.primary().preferred_col);
-    return kManejado;
+    return kHandled;
   }
   template <bool Word> static std::uint8_t left(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) {
@@ -202,21 +202,21 @@ struct EditorState::KeyMap {
 
   static std::uint8_t select_all(EditorState& s, const Press& p) {
     if (p.alt)
-      return kNoManejado;
+      return kNotHandled;
     s.select_all();
-    return kManejado;
+    return kHandled;
   }
   static std::uint8_t copy(EditorState& s, const Press& p) {
     const auto text = s.selected_text();
     if (!text)
-      return kNoManejado;
+      return kNotHandled;
     p.clipboard.set(*text);
-    return kManejado;
+    return kHandled;
   }
   static std::uint8_t duplicate_line(EditorState& s, const Press&) {
     // A single-line editor holds one line.
     if (s.m_options.single_line)
-      return kNoManejado;
+      return kNotHandled;
     return edit(
         s, [](Buffer& b, Cursor& c) { return std::optional(core::duplicate_line(b, c)); },
         Grouping::ByLine);
@@ -224,25 +224,25 @@ struct EditorState::KeyMap {
   static std::uint8_t paste(EditorState& s, const Press& p) {
     std::optional<std::string> text = p.clipboard.get();
     if (!text || text->empty())
-      return kNoManejado;
+      return kNotHandled;
     if (s.m_options.single_line)
-      *text = detail::saltos_a_espacios(*text);
-    s.editar_primario([&] {
+      *text = detail::breaks_to_spaces(*text);
+    s.edit_primary([&] {
       return std::optional(
           core::replace_selection(s.m_document.buffer(), s.m_selections.primary(), *text));
     });
-    return kEditado;
+    return kEdited;
   }
   static std::uint8_t cut(EditorState& s, const Press& p) {
     const auto text = s.selected_text();
     if (!text)
-      return kNoManejado;
+      return kNotHandled;
     p.clipboard.set(*text);
-    s.editar_primario([&] {
+    s.edit_primary([&] {
       return std::optional(
           core::replace_selection(s.m_document.buffer(), s.m_selections.primary(), ""));
     });
-    return kEditado;
+    return kEdited;
   }
   static std::uint8_t redo(EditorState& s, const Press&) { return s.undo_redo(true); }
   // Shift redoes.
@@ -293,14 +293,14 @@ struct EditorState::KeyMap {
     }
     if (const auto* key = std::get_if<std::string>(&event.key); key && ctrl) {
       if (key->size() != 1)
-        return kNoManejado;
+        return kNotHandled;
       char c = (*key)[0];
       if (c >= 'A' && c <= 'Z')
         c = static_cast<char>(c - 'A' + 'a');
       for (const CharRow& r : kCtrlChars)
         if (r.key == c)
           return r.command(s, press);
-      return kNoManejado;
+      return kNotHandled;
     }
     return s.text_input(event);
   }
@@ -313,12 +313,12 @@ std::uint8_t EditorState::apply_key(const KeyEvent& event) {
 
 std::uint8_t EditorState::apply_key_with_clipboard(const KeyEvent& event, Clipboard& clipboard) {
   if (event.state == tavok_entrada::KeyState::Released)
-    return kNoManejado;
+    return kNotHandled;
   const std::size_t line_before = m_selections.primary().caret.line;
   const std::uint8_t result = KeyMap::dispatch(*this, event, clipboard);
-  if (result == kEditado)
+  if (result == kEdited)
     m_document.bump_revision();
-  if (result == kEditado || result == kManejado) {
+  if (result == kEdited || result == kHandled) {
     m_touched = true;
     settle_cursors();
     if (!m_selections.guard_lines().empty() && !m_selections.primary().has_selection()) {
@@ -348,7 +348,7 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
             [](const core::LineBlock& a, const core::LineBlock& b) { return a.first < b.first; });
   std::optional<core::LineSwap> swap = core::move_blocks_text(m_document.buffer(), blocks, up);
   if (!swap)
-    return kNoManejado;
+    return kNotHandled;
   const Cursor before = m_selections.primary();
   m_document.buffer().remove(swap->at, swap->at + core::count_chars(swap->removed));
   m_document.buffer().insert(swap->at, swap->inserted);
@@ -366,19 +366,19 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
   settle_cursors();
   EditDelta d{before, m_selections.primary(), std::move(swap->removed), std::move(swap->inserted),
               swap->at};
-  anotar_cambio(d.at, d.removed, d.inserted);
+  record_change(d.at, d.removed, d.inserted);
   m_document.history().push(std::move(d));
-  return kEditado;
+  return kEdited;
 }
 
 std::uint8_t EditorState::undo_redo(bool redo) {
   const std::vector<EditDelta>& steps =
       redo ? m_document.history().redo_steps() : m_document.history().undo_steps();
   if (steps.empty())
-    return kNoManejado;
+    return kNotHandled;
   const EditDelta step = steps.back();
   // The history changes the text itself; what changed is the step, forwards or backwards.
-  editar_primario(
+  edit_primary(
       [&]() -> std::optional<EditDelta> {
         if (redo) {
           m_document.history().redo(m_document.buffer(), m_selections.primary());
@@ -389,19 +389,19 @@ std::uint8_t EditorState::undo_redo(bool redo) {
                          step.at};
       },
       false);
-  return kEditado;
+  return kEdited;
 }
 
 std::uint8_t EditorState::text_input(const KeyEvent& event) {
   if (!event.text || event.text->empty())
-    return kNoManejado;
+    return kNotHandled;
   const std::u32string chars = platform::unicode::to_utf32(*event.text);
   for (char32_t c : chars)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-      return kNoManejado;
+      return kNotHandled;
   // The line and paragraph separators pass the control filter; one line stays one line.
   const std::string text =
-      m_options.single_line ? detail::saltos_a_espacios(*event.text) : *event.text;
+      m_options.single_line ? detail::breaks_to_spaces(*event.text) : *event.text;
 
   if (m_options.auto_pairs && !m_options.single_line && m_selections.extras().empty() &&
       !m_selections.primary().has_selection() && chars.size() == 1) {
@@ -409,33 +409,33 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
     const std::size_t o = m_document.buffer().pos_to_offset(m_selections.primary().caret);
     const std::optional<char32_t> next = m_document.buffer().char_at(o);
     const std::optional<char32_t> prev = o > 0 ? m_document.buffer().char_at(o - 1) : std::nullopt;
-    if (es_cierre(c) && next == c) {
+    if (is_closer(c) && next == c) {
       m_selections.primary().move_right(m_document.buffer(), Extend::No);
-      return kManejado;
+      return kHandled;
     }
-    std::optional<char32_t> closer = cierre_de(c);
-    if (!closer && es_comilla(c) && (!prev || !es_alfanumerico(*prev)))
+    std::optional<char32_t> closer = closer_of(c);
+    if (!closer && is_quote(c) && (!prev || !is_alphanumeric(*prev)))
       closer = c;
-    if (closer && (!next || !(es_alfanumerico(*next) || *next == U'_'))) {
+    if (closer && (!next || !(is_alphanumeric(*next) || *next == U'_'))) {
       const Cursor before = m_selections.primary();
       std::string pair;
       platform::unicode::append_utf8(pair, c);
       platform::unicode::append_utf8(pair, *closer);
-      editar_primario([&] {
+      edit_primary([&] {
         m_document.buffer().insert(o, pair);
         m_selections.primary().anchor.reset();
         m_selections.primary().caret = m_document.buffer().offset_to_pos(o + 1);
         m_selections.primary().preferred_col = m_selections.primary().caret.col;
         return std::optional(EditDelta{before, m_selections.primary(), "", pair, o});
       });
-      return kEditado;
+      return kEdited;
     }
   }
   const Coalesce coalesce = m_selections.extras().empty() ? Coalesce::Yes : Coalesce::No;
   apply_edit_all(
       [&](Buffer& b, Cursor& c) { return std::optional(core::replace_selection(b, c, text)); },
       coalesce);
-  return kEditado;
+  return kEdited;
 }
 
 } // namespace tavok_widget_text_editor

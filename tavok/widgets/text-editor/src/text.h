@@ -8,12 +8,12 @@
 namespace tavok_widget_text_editor::detail {
 
 // The text without its trailing CR and LF characters.
-[[nodiscard]] std::string_view sin_salto_final(std::string_view line);
-[[nodiscard]] bool es_salto(char32_t c);
+[[nodiscard]] std::string_view without_final_break(std::string_view line);
+[[nodiscard]] bool is_break(char32_t c);
 // Every line-break character (LF, CR, VT, FF, NEL, LS, PS) turned into one space each.
-[[nodiscard]] std::string saltos_a_espacios(std::string_view text);
+[[nodiscard]] std::string breaks_to_spaces(std::string_view text);
 // Line breaks as the buffer counts them (CR LF is one).
-[[nodiscard]] std::size_t contar_saltos(std::string_view text);
+[[nodiscard]] std::size_t count_breaks(std::string_view text);
 // A non-negative whole number as an index: NaN and negatives give 0, values past the
 // largest index give the largest.
 [[nodiscard]] std::size_t to_index(double v);

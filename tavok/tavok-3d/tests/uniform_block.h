@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-namespace tavok_3d::prueba {
+namespace tavok_3d::test_support {
 
 inline float float_at(std::span<const std::byte> block, std::size_t offset) {
   float v;
@@ -13,4 +13,4 @@ inline float float_at(std::span<const std::byte> block, std::size_t offset) {
   return v;
 }
 
-} // namespace tavok_3d::prueba
+} // namespace tavok_3d::test_support

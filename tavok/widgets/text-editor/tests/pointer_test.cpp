@@ -1,4 +1,4 @@
-#include "marcas.h"
+#include "markers.h"
 
 #include "tavok_widget_text_editor/state.h"
 
@@ -15,14 +15,14 @@ using tavok_entrada::ImeDisabled;
 using tavok_entrada::ImeEnabled;
 using tavok_entrada::ImePreedit;
 
-const Instante t0{};
+const TimePoint t0{};
 
 TEST(Clicks, OneTwoThreeCycle) {
-  EditorState s = marcas::estado("|foo bar\nbaz\n\nqux");
+  EditorState s = markers::state_from("|foo bar\nbaz\n\nqux");
   s.register_click_at(0, 5, t0);
-  EXPECT_EQ(marcas::texto(s), "foo b|ar\nbaz\n\nqux");
+  EXPECT_EQ(markers::text_of(s), "foo b|ar\nbaz\n\nqux");
   s.register_click_at(0, 5, t0 + 100ms);
-  EXPECT_EQ(marcas::texto(s), "foo ^bar|\nbaz\n\nqux");
+  EXPECT_EQ(markers::text_of(s), "foo ^bar|\nbaz\n\nqux");
   s.register_click_at(0, 5, t0 + 200ms);
   EXPECT_EQ(s.click_count(), 3u);
   EXPECT_EQ(s.selected_text(), "foo bar\nbaz");
@@ -32,13 +32,13 @@ TEST(Clicks, OneTwoThreeCycle) {
 }
 
 TEST(Clicks, SeriesBreaks) {
-  struct Caso {
-    const char* nombre;
+  struct Case {
+    const char* case_name;
     std::chrono::nanoseconds later;
     std::size_t line, col;
     std::uint32_t count;
   };
-  const Caso casos[] = {
+  const Case all_cases[] = {
       {"within_450", 450ms, 0, 2, 2},
       {"after_451", 451ms, 0, 2, 1},
       {"earlier_time_counts_zero", -5ms, 0, 2, 2},
@@ -46,75 +46,75 @@ TEST(Clicks, SeriesBreaks) {
       {"two_columns_away", 10ms, 0, 4, 1},
       {"other_line", 10ms, 1, 2, 1},
   };
-  for (const Caso& c : casos) {
-    EditorState s = marcas::estado("|foo bar\nbaz");
+  for (const Case& c : all_cases) {
+    EditorState s = markers::state_from("|foo bar\nbaz");
     s.register_click_at(0, 2, t0 + 1s);
     s.register_click_at(c.line, c.col, t0 + 1s + c.later);
-    EXPECT_EQ(s.click_count(), c.count) << c.nombre;
+    EXPECT_EQ(s.click_count(), c.count) << c.case_name;
   }
   // The second click of a series selects the word under the second click.
-  EditorState s = marcas::estado("|foo bar");
+  EditorState s = markers::state_from("|foo bar");
   s.register_click_at(0, 3, t0);
   s.register_click_at(0, 4, t0 + 10ms);
   EXPECT_EQ(s.selected_text(), "bar");
 }
 
 TEST(Clicks, ExtendSelectionKeepsFirstAnchor) {
-  EditorState s = marcas::estado("ab|c\nde");
+  EditorState s = markers::state_from("ab|c\nde");
   s.extend_selection_to(0, 99);
-  EXPECT_EQ(marcas::texto(s), "ab^c|\nde");
+  EXPECT_EQ(markers::text_of(s), "ab^c|\nde");
   s.extend_selection_to(5, 0);
-  EXPECT_EQ(marcas::texto(s), "ab^c\n|de");
+  EXPECT_EQ(markers::text_of(s), "ab^c\n|de");
   s.set_guard_lines({1});
   s.set_caret_at(1, 1);
   EXPECT_EQ(s.cursor().caret.line, 0u);
 }
 
 TEST(Ime, PreeditAndCommit) {
-  EditorState s = marcas::estado("a|b");
-  EXPECT_EQ(s.apply_ime_event(ImeEnabled{}), kNoManejado);
-  EXPECT_EQ(s.apply_ime_event(ImeDisabled{}), kNoManejado);
+  EditorState s = markers::state_from("a|b");
+  EXPECT_EQ(s.apply_ime_event(ImeEnabled{}), kNotHandled);
+  EXPECT_EQ(s.apply_ime_event(ImeDisabled{}), kNotHandled);
   EXPECT_EQ(s.apply_ime_event(ImePreedit{"に", std::pair<std::size_t, std::size_t>{0, 3}}),
-            kManejado);
+            kHandled);
   ASSERT_TRUE(s.preedit());
   EXPECT_EQ(s.preedit()->text, "に");
   const std::uint64_t rev = s.revision();
-  EXPECT_EQ(s.apply_ime_event(ImeCommit{"に"}), kEditado);
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{"に"}), kEdited);
   EXPECT_FALSE(s.preedit());
-  EXPECT_EQ(marcas::texto(s), "aに|b");
+  EXPECT_EQ(markers::text_of(s), "aに|b");
   EXPECT_EQ(s.revision(), rev + 1);
   EXPECT_EQ(s.pending_edits().size(), 1u);
 
   s.apply_ime_event(ImePreedit{"x", std::nullopt});
-  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kManejado);
-  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kNoManejado);
-  EXPECT_EQ(s.apply_ime_event(ImePreedit{"", std::nullopt}), kNoManejado);
-  EXPECT_EQ(marcas::texto(s), "aに|b");
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kHandled);
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{""}), kNotHandled);
+  EXPECT_EQ(s.apply_ime_event(ImePreedit{"", std::nullopt}), kNotHandled);
+  EXPECT_EQ(markers::text_of(s), "aに|b");
 }
 
 TEST(Ime, CommitAtEveryCursorAndSingleLineBreaks) {
-  EditorState s = marcas::estado("a|b\nc|d");
-  EXPECT_EQ(s.apply_ime_event(ImeCommit{"\t"}), kEditado); // no control filter
-  EXPECT_EQ(marcas::texto(s), "a\t|b\nc\t|d");
+  EditorState s = markers::state_from("a|b\nc|d");
+  EXPECT_EQ(s.apply_ime_event(ImeCommit{"\t"}), kEdited); // no control filter
+  EXPECT_EQ(markers::text_of(s), "a\t|b\nc\t|d");
   EditorOptions single;
   single.single_line = true;
-  EditorState t = marcas::estado("|", single);
-  EXPECT_EQ(t.apply_ime_event(ImeCommit{"x\r\ny\xe2\x80\xa9"}), kEditado);
-  EXPECT_EQ(marcas::texto(t), "x  y |");
+  EditorState t = markers::state_from("|", single);
+  EXPECT_EQ(t.apply_ime_event(ImeCommit{"x\r\ny\xe2\x80\xa9"}), kEdited);
+  EXPECT_EQ(markers::text_of(t), "x  y |");
 }
 
 TEST(Drag, PointerDragAnchorsAtThePress) {
-  EditorState s = marcas::estado("|abcdef\nghijkl\nmnop");
+  EditorState s = markers::state_from("|abcdef\nghijkl\nmnop");
   EditorMetrics m; // rows 16.8 px, characters 7.2 px
   s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 0, 0);
-  EXPECT_EQ(marcas::texto(s), "ab|cdef\nghijkl\nmnop");
+  EXPECT_EQ(markers::text_of(s), "ab|cdef\nghijkl\nmnop");
   s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 7.2f * 2, 16.8f);
-  EXPECT_EQ(marcas::texto(s), "ab^cdef\nghij|kl\nmnop");
+  EXPECT_EQ(markers::text_of(s), "ab^cdef\nghij|kl\nmnop");
   s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 99, 0);
-  EXPECT_EQ(marcas::texto(s), "ab^cdef\nghijkl|\nmnop");
+  EXPECT_EQ(markers::text_of(s), "ab^cdef\nghijkl|\nmnop");
   s.register_click_at(2, 0, t0);
   s.pointer_drag(m, 10 + 7.2f * 2, 7 + 1, 0, 0); // after a click: a new drag
-  EXPECT_EQ(marcas::texto(s), "ab|cdef\nghijkl\nmnop");
+  EXPECT_EQ(markers::text_of(s), "ab|cdef\nghijkl\nmnop");
 }
 
 TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
@@ -131,7 +131,7 @@ TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
       {1e-30f, 1e-30f, 1e30f, 1e30f, 0, 0},
   };
   for (const auto& c : cases) {
-    EditorState s = marcas::estado("|abc\nde");
+    EditorState s = markers::state_from("|abc\nde");
     EditorMetrics m;
     m.line_height = c.line_height;
     m.char_width = c.char_width;
@@ -149,7 +149,7 @@ TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
 }
 
 TEST(Highlight, CachedPerRevisionAndFedEveryEdit) {
-  EditorState s = marcas::estado("fn main() {}|");
+  EditorState s = markers::state_from("fn main() {}|");
   EXPECT_TRUE(s.highlighted_spans(Language::Text).empty());
   const SpanLines first = s.highlighted_spans(Language::Rust);
   ASSERT_EQ(first.size(), 1u);

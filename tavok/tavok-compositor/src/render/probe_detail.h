@@ -18,15 +18,15 @@ struct Forma {
 };
 
 // Folds one report into the records (merged by node count).
-void sumar(std::vector<Forma>& formas, const Forma& report);
+void accumulate(std::vector<Forma>& formas, const Forma& report);
 // The report line: records by veces, most first (ties keep their order), joined with " | ".
 [[nodiscard]] std::string linea(std::vector<Forma> formas, std::size_t pico);
 // Whether `path` is a regular file owned by this user (a link is not followed).
-[[nodiscard]] bool marca_propia(const char* path);
+[[nodiscard]] bool own_marker(const char* path);
 // Appends the line to the log at `path`: never through a link, created owner-only, and not
 // written when the file is not a regular file of this user. Returns whether it was written.
-bool anotar(const char* path, const std::string& line);
+bool append_line(const char* path, const std::string& line);
 // An environment value counts when it is valid UTF-8.
-[[nodiscard]] bool utf8_valido(std::string_view s);
+[[nodiscard]] bool is_valid_utf8(std::string_view s);
 
 }  // namespace tavok_compositor::render::medicion::detail
