@@ -321,26 +321,14 @@ Result<TaggedOpening> open_tagged_variant(Reader& r, std::string_view expecting,
 
 Result<std::size_t> read_unit_enum(Reader& r, std::string_view expecting,
                                    std::span<const std::string_view> names) {
-  auto kind = r.peek();
-  if (!kind)
-    return std::unexpected(kind.error());
-  if (*kind == Kind::String) {
-    auto name = r.read_string();
-    if (!name)
-      return std::unexpected(name.error());
-    return variant_index(r, *name, names);
-  }
-  if (*kind == Kind::Object) {
-    auto index = begin_variant(r, names);
-    if (!index)
-      return index;
-    if (auto ok = r.read_null(); !ok)
-      return std::unexpected(ok.error());
+  const std::vector<VariantShape> units(names.size(), VariantShape::Unit);
+  auto opening = detail::open_tagged_variant(r, expecting, names, units);
+  if (!opening)
+    return std::unexpected(opening.error());
+  if (opening->form == detail::TaggedForm::Object)
     if (auto ok = r.end_variant_object(); !ok)
       return std::unexpected(ok.error());
-    return index;
-  }
-  return std::unexpected(r.invalid_type(expecting));
+  return opening->index;
 }
 
 } // namespace platform::json
