@@ -436,47 +436,31 @@ std::size_t Rope::chunk_count() const {
   return n;
 }
 
-namespace {
-
-// Bytes of a break starting at byte i, 0 when none starts there.
-std::size_t break_at(std::string_view t, std::size_t i) {
-  const auto b = static_cast<unsigned char>(t[i]);
-  if (b == '\r')
-    return i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
-  if (b == '\n' || b == 0x0B || b == 0x0C)
-    return 1;
-  if (b == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x85)
-    return 2;
-  if (b == 0xE2 && i + 2 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x80 &&
-      (static_cast<unsigned char>(t[i + 2]) == 0xA8 ||
-       static_cast<unsigned char>(t[i + 2]) == 0xA9))
-    return 3;
-  return 0;
-}
-
-} // namespace
-
-std::size_t break_bytes_at_end(std::string_view line) {
-  const std::size_t n = line.size();
-  if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
-    return 2;
-  for (std::size_t k = 1; k <= 3 && k <= n; ++k)
-    if (break_at(line, n - k) == k)
-      return k;
-  return 0;
-}
-
 std::optional<std::pair<std::size_t, std::size_t>> find_break(std::string_view text,
                                                             std::size_t from) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = from; i < text.size(); ++i) {
-    // Only these bytes can start a break, so the common byte costs one comparison.
-    if (p[i] > 0x0D && p[i] != 0xC2 && p[i] != 0xE2)
-      continue;
-    if (const std::size_t k = break_at(text, i))
-      return std::pair{i, i + k};
-  }
-  return std::nullopt;
+  if (from >= text.size())
+    return std::nullopt;
+  const detail::BreakScan s =
+      detail::scan_breaks(text.substr(from), false, 0, [](std::size_t) { return true; });
+  if (!s.stopped)
+    return std::nullopt;
+  std::size_t end = from + s.bytes;
+  // A break is one byte, C2 85 or E2 80 A8/A9.
+  const auto last = static_cast<unsigned char>(text[end - 1]);
+  const std::size_t start = end - (last < 0x80 ? 1 : last == 0x85 ? 2 : 3);
+  if (s.last_was_cr && end < text.size() && text[end] == '\n')
+    ++end;
+  return std::pair{start, end};
+}
+
+std::size_t break_bytes_at_end(std::string_view line) {
+  // The last break ends within the line's last three bytes (CR LF included).
+  const std::size_t n = line.size();
+  for (auto brk = find_break(line, n - std::min<std::size_t>(n, 3)); brk;
+       brk = find_break(line, brk->second))
+    if (brk->second == n)
+      return brk->second - brk->first;
+  return 0;
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
