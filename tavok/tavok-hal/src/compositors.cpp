@@ -121,8 +121,7 @@ std::uint32_t radio_blur(float sigma) {
 
 OverlayCompositor OverlayCompositor::create(const gpu::Device& device) {
   OverlayCompositor c;
-  const auto raw = environment::read_raw("TAVOK_OVERLAY_BLEND");
-  c.m_straight = raw && environment::ascii_lowercase(environment::trim(*raw)) == "straight";
+  c.m_straight = environment::leer("TAVOK_OVERLAY_BLEND") == "straight";
   const auto color_src = c.m_straight ? gpu::BlendFactor::SrcAlpha : gpu::BlendFactor::One;
   const gpu::BlendState blend{
       {color_src, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendOperation::Add},
