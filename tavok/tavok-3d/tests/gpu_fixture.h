@@ -105,6 +105,11 @@ inline int luminance(const Rgba& c) {
   return (c[0] + c[1] + c[2]) / 3;
 }
 
+// The clear colour of draw_over_magenta as read back, and the up normal as a voxel renderer
+// with debug_normals draws it.
+inline constexpr Rgba kMagentaPx{255, 0, 255, 255};
+inline constexpr Rgba kUp{128, 255, 128, 255};
+
 // What `renderer` draws of `camera` over a `w` × `h` target cleared to magenta, read back;
 // the renderer is told the frame is `drawn_height` high (`h` unless given).
 template <class Renderer, class Camera>

@@ -23,7 +23,6 @@ using namespace tavok_3d::testing;
 using camera::Camera3d;
 
 constexpr std::uint32_t kSize = 64;
-const Rgba kMagentaPx{255, 0, 255, 255};
 
 struct Frame {
   Headless& g;

@@ -20,8 +20,6 @@ using camera::Camera3d;
 using voxel::VoxelGrid;
 
 constexpr std::uint32_t kSize = 64;
-const Rgba kMagentaPx{255, 0, 255, 255};
-const Rgba kUp{128, 255, 128, 255};
 
 int differing(const gpu::Image& a, const gpu::Image& b) {
   int n = 0;

@@ -19,7 +19,6 @@ using camera::Camera3d;
 using voxel::VoxelGrid;
 
 constexpr std::uint32_t kSize = 64;
-const Rgba kMagentaPx{255, 0, 255, 255};
 const Camera3d kOverview = Camera3d::orbit({0, 0, 0}, 0.3f, 0.4f, 60);
 const Camera3d kTopDown = Camera3d::orbit({0, 0, 0}, 0.0f, 1.6f, 40);
 
@@ -86,7 +85,7 @@ TEST(VoxelRender, DebugNormalsShowTheUpFaceOfAFloor) {
   VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, floor_grid({16, 4, 16}));
   r.look.debug_normals = true;
   const auto image = frame(g, r, kTopDown);
-  EXPECT_TRUE(near(pixel(image, 32, 32), {128, 255, 128, 255}, 2)) << pixel(image, 32, 32);
+  EXPECT_TRUE(near(pixel(image, 32, 32), kUp, 2)) << pixel(image, 32, 32);
 }
 
 TEST(VoxelRender, SyncSendsChangedBricksAndEmptiedBricksVanish) {
@@ -290,7 +289,6 @@ TEST(VoxelRender, AFlatFloorHasNoSeamsAtBrickEdges) {
                         {"start", Camera3d::orbit({0, 0, 0}, 0.6981317f, 0.5585054f, 336)},
                         {"low", Camera3d::orbit({0, -10, 0}, 2.1f, 0.25f, 90)}};
   constexpr std::uint32_t kW = 440, kH = 314;
-  const Rgba up{128, 255, 128, 255};
   for (const Case& c : cases) {
     const auto image = draw_over_magenta(g, r, c.camera, kW, kH);
     int floor = 0, sides = 0;
@@ -300,9 +298,9 @@ TEST(VoxelRender, AFlatFloorHasNoSeamsAtBrickEdges) {
         if (p == kMagentaPx)
           continue;
         // A side face inside the top: both neighbours on a row or on a column show the top.
-        const bool row = pixel(image, x - 1, y) == up && pixel(image, x + 1, y) == up;
-        const bool column = pixel(image, x, y - 1) == up && pixel(image, x, y + 1) == up;
-        if (p == up)
+        const bool row = pixel(image, x - 1, y) == kUp && pixel(image, x + 1, y) == kUp;
+        const bool column = pixel(image, x, y - 1) == kUp && pixel(image, x, y + 1) == kUp;
+        if (p == kUp)
           ++floor;
         else if (row || column)
           ++sides;
