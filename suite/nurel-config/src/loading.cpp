@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace nurel_config {
 
@@ -92,6 +93,29 @@ void warn_parse_failed(const std::filesystem::path& path, const std::string& err
   warn_skipped("nurel-config: parse failed", path, error);
 }
 
+// A configuration file read and then parsed by `parse`, or none: a missing file silently, one
+// that does not read or parse with a warning. What standard error said of the file is
+// forgotten once it reads well or is gone.
+template <class Parse>
+auto read_config_file(const std::filesystem::path& path, Parse parse)
+    -> std::optional<typename std::invoke_result_t<Parse, const std::string&>::value_type> {
+  auto bytes = read_bytes(path);
+  if (!bytes) {
+    if (bytes.error() == std::errc::no_such_file_or_directory)
+      read_well(path);
+    else
+      warn_read_failed(path, bytes.error().message());
+    return std::nullopt;
+  }
+  auto parsed = parse(*bytes);
+  if (!parsed) {
+    warn_parse_failed(path, parsed.error().to_string());
+    return std::nullopt;
+  }
+  read_well(path);
+  return std::move(*parsed);
+}
+
 } // namespace
 
 ConfigLocation ConfigLocation::of(const platform::dirs::Environment& env) {
@@ -148,23 +172,12 @@ std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer) {
 }
 
 std::optional<json::Value> leer_json(const std::filesystem::path& path) {
-  auto bytes = read_bytes(path);
-  if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory) {
-      read_well(path);
-      return std::nullopt;
-    }
-    warn_read_failed(path, bytes.error().message());
-    return std::nullopt;
-  }
-  auto tree = json::parse(*bytes, json::ParseOptions{.duplicates = json::DuplicateKeys::KeepLast});
-  if (!tree) {
-    warn_parse_failed(path, tree.error().to_string());
-    return std::nullopt;
-  }
-  read_well(path);
-  detail::sort_keys(*tree);
-  return std::move(*tree);
+  auto tree = read_config_file(path, [](const std::string& bytes) {
+    return json::parse(bytes, json::ParseOptions{.duplicates = json::DuplicateKeys::KeepLast});
+  });
+  if (tree)
+    detail::sort_keys(*tree);
+  return tree;
 }
 
 std::optional<json::Value> load_layer_value(Layer layer, const ConfigLocation& where) {
@@ -237,21 +250,8 @@ std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLoca
   const auto path = path_for(layer, where);
   if (!path)
     return std::nullopt;
-  auto bytes = read_bytes(*path);
-  if (!bytes) {
-    if (bytes.error() != std::errc::no_such_file_or_directory)
-      warn_read_failed(*path, bytes.error().message());
-    else
-      read_well(*path);
-    return std::nullopt;
-  }
-  auto record = from_text<NurelConfig>(*bytes);
-  if (!record) {
-    warn_parse_failed(*path, record.error().to_string());
-    return std::nullopt;
-  }
-  read_well(*path);
-  return std::move(*record);
+  return read_config_file(*path,
+                          [](const std::string& bytes) { return from_text<NurelConfig>(bytes); });
 }
 std::optional<NurelConfig> NurelConfig::load_layer(Layer layer) {
   return load_layer(layer, ConfigLocation::of_user());
