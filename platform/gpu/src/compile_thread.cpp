@@ -58,8 +58,7 @@ void warm_draw(const PendingLink& job, GLuint program) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, 1, 1);
   glDisable(GL_SCISSOR_TEST);
-  apply_pipeline_state(d, d.fragment ? d.fragment->targets : std::vector<ColorTargetState>{},
-                       program, vao);
+  apply_pipeline_state(d, program, vao);
   for (const auto& [index, group] : job.groups)
     bind_group_resources(*group, index, {});
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -232,7 +232,6 @@ struct RenderPipelineImpl {
   unsigned program = 0;
   unsigned vao = 0;
   std::vector<VertexBufferLayout> buffers;
-  std::vector<ColorTargetState> targets;
   bool valid = false;
   std::shared_ptr<PendingLink> pending; // of a pipeline made ahead; set once at creation
   bool settled = true;                  // false until the pending link is taken over
@@ -293,11 +292,9 @@ void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
 bool group_has_storage(const BindGroupImpl& group);
 // Sets the fixed-function state of a render pipeline (blending, depth, culling, sampling).
 void apply_pipeline_state(const RenderPipelineImpl& pipeline);
-void apply_pipeline_state(const RenderPipelineDescriptor& descriptor,
-                          const std::vector<ColorTargetState>& targets, unsigned program,
+// The same from a descriptor, for a program and vertex array of the current context.
+void apply_pipeline_state(const RenderPipelineDescriptor& descriptor, unsigned program,
                           unsigned vao);
-// Describes the vertex buffers of `descriptor` in a vertex array of the current context.
-void set_vertex_layout(unsigned vao, const RenderPipelineDescriptor& descriptor);
 
 struct SurfaceImpl {
   std::shared_ptr<InstanceImpl> instance;

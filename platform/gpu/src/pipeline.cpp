@@ -217,12 +217,13 @@ ComputePipelineImpl::~ComputePipelineImpl() {
 }
 
 void apply_pipeline_state(const RenderPipelineImpl& p) {
-  apply_pipeline_state(p.descriptor, p.targets, p.program, p.vao);
+  apply_pipeline_state(p.descriptor, p.program, p.vao);
 }
 
-void apply_pipeline_state(const RenderPipelineDescriptor& d,
-                          const std::vector<ColorTargetState>& targets, unsigned program,
-                          unsigned vao) {
+void apply_pipeline_state(const RenderPipelineDescriptor& d, unsigned program, unsigned vao) {
+  const std::span<const ColorTargetState> targets =
+      d.fragment ? std::span<const ColorTargetState>(d.fragment->targets)
+                 : std::span<const ColorTargetState>();
   glUseProgram(program);
   glBindVertexArray(vao);
   for (std::size_t i = 0; i < 8; ++i) {
@@ -325,6 +326,9 @@ void bind_group_resources(const BindGroupImpl& group, std::uint32_t index,
   }
 }
 
+namespace {
+
+// Describes the vertex buffers of `descriptor` in a vertex array of the current context.
 void set_vertex_layout(unsigned vao, const RenderPipelineDescriptor& descriptor) {
   for (std::size_t slot = 0; slot < descriptor.vertex.buffers.size(); ++slot) {
     const auto& layout = descriptor.vertex.buffers[slot];
@@ -347,8 +351,6 @@ void set_vertex_layout(unsigned vao, const RenderPipelineDescriptor& descriptor)
     }
   }
 }
-
-namespace {
 
 // The program is linked: the vertex array (never shared between contexts) and the label.
 void finish_pipeline(RenderPipelineImpl& pipeline, unsigned program) {
@@ -424,8 +426,6 @@ RenderPipeline make_render_pipeline(const std::shared_ptr<detail::DeviceImpl>& o
   if (pipeline->descriptor.fragment)
     pipeline->descriptor.fragment->module = nullptr;
   pipeline->buffers = descriptor.vertex.buffers;
-  if (descriptor.fragment)
-    pipeline->targets = descriptor.fragment->targets;
   RenderPipeline result;
   result.m_impl = pipeline;
   auto fail = [&](const std::string& why) {
@@ -490,7 +490,6 @@ RenderPipeline Device::create_render_pipeline_async(const RenderPipelineDescript
                                                     std::span<const BindGroup> warm_groups) const {
   return make_render_pipeline(m_impl, descriptor, warm_groups, Ahead::Yes);
 }
-
 
 ComputePipeline Device::create_compute_pipeline(const ComputePipelineDescriptor& descriptor) const {
   auto& device = *m_impl;
