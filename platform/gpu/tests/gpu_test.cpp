@@ -65,6 +65,33 @@ void fs() { o = color; }
 #endif
 )";
 
+// kSolidShader's pipeline for an Rgba8Unorm target, with a green uniform in group 0.
+struct SolidGreen {
+  BindGroupLayout layout;
+  PipelineLayout pipeline_layout;
+  ShaderModule module;
+  Buffer uniform;
+  BindGroup group;
+  RenderPipelineDescriptor descriptor;
+
+  SolidGreen(Headless& gpu, const std::string& label) {
+    layout = gpu.device.create_bind_group_layout(
+        {"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
+    pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
+    module = gpu.device.create_shader_module({"solid", kSolidShader});
+    uniform = gpu.device.create_buffer({"u", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
+    const std::array<float, 4> green = {0, 1, 0, 1};
+    gpu.queue.write_buffer(uniform, 0, bytes_of(green));
+    group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform}}}});
+    descriptor.label = label;
+    descriptor.layout = &pipeline_layout;
+    descriptor.vertex = {&module, "vs", {}};
+    descriptor.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
+  }
+  SolidGreen(const SolidGreen&) = delete; // the descriptor points into it
+  SolidGreen& operator=(const SolidGreen&) = delete;
+};
+
 TEST(GpuLayer, AdapterDescribesTheGlDeviceAndOtherBackendsHaveNone) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
@@ -161,20 +188,8 @@ TEST(GpuLayer, WriteTextureRowZeroIsTheTopRowAndSamplingKeepsIt) {
 TEST(GpuLayer, ScissorAndViewportCountFromTheTopLeft) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
-  auto layout = gpu.device.create_bind_group_layout(
-      {"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
-  auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
-  auto module = gpu.device.create_shader_module({"solid", kSolidShader});
-  RenderPipelineDescriptor d;
-  d.label = "solid";
-  d.layout = &pipeline_layout;
-  d.vertex = {&module, "vs", {}};
-  d.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
-  auto pipeline = gpu.device.create_render_pipeline(d);
-  auto uniform = gpu.device.create_buffer({"u", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
-  const std::array<float, 4> green = {0, 1, 0, 1};
-  gpu.queue.write_buffer(uniform, 0, bytes_of(green));
-  auto group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform}}}});
+  const SolidGreen solid(gpu, "solid");
+  auto pipeline = gpu.device.create_render_pipeline(solid.descriptor);
   auto target = rgba_target(gpu.device, 8, 8);
   auto view = target.create_view();
   auto encoder = gpu.device.create_command_encoder();
@@ -183,7 +198,7 @@ TEST(GpuLayer, ScissorAndViewportCountFromTheTopLeft) {
                                 {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}}};
     auto pass = encoder.begin_render_pass(pass_d);
     pass.set_pipeline(pipeline);
-    pass.set_bind_group(0, group);
+    pass.set_bind_group(0, solid.group);
     pass.set_scissor_rect(1, 0, 2, 3); // columns 1–2, rows 0–2
     pass.draw(3);
   }
@@ -205,23 +220,12 @@ TEST(GpuLayer, ScissorAndViewportCountFromTheTopLeft) {
 TEST(GpuLayer, PipelinesMadeAheadDrawLikeTheOthers) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);
-  auto layout = gpu.device.create_bind_group_layout(
-      {"l", {{0, ShaderStage::Fragment, BufferBindingLayout{}}}});
-  auto pipeline_layout = gpu.device.create_pipeline_layout({"pl", {&layout}});
-  auto module = gpu.device.create_shader_module({"solid", kSolidShader});
-  auto uniform = gpu.device.create_buffer({"u", 16, BufferUsage::Uniform | BufferUsage::CopyDst});
-  const std::array<float, 4> green = {0, 1, 0, 1};
-  gpu.queue.write_buffer(uniform, 0, bytes_of(green));
-  auto group = gpu.device.create_bind_group({"g", &layout, {{0, BufferBinding{&uniform}}}});
-  RenderPipelineDescriptor d;
-  d.label = "solid-ahead";
-  d.layout = &pipeline_layout;
-  d.vertex = {&module, "vs", {}};
-  d.fragment = FragmentState{&module, "fs", {{TextureFormat::Rgba8Unorm}}};
+  const SolidGreen solid(gpu, "solid-ahead");
+  const auto warm = std::span(&solid.group, 1);
 
-  (void)gpu.device.create_render_pipeline_async(d, std::span(&group, 1)); // dropped at once
+  (void)gpu.device.create_render_pipeline_async(solid.descriptor, warm); // dropped at once
   const auto links = testing::program_links(gpu.device);
-  auto pipeline = gpu.device.create_render_pipeline_async(d, std::span(&group, 1));
+  auto pipeline = gpu.device.create_render_pipeline_async(solid.descriptor, warm);
   std::jthread([wait = pipeline.completion_wait()] { wait(); }).join(); // from any thread
   EXPECT_TRUE(pipeline.is_ready());
   EXPECT_GE(testing::program_links(gpu.device), links + 1);
@@ -234,7 +238,7 @@ TEST(GpuLayer, PipelinesMadeAheadDrawLikeTheOthers) {
     auto pass = encoder.begin_render_pass(
         {"p", {{&view, nullptr, LoadOp::Clear, StoreOp::Store, {0, 0, 0, 1}}}});
     pass.set_pipeline(pipeline);
-    pass.set_bind_group(0, group);
+    pass.set_bind_group(0, solid.group);
     pass.draw(3);
   }
   gpu.queue.submit(encoder.finish());
