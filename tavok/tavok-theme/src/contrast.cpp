@@ -55,14 +55,14 @@ float worst_contrast(const Color& ink, std::span<const Color> fills) {
 }
 
 Color readable_on(const Color& ink, std::span<const Color> fills) {
-  if (worst_contrast(ink, fills) >= kReadableContrast)
-    return ink;
   std::vector<float> lums;
   for (const Color& f : fills)
     lums.push_back(relative_luminance(f));
+  const float own = relative_luminance(ink);
+  if (reads_everywhere(own, lums, kReadableContrast))
+    return ink;
   // The readable luminances are bounded by each fill's darkest lighter ink and lightest
   // darker ink; the nearest readable one to the ink's own is one of those bounds.
-  const float own = relative_luminance(ink);
   float best = -1, best_distance = 2;
   for (float f : lums) {
     for (float candidate : {kAim * (f + 0.05f) - 0.05f, (f + 0.05f) / kAim - 0.05f}) {
