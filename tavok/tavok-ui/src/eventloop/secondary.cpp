@@ -1,8 +1,8 @@
 #include "eventloop/secondary.h"
 
+#include "eventloop/lay_out.h"
 #include "graphics_impl.h"
 
-#include <tavok_ui/fatal.h>
 #include "switches.h"
 
 #include <tavok_compositor/render/capas.h>
@@ -133,13 +133,8 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
   s.layout->clear();
   SecRenderCache nuevo;
   nuevo.mounted = montaje::mount(*s.layout, std::move(vista));
-  auto layout = s.layout->compute_with_measure_reciclando(
-      nuevo.mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{*s.typesetter, nuevo.mounted, montaje::ConsultIntrinsic::Yes},
-      std::nullopt);
-  if (!layout)
-    fatal("layout secundario: " + layout.error().display());
-  nuevo.layout = std::move(*layout);
+  nuevo.layout =
+      lay_out(*s.layout, nuevo.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
 
   const auto& nodos = nuevo.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
