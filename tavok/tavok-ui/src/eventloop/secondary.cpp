@@ -72,15 +72,15 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucl
   if (!s.surface || !principal.graficos)
     return;
   auto& g = *principal.graficos;
-  std::expected<tavok_hal::WindowSurface, tavok_hal::HalError> surface =
-      std::unexpected(tavok_hal::HalError{});
-  if (!g.secondary_surface_scripted.empty() && g.secondary_surface_scripted.front()) {
-    surface = std::unexpected(*g.secondary_surface_scripted.front());
-  } else {
-    surface = tavok_hal::WindowSurface::create(g.hal, s.window.native);
-  }
-  if (!g.secondary_surface_scripted.empty())
+  // A scripted entry answers first: an error fails this rebuild, an empty one lets it run.
+  std::optional<tavok_hal::HalError> scripted;
+  if (!g.secondary_surface_scripted.empty()) {
+    scripted = g.secondary_surface_scripted.front();
     g.secondary_surface_scripted.pop_front();
+  }
+  auto surface = scripted ? std::expected<tavok_hal::WindowSurface, tavok_hal::HalError>(
+                                std::unexpect, *scripted)
+                          : tavok_hal::WindowSurface::create(g.hal, s.window.native);
   // On failure the old surface stays: a later rebuild may replace it yet.
   if (!surface) {
     tavok_hal::aviso::escribir(
