@@ -1,6 +1,6 @@
 #include "ghost.h"
 
-#include <tavok_ui/fatal.h>
+#include "eventloop/lay_out.h"
 
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
@@ -83,13 +83,10 @@ void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrast
   const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree arbol;
   const auto montado = montaje::mount(arbol, vista(carga, c));
-  auto layout = arbol.compute_with_measure_reciclando(
-      montado.root, static_cast<float>(sw), static_cast<float>(sh),
-      montaje::LeafMeasure{ts, montado, montaje::ConsultIntrinsic::Yes}, std::nullopt);
-  if (!layout)
-    fatal("layout del fantasma: " + layout.error().display());
+  const auto layout =
+      eventloop::lay_out(arbol, montado, ts, {sw, sh}, std::nullopt, "layout del fantasma");
   platform::geom::Affine identidad;
-  tavok_compositor::render::pintado::paint_range(escena, montado.nodes, *layout, ts, std::nullopt,
+  tavok_compositor::render::pintado::paint_range(escena, montado.nodes, layout, ts, std::nullopt,
                                                  std::nullopt, 0, montado.nodes.size(), identidad);
 }
 

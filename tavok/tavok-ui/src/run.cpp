@@ -35,8 +35,7 @@ void preparar_run() {
   tavok_hal::aviso::ignore_sigpipe();
 }
 
-void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make,
-              const std::function<void(AppPort&)>& closing) {
+void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make) {
   timing_hito("run:entrada");
   preparar_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
@@ -54,7 +53,7 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker
   auto app = make((*bucle)->waker());
   auto runtime = std::make_unique<eventloop::WindowRuntime>(*app);
   const auto resultado = (*bucle)->correr(*runtime);
-  closing(*app);
+  app->close_queue();
   // Torn down in the order one object held them: secondary windows, the model, the main
   // window, then the windowing layer.
   runtime->secondaries.clear();

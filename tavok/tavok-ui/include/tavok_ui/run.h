@@ -16,20 +16,17 @@ namespace detail {
 // Seeds the wheel policy and installs the fatal-error hook.
 void preparar_run();
 // Brings the windowing layer up, makes the application's adapter over a queue woken by it,
-// and drives the adapter until the loop ends. `closing` runs before the layer goes.
-void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make,
-              const std::function<void(AppPort&)>& closing);
+// and drives the adapter until the loop ends; the adapter's queue closes before the layer goes.
+void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make);
 } // namespace detail
 
 // Returns after the event loop has ended normally; every failure ends the process instead:
 // code 3 when the loop cannot start or ends with an error, 101 on a fatal error on any thread.
 template <App A> void run() {
-  detail::run_loop(
-      [](std::shared_ptr<Waker> waker) -> std::unique_ptr<detail::AppPort> {
-        return std::make_unique<Runtime<A>>(
-            std::make_shared<typename Runtime<A>::MessageQueue>(std::move(waker)));
-      },
-      [](detail::AppPort& app) { static_cast<Runtime<A>&>(app).close_queue(); });
+  detail::run_loop([](std::shared_ptr<Waker> waker) -> std::unique_ptr<detail::AppPort> {
+    return std::make_unique<Runtime<A>>(
+        std::make_shared<typename Runtime<A>::MessageQueue>(std::move(waker)));
+  });
 }
 
 } // namespace tavok_ui

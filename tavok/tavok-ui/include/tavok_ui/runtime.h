@@ -73,6 +73,9 @@ public:
   virtual void drain_user_events(UserEventSink& sink) = 0;
   // Posts an accessibility event into the queue, from any thread.
   virtual std::function<void(AccessibilityEvent)> accessibility_poster() const = 0;
+  // The queue closes before the windowing layer goes: a late send then fails instead of
+  // reaching a layer that is gone, and every periodic thread ends (waited for briefly).
+  virtual void close_queue() = 0;
 
   virtual tavok_compositor::ViewNode view() const = 0;
   virtual std::optional<tavok_compositor::ViewNode> view_overlay() const = 0;
@@ -97,13 +100,6 @@ public:
   std::optional<Model> model; // absent while suspended and while update runs
   std::optional<Model> preserved_model;
   Handle<Msg> handle;
-
-  // The queue closes before the windowing layer goes: a late send then fails instead of
-  // reaching a layer that is gone, and every periodic thread ends (waited for briefly).
-  void close_queue() {
-    m_queue->cerrar();
-    (void)m_queue->wait_for_threads(std::chrono::seconds(1));
-  }
 
   std::string title() const override { return std::string(A::title()); }
   TamanoLogico initial_size() const override { return A::initial_size(); }
@@ -152,6 +148,10 @@ public:
     return [cola = m_queue](AccessibilityEvent e) {
       cola->send(UserEvent<Msg>{evento::Accessibility{std::move(e)}});
     };
+  }
+  void close_queue() override {
+    m_queue->cerrar();
+    (void)m_queue->wait_for_threads(std::chrono::seconds(1));
   }
 
   tavok_compositor::ViewNode view() const override { return A::view(live()).into_node(); }

@@ -5,7 +5,6 @@
 #include <tavok_ui/fatal.h>
 
 #include <tavok_compositor/render/memo.h>
-#include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/retenido.h>
 
 #include <tavok_hal/aviso.h>
@@ -67,15 +66,8 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, ts);
-  if (overlay) {
-    s.overlay_layout.clear();
-    OverlayCache ov{
-        .mounted = tavok_compositor::render::montaje::mount(s.overlay_layout, std::move(*overlay))};
-    ov.computed_layout =
-        lay_out(s.overlay_layout, ov.mounted, ts, tam, std::nullopt, "layout overlay");
-    ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
-    cache.overlay = std::move(ov);
-  }
+  if (overlay)
+    cache.overlay = mount_overlay(s, std::move(*overlay), tam, px, py);
   // This tree was never painted: the kept scene is older than it.
   s.last_gpu_work.reset();
   s.render_cache = std::move(cache);

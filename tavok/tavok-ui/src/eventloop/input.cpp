@@ -43,6 +43,9 @@ void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
   }
 }
 
+namespace {
+
+// Arrows, Backspace and Delete repeat whatever the modifiers.
 bool repeats_by_name(const LogicalKey& l) {
   if (l.tipo != LogicalKey::Tipo::Nombrada)
     return false;
@@ -51,8 +54,6 @@ bool repeats_by_name(const LogicalKey& l) {
       return true;
   return false;
 }
-
-namespace {
 
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.

@@ -16,7 +16,4 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
 // the button where it was. Every other finger is ignored.
 void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t);
 
-// Arrows, Backspace and Delete repeat whatever the modifiers.
-bool repeats_by_name(const LogicalKey& l);
-
 } // namespace tavok_ui::eventloop::input

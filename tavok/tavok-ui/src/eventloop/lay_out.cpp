@@ -2,6 +2,7 @@
 
 #include <tavok_ui/fatal.h>
 
+#include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 
 #include <string>
@@ -21,6 +22,18 @@ tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
   if (!layout)
     fatal(std::string(que) + ": " + layout.error().display());
   return std::move(*layout);
+}
+
+OverlayCache mount_overlay(WindowState& s, tavok_compositor::ViewNode view,
+                           std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
+  s.overlay_layout.clear();
+  OverlayCache ov{.mounted = tavok_compositor::render::montaje::mount(s.overlay_layout,
+                                                                      std::move(view))};
+  ov.computed_layout =
+      lay_out(s.overlay_layout, ov.mounted, *s.typesetter, tam, std::nullopt, "layout overlay");
+  ov.hover = tavok_compositor::render::hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout,
+                                                           px, py);
+  return ov;
 }
 
 } // namespace tavok_ui::eventloop

@@ -1,6 +1,8 @@
-// The layout pass of a mounted tree at the frame size, shared by the frame and by the hit
-// cache built between frames.
+// The layout pass of a mounted tree at the frame size, and the overlay tree built on it,
+// shared by the frame and by the hit cache built between frames.
 #pragma once
+
+#include "runtime_state.h"
 
 #include <tavok_compositor/mounted.h>
 #include <tavok_text/typesetter.h>
@@ -19,5 +21,10 @@ tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
                                          std::pair<std::uint32_t, std::uint32_t> tam,
                                          std::optional<tavok_compositor::ComputedLayout> previo,
                                          const char* que);
+
+// The overlay view mounted afresh in the state's overlay tree, laid out at `tam`, with its
+// node under the pointer at (px, py).
+OverlayCache mount_overlay(WindowState& s, tavok_compositor::ViewNode view,
+                           std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
 
 } // namespace tavok_ui::eventloop

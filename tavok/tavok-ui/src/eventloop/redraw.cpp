@@ -26,7 +26,6 @@ namespace tavok_ui::eventloop::redraw {
 
 namespace {
 
-namespace montaje = tavok_compositor::render::montaje;
 namespace pintado = tavok_compositor::render::pintado;
 namespace hit = tavok_compositor::render::hit;
 using Clock = Marks::Clock;
@@ -239,16 +238,10 @@ NodeIndex mount_overlay_and_hover(WindowState& s, RenderCache& cache,
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   const auto& nodos = cache.mounted.nodes;
   NodeIndex hover;
-  if (overlay_view_) {
-    s.overlay_layout.clear();
-    OverlayCache ov{.mounted = montaje::mount(s.overlay_layout, std::move(*overlay_view_))};
-    ov.computed_layout =
-        lay_out(s.overlay_layout, ov.mounted, *s.typesetter, tam, std::nullopt, "layout overlay");
-    ov.hover = hit::hit_test_hover(ov.mounted.nodes, ov.computed_layout, px, py);
-    cache.overlay = std::move(ov);
-  } else {
+  if (overlay_view_)
+    cache.overlay = mount_overlay(s, std::move(*overlay_view_), tam, px, py);
+  else
     hover = hit::hit_test_hover(nodos, cache.computed_layout, px, py);
-  }
   if (s.drag && s.drag->drag_key)
     cache.drop_target = hit::hit_test_drop(nodos, cache.computed_layout, px, py);
   return hover;

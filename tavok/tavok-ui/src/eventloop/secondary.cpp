@@ -1,8 +1,8 @@
 #include "eventloop/secondary.h"
 
+#include "eventloop/lay_out.h"
 #include "graphics_impl.h"
 
-#include <tavok_ui/fatal.h>
 #include "switches.h"
 
 #include <tavok_compositor/render/capas.h>
@@ -72,15 +72,15 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucl
   if (!s.surface || !principal.graficos)
     return;
   auto& g = *principal.graficos;
-  std::expected<tavok_hal::WindowSurface, tavok_hal::HalError> surface =
-      std::unexpected(tavok_hal::HalError{});
-  if (!g.secondary_surface_scripted.empty() && g.secondary_surface_scripted.front()) {
-    surface = std::unexpected(*g.secondary_surface_scripted.front());
-  } else {
-    surface = tavok_hal::WindowSurface::create(g.hal, s.window.native);
-  }
-  if (!g.secondary_surface_scripted.empty())
+  // A scripted entry answers first: an error fails this rebuild, an empty one lets it run.
+  std::optional<tavok_hal::HalError> scripted;
+  if (!g.secondary_surface_scripted.empty()) {
+    scripted = g.secondary_surface_scripted.front();
     g.secondary_surface_scripted.pop_front();
+  }
+  auto surface = scripted ? std::expected<tavok_hal::WindowSurface, tavok_hal::HalError>(
+                                std::unexpect, *scripted)
+                          : tavok_hal::WindowSurface::create(g.hal, s.window.native);
   // On failure the old surface stays: a later rebuild may replace it yet.
   if (!surface) {
     tavok_hal::aviso::escribir(
@@ -133,13 +133,8 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
   s.layout->clear();
   SecRenderCache nuevo;
   nuevo.mounted = montaje::mount(*s.layout, std::move(vista));
-  auto layout = s.layout->compute_with_measure_reciclando(
-      nuevo.mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{*s.typesetter, nuevo.mounted, montaje::ConsultIntrinsic::Yes},
-      std::nullopt);
-  if (!layout)
-    fatal("layout secundario: " + layout.error().display());
-  nuevo.layout = std::move(*layout);
+  nuevo.layout =
+      lay_out(*s.layout, nuevo.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
 
   const auto& nodos = nuevo.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);

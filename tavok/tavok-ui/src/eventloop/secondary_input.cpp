@@ -25,11 +25,10 @@ void render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i) {
   pintar(s, *rt.state, bucle, rt.app().view_secondary(s.id));
 }
 
-// The window at index i may have gone while a message was applied: it is rendered only when
-// the same window is still there.
-void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
+// The window may have gone while the message was applied: it is rendered only when the same
+// window is still there.
+void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::uint64_t id,
                                    const tavok_compositor::AnyMsg& msg) {
-  const std::uint64_t id = i < rt.secondaries.size() ? rt.secondaries[i].id : 0;
   rt.dispatch_model(bucle, msg);
   if (const auto j = index_of(rt, id))
     render_secondary(rt, bucle, *j);
@@ -93,20 +92,16 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
                                               : tavok_entrada::KeyState::Released,
                                     t.repeticion};
           if (const auto msg = rt.app().on_key(k))
-            dispatch_and_render_secondary(rt, bucle, i, msg);
+            dispatch_and_render_secondary(rt, bucle, s.id, msg);
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
           apply_reaction(rt, bucle, i, cursor_moved(s, v.x, v.y, bucle.ahora()));
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           const std::uint64_t id = s.id;
-          for (auto& m : rueda(s, v)) {
-            if (!m)
-              continue;
-            rt.dispatch_model(bucle, m);
-            if (const auto j = index_of(rt, id))
-              render_secondary(rt, bucle, *j);
-          }
+          for (auto& m : rueda(s, v))
+            if (m)
+              dispatch_and_render_secondary(rt, bucle, id, m);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
           if (v.boton == MouseButton::Izquierdo)
             apply_reaction(rt, bucle, i, boton_izquierdo(s, v.pulsado, bucle.ahora()));

@@ -245,8 +245,6 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& bucle) {
   redraw::invalidar_render(*state);
   state->last_gpu_work.reset();
   bucle.request_redraw(state->window.id);
-  if (!state)
-    fatal("state recién puesto");
   for (auto& s : secondaries)
     secondary::rebuild_surface(s, *state, bucle);
   notify_stack_rebuilt(secondaries.size());
