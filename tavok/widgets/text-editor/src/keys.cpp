@@ -140,16 +140,7 @@ struct EditorState::KeyMap {
     return motion(s, [&](Cursor& c) { c.move_end(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t document_start(EditorState& s, const Press& p) {
-    return motion(s, [&](Cursor& c) {
-      if (p.extend == Extend::Yes) {
-        if (!c.anchor)
-          c.anchor = c.caret;
-      } else {
-        c.anchor.reset();
-      }
-      c.caret = Pos{0, 0};
-      c.preferred_col = 0;
-    });
+    return motion(s, [&](Cursor& c) { c.move_doc_start(p.extend); });
   }
   static std::uint8_t document_end(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) { c.move_doc_end(s.m_document.buffer(), p.extend); });
