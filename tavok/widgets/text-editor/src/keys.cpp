@@ -80,9 +80,7 @@ struct EditorState::KeyMap {
   }
   // A motion of every cursor, primary first.
   template <typename Move> static std::uint8_t motion(EditorState& s, Move move) {
-    move(s.m_selections.primary());
-    for (Cursor& c : s.m_selections.extras())
-      move(c);
+    s.m_selections.for_each(move);
     s.dedupe_cursors();
     return kHandled;
   }
@@ -351,9 +349,7 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
     if (c.anchor)
       c.anchor = shift(*c.anchor);
   };
-  move(m_selections.primary());
-  for (Cursor& c : m_selections.extras())
-    move(c);
+  m_selections.for_each(move);
   settle_cursors();
   EditDelta d{before, m_selections.primary(), std::move(swap->removed), std::move(swap->inserted),
               swap->at};
