@@ -403,7 +403,7 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
     std::optional<char32_t> closer = closer_of(c);
     if (!closer && is_quote(c) && (!prev || !is_alphanumeric(*prev)))
       closer = c;
-    if (closer && (!next || !(is_alphanumeric(*next) || *next == U'_'))) {
+    if (closer && (!next || !core::is_word_char(*next))) {
       const Cursor before = m_selections.primary();
       std::string pair;
       platform::unicode::append_utf8(pair, c);
