@@ -7,21 +7,7 @@ namespace tavok_compositor {
 
 TextMeasure TextMeasure::of(const TextSpec& t) {
   TextMeasure m;
-  m.features = t.features;
-  m.variations = t.variations;
-  m.family = t.family;
-  m.size = t.size;
-  m.line_height = t.line_height;
-  m.weight = t.weight;
-  m.letter_spacing = t.letter_spacing;
-  m.word_spacing = t.word_spacing;
-  m.width = t.width;
-  m.italic = t.italic;
-  m.ellipsis = t.ellipsis;
-  m.underline = t.underline;
-  m.strikethrough = t.strikethrough;
-  m.break_anywhere = t.break_anywhere;
-  m.align = t.align;
+  static_cast<tavok_text::MeasureStyle&>(m) = t;
   m.max_lines = t.max_lines;
   m.text = t.text;
   m.spans = t.spans;

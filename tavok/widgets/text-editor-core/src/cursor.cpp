@@ -110,6 +110,12 @@ void Cursor::move_end(const Buffer& b, Extend extend) {
   preferred_col = caret.col;
 }
 
+void Cursor::move_doc_start(Extend extend) {
+  settle_anchor(extend);
+  caret = Pos{0, 0};
+  preferred_col = 0;
+}
+
 void Cursor::move_doc_end(const Buffer& b, Extend extend) {
   settle_anchor(extend);
   caret = {b.last_line(), b.line_len_chars(b.last_line())};

@@ -294,9 +294,8 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  mover_un_renglon(d, m_document.buffer(), m_selections.primary(), delta, extend);
-  for (Cursor& c : m_selections.extras())
-    mover_un_renglon(d, m_document.buffer(), c, delta, extend);
+  m_selections.for_each(
+      [&](Cursor& c) { mover_un_renglon(d, m_document.buffer(), c, delta, extend); });
   dedupe_cursors();
   return true;
 }
@@ -307,9 +306,8 @@ bool EditorState::borde_de_renglon(bool start, Extend extend) {
   if (!m_ajuste || !m_mapa_ajuste)
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
-  borde_de_un_renglon(d, m_document.buffer(), m_selections.primary(), start, extend);
-  for (Cursor& c : m_selections.extras())
-    borde_de_un_renglon(d, m_document.buffer(), c, start, extend);
+  m_selections.for_each(
+      [&](Cursor& c) { borde_de_un_renglon(d, m_document.buffer(), c, start, extend); });
   dedupe_cursors();
   return true;
 }

@@ -80,9 +80,7 @@ struct EditorState::KeyMap {
   }
   // A motion of every cursor, primary first.
   template <typename Move> static std::uint8_t motion(EditorState& s, Move move) {
-    move(s.m_selections.primary());
-    for (Cursor& c : s.m_selections.extras())
-      move(c);
+    s.m_selections.for_each(move);
     s.dedupe_cursors();
     return kHandled;
   }
@@ -140,16 +138,7 @@ struct EditorState::KeyMap {
     return motion(s, [&](Cursor& c) { c.move_end(s.m_document.buffer(), p.extend); });
   }
   static std::uint8_t document_start(EditorState& s, const Press& p) {
-    return motion(s, [&](Cursor& c) {
-      if (p.extend == Extend::Yes) {
-        if (!c.anchor)
-          c.anchor = c.caret;
-      } else {
-        c.anchor.reset();
-      }
-      c.caret = Pos{0, 0};
-      c.preferred_col = 0;
-    });
+    return motion(s, [&](Cursor& c) { c.move_doc_start(p.extend); });
   }
   static std::uint8_t document_end(EditorState& s, const Press& p) {
     return motion(s, [&](Cursor& c) { c.move_doc_end(s.m_document.buffer(), p.extend); });
@@ -360,9 +349,7 @@ std::uint8_t EditorState::move_line_blocks(bool up) {
     if (c.anchor)
       c.anchor = shift(*c.anchor);
   };
-  move(m_selections.primary());
-  for (Cursor& c : m_selections.extras())
-    move(c);
+  m_selections.for_each(move);
   settle_cursors();
   EditDelta d{before, m_selections.primary(), std::move(swap->removed), std::move(swap->inserted),
               swap->at};
@@ -416,7 +403,7 @@ std::uint8_t EditorState::text_input(const KeyEvent& event) {
     std::optional<char32_t> closer = closer_of(c);
     if (!closer && is_quote(c) && (!prev || !is_alphanumeric(*prev)))
       closer = c;
-    if (closer && (!next || !(is_alphanumeric(*next) || *next == U'_'))) {
+    if (closer && (!next || !core::is_word_char(*next))) {
       const Cursor before = m_selections.primary();
       std::string pair;
       platform::unicode::append_utf8(pair, c);

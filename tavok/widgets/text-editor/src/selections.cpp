@@ -50,9 +50,7 @@ void Selections::settle(const Buffer& buffer) {
     if (c.anchor)
       c.anchor = valid(*c.anchor);
   };
-  settle_one(m_primary);
-  for (Cursor& c : m_extras)
-    settle_one(c);
+  for_each(settle_one);
   dedupe(buffer);
 }
 
@@ -73,9 +71,8 @@ void Selections::merge(const Buffer& buffer) {
     std::size_t index; // 0 the primary cursor, then the extras in order
     std::size_t start, end;
   };
-  std::vector<Cursor*> all{&m_primary};
-  for (Cursor& c : m_extras)
-    all.push_back(&c);
+  std::vector<Cursor*> all;
+  for_each([&](Cursor& c) { all.push_back(&c); });
   std::vector<Extent> ranges;
   ranges.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -178,9 +175,7 @@ void Selections::snap(Cursor& cursor, const Buffer& buffer, int direction) const
 void Selections::snap_all(const Buffer& buffer, int direction) {
   if (m_guard_lines.empty())
     return;
-  snap(m_primary, buffer, direction);
-  for (Cursor& c : m_extras)
-    snap(c, buffer, direction);
+  for_each([&](Cursor& c) { snap(c, buffer, direction); });
 }
 
 } // namespace tavok_widget_text_editor

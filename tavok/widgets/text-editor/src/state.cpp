@@ -99,9 +99,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
     bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
   std::vector<Entrada> order;
-  order.push_back({&m_selections.primary(), mark_of(m_document.buffer(), m_selections.primary())});
-  for (Cursor& c : m_selections.extras())
-    order.push_back({&c, mark_of(m_document.buffer(), c)});
+  m_selections.for_each([&](Cursor& c) { order.push_back({&c, mark_of(m_document.buffer(), c)}); });
   std::stable_sort(order.begin(), order.end(),
                    [](const Entrada& a, const Entrada& b) { return a.mark.caret > b.mark.caret; });
   // An operation on whole lines runs once per line.

@@ -27,6 +27,7 @@ struct Cursor {
   void move_down(const Buffer& b, Extend extend);
   void move_home(const Buffer& b, Extend extend);
   void move_end(const Buffer& b, Extend extend);
+  void move_doc_start(Extend extend);
   void move_doc_end(const Buffer& b, Extend extend);
   void move_page_up(const Buffer& b, std::size_t page, Extend extend);
   void move_page_down(const Buffer& b, std::size_t page, Extend extend);

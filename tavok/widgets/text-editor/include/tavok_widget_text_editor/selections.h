@@ -22,6 +22,12 @@ public:
   [[nodiscard]] const std::vector<Cursor>& extras() const { return m_extras; }
   // The primary cursor, then the extra cursors in creation order.
   [[nodiscard]] std::vector<Cursor> all() const;
+  // Calls `f` on every cursor in that order.
+  template <typename F> void for_each(F&& f) {
+    f(m_primary);
+    for (Cursor& c : m_extras)
+      f(c);
+  }
 
   // A cursor at (line, col), clamped into the text; nothing when a caret is already at that
   // offset (the end of a line broken by a lone CR is the start of the next one).
