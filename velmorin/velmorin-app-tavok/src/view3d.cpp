@@ -43,12 +43,6 @@ void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::Z
     dirty_flag = true;
 }
 
-View3d& View3dCell::shown() {
-  if (!view)
-    view = View3d::make(240, 240, 48);
-  return *view;
-}
-
 tavok_3d::voxel_renderer::VoxelLook simulator_look() {
   tavok_3d::voxel_renderer::VoxelLook look;
   look.fog_density = 0.004f;
