@@ -530,14 +530,13 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  const int delete_y = kDeleteY;
   const auto editor_up = session->screenshot();
-  session->click(1000, delete_y);
+  session->click(1000, kDeleteY);
   // The editor goes with the concept. The content is now shorter than the panel was scrolled:
   // the panel shows the content's end, not an empty panel.
   ASSERT_TRUE(session->wait_for(
       [&](const Image& now) {
-        return difference(editor_up, now, {894, delete_y - 10, 212, 20}) > 0.2 &&
+        return difference(editor_up, now, {894, kDeleteY - 10, 212, 20}) > 0.2 &&
                share(now, kPanelBodyNoHint, [](auto c) { return !is_dark(c); }) > 0.02;
       },
       kChange))
@@ -610,11 +609,10 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
   // same, from where the last one left it.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
   keep(session->screenshot(), "icons-3-editor");
-  const int materia_y = kMateriaY;
   const auto slide = [&](const std::string& step) {
     const auto before = session->screenshot();
-    session->drag(kMateriaFromX, materia_y, kMateriaFromX + 8, materia_y, 4);
-    ASSERT_TRUE(wait_change(*session, before, {880, materia_y - 10, 240, 20}, 0.005))
+    session->drag(kMateriaFromX, kMateriaY, kMateriaFromX + 8, kMateriaY, 4);
+    ASSERT_TRUE(wait_change(*session, before, {880, kMateriaY - 10, 240, 20}, 0.005))
         << "the materia slider did not move at " << step;
   };
   ASSERT_NO_FATAL_FAILURE(slide("drag 1"));
