@@ -193,6 +193,14 @@ protected:
     ASSERT_TRUE(wait_change(session, before, kHintBar, 0.5)) << "the hint bar did not close";
   }
 
+  // A first start made ready for concept work: the world paused, so that only the person's own
+  // changes move pixels, the hint bar closed and the concepts tab open.
+  static void pause_on_concepts_tab(Session& session) {
+    session.click(kPauseX, kPauseY);
+    ASSERT_NO_FATAL_FAILURE(dismiss_hint(session));
+    session.click(kTabX[kConceptosTab], kTabsNoHintY);
+  }
+
   // Scrolls the side panel by `notches` (> 0 down) and waits until it has moved and come to
   // rest (the notches may arrive over several frames; live figures may still change a little).
   static void scroll_panel(Session& session, int notches) {
@@ -395,10 +403,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
-  // A paused world holds still: only the person's own changes move pixels.
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
   const auto empty = session->screenshot();
   keep(empty, "concept-0-empty");
@@ -482,9 +487,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
       session->output().find("velmorin \xc2\xb7 escenario cargado desde " + pack_path().string()),
       std::string::npos)
       << session->output();
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   const auto listed = session->wait_for(
       [&](const Image& now) {
         return text_difference(saved_list, now, kConceptList) < 0.002 &&
@@ -554,9 +557,7 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
   const auto empty = session->screenshot();
 
