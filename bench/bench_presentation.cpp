@@ -146,9 +146,7 @@ void BM_paint_gpu(benchmark::State& state, bool full) {
   platform::vector::Scene over;
   const auto shared = std::make_shared<const RenderPlan>(plan);
   // Two equal pictures in turn: each frame uploads the one it was given.
-  const auto offset = velmorin_canvas_tavok::plan_offset(plan, kCanvas, 0, 0);
-  const auto picture = velmorin_canvas_tavok::draw_plan_picture(
-      plan, offset, velmorin_canvas_tavok::picture_area(plan, offset, kCanvas));
+  const auto picture = velmorin_canvas_tavok::draw_pane_picture(plan, kCanvas, 0, 0);
   const std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> pictures[2] = {
       std::make_shared<const velmorin_canvas_tavok::PlanPicture>(picture),
       std::make_shared<const velmorin_canvas_tavok::PlanPicture>(picture)};

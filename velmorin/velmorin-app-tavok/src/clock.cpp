@@ -14,8 +14,7 @@ StopOnDrop start_clock(const Handle& handle) {
 void follow_clock(Model& model, const Handle& handle) {
   if (!model.clock_follows)
     return;
-  const bool runs = model.sim.running && model.sim.scrub == 0;
-  if (!runs)
+  if (!model.world_runs())
     model.clock.reset();
   else if (!model.clock)
     model.clock = start_clock(handle);

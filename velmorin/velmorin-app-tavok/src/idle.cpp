@@ -7,7 +7,7 @@ bool Velmorin::changes_nothing(const Model& model, const Msg& msg) {
   // Paused or rewound, a tick does nothing at all (the tick handler's first step), and a
   // frame for it would draw the same. The clock stops then, but a tick it posted just before
   // may still be on its way.
-  return std::holds_alternative<Msg::Tick>(msg.v) && (!model.sim.running || model.sim.scrub != 0);
+  return std::holds_alternative<Msg::Tick>(msg.v) && !model.world_runs();
 }
 
 } // namespace velmorin_app_tavok

@@ -174,12 +174,9 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
                 pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage]() {
     auto plan = current ? current : plans.share(receta->cocinar(plans.take()));
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
-    if (pane) {
-      const auto offset = velmorin_canvas_tavok::plan_offset(*plan, *pane, pan.first, pan.second);
-      picture = pictures.share(velmorin_canvas_tavok::draw_plan_picture(
-          *plan, offset, velmorin_canvas_tavok::picture_area(*plan, offset, *pane),
-          pictures.take()));
-    }
+    if (pane)
+      picture = pictures.share(velmorin_canvas_tavok::draw_pane_picture(
+          *plan, *pane, pan.first, pan.second, pictures.take()));
     return Msg{Msg::PlanReady{f, std::move(plan), std::move(picture)}};
   });
 }

@@ -36,7 +36,7 @@ std::uint64_t to_offset(float v) {
 void apply(Model& model, Msg::Tick&, const Handle& handle) {
   auto& sim = model.sim;
   // 1. Paused or rewound: nothing at all.
-  if (!sim.running || sim.scrub != 0)
+  if (!model.world_runs())
     return;
   // 2. The tick itself, with the tribes' k-means when they are shown.
   const std::uint64_t epoch = sim.epoch;

@@ -43,12 +43,6 @@ void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::Z
     dirty_flag = true;
 }
 
-View3d& View3dCell::shown() {
-  if (!view)
-    view = View3d::make(240, 240, 48);
-  return *view;
-}
-
 tavok_3d::voxel_renderer::VoxelLook simulator_look() {
   tavok_3d::voxel_renderer::VoxelLook look;
   look.fog_density = 0.004f;
@@ -65,18 +59,19 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
                     const tavok_3d::camera::Camera3d& camera, PixelRect viewport) {
   // 1-2. The atlas in step with the grid: whole at first, then only what changed.
   using tavok_3d::voxel_renderer::VoxelRenderer;
-  if (!renderer && atlas) {
-    // Changes since the atlas was made are synced below.
-    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, std::move(*atlas),
-                     VoxelRenderer::FirstProgram::Ahead);
+  if (!renderer) {
+    if (atlas) {
+      // Changes since the atlas was made are synced below.
+      renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, std::move(*atlas),
+                       VoxelRenderer::FirstProgram::Ahead);
+      atlas.reset();
+    } else {
+      renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid,
+                       VoxelRenderer::FirstProgram::Ahead);
+      (void)grid.take_dirty(); // already on the GPU
+      dirty_flag = false;
+    }
     renderer->look = simulator_look();
-    atlas.reset();
-  } else if (!renderer) {
-    renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, grid,
-                     VoxelRenderer::FirstProgram::Ahead);
-    renderer->look = simulator_look();
-    (void)grid.take_dirty(); // already on the GPU
-    dirty_flag = false;
   }
   if (dirty_flag) {
     (void)renderer->sync(queue, grid);

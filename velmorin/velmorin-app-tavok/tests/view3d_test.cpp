@@ -26,7 +26,8 @@ velmorin_core::World startup_world() {
 
 TEST(View3d, RevoxelisingMarksOnlyChangesDirty) {
   view3d::View3dCell cell;
-  const auto dims = cell.shown().grid.dims();
+  cell.view = view3d::View3d::make(240, 240, 48);
+  const auto dims = cell.view->grid.dims();
   EXPECT_EQ(dims[0], 240u);
   EXPECT_EQ(dims[1], 48u);
   EXPECT_EQ(dims[2], 240u);

@@ -341,6 +341,12 @@ PictureArea picture_area(const RenderPlan& plan, PlanOffset offset, CanvasRect r
   return {std::int32_t(x0), std::int32_t(y0), std::uint32_t(x1 - x0), std::uint32_t(y1 - y0)};
 }
 
+PlanPicture draw_pane_picture(const RenderPlan& plan, CanvasRect rect, float pan_x, float pan_y,
+                              PlanPicture storage) {
+  const PlanOffset offset = plan_offset(plan, rect, pan_x, pan_y);
+  return draw_plan_picture(plan, offset, picture_area(plan, offset, rect), std::move(storage));
+}
+
 PictureArea placed_area(const PlanPicture& picture, PlanOffset offset) {
   const auto dx = std::lround(double(offset.x) - picture.offset.x);
   const auto dy = std::lround(double(offset.y) - picture.offset.y);

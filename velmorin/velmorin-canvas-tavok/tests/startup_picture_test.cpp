@@ -102,9 +102,7 @@ TEST(StartupPicture, GpuAndVectorPathsAgree) {
   paint(canvas_view_arc<Msg>(plan, kBackground, 0, 0), gpu);
   // The plan's picture, drawn as the plan job draws it and composited, as on a software one.
   ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
-  const PlanOffset offset = plan_offset(*plan, rect, 0, 0);
-  const auto picture = std::make_shared<const PlanPicture>(
-      draw_plan_picture(*plan, offset, picture_area(*plan, offset, rect)));
+  const auto picture = std::make_shared<const PlanPicture>(draw_pane_picture(*plan, rect, 0, 0));
   Picture drawn;
   paint(canvas_view_arc<Msg>(plan, picture, kBackground, 0, 0), drawn);
   ::unsetenv("VELMORIN_MAP_RASTER");

@@ -193,6 +193,14 @@ protected:
     ASSERT_TRUE(wait_change(session, before, kHintBar, 0.5)) << "the hint bar did not close";
   }
 
+  // A first start made ready for concept work: the world paused, so that only the person's own
+  // changes move pixels, the hint bar closed and the concepts tab open.
+  static void pause_on_concepts_tab(Session& session) {
+    session.click(kPauseX, kPauseY);
+    ASSERT_NO_FATAL_FAILURE(dismiss_hint(session));
+    session.click(kTabX[kConceptosTab], kTabsNoHintY);
+  }
+
   // Scrolls the side panel by `notches` (> 0 down) and waits until it has moved and come to
   // rest (the notches may arrive over several frames; live figures may still change a little).
   static void scroll_panel(Session& session, int notches) {
@@ -395,10 +403,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
-  // A paused world holds still: only the person's own changes move pixels.
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
   const auto empty = session->screenshot();
   keep(empty, "concept-0-empty");
@@ -482,9 +487,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
       session->output().find("velmorin \xc2\xb7 escenario cargado desde " + pack_path().string()),
       std::string::npos)
       << session->output();
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   const auto listed = session->wait_for(
       [&](const Image& now) {
         return text_difference(saved_list, now, kConceptList) < 0.002 &&
@@ -530,14 +533,13 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
 
   // Deleting: "Borrar" in the selected concept's editor.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
-  const int delete_y = kDeleteY;
   const auto editor_up = session->screenshot();
-  session->click(1000, delete_y);
+  session->click(1000, kDeleteY);
   // The editor goes with the concept. The content is now shorter than the panel was scrolled:
   // the panel shows the content's end, not an empty panel.
   ASSERT_TRUE(session->wait_for(
       [&](const Image& now) {
-        return difference(editor_up, now, {894, delete_y - 10, 212, 20}) > 0.2 &&
+        return difference(editor_up, now, {894, kDeleteY - 10, 212, 20}) > 0.2 &&
                share(now, kPanelBodyNoHint, [](auto c) { return !is_dark(c); }) > 0.02;
       },
       kChange))
@@ -555,9 +557,7 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
   auto session = start();
   ASSERT_NE(session, nullptr) << "no window";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
-  session->click(kPauseX, kPauseY);
-  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
-  session->click(kTabX[kConceptosTab], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(pause_on_concepts_tab(*session));
   ASSERT_TRUE(holds_still(*session, canvas(session->screenshot()), 2s));
   const auto empty = session->screenshot();
 
@@ -610,11 +610,10 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
   // same, from where the last one left it.
   ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
   keep(session->screenshot(), "icons-3-editor");
-  const int materia_y = kMateriaY;
   const auto slide = [&](const std::string& step) {
     const auto before = session->screenshot();
-    session->drag(kMateriaFromX, materia_y, kMateriaFromX + 8, materia_y, 4);
-    ASSERT_TRUE(wait_change(*session, before, {880, materia_y - 10, 240, 20}, 0.005))
+    session->drag(kMateriaFromX, kMateriaY, kMateriaFromX + 8, kMateriaY, 4);
+    ASSERT_TRUE(wait_change(*session, before, {880, kMateriaY - 10, 240, 20}, 0.005))
         << "the materia slider did not move at " << step;
   };
   ASSERT_NO_FATAL_FAILURE(slide("drag 1"));

@@ -49,21 +49,6 @@ struct ArrayView {
   std::size_t width = 0;
 };
 
-// The arrays of a byte block laid out as `lengths` says (arrays as they are, back to back).
-std::array<ArrayView, kArrays> views_of(const std::uint8_t* block,
-                                        const std::vector<std::uint32_t>& lengths,
-                                        const std::array<std::size_t, kArrays>& widths,
-                                        const std::array<std::size_t, kArrays>& per_item) {
-  std::array<ArrayView, kArrays> v{};
-  std::size_t off = 0;
-  for (std::size_t k = 0; k < kArrays; ++k) {
-    const std::size_t count = std::size_t{lengths[k]} * per_item[k];
-    v[k] = {block + off, count, widths[k]};
-    off += count * widths[k];
-  }
-  return v;
-}
-
 struct Layout {
   std::array<std::size_t, kArrays> widths{};
   std::array<std::size_t, kArrays> per_item{}; // plane elements per array item
@@ -83,6 +68,20 @@ const Layout& layout() {
     return out;
   }();
   return l;
+}
+
+// The arrays of a byte block laid out as `lengths` says (arrays as they are, back to back).
+std::array<ArrayView, kArrays> views_of(const std::uint8_t* block,
+                                        const std::vector<std::uint32_t>& lengths) {
+  const Layout& l = layout();
+  std::array<ArrayView, kArrays> v{};
+  std::size_t off = 0;
+  for (std::size_t k = 0; k < kArrays; ++k) {
+    const std::size_t count = std::size_t{lengths[k]} * l.per_item[k];
+    v[k] = {block + off, count, l.widths[k]};
+    off += count * l.widths[k];
+  }
+  return v;
 }
 
 std::size_t total_bytes(const std::vector<std::uint32_t>& lengths) {
@@ -200,23 +199,22 @@ void WorldHistory::push(const World& world) {
     // The arrays are also kept as they are, so the group's deltas can XOR against them.
     m_key_bytes.resize(bytes);
     std::size_t off = 0;
-    for (std::size_t k = 0; k < kArrays; ++k) {
-      const std::size_t n = src[k].count * src[k].width;
-      to_planes(src[k], nullptr, m_planes.data() + off);
+    for (const ArrayView& a : src) {
+      const std::size_t n = a.count * a.width;
       if (n != 0)
-        std::memcpy(m_key_bytes.data() + off, src[k].bytes, n);
+        std::memcpy(m_key_bytes.data() + off, a.bytes, n);
       off += n;
     }
     m_key_lengths = e.lengths;
     m_key_serial = serial;
   } else {
     e.key_serial = m_key_serial;
-    const auto keys = views_of(m_key_bytes.data(), m_key_lengths, lay.widths, lay.per_item);
-    std::size_t off = 0;
-    for (std::size_t k = 0; k < kArrays; ++k) {
-      to_planes(src[k], &keys[k], m_planes.data() + off);
-      off += src[k].count * src[k].width;
-    }
+  }
+  const auto keys = views_of(m_key_bytes.data(), m_key_lengths);
+  std::size_t off = 0;
+  for (std::size_t k = 0; k < kArrays; ++k) {
+    to_planes(src[k], key ? nullptr : &keys[k], m_planes.data() + off);
+    off += src[k].count * src[k].width;
   }
 
   m_packed.resize(ZSTD_compressBound(bytes));
@@ -243,24 +241,26 @@ const WorldHistory::Entry& WorldHistory::key_of(const Entry& e, std::size_t posi
   platform::log::fatal("velmorin_sim", "WorldHistory: an entry's key is gone");
 }
 
-void WorldHistory::decode_key(const Entry& key) const {
-  if (m_cached_key == key.serial)
-    return;
-  const Layout& lay = layout();
-  const std::size_t bytes = total_bytes(key.lengths);
+const std::uint8_t* WorldHistory::decompress(const Entry& e, const char* failure) const {
+  const std::size_t bytes = total_bytes(e.lengths);
   m_decode_scratch.resize(bytes);
   const std::size_t got =
       ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(m_codec.decompressor), m_decode_scratch.data(),
-                          bytes, key.blob.data(), key.blob.size());
+                          bytes, e.blob.data(), e.blob.size());
   if (ZSTD_isError(got) || got != bytes)
-    codec_failure("a key does not decompress", ZSTD_isError(got) ? got : 0);
-  m_cached_key_bytes.resize(bytes);
+    codec_failure(failure, ZSTD_isError(got) ? got : 0);
+  return m_decode_scratch.data();
+}
+
+void WorldHistory::decode_key(const Entry& key) const {
+  if (m_cached_key == key.serial)
+    return;
+  const auto planes = views_of(decompress(key, "a key does not decompress"), key.lengths);
+  m_cached_key_bytes.resize(total_bytes(key.lengths));
   std::size_t off = 0;
-  for (std::size_t k = 0; k < kArrays; ++k) {
-    const std::size_t n = std::size_t{key.lengths[k]} * lay.per_item[k];
-    from_planes(m_decode_scratch.data() + off, n, lay.widths[k], nullptr,
-                m_cached_key_bytes.data() + off);
-    off += n * lay.widths[k];
+  for (const ArrayView& p : planes) {
+    from_planes(p.bytes, p.count, p.width, nullptr, m_cached_key_bytes.data() + off);
+    off += p.count * p.width;
   }
   m_cached_key = key.serial;
 }
@@ -272,10 +272,9 @@ const World& WorldHistory::operator[](std::size_t i) const {
   if (m_cached_world_serial == e.serial)
     return m_cached_world;
 
-  const Layout& lay = layout();
   const Entry& key = key_of(e, i);
   decode_key(key);
-  const auto keys = views_of(m_cached_key_bytes.data(), key.lengths, lay.widths, lay.per_item);
+  const auto keys = views_of(m_cached_key_bytes.data(), key.lengths);
 
   World& w = m_cached_world;
   w.grid.width = e.width;
@@ -283,37 +282,21 @@ const World& WorldHistory::operator[](std::size_t i) const {
   w.tick = e.tick;
   w.conceptos = e.conceptos;
   w.ctx = e.ctx;
+  // None for a key: its bytes are already decoded.
+  std::array<ArrayView, kArrays> planes{};
+  if (&key != &e)
+    planes = views_of(decompress(e, "an entry does not decompress"), e.lengths);
+
   std::size_t k = 0;
   for_each_array(w, [&](auto& v) {
     v.resize(e.lengths[k]);
-    ++k;
-  });
-
-  const std::uint8_t* planes = nullptr; // none for a key: its bytes are already decoded
-  if (&key != &e) {
-    const std::size_t bytes = total_bytes(e.lengths);
-    m_decode_scratch.resize(bytes);
-    const std::size_t got =
-        ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(m_codec.decompressor),
-                            m_decode_scratch.data(), bytes, e.blob.data(), e.blob.size());
-    if (ZSTD_isError(got) || got != bytes)
-      codec_failure("an entry does not decompress", ZSTD_isError(got) ? got : 0);
-    planes = m_decode_scratch.data();
-  }
-
-  std::size_t off = 0;
-  k = 0;
-  for_each_array(w, [&](auto& v) {
     auto* dst = reinterpret_cast<std::uint8_t*>(v.data());
-    const std::size_t n = v.size() * lay.per_item[k];
-    const std::size_t len = n * lay.widths[k];
-    if (planes == nullptr) {
-      if (len != 0)
-        std::memcpy(dst, keys[k].bytes, len);
+    if (&key == &e) {
+      if (!v.empty())
+        std::memcpy(dst, keys[k].bytes, keys[k].count * keys[k].width);
     } else {
-      from_planes(planes + off, n, lay.widths[k], &keys[k], dst);
+      from_planes(planes[k].bytes, planes[k].count, planes[k].width, &keys[k], dst);
     }
-    off += len;
     ++k;
   });
   m_cached_world_serial = e.serial;

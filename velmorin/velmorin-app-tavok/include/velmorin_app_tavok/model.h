@@ -375,6 +375,8 @@ struct Model {
 
   // The selected concept when the index is present and in range.
   [[nodiscard]] velmorin_core::Concepto* selected_concepto();
+  // Whether a tick advances the world: it runs and shows the present, not a rewound snapshot.
+  [[nodiscard]] bool world_runs() const { return sim.running && sim.scrub == 0; }
 };
 
 // The simulator's start parameters.

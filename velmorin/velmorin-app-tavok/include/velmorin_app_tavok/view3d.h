@@ -69,9 +69,6 @@ struct View3dCell {
   std::mutex mutex;
   std::optional<View3d> view; // none until the 3D view is first shown
   bool requested = false;     // the job that makes the view has been started
-
-  // The view, made on first use. Call with the mutex held.
-  View3d& shown();
 };
 
 // The simulator's 3D view of `world`: the grid, its columns, the agent boxes and the bricks

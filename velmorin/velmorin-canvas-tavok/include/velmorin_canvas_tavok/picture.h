@@ -44,6 +44,11 @@ inline constexpr std::int32_t kPictureMargin = 160;
 // them); empty when they miss each other.
 [[nodiscard]] PictureArea picture_area(const RenderPlan& plan, PlanOffset offset, CanvasRect rect);
 
+// The picture of `plan` for a node at `rect` panned by (pan_x, pan_y): drawn at the plan
+// offset the painter uses there, over the picture_area of it.
+[[nodiscard]] PlanPicture draw_pane_picture(const RenderPlan& plan, CanvasRect rect, float pan_x,
+                                            float pan_y, PlanPicture storage = {});
+
 // Where the picture lies when the plan is painted at `offset` instead: moved by the
 // difference, rounded to whole pixels.
 [[nodiscard]] PictureArea placed_area(const PlanPicture& picture, PlanOffset offset);

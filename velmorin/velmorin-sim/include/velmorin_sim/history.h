@@ -72,6 +72,8 @@ public:
 private:
   [[nodiscard]] const Entry& key_of(const Entry& e, std::size_t position) const;
   void decode_key(const Entry& key) const;
+  // The planes of `e`, decompressed into the decode scratch; `failure` says what broke.
+  [[nodiscard]] const std::uint8_t* decompress(const Entry& e, const char* failure) const;
 
   Ring<Entry> m_entries;
   Entry m_dropped_key;                    // the oldest group's key once its slot is reused
