@@ -141,6 +141,31 @@ struct RepeatingApp : prueba::TestApp {
   }
 };
 
+// Hears of the window's size: the first size makes it resize its own window, the new size
+// closes it.
+struct ResizingApp : prueba::TestApp {
+  static inline std::vector<std::string> sizes;
+  static std::optional<Msg> on_resize(const Model&, TamanoLogico size) {
+    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
+           std::to_string(static_cast<int>(size.alto));
+  }
+  static Model update(Model m, Msg msg, const Handle<Msg>&) {
+    if (!msg.starts_with("size:"))
+      return m;
+    sizes.push_back(msg);
+    if (sizes.size() == 1) {
+      // A fresh process's first window.
+      if (SDL_Window* w = SDL_GetWindowFromID(1))
+        SDL_SetWindowSize(w, 900, 560);
+    } else if (msg == "size:900x560") {
+      SDL_Event fin{};
+      fin.type = SDL_QUIT;
+      SDL_PushEvent(&fin);
+    }
+    return m;
+  }
+};
+
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -189,6 +214,26 @@ TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
         isolated_env();
         run<RepeatingApp>();
         std::exit(RepeatingApp::repeticiones == 2 ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// On a real X server: the model hears of the window's size once it is up, and again when the
+// window is resized.
+TEST_F(RunTest, TheWindowsSizeReachesTheModelAfterInitAndOnResize) {
+  const char* screen = std::getenv("VELMORIN_TEST_X_DISPLAY");
+  if (screen == nullptr)
+    GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is not set";
+  EXPECT_EXIT(
+      {
+        isolated_env();
+        setenv("DISPLAY", screen, 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        alarm(60);
+        run<ResizingApp>();
+        const auto& s = ResizingApp::sizes;
+        std::exit(!s.empty() && s.front() == "size:1120x720" && s.back() == "size:900x560" ? 0
+                                                                                          : 6);
       },
       ::testing::ExitedWithCode(0), "");
 }

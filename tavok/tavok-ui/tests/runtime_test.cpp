@@ -262,6 +262,52 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   EXPECT_TRUE(quieto.state->render_cache);
 }
 
+// An application that hears of the window's size: each size becomes "size:WxH".
+struct ResizeApp : TestApp {
+  static std::optional<Msg> on_resize(const Model&, TamanoLogico size) {
+    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
+           std::to_string(static_cast<int>(size.alto));
+  }
+};
+static_assert(AppWithResize<ResizeApp>);
+static_assert(!AppWithResize<TestApp>);
+
+// A window whose size the test sets, as the platform would report it after a resize.
+struct SizedLoop : FakeLoop {
+  std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
+  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
+    return size;
+  }
+};
+
+TEST_F(RuntimeTest, TheMainWindowsSizeReachesTheModelAsAMessage) {
+  using RR = PairedRuntime<ResizeApp>;
+  RR rt{std::make_shared<RR::MessageQueue>(nullptr)};
+  SizedLoop loop;
+  rt.resumed(loop);
+  EXPECT_EQ(rt.model->mensajes, std::vector<std::string>{"size:1120x720"});
+
+  loop.redibujos.clear();
+  loop.size = {800, 500};
+  rt.window_event(loop, 1, ev::Resized{800, 500, false});
+  EXPECT_EQ(rt.model->mensajes, (std::vector<std::string>{"size:1120x720", "size:800x500"}));
+  EXPECT_GE(loop.redibujos[1], 1);
+
+  // A preserved model hears of the new window's size at the next bring-up.
+  rt.suspended(loop);
+  loop.size = {1000, 640};
+  rt.resumed(loop);
+  EXPECT_EQ(rt.model->mensajes.back(), "size:1000x640");
+  EXPECT_EQ(rt.model->mensajes.size(), 3u);
+}
+
+TEST_F(RuntimeTest, WithoutTheResizeHookAResizeBringsNoMessage) {
+  runtime.resumed(bucle);
+  runtime.window_event(bucle, 1, ev::Resized{800, 500, false});
+  EXPECT_TRUE(mensajes().empty());
+  EXPECT_GE(bucle.redibujos[1], 2);
+}
+
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
   runtime.resumed(bucle);
   EXPECT_EQ(idle_at(bucle.reloj).tipo, Flow::Tipo::Wait);

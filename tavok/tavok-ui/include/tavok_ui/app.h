@@ -15,7 +15,8 @@
 
 namespace tavok_ui {
 
-// The window's initial inner size, in logical pixels.
+// A window's inner size in logical pixels: the initial size an application asks for, and the
+// size its main view is laid out in.
 struct TamanoLogico {
   double ancho = 0;
   double alto = 0;
@@ -49,6 +50,15 @@ template <typename A>
 concept AppWithIdleMessages =
     requires(const typename A::Model& model, const typename A::Msg& msg) {
   { A::changes_nothing(model, msg) } -> std::convertible_to<bool>;
+};
+
+// Optional: `A::on_resize(model, size)` turns the main window's inner size into a message, so
+// that a view which places things by the window's size reads it from the model. The runtime
+// calls it once the window is up (after `init`, and again at every later bring-up) and at every
+// resize, with the size the main view is laid out in; the message goes through update.
+template <typename A>
+concept AppWithResize = requires(const typename A::Model& model, TamanoLogico size) {
+  { A::on_resize(model, size) } -> std::same_as<std::optional<typename A::Msg>>;
 };
 
 } // namespace tavok_ui

@@ -82,6 +82,8 @@ public:
   virtual tavok_compositor::ViewNode view_secondary(std::uint64_t id) const = 0;
   virtual tavok_compositor::AnyMsg on_key(const tavok_entrada::KeyEvent& key) const = 0;
   virtual tavok_compositor::AnyMsg on_file_drop(std::filesystem::path path) const = 0;
+  // No message for an application without the hook.
+  virtual tavok_compositor::AnyMsg on_resize(TamanoLogico size) const = 0;
 };
 
 } // namespace detail
@@ -170,6 +172,11 @@ public:
   }
   tavok_compositor::AnyMsg on_file_drop(std::filesystem::path path) const override {
     return tavok_compositor::AnyMsg::of(A::on_file_drop(live(), std::move(path)));
+  }
+  tavok_compositor::AnyMsg on_resize([[maybe_unused]] TamanoLogico size) const override {
+    if constexpr (AppWithResize<A>)
+      return tavok_compositor::AnyMsg::of(A::on_resize(live(), size));
+    return {};
   }
 
 private:

@@ -153,6 +153,7 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
             resize_surface(*s.graficos, v.ancho, v.alto);
           s.fullscreen = v.pantalla_completa;
           bucle.request_redraw(s.window.id);
+          rt.report_size(bucle);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged>) {
           bucle.request_redraw(s.window.id);
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {

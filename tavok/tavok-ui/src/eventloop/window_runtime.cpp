@@ -56,6 +56,8 @@ void WindowRuntime::resumed(ActiveLoop& bucle) {
   state->a11y_tree_id = state->window.id;
   state->a11y = bucle.create_a11y_adapter(state->window.id, m_app.accessibility_poster());
   bucle.show(state->window.id);
+  // The model, new or preserved, learns the size of this window before its first frame.
+  report_size(bucle);
 }
 
 void WindowRuntime::suspended(ActiveLoop&) {
@@ -90,6 +92,11 @@ void WindowRuntime::dispatch_model(ActiveLoop& bucle, const AnyMsg& msg,
   if (!state)
     return; // lost while suspended
   aplicar(bucle, msg, donde);
+}
+
+void WindowRuntime::report_size(ActiveLoop& bucle) {
+  const auto [ancho, alto] = redraw::frame_size(*state, bucle);
+  aplicar(bucle, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
 }
 
 void WindowRuntime::require_model() const {

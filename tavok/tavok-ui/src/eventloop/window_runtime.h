@@ -47,6 +47,9 @@ public:
                std::source_location donde = std::source_location::current());
   // A queued event other than an application message.
   void control_event(ActiveLoop& bucle, detail::ControlEvent e);
+  // Hands the application the size the main view is laid out in next, as a message through
+  // update (for an application with the resize hook). The state must be present.
+  void report_size(ActiveLoop& bucle);
 
   // After a device loss: the GPU objects are made again for the same window and everything
   // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
