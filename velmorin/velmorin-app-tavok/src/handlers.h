@@ -62,6 +62,7 @@ void apply(Model& model, Msg::Orbit& msg, const Handle& handle);
 void apply(Model& model, Msg::Zoom3d& msg, const Handle& handle);
 void apply(Model& model, Msg::DismissHint& msg, const Handle& handle);
 void apply(Model& model, Msg::ShowHint& msg, const Handle& handle);
+void apply(Model& model, Msg::WindowResized& msg, const Handle& handle);
 void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle);
 void apply(Model& model, Msg::MenuNav& msg, const Handle& handle);
 void apply(Model& model, Msg::Noop& msg, const Handle& handle);

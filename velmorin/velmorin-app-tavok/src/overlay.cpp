@@ -21,14 +21,14 @@ tavok_widget_menubar::MenuBarSpec<Msg> menubar_spec(const app_bus::AppMenu& menu
           [](const std::string& id) { return Msg{Msg::MenuCommand{id}}; }),
       window_w,
       window_h,
-      30.0f};
+      kMenuBarHeight};
 }
 
 std::optional<View> Velmorin::view_overlay(const Model& model) {
   const tavok_theme::Theme theme = model.theme;
   // Menus stay inside the window as it is now, not as it started.
-  const float w = model.window->w.load();
-  const float h = model.window->h.load();
+  const float w = model.window_w;
+  const float h = model.window_h;
   if (model.edit_menu_at) {
     auto spec = tavok_widget_edit_menu::edit_context_menu<Msg>(
         model.edit_menu_at->first, model.edit_menu_at->second, w, h, theme,

@@ -167,6 +167,11 @@ void apply(Model& model, Msg::DismissHint&, const Handle&) { model.hint_dismisse
 
 void apply(Model& model, Msg::ShowHint&, const Handle&) { model.hint_dismissed = false; }
 
+void apply(Model& model, Msg::WindowResized& msg, const Handle&) {
+  model.window_w = msg.w;
+  model.window_h = msg.h;
+}
+
 void apply(Model& model, Msg::SelectTab& msg, const Handle&) {
   model.panel_tab = msg.tab;
   model.panel_scroll = 0.0f;

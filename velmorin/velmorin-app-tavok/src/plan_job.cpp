@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "velmorin_app_tavok/velmorin.h"
+#include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_render_plan/builder.h"
 
@@ -121,11 +122,6 @@ RenderPlan RecetaPlan::cocinar(RenderPlan storage) const {
 
 namespace {
 
-velmorin_canvas_tavok::CanvasRect pane_rect(const Model& model) {
-  const auto& p = *model.map_pane;
-  return {p.x.load(), p.y.load(), p.w.load(), p.h.load()};
-}
-
 // The map shows (not the 3D view) on the picture path.
 bool picture_wanted(const Model& model) {
   return !model.mode_3d &&
@@ -141,7 +137,7 @@ bool picture_outgrown(const Model& model) {
     return true;
   if (model.plan_picture->area.width == 0)
     return false;
-  const auto rect = pane_rect(model);
+  const auto rect = map_pane_rect(model);
   const auto offset =
       velmorin_canvas_tavok::plan_offset(*model.plan, rect, model.pan.first, model.pan.second);
   return !velmorin_canvas_tavok::picture_covers(*model.plan_picture, *model.plan, offset, rect);
@@ -162,7 +158,7 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   // the pane as it is now; the painter then composites it instead of drawing triangles.
   std::optional<velmorin_canvas_tavok::CanvasRect> pane;
   if (picture_wanted(model))
-    pane = pane_rect(model);
+    pane = map_pane_rect(model);
   // Only the picture is outgrown: the plan on show is drawn again, not built again.
   std::shared_ptr<const RenderPlan> current = plan_current ? model.plan : nullptr;
   std::optional<RecetaPlan> receta;

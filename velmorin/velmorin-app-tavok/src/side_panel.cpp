@@ -306,7 +306,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
                       .children(std::move(column)));
   return View{}
       .column()
-      .size(pt(240), pct(100))
+      .size(pt(kSidePanelWidth), pct(100))
       .flex_grow(0)
       .flex_shrink(0)
       .fill(theme.bg_panel)

@@ -1,5 +1,6 @@
 // The window: menubar titles, status bar, hint bar, the world and the side panel, and the
 // toasts over them.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -49,7 +50,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
                                    12, accent_ink(theme), 2));
   return View{}
       .row()
-      .size(pct(100), pt(34))
+      .size(pct(100), pt(kStatusBarHeight))
       .padding(0, 14, 0, 14)
       .align_items(AlignItems::Center)
       .justify_content(AlignContent::SpaceBetween)
@@ -74,39 +75,20 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
   return View{}
       .row()
-      .size(pct(100), pt(28))
+      .size(pct(100), pt(kHintBarHeight))
       .padding(0, 6, 0, 14)
       .align_items(AlignItems::Center)
       .fill(theme.bg_panel)
       .children(std::move(kids));
 }
 
-namespace {
-
-// Records the map pane's rectangle as painted, for the plan job's picture.
-struct PaneProbe {
-  std::shared_ptr<PaneRect> cell;
-  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
-                  tavok_compositor::PaintRect r) const {
-    if (r.w > 0 && r.h > 0) {
-      cell->x.store(r.x);
-      cell->y.store(r.y);
-      cell->w.store(r.w);
-      cell->h.store(r.h);
-    }
-  }
-};
-
-} // namespace
-
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                  std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                 std::shared_ptr<PaneRect> pane, float pan_x, float pan_y) {
+                 float pan_x, float pan_y) {
   std::vector<View> kids;
   kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), std::move(picture),
                                                              kCanvasBackground, pan_x, pan_y));
   return View{}
-      .paint_with(PaneProbe{std::move(pane)})
       .width(tavok_compositor::Dimension::auto_())
       .height(pct(100))
       .flex_basis(pt(0))
@@ -144,7 +126,14 @@ std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan,
 
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
                  float pan_y) {
-  return canvas_pane(std::move(plan), nullptr, std::make_shared<PaneRect>(), pan_x, pan_y);
+  return canvas_pane(std::move(plan), nullptr, pan_x, pan_y);
+}
+
+tavok_compositor::PaintRect map_pane_rect(const Model& model) {
+  const float top =
+      kMenuBarHeight + kStatusBarHeight + (model.hint_dismissed ? 0.0f : kHintBarHeight);
+  return {0.0f, top, std::max(model.window_w - kSidePanelWidth, 0.0f),
+          std::max(model.window_h - top, 0.0f)};
 }
 
 View canvas_with_handlers(const Model& model) {
@@ -170,7 +159,7 @@ View canvas_with_handlers(const Model& model) {
   // A press on a concept's icon selects it and the drag moves it, as does a press near where
   // the selected concept stands; elsewhere the drag pans. Only a press released where it was
   // (a click) and not on an icon asks for a concept there.
-  return canvas_pane(model.plan, model.plan_picture, model.map_pane, pan_x, pan_y)
+  return canvas_pane(model.plan, model.plan_picture, pan_x, pan_y)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;
@@ -216,18 +205,6 @@ View canvas_with_handlers(const Model& model) {
 }
 
 namespace {
-
-// Records the window's size as painted, so the overlay can keep menus inside it.
-struct WindowProbe {
-  std::shared_ptr<WindowSize> cell;
-  void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
-                  tavok_compositor::PaintRect r) const {
-    if (r.w > 0 && r.h > 0) {
-      cell->w.store(r.w);
-      cell->h.store(r.h);
-    }
-  }
-};
 
 // A full-window layer that keeps the toast stack in its bottom-right corner whatever the
 // window's size.
@@ -275,8 +252,7 @@ View Velmorin::view(const Model& model) {
                  .children(std::move(content));
 
   const auto menu = app_menu(model);
-  const auto spec = menubar_spec(menu, model.open_menu, theme, model.window->w.load(),
-                                 model.window->h.load());
+  const auto spec = menubar_spec(menu, model.open_menu, theme, model.window_w, model.window_h);
   std::vector<View> kids;
   kids.push_back(tavok_widget_menubar::titles_row(spec, false));
   kids.push_back(std::move(status));
@@ -287,7 +263,6 @@ View Velmorin::view(const Model& model) {
                   .column()
                   .size(pct(100), pct(100))
                   .fill(theme.bg_app)
-                  .paint_with(WindowProbe{model.window})
                   .on_right_click_at([](float x, float y, float, float) -> std::optional<Msg> {
                     return Msg{Msg::OpenEditMenu{x, y}};
                   })
@@ -308,6 +283,10 @@ View Velmorin::view(const Model& model) {
 
 std::optional<Msg> Velmorin::on_file_drop(const Model&, std::filesystem::path) {
   return std::nullopt;
+}
+
+std::optional<Msg> Velmorin::on_resize(const Model&, tavok_ui::TamanoLogico size) {
+  return Msg{Msg::WindowResized{static_cast<float>(size.ancho), static_cast<float>(size.alto)}};
 }
 
 } // namespace velmorin_app_tavok

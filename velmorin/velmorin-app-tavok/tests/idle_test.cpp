@@ -12,7 +12,8 @@ using testing::feed;
 using testing::small_model;
 
 // The messages the runtime may skip are those whose update changes nothing: a tick while
-// paused or rewound. Every skipped case is checked against update itself.
+// paused or rewound, the window's size it already has. Every skipped case is checked against
+// update itself.
 TEST(ChangesNothing, TicksWhilePausedOrRewound) {
   struct Case {
     const char* name;
@@ -26,6 +27,8 @@ TEST(ChangesNothing, TicksWhilePausedOrRewound) {
       {"a tick while paused", false, 0, Msg{Msg::Tick{}}, true},
       {"a tick while rewound", true, 1, Msg{Msg::Tick{}}, true},
       {"resuming while paused", false, 0, Msg{Msg::TogglePlay{}}, false},
+      {"the window's size as it was", true, 0, Msg{Msg::WindowResized{1120, 720}}, true},
+      {"a new window size", false, 0, Msg{Msg::WindowResized{1120, 600}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,6 +42,8 @@ TEST(ChangesNothing, TicksWhilePausedOrRewound) {
     m = feed(std::move(m), {c.msg});
     EXPECT_EQ(m.sim.ticks, ticks);
     EXPECT_EQ(m.sim.running, c.running);
+    EXPECT_EQ(m.window_w, 1120.0f);
+    EXPECT_EQ(m.window_h, 720.0f);
   }
 }
 

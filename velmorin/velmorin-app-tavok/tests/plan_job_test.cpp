@@ -45,17 +45,18 @@ TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
   ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
   auto inbox = std::make_shared<testing::Inbox>();
   const auto handle = testing::recording_handle(inbox);
+  // A window that leaves the map a pane of 100 × 100 under the menubar and the status bar
+  // (a zoom puts the hint bar away).
   auto start = small_model();
-  start.map_pane->w.store(100);
-  start.map_pane->h.store(100);
-  start.map_pane->y.store(0);
+  start.window_w = 340;
+  start.window_h = 164;
   // At the largest zoom the plan reaches far past the small pane and its margin.
   auto m = Velmorin::update(std::move(start), Msg::Zoom{20}, handle);
   auto ready = inbox->take<Msg::PlanReady>();
   ASSERT_TRUE(ready && ready->picture);
   EXPECT_EQ(ready->picture->area, (velmorin_canvas_tavok::PictureArea{
                                       -velmorin_canvas_tavok::kPictureMargin,
-                                      -velmorin_canvas_tavok::kPictureMargin,
+                                      64 - velmorin_canvas_tavok::kPictureMargin,
                                       100 + 2 * velmorin_canvas_tavok::kPictureMargin,
                                       100 + 2 * velmorin_canvas_tavok::kPictureMargin}));
   m = Velmorin::update(std::move(m), *ready, handle);

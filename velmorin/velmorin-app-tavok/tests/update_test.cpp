@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "tavok_widget_testkit/laid_out.h"
+#include "velmorin_app_tavok/views.h"
 
 namespace velmorin_app_tavok {
 namespace {
@@ -278,6 +280,41 @@ TEST(ViewMessages, CamerasPanelAndModes) {
                           Msg::NextScenario{}, Msg::NextScenario{}});
   EXPECT_TRUE(std::holds_alternative<velmorin_render_plan::render_mode::Composite>(m.plan_config.mode));
   EXPECT_EQ(m.scenario_index, 0u);
+}
+
+// The window's size reaches the model as a message: the edit menu opened by the far corner
+// stays inside the window, and the map's pane (the picture's target) follows the size.
+TEST(ViewMessages, TheWindowsSizeKeepsTheEditMenuInsideAndSizesTheMapPane) {
+  struct Case {
+    float w, h;
+  };
+  for (const Case c : {Case{700, 480}, Case{1120, 720}, Case{1600, 1000}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto m = small_model();
+    m.sim.world.conceptos.items = {concepto("a", 5, 5, 2)};
+    m = feed(std::move(m), {Msg::WindowResized{c.w, c.h}, Msg::SelectConcept{0},
+                            Msg::StartRename{}, Msg::OpenEditMenu{c.w - 10, c.h - 10}});
+    EXPECT_EQ(m.window_w, c.w);
+    EXPECT_EQ(m.window_h, c.h);
+    const auto pane = map_pane_rect(m);
+    EXPECT_EQ(pane.y, 92.0f);
+    EXPECT_EQ(pane.w, c.w - 240);
+    EXPECT_EQ(pane.h, c.h - 92);
+
+    auto overlay = Velmorin::view_overlay(m);
+    ASSERT_TRUE(overlay);
+    tavok_widget_testkit::LaidOut l(std::move(*overlay), c.w, c.h);
+    ASSERT_TRUE(l.ok);
+    for (const char* text : {"EDICI\xc3\x93N", "Pegar"}) {
+      const auto i = l.with_text(text);
+      ASSERT_TRUE(i) << text;
+      const auto r = l.rect(*i);
+      EXPECT_GE(r.x, 0.0f) << text;
+      EXPECT_GE(r.y, 0.0f) << text;
+      EXPECT_LE(r.x + r.w, c.w) << text;
+      EXPECT_LE(r.y + r.h, c.h) << text;
+    }
+  }
 }
 
 TEST(ViewMessages, SyncReliefCopiesTheWeights) {

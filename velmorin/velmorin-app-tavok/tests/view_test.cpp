@@ -572,9 +572,8 @@ TEST(Overlay, MenusAndTheEditMenu) {
   m.sim.world.conceptos.items = {concepto("a", 5, 5, 2)};
   m = feed(std::move(m), {Msg::OpenEditMenu{10, 10}});
   EXPECT_FALSE(Velmorin::view_overlay(m));
-  m = feed(std::move(m), {Msg::SelectConcept{0}, Msg::StartRename{}, Msg::OpenEditMenu{700, 500}});
-  m.window->w = 800;
-  m.window->h = 600;
+  m = feed(std::move(m), {Msg::SelectConcept{0}, Msg::StartRename{}, Msg::OpenEditMenu{700, 500},
+                          Msg::WindowResized{800, 600}});
   overlay = Velmorin::view_overlay(m);
   ASSERT_TRUE(overlay);
   LaidOut e(std::move(*overlay), 800, 600);
@@ -590,6 +589,36 @@ TEST(Overlay, MenusAndTheEditMenu) {
   EXPECT_EQ(m.edit_highlight, 8u);
   m = feed(std::move(m), {Msg::EditMenuStep{1}});
   EXPECT_EQ(m.edit_highlight, 5u);
+}
+
+// The plan job draws the map's picture around map_pane_rect: it is where the view lays the
+// pane out, whatever the window's size and whether the hint bar shows.
+TEST(MainView, TheMapPaneLiesWhereMapPaneRectSays) {
+  struct Case {
+    float w, h;
+    bool hint_dismissed;
+  };
+  const Case cases[] = {
+      {1120, 720, false}, {1120, 720, true}, {800, 500, false}, {1600, 1000, true}, {300, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
+                 (c.hint_dismissed ? " without the hint" : " with the hint"));
+    auto m = feed(small_model(), {Msg::WindowResized{c.w, c.h}});
+    m.hint_dismissed = c.hint_dismissed;
+    LaidOut l(Velmorin::view(m), c.w, c.h);
+    ASSERT_TRUE(l.ok);
+    const auto pane = l.find([](const tavok_compositor::MountedNode& n) {
+      return n.clip_children && n.rare_or_default().on_drag_at && n.rare_or_default().on_scroll;
+    });
+    ASSERT_TRUE(pane);
+    const auto laid = l.rect(*pane);
+    const auto want = map_pane_rect(m);
+    EXPECT_FLOAT_EQ(laid.x, want.x);
+    EXPECT_FLOAT_EQ(laid.y, want.y);
+    EXPECT_FLOAT_EQ(laid.w, want.w);
+    EXPECT_FLOAT_EQ(laid.h, want.h);
+  }
 }
 
 TEST(ViewParts, KeyOfIsSipHash13OfTheTextAndAnEndByte) {

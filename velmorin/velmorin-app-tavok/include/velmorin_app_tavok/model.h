@@ -170,6 +170,10 @@ struct Msg {
   };
   struct DismissHint {};
   struct ShowHint {}; // the help menu's guide: the hint bar back
+  // The window's inner size, as the main view is laid out in it.
+  struct WindowResized {
+    float w = 0, h = 0;
+  };
   struct MenuOpen {
     std::optional<std::size_t> menu;
   };
@@ -236,7 +240,7 @@ struct Msg {
       Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
       ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
       PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
-      PhaseRun, PhaseProgress, PhaseResult, ShowHint>;
+      PhaseRun, PhaseProgress, PhaseResult, ShowHint, WindowResized>;
 
   Variant v;
 
@@ -246,29 +250,16 @@ struct Msg {
              (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 80);
+static_assert(std::variant_size_v<Msg::Variant> == 81);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
-
-// The window's inner size as last painted. The overlay places menus and toasts inside it;
-// until the first paint it is the start size.
-struct WindowSize {
-  std::atomic<float> w{1120.0f};
-  std::atomic<float> h{720.0f};
-};
 
 // The side panel's height and the height of its scrolled content, as last painted (0 before
 // the first paint): the panel scrolls no further than the end of its content.
 struct PanelExtent {
   std::atomic<float> view{0.0f};
   std::atomic<float> content{0.0f};
-};
-
-// The map pane's rectangle as last painted, for the plan job's picture; until the first
-// paint, where the start-up layout puts it.
-struct PaneRect {
-  std::atomic<float> x{0.0f}, y{92.0f}, w{880.0f}, h{628.0f};
 };
 
 // A slider-fed field. A slider reports the running total of its drag and marks the drag's
@@ -349,7 +340,6 @@ struct Model {
   // Where plans and pictures no longer shown wait for the next plan job.
   velmorin_render_plan::PlanRecycler plan_storage;
   velmorin_render_plan::Recycler<velmorin_canvas_tavok::PlanPicture> picture_storage;
-  std::shared_ptr<PaneRect> map_pane = std::make_shared<PaneRect>();
   bool plan_in_flight = false;
   std::uint64_t plan_fingerprint = 0;
   std::shared_ptr<view3d::View3dCell> view3d;
@@ -370,7 +360,10 @@ struct Model {
   bool mode_3d = false;
   PanelTab panel_tab = PanelTab::Mundo;
   std::optional<SliderDrag> slider_drag; // the slider drag under way, if any
-  std::shared_ptr<WindowSize> window = std::make_shared<WindowSize>();
+  // The window's inner size (Msg::WindowResized): menus stay inside it and the map's picture
+  // covers the pane it leaves; the start size until the runtime reports the real one.
+  float window_w = 1120.0f;
+  float window_h = 720.0f;
   std::shared_ptr<PanelExtent> panel_extent = std::make_shared<PanelExtent>();
 
   // The selected concept when the index is present and in range.

@@ -30,6 +30,11 @@ inline constexpr platform::geom::Color kCanvasBackground{0.043137256f, 0.0509803
 // The size the window starts with.
 inline constexpr float kStartWidth = 1120.0f;
 inline constexpr float kStartHeight = 720.0f;
+// The window's fixed measures around the map: the bars above it, the side panel to its right.
+inline constexpr float kMenuBarHeight = 30.0f;
+inline constexpr float kStatusBarHeight = 34.0f;
+inline constexpr float kHintBarHeight = 28.0f;
+inline constexpr float kSidePanelWidth = 240.0f;
 
 // Small builders shared by the panel's tabs.
 [[nodiscard]] View label_view(std::string text, float size, platform::geom::Color color);
@@ -80,10 +85,13 @@ struct SelectionInk {
 // The clipping box around the plan's canvas; `view` adds its handlers.
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                float pan_x, float pan_y);
-// The same with the plan's picture, recording the pane's painted rectangle into `pane`.
+// The same with the plan's picture.
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                               std::shared_ptr<PaneRect> pane, float pan_x, float pan_y);
+                               float pan_x, float pan_y);
+// Where `view` lays the map pane out in the model's window, for the plan job's picture: under
+// the bars, left of the side panel.
+[[nodiscard]] tavok_compositor::PaintRect map_pane_rect(const Model& model);
 // The 2D canvas with its click, drag and scroll handlers.
 [[nodiscard]] View canvas_with_handlers(const Model& model);
 [[nodiscard]] std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette);
