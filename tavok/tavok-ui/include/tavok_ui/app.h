@@ -15,8 +15,8 @@
 
 namespace tavok_ui {
 
-// A window's inner size in logical pixels: the initial size an application asks for, and the
-// size its main view is laid out in.
+// A window's inner size: the initial size an application asks for, in logical pixels, and the
+// size its main view is laid out in (see AppWithResize).
 struct TamanoLogico {
   double ancho = 0;
   double alto = 0;
@@ -55,7 +55,8 @@ concept AppWithIdleMessages =
 // Optional: `A::on_resize(model, size)` turns the main window's inner size into a message, so
 // that a view which places things by the window's size reads it from the model. The runtime
 // calls it once the window is up (after `init`, and again at every later bring-up) and at every
-// resize, with the size the main view is laid out in; the message goes through update.
+// resize, with the size the main view is laid out in: the window's drawable pixels, which the
+// runtime lays out one unit to a pixel. The message goes through update.
 template <typename A>
 concept AppWithResize = requires(const typename A::Model& model, TamanoLogico size) {
   { A::on_resize(model, size) } -> std::same_as<std::optional<typename A::Msg>>;
