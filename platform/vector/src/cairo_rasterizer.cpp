@@ -717,8 +717,8 @@ struct Replay {
         if (redraw.empty() || (di < redraw.size() && redraw[di]))
           draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
                next_patch);
-        else if (glyphs && tag != DrawTag::EndClip)
-          ++gi; // as draw() would have
+        else
+          skip(tag, std::uint32_t(dd), glyphs, gi, next_patch);
 
         dd += draw_data_size(tag);
         ++di;
@@ -731,6 +731,23 @@ struct Replay {
     }
     while (!st->layers.empty())
       end_clip();
+  }
+
+  // An object left out of a redraw: the glyph-run count moves on as draw() would move it,
+  // and its image stays converted (only images the scene no longer holds are let go).
+  void skip(DrawTag tag, std::uint32_t dd_offset, bool glyphs, std::size_t& gi,
+            std::size_t& next_patch) {
+    if (tag == DrawTag::EndClip)
+      return;
+    if (glyphs) {
+      ++gi;
+      return;
+    }
+    if (tag != DrawTag::Image)
+      return;
+    if (const Patch* p = patch_at(next_patch, dd_offset))
+      if (auto it = st->images.find(p->image.data.id()); it != st->images.end())
+        it->second.last_used = st->frame;
   }
 
   void draw(DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset, const Affine& t,

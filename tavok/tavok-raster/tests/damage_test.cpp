@@ -237,6 +237,23 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Damaged, ::testing::ValuesIn(kCases),
                            return n;
                          });
 
+TEST(Damage, ARedrawElsewhereKeepsImagesConverted) {
+  if (!font())
+    GTEST_SKIP() << "DejaVu Sans not installed";
+  Objects before(build({})), after(build(with([](Ui& u) { u.status = "tick 42"; })));
+  const Damage d = damage_between(before.view(), after.view(), kW, kH);
+  ASSERT_FALSE(d.everything);
+  ASSERT_FALSE(inside(d, 205, 30)); // the icon
+  CairoRasterizer kept;
+  const RenderParams params{kW, kH, kBase};
+  ASSERT_TRUE(kept.render(before.scene, params));
+  ASSERT_EQ(kept.cached_images(), 1u);
+  ASSERT_TRUE(kept.render_within(after.scene, params, d.boxes, d.redraw));
+  EXPECT_EQ(kept.cached_images(), 1u);
+  ASSERT_TRUE(kept.render(Scene{}, params));
+  EXPECT_EQ(kept.cached_images(), 0u);
+}
+
 TEST(Damage, NothingChangedDamagesNothing) {
   Objects a(build({})), b(build({}));
   const Damage d = damage_between(a.view(), b.view(), kW, kH);
