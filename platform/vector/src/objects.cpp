@@ -165,8 +165,9 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
     return kEverywhere;
   if (!(ext.width > 0 && ext.height > 0))
     return {};
-  geom::Rect box{ext.x_bearing, ext.y_bearing, ext.x_bearing + ext.width,
-                 ext.y_bearing + ext.height};
+  // Cairo gives the bearings from the first glyph's origin, not the run's.
+  const double ox = glyphs[0].x + ext.x_bearing, oy = glyphs[0].y + ext.y_bearing;
+  geom::Rect box{ox, oy, ox + ext.width, oy + ext.height};
   if (run.style.is_stroke()) {
     const double r = stroke_reach(run.style);
     box = box.inflate(r, r);

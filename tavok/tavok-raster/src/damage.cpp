@@ -138,9 +138,16 @@ Damage damage_between(SceneObjects before, SceneObjects after, std::uint32_t wid
     return d;
   d.redraw.assign(after.objects.size(), 0);
   for (std::size_t i = 0; i < after.objects.size(); ++i) {
+    const auto& o = after.objects[i];
     const auto r = new_bounds(i);
     d.redraw[i] = std::any_of(d.boxes.begin(), d.boxes.end(),
                               [&](const PixelBox& b) { return meets(r, b); });
+    // Every glyph run whose layers are drawn is drawn too: Cairo's glyph caches make the
+    // pixels of a run depend, by a level at some pixels, on which runs were drawn before it.
+    // Seen in the running program (a whole render compared with the kept one after each
+    // redraw); drawing every run costs a few tenths of a millisecond.
+    if (o.glyph_run >= 0 && (o.layer < 0 || d.redraw[std::size_t(o.layer)]))
+      d.redraw[i] = 1;
   }
   return d;
 }

@@ -43,12 +43,13 @@ const std::optional<Font>& font() {
 }
 
 // Glyph ids that draw something in DejaVu Sans, one per character (which glyph shows does
-// not matter here).
+// not matter here), placed as a typesetter places them: the first one away from the run's
+// origin, on a baseline below it.
 std::vector<Glyph> glyphs_of(const std::string& text, float size) {
   std::vector<Glyph> out;
-  float x = 0;
+  float x = 3;
   for (char c : text) {
-    out.push_back({std::uint32_t(static_cast<unsigned char>(c)), x, 0});
+    out.push_back({std::uint32_t(static_cast<unsigned char>(c)), x, 9});
     x += size * 0.6f;
   }
   return out;
@@ -99,7 +100,7 @@ Scene build(const Ui& ui) {
     const auto g = glyphs_of(ui.status, 12);
     s.draw_glyphs(*font())
         .font_size(12)
-        .transform(Affine::translate(20, 140))
+        .transform(Affine::translate(17, 131))
         .brush(Color{0.1f, 0.1f, 0.1f, 1})
         .draw(Fill::NonZero, g);
   }
@@ -359,6 +360,44 @@ TEST(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
   r = renderer->render_kept(hal, build({}), kept_view, kW, kH, Color{0, 0, 0, 1});
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->whole);
+}
+
+} // namespace
+
+namespace {
+
+// Many lines of text at fractional positions, as a panel of labels holds; one line changes.
+Scene text_panel(int changed_line, Color changed_color) {
+  Scene s;
+  s.fill(Fill::NonZero, Affine{}, Color{0.2f, 0.2f, 0.22f, 1}, std::nullopt, Rect{0, 0, kW, kH});
+  for (int i = 0; i < 12; ++i) {
+    const auto g = glyphs_of("Parametro " + std::to_string(i * 37) + " 0.31", 11 + float(i % 3));
+    s.draw_glyphs(*font())
+        .font_size(11 + float(i % 3))
+        .transform(Affine::translate(4.3 + (i % 4) * 0.25, 2.7 + i * 12.6))
+        .brush(i == changed_line ? changed_color : Color{0.8f, 0.82f, 0.85f, 1})
+        .draw(Fill::NonZero, g);
+  }
+  return s;
+}
+
+TEST(Damage, TextLinesAroundAChangedOneKeepTheirPixels) {
+  if (!font())
+    GTEST_SKIP() << "DejaVu Sans not installed";
+  for (int line : {0, 5, 11}) {
+    SCOPED_TRACE(line);
+    Objects before(text_panel(-1, {})), after(text_panel(line, Color{1, 0.5f, 0, 1}));
+    const Damage d = damage_between(before.view(), after.view(), kW, kH);
+    ASSERT_FALSE(d.everything);
+    CairoRasterizer kept, whole;
+    const RenderParams params{kW, kH, kBase};
+    ASSERT_TRUE(kept.render(before.scene, params));
+    auto partial = kept.render_within(after.scene, params, d.boxes, d.redraw);
+    ASSERT_TRUE(partial);
+    auto full = whole.render(after.scene, params);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(first_difference(*partial, *full), "");
+  }
 }
 
 } // namespace
