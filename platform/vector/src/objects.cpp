@@ -178,8 +178,8 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
 // Patches are met in draw-data order, as the replay meets them.
 const Patch* patch_at(const Encoding& e, std::size_t& next, std::uint32_t dd_offset) {
   const auto& patches = e.resources.patches;
-  while (next < patches.size() && (patches[next].kind == PatchKind::GlyphRun ||
-                                   patches[next].draw_data_offset < dd_offset))
+  while (next < patches.size() &&
+         (patches[next].kind == PatchKind::GlyphRun || patches[next].draw_data_offset < dd_offset))
     ++next;
   if (next < patches.size() && patches[next].draw_data_offset == dd_offset)
     return &patches[next];

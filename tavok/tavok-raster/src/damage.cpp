@@ -140,8 +140,8 @@ Damage damage_between(SceneObjects before, SceneObjects after, std::uint32_t wid
   for (std::size_t i = 0; i < after.objects.size(); ++i) {
     const auto& o = after.objects[i];
     const auto r = new_bounds(i);
-    d.redraw[i] = std::any_of(d.boxes.begin(), d.boxes.end(),
-                              [&](const PixelBox& b) { return meets(r, b); });
+    d.redraw[i] =
+        std::any_of(d.boxes.begin(), d.boxes.end(), [&](const PixelBox& b) { return meets(r, b); });
     // Every glyph run whose layers are drawn is drawn too: Cairo's glyph caches make the
     // pixels of a run depend, by a level at some pixels, on which runs were drawn before it.
     // Seen in the running program (a whole render compared with the kept one after each

@@ -43,8 +43,8 @@ bool match_keys(std::span<const std::uint64_t> a, std::span<const std::uint64_t>
   for (std::ptrdiff_t d = 0; d <= max_d && found < 0; ++d) {
     trace.push_back(v);
     for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-      std::ptrdiff_t x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1)
-                                                                            : at(v, k - 1) + 1;
+      std::ptrdiff_t x =
+          (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
       std::ptrdiff_t y = x - k;
       while (x < n && y < m && A[std::size_t(x)] == B[std::size_t(y)]) {
         ++x;

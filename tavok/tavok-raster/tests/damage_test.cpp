@@ -108,8 +108,8 @@ Scene build(const Ui& ui) {
   const auto list_clip = RoundedRect::from_rect(Rect{20, 56, 140, 120}, 3);
   s.push_layer(BlendMode{}, ui.list_alpha, id, list_clip);
   for (int r = 0; r < 4; ++r) {
-    const Affine t = Affine::translate(24, 60 + 15.0 * r) * Affine::rotate(0.05) *
-                     Affine::scale(1.1, 0.9);
+    const Affine t =
+        Affine::translate(24, 60 + 15.0 * r) * Affine::rotate(0.05) * Affine::scale(1.1, 0.9);
     if (!(ui.row_outside_clip && r == 1))
       s.fill(Fill::NonZero, t, Color{0.9f, 0.3f + 0.1f * float(r), 0.2f, 1}, std::nullopt,
              Rect::from_origin_size(r == 2 ? ui.row_x : 4, 0, 70, 10));
@@ -122,8 +122,7 @@ Scene build(const Ui& ui) {
   if (ui.overlay) {
     const Rect menu{150, 50, 225, 140};
     s.draw_blurred_rounded_rect(id, menu, Color{0, 0, 0, 0.5f}, 5, 6);
-    s.fill(Fill::NonZero, id, Color{1, 1, 1, 0.95f}, std::nullopt,
-           RoundedRect::from_rect(menu, 5));
+    s.fill(Fill::NonZero, id, Color{1, 1, 1, 0.95f}, std::nullopt, RoundedRect::from_rect(menu, 5));
     platform::geom::BezPath line;
     line.move_to({155, 80});
     line.line_to({220, 80});
@@ -185,7 +184,9 @@ const Case kCases[] = {
     {"a node moves", {}, with([](Ui& u) { u.button_x = 120; }), {{50, 30}, {150, 30}}, {100, 140}},
     {"a node's colour changes",
      {},
-     with([](Ui& u) { u.button_color = {0.9f, 0.2f, 0.2f, 1}; }),
+     with([](Ui& u) {
+       u.button_color = {0.9f, 0.2f, 0.2f, 1};
+     }),
      {{50, 30}},
      {180, 100}},
     {"a node under a clip and a transform moves",
@@ -198,10 +199,22 @@ const Case kCases[] = {
      with([](Ui& u) { u.list_alpha = 0.5f; }),
      {{60, 70}},
      {200, 30}},
-    {"a node leaves its clip", {}, with([](Ui& u) { u.row_outside_clip = true; }), {{50, 78}}, {200, 30}},
-    {"an overlay appears", {}, with([](Ui& u) { u.overlay = true; }), {{190, 60}, {210, 130}}, {30, 30}},
+    {"a node leaves its clip",
+     {},
+     with([](Ui& u) { u.row_outside_clip = true; }),
+     {{50, 78}},
+     {200, 30}},
+    {"an overlay appears",
+     {},
+     with([](Ui& u) { u.overlay = true; }),
+     {{190, 60}, {210, 130}},
+     {30, 30}},
     {"an overlay goes", with([](Ui& u) { u.overlay = true; }), {}, {{190, 60}}, {30, 30}},
-    {"the status text changes", {}, with([](Ui& u) { u.status = "tick 42"; }), {{60, 135}}, {200, 100}},
+    {"the status text changes",
+     {},
+     with([](Ui& u) { u.status = "tick 42"; }),
+     {{60, 135}},
+     {200, 100}},
 };
 
 class Damaged : public ::testing::TestWithParam<Case> {};
@@ -230,18 +243,17 @@ TEST_P(Damaged, PartialRasterEqualsTheWholeRaster) {
   EXPECT_EQ(first_difference(*partial, *full), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Damaged, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, Damaged, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string n;
+  for (const char* p = info.param.name; *p; ++p)
+    n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return n;
+});
 
 TEST(Damage, ARedrawElsewhereKeepsImagesConverted) {
   if (!font())
     GTEST_SKIP() << "DejaVu Sans not installed";
-  Objects before(build({})), after(build(with([](Ui& u) { u.status = "tick 42"; })));
+  Objects before(build({})), after(build(with([](Ui&u) { u.status = "tick 42"; })));
   const Damage d = damage_between(before.view(), after.view(), kW, kH);
   ASSERT_FALSE(d.everything);
   ASSERT_FALSE(inside(d, 205, 30)); // the icon

@@ -31,7 +31,7 @@ struct Case {
 TEST(KeyMatching, LeavesOnlyTheEditsUnmatched) {
   const Case cases[] = {
       {"abcdef", "abcdef", "      ", "      "},
-      {"abcdef", "abXdef", "  ^   ", "  ^   "},  // changed in place
+      {"abcdef", "abXdef", "  ^   ", "  ^   "},   // changed in place
       {"abcdef", "abcXdef", "      ", "   ^   "}, // inserted
       {"abcdef", "abdef", "  ^   ", "     "},     // removed
       {"abcdef", "bcdefa", "^     ", "     ^"},   // moved to the end

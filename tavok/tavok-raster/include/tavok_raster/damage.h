@@ -44,12 +44,10 @@ struct SceneObjects {
   platform::vector::BoundsCache& bounds;
 };
 
-[[nodiscard]] Damage damage_between(SceneObjects before, SceneObjects after,
-                                    std::uint32_t width, std::uint32_t height,
-                                    const DamageLimits& limits = {});
+[[nodiscard]] Damage damage_between(SceneObjects before, SceneObjects after, std::uint32_t width,
+                                    std::uint32_t height, const DamageLimits& limits = {});
 
 // Merges boxes until none overlap or touch and at most `max_boxes` remain.
-[[nodiscard]] std::vector<PixelBox> merge_boxes(std::vector<PixelBox> boxes,
-                                                std::size_t max_boxes);
+[[nodiscard]] std::vector<PixelBox> merge_boxes(std::vector<PixelBox> boxes, std::size_t max_boxes);
 
 } // namespace tavok_raster
