@@ -870,7 +870,7 @@ std::expected<RasterImage, RasterizeError> image_of(cairo_surface_t* s, cairo_st
 
 // An ARGB image surface of the size, made anew when `s` has another size.
 std::expected<cairo_surface_t*, RasterizeError> surface_of_size(cairo_surface_t* s, std::uint32_t w,
-                                                              std::uint32_t h) {
+                                                                std::uint32_t h) {
   if (s && std::uint32_t(cairo_image_surface_get_width(s)) == w &&
       std::uint32_t(cairo_image_surface_get_height(s)) == h)
     return s;

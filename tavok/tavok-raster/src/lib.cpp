@@ -72,14 +72,14 @@ const Renderer::Upload& Renderer::upload_texture(const tavok_hal::Hal& hal, std:
     if (m_uploads.size() == kKept)
       m_uploads.pop_back();
     Upload u;
-    u.texture = hal.device.create_texture(
-        {"tavok-raster-image",
-         {width, height, 1},
-         1,
-         1,
-         pg::TextureDimension::D2,
-         pg::TextureFormat::Rgba8Unorm,
-         pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
+    u.texture =
+        hal.device.create_texture({"tavok-raster-image",
+                                   {width, height, 1},
+                                   1,
+                                   1,
+                                   pg::TextureDimension::D2,
+                                   pg::TextureFormat::Rgba8Unorm,
+                                   pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
     u.view = u.texture.create_view();
     m_uploads.insert(m_uploads.begin(), std::move(u));
   } else {
@@ -93,7 +93,8 @@ void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterI
   const pg::Device& d = hal.device;
   const Upload& upload = upload_texture(hal, image.width, image.height);
   hal.queue.write_texture(
-      {&upload.texture}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
+      {&upload.texture},
+      std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
       {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
   m_blitter.copy(d, encoder, upload.view, target);
@@ -133,21 +134,21 @@ Renderer::render_kept(const tavok_hal::Hal& hal, const Scene& scene, const pg::T
   pv::list_draw_objects(scene.encoding(), k.next_objects);
   k.next_bounds.known.clear();
   const pv::RenderParams params{width, height, base_color};
-  const bool comparable = k.valid && k.width == width && k.height == height &&
-                          k.base_color == base_color;
+  const bool comparable =
+      k.valid && k.width == width && k.height == height && k.base_color == base_color;
   Damage damage{.everything = true};
   if (comparable)
-    damage = damage_between({k.scene.encoding(), k.objects, k.bounds},
-                            {scene.encoding(), k.next_objects, k.next_bounds}, width, height,
-                            limits);
+    damage =
+        damage_between({k.scene.encoding(), k.objects, k.bounds},
+                       {scene.encoding(), k.next_objects, k.next_bounds}, width, height, limits);
   KeptRender done;
   if (!damage.everything && damage.boxes.empty()) {
     // Nothing that shows changed; the scene may still differ in what draws nothing.
   } else {
     k.valid = false;
-    auto image = damage.everything ? k.raster.render(scene, params)
-                                   : k.raster.render_within(scene, params, damage.boxes,
-                                                            damage.redraw);
+    auto image = damage.everything
+                     ? k.raster.render(scene, params)
+                     : k.raster.render_within(scene, params, damage.boxes, damage.redraw);
     if (!image)
       return std::unexpected(RasterError{RasterError::Kind::Render, image.error().message});
     if (damage.everything) {

@@ -13,9 +13,9 @@
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/objects.h"
 #include "platform/vector/scene.h"
-#include "tavok_raster/damage.h"
 #include "tavok_hal/hal.h"
 #include "tavok_hal/surface.h"
+#include "tavok_raster/damage.h"
 
 namespace tavok_raster {
 
@@ -59,9 +59,9 @@ public:
 
   // What a kept render drew.
   struct KeptRender {
-    bool whole = false;        // the whole picture
-    std::size_t boxes = 0;     // else this many boxes where the scene changed (0: nothing)
-    std::uint64_t pixels = 0;  // pixels rasterised and uploaded
+    bool whole = false;       // the whole picture
+    std::size_t boxes = 0;    // else this many boxes where the scene changed (0: nothing)
+    std::uint64_t pixels = 0; // pixels rasterised and uploaded
   };
   // A picture kept between calls, for the main window: the scene is compared with the last
   // one rendered this way, and only the boxes where their pictures may differ are rasterised
