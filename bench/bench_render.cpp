@@ -121,6 +121,42 @@ void BM_RenderToView(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderToView)->Name("raster/sim_frame_render_to_view")->Unit(benchmark::kMillisecond);
 
+// The kept picture as frames go by with only a status line changing (the map drawn apart):
+// the replay and upload of the boxes that changed, against a whole render_to_view above.
+void BM_RenderKeptStatusLine(benchmark::State& state) {
+  const auto* h = offscreen::hal();
+  if (!h)
+    return state.SkipWithError("no GPU context");
+  auto renderer = tavok_raster::Renderer::create(*h);
+  if (!renderer)
+    return state.SkipWithError("no renderer");
+  const Scene frame = sim_frame(typesetter());
+  Scene frames[2];
+  for (int i = 0; i < 2; ++i) {
+    frames[i] = frame;
+    tavok_text::draw_block(frames[i], typesetter(),
+                           {.text = "tick " + std::to_string(1000 + i) + " · 11.1 ticks/s",
+                            .x = 12,
+                            .y = 700,
+                            .size = 11,
+                            .color = {0.9f, 0.9f, 0.92f, 1}});
+  }
+  auto tex = offscreen::target(h->device, kWidth, kHeight);
+  auto view = tex.create_view();
+  std::uint64_t pixels = 0, n = 0;
+  for (auto _ : state) {
+    auto ok = renderer->render_kept(*h, frames[n % 2], view, kWidth, kHeight, {0, 0, 0, 1});
+    if (ok && n > 0)
+      pixels += ok->pixels;
+    ++n;
+    h->device.poll_wait();
+  }
+  state.counters["pixels_per_frame"] = n > 1 ? double(pixels) / double(n - 1) : 0;
+}
+BENCHMARK(BM_RenderKeptStatusLine)
+    ->Name("raster/sim_frame_render_kept_status_line")
+    ->Unit(benchmark::kMillisecond);
+
 void BM_BatchFlush(benchmark::State& state) {
   const auto* h = offscreen::hal();
   if (!h)

@@ -70,4 +70,25 @@ void TextureBlitter::copy(const Device& device, CommandEncoder& encoder, const T
   pass.end();
 }
 
+void TextureBlitter::copy_rects(const Device& device, CommandEncoder& encoder,
+                                const TextureView& source, const TextureView& target,
+                                std::span<const PixelRect> rects) const {
+  if (rects.empty())
+    return;
+  auto group =
+      device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
+  RenderPassDescriptor pass_descriptor;
+  pass_descriptor.label = "gpu-blit-rects-pass";
+  pass_descriptor.color_attachments.push_back(
+      {&target, nullptr, LoadOp::Load, StoreOp::Store, {}});
+  auto pass = encoder.begin_render_pass(pass_descriptor);
+  pass.set_pipeline(m_pipeline);
+  pass.set_bind_group(0, group);
+  for (const PixelRect& r : rects) {
+    pass.set_scissor_rect(r.x, r.y, r.width, r.height);
+    pass.draw(3);
+  }
+  pass.end();
+}
+
 } // namespace platform::gpu

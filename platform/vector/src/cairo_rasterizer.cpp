@@ -12,24 +12,20 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "blur.h"
+#include "font_faces.h"
 
 namespace platform::vector {
+namespace detail {
 namespace {
-
-float word_f(std::uint32_t w) {
-  return std::bit_cast<float>(w);
-}
-
-cairo_matrix_t to_cairo(const Affine& a) {
-  return {a.a, a.b, a.c, a.d, a.e, a.f};
-}
 
 // ---- fonts -------------------------------------------------------------------------
 // FreeType faces live for the process: Cairo's own caches may hold font faces past any
@@ -44,6 +40,8 @@ std::mutex g_font_mutex;
 FT_Library g_ft = nullptr;
 std::map<std::pair<std::uint64_t, std::uint32_t>, cairo_font_face_t*> g_faces;
 const cairo_user_data_key_t kFaceKey{};
+
+} // namespace
 
 cairo_font_face_t* font_face_for(const Font& font) {
   std::lock_guard lock(g_font_mutex);
@@ -68,6 +66,24 @@ cairo_font_face_t* font_face_for(const Font& font) {
   });
   g_faces[key] = cf;
   return cf;
+}
+
+void set_glyph_font_options(cairo_font_options_t* options) {
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+}
+
+} // namespace detail
+
+namespace {
+
+float word_f(std::uint32_t w) {
+  return std::bit_cast<float>(w);
+}
+
+cairo_matrix_t to_cairo(const Affine& a) {
+  return {a.a, a.b, a.c, a.d, a.e, a.f};
 }
 
 // ---- colours -------------------------------------------------------------------------
@@ -194,6 +210,8 @@ struct CachedImage {
 
 struct CairoRasterizer::State {
   cairo_surface_t* target = nullptr;
+  // Where a redraw of some boxes replays its objects whole, before the boxes are copied.
+  cairo_surface_t* scratch = nullptr;
   std::uint32_t width = 0, height = 0;
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::uint64_t frame = 0;
@@ -202,15 +220,15 @@ struct CairoRasterizer::State {
 
   State() {
     font_options = cairo_font_options_create();
-    cairo_font_options_set_antialias(font_options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(font_options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
+    detail::set_glyph_font_options(font_options);
   }
   ~State() {
     for (auto& [id, img] : images)
       cairo_surface_destroy(img.surface);
     if (target)
       cairo_surface_destroy(target);
+    if (scratch)
+      cairo_surface_destroy(scratch);
     cairo_font_options_destroy(font_options);
   }
 
@@ -276,6 +294,8 @@ struct Replay {
   CairoRasterizer::State* st;
   const Encoding& enc;
   std::uint32_t width, height;
+  // By draw-tag index, the objects to draw; empty: all of them.
+  std::span<const std::uint8_t> redraw = {};
 
   // Builds the path of tags [begin, end) with data from `pd` on, in the current matrix.
   void build_path(std::size_t begin, std::size_t end, std::size_t pd) {
@@ -611,7 +631,7 @@ struct Replay {
                  const Affine& t, std::size_t& next_patch) {
     if (run.glyphs_end <= run.glyphs_start)
       return;
-    cairo_font_face_t* face = font_face_for(run.font);
+    cairo_font_face_t* face = detail::font_face_for(run.font);
     if (!face)
       return;
     cairo_set_font_face(cr, face);
@@ -694,8 +714,12 @@ struct Replay {
           return;
         auto tag = DrawTag(enc.draw_tags[di]);
         const std::uint32_t* data = enc.draw_data.data() + dd;
-        draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
-             next_patch);
+        if (redraw.empty() || (di < redraw.size() && redraw[di]))
+          draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
+               next_patch);
+        else
+          skip(tag, std::uint32_t(dd), glyphs, gi, next_patch);
+
         dd += draw_data_size(tag);
         ++di;
         path_begin = i + 1;
@@ -707,6 +731,23 @@ struct Replay {
     }
     while (!st->layers.empty())
       end_clip();
+  }
+
+  // An object left out of a redraw: the glyph-run count moves on as draw() would move it,
+  // and its image stays converted (only images the scene no longer holds are let go).
+  void skip(DrawTag tag, std::uint32_t dd_offset, bool glyphs, std::size_t& gi,
+            std::size_t& next_patch) {
+    if (tag == DrawTag::EndClip)
+      return;
+    if (glyphs) {
+      ++gi;
+      return;
+    }
+    if (tag != DrawTag::Image)
+      return;
+    if (const Patch* p = patch_at(next_patch, dd_offset))
+      if (auto it = st->images.find(p->image.data.id()); it != st->images.end())
+        it->second.last_used = st->frame;
   }
 
   void draw(DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset, const Affine& t,
@@ -789,43 +830,110 @@ CairoRasterizer::~CairoRasterizer() = default;
 CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
 CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = default;
 
+namespace {
+
+// Replays the scene onto `surface` over the base colour: everywhere, or only the marked
+// objects over the base colour inside the boxes.
+cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
+                      const RenderParams& params, std::span<const PixelBox> boxes,
+                      std::span<const std::uint8_t> redraw) {
+  ++st.frame;
+  st.layers.clear();
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  const Color& b = params.base_color;
+  cairo_set_source_rgba(cr, b.r, b.g, b.b, b.a);
+  if (boxes.empty()) {
+    cairo_paint(cr);
+  } else {
+    for (const PixelBox& box : boxes)
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  Replay{cr, &st, scene.encoding(), params.width, params.height, redraw}.run();
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  st.evict_unused();
+  return status;
+}
+
+std::expected<RasterImage, RasterizeError> image_of(cairo_surface_t* s, cairo_status_t status) {
+  if (status != CAIRO_STATUS_SUCCESS)
+    return std::unexpected(RasterizeError{cairo_status_to_string(status)});
+  return RasterImage{cairo_image_surface_get_data(s),
+                     std::uint32_t(cairo_image_surface_get_width(s)),
+                     std::uint32_t(cairo_image_surface_get_height(s)),
+                     std::uint32_t(cairo_image_surface_get_stride(s))};
+}
+
+// An ARGB image surface of the size, made anew when `s` has another size.
+std::expected<cairo_surface_t*, RasterizeError> surface_of_size(cairo_surface_t* s, std::uint32_t w,
+                                                                std::uint32_t h) {
+  if (s && std::uint32_t(cairo_image_surface_get_width(s)) == w &&
+      std::uint32_t(cairo_image_surface_get_height(s)) == h)
+    return s;
+  if (s)
+    cairo_surface_destroy(s);
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    std::string msg = cairo_status_to_string(cairo_surface_status(s));
+    cairo_surface_destroy(s);
+    return std::unexpected(RasterizeError{msg});
+  }
+  return s;
+}
+
+} // namespace
+
 std::expected<RasterImage, RasterizeError> CairoRasterizer::render(const Scene& scene,
                                                                    const RenderParams& params) {
   State& st = *m_state;
   if (params.width == 0 || params.height == 0 || params.width > 32767 || params.height > 32767)
     return std::unexpected(RasterizeError{"image size " + std::to_string(params.width) + "x" +
                                           std::to_string(params.height) + " out of range"});
-  if (!st.target || st.width != params.width || st.height != params.height) {
-    if (st.target)
-      cairo_surface_destroy(st.target);
-    st.target =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(params.width), int(params.height));
-    if (cairo_surface_status(st.target) != CAIRO_STATUS_SUCCESS) {
-      std::string msg = cairo_status_to_string(cairo_surface_status(st.target));
-      cairo_surface_destroy(st.target);
-      st.target = nullptr;
-      return std::unexpected(RasterizeError{msg});
-    }
-    st.width = params.width;
-    st.height = params.height;
-  }
-  ++st.frame;
-  st.layers.clear();
-  cairo_t* cr = cairo_create(st.target);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  const Color& b = params.base_color;
-  cairo_set_source_rgba(cr, b.r, b.g, b.b, b.a);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Replay{cr, &st, scene.encoding(), params.width, params.height}.run();
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(st.target);
-  st.evict_unused();
-  if (status != CAIRO_STATUS_SUCCESS)
-    return std::unexpected(RasterizeError{cairo_status_to_string(status)});
-  return RasterImage{cairo_image_surface_get_data(st.target), st.width, st.height,
-                     std::uint32_t(cairo_image_surface_get_stride(st.target))};
+  auto target = surface_of_size(st.target, params.width, params.height);
+  st.target = target ? *target : nullptr;
+  if (!target)
+    return std::unexpected(target.error());
+  st.width = params.width;
+  st.height = params.height;
+  return image_of(st.target, replay(st, st.target, scene, params, {}, {}));
+}
+
+std::expected<RasterImage, RasterizeError>
+CairoRasterizer::render_within(const Scene& scene, const RenderParams& params,
+                               std::span<const PixelBox> boxes,
+                               std::span<const std::uint8_t> redraw) {
+  State& st = *m_state;
+  if (!st.target || st.width != params.width || st.height != params.height)
+    return std::unexpected(RasterizeError{"no earlier image of " + std::to_string(params.width) +
+                                          "x" + std::to_string(params.height) + " to draw into"});
+  for (const PixelBox& b : boxes)
+    if (std::uint64_t{b.x} + b.width > st.width || std::uint64_t{b.y} + b.height > st.height)
+      return std::unexpected(RasterizeError{"box outside the image"});
+  if (boxes.empty())
+    return image_of(st.target, CAIRO_STATUS_SUCCESS);
+  auto scratch = surface_of_size(st.scratch, params.width, params.height);
+  st.scratch = scratch ? *scratch : nullptr;
+  if (!scratch)
+    return std::unexpected(scratch.error());
+  // An empty mask would mean every object.
+  static const std::uint8_t kNone = 0;
+  const auto mask = redraw.empty() ? std::span<const std::uint8_t>(&kNone, 1) : redraw;
+  if (auto status = replay(st, st.scratch, scene, params, boxes, mask);
+      status != CAIRO_STATUS_SUCCESS)
+    return image_of(st.target, status);
+  const std::uint8_t* from = cairo_image_surface_get_data(st.scratch);
+  std::uint8_t* to = cairo_image_surface_get_data(st.target);
+  const auto stride = std::size_t(cairo_image_surface_get_stride(st.target));
+  for (const PixelBox& b : boxes)
+    for (std::uint32_t y = b.y; y < b.y + b.height; ++y)
+      std::memcpy(to + y * stride + std::size_t(b.x) * 4, from + y * stride + std::size_t(b.x) * 4,
+                  std::size_t(b.width) * 4);
+  cairo_surface_mark_dirty(st.target);
+  return image_of(st.target, CAIRO_STATUS_SUCCESS);
 }
 
 void CairoRasterizer::mark_image_dirty(std::uint64_t image_id) {

@@ -54,6 +54,7 @@ void Renderer::mark_images(const Scene& scene) {
       continue;
     if (std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end()) {
       m_raster.mark_image_dirty(id);
+      m_kept.raster.mark_image_dirty(id);
       ++m_marked;
     }
     now.push_back(id);
@@ -61,36 +62,111 @@ void Renderer::mark_images(const Scene& scene) {
   m_seen = std::move(now);
 }
 
-void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
-                      const pg::TextureView& target) {
-  const pg::Device& d = hal.device;
+const Renderer::Upload& Renderer::upload_texture(const tavok_hal::Hal& hal, std::uint32_t width,
+                                                 std::uint32_t height) {
   constexpr std::size_t kKept = 4;
   auto it = std::find_if(m_uploads.begin(), m_uploads.end(), [&](const Upload& u) {
-    return u.texture.width() == image.width && u.texture.height() == image.height;
+    return u.texture.width() == width && u.texture.height() == height;
   });
   if (it == m_uploads.end()) {
     if (m_uploads.size() == kKept)
       m_uploads.pop_back();
     Upload u;
-    u.texture = d.create_texture({"tavok-raster-image",
-                                  {image.width, image.height, 1},
-                                  1,
-                                  1,
-                                  pg::TextureDimension::D2,
-                                  pg::TextureFormat::Rgba8Unorm,
-                                  pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
+    u.texture =
+        hal.device.create_texture({"tavok-raster-image",
+                                   {width, height, 1},
+                                   1,
+                                   1,
+                                   pg::TextureDimension::D2,
+                                   pg::TextureFormat::Rgba8Unorm,
+                                   pg::TextureUsage::CopyDst | pg::TextureUsage::TextureBinding});
     u.view = u.texture.create_view();
     m_uploads.insert(m_uploads.begin(), std::move(u));
   } else {
     std::rotate(m_uploads.begin(), it, it + 1);
   }
-  const Upload& upload = m_uploads.front();
+  return m_uploads.front();
+}
+
+void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
+                      const pg::TextureView& target) {
+  const pg::Device& d = hal.device;
+  const Upload& upload = upload_texture(hal, image.width, image.height);
   hal.queue.write_texture(
-      {&upload.texture}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
+      {&upload.texture},
+      std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
       {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
   m_blitter.copy(d, encoder, upload.view, target);
   hal.queue.submit(encoder.finish());
+}
+
+void Renderer::upload_boxes(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
+                            std::span<const PixelBox> boxes, const pg::TextureView& target) {
+  if (boxes.empty())
+    return;
+  const pg::Device& d = hal.device;
+  // The upload texture may hold another picture of this size: only the boxes are written,
+  // and only the boxes are copied out of it.
+  const Upload& upload = upload_texture(hal, image.width, image.height);
+  std::vector<pg::PixelRect> rects;
+  rects.reserve(boxes.size());
+  for (const PixelBox& b : boxes) {
+    const std::size_t first = std::size_t(b.y) * image.stride + std::size_t(b.x) * 4;
+    const std::size_t length = std::size_t(b.height - 1) * image.stride + std::size_t(b.width) * 4;
+    hal.queue.write_texture({&upload.texture, 0, {b.x, b.y, 0}},
+                            std::as_bytes(std::span(image.pixels + first, length)),
+                            {0, image.stride, b.height}, {b.width, b.height, 1});
+    rects.push_back({b.x, b.y, b.width, b.height});
+  }
+  auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
+  m_blitter.copy_rects(d, encoder, upload.view, target, rects);
+  hal.queue.submit(encoder.finish());
+}
+
+std::expected<Renderer::KeptRender, RasterError>
+Renderer::render_kept(const tavok_hal::Hal& hal, const Scene& scene, const pg::TextureView& target,
+                      std::uint32_t width, std::uint32_t height, platform::geom::Color base_color,
+                      const DamageLimits& limits) {
+  namespace pv = platform::vector;
+  mark_images(scene);
+  Kept& k = m_kept;
+  pv::list_draw_objects(scene.encoding(), k.next_objects);
+  k.next_bounds.known.clear();
+  const pv::RenderParams params{width, height, base_color};
+  const bool comparable =
+      k.valid && k.width == width && k.height == height && k.base_color == base_color;
+  Damage damage{.everything = true};
+  if (comparable)
+    damage =
+        damage_between({k.scene.encoding(), k.objects, k.bounds},
+                       {scene.encoding(), k.next_objects, k.next_bounds}, width, height, limits);
+  KeptRender done;
+  if (!damage.everything && damage.boxes.empty()) {
+    // Nothing that shows changed; the scene may still differ in what draws nothing.
+  } else {
+    k.valid = false;
+    auto image = damage.everything
+                     ? k.raster.render(scene, params)
+                     : k.raster.render_within(scene, params, damage.boxes, damage.redraw);
+    if (!image)
+      return std::unexpected(RasterError{RasterError::Kind::Render, image.error().message});
+    if (damage.everything) {
+      upload(hal, *image, target);
+      done = {.whole = true, .pixels = std::uint64_t{width} * height};
+    } else {
+      upload_boxes(hal, *image, damage.boxes, target);
+      done = {.boxes = damage.boxes.size(), .pixels = damage.area()};
+    }
+  }
+  k.scene = scene;
+  std::swap(k.objects, k.next_objects);
+  std::swap(k.bounds, k.next_bounds);
+  k.width = width;
+  k.height = height;
+  k.base_color = base_color;
+  k.valid = true;
+  return done;
 }
 
 std::expected<void, RasterError> Renderer::render_to_view(const tavok_hal::Hal& hal,

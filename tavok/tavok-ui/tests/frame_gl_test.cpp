@@ -139,6 +139,67 @@ TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   color(img, 20, 20, {255, 0, 0});
 }
 
+// A message that changes one node rasterises and uploads only the boxes it covered and
+// covers; the frame equals a whole raster of the same view, byte for byte.
+Color g_block_color = Color::rgba8(255, 0, 0);
+float g_block_x = 10;
+
+View<Msg> panels(const TestApp::Model&) {
+  ++g_vistas;
+  std::vector<View<Msg>> h;
+  h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(40, 44, 52)));
+  h.push_back(View<Msg>{}
+                  .absolute(pt(4), pt(60))
+                  .size(pt(150), pt(50))
+                  .fill(Color::rgba8(200, 200, 190))
+                  .corner_radius(6));
+  h.push_back(rect(g_block_x, 10, 40, 30, g_block_color).corner_radius(5));
+  h.push_back(rect(110, 70, 30, 30, Color::rgba8(0, 120, 255, 180)).corner_radius(15));
+  return raiz(std::move(h));
+}
+
+TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
+  g_block_color = Color::rgba8(255, 0, 0);
+  g_block_x = 10;
+  TestApp::vista = panels;
+  redibujar();
+  const std::uint64_t whole = std::uint64_t{kWidth} * kHeight;
+  EXPECT_EQ(pruebas::raster_pixels(g()), whole);
+
+  struct Change {
+    const char* name;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"colour", [] { g_block_color = Color::rgba8(0, 200, 0); }},
+      {"move", [] { g_block_x = 100; }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.apply();
+    const auto before = pruebas::raster_pixels(g());
+    runtime.dispatch_model(bucle, "m");
+    redibujar();
+    const auto drawn = pruebas::raster_pixels(g()) - before;
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, whole / 2);
+    const auto partial = cuadro();
+
+    pruebas::forget_raster(g());
+    runtime.dispatch_model(bucle, "m");
+    redibujar();
+    EXPECT_EQ(pruebas::raster_pixels(g()) - before - drawn, whole);
+    const auto full = cuadro();
+    ASSERT_EQ(partial.bytes.size(), full.bytes.size());
+    EXPECT_TRUE(partial.bytes == full.bytes);
+  }
+  // Nothing changed: nothing is rasterised.
+  const auto before = pruebas::raster_pixels(g());
+  runtime.dispatch_model(bucle, "m");
+  redibujar();
+  EXPECT_EQ(pruebas::raster_pixels(g()), before);
+}
+
 // Input between frames lays out at the size the surface has now: after a resize and a
 // message, with no frame in between, a click in the grown part of the window lands.
 TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {

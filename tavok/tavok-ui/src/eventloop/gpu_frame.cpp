@@ -95,13 +95,18 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
   if (!g.raster || g.raster->width != w || g.raster->height != h) {
     auto t = clean_texture(g.hal, "tavok-ui-raster", w, h);
     g.raster = SavedRaster{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
+    g.renderer->forget_kept(); // a new texture holds none of the kept picture
   }
   g.raster->huella.reset();
   g.raster->vigente = false;
   g.target_is_raster = false;
   ++g.rasterizados;
-  if (auto r = g.renderer->render_to_view(g.hal, e, g.raster->view, w, h, kBlack); !r)
+  // Only the boxes where the scene changed since the kept raster's are rasterised and
+  // uploaded into it.
+  auto r = g.renderer->render_kept(g.hal, e, g.raster->view, w, h, kBlack);
+  if (!r)
     return std::unexpected(r.error().display());
+  g.raster_pixels += r->pixels;
   g.raster->huella = huella;
   g.raster->vigente = true;
   copiar_raster(g);

@@ -164,6 +164,15 @@ std::uint64_t rasterizados(const Graphics& g) {
 std::uint64_t over_renders(const Graphics& g) {
   return g.over_renders;
 }
+std::uint64_t raster_pixels(const Graphics& g) {
+  return g.raster_pixels;
+}
+void forget_raster(Graphics& g) {
+  if (g.raster)
+    g.raster->huella.reset();
+  if (g.renderer)
+    g.renderer->forget_kept();
+}
 const tavok_hal::Hal& hal(const Graphics& g) {
   return g.hal;
 }

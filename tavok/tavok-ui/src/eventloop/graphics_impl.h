@@ -67,6 +67,8 @@ struct Graphics {
   // Whole-frame rasterisations of the main scene and renders of the over scene.
   std::uint64_t rasterizados = 0;
   std::uint64_t over_renders = 0;
+  // Pixels of the main scene rasterised and uploaded (only where it changed).
+  std::uint64_t raster_pixels = 0;
 };
 
 // A 2D RGBA texture usable as sampled, storage and render target, cleared to transparent.

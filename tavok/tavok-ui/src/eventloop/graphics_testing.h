@@ -32,6 +32,10 @@ std::optional<platform::gpu::Image> read_over(Graphics& g);
 // Whole rasterisations of the main scene, and renders of the over scene, since bring-up.
 std::uint64_t rasterizados(const Graphics& g);
 std::uint64_t over_renders(const Graphics& g);
+// Pixels of the main scene rasterised and uploaded since bring-up.
+std::uint64_t raster_pixels(const Graphics& g);
+// The next frame rasterises the whole main scene, as after a resize.
+void forget_raster(Graphics& g);
 const tavok_hal::Hal& hal(const Graphics& g);
 
 } // namespace tavok_ui::eventloop::pruebas

@@ -4,6 +4,9 @@
 
 #include <platform/gpu/gpu.h>
 
+#include <cstdint>
+#include <span>
+
 namespace platform::gpu {
 
 // The vertex stage ("vs") of one triangle over the whole target, as GLSL for a shader
@@ -11,6 +14,11 @@ namespace platform::gpu {
 // bottom-right. Every pass that samples a texture over the whole target shares it and adds
 // its own fragment stage.
 extern const char* const kFullScreenVertexStage;
+
+// A rectangle of whole target pixels, origin at the top-left.
+struct PixelRect {
+  std::uint32_t x = 0, y = 0, width = 0, height = 0;
+};
 
 // The order of the colour channels in the source texture's memory.
 enum class ChannelOrder { Rgba, Bgra };
@@ -28,6 +36,11 @@ public:
   // the whole target.
   void copy(const Device& device, CommandEncoder& encoder, const TextureView& source,
             const TextureView& target) const;
+
+  // The same copy inside `rects` only (each inside the target); the rest of `target` keeps
+  // its pixels. Source and target have the same size.
+  void copy_rects(const Device& device, CommandEncoder& encoder, const TextureView& source,
+                  const TextureView& target, std::span<const PixelRect> rects) const;
 
 private:
   RenderPipeline m_pipeline;

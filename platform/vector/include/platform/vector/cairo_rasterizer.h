@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/vector/scene.h"
@@ -28,6 +29,12 @@ struct RasterImage {
   [[nodiscard]] std::uint32_t rgba_at(std::uint32_t x, std::uint32_t y) const;
 };
 
+// A rectangle of whole pixels.
+struct PixelBox {
+  std::uint32_t x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 struct RasterizeError {
   std::string message;
 };
@@ -44,6 +51,15 @@ public:
   // Draws the scene over the base colour. The image stays valid until the next render.
   [[nodiscard]] std::expected<RasterImage, RasterizeError> render(const Scene& scene,
                                                                   const RenderParams& params);
+  // Draws the scene again only inside `boxes`, into the image of the last render, which must
+  // have the params' size; every pixel outside keeps what earlier renders drew. Only the
+  // draw objects (by draw-tag index) marked in `redraw` are replayed, whole and unclipped on
+  // a scratch image of the same size, whose boxes are then copied: every object that reaches
+  // into a box must be marked, and the boxes' pixels are then exactly those of a whole render
+  // (a clip would change Cairo's rounding at some pixels).
+  [[nodiscard]] std::expected<RasterImage, RasterizeError>
+  render_within(const Scene& scene, const RenderParams& params, std::span<const PixelBox> boxes,
+                std::span<const std::uint8_t> redraw);
   // Drops the converted pixels kept for an image, so its data is read again.
   void mark_image_dirty(std::uint64_t image_id);
   // Images whose converted pixels are kept (those drawn by the last render).
