@@ -34,7 +34,8 @@ View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
                 false,
                 {},
                 false,
-                false};
+                false,
+                {}};
 }
 
 void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
@@ -147,7 +148,8 @@ void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
     revoxelize_simulator(*cell.view, world, palette);
 }
 
-std::optional<LentColumns> lend_columns(View3dCell& cell, std::uint64_t epoch) {
+std::optional<LentColumns> lend_columns(View3dCell& cell, const velmorin_core::World& world,
+                                       std::uint64_t epoch) {
   std::lock_guard lock(cell.mutex);
   if (!cell.view)
     return std::nullopt;
@@ -157,18 +159,23 @@ std::optional<LentColumns> lend_columns(View3dCell& cell, std::uint64_t epoch) {
     return std::nullopt;
   }
   view.columns_lent = true;
-  // An empty grid and cache: a stray write or sync meanwhile finds nothing to touch.
+  // Only what voxelising reads: the tick context's many small buckets would make the copy
+  // slow. Assigned over the last job's copy, so that it reuses its storage.
+  view.source.grid = world.grid;
+  view.source.lemmings = world.lemmings;
+  // An empty grid and cache stay behind: a stray write or sync meanwhile finds nothing to touch.
   return LentColumns{std::exchange(view.grid, tavok_3d::voxel::VoxelGrid({0, 0, 0})),
                      std::exchange(view.cache, velmorin_voxel::ColumnCache{}),
+                     std::move(view.source),
                      {},
                      epoch};
 }
 
-void revoxelize_lent(LentColumns& columns, const velmorin_core::World& world,
-                     const velmorin_render_plan::Palette& palette) {
+void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& palette) {
   const auto config = simulator_config(palette);
-  (void)columns.cache.apply(columns.grid, world, kSimulatorWeights, config);
-  columns.entities = velmorin_voxel::lemming_entities(world, kSimulatorWeights, config).first;
+  (void)columns.cache.apply(columns.grid, columns.source, kSimulatorWeights, config);
+  columns.entities =
+      velmorin_voxel::lemming_entities(columns.source, kSimulatorWeights, config).first;
 }
 
 void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show) {
@@ -178,6 +185,7 @@ void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show) {
   View3d& view = *cell.view;
   view.grid = std::move(columns.grid);
   view.cache = std::move(columns.cache);
+  view.source = std::move(columns.source);
   view.columns_lent = false;
   if (show == ShowColumns::No)
     return;

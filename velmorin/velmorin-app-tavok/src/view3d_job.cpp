@@ -5,13 +5,13 @@
 namespace velmorin_app_tavok::handlers {
 
 void revoxelize_in_job(Model& model, const Handle& handle) {
-  auto lent = view3d::lend_columns(*model.view3d, model.sim.epoch);
+  auto lent = view3d::lend_columns(*model.view3d, model.sim.world, model.sim.epoch);
   if (!lent)
     return;
   handle.spawn([columns = std::make_shared<view3d::LentColumns>(std::move(*lent)),
-                world = model.sim.world, palette = model.plan_config.palette]() mutable {
-    view3d::revoxelize_lent(*columns, world, palette);
-    return Msg{Msg::View3dRevoxelized{std::move(columns)}};
+                palette = model.plan_config.palette] {
+    view3d::revoxelize_lent(*columns, palette);
+    return Msg{Msg::View3dRevoxelized{columns}};
   });
 }
 

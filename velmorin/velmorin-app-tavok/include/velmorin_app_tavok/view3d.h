@@ -47,6 +47,9 @@ struct View3d {
   // The grid and the column cache are with a revoxelisation job (see lend_columns): the view
   // holds an empty grid meanwhile, and frames draw the atlas as it is without syncing it.
   bool columns_lent = false;
+  // The job's copy of the world, kept between jobs so that each copy reuses its storage
+  // rather than fault in fresh pages on the event-loop thread.
+  velmorin_core::World source;
 
   // A grid of w × max(d, 2) × h voxels (y up) over a w × h world; no boxes, no renderer.
   [[nodiscard]] static View3d make(std::uint32_t w, std::uint32_t h, std::uint32_t d);
@@ -64,11 +67,12 @@ struct View3d {
               PixelRect viewport);
 };
 
-// The columns a revoxelisation job works on: the view's own grid and cache, lent to it, and
-// what it made of them.
+// The columns a revoxelisation job works on: the view's own grid and cache, lent to it with
+// a copy of what it reads of the world, and what it made of them.
 struct LentColumns {
   tavok_3d::voxel::VoxelGrid grid;
   velmorin_voxel::ColumnCache cache;
+  velmorin_core::World source; // the world's layers and agents (not its concepts or context)
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities; // of the world voxelised
   std::uint64_t epoch = 0; // the world's, from the job's start: a later one replaced it
 };
@@ -101,14 +105,16 @@ struct View3dCell {
 void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
                       const velmorin_render_plan::Palette& palette);
 
-// Takes the grid and the column cache out of the view for a job, the view left with an empty
-// grid; none when the view is not made yet, or when a job already has them (the cell then
-// notes that another revoxelisation is wanted once they are back).
-[[nodiscard]] std::optional<LentColumns> lend_columns(View3dCell& cell, std::uint64_t epoch);
+// Takes the grid and the column cache out of the view for a job, with a copy of what
+// voxelising reads of `world` (epoch `epoch`), the view left with an empty grid; none when
+// the view is not made yet, or when a job already has them (the cell then notes that another
+// revoxelisation is wanted once they are back).
+[[nodiscard]] std::optional<LentColumns>
+lend_columns(View3dCell& cell, const velmorin_core::World& world, std::uint64_t epoch);
 
-// What revoxelize_world does to a view, done to lent columns, off the event-loop thread.
-void revoxelize_lent(LentColumns& columns, const velmorin_core::World& world,
-                     const velmorin_render_plan::Palette& palette);
+// What revoxelize_world does to a view, done to lent columns (from their copy of the world),
+// off the event-loop thread.
+void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& palette);
 
 // Whether the columns coming back are shown.
 enum class ShowColumns : bool { No, Yes };
