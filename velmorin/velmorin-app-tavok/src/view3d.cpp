@@ -35,6 +35,7 @@ View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
                 {},
                 false,
                 false,
+                0,
                 {}};
 }
 
@@ -168,7 +169,8 @@ std::optional<LentColumns> lend_columns(View3dCell& cell, const velmorin_core::W
                      std::exchange(view.cache, velmorin_voxel::ColumnCache{}),
                      std::move(view.source),
                      {},
-                     epoch};
+                     epoch,
+                     ++view.loans};
 }
 
 void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& palette) {
@@ -180,7 +182,7 @@ void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& 
 
 void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show) {
   std::lock_guard lock(cell.mutex);
-  if (!cell.view || !cell.view->columns_lent)
+  if (!cell.view || !cell.view->columns_lent || columns.loan != cell.view->loans)
     return;
   View3d& view = *cell.view;
   view.grid = std::move(columns.grid);

@@ -9,9 +9,9 @@ void revoxelize_in_job(Model& model, const Handle& handle) {
   if (!lent)
     return;
   handle.spawn([columns = std::make_shared<view3d::LentColumns>(std::move(*lent)),
-                palette = model.plan_config.palette] {
+                palette = model.plan_config.palette]() mutable {
     view3d::revoxelize_lent(*columns, palette);
-    return Msg{Msg::View3dRevoxelized{columns}};
+    return Msg{Msg::View3dRevoxelized{std::move(columns)}};
   });
 }
 
@@ -24,7 +24,6 @@ void apply(Model& model, Msg::View3dRevoxelized& msg, const Handle& handle) {
   const bool current = model.mode_3d && msg.columns->epoch == model.sim.epoch;
   view3d::return_columns(cell, std::move(*msg.columns),
                          current ? view3d::ShowColumns::Yes : view3d::ShowColumns::No);
-  msg.columns.reset();
   bool wanted = false;
   {
     std::lock_guard lock(cell.mutex);

@@ -446,6 +446,43 @@ TEST_F(View3dJob, ColumnsForAClosedViewComeBackUnshownAndNoJobFollows) {
   EXPECT_TRUE(m.view3d->view->dirty_flag);
 }
 
+TEST_F(View3dJob, ColumnsBackTwiceAreTakenOnce) {
+  tick_to_third();
+  auto back = inbox->take<Msg::View3dRevoxelized>();
+  ASSERT_TRUE(back);
+  const Msg copy{*back}; // shares the columns
+  send(std::move(*back));
+  EXPECT_FALSE(lent());
+  tick_to_third();
+  send(copy); // an old loan: refused while the new one is out
+  EXPECT_TRUE(lent());
+  land();
+  expect_as_synchronous();
+}
+
+TEST(View3dFirstJob, AViewMadeForAnEarlierWorldIsBroughtUpToTheWorldByAJob) {
+  auto m = testing::small_model();
+  m.sim.world = startup_world();
+  view3d::View3dCell reference;
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  m = Velmorin::update(std::move(m), Msg{Msg::ToggleMode3d{}}, handle);
+  m = Velmorin::update(std::move(m), Msg{Msg::Tick{}}, handle); // before the view arrives
+  reference.view = view3d::make_view(m.sim.world, m.plan_config.palette);
+  auto ready = inbox->take<Msg::View3dReady>();
+  ASSERT_TRUE(ready);
+  m = Velmorin::update(std::move(m), Msg{std::move(*ready)}, handle);
+  ASSERT_TRUE(m.view3d->view);
+  EXPECT_TRUE(m.view3d->view->columns_lent);
+  auto back = inbox->take<Msg::View3dRevoxelized>();
+  ASSERT_TRUE(back);
+  m = Velmorin::update(std::move(m), Msg{std::move(*back)}, handle);
+  std::lock_guard lock(m.view3d->mutex);
+  EXPECT_FALSE(m.view3d->view->columns_lent);
+  EXPECT_TRUE(m.view3d->view->grid.colors() == reference.view->grid.colors());
+  EXPECT_TRUE(m.view3d->view->cache.entries == reference.view->cache.entries);
+}
+
 TEST_F(Pane3dFrame, FramesWhileTheColumnsAreLentDrawTheViewAsItWas) {
   auto m = testing::small_model();
   m.sim.world = startup_world();

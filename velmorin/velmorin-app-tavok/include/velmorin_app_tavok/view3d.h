@@ -47,6 +47,7 @@ struct View3d {
   // The grid and the column cache are with a revoxelisation job (see lend_columns): the view
   // holds an empty grid meanwhile, and frames draw the atlas as it is without syncing it.
   bool columns_lent = false;
+  std::uint64_t loans = 0; // columns lent so far; only the last loan may come back
   // The job's copy of the world, kept between jobs so that each copy reuses its storage
   // rather than fault in fresh pages on the event-loop thread.
   velmorin_core::World source;
@@ -75,6 +76,7 @@ struct LentColumns {
   velmorin_core::World source; // the world's layers and agents (not its concepts or context)
   std::vector<tavok_3d::voxel_renderer::Entity3d> entities; // of the world voxelised
   std::uint64_t epoch = 0; // the world's, from the job's start: a later one replaced it
+  std::uint64_t loan = 0;  // the view's number for this loan
 };
 
 // The shared, locked cell the model holds. Its grid of 240 × 48 × 240 voxels (18 MB with the
@@ -119,7 +121,8 @@ void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& 
 // Whether the columns coming back are shown.
 enum class ShowColumns : bool { No, Yes };
 
-// Puts lent columns back into the view. Shown, their boxes replace the view's and the next
+// Puts lent columns back into the view (columns of any other loan than the one outstanding
+// are refused). Shown, their boxes replace the view's and the next
 // paint sends the changed bricks; not shown (a world since replaced, a 3D view since closed),
 // the writes wait in the grid's dirty box for the next columns that are.
 void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show);
