@@ -1,6 +1,7 @@
 // 3D renderer: the simulator's 240 × 48 × 240 terrain in the brick atlas, synced after every
 // column changed, and ray-marched frames from the simulator's start camera with its look (fog,
-// sun shadows, ambient occlusion, 63 agent boxes). Each iteration waits for the GPU.
+// sun shadows, ambient occlusion, 63 agent boxes). Each iteration waits for the GPU. With
+// 3d/*.cpp: the simulator's event-loop work per clock tick in 2D and in 3D.
 #include <tavok_3d/voxel_renderer.h>
 
 #include <benchmark/benchmark.h>

@@ -87,6 +87,11 @@ void apply(Model& model, Msg::BandReady& msg, const Handle& handle);
 void apply(Model& model, Msg::PhaseRun& msg, const Handle& handle);
 void apply(Model& model, Msg::PhaseProgress& msg, const Handle& handle);
 void apply(Model& model, Msg::PhaseResult& msg, const Handle& handle);
+void apply(Model& model, Msg::View3dRevoxelized& msg, const Handle& handle);
+
+// Brings the 3D view up to the world in a job, unless the view is not made yet; while one
+// runs, the next waits for it to land.
+void revoxelize_in_job(Model& model, const Handle& handle);
 
 // Handled in update itself.
 inline void apply(Model&, Msg::MenuCommand&, const Handle&) {}

@@ -121,15 +121,17 @@ void apply(Model& model, Msg::ToggleMode3d&, const Handle& handle) {
       // The first time: the whole world is voxelised by a job, from a copy of it.
       if (!cell.requested) {
         cell.requested = true;
-        handle.spawn([world = model.sim.world, palette = model.plan_config.palette] {
+        handle.spawn([world = model.sim.world, palette = model.plan_config.palette,
+                      epoch = model.sim.epoch, ticks = model.sim.ticks] {
           return Msg{Msg::View3dReady{
-              std::make_shared<view3d::View3d>(view3d::make_view(world, palette))}};
+              std::make_shared<view3d::View3d>(view3d::make_view(world, palette)), epoch,
+              ticks}};
         });
       }
       return;
     }
   }
-  view3d::revoxelize_world(cell, model.sim.world, model.plan_config.palette);
+  revoxelize_in_job(model, handle);
 }
 
 void apply(Model& model, Msg::View3dReady& msg, const Handle& handle) {
@@ -150,7 +152,8 @@ void apply(Model& model, Msg::View3dReady& msg, const Handle& handle) {
     };
   }
   // The world went on while the job ran: only the columns that changed since are rewritten.
-  view3d::revoxelize_world(cell, model.sim.world, model.plan_config.palette);
+  if (model.mode_3d && (msg.epoch != model.sim.epoch || msg.ticks != model.sim.ticks))
+    revoxelize_in_job(model, handle);
 }
 
 void apply(Model& model, Msg::Orbit& msg, const Handle&) {

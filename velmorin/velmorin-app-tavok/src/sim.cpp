@@ -61,7 +61,7 @@ void apply(Model& model, Msg::Tick&, const Handle& handle) {
     model.ensemble->step(sim.params);
   // 8. The 3D view, every third tick.
   if (model.mode_3d && sim.ticks % 3 == 0)
-    view3d::revoxelize_world(*model.view3d, sim.world, model.plan_config.palette);
+    revoxelize_in_job(model, handle);
 }
 
 void apply(Model& model, Msg::TogglePlay&, const Handle&) { model.sim.running = !model.sim.running; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmorin_app_tavok::view3d {
 
@@ -32,7 +33,10 @@ View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
                 std::nullopt,
                 false,
                 {},
-                false};
+                false,
+                false,
+                0,
+                {}};
 }
 
 void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
@@ -60,6 +64,8 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
   // 1-2. The atlas in step with the grid: whole at first, then only what changed.
   using tavok_3d::voxel_renderer::VoxelRenderer;
   if (!renderer) {
+    if (columns_lent && !atlas)
+      return; // nothing to make the renderer from until the columns come back
     if (atlas) {
       // Changes since the atlas was made are synced below.
       renderer.emplace(device, queue, gpu::TextureFormat::Rgba8Unorm, std::move(*atlas),
@@ -73,7 +79,7 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
     }
     renderer->look = simulator_look();
   }
-  if (dirty_flag) {
+  if (dirty_flag && !columns_lent) {
     (void)renderer->sync(queue, grid);
     dirty_flag = false;
   }
@@ -108,16 +114,21 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
 
 namespace {
 
-void revoxelize_simulator(View3d& view, const velmorin_core::World& world,
-                          const velmorin_render_plan::Palette& palette) {
+velmorin_voxel::VoxelConfig simulator_config(const velmorin_render_plan::Palette& palette) {
   velmorin_voxel::VoxelConfig config;
   config.palette = palette;
   config.max_height = 48;
   config.base = 2;
   config.scale = 0.35f;
-  // The 3D terrain follows the matter layer alone, whatever the 2D relief uses.
-  const velmorin_iso::ZWeights weights{1, 0, 0, 0, 0};
-  view.revoxelize(world, weights, config);
+  return config;
+}
+
+// The 3D terrain follows the matter layer alone, whatever the 2D relief uses.
+constexpr velmorin_iso::ZWeights kSimulatorWeights{1, 0, 0, 0, 0};
+
+void revoxelize_simulator(View3d& view, const velmorin_core::World& world,
+                          const velmorin_render_plan::Palette& palette) {
+  view.revoxelize(world, kSimulatorWeights, simulator_config(palette));
 }
 
 } // namespace
@@ -134,8 +145,56 @@ View3d make_view(const velmorin_core::World& world, const velmorin_render_plan::
 void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
                       const velmorin_render_plan::Palette& palette) {
   std::lock_guard lock(cell.mutex);
-  if (cell.view)
+  if (cell.view && !cell.view->columns_lent)
     revoxelize_simulator(*cell.view, world, palette);
+}
+
+std::optional<LentColumns> lend_columns(View3dCell& cell, const velmorin_core::World& world,
+                                       std::uint64_t epoch) {
+  std::lock_guard lock(cell.mutex);
+  if (!cell.view)
+    return std::nullopt;
+  View3d& view = *cell.view;
+  if (view.columns_lent) {
+    cell.revoxelization_pending = true;
+    return std::nullopt;
+  }
+  view.columns_lent = true;
+  // Only what voxelising reads: the tick context's many small buckets would make the copy
+  // slow. Assigned over the last job's copy, so that it reuses its storage.
+  view.source.grid = world.grid;
+  view.source.lemmings = world.lemmings;
+  // An empty grid and cache stay behind: a stray write or sync meanwhile finds nothing to touch.
+  return LentColumns{std::exchange(view.grid, tavok_3d::voxel::VoxelGrid({0, 0, 0})),
+                     std::exchange(view.cache, velmorin_voxel::ColumnCache{}),
+                     std::move(view.source),
+                     {},
+                     epoch,
+                     ++view.loans};
+}
+
+void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& palette) {
+  const auto config = simulator_config(palette);
+  (void)columns.cache.apply(columns.grid, columns.source, kSimulatorWeights, config);
+  columns.entities =
+      velmorin_voxel::lemming_entities(columns.source, kSimulatorWeights, config).first;
+}
+
+void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show) {
+  std::lock_guard lock(cell.mutex);
+  if (!cell.view || !cell.view->columns_lent || columns.loan != cell.view->loans)
+    return;
+  View3d& view = *cell.view;
+  view.grid = std::move(columns.grid);
+  view.cache = std::move(columns.cache);
+  view.source = std::move(columns.source);
+  view.columns_lent = false;
+  if (show == ShowColumns::No)
+    return;
+  view.entities = std::move(columns.entities);
+  // Writes of columns that came back unshown are sent with these.
+  if (view.grid.dirty())
+    view.dirty_flag = true;
 }
 
 } // namespace velmorin_app_tavok::view3d

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fixture.h"
@@ -315,6 +316,193 @@ TEST_F(Pane3dFrame, NothingOf3dIsMadeBeforeItIsShownThenTheReliefStandsWithoutSe
   for (int y = ty + 2; y < fy; ++y)
     covered += difference(relief.at(tx, y), plain.at(tx, y)) > 24;
   EXPECT_GT(covered, (fy - ty) * 7 / 10) << covered << " of " << fy - ty;
+}
+
+// Revoxelisation in a job, against the synchronous path on a copy of the same view.
+struct View3dJob : ::testing::Test {
+  std::shared_ptr<testing::Inbox> inbox = std::make_shared<testing::Inbox>();
+  Handle handle = testing::recording_handle(inbox);
+  Model m = with_startup_world();
+  view3d::View3dCell reference; // revoxelised on this thread, as the update path once did
+
+  static Model with_startup_world() {
+    auto model = testing::small_model();
+    model.sim.world = startup_world();
+    return model;
+  }
+
+  void SetUp() override {
+    reference.view = view3d::make_view(m.sim.world, m.plan_config.palette);
+    m = shown_in_3d(std::move(m));
+    ASSERT_TRUE(m.view3d->view);
+  }
+
+  void send(Msg msg) { m = Velmorin::update(std::move(m), std::move(msg), handle); }
+
+  // Ticks up to the next third one, which asks for a revoxelisation (the reference gets it
+  // at once).
+  void tick_to_third() {
+    do
+      send(Msg::Tick{});
+    while (m.sim.ticks % 3 != 0);
+    view3d::revoxelize_world(reference, m.sim.world, m.plan_config.palette);
+  }
+
+  bool lent() {
+    std::lock_guard lock(m.view3d->mutex);
+    return m.view3d->view->columns_lent;
+  }
+
+  std::vector<tavok_3d::voxel_renderer::Entity3d> boxes() {
+    std::lock_guard lock(m.view3d->mutex);
+    return m.view3d->view->entities;
+  }
+
+  // The job's columns back through update.
+  void land() {
+    auto back = inbox->take<Msg::View3dRevoxelized>();
+    ASSERT_TRUE(back);
+    send(std::move(*back));
+  }
+
+  static bool same_boxes(const std::vector<tavok_3d::voxel_renderer::Entity3d>& a,
+                         const std::vector<tavok_3d::voxel_renderer::Entity3d>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return x.pos == y.pos && x.half == y.half && x.color == y.color;
+    });
+  }
+
+  // The view equals the reference brought up to the present world.
+  void expect_as_synchronous() {
+    view3d::revoxelize_world(reference, m.sim.world, m.plan_config.palette);
+    std::lock_guard lock(m.view3d->mutex);
+    const auto& got = *m.view3d->view;
+    const auto& want = *reference.view;
+    EXPECT_FALSE(got.columns_lent);
+    EXPECT_EQ(got.grid.dims(), want.grid.dims());
+    EXPECT_TRUE(got.grid.colors() == want.grid.colors());
+    EXPECT_TRUE(got.grid.detail() == want.grid.detail());
+    EXPECT_EQ(got.grid.dirty(), want.grid.dirty());
+    EXPECT_TRUE(got.cache.entries == want.cache.entries);
+    EXPECT_TRUE(same_boxes(got.entities, want.entities));
+    EXPECT_EQ(got.dirty_flag, want.dirty_flag);
+  }
+};
+
+TEST_F(View3dJob, TheTickLendsTheColumnsToAJobAndTheyComeBackAsTheSynchronousPathMakesThem) {
+  const auto before = boxes();
+  tick_to_third();
+  // The update voxelised nothing: the grid is with the job, the boxes are the old ones.
+  EXPECT_TRUE(lent());
+  EXPECT_TRUE(same_boxes(boxes(), before));
+  land();
+  expect_as_synchronous();
+  EXPECT_TRUE(m.view3d->view->dirty_flag);
+  EXPECT_FALSE(same_boxes(boxes(), before)); // the agents moved
+}
+
+TEST_F(View3dJob, OneJobAtATimeAndTheNextStartsWhenItLands) {
+  tick_to_third();
+  tick_to_third(); // the world moves on while the job runs
+  EXPECT_TRUE(lent());
+  EXPECT_TRUE(m.view3d->revoxelization_pending);
+  land(); // the next job starts at once, for the world as it is now
+  EXPECT_TRUE(lent());
+  EXPECT_FALSE(m.view3d->revoxelization_pending);
+  land();
+  EXPECT_FALSE(lent());
+  expect_as_synchronous();
+}
+
+TEST_F(View3dJob, ColumnsOfAReplacedWorldAreNotShownAndTheNewWorldFollows) {
+  const auto before = boxes();
+  tick_to_third();
+  send(Msg::Reseed{});
+  land();
+  // Not shown: the old boxes stay and nothing is synced; a job for the new world runs.
+  EXPECT_TRUE(same_boxes(boxes(), before));
+  EXPECT_FALSE(m.view3d->view->dirty_flag);
+  EXPECT_TRUE(lent());
+  land();
+  expect_as_synchronous();
+}
+
+TEST_F(View3dJob, ColumnsForAClosedViewComeBackUnshownAndNoJobFollows) {
+  const auto before = boxes();
+  tick_to_third();
+  tick_to_third();
+  send(Msg::ToggleMode3d{});
+  EXPECT_FALSE(m.mode_3d);
+  land();
+  EXPECT_FALSE(lent());
+  EXPECT_FALSE(m.view3d->revoxelization_pending);
+  EXPECT_TRUE(same_boxes(boxes(), before));
+  EXPECT_FALSE(m.view3d->view->dirty_flag);
+  // Shown again: a job brings the view up to the world, the unshown writes with it.
+  send(Msg::ToggleMode3d{});
+  EXPECT_TRUE(lent());
+  land();
+  expect_as_synchronous();
+  EXPECT_TRUE(m.view3d->view->dirty_flag);
+}
+
+TEST_F(View3dJob, ColumnsBackTwiceAreTakenOnce) {
+  tick_to_third();
+  auto back = inbox->take<Msg::View3dRevoxelized>();
+  ASSERT_TRUE(back);
+  const Msg copy{*back}; // shares the columns
+  send(std::move(*back));
+  EXPECT_FALSE(lent());
+  tick_to_third();
+  send(copy); // an old loan: refused while the new one is out
+  EXPECT_TRUE(lent());
+  land();
+  expect_as_synchronous();
+}
+
+TEST(View3dFirstJob, AViewMadeForAnEarlierWorldIsBroughtUpToTheWorldByAJob) {
+  auto m = testing::small_model();
+  m.sim.world = startup_world();
+  view3d::View3dCell reference;
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  m = Velmorin::update(std::move(m), Msg{Msg::ToggleMode3d{}}, handle);
+  m = Velmorin::update(std::move(m), Msg{Msg::Tick{}}, handle); // before the view arrives
+  reference.view = view3d::make_view(m.sim.world, m.plan_config.palette);
+  auto ready = inbox->take<Msg::View3dReady>();
+  ASSERT_TRUE(ready);
+  m = Velmorin::update(std::move(m), Msg{std::move(*ready)}, handle);
+  ASSERT_TRUE(m.view3d->view);
+  EXPECT_TRUE(m.view3d->view->columns_lent);
+  auto back = inbox->take<Msg::View3dRevoxelized>();
+  ASSERT_TRUE(back);
+  m = Velmorin::update(std::move(m), Msg{std::move(*back)}, handle);
+  std::lock_guard lock(m.view3d->mutex);
+  EXPECT_FALSE(m.view3d->view->columns_lent);
+  EXPECT_TRUE(m.view3d->view->grid.colors() == reference.view->grid.colors());
+  EXPECT_TRUE(m.view3d->view->cache.entries == reference.view->cache.entries);
+}
+
+TEST_F(Pane3dFrame, FramesWhileTheColumnsAreLentDrawTheViewAsItWas) {
+  auto m = testing::small_model();
+  m.sim.world = startup_world();
+  m = shown_in_3d(std::move(m));
+  const auto before = frame(m);
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  do
+    m = Velmorin::update(std::move(m), Msg{Msg::Tick{}}, handle);
+  while (m.sim.ticks % 3 != 0);
+  ASSERT_TRUE(m.view3d->view->columns_lent);
+  paint(m);
+  EXPECT_TRUE(painted.bytes == before.bytes);
+  auto back = inbox->take<Msg::View3dRevoxelized>();
+  ASSERT_TRUE(back);
+  m = Velmorin::update(std::move(m), Msg{std::move(*back)}, handle);
+  paint(m); // syncs the rewritten bricks
+  std::lock_guard lock(m.view3d->mutex);
+  EXPECT_FALSE(m.view3d->view->dirty_flag);
+  EXPECT_FALSE(m.view3d->view->grid.dirty());
 }
 
 } // namespace

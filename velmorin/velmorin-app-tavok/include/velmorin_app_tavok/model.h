@@ -161,6 +161,7 @@ struct Msg {
   // The 3D view the job started by the first ToggleMode3d made.
   struct View3dReady {
     std::shared_ptr<view3d::View3d> view;
+    std::uint64_t epoch = 0, ticks = 0; // of the world it shows
   };
   struct Orbit {
     float dx = 0, dy = 0;
@@ -227,6 +228,10 @@ struct Msg {
     velmorin_sim::phase::PhaseMatrix matrix;
     std::optional<std::string> error; // the sweep failed: its message, and no matrix
   };
+  // The 3D view's grid and column cache back from the job that revoxelised them.
+  struct View3dRevoxelized {
+    std::shared_ptr<view3d::LentColumns> columns;
+  };
 
   using Variant = std::variant<
       PsiReady, PlanReady, Tick, TogglePlay, Reseed, ToggleStability, TargetDelta, ClearConcepts,
@@ -240,7 +245,7 @@ struct Msg {
       Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
       ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
       PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
-      PhaseRun, PhaseProgress, PhaseResult, ShowHint, WindowResized>;
+      PhaseRun, PhaseProgress, PhaseResult, ShowHint, WindowResized, View3dRevoxelized>;
 
   Variant v;
 
@@ -250,7 +255,7 @@ struct Msg {
              (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
   Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 81);
+static_assert(std::variant_size_v<Msg::Variant> == 82);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;

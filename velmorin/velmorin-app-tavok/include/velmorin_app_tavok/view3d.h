@@ -44,6 +44,13 @@ struct View3d {
   // frame once the wait returns; frames before that draw nothing rather than wait for it.
   std::function<void(std::function<void()> wait)> redraw_when_ready;
   bool program_awaited = false; // redraw_when_ready was called
+  // The grid and the column cache are with a revoxelisation job (see lend_columns): the view
+  // holds an empty grid meanwhile, and frames draw the atlas as it is without syncing it.
+  bool columns_lent = false;
+  std::uint64_t loans = 0; // columns lent so far; only the last loan may come back
+  // The job's copy of the world, kept between jobs so that each copy reuses its storage
+  // rather than fault in fresh pages on the event-loop thread.
+  velmorin_core::World source;
 
   // A grid of w × max(d, 2) × h voxels (y up) over a w × h world; no boxes, no renderer.
   [[nodiscard]] static View3d make(std::uint32_t w, std::uint32_t h, std::uint32_t d);
@@ -61,6 +68,17 @@ struct View3d {
               PixelRect viewport);
 };
 
+// The columns a revoxelisation job works on: the view's own grid and cache, lent to it with
+// a copy of what it reads of the world, and what it made of them.
+struct LentColumns {
+  tavok_3d::voxel::VoxelGrid grid;
+  velmorin_voxel::ColumnCache cache;
+  velmorin_core::World source; // the world's layers and agents (not its concepts or context)
+  std::vector<tavok_3d::voxel_renderer::Entity3d> entities; // of the world voxelised
+  std::uint64_t epoch = 0; // the world's, from the job's start: a later one replaced it
+  std::uint64_t loan = 0;  // the view's number for this loan
+};
+
 // The shared, locked cell the model holds. Its grid of 240 × 48 × 240 voxels (18 MB with the
 // column cache) is made when the 3D view is first shown, not with the model: a session that
 // stays in 2D never holds it. It is made by a job (see make_view), so until it arrives the
@@ -69,6 +87,9 @@ struct View3dCell {
   std::mutex mutex;
   std::optional<View3d> view; // none until the 3D view is first shown
   bool requested = false;     // the job that makes the view has been started
+  // Revoxelisation runs in one job at a time: one was asked for while another ran, and
+  // starts when that one lands.
+  bool revoxelization_pending = false;
 };
 
 // The simulator's 3D view of `world`: the grid, its columns, the agent boxes and the bricks
@@ -85,5 +106,25 @@ struct View3dCell {
 // whose view is not made yet is left alone.
 void revoxelize_world(View3dCell& cell, const velmorin_core::World& world,
                       const velmorin_render_plan::Palette& palette);
+
+// Takes the grid and the column cache out of the view for a job, with a copy of what
+// voxelising reads of `world` (epoch `epoch`), the view left with an empty grid; none when
+// the view is not made yet, or when a job already has them (the cell then notes that another
+// revoxelisation is wanted once they are back).
+[[nodiscard]] std::optional<LentColumns>
+lend_columns(View3dCell& cell, const velmorin_core::World& world, std::uint64_t epoch);
+
+// What revoxelize_world does to a view, done to lent columns (from their copy of the world),
+// off the event-loop thread.
+void revoxelize_lent(LentColumns& columns, const velmorin_render_plan::Palette& palette);
+
+// Whether the columns coming back are shown.
+enum class ShowColumns : bool { No, Yes };
+
+// Puts lent columns back into the view (columns of any other loan than the one outstanding
+// are refused). Shown, their boxes replace the view's and the next
+// paint sends the changed bricks; not shown (a world since replaced, a 3D view since closed),
+// the writes wait in the grid's dirty box for the next columns that are.
+void return_columns(View3dCell& cell, LentColumns columns, ShowColumns show);
 
 } // namespace velmorin_app_tavok::view3d
