@@ -19,95 +19,14 @@ core::LineSource lines_of(const Buffer& b) {
   };
 }
 
-constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t width_of(const Buffer& b, std::size_t line) {
-  const std::optional<std::size_t> w = core::sangria(b.line(line));
-  return w ? static_cast<std::uint32_t>(std::min<std::size_t>(*w, kNoText - 1)) : kNoText;
-}
-
 } // namespace
 
-void EditorState::record_indents(std::size_t line, std::size_t removed_lines,
-                                 std::size_t inserted_lines) {
-  Indents& s = m_indents;
-  if (!s.valid)
-    return;
-  const std::size_t now = m_document.buffer().len_lines();
-  std::size_t primera = line;
-  std::size_t old_count = removed_lines + 1;
-  std::size_t new_count = inserted_lines + 1;
-  if (now + removed_lines != s.lineas + inserted_lines) {
-    // A CR and an LF met or parted at the edge of the change: take the lines beside it too.
-    primera = line > 0 ? line - 1 : 0;
-    old_count =
-        std::min(s.lineas - std::min(primera, s.lineas), line - primera + removed_lines + 2);
-    new_count = old_count + now - s.lineas;
-  }
-  constexpr std::size_t kMaxPending = 4096;
-  if (primera + old_count > s.lineas || primera + new_count > now ||
-      s.pending.size() + new_count > kMaxPending) {
-    s.valid = false;
-    return;
-  }
-  std::erase_if(s.pending, [&](std::size_t l) { return l >= primera && l < primera + old_count; });
-  for (std::size_t& l : s.pending)
-    if (l >= primera + old_count)
-      l = l - old_count + new_count;
-  if (old_count != new_count) {
-    const auto at = s.widths.begin() + static_cast<std::ptrdiff_t>(primera);
-    s.widths.erase(at, at + static_cast<std::ptrdiff_t>(old_count));
-    s.widths.insert(s.widths.begin() + static_cast<std::ptrdiff_t>(primera), new_count, kNoText);
-    s.ends_valid = false;
-  }
-  for (std::size_t l = primera; l < primera + new_count; ++l)
-    s.pending.push_back(l);
-  s.lineas = now;
-}
-
-const EditorState::Indents& EditorState::indents() const {
-  Indents& s = m_indents;
-  const std::size_t n = m_document.buffer().len_lines();
-  if (!s.valid || s.widths.size() != n || s.lineas != n) {
-    s.widths.resize(n);
-    for (std::size_t l = 0; l < n; ++l)
-      s.widths[l] = width_of(m_document.buffer(), l);
-    s.pending.clear();
-    s.lineas = n;
-    s.valid = true;
-    s.ends_valid = false;
-  }
-  for (std::size_t l : s.pending) {
-    if (l >= n)
-      continue;
-    const std::uint32_t w = width_of(m_document.buffer(), l);
-    if (w != s.widths[l]) {
-      s.widths[l] = w;
-      s.ends_valid = false;
-    }
-  }
-  s.pending.clear();
-  if (!s.ends_valid) {
-    s.ends = core::region_ends(s.widths);
-    s.ends_valid = true;
-  }
-  return s;
-}
-
 std::vector<Plegable> EditorState::plegables() const {
-  const std::vector<std::uint32_t>& ends = indents().ends;
-  std::vector<Plegable> regions;
-  for (std::size_t l = 0; l < ends.size(); ++l)
-    if (ends[l] != 0)
-      regions.push_back({l, ends[l]});
-  return regions;
+  return m_rows.plegables(m_document.buffer());
 }
 
 std::optional<Plegable> EditorState::plegable_en_linea(std::size_t line) const {
-  const std::vector<std::uint32_t>& ends = indents().ends;
-  if (line >= ends.size() || ends[line] == 0)
-    return std::nullopt;
-  return Plegable{line, ends[line]};
+  return m_rows.plegable_en_linea(m_document.buffer(), line);
 }
 
 bool EditorState::hay_plegable_en(std::size_t line) const {
@@ -115,50 +34,29 @@ bool EditorState::hay_plegable_en(std::size_t line) const {
 }
 
 bool EditorState::esta_plegado(std::size_t line) const {
-  return std::binary_search(m_plegados.begin(), m_plegados.end(), line);
+  return m_rows.esta_plegado(line);
 }
 
 bool EditorState::alternar_pliegue(std::size_t line) {
-  const auto it = std::lower_bound(m_plegados.begin(), m_plegados.end(), line);
-  if (it != m_plegados.end() && *it == line) {
-    m_plegados.erase(it);
+  if (m_rows.unfold(line))
     return true;
-  }
-  if (!hay_plegable_en(line))
+  if (!m_rows.fold(m_document.buffer(), line))
     return false;
-  m_plegados.insert(it, line);
   rescatar_caret();
   return true;
 }
 
 void EditorState::plegar_todo() {
-  std::vector<std::size_t> kept;
-  std::optional<std::size_t> last_end;
-  for (const Plegable& p : plegables()) {
-    if (!last_end || p.inicio > *last_end) {
-      kept.push_back(p.inicio);
-      last_end = p.fin;
-    }
-  }
-  m_plegados = std::move(kept);
+  m_rows.fold_all(m_document.buffer());
   rescatar_caret();
 }
 
 std::vector<TramoPlegado> EditorState::tramos_plegados() const {
-  std::vector<TramoPlegado> runs;
-  runs.reserve(m_plegados.size());
-  for (std::size_t s : m_plegados) {
-    if (const auto r = plegable_en_linea(s))
-      runs.push_back({s + 1, r->fin});
-  }
-  return runs;
+  return m_rows.tramos_plegados(m_document.buffer());
 }
 
 void EditorState::revelar(std::size_t line) {
-  std::erase_if(m_plegados, [&](std::size_t s) {
-    const auto r = plegable_en_linea(s);
-    return r && s < line && line <= r->fin;
-  });
+  m_rows.revelar(m_document.buffer(), line);
 }
 
 void EditorState::revelar_caret() {
@@ -275,7 +173,7 @@ void EditorState::wrap_to_columns(std::size_t columnas) {
 Disposicion EditorState::disposicion(const EditorMetrics& metrics) const {
   Disposicion d = Disposicion::nueva(m_document.buffer().len_lines(), metrics.line_height);
   d.con_ajuste(m_mapa_ajuste);
-  if (!m_plegados.empty())
+  if (!m_rows.plegados().empty())
     d.con_pliegues(tramos_plegados());
   return d;
 }

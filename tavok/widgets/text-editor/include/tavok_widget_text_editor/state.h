@@ -9,7 +9,7 @@
 // kNotHandled (the caller may use the key for something else).
 //
 // Built from members: the text with its history (Document), the cursors and guard lines
-// (Selections), and the folds, wrap and scroll state kept here. Sections of the
+// (Selections), the folds (ViewRows), and the wrap and scroll state kept here. Sections of the
 // implementation: state.cpp (the multi-cursor edit routine, find and replace), keys.cpp
 // (key map tables and text input), pointer.cpp (clicks, selection, input method),
 // folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
@@ -18,6 +18,7 @@
 #include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
 #include "tavok_widget_text_editor/selections.h"
+#include "tavok_widget_text_editor/view_rows.h"
 #include "tavok_widget_text_editor/viewport.h"
 
 #include "tavok_entrada/ime.h"
@@ -174,7 +175,7 @@ public:
   bool alternar_pliegue(std::size_t line);
   void plegar_todo();
   [[nodiscard]] std::vector<TramoPlegado> tramos_plegados() const;
-  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_plegados; }
+  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_rows.plegados(); }
   void revelar(std::size_t line);
   void revelar_caret();
   void rescatar_caret();
@@ -244,25 +245,12 @@ private:
   void snap_cursor(Cursor& c, int direction) const {
     m_selections.snap(c, m_document.buffer(), direction);
   }
-  // Folding's view of the text: the indentation of every line and the last line of the
-  // region each line opens, kept up to date from the line changes of the edits.
-  struct Indents {
-    std::vector<std::uint32_t> widths; // kNoText for a blank line
-    std::vector<std::uint32_t> ends;   // last line of the region the line opens; 0: none
-    std::vector<std::size_t> pending;  // lines whose indentation is to be measured again
-    std::size_t lineas = 0;            // line count after the last change noted
-    bool valid = false;
-    bool ends_valid = false;
-  };
-  // Notes that old lines [line, line + quitadas] are now lines [line, line + puestas].
-  void record_indents(std::size_t line, std::size_t removed_lines, std::size_t inserted_lines);
-  const Indents& indents() const;
 
   Document m_document;
   Selections m_selections;
+  ViewRows m_rows;
   std::vector<Diagnostic> m_diagnostics;
   EditorOptions m_options;
-  std::vector<std::size_t> m_plegados; // ascending fold header lines
   bool m_ajuste = false;
   std::shared_ptr<const MapaAjuste> m_mapa_ajuste;
   struct ClaveAjuste {
@@ -279,7 +267,6 @@ private:
   std::vector<LineChange> m_wrap_changes;
   bool m_changes_valid = false;
   std::optional<Preedit> m_preedit;
-  mutable Indents m_indents;
   std::optional<std::pair<TimePoint, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;
   std::size_t m_scroll_fila = 0;

@@ -1,0 +1,65 @@
+#pragma once
+// What an editor shows of its text as rows: the folds and the foldable regions they are
+// read from. Operations that read the text take the buffer they belong to; the carets stay
+// with the state, which moves them when a fold hides them.
+
+#include "tavok_widget_text_editor/geometria.h"
+
+#include "tavok_widget_text_editor_core/buffer.h"
+#include "tavok_widget_text_editor_core/plegado.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavok_widget_text_editor {
+
+class ViewRows {
+public:
+  using Buffer = tavok_widget_text_editor_core::Buffer;
+  using Plegable = tavok_widget_text_editor_core::Plegable;
+
+  // --- Folds: the header lines of folded regions, ascending.
+  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_plegados; }
+  [[nodiscard]] bool esta_plegado(std::size_t line) const;
+  // Every foldable region of the text, ordered by start.
+  [[nodiscard]] std::vector<Plegable> plegables(const Buffer& b) const;
+  [[nodiscard]] std::optional<Plegable> plegable_en_linea(const Buffer& b, std::size_t line) const;
+  // Folds the region that starts at the line; false when none does or it is folded already.
+  bool fold(const Buffer& b, std::size_t line);
+  // False when the line was not folded.
+  bool unfold(std::size_t line);
+  // Folds every outermost region (nested and overlapping ones are skipped).
+  void fold_all(const Buffer& b);
+  // The hidden runs of the folds, regions read from the current text.
+  [[nodiscard]] std::vector<TramoPlegado> tramos_plegados(const Buffer& b) const;
+  // Opens every fold that hides the line.
+  void revelar(const Buffer& b, std::size_t line);
+
+  // --- Changes of the text, reported after the buffer changed.
+  // Folds below the change follow their lines and a fold whose header was removed goes
+  // away; the regions are measured again only on the changed lines.
+  void note_change(const Buffer& b, const LineChange& change);
+  // The whole text was replaced: regions are read afresh; the folds stay as they are.
+  void text_replaced();
+
+private:
+  // The indentation of every line and the last line of the region each line opens, kept up
+  // to date from the line changes of the edits.
+  struct Indents {
+    std::vector<std::uint32_t> widths; // kNoText for a blank line
+    std::vector<std::uint32_t> ends;   // last line of the region the line opens; 0: none
+    std::vector<std::size_t> pending;  // lines whose indentation is to be measured again
+    std::size_t lineas = 0;            // line count after the last change noted
+    bool valid = false;
+    bool ends_valid = false;
+  };
+  void note_indents(const Buffer& b, const LineChange& change);
+  const Indents& indents(const Buffer& b) const;
+
+  std::vector<std::size_t> m_plegados;
+  mutable Indents m_indents;
+};
+
+} // namespace tavok_widget_text_editor

@@ -1,0 +1,68 @@
+#include "tavok_widget_text_editor/view_rows.h"
+
+#include "tavok_widget_text_editor_core/plegado.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavok_widget_text_editor;
+using tavok_widget_text_editor_core::Buffer;
+using V = std::vector<std::size_t>;
+
+// Two foldable blocks, headers at lines 1 and 4.
+constexpr const char* kTwoBlocks = "x\na\n  b\n  c\nd\n  e\n";
+
+struct FoldChangeCase {
+  const char* name;
+  std::size_t at;
+  std::size_t removed_chars;
+  const char* inserted;
+  LineChange lines;
+  V folds;
+};
+
+TEST(ViewRowsFolds, FollowTheLinesOfEachChange) {
+  const FoldChangeCase cases[] = {
+      {"line_added_above", 0, 0, "\n", {0, 0, 1}, {2, 5}},
+      {"typed_on_a_header", 3, 0, "z", {1, 0, 0}, {1, 4}},
+      {"first_header_removed", 0, 4, "", {0, 1, 0}, {3}},
+      {"lines_inside_a_block_joined", 7, 1, "", {2, 1, 0}, {1, 3}},
+      {"change_below_every_fold", 14, 0, "\n\n", {5, 0, 2}, {1, 4}},
+  };
+  for (const FoldChangeCase& c : cases) {
+    Buffer b = Buffer::from_str(kTwoBlocks);
+    ViewRows rows;
+    ASSERT_TRUE(rows.fold(b, 1)) << c.name;
+    ASSERT_TRUE(rows.fold(b, 4)) << c.name;
+    b.remove(c.at, c.at + c.removed_chars);
+    b.insert(c.at, c.inserted);
+    rows.note_change(b, c.lines);
+    EXPECT_EQ(rows.plegados(), c.folds) << c.name;
+    // The kept regions are the ones read afresh from the text.
+    std::vector<std::string> texts;
+    for (std::size_t l = 0; l < b.len_lines(); ++l)
+      texts.push_back(b.line(l));
+    EXPECT_EQ(rows.plegables(b), tavok_widget_text_editor_core::plegables(texts)) << c.name;
+  }
+}
+
+TEST(ViewRowsFolds, FoldOnlyWhereARegionStarts) {
+  const Buffer b = Buffer::from_str(kTwoBlocks);
+  ViewRows rows;
+  EXPECT_FALSE(rows.fold(b, 2)); // inside a block, opens none
+  EXPECT_TRUE(rows.fold(b, 1));
+  EXPECT_FALSE(rows.fold(b, 1)); // already folded
+  EXPECT_EQ(rows.tramos_plegados(b), (std::vector<TramoPlegado>{{2, 3}}));
+  EXPECT_FALSE(rows.unfold(4));
+  EXPECT_TRUE(rows.unfold(1));
+  rows.fold_all(b);
+  EXPECT_EQ(rows.plegados(), (V{1, 4}));
+  rows.revelar(b, 5);
+  EXPECT_EQ(rows.plegados(), (V{1}));
+}
+
+} // namespace
