@@ -290,8 +290,8 @@ void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, f
 
 bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
   // The row map follows the text before a key reads it.
-  refresh_rows();
-  if (!m_ajuste || !m_mapa_ajuste)
+  m_rows.refresh(m_document);
+  if (!m_rows.ajuste() || !m_rows.mapa_ajuste())
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
   m_selections.for_each(
@@ -302,8 +302,8 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
 
 bool EditorState::borde_de_renglon(bool start, Extend extend) {
   // The row map follows the text before a key reads it.
-  refresh_rows();
-  if (!m_ajuste || !m_mapa_ajuste)
+  m_rows.refresh(m_document);
+  if (!m_rows.ajuste() || !m_rows.mapa_ajuste())
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
   m_selections.for_each(

@@ -39,8 +39,6 @@ void EditorState::set_text(std::string_view text) {
   const std::size_t last = m_document.buffer().last_line();
   m_selections.primary().set_caret(m_document.buffer(), last,
                                    m_document.buffer().line_len_chars(last));
-  m_wrap_changes.clear();
-  m_changes_valid = false;
   settle_cursors();
 }
 
@@ -65,18 +63,7 @@ InputEdit compute_input_edit(std::size_t start_byte, std::size_t start_row, std:
 
 void EditorState::record_change(std::size_t at, std::string_view removed,
                                 std::string_view inserted) {
-  const LineChange change = m_document.note_change(at, removed, inserted);
-  const auto [line, removed_lines, inserted_lines] = change;
-  m_rows.note_change(m_document.buffer(), change);
-  if (m_changes_valid) {
-    constexpr std::size_t kMaxChanges = 1024;
-    if (m_wrap_changes.size() < kMaxChanges) {
-      m_wrap_changes.push_back({line, removed_lines, inserted_lines});
-    } else {
-      m_wrap_changes.clear();
-      m_changes_valid = false;
-    }
-  }
+  m_rows.note_change(m_document.buffer(), m_document.note_change(at, removed, inserted));
 }
 
 bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {

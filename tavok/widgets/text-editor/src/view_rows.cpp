@@ -1,4 +1,4 @@
-// Folds and the foldable regions of the text.
+// Folds and the foldable regions of the text, soft wrap and the row layout.
 
 #include "tavok_widget_text_editor/view_rows.h"
 
@@ -88,10 +88,111 @@ void ViewRows::revelar(const Buffer& b, std::size_t line) {
   });
 }
 
+// --- Soft wrap and the row map.
+
+void ViewRows::set_ajuste(bool on) {
+  if (on == m_ajuste)
+    return;
+  m_ajuste = on;
+  if (!on) {
+    m_mapa_ajuste.reset();
+    m_clave_ajuste.reset();
+  }
+}
+
+void ViewRows::preparar_ajuste(const Document& doc, float width, const EditorMetrics& metrics) {
+  if (m_ajuste) {
+    if (const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics))
+      wrap_to_columns(doc, *cols);
+    return;
+  }
+  const std::size_t n = doc.buffer().len_lines();
+  if (m_pisos.size() != n) {
+    m_mapa_ajuste.reset();
+    m_clave_ajuste.reset();
+    return;
+  }
+  const ClaveAjuste key{0, doc.revision(), n, floors_hash()};
+  if (m_clave_ajuste == key)
+    return;
+  m_mapa_ajuste = identity_with_floors(doc.buffer());
+  m_clave_ajuste = key;
+}
+
+void ViewRows::refresh(const Document& doc) {
+  if (m_ajuste && m_clave_ajuste)
+    wrap_to_columns(doc, m_clave_ajuste->columnas);
+}
+
+Disposicion ViewRows::disposicion(const Buffer& b, const EditorMetrics& metrics) const {
+  Disposicion d = Disposicion::nueva(b.len_lines(), metrics.line_height);
+  d.con_ajuste(m_mapa_ajuste);
+  if (!m_plegados.empty())
+    d.con_pliegues(tramos_plegados(b));
+  return d;
+}
+
+std::uint64_t ViewRows::floors_hash() const {
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < m_pisos.size(); ++i)
+    h += static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(m_pisos[i]);
+  return h;
+}
+
+std::shared_ptr<const MapaAjuste> ViewRows::identity_with_floors(const Buffer& b) const {
+  auto m = MapaAjuste::identidad(b.len_lines());
+  if (!m)
+    return nullptr;
+  return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
+}
+
+void ViewRows::wrap_to_columns(const Document& doc, std::size_t columnas) {
+  const Buffer& b = doc.buffer();
+  const std::size_t n = b.len_lines();
+  const std::uint64_t h = floors_hash();
+  const bool with_floors = m_pisos.size() == n;
+  const ClaveAjuste key{columnas, doc.revision(), n, h};
+  if (m_clave_ajuste == key)
+    return;
+  // After edits at the same width, only the changed lines are cut again.
+  if (m_clave_ajuste && m_changes_valid && m_pisos.empty() &&
+      m_clave_ajuste->columnas == columnas && m_clave_ajuste->pisos == h) {
+    const std::optional<MapaAjuste> m =
+        update_map(m_mapa_ajuste.get(), columnas, m_clave_ajuste->lineas, m_wrap_changes, b);
+    if (m) {
+      m_mapa_ajuste =
+          m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
+      m_clave_ajuste = key;
+      m_wrap_changes.clear();
+      return;
+    }
+  }
+  const std::vector<std::size_t> lens = b.line_lens();
+  std::optional<MapaAjuste> m = MapaAjuste::construir(columnas, n, lens, b);
+  if (!m) {
+    m_mapa_ajuste = with_floors ? identity_with_floors(b) : nullptr;
+  } else {
+    m_mapa_ajuste =
+        std::make_shared<const MapaAjuste>(with_floors ? con_piso(*m, m_pisos) : std::move(*m));
+  }
+  m_wrap_changes.clear();
+  m_changes_valid = true;
+  m_clave_ajuste = key;
+}
+
 // --- Changes of the text.
 
 void ViewRows::note_change(const Buffer& b, const LineChange& change) {
   note_indents(b, change);
+  if (m_changes_valid) {
+    constexpr std::size_t kMaxChanges = 1024;
+    if (m_wrap_changes.size() < kMaxChanges) {
+      m_wrap_changes.push_back(change);
+    } else {
+      m_wrap_changes.clear();
+      m_changes_valid = false;
+    }
+  }
   const auto [line, removed_lines, inserted_lines] = change;
   if ((removed_lines == 0 && inserted_lines == 0) || m_plegados.empty())
     return;
@@ -107,6 +208,8 @@ void ViewRows::note_change(const Buffer& b, const LineChange& change) {
 
 void ViewRows::text_replaced() {
   m_indents.valid = false;
+  m_wrap_changes.clear();
+  m_changes_valid = false;
 }
 
 void ViewRows::note_indents(const Buffer& b, const LineChange& change) {

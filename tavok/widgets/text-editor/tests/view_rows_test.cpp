@@ -2,6 +2,8 @@
 
 #include "tavok_widget_text_editor_core/plegado.h"
 
+#include "tavok_widget_text_editor/document.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +65,38 @@ TEST(ViewRowsFolds, FoldOnlyWhereARegionStarts) {
   EXPECT_EQ(rows.plegados(), (V{1, 4}));
   rows.revelar(b, 5);
   EXPECT_EQ(rows.plegados(), (V{1}));
+}
+
+// A key reads rows through refresh: after a change the map is the one the current text
+// gives at the width it was last prepared for, never the older text's.
+TEST(ViewRowsWrap, RefreshFollowsTheTextAtTheLastWidth) {
+  Document doc;
+  doc.set_text("short\nabcd efgh ijkl mnop\nx");
+  ViewRows rows;
+  const EditorMetrics m;
+  const float width = 20 + 7.2f * 10;
+  rows.refresh(doc); // wrap off, no width yet: nothing to follow
+  EXPECT_FALSE(rows.mapa_ajuste());
+  rows.set_ajuste(true);
+  rows.refresh(doc); // no width yet
+  EXPECT_FALSE(rows.mapa_ajuste());
+  rows.preparar_ajuste(doc, width, m);
+  ASSERT_TRUE(rows.mapa_ajuste());
+  EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 4U);
+
+  // The long line loses its tail: no line wraps any more.
+  doc.buffer().remove(16, 27);
+  rows.note_change(doc.buffer(), doc.note_change(16, "ijkl mnop\nx", ""));
+  doc.bump_revision();
+  rows.refresh(doc);
+  EXPECT_FALSE(rows.mapa_ajuste());
+  EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 2U);
+
+  rows.set_ajuste(false);
+  rows.set_pisos({2, 1});
+  rows.preparar_ajuste(doc, width, m); // floors alone give a map
+  ASSERT_TRUE(rows.mapa_ajuste());
+  EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 3U);
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 // kNotHandled (the caller may use the key for something else).
 //
 // Built from members: the text with its history (Document), the cursors and guard lines
-// (Selections), the folds (ViewRows), and the wrap and scroll state kept here. Sections of the
-// implementation: state.cpp (the multi-cursor edit routine, find and replace), keys.cpp
-// (key map tables and text input), pointer.cpp (clicks, selection, input method),
-// folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
-// motions).
+// (Selections), the folds and the row map (ViewRows), and the scroll state kept here.
+// Sections of the implementation: state.cpp (the multi-cursor edit routine, find and
+// replace), keys.cpp (key map tables and text input), pointer.cpp (clicks, selection, input
+// method), folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests
+// and row motions).
 
 #include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
@@ -185,15 +185,15 @@ public:
   // --- Soft wrap and rows.
   void set_ajuste(bool on);
   bool alternar_ajuste();
-  [[nodiscard]] bool ajuste() const { return m_ajuste; }
+  [[nodiscard]] bool ajuste() const { return m_rows.ajuste(); }
   // Brings the row map up to date for a view width.
   void preparar_ajuste(float width, const EditorMetrics& metrics);
   [[nodiscard]] Disposicion disposicion(const EditorMetrics& metrics) const;
   [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const {
-    return m_mapa_ajuste;
+    return m_rows.mapa_ajuste();
   }
   // Minimum rows per line; used only when it holds one entry per line.
-  void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
+  void set_pisos(std::vector<std::size_t> pisos) { m_rows.set_pisos(std::move(pisos)); }
 
   // --- Scrolling, pixels and row motions.
   [[nodiscard]] Desplazamiento desplazamiento() const {
@@ -226,14 +226,9 @@ private:
                       Grouping grouping = Grouping::BySelection);
   // Moves the lines of every cursor one line up or down as one edit.
   std::uint8_t move_line_blocks(bool up);
-  // Rebuilds the row map at its last width when the text changed since it was built.
-  void refresh_rows();
-  void wrap_to_columns(std::size_t columnas);
-  [[nodiscard]] std::uint64_t floors_hash() const;
-  [[nodiscard]] std::shared_ptr<const MapaAjuste> identity_with_floors() const;
   // The text as this editor may hold it: line breaks become spaces in a single-line editor.
   [[nodiscard]] std::string as_single_line(std::string_view text) const;
-  // The bookkeeping of one change of the text: the highlighter's edit and the folds below.
+  // The bookkeeping of one change of the text: the highlighter's edit, the folds and rows.
   void record_change(std::size_t at, std::string_view removed, std::string_view inserted);
   // An edit of the primary cursor alone: noted, pushed without coalescing (unless `push_undo`
   // is off: the history made it), extra cursors shifted with the text.
@@ -251,21 +246,6 @@ private:
   ViewRows m_rows;
   std::vector<Diagnostic> m_diagnostics;
   EditorOptions m_options;
-  bool m_ajuste = false;
-  std::shared_ptr<const MapaAjuste> m_mapa_ajuste;
-  struct ClaveAjuste {
-    std::size_t columnas = 0;
-    std::uint64_t revision = 0;
-    std::size_t lineas = 0;
-    std::uint64_t pisos = 0;
-    friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
-  };
-  std::optional<ClaveAjuste> m_clave_ajuste;
-  std::vector<std::size_t> m_pisos;
-  // Line changes since the row map was built, so that an edit re-cuts only its lines; off
-  // after set_text or when too many piled up.
-  std::vector<LineChange> m_wrap_changes;
-  bool m_changes_valid = false;
   std::optional<Preedit> m_preedit;
   std::optional<std::pair<TimePoint, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;

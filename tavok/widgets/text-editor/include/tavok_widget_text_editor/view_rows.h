@@ -1,8 +1,11 @@
 #pragma once
 // What an editor shows of its text as rows: the folds and the foldable regions they are
-// read from. Operations that read the text take the buffer they belong to; the carets stay
-// with the state, which moves them when a fold hides them.
+// read from, the soft-wrap switch with the row map it keeps (and the floors it is built
+// with), and the row layout of both. Operations that read the text take the buffer or the
+// document they belong to; the carets stay with the state, which moves them when a fold
+// hides them.
 
+#include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
 
 #include "tavok_widget_text_editor_core/buffer.h"
@@ -10,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,11 +41,29 @@ public:
   // Opens every fold that hides the line.
   void revelar(const Buffer& b, std::size_t line);
 
+  // --- Soft wrap and the row map.
+  [[nodiscard]] bool ajuste() const { return m_ajuste; }
+  // Switching off drops the row map.
+  void set_ajuste(bool on);
+  [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const {
+    return m_mapa_ajuste;
+  }
+  // Minimum rows per line; used only when it holds one entry per line.
+  void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
+  // Brings the row map up to date for a view width; kept while the wrap columns, the
+  // revision, the line count and the floors stay the same.
+  void preparar_ajuste(const Document& doc, float width, const EditorMetrics& metrics);
+  // Rebuilds the row map at its last width when the text changed since it was built, so
+  // that a key never reads rows of an older text.
+  void refresh(const Document& doc);
+  // The layout of the text, the row map and the folds; the map is not rebuilt here.
+  [[nodiscard]] Disposicion disposicion(const Buffer& b, const EditorMetrics& metrics) const;
+
   // --- Changes of the text, reported after the buffer changed.
   // Folds below the change follow their lines and a fold whose header was removed goes
-  // away; the regions are measured again only on the changed lines.
+  // away; the regions and the row map are measured again only on the changed lines.
   void note_change(const Buffer& b, const LineChange& change);
-  // The whole text was replaced: regions are read afresh; the folds stay as they are.
+  // The whole text was replaced: regions and rows are read afresh; the folds stay as they are.
   void text_replaced();
 
 private:
@@ -57,9 +79,28 @@ private:
   };
   void note_indents(const Buffer& b, const LineChange& change);
   const Indents& indents(const Buffer& b) const;
+  void wrap_to_columns(const Document& doc, std::size_t columnas);
+  [[nodiscard]] std::uint64_t floors_hash() const;
+  [[nodiscard]] std::shared_ptr<const MapaAjuste> identity_with_floors(const Buffer& b) const;
 
   std::vector<std::size_t> m_plegados;
   mutable Indents m_indents;
+  bool m_ajuste = false;
+  std::shared_ptr<const MapaAjuste> m_mapa_ajuste;
+  // What the row map was built from.
+  struct ClaveAjuste {
+    std::size_t columnas = 0;
+    std::uint64_t revision = 0;
+    std::size_t lineas = 0;
+    std::uint64_t pisos = 0;
+    friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
+  };
+  std::optional<ClaveAjuste> m_clave_ajuste;
+  std::vector<std::size_t> m_pisos;
+  // Line changes since the row map was built, so that an edit re-cuts only its lines; off
+  // after text_replaced or when too many piled up.
+  std::vector<LineChange> m_wrap_changes;
+  bool m_changes_valid = false;
 };
 
 } // namespace tavok_widget_text_editor
