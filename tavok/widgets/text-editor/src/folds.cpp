@@ -92,9 +92,6 @@ bool EditorState::alternar_ajuste() {
 }
 
 void EditorState::preparar_ajuste(float width, const EditorMetrics& metrics) {
-  // Wrapped rows never scroll sideways.
-  if (m_rows.ajuste())
-    m_scroll_x = 0;
   m_rows.preparar_ajuste(m_document, width, metrics);
 }
 

@@ -1,8 +1,11 @@
-// Folds and the foldable regions of the text, soft wrap and the row layout.
+// Folds and the foldable regions of the text, soft wrap and the row layout, scroll and drag.
 
 #include "tavok_widget_text_editor/view_rows.h"
 
+#include "text.h"
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tavok_widget_text_editor {
@@ -102,6 +105,7 @@ void ViewRows::set_ajuste(bool on) {
 
 void ViewRows::preparar_ajuste(const Document& doc, float width, const EditorMetrics& metrics) {
   if (m_ajuste) {
+    m_scroll.dx = 0;
     if (const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics))
       wrap_to_columns(doc, *cols);
     return;
@@ -178,6 +182,70 @@ void ViewRows::wrap_to_columns(const Document& doc, std::size_t columnas) {
   m_wrap_changes.clear();
   m_changes_valid = true;
   m_clave_ajuste = key;
+}
+
+// --- Scroll.
+
+void ViewRows::scroll_by(std::int32_t delta_lines, std::size_t last_line) {
+  const auto base = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scroll.fila));
+  const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(delta_lines)));
+  m_scroll.fila = sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), last_line);
+  m_scroll.dy = 0;
+}
+
+void ViewRows::ensure_line_visible(std::size_t line, std::size_t visible_lines,
+                                   std::size_t last_line) {
+  if (visible_lines == 0)
+    return;
+  if (line < m_scroll.fila)
+    m_scroll.fila = line;
+  else if (line >= m_scroll.fila + visible_lines)
+    m_scroll.fila = line + 1 - visible_lines;
+  m_scroll.fila = std::min(m_scroll.fila, last_line);
+  m_scroll.dy = 0;
+}
+
+void ViewRows::desplazar_px(const Document& doc, const Viewport& viewport, float delta_y) {
+  preparar_ajuste(doc, viewport.ancho_vista, viewport.metricas);
+  m_scroll = viewport.desplazar_y(disposicion(doc.buffer(), viewport.metricas), delta_y);
+}
+
+void ViewRows::scroll_to_show(const Document& doc, const Viewport& viewport, Pos pos) {
+  preparar_ajuste(doc, viewport.ancho_vista, viewport.metricas);
+  const Disposicion d = disposicion(doc.buffer(), viewport.metricas);
+  m_scroll = viewport.asegurar_fila_visible(d, d.fila_de_pos(pos.line, pos.col));
+}
+
+ViewRows::Pos ViewRows::pos_en(const Buffer& b, const Viewport& viewport, float x, float y) const {
+  return viewport.pos_en(disposicion(b, viewport.metricas), b,
+                         Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)), x, y);
+}
+
+// --- Drag.
+
+ViewRows::DragStep ViewRows::drag(const Buffer& b, const EditorMetrics& metrics, float x, float y,
+                                  float dx, float dy) {
+  const float lh = metrics.line_height;
+  const float cw = metrics.char_width;
+  const std::size_t last = b.last_line();
+  const auto line_at = [&](float py) {
+    const std::size_t rows = detail::to_index(std::floor(static_cast<double>(py - kInsetY) / lh));
+    return std::min(last, m_scroll.fila + std::min(rows, last));
+  };
+  const auto col_at = [&](float px) {
+    return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
+  };
+  DragStep step;
+  if (!m_drag.active || m_drag.x != x || m_drag.y != y) {
+    step.press = Pos{line_at(y), col_at(x)};
+    m_drag = {true, x, y, 0, 0};
+  }
+  m_drag.dx += dx;
+  m_drag.dy += dy;
+  const std::size_t line = line_at(y + m_drag.dy);
+  step.caret = {line, std::min(b.line_len_chars(line), col_at(x + m_drag.dx))};
+  return step;
 }
 
 // --- Changes of the text.

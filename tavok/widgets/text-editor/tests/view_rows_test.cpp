@@ -99,4 +99,30 @@ TEST(ViewRowsWrap, RefreshFollowsTheTextAtTheLastWidth) {
   EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 3U);
 }
 
+TEST(ViewRowsDrag, ContinuesWhileThePressPointStays) {
+  const Buffer b = Buffer::from_str("abc\ndefgh\nij");
+  EditorMetrics m;
+  m.line_height = 10;
+  m.char_width = 10;
+  using Pos = ViewRows::Pos;
+  const float x = kInsetX + 15; // column 1.5: rounds to 2
+  const float y = kInsetY + 5;  // row 0
+  ViewRows rows;
+  ViewRows::DragStep step = rows.drag(b, m, x, y, 0, 0);
+  EXPECT_EQ(step.press, (Pos{0, 2}));
+  EXPECT_EQ(step.caret, (Pos{0, 2}));
+  step = rows.drag(b, m, x, y, 30, 10); // 4.5 columns round away from zero
+  EXPECT_EQ(step.press, std::nullopt);
+  EXPECT_EQ(step.caret, (Pos{1, 5}));
+  step = rows.drag(b, m, x, y, 100, 100); // the deltas add up; clamped into the text
+  EXPECT_EQ(step.press, std::nullopt);
+  EXPECT_EQ(step.caret, (Pos{2, 2}));
+  step = rows.drag(b, m, kInsetX, kInsetY, 0, 0); // another press point: a new drag
+  EXPECT_EQ(step.press, (Pos{0, 0}));
+  rows.end_drag();
+  rows.scroll_by(1, b.last_line()); // rows count from the first visible line
+  step = rows.drag(b, m, kInsetX, kInsetY, 0, 0);
+  EXPECT_EQ(step.press, (Pos{1, 0}));
+}
+
 } // namespace

@@ -9,11 +9,11 @@
 // kNotHandled (the caller may use the key for something else).
 //
 // Built from members: the text with its history (Document), the cursors and guard lines
-// (Selections), the folds and the row map (ViewRows), and the scroll state kept here.
+// (Selections), and what is shown of it as rows: folds, wrap, scroll and drag (ViewRows).
 // Sections of the implementation: state.cpp (the multi-cursor edit routine, find and
 // replace), keys.cpp (key map tables and text input), pointer.cpp (clicks, selection, input
-// method), folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests
-// and row motions).
+// method), folds.cpp (folds and soft wrap) and desplazamiento.cpp (scrolling, pixel hit tests
+// and row motions) over view_rows.cpp.
 
 #include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
@@ -196,9 +196,7 @@ public:
   void set_pisos(std::vector<std::size_t> pisos) { m_rows.set_pisos(std::move(pisos)); }
 
   // --- Scrolling, pixels and row motions.
-  [[nodiscard]] Desplazamiento desplazamiento() const {
-    return {m_scroll_fila, m_scroll_dy, m_scroll_x};
-  }
+  [[nodiscard]] Desplazamiento desplazamiento() const { return m_rows.desplazamiento(); }
   void scroll_by(std::int32_t delta_lines);
   void ensure_caret_visible(std::size_t visible_lines);
   void desplazar_px(const Viewport& viewport, float delta_y);
@@ -249,14 +247,6 @@ private:
   std::optional<Preedit> m_preedit;
   std::optional<std::pair<TimePoint, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;
-  std::size_t m_scroll_fila = 0;
-  float m_scroll_dy = 0;
-  float m_scroll_x = 0;
-  struct Arrastre {
-    bool active = false;
-    float x = 0, y = 0;   // press point
-    float dx = 0, dy = 0; // accumulated movement
-  } m_drag;
   bool m_touched = true;
 };
 

@@ -1,14 +1,16 @@
 #pragma once
 // What an editor shows of its text as rows: the folds and the foldable regions they are
 // read from, the soft-wrap switch with the row map it keeps (and the floors it is built
-// with), and the row layout of both. Operations that read the text take the buffer or the
-// document they belong to; the carets stay with the state, which moves them when a fold
-// hides them.
+// with), the row layout of both, the scroll position over those rows and the pointer drag.
+// Operations that read the text take the buffer or the document they belong to; the carets
+// stay with the state, which moves them when a fold hides them or a drag extends them.
 
 #include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
+#include "tavok_widget_text_editor/viewport.h"
 
 #include "tavok_widget_text_editor_core/buffer.h"
+#include "tavok_widget_text_editor_core/cursor.h"
 #include "tavok_widget_text_editor_core/plegado.h"
 
 #include <cstddef>
@@ -23,6 +25,7 @@ class ViewRows {
 public:
   using Buffer = tavok_widget_text_editor_core::Buffer;
   using Plegable = tavok_widget_text_editor_core::Plegable;
+  using Pos = tavok_widget_text_editor_core::Pos;
 
   // --- Folds: the header lines of folded regions, ascending.
   [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_plegados; }
@@ -51,13 +54,39 @@ public:
   // Minimum rows per line; used only when it holds one entry per line.
   void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
   // Brings the row map up to date for a view width; kept while the wrap columns, the
-  // revision, the line count and the floors stay the same.
+  // revision, the line count and the floors stay the same. Wrapped rows never scroll
+  // sideways: with wrap on the horizontal scroll goes to 0.
   void preparar_ajuste(const Document& doc, float width, const EditorMetrics& metrics);
   // Rebuilds the row map at its last width when the text changed since it was built, so
   // that a key never reads rows of an older text.
   void refresh(const Document& doc);
   // The layout of the text, the row map and the folds; the map is not rebuilt here.
   [[nodiscard]] Disposicion disposicion(const Buffer& b, const EditorMetrics& metrics) const;
+
+  // --- Scroll: first visible row, pixels into it, horizontal pixels.
+  [[nodiscard]] const Desplazamiento& desplazamiento() const { return m_scroll; }
+  // By whole lines (32-bit arithmetic on the first row), kept within [0, last line].
+  void scroll_by(std::int32_t delta_lines, std::size_t last_line);
+  // Keeps `line` inside a window of `visible_lines` lines from the first row (0: nothing).
+  void ensure_line_visible(std::size_t line, std::size_t visible_lines, std::size_t last_line);
+  // By pixels over the rows prepared for the viewport's width.
+  void desplazar_px(const Document& doc, const Viewport& viewport, float delta_y);
+  // Just enough to show the row of `pos` with the viewport's margin, over rows prepared for
+  // its width.
+  void scroll_to_show(const Document& doc, const Viewport& viewport, Pos pos);
+  // The position under a pixel of the viewport; rows are read as they are, not prepared.
+  [[nodiscard]] Pos pos_en(const Buffer& b, const Viewport& viewport, float x, float y) const;
+
+  // --- Pointer drag by accumulated deltas: one row per line, whole-line scroll.
+  struct DragStep {
+    std::optional<Pos> press; // a new drag: the caret is placed here first
+    Pos caret;                // where the caret goes, clamped into the text
+  };
+  // A drag continues while every event carries the same press point (x, y); anything else
+  // starts a new one.
+  DragStep drag(const Buffer& b, const EditorMetrics& metrics, float x, float y, float dx,
+                float dy);
+  void end_drag() { m_drag.active = false; }
 
   // --- Changes of the text, reported after the buffer changed.
   // Folds below the change follow their lines and a fold whose header was removed goes
@@ -101,6 +130,12 @@ private:
   // after text_replaced or when too many piled up.
   std::vector<LineChange> m_wrap_changes;
   bool m_changes_valid = false;
+  Desplazamiento m_scroll; // the state's scroll_fila, scroll_dy and scroll_x
+  struct Arrastre {
+    bool active = false;
+    float x = 0, y = 0;   // press point
+    float dx = 0, dy = 0; // accumulated movement
+  } m_drag;
 };
 
 } // namespace tavok_widget_text_editor
