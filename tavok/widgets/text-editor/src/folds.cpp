@@ -2,9 +2,6 @@
 
 #include "tavok_widget_text_editor/state.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace tavok_widget_text_editor {
 
 namespace core = tavok_widget_text_editor_core;
