@@ -1,7 +1,8 @@
 #pragma once
-// The editor's Clipboard on the desktop's clipboard, through SDL's video subsystem. Use it on
-// the thread that runs the event loop. Every failure is silent: a clipboard that could not be
-// opened reads nothing and ignores writes.
+// The editor's Clipboard on the desktop's clipboard, through SDL's video subsystem (and Xlib
+// for what SDL cannot tell on X11). Use it on the thread that runs the event loop: a read may
+// pump SDL's events while the clipboard's owner answers. Every failure is silent: a clipboard that
+// could not be opened reads nothing and ignores writes.
 
 #include "tavok_widget_text_editor_core/clipboard.h"
 
@@ -24,8 +25,10 @@ public:
 
   [[nodiscard]] bool is_open() const { return m_open; }
 
-  // None without a handle, without text on the clipboard (SDL cannot tell an empty text
-  // from none), or when reading fails.
+  // The clipboard's text, the empty text included. None without a handle, without text on
+  // the clipboard (an image or files only), or when reading fails. On X11 the CLIPBOARD
+  // selection's owner is asked; other video drivers cannot tell an empty text from none and
+  // read it as none.
   [[nodiscard]] std::optional<std::string> get() override;
   // Hands the text, the empty text included, to the clipboard; the result is dropped.
   void set(std::string_view text) override;

@@ -197,49 +197,24 @@ void borde_de_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, bool 
 // --- On the state.
 
 void EditorState::scroll_by(std::int32_t delta_lines) {
-  const auto base = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scroll_fila));
-  const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(delta_lines)));
-  m_scroll_fila =
-      sum <= 0 ? 0 : std::min(static_cast<std::size_t>(sum), m_document.buffer().last_line());
-  m_scroll_dy = 0;
+  m_rows.scroll_by(delta_lines, m_document.buffer().last_line());
 }
 
 void EditorState::ensure_caret_visible(std::size_t visible_lines) {
-  if (visible_lines == 0)
-    return;
-  const std::size_t line = m_selections.primary().caret.line;
-  if (line < m_scroll_fila)
-    m_scroll_fila = line;
-  else if (line >= m_scroll_fila + visible_lines)
-    m_scroll_fila = line + 1 - visible_lines;
-  m_scroll_fila = std::min(m_scroll_fila, m_document.buffer().last_line());
-  m_scroll_dy = 0;
+  m_rows.ensure_line_visible(m_selections.primary().caret.line, visible_lines,
+                             m_document.buffer().last_line());
 }
 
 void EditorState::desplazar_px(const Viewport& viewport, float delta_y) {
-  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
-  const Disposicion d = disposicion(viewport.metricas);
-  const Desplazamiento p = viewport.desplazar_y(d, delta_y);
-  m_scroll_fila = p.fila;
-  m_scroll_dy = p.dy;
-  m_scroll_x = p.dx;
+  m_rows.desplazar_px(m_document, viewport, delta_y);
 }
 
 void EditorState::asegurar_caret_visible(const Viewport& viewport) {
-  preparar_ajuste(viewport.ancho_vista, viewport.metricas);
-  const Disposicion d = disposicion(viewport.metricas);
-  const Desplazamiento p = viewport.asegurar_fila_visible(
-      d, d.fila_de_pos(m_selections.primary().caret.line, m_selections.primary().caret.col));
-  m_scroll_fila = p.fila;
-  m_scroll_dy = p.dy;
-  m_scroll_x = p.dx;
+  m_rows.scroll_to_show(m_document, viewport, m_selections.primary().caret);
 }
 
 Pos EditorState::pos_en(const Viewport& viewport, float x, float y) const {
-  const Disposicion d = disposicion(viewport.metricas);
-  return viewport.pos_en(d, m_document.buffer(),
-                         Monoespaciada(std::max(viewport.metricas.char_width, 0.01f)), x, y);
+  return m_rows.pos_en(m_document.buffer(), viewport, x, y);
 }
 
 void EditorState::click_en(const Viewport& viewport, float x, float y) {
@@ -261,37 +236,25 @@ void EditorState::arrastrar_a(const Viewport& viewport, float x, float y) {
 }
 
 void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy) {
-  const float lh = metrics.line_height;
-  const float cw = metrics.char_width;
-  const auto line_at = [&](float py) {
-    const std::size_t rows = detail::to_index(std::floor(static_cast<double>(py - kInsetY) / lh));
-    return std::min(m_document.buffer().last_line(),
-                    m_scroll_fila + std::min(rows, m_document.buffer().last_line()));
-  };
-  const auto col_at = [&](float px) {
-    return detail::to_index(std::round(static_cast<double>(px - kInsetX) / cw));
-  };
-  if (!m_drag.active || m_drag.x != x || m_drag.y != y) {
-    m_selections.primary().set_caret(m_document.buffer(), line_at(y), col_at(x));
+  const ViewRows::DragStep step = m_rows.drag(m_document.buffer(), metrics, x, y, dx, dy);
+  Cursor& c = m_selections.primary();
+  if (step.press) {
+    c.set_caret(m_document.buffer(), step.press->line, step.press->col);
     if (!m_selections.guard_lines().empty())
-      snap_cursor(m_selections.primary(), 0);
-    m_drag = {true, x, y, 0, 0};
+      snap_cursor(c, 0);
   }
-  m_drag.dx += dx;
-  m_drag.dy += dy;
-  const std::size_t line = std::min(m_document.buffer().last_line(), line_at(y + m_drag.dy));
-  if (!m_selections.primary().anchor)
-    m_selections.primary().anchor = m_selections.primary().caret;
-  const std::size_t col = std::min(m_document.buffer().line_len_chars(line), col_at(x + m_drag.dx));
-  m_selections.primary().caret = {line, col};
-  m_selections.primary().preferred_col = col;
+  // After the press, so that a new drag anchors where it started.
+  if (!c.anchor)
+    c.anchor = c.caret;
+  c.caret = step.caret;
+  c.preferred_col = step.caret.col;
   m_touched = true;
 }
 
 bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
   // The row map follows the text before a key reads it.
-  refresh_rows();
-  if (!m_ajuste || !m_mapa_ajuste)
+  m_rows.refresh(m_document);
+  if (!m_rows.ajuste() || !m_rows.mapa_ajuste())
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
   m_selections.for_each(
@@ -302,8 +265,8 @@ bool EditorState::mover_renglones(std::ptrdiff_t delta, Extend extend) {
 
 bool EditorState::borde_de_renglon(bool start, Extend extend) {
   // The row map follows the text before a key reads it.
-  refresh_rows();
-  if (!m_ajuste || !m_mapa_ajuste)
+  m_rows.refresh(m_document);
+  if (!m_rows.ajuste() || !m_rows.mapa_ajuste())
     return false;
   const Disposicion d = disposicion(EditorMetrics{});
   m_selections.for_each(

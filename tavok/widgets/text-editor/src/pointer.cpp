@@ -29,7 +29,7 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, TimePoint
   }
   m_click_count = series ? (m_click_count % 3) + 1 : 1;
   m_last_click = {when, Pos{line, col}};
-  m_drag.active = false;
+  m_rows.end_drag();
   m_touched = true;
   switch (m_click_count) {
   case 2:

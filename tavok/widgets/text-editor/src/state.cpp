@@ -34,13 +34,11 @@ std::optional<std::string> EditorState::selected_text() const {
 
 void EditorState::set_text(std::string_view text) {
   m_document.set_text(text);
-  m_indents.valid = false;
+  m_rows.text_replaced();
   m_selections.set_guard_lines({});
   const std::size_t last = m_document.buffer().last_line();
   m_selections.primary().set_caret(m_document.buffer(), last,
                                    m_document.buffer().line_len_chars(last));
-  m_wrap_changes.clear();
-  m_changes_valid = false;
   settle_cursors();
 }
 
@@ -65,28 +63,7 @@ InputEdit compute_input_edit(std::size_t start_byte, std::size_t start_row, std:
 
 void EditorState::record_change(std::size_t at, std::string_view removed,
                                 std::string_view inserted) {
-  const auto [line, removed_lines, inserted_lines] = m_document.note_change(at, removed, inserted);
-  // Folds below the change follow their lines; a fold whose header was removed goes away.
-  record_indents(line, removed_lines, inserted_lines);
-  if (m_changes_valid) {
-    constexpr std::size_t kMaxChanges = 1024;
-    if (m_wrap_changes.size() < kMaxChanges) {
-      m_wrap_changes.push_back({line, removed_lines, inserted_lines});
-    } else {
-      m_wrap_changes.clear();
-      m_changes_valid = false;
-    }
-  }
-  if ((removed_lines == 0 && inserted_lines == 0) || m_plegados.empty())
-    return;
-  std::vector<std::size_t> kept;
-  for (std::size_t f : m_plegados) {
-    if (f <= line)
-      kept.push_back(f);
-    else if (f > line + removed_lines)
-      kept.push_back(f - removed_lines + inserted_lines);
-  }
-  m_plegados = std::move(kept);
+  m_rows.note_change(m_document.buffer(), m_document.note_change(at, removed, inserted));
 }
 
 bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {

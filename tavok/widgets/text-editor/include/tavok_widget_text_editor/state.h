@@ -9,15 +9,16 @@
 // kNotHandled (the caller may use the key for something else).
 //
 // Built from members: the text with its history (Document), the cursors and guard lines
-// (Selections), and the folds, wrap and scroll state kept here. Sections of the
-// implementation: state.cpp (the multi-cursor edit routine, find and replace), keys.cpp
-// (key map tables and text input), pointer.cpp (clicks, selection, input method),
-// folds.cpp (folds and soft wrap), desplazamiento.cpp (scrolling, pixel hit tests and row
-// motions).
+// (Selections), and what is shown of it as rows: folds, wrap, scroll and drag (ViewRows).
+// Sections of the implementation: state.cpp (the multi-cursor edit routine, find and
+// replace), keys.cpp (key map tables and text input), pointer.cpp (clicks, selection, input
+// method), folds.cpp (folds and soft wrap) and desplazamiento.cpp (scrolling, pixel hit tests
+// and row motions) over view_rows.cpp.
 
 #include "tavok_widget_text_editor/document.h"
 #include "tavok_widget_text_editor/geometria.h"
 #include "tavok_widget_text_editor/selections.h"
+#include "tavok_widget_text_editor/view_rows.h"
 #include "tavok_widget_text_editor/viewport.h"
 
 #include "tavok_entrada/ime.h"
@@ -174,7 +175,7 @@ public:
   bool alternar_pliegue(std::size_t line);
   void plegar_todo();
   [[nodiscard]] std::vector<TramoPlegado> tramos_plegados() const;
-  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_plegados; }
+  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_rows.plegados(); }
   void revelar(std::size_t line);
   void revelar_caret();
   void rescatar_caret();
@@ -184,20 +185,18 @@ public:
   // --- Soft wrap and rows.
   void set_ajuste(bool on);
   bool alternar_ajuste();
-  [[nodiscard]] bool ajuste() const { return m_ajuste; }
+  [[nodiscard]] bool ajuste() const { return m_rows.ajuste(); }
   // Brings the row map up to date for a view width.
   void preparar_ajuste(float width, const EditorMetrics& metrics);
   [[nodiscard]] Disposicion disposicion(const EditorMetrics& metrics) const;
   [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const {
-    return m_mapa_ajuste;
+    return m_rows.mapa_ajuste();
   }
   // Minimum rows per line; used only when it holds one entry per line.
-  void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
+  void set_pisos(std::vector<std::size_t> pisos) { m_rows.set_pisos(std::move(pisos)); }
 
   // --- Scrolling, pixels and row motions.
-  [[nodiscard]] Desplazamiento desplazamiento() const {
-    return {m_scroll_fila, m_scroll_dy, m_scroll_x};
-  }
+  [[nodiscard]] Desplazamiento desplazamiento() const { return m_rows.desplazamiento(); }
   void scroll_by(std::int32_t delta_lines);
   void ensure_caret_visible(std::size_t visible_lines);
   void desplazar_px(const Viewport& viewport, float delta_y);
@@ -225,14 +224,9 @@ private:
                       Grouping grouping = Grouping::BySelection);
   // Moves the lines of every cursor one line up or down as one edit.
   std::uint8_t move_line_blocks(bool up);
-  // Rebuilds the row map at its last width when the text changed since it was built.
-  void refresh_rows();
-  void wrap_to_columns(std::size_t columnas);
-  [[nodiscard]] std::uint64_t floors_hash() const;
-  [[nodiscard]] std::shared_ptr<const MapaAjuste> identity_with_floors() const;
   // The text as this editor may hold it: line breaks become spaces in a single-line editor.
   [[nodiscard]] std::string as_single_line(std::string_view text) const;
-  // The bookkeeping of one change of the text: the highlighter's edit and the folds below.
+  // The bookkeeping of one change of the text: the highlighter's edit, the folds and rows.
   void record_change(std::size_t at, std::string_view removed, std::string_view inserted);
   // An edit of the primary cursor alone: noted, pushed without coalescing (unless `push_undo`
   // is off: the history made it), extra cursors shifted with the text.
@@ -244,52 +238,15 @@ private:
   void snap_cursor(Cursor& c, int direction) const {
     m_selections.snap(c, m_document.buffer(), direction);
   }
-  // Folding's view of the text: the indentation of every line and the last line of the
-  // region each line opens, kept up to date from the line changes of the edits.
-  struct Indents {
-    std::vector<std::uint32_t> widths; // kNoText for a blank line
-    std::vector<std::uint32_t> ends;   // last line of the region the line opens; 0: none
-    std::vector<std::size_t> pending;  // lines whose indentation is to be measured again
-    std::size_t lineas = 0;            // line count after the last change noted
-    bool valid = false;
-    bool ends_valid = false;
-  };
-  // Notes that old lines [line, line + quitadas] are now lines [line, line + puestas].
-  void record_indents(std::size_t line, std::size_t removed_lines, std::size_t inserted_lines);
-  const Indents& indents() const;
 
   Document m_document;
   Selections m_selections;
+  ViewRows m_rows;
   std::vector<Diagnostic> m_diagnostics;
   EditorOptions m_options;
-  std::vector<std::size_t> m_plegados; // ascending fold header lines
-  bool m_ajuste = false;
-  std::shared_ptr<const MapaAjuste> m_mapa_ajuste;
-  struct ClaveAjuste {
-    std::size_t columnas = 0;
-    std::uint64_t revision = 0;
-    std::size_t lineas = 0;
-    std::uint64_t pisos = 0;
-    friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
-  };
-  std::optional<ClaveAjuste> m_clave_ajuste;
-  std::vector<std::size_t> m_pisos;
-  // Line changes since the row map was built, so that an edit re-cuts only its lines; off
-  // after set_text or when too many piled up.
-  std::vector<LineChange> m_wrap_changes;
-  bool m_changes_valid = false;
   std::optional<Preedit> m_preedit;
-  mutable Indents m_indents;
   std::optional<std::pair<TimePoint, Pos>> m_last_click;
   std::uint32_t m_click_count = 0;
-  std::size_t m_scroll_fila = 0;
-  float m_scroll_dy = 0;
-  float m_scroll_x = 0;
-  struct Arrastre {
-    bool active = false;
-    float x = 0, y = 0;   // press point
-    float dx = 0, dy = 0; // accumulated movement
-  } m_drag;
   bool m_touched = true;
 };
 
