@@ -371,23 +371,47 @@ std::size_t nodes_up_to(TSNode node, std::size_t cap) {
   return n;
 }
 
+// The root's children, in order.
+std::vector<TSNode> top_items(TSNode root) {
+  std::vector<TSNode> out;
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  if (ts_tree_cursor_goto_first_child(&cursor)) {
+    do
+      out.push_back(ts_tree_cursor_current_node(&cursor));
+    while (ts_tree_cursor_goto_next_sibling(&cursor));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return out;
+}
+
+// Marks every top-level item of an edited tree that holds an error as re-read: tree-sitter
+// re-uses the pieces of an error's recovery in its next parse, which may then recover
+// otherwise than a parse from nothing does.
+void forget_errors(TSTree* tree) {
+  const TSNode root = ts_tree_root_node(tree);
+  if (!ts_node_has_error(root))
+    return;
+  std::vector<TSInputEdit> edits;
+  for (const TSNode item : top_items(root)) {
+    if (!ts_node_has_error(item))
+      continue;
+    const uint32_t start = ts_node_start_byte(item);
+    const uint32_t end = ts_node_end_byte(item);
+    const TSPoint from = ts_node_start_point(item);
+    const TSPoint to = ts_node_end_point(item);
+    edits.push_back({start, end, end, from, to, to});
+  }
+  for (const TSInputEdit& e : edits)
+    ts_tree_edit(tree, &e);
+}
+
 // Whether a chunk's own parse is what the whole text's parse gives for it, or on which side
 // it lacks text to tell.
 enum class Standing { Sound, ShortBefore, ShortAfter, Unsound };
 
 Standing standing_of(TSTree* tree, Language language, bool first, bool last) {
   const TSNode root = ts_tree_root_node(tree);
-  const std::vector<TSNode> items = [&] {
-    std::vector<TSNode> out;
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
-      do
-        out.push_back(ts_tree_cursor_current_node(&cursor));
-      while (ts_tree_cursor_goto_next_sibling(&cursor));
-    }
-    ts_tree_cursor_delete(&cursor);
-    return out;
-  }();
+  const std::vector<TSNode> items = top_items(root);
   // A shebang is only read at the start of a file.
   if (!first && language == Language::Rust && !items.empty() &&
       std::string_view(ts_node_type(items.front())) == "shebang")
@@ -423,33 +447,53 @@ Standing standing_of(TSTree* tree, Language language, bool first, bool last) {
   return Standing::Sound;
 }
 
-// Chunks of a whole parse without errors: runs of about `items` top-level items, each
-// starting at an item that begins a line; none for a short or erroneous text.
+// Chunks of a whole parse: runs of about `items` top-level items, each starting at an item
+// that begins a line and lies, like the item before it, at least the error margin away from
+// any item with an error. None for a short text.
 std::vector<TreeChunk> cut_chunks(TSTree* tree, std::string_view text, std::size_t items) {
   std::vector<TreeChunk> chunks;
   const TSNode root = ts_tree_root_node(tree);
   const std::size_t count = ts_node_child_count(root);
-  if (items == 0 || count < 2 * items || ts_node_has_error(root))
+  if (items == 0 || count < 2 * items || is_error(root))
     return chunks;
-  chunks.push_back({0, 0, nullptr});
-  TSTreeCursor cursor = ts_tree_cursor_new(root);
-  std::size_t since = 0;
-  std::size_t k = 0;
-  if (ts_tree_cursor_goto_first_child(&cursor)) {
-    do {
-      const TSNode item = ts_tree_cursor_current_node(&cursor);
-      const std::size_t start = ts_node_start_byte(item);
-      const TSPoint at = ts_node_start_point(item);
-      if (since >= items && count - k >= items / 2 && start > 0 && start <= text.size() &&
-          text[start - 1] == '\n' && at.column == 0) {
-        chunks.push_back({start, at.row, nullptr});
-        since = 0;
+  const std::vector<TSNode> nodes = top_items(root);
+  // No chunk may start at an item with fewer than the margin of nodes without errors between
+  // it and an error on either side.
+  std::vector<bool> barred(nodes.size(), false);
+  if (ts_node_has_error(root)) {
+    for (std::size_t e = 0; e < nodes.size(); ++e) {
+      if (!ts_node_has_error(nodes[e]))
+        continue;
+      barred[e] = true;
+      std::size_t n = 0;
+      for (std::size_t j = e + 1; j < nodes.size() && n < kMarginNodes; ++j) {
+        barred[j] = true;
+        if (ts_node_has_error(nodes[j]))
+          break;
+        n += nodes_up_to(nodes[j], kMarginNodes - n);
       }
-      ++since;
-      ++k;
-    } while (ts_tree_cursor_goto_next_sibling(&cursor));
+      n = 0;
+      for (std::size_t j = e; j-- > 0;) {
+        if (ts_node_has_error(nodes[j]))
+          break;
+        n += nodes_up_to(nodes[j], kMarginNodes - n);
+        if (n >= kMarginNodes)
+          break;
+        barred[j] = true;
+      }
+    }
   }
-  ts_tree_cursor_delete(&cursor);
+  chunks.push_back({0, 0, nullptr});
+  std::size_t since = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k, ++since) {
+    const std::size_t start = ts_node_start_byte(nodes[k]);
+    const TSPoint at = ts_node_start_point(nodes[k]);
+    if (since >= items && nodes.size() - k >= items / 2 && !barred[k] && start > 0 &&
+        start <= text.size() && text[start - 1] == '\n' && at.column == 0) {
+      chunks.push_back({start, at.row, nullptr});
+      since = 0;
+    }
+  }
   if (chunks.size() < 2)
     chunks.clear();
   return chunks;
@@ -545,6 +589,7 @@ std::optional<Splice> update_chunk(Language language, std::string_view text, Kin
       ts_tree_edit(base, &ts);
     }
     chunks[lo].tree = nullptr; // owned by this update from here on
+    forget_errors(base);
   }
   TSTree* tree = nullptr;
   bool whole_chunk = base == nullptr; // every row of the chunk is recomputed
