@@ -304,7 +304,6 @@ Update changed_lines(TSTree* tree, std::string_view text, KindMap kind_map,
                 static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old_size)};
 }
 
-
 using ByteRange = std::pair<std::size_t, std::size_t>;
 
 std::optional<ByteRange> hull_of(std::optional<ByteRange> a, std::optional<ByteRange> b) {
@@ -337,8 +336,8 @@ std::optional<ByteRange> carry(std::optional<ByteRange> range, std::span<const I
 TSPoint point_after(std::string_view s) {
   const auto rows = static_cast<uint32_t>(std::count(s.begin(), s.end(), '\n'));
   const std::size_t last = s.rfind('\n');
-  return {rows, static_cast<uint32_t>(last == std::string_view::npos ? s.size()
-                                                                     : s.size() - last - 1)};
+  return {rows,
+          static_cast<uint32_t>(last == std::string_view::npos ? s.size() : s.size() - last - 1)};
 }
 
 bool is_error(TSNode node) {
@@ -506,10 +505,10 @@ std::optional<std::pair<Region, std::size_t>>
 chunk_region(std::string_view text, ByteRange dirty, std::size_t begin, std::size_t end,
              const std::vector<std::size_t>& old_starts, std::size_t old_size) {
   const std::size_t first_byte = dirty.first > begin ? dirty.first - 1 : begin;
-  const auto row = static_cast<std::size_t>(
-                       std::upper_bound(old_starts.begin(), old_starts.end(), first_byte) -
-                       old_starts.begin()) -
-                   1;
+  const auto row =
+      static_cast<std::size_t>(std::upper_bound(old_starts.begin(), old_starts.end(), first_byte) -
+                               old_starts.begin()) -
+      1;
   Region region;
   region.first_row = row;
   region.begin = old_starts[row];
@@ -537,9 +536,9 @@ chunk_region(std::string_view text, ByteRange dirty, std::size_t begin, std::siz
 // cannot stand on its own) and splices its changed rows. False, with the document's lines and
 // chunks' spans untouched, when that cannot be done: the whole text is then parsed.
 std::optional<Splice> update_chunk(Language language, std::string_view text, KindMap kind_map,
-                                  std::vector<TreeChunk>& chunks, std::span<const InputEdit> edits,
-                                  const std::vector<std::size_t>& old_starts, std::size_t old_size,
-                                  std::optional<ByteRange>& behind) {
+                                   std::vector<TreeChunk>& chunks, std::span<const InputEdit> edits,
+                                   const std::vector<std::size_t>& old_starts, std::size_t old_size,
+                                   std::optional<ByteRange>& behind, std::size_t chunk_items) {
   const std::size_t n = chunks.size();
   std::vector<std::size_t> begins(n);
   std::vector<std::size_t> rows(n);
@@ -605,7 +604,9 @@ std::optional<Splice> update_chunk(Language language, std::string_view text, Kin
     // Take in the neighbour on the short side, building on the tree just parsed.
     const bool left = standing == Standing::ShortBefore && lo > 0;
     const bool right = standing == Standing::ShortAfter && hi + 1 < n;
-    if (round >= 2 || standing == Standing::Unsound || (!left && !right)) {
+    // Chunks grown past a few times their size are cut again by a whole parse.
+    if (round >= 2 || standing == Standing::Unsound || (!left && !right) ||
+        ts_node_child_count(ts_tree_root_node(tree)) > 4 * chunk_items) {
       ts_tree_delete(tree);
       tree = nullptr;
       break;
@@ -616,16 +617,19 @@ std::optional<Splice> update_chunk(Language language, std::string_view text, Kin
     tree = nullptr;
     if (left) {
       const std::size_t from = begins[lo - 1];
-      const TSInputEdit grow{0, 0, static_cast<uint32_t>(begin - from), {0, 0}, {0, 0},
-                             point_after(text.substr(from, begin - from))};
+      const TSInputEdit grow{0,      0,      static_cast<uint32_t>(begin - from),
+                             {0, 0}, {0, 0}, point_after(text.substr(from, begin - from))};
       ts_tree_edit(base, &grow);
       --lo;
       begin = from;
     } else {
       const std::size_t to = hi + 2 < n ? begins[hi + 2] : text.size();
       const TSPoint at = point_after(text.substr(begin, end - begin));
-      const TSInputEdit grow{static_cast<uint32_t>(end - begin), static_cast<uint32_t>(end - begin),
-                             static_cast<uint32_t>(to - begin), at, at,
+      const TSInputEdit grow{static_cast<uint32_t>(end - begin),
+                             static_cast<uint32_t>(end - begin),
+                             static_cast<uint32_t>(to - begin),
+                             at,
+                             at,
                              point_after(text.substr(begin, to - begin))};
       ts_tree_edit(base, &grow);
       ++hi;
@@ -709,7 +713,7 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
       return doc.m_lines; // the same text
     if (const std::optional<Splice> splice =
             update_chunk(language, text, kind_map, doc.m_chunks, doc.m_edits, doc.m_starts,
-                         doc.m_text_size, doc.m_behind)) {
+                         doc.m_text_size, doc.m_behind, doc.m_chunk_items)) {
       doc.splice_lines(splice->first_row, splice->old_next_row, splice->lines, splice->starts,
                        splice->shift);
       doc.m_text_size = text.size();
@@ -730,11 +734,11 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
   // whole tree's parse may lag behind them by what chunks re-parsed since.
   Update update = Whole{};
   if (follows)
-    update = changed_lines(
-        tree, text, kind_map,
-        dirty_bytes(hull_of(doc.edited_bytes(), carry(doc.m_behind, doc.m_edits)), doc.m_tree,
-                    tree),
-        doc.m_starts, doc.m_text_size);
+    update =
+        changed_lines(tree, text, kind_map,
+                      dirty_bytes(hull_of(doc.edited_bytes(), carry(doc.m_behind, doc.m_edits)),
+                                  doc.m_tree, tree),
+                      doc.m_starts, doc.m_text_size);
   if (const auto* splice = std::get_if<Splice>(&update)) {
     doc.splice_lines(splice->first_row, splice->old_next_row, splice->lines, splice->starts,
                      splice->shift);

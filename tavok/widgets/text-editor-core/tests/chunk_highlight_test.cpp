@@ -38,7 +38,8 @@ std::string flat_rust(std::size_t count) {
              "total);\n    Some(total)\n}\n\n";
       break;
     case 2:
-      out += "#[derive(Debug, Clone)]\nstruct Item" + id + " {\n    name: String, /* inner */\n"
+      out += "#[derive(Debug, Clone)]\nstruct Item" + id +
+             " {\n    name: String, /* inner */\n"
              "    size: usize,\n}\n\n";
       break;
     case 3:
@@ -46,7 +47,8 @@ std::string flat_rust(std::size_t count) {
              ": &str = r#\"raw \"quoted\" text\"#;\n\n";
       break;
     default:
-      out += "impl Item" + std::to_string(i - 2) + " {\n    fn size(&self) -> usize { self.size "
+      out += "impl Item" + std::to_string(i - 2) +
+             " {\n    fn size(&self) -> usize { self.size "
              "}\n}\n\n";
       break;
     }
@@ -62,22 +64,23 @@ std::string flat_python(std::size_t count) {
     const std::string id = std::to_string(i);
     switch (i % 4) {
     case 0:
-      out += "def block_" + id + "(items, name):\n    \"\"\"Sums the items.\n\n    More.\"\"\"\n"
+      out += "def block_" + id +
+             "(items, name):\n    \"\"\"Sums the items.\n\n    More.\"\"\"\n"
              "    total = 0  # running\n    for i, x in enumerate(items):\n        if i % 3 == 0:\n"
              "            total += x * 2\n        else:\n            total += helper(x, 'k\\n')\n"
              "    print(f\"{name} {total}\")\n    return total\n\n\n";
       break;
     case 1:
-      out += "# a comment at the margin " + id + "\n@decorate(" + id +
-             ")\nclass Item" + id + "(Base):\n    size = 0\n\n    def grow(self, by=1):\n"
+      out += "# a comment at the margin " + id + "\n@decorate(" + id + ")\nclass Item" + id +
+             "(Base):\n    size = 0\n\n    def grow(self, by=1):\n"
              "        self.size += by\n        return self\n\n\n";
       break;
     case 2:
       out += "LIMIT_" + id + " = {'a': [1, 2.5, None], \"b\": (True, False)}\n\n";
       break;
     default:
-      out += "if os.name == 'nt':\n    SEP_" + id + " = '\\\\'\nelse:\n    SEP_" + id +
-             " = '/'\n\n";
+      out +=
+          "if os.name == 'nt':\n    SEP_" + id + " = '\\\\'\nelse:\n    SEP_" + id + " = '/'\n\n";
       break;
     }
   }
@@ -94,8 +97,8 @@ bool parses_clean(Language language, std::string_view text) {
   TSParser* parser = ts_parser_new();
   ts_parser_set_language(parser,
                          language == Language::Rust ? tree_sitter_rust() : tree_sitter_python());
-  TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(),
-                                        static_cast<uint32_t>(text.size()));
+  TSTree* tree =
+      ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
   const bool clean = !ts_node_has_error(ts_tree_root_node(tree));
   ts_tree_delete(tree);
   ts_parser_delete(parser);
@@ -104,10 +107,10 @@ bool parses_clean(Language language, std::string_view text) {
 
 struct Tally {
   int rounds = 0;
-  int chunked = 0;      // rounds that ended with a chunk re-parsed on its own
-  int with_errors = 0;  // rounds whose text does not parse cleanly
-  int unlike_both = 0;  // rounds with errors whose chunked spans match neither the whole
-                        // document's nor those from nothing
+  int chunked = 0;     // rounds that ended with a chunk re-parsed on its own
+  int with_errors = 0; // rounds whose text does not parse cleanly
+  int unlike_both = 0; // rounds with errors whose chunked spans match neither the whole
+                       // document's nor those from nothing
 };
 
 // Random edits (typing a piece over a caret or a selection, deleting short and long selections
@@ -210,15 +213,27 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
   // Pieces that open what the rest of the file may close (such rounds mostly parse whole), and
   // pieces of ordinary typing (whose errors mostly stay inside an item).
   const std::vector<const char*> rust_opening = {
-      "{",  "}",   "(",  ")",  "\"",    "'",     "/*",        "*/",      "//",
-      "r#\"", "\"#", ";",  "k", "#!x\n", "#[a]\n", "mod m {\n", "fn k() {}\n", "\r\n"};
-  const std::vector<const char*> rust_typing = {"k", "x",  "\n",   " ", "let ", "1",  "+",
-                                                ".", "\xc3\xa9", "\n\n", "    ", "::", "&"};
-  const std::vector<const char*> python_opening = {
-      ":", "\"\"\"", "'''", "'", "#", "(", ")", "[", "k", "class X:\n", "@d\n", "\\\n",
-      "else:\n    pass\n", "\r\n", "def "};
-  const std::vector<const char*> python_typing = {"k", "x",  "\n",   " ", "pass", "1",  "+",
-                                                  ".", "\xc3\xa9", "\n\n", "    ", "  ", "="};
+      "{",    "}",   "(", ")", "\"",    "'",      "/*",        "*/",          "//",
+      "r#\"", "\"#", ";", "k", "#!x\n", "#[a]\n", "mod m {\n", "fn k() {}\n", "\r\n"};
+  const std::vector<const char*> rust_typing = {"k", "x",        "\n",   " ",    "let ", "1", "+",
+                                                ".", "\xc3\xa9", "\n\n", "    ", "::",   "&"};
+  const std::vector<const char*> python_opening = {":",
+                                                   "\"\"\"",
+                                                   "'''",
+                                                   "'",
+                                                   "#",
+                                                   "(",
+                                                   ")",
+                                                   "[",
+                                                   "k",
+                                                   "class X:\n",
+                                                   "@d\n",
+                                                   "\\\n",
+                                                   "else:\n    pass\n",
+                                                   "\r\n",
+                                                   "def "};
+  const std::vector<const char*> python_typing = {"k", "x",        "\n",   " ",    "pass", "1", "+",
+                                                  ".", "\xc3\xa9", "\n\n", "    ", "  ",   "="};
   const Session sessions[] = {
       {Language::Rust, flat_rust(300), rust_opening},
       {Language::Rust, flat_rust(300), rust_typing},
@@ -245,8 +260,8 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
 // The key of the benchmark: typing into a statement of a function in the middle of a long
 // flat file (the statement stays in error) re-parses one chunk, not the whole text.
 TEST(ChunkHighlight, AKeyReparsesOneChunk) {
-  for (const auto& [language, text] :
-       {std::pair{Language::Rust, flat_rust(1200)}, std::pair{Language::Python, flat_python(1200)}}) {
+  for (const auto& [language, text] : {std::pair{Language::Rust, flat_rust(1200)},
+                                       std::pair{Language::Python, flat_python(1200)}}) {
     Buffer b = Buffer::from_str(text);
     TreeCache cache;
     const Highlighter h(language);
