@@ -215,8 +215,9 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
   const std::vector<const char*> rust_opening = {
       "{",    "}",   "(", ")", "\"",    "'",      "/*",        "*/",          "//",
       "r#\"", "\"#", ";", "k", "#!x\n", "#[a]\n", "mod m {\n", "fn k() {}\n", "\r\n"};
-  const std::vector<const char*> rust_typing = {"k", "x",        "\n",   " ",    "let ", "1", "+",
-                                                ".", "\xc3\xa9", "\n\n", "    ", "::",   "&"};
+  const std::vector<const char*> rust_typing = {"k",    "x",  "\n", " ",        "let ",
+                                                "1",    "+",  ".",  "\xc3\xa9", "\n\n",
+                                                "    ", "::", "&",  "\r",       "\xe2\x80\xa8"};
   const std::vector<const char*> python_opening = {":",
                                                    "\"\"\"",
                                                    "'''",
@@ -232,8 +233,9 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
                                                    "else:\n    pass\n",
                                                    "\r\n",
                                                    "def "};
-  const std::vector<const char*> python_typing = {"k", "x",        "\n",   " ",    "pass", "1", "+",
-                                                  ".", "\xc3\xa9", "\n\n", "    ", "  ",   "="};
+  const std::vector<const char*> python_typing = {"k",    "x",  "\n", " ",        "pass",
+                                                  "1",    "+",  ".",  "\xc3\xa9", "\n\n",
+                                                  "    ", "  ", "=",  "\r",       "\xe2\x80\xa8"};
   const Session sessions[] = {
       {Language::Rust, flat_rust(300), rust_opening},
       {Language::Rust, flat_rust(300), rust_typing},
