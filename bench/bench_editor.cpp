@@ -111,6 +111,26 @@ std::string rust_source(std::size_t lines, Grouping grouping) {
   return out;
 }
 
+// About `lines` lines of Python: top-level functions with a docstring, a loop, a condition,
+// strings and comments.
+std::string python_source(std::size_t lines) {
+  std::string out;
+  for (std::size_t f = 0, n = 0; n < lines; ++f, n += 10) {
+    const std::string id = std::to_string(f);
+    out += "def block_" + id + "(items, name):\n";
+    out += "    \"\"\"Sums the items of block " + id + ".\"\"\"\n";
+    out += "    total = 0  # running sum\n";
+    out += "    for i, x in enumerate(items):\n";
+    out += "        if i % 3 == 0:\n";
+    out += "            total += x * 2\n";
+    out += "        else:\n";
+    out += "            total += helper(x, 'k\\n')\n";
+    out += "    print(f\"{name} {total}\")\n";
+    out += "    return total\n\n\n";
+  }
+  return out;
+}
+
 const std::string& rust_100k(Grouping grouping) {
   static const std::string impls = rust_source(100'000, Grouping::Impls);
   static const std::string flat = rust_source(100'000, Grouping::Flat);
@@ -207,6 +227,30 @@ void key_then_spans(benchmark::State& state, const std::string& text, Language l
 
 void rust_flat_key(benchmark::State& state) {
   key_then_spans(state, rust_100k(Grouping::Flat), Language::Rust, 50'002);
+}
+
+void python_flat_key(benchmark::State& state) {
+  static const std::string text = python_source(100'000);
+  key_then_spans(state, text, Language::Python, 50'002);
+}
+
+// The first key in each of many places of a long flat file: what a key costs where nothing
+// was typed before.
+void rust_flat_first_key(benchmark::State& state) {
+  namespace ed = tavok_widget_text_editor;
+  ed::EditorState editor;
+  editor.set_text(rust_100k(Grouping::Flat));
+  benchmark::DoNotOptimize(editor.highlighted_spans(Language::Rust).size());
+  const tavok_entrada::KeyEvent key = typed("k");
+  std::size_t line = 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    line = (line + 7'010) % 99'000;
+    editor.set_caret_at(line, 4);
+    state.ResumeTiming();
+    editor.apply_key(key);
+    benchmark::DoNotOptimize(editor.highlighted_spans(Language::Rust).size());
+  }
 }
 
 void c_10mb_key(benchmark::State& state) {
@@ -310,6 +354,11 @@ BENCHMARK_CAPTURE(rust_incremental, flat, Grouping::Flat)
     ->Name("highlight/rust_incremental_flat")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(rust_flat_key)->Name("highlight/rust_flat_key")->Unit(benchmark::kMillisecond);
+BENCHMARK(python_flat_key)->Name("highlight/python_flat_key")->Unit(benchmark::kMillisecond);
+BENCHMARK(rust_flat_first_key)
+    ->Name("highlight/rust_flat_first_key")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 BENCHMARK(c_10mb_key)->Name("highlight/c_10mb_key")->Unit(benchmark::kMillisecond);
 BENCHMARK(layout_all_folded)->Name("fold/layout_all_folded_100k")->Unit(benchmark::kMillisecond);
 BENCHMARK(col_at_x_50k)->Name("input/col_at_x_50k")->Unit(benchmark::kMillisecond);

@@ -105,7 +105,11 @@ InputEdit input_edit_of_undo(const Buffer& b, const EditDelta& d) {
 TreeCache::TreeCache(const TreeCache& other)
     : m_language(other.m_language), m_tree(other.m_tree ? ts_tree_copy(other.m_tree) : nullptr),
       m_lines(other.m_lines), m_starts(other.m_starts), m_text_size(other.m_text_size),
-      m_reusable(other.m_reusable), m_edits(other.m_edits), m_states(other.m_states) {}
+      m_reusable(other.m_reusable), m_edits(other.m_edits), m_states(other.m_states),
+      m_chunks(other.m_chunks), m_behind(other.m_behind), m_chunk_items(other.m_chunk_items) {
+  for (TreeChunk& c : m_chunks)
+    c.tree = c.tree ? ts_tree_copy(c.tree) : nullptr;
+}
 
 TreeCache& TreeCache::operator=(const TreeCache& other) {
   if (this != &other) {
@@ -119,14 +123,17 @@ TreeCache::TreeCache(TreeCache&& other) noexcept
     : m_language(other.m_language), m_tree(other.m_tree), m_lines(std::move(other.m_lines)),
       m_starts(std::move(other.m_starts)), m_text_size(other.m_text_size),
       m_reusable(other.m_reusable), m_edits(std::move(other.m_edits)),
-      m_states(std::move(other.m_states)) {
+      m_states(std::move(other.m_states)), m_chunks(std::move(other.m_chunks)),
+      m_behind(other.m_behind), m_chunk_items(other.m_chunk_items) {
   other.m_tree = nullptr;
   other.m_reusable = false;
+  other.m_chunks.clear();
 }
 
 TreeCache& TreeCache::operator=(TreeCache&& other) noexcept {
   if (this != &other) {
     drop_tree();
+    drop_chunks();
     m_language = other.m_language;
     m_tree = other.m_tree;
     m_lines = std::move(other.m_lines);
@@ -135,8 +142,12 @@ TreeCache& TreeCache::operator=(TreeCache&& other) noexcept {
     m_reusable = other.m_reusable;
     m_edits = std::move(other.m_edits);
     m_states = std::move(other.m_states);
+    m_chunks = std::move(other.m_chunks);
+    m_behind = other.m_behind;
+    m_chunk_items = other.m_chunk_items;
     other.m_tree = nullptr;
     other.m_reusable = false;
+    other.m_chunks.clear();
   }
   return *this;
 }
@@ -149,6 +160,15 @@ void TreeCache::drop_tree() {
   if (m_tree)
     ts_tree_delete(m_tree);
   m_tree = nullptr;
+  drop_chunks();
+}
+
+void TreeCache::drop_chunks() {
+  for (const TreeChunk& c : m_chunks)
+    if (c.tree)
+      ts_tree_delete(c.tree);
+  m_chunks.clear();
+  m_behind.reset();
 }
 
 void TreeCache::invalidate() {

@@ -47,6 +47,16 @@ struct InputEdit {
 [[nodiscard]] InputEdit input_edit_of_apply(const Buffer& b, const EditDelta& d);
 [[nodiscard]] InputEdit input_edit_of_undo(const Buffer& b, const EditDelta& d);
 
+// A run of whole top-level items of a long syntax-tree document, parsed on its own: a key
+// re-parses only the run it falls in, since the parser's incremental cost grows with the
+// number of top-level items. `begin` is its first byte (a line start), `begin_row` the
+// parser's row there; `tree` is none until the run is first edited.
+struct TreeChunk {
+  std::size_t begin = 0;
+  std::size_t begin_row = 0;
+  TSTree* tree = nullptr;
+};
+
 // The syntax state of one document: its tree, the base of the next incremental parse (or,
 // for the lexers, the state each line starts in), and its last span lines, of which a
 // re-highlight recomputes only the lines that changed. Use it on one thread at a time.
@@ -68,10 +78,15 @@ public:
   [[nodiscard]] bool has_tree() const { return m_tree != nullptr; }
   // The last highlight's result.
   [[nodiscard]] const SpanLines& lines() const { return m_lines; }
+  // How many top-level items a long document's chunks start with (tests use small ones).
+  void set_chunk_items(std::size_t items) { m_chunk_items = items; }
+  // The document's chunks; empty while it is parsed whole.
+  [[nodiscard]] std::span<const TreeChunk> chunks() const { return m_chunks; }
 
 private:
   friend class Highlighter;
   void drop_tree();
+  void drop_chunks();
   // The size of the last highlighted text after m_edits.
   [[nodiscard]] std::size_t edited_size() const;
   // The bytes of the new text that m_edits wrote, each edit's range carried through the
@@ -94,6 +109,11 @@ private:
   std::vector<InputEdit> m_edits;
   // The lexer's state at the start of each line of the lexed text.
   std::vector<std::uint32_t> m_states;
+  // With chunks, m_tree is edited but re-parsed only when a chunk cannot stand on its own;
+  // m_behind holds the bytes (of the text last highlighted) it has not re-read since.
+  std::vector<TreeChunk> m_chunks;
+  std::optional<std::pair<std::size_t, std::size_t>> m_behind;
+  std::size_t m_chunk_items = 256;
 };
 
 // Classifies a leaf of the syntax tree by its kind name, its parent's kind name, the field
