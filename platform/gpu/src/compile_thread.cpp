@@ -133,8 +133,8 @@ void CompileThread::start() {
       job->done = true;
       job->finished.notify_all();
     }
-    if (current)
-      context->release_from_worker();
+    // Also after a failed make-current, which may have left an error text behind.
+    context->release_from_worker();
   });
 }
 

@@ -219,6 +219,9 @@ bool GlContext::make_current_on_worker() {
 void GlContext::release_from_worker() {
   if (kind == Kind::Sdl) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
+    // SDL keeps a thread's current context and error text in storage it frees by itself only
+    // for threads it started.
+    SDL_TLSCleanup();
   } else {
     eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglReleaseThread();

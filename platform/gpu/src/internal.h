@@ -47,7 +47,8 @@ struct GlContext {
   // where the platform allows it (EGL forbids one surface current on two threads), else on the
   // SDL window (GLX allows that). False when neither works.
   [[nodiscard]] bool make_current_on_worker();
-  // Leaves this thread with no context (a worker that is about to end).
+  // Leaves this thread with no context and frees what the platform kept for it (a worker that
+  // is about to end); harmless when nothing was made current.
   void release_from_worker();
 };
 
