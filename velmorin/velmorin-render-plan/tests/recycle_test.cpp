@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "plan_fixture.h"
@@ -83,6 +86,35 @@ TEST(PlanRecycler, KeepsOneSpareAndOutlivesNothing) {
     late = recycler.share(RenderPlan{});
   }
   late.reset(); // the recycler is gone: the plan is only freed
+}
+
+// The plan job takes storage as soon as it starts, often while the view still holds the plan
+// the model has just replaced: the take waits for that one instead of making a third.
+TEST(PlanRecycler, ATakeWaitsForAPlanOnItsWayBack) {
+  using namespace std::chrono_literals;
+  PlanRecycler recycler;
+  RenderPlan a, b;
+  a.quads.resize(10);
+  b.quads.resize(20);
+  auto drawn = recycler.share(std::move(a)); // the view's, no longer the model's
+  const auto shown = recycler.share(std::move(b));
+  const Quad* coming = drawn->quads.data();
+  std::jthread view([&drawn] {
+    std::this_thread::sleep_for(20ms);
+    drawn.reset();
+  });
+  const RenderPlan storage = recycler.take(1h);
+  EXPECT_EQ(storage.quads.data(), coming);
+}
+
+// With only the plan on show held, nothing is on its way back: the take does not wait.
+TEST(PlanRecycler, ATakeWithOnlyThePlanOnShowHeldDoesNotWait) {
+  using namespace std::chrono_literals;
+  PlanRecycler recycler;
+  const auto shown = recycler.share(RenderPlan{});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(recycler.take(10s).quads.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "velmorin_sim/history.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include <zstd.h>
 
+#include "velmorin_physics/tick.h"
 #include <platform/log/log.h>
 
 namespace velmorin_sim {
@@ -13,10 +15,6 @@ namespace {
 
 using velmorin_core::World;
 
-// Pushes since the last key before the next push becomes a key. Reading costs two
-// decompressions whatever this is; a longer group lets the deltas drift further from their
-// key and compress less well.
-constexpr std::uint64_t kGroup = 8;
 constexpr int kLevel = 1;
 constexpr std::size_t kArrays = 13;
 
@@ -92,30 +90,46 @@ std::size_t total_bytes(const std::vector<std::uint32_t>& lengths) {
   return n;
 }
 
-// Splits `src` into byte planes at `out`, each byte XORed with the same byte of `key` where
-// the key's array reaches.
-void to_planes(const ArrayView& src, const ArrayView* key, std::uint8_t* out) {
+// Splits `src` into byte planes at `out`.
+void to_planes(const ArrayView& src, std::uint8_t* out) {
   const std::size_t n = src.count, w = src.width;
-  const std::size_t shared = key ? std::min(n, key->count) : 0;
   for (std::size_t b = 0; b < w; ++b) {
     std::uint8_t* plane = out + b * n;
-    for (std::size_t i = 0; i < shared; ++i)
-      plane[i] = src.bytes[i * w + b] ^ key->bytes[i * w + b];
-    for (std::size_t i = shared; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
       plane[i] = src.bytes[i * w + b];
   }
 }
 
-void from_planes(const std::uint8_t* planes, std::size_t n, std::size_t w, const ArrayView* key,
-                 std::uint8_t* dst) {
-  const std::size_t shared = key ? std::min(n, key->count) : 0;
+void from_planes(const std::uint8_t* planes, std::size_t n, std::size_t w, std::uint8_t* dst) {
   for (std::size_t b = 0; b < w; ++b) {
     const std::uint8_t* plane = planes + b * n;
-    for (std::size_t i = 0; i < shared; ++i)
-      dst[i * w + b] = plane[i] ^ key->bytes[i * w + b];
-    for (std::size_t i = shared; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
       dst[i * w + b] = plane[i];
   }
+}
+
+// Whether `a` is `b` bit for bit, concepts aside: the number arrays by their bytes (a float
+// compare would take -0 for 0 and fail on NaN), the rest by value.
+bool same_but_concepts(const World& a, const World& b) {
+  if (a.grid.width != b.grid.width || a.grid.height != b.grid.height || a.tick != b.tick)
+    return false;
+  bool same = true;
+  const auto compare = [&](const auto& x, const auto& y) {
+    same = same && x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+  };
+  for (std::size_t l = 0; l < 5; ++l)
+    compare(a.grid.layer(l), b.grid.layer(l));
+  const auto &p = a.lemmings, &q = b.lemmings;
+  compare(p.x, q.x);
+  compare(p.y, q.y);
+  compare(p.age, q.age);
+  compare(p.energy, q.energy);
+  compare(p.psi, q.psi);
+  compare(p.action, q.action);
+  compare(p.hack_timer, q.hack_timer);
+  compare(p.psi5, q.psi5);
+  return same && a.ctx == b.ctx;
 }
 
 [[noreturn]] void codec_failure(const char* what, std::size_t code) {
@@ -134,7 +148,9 @@ WorldHistory::Codec::~Codec() {
   ZSTD_freeDCtx(static_cast<ZSTD_DCtx*>(decompressor));
 }
 WorldHistory::Codec::Codec(const Codec&) : Codec() {}
-WorldHistory::Codec& WorldHistory::Codec::operator=(const Codec&) { return *this; }
+WorldHistory::Codec& WorldHistory::Codec::operator=(const Codec&) {
+  return *this;
+}
 WorldHistory::Codec::Codec(Codec&& o) noexcept
     : compressor(std::exchange(o.compressor, nullptr)),
       decompressor(std::exchange(o.decompressor, nullptr)) {}
@@ -144,163 +160,217 @@ WorldHistory::Codec& WorldHistory::Codec::operator=(Codec&& o) noexcept {
   return *this;
 }
 
-WorldHistory::WorldHistory(std::size_t capacity) : m_entries(capacity) {}
+WorldHistory::WorldHistory(std::size_t capacity)
+    : m_capacity(capacity), m_steps(capacity + kMaxReplayed + 2), m_key_order(capacity + 2) {
+  // Reserved so that neither grows while full (and the key references stay put).
+  m_keys.reserve(capacity + 2);
+  m_free_keys.reserve(capacity + 2);
+}
 
-// Serials are never reused, so the decode caches need no reset.
 void WorldHistory::clear() {
-  m_entries.clear();
+  m_size = 0;
+  m_steps.clear();
+  while (!m_key_order.empty()) {
+    m_free_keys.push_back(m_key_order.front());
+    m_key_order.drop_front();
+  }
   m_key_serial = 0;
+  m_replay_cost = {};
+  m_replayed = 0;
+  m_newest_untouched = false;
+  // Serials are never reused, so the decode cache needs no reset.
 }
 
 std::size_t WorldHistory::stored_bytes() const {
-  std::size_t n = m_dropped_key.blob.capacity();
-  for (std::size_t i = 0; i < m_entries.size(); ++i)
-    n += m_entries[i].blob.capacity();
+  std::size_t n = 0;
+  for (const Key& k : m_keys)
+    n += k.blob.capacity();
   return n;
 }
 
-void WorldHistory::push(const World& world) {
-  const Layout& lay = layout();
-  const std::uint64_t serial = m_next_serial++;
-  const bool key = m_key_serial == 0 || m_entries.empty() || serial - m_key_serial >= kGroup;
+void WorldHistory::tick_starts(const World& world) {
+  m_newest_untouched = m_size > 0 && same_but_concepts(world, m_newest);
+}
 
-  // The oldest entry's slot is about to be reused. When it is a key, younger entries may still
-  // decode against it, so it moves aside (buffers swap places: nothing allocates). The key it
-  // replaces there has no entry left: every entry of its group was older.
-  if (m_entries.size() == m_entries.capacity()) {
-    Entry& oldest = m_entries[0];
-    if (oldest.key_serial == oldest.serial)
-      std::swap(oldest, m_dropped_key);
+void WorldHistory::push_ticked(const World& world, const velmorin_core::SimParams& params,
+                               std::chrono::nanoseconds tick_cost) {
+  const bool replay =
+      m_newest_untouched && m_replayed < kMaxReplayed && m_replay_cost + tick_cost <= kReplayBudget;
+  m_newest_untouched = false;
+  if (!replay) {
+    push_key(world);
+    return;
   }
+  Step& s = m_steps.push_slot();
+  s.serial = m_next_serial++;
+  s.key_serial = m_key_serial;
+  s.conceptos = world.conceptos;
+  s.params = params;
+  m_replay_cost += tick_cost;
+  ++m_replayed;
+  m_size = std::min(m_size + 1, m_capacity);
+  m_newest = world;
+  drop_unreachable();
+}
 
-  Entry& e = m_entries.push_slot();
-  e.serial = serial;
-  e.width = world.grid.width;
-  e.height = world.grid.height;
-  e.tick = world.tick;
-  e.conceptos = world.conceptos;
-  e.ctx = world.ctx;
-  e.lengths.resize(kArrays);
-  std::array<ArrayView, kArrays> src{};
+void WorldHistory::push(const World& world) {
+  m_newest_untouched = false;
+  push_key(world);
+}
+
+void WorldHistory::push_key(const World& world) {
+  const Layout& lay = layout();
+  std::uint32_t index = 0;
+  if (!m_free_keys.empty()) {
+    // The spare with the largest buffer: the others may have given theirs back.
+    const auto spare = std::max_element(
+        m_free_keys.begin(), m_free_keys.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return m_keys[a].blob.capacity() < m_keys[b].blob.capacity();
+        });
+    index = *spare;
+    m_free_keys.erase(spare);
+  } else {
+    index = static_cast<std::uint32_t>(m_keys.size());
+    m_keys.emplace_back();
+  }
+  Key& k = m_keys[index];
+  k.serial = m_next_serial++;
+  k.width = world.grid.width;
+  k.height = world.grid.height;
+  k.tick = world.tick;
+  k.conceptos = world.conceptos;
+  k.ctx = world.ctx;
+  k.lengths.resize(kArrays);
+  std::size_t off = 0;
   {
-    std::size_t k = 0;
+    std::size_t a = 0;
     for_each_array(world, [&](const auto& v) {
-      e.lengths[k] = static_cast<std::uint32_t>(v.size());
-      src[k] = {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * lay.per_item[k],
-                lay.widths[k]};
-      ++k;
+      k.lengths[a] = static_cast<std::uint32_t>(v.size());
+      ++a;
     });
   }
-  const std::size_t bytes = total_bytes(e.lengths);
+  const std::size_t bytes = total_bytes(k.lengths);
   m_planes.resize(bytes);
-
-  if (key) {
-    e.key_serial = serial;
-    // The arrays are also kept as they are, so the group's deltas can XOR against them.
-    m_key_bytes.resize(bytes);
-    std::size_t off = 0;
-    for (const ArrayView& a : src) {
-      const std::size_t n = a.count * a.width;
-      if (n != 0)
-        std::memcpy(m_key_bytes.data() + off, a.bytes, n);
-      off += n;
-    }
-    m_key_lengths = e.lengths;
-    m_key_serial = serial;
-  } else {
-    e.key_serial = m_key_serial;
+  {
+    std::size_t a = 0;
+    for_each_array(world, [&](const auto& v) {
+      const ArrayView src{reinterpret_cast<const std::uint8_t*>(v.data()),
+                          v.size() * lay.per_item[a], lay.widths[a]};
+      to_planes(src, m_planes.data() + off);
+      off += src.count * src.width;
+      ++a;
+    });
   }
-  const auto keys = views_of(m_key_bytes.data(), m_key_lengths);
-  std::size_t off = 0;
-  for (std::size_t k = 0; k < kArrays; ++k) {
-    to_planes(src[k], key ? nullptr : &keys[k], m_planes.data() + off);
-    off += src[k].count * src[k].width;
-  }
-
   m_packed.resize(ZSTD_compressBound(bytes));
   const std::size_t packed =
       ZSTD_compressCCtx(static_cast<ZSTD_CCtx*>(m_codec.compressor), m_packed.data(),
                         m_packed.size(), m_planes.data(), bytes, kLevel);
   if (ZSTD_isError(packed))
     codec_failure("compression failed", packed);
-  // A little room above the size, so a slot whose entries vary by a few bytes keeps its
+  // A little room above the size, so a reused key whose worlds vary by a few bytes keeps its
   // buffer.
-  if (e.blob.capacity() < packed)
-    e.blob.reserve(packed + packed / 16);
-  e.blob.assign(m_packed.begin(), m_packed.begin() + static_cast<std::ptrdiff_t>(packed));
+  if (k.blob.capacity() < packed)
+    k.blob.reserve(packed + packed / 16);
+  k.blob.assign(m_packed.begin(), m_packed.begin() + static_cast<std::ptrdiff_t>(packed));
+  m_key_order.push_slot() = index;
+
+  Step& s = m_steps.push_slot();
+  s.serial = k.serial;
+  s.key_serial = k.serial;
+  m_key_serial = k.serial;
+  m_replay_cost = {};
+  m_replayed = 0;
+  m_size = std::min(m_size + 1, m_capacity);
+  m_newest = world;
+  drop_unreachable();
 }
 
-const WorldHistory::Entry& WorldHistory::key_of(const Entry& e, std::size_t position) const {
-  if (e.key_serial == e.serial)
-    return e;
-  const std::uint64_t back = e.serial - e.key_serial;
-  if (back <= position)
-    return m_entries[position - back];
-  if (m_dropped_key.serial == e.key_serial)
-    return m_dropped_key;
-  platform::log::fatal("velmorin_sim", "WorldHistory: an entry's key is gone");
+void WorldHistory::drop_unreachable() {
+  const std::uint64_t needed = step(m_next_serial - m_size).key_serial;
+  while (m_steps.front().serial < needed)
+    m_steps.drop_front();
+  while (m_keys[m_key_order.front()].serial < needed) {
+    const std::uint32_t index = m_key_order.front();
+    m_key_order.drop_front();
+    // A spare or two serve the next keys; more are left from a run of whole worlds (edits
+    // between ticks) and give their memory back.
+    if (m_free_keys.size() >= 2) {
+      Key& k = m_keys[index];
+      std::vector<std::uint8_t>().swap(k.blob);
+      k.ctx = {};
+      k.conceptos = {};
+    }
+    m_free_keys.push_back(index);
+  }
 }
 
-const std::uint8_t* WorldHistory::decompress(const Entry& e, const char* failure) const {
-  const std::size_t bytes = total_bytes(e.lengths);
+const WorldHistory::Step& WorldHistory::step(std::uint64_t serial) const {
+  const std::uint64_t first = m_steps.empty() ? 0 : m_steps.front().serial;
+  if (m_steps.empty() || serial < first || serial - first >= m_steps.size())
+    platform::log::fatal("velmorin_sim", "WorldHistory: a step is gone");
+  return m_steps[serial - first];
+}
+
+const WorldHistory::Key& WorldHistory::key(std::uint64_t serial) const {
+  std::size_t lo = 0, hi = m_key_order.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (m_keys[m_key_order[mid]].serial < serial)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == m_key_order.size() || m_keys[m_key_order[lo]].serial != serial)
+    platform::log::fatal("velmorin_sim", "WorldHistory: an entry's key is gone");
+  return m_keys[m_key_order[lo]];
+}
+
+void WorldHistory::decode_key(const Key& k) const {
+  const std::size_t bytes = total_bytes(k.lengths);
   m_decode_scratch.resize(bytes);
   const std::size_t got =
       ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(m_codec.decompressor), m_decode_scratch.data(),
-                          bytes, e.blob.data(), e.blob.size());
+                          bytes, k.blob.data(), k.blob.size());
   if (ZSTD_isError(got) || got != bytes)
-    codec_failure(failure, ZSTD_isError(got) ? got : 0);
-  return m_decode_scratch.data();
-}
+    codec_failure("a key does not decompress", ZSTD_isError(got) ? got : 0);
+  const auto planes = views_of(m_decode_scratch.data(), k.lengths);
 
-void WorldHistory::decode_key(const Entry& key) const {
-  if (m_cached_key == key.serial)
-    return;
-  const auto planes = views_of(decompress(key, "a key does not decompress"), key.lengths);
-  m_cached_key_bytes.resize(total_bytes(key.lengths));
-  std::size_t off = 0;
-  for (const ArrayView& p : planes) {
-    from_planes(p.bytes, p.count, p.width, nullptr, m_cached_key_bytes.data() + off);
-    off += p.count * p.width;
-  }
-  m_cached_key = key.serial;
+  World& w = m_cached_world;
+  w.grid.width = k.width;
+  w.grid.height = k.height;
+  w.tick = k.tick;
+  w.conceptos = k.conceptos;
+  w.ctx = k.ctx;
+  std::size_t a = 0;
+  for_each_array(w, [&](auto& v) {
+    v.resize(k.lengths[a]);
+    from_planes(planes[a].bytes, planes[a].count, planes[a].width,
+                reinterpret_cast<std::uint8_t*>(v.data()));
+    ++a;
+  });
+  m_cached_serial = k.serial;
 }
 
 const World& WorldHistory::operator[](std::size_t i) const {
-  if (i >= m_entries.size())
+  if (i >= m_size)
     platform::log::fatal("velmorin_sim", "WorldHistory: position out of range");
-  const Entry& e = m_entries[i];
-  if (m_cached_world_serial == e.serial)
+  const std::uint64_t serial = m_next_serial - m_size + i;
+  if (serial == m_next_serial - 1)
+    return m_newest;
+  if (m_cached_serial == serial)
     return m_cached_world;
 
-  const Entry& key = key_of(e, i);
-  decode_key(key);
-  const auto keys = views_of(m_cached_key_bytes.data(), key.lengths);
-
-  World& w = m_cached_world;
-  w.grid.width = e.width;
-  w.grid.height = e.height;
-  w.tick = e.tick;
-  w.conceptos = e.conceptos;
-  w.ctx = e.ctx;
-  // None for a key: its bytes are already decoded.
-  std::array<ArrayView, kArrays> planes{};
-  if (&key != &e)
-    planes = views_of(decompress(e, "an entry does not decompress"), e.lengths);
-
-  std::size_t k = 0;
-  for_each_array(w, [&](auto& v) {
-    v.resize(e.lengths[k]);
-    auto* dst = reinterpret_cast<std::uint8_t*>(v.data());
-    if (&key == &e) {
-      if (!v.empty())
-        std::memcpy(dst, keys[k].bytes, keys[k].count * keys[k].width);
-    } else {
-      from_planes(planes[k].bytes, planes[k].count, planes[k].width, &keys[k], dst);
-    }
-    ++k;
-  });
-  m_cached_world_serial = e.serial;
-  return w;
+  // From the key, or from the world last read when it lies between the key and this one.
+  const Step& target = step(serial);
+  if (m_cached_serial < target.key_serial || m_cached_serial > serial)
+    decode_key(key(target.key_serial));
+  while (m_cached_serial < serial) {
+    const Step& s = step(m_cached_serial + 1);
+    m_cached_world.conceptos = s.conceptos;
+    velmorin_physics::tick::tick(m_cached_world, s.params);
+    m_cached_serial = s.serial;
+  }
+  return m_cached_world;
 }
 
 } // namespace velmorin_sim

@@ -1,9 +1,23 @@
 #include "velmorin_sim/sim.h"
 
+#include <ctime>
+
 #include "velmorin_core/psi_metrics.h"
 #include "velmorin_physics/tick.h"
 
 namespace velmorin_sim {
+
+namespace {
+
+// CPU time of the calling thread: what replaying a tick costs, without the time the thread
+// waited for a core.
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+} // namespace
 
 Sim::Sim(velmorin_core::World world_, velmorin_core::SimParams params_, std::uint64_t seed_,
          std::size_t history_cap, std::size_t trail_cap, std::uint32_t cluster_period_,
@@ -13,7 +27,10 @@ Sim::Sim(velmorin_core::World world_, velmorin_core::SimParams params_, std::uin
       factory(std::move(factory_)) {}
 
 void Sim::advance(bool clusters) {
+  history.tick_starts(world);
+  const auto started = thread_cpu_time();
   velmorin_physics::tick::tick(world, params);
+  const auto tick_cost = thread_cpu_time() - started;
   ++ticks;
 
   if (world.lemmings.empty()) {
@@ -26,7 +43,9 @@ void Sim::advance(bool clusters) {
     labels.clear();
   }
 
-  push_snapshot();
+  // The snapshot step, told what the tick was so that the history can replay it instead of
+  // keeping the whole world (after an extinction it keeps the new world whole).
+  history.push_ticked(world, params, tick_cost);
   push_trail_frame();
 
   const std::uint64_t since = ticks > last_cluster_tick ? ticks - last_cluster_tick : 0;

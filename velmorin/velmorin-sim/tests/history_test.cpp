@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "velmorin_core/worldgen.h"
 #include "velmorin_fixture/startup_world.h"
+#include "velmorin_physics/tick.h"
 #include "velmorin_sim/history.h"
 #include "velmorin_sim/sim.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 using velmorin_core::World;
 using velmorin_sim::WorldHistory;
+using namespace std::chrono_literals;
 
 // A full-copy ring, the reference the compressed history must match.
 struct ReferenceRing {
@@ -108,6 +111,82 @@ TEST(WorldHistory, RewindingMatchesFullSnapshotsOfTheLiveWorld) {
         << "scrub " << scrub;
     ASSERT_EQ(shown, expected) << "scrub " << scrub;
   }
+}
+
+// Ticks pushed for replay, read back against whole copies, for each way the history lays
+// them out: long replays (ticks that cost nothing), short ones, none (every tick over the
+// budget), and inputs between ticks: parameters and concepts (still replayed), an agent's
+// edit (kept whole), a new epoch. Small capacities drop a key whose replays are still read.
+struct ReplayCase {
+  const char* name;
+  std::size_t capacity;
+  std::chrono::nanoseconds tick_cost;
+};
+
+TEST(WorldHistory, ReplayedTicksReadBackTheWorldsPushed) {
+  const ReplayCase cases[] = {
+      {"free ticks, long replays", 50, 0ns},
+      {"free ticks, capacity under a replay", 7, 0ns},
+      {"capacity 1", 1, 0ns},
+      {"ticks of a fifth of the budget", 40, WorldHistory::kReplayBudget / 5},
+      {"ticks over the budget", 12, WorldHistory::kReplayBudget + 1ns},
+  };
+  for (const ReplayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(7);
+    World world = velmorin_core::worldgen::seed(99, 32, 150, velmorin_fixture::default_conceptos());
+    velmorin_core::SimParams params = velmorin_fixture::startup_params();
+    WorldHistory history(c.capacity);
+    ReferenceRing reference{c.capacity, {}};
+    for (int step = 0; step < 110; ++step) {
+      if (step == 20)
+        params.extract_rate *= 1.5f;
+      if (step == 30 || step == 31)
+        world.conceptos.items.at(0).pos_x += 3;
+      if (step == 45)
+        world.lemmings.energy.at(0) += 1;
+      if (step == 70) { // a new epoch
+        history.clear();
+        reference.worlds.clear();
+      }
+      history.tick_starts(world);
+      velmorin_physics::tick::tick(world, params);
+      history.push_ticked(world, params, c.tick_cost);
+      reference.push(world);
+      ASSERT_EQ(history.size(), reference.worlds.size());
+      // Newest, oldest and a random position after every push: each read starts from the
+      // decode cache the one before left.
+      ASSERT_EQ(history.back(), reference.worlds.back()) << "step " << step;
+      ASSERT_EQ(history.front(), reference.worlds.front()) << "step " << step;
+      const std::size_t i = rng() % history.size();
+      ASSERT_EQ(history[i], reference.worlds[i]) << "step " << step << " position " << i;
+    }
+    for (std::size_t i = history.size(); i-- > 0;)
+      ASSERT_EQ(history[i], reference.worlds[i]) << "position " << i;
+  }
+}
+
+// Replayed ticks take no world of their own: only keys are stored, one per replay run.
+TEST(WorldHistory, KeysAreKeptOnlyWhereATickCannotBeReplayed) {
+  World world = velmorin_core::worldgen::seed(5, 24, 80, velmorin_fixture::default_conceptos());
+  const velmorin_core::SimParams params = velmorin_fixture::startup_params();
+  const auto run = [&](std::chrono::nanoseconds cost, bool edit_every_tick) {
+    WorldHistory history(100);
+    World w = world;
+    for (int step = 0; step < 100; ++step) {
+      if (edit_every_tick)
+        w.lemmings.age.at(0) = 0;
+      history.tick_starts(w);
+      velmorin_physics::tick::tick(w, params);
+      history.push_ticked(w, params, cost);
+    }
+    return history.key_count();
+  };
+  const std::size_t run_length = WorldHistory::kMaxReplayed + 1;
+  EXPECT_EQ(run(0ns, false), (100 + run_length - 1) / run_length);
+  EXPECT_EQ(run(WorldHistory::kReplayBudget / 4, false), 100u / 5);
+  EXPECT_EQ(run(0ns, true), 100u);
+  EXPECT_EQ(run(WorldHistory::kReplayBudget + 1ns, false), 100u);
 }
 
 } // namespace

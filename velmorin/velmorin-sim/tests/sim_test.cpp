@@ -205,15 +205,20 @@ TEST(Sim, FactoryMayKeepState) {
 TEST(Sim, SnapshotsReuseStorageOnceTheRingsAreFull) {
   Recorder rec;
   Sim sim(idle_world(40), lasting_params(), 1, 8, 8, 30, true, rec.factory());
-  // Two rounds: the history's first dropped key takes a buffer of its own once.
+  // Two rounds of both kinds of snapshot: replayed ticks, then whole worlds, whose keys take
+  // a buffer each until the first is dropped.
   for (int i = 0; i < 16; ++i)
     sim.advance(false);
+  for (int i = 0; i < 16; ++i)
+    sim.push_snapshot();
   g_allocations = 0;
   g_counting = true;
   for (int i = 0; i < 20; ++i) {
     sim.push_snapshot();
     sim.push_trail_frame();
   }
+  for (int i = 0; i < 40; ++i)
+    sim.advance(false);
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0u);
   EXPECT_EQ(sim.history.size(), 8u);

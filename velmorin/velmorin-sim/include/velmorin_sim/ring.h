@@ -39,6 +39,14 @@ public:
     return s;
   }
 
+  // Drops the oldest entry; the ring must not be empty.
+  void drop_front() {
+    if (m_len == 0)
+      platform::log::fatal("velmorin_sim", "Ring: dropping from an empty ring");
+    m_head = (m_head + 1) % m_slots.size();
+    --m_len;
+  }
+
   void clear() {
     m_head = 0;
     m_len = 0;
