@@ -103,9 +103,9 @@ void BM_HandleLatency(benchmark::State& state) {
   Bench b;
   H handle = H::proxy(b.queue);
   for (auto _ : state) {
-    const auto antes = b.received.load();
+    const auto before = b.received.load();
     handle.dispatch(Clock::now());
-    while (b.received.load() == antes)
+    while (b.received.load() == before)
       std::this_thread::yield();
   }
   state.counters["latencia_us"] =
