@@ -76,7 +76,7 @@ struct RenderCache {
 // and the payload the ghost shows.
 struct Arrastre {
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedCarga payload;
+  tavok_compositor::SharedDragPayload payload;
 };
 
 // The fingerprint of the last full frame's main scene and the frame size it was made for.

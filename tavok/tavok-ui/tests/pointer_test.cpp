@@ -202,7 +202,7 @@ void drag_and_target() {
     }));
     h.push_back(caja(200, 10, 100, 100)
                     .on_spring("resorte")
-                    .on_drop([](const tavok_compositor::SharedCarga&) {
+                    .on_drop([](const tavok_compositor::SharedDragPayload&) {
                       return std::optional<Msg>("soltado");
                     }));
     return V{}.size(pt(1120), pt(720)).children(std::move(h));

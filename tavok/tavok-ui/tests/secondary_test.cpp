@@ -39,7 +39,9 @@ struct SecondaryApp : TestApp {
                     .on_click("clic:" + std::to_string(m.mensajes.size())));
     h.push_back(V{}.absolute(pt(0), pt(100))
                     .size(pt(100), pt(100))
-                    .on_drop([](const tavok_compositor::SharedCarga&) { return Msg("soltado"); }));
+                    .on_drop([](const tavok_compositor::SharedDragPayload&) {
+                      return Msg("soltado");
+                    }));
     h.push_back(
         V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll([](float, float dy) {
           return Msg("rueda:" + std::to_string(int(dy)));

@@ -56,7 +56,7 @@ struct ClickHit {
   tavok_compositor::DragAtHandler on_drag_at;
   tavok_compositor::DragHandler on_drag_fling;
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedCarga carga;
+  tavok_compositor::SharedDragPayload carga;
   std::optional<Rect> rect;
 };
 std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y);

@@ -33,7 +33,7 @@ struct ActiveDrag {
   ManejadorArrastre manejador;
   gestos::Spring resorte;
   gestos::Point ultima;                // the pointer at the last step
-  tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
+  tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
 
