@@ -235,7 +235,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
       redibujar();
     EXPECT_EQ(runtime.state->acquire_failures, 7u);
     redibujar(); // the eighth: rebuild
-    salida = capture.texto();
+    salida = capture.text();
   }
   EXPECT_NE(salida.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
                         "tavok-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
@@ -272,7 +272,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   {
     OutputCapture capture;
     redibujar();
-    EXPECT_EQ(capture.texto(), "");
+    EXPECT_EQ(capture.text(), "");
   }
   EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
   EXPECT_EQ(bucle.total_redibujos(), requests);
@@ -288,7 +288,7 @@ TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   {
     OutputCapture capture;
     redibujar();
-    salida = capture.texto();
+    salida = capture.text();
   }
   EXPECT_EQ(salida, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
                     "available; reintento al próximo frame\n");

@@ -220,7 +220,7 @@ using tavok_compositor::pt;
       runtime.dispatch_model(bucle, "m"); // every frame is built in full
       runtime.window_event(bucle, 1, ev::RedrawRequested{});
     }
-    salida = capture.texto();
+    salida = capture.text();
   }
   std::fprintf(stderr, "%s", salida.c_str());
   std::exit(0);

@@ -272,7 +272,7 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   EXPECT_FALSE(s().puntero.arrastre->carga);
   EXPECT_FALSE(s().drag->payload);
   soltar();
-  const std::string texto = salida.texto();
+  const std::string texto = salida.text();
   EXPECT_EQ(texto, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
                    "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
   EXPECT_EQ(mensajes(), Mensajes{"fin"});

@@ -71,7 +71,7 @@ TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
     prueba::OutputCapture salida;
     timing_hito("run:entrada");
     timing_primer_present(); // the first call, silent: it does not come back
-    EXPECT_EQ(salida.texto(), "");
+    EXPECT_EQ(salida.text(), "");
   }
   setenv("TAVOK_TIMING", "", 1);
   prueba::OutputCapture salida;
@@ -79,7 +79,7 @@ TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   timing_primer_present();
   aviso_error("tavok-ui · algo");
   unsetenv("TAVOK_TIMING");
-  const std::string texto = salida.texto();
+  const std::string texto = salida.text();
   EXPECT_TRUE(std::regex_match(
       texto, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
                         "tavok-ui · algo\n")))

@@ -315,7 +315,7 @@ int init_notices(const char* umbral) {
   runtime.resumed(bucle);
   runtime.suspended(bucle);
   runtime.resumed(bucle);
-  const std::string texto = salida.texto();
+  const std::string texto = salida.text();
   int n = 0;
   for (auto p = texto.find("tavok: init tardó"); p != std::string::npos;
        p = texto.find("tavok: init tardó", p + 1))

@@ -151,7 +151,7 @@ TEST_F(SecondaryTest, CreationFailureIsANotice) {
   bucle.fallar = true;
   OutputCapture capture;
   abrir(1);
-  EXPECT_NE(capture.texto().find("open_window: no pude crear la ventana: sin pantalla"),
+  EXPECT_NE(capture.text().find("open_window: no pude crear la ventana: sin pantalla"),
             std::string::npos);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
@@ -323,7 +323,7 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   {
     OutputCapture capture;
     runtime->rebuild_gpu_after_device_loss(bucle);
-    salida = capture.texto();
+    salida = capture.text();
   }
   const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
                             "tras DeviceLost: ";

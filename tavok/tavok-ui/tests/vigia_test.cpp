@@ -71,7 +71,7 @@ TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
   avisar_view(25, 16.67);
   avisar_view(20, 16.67);
   avisar_view(26, 16.67);
-  const std::string texto = salida.texto();
+  const std::string texto = salida.text();
   EXPECT_EQ(texto.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
                         "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
                         "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
@@ -90,7 +90,7 @@ TEST(Vigia, SiteNamesAndInitNotice) {
   EXPECT_EQ(nombre_corto("/otro/sitio.cpp"), "/otro/sitio.cpp");
   prueba::OutputCapture salida;
   avisar_init(1234.4);
-  EXPECT_EQ(salida.texto().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
+  EXPECT_EQ(salida.text().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
                                  "DENTRO de `resumed`, con la ventana ya creada, así que eso es "
                                  "la ventana congelada (",
                                  0),
