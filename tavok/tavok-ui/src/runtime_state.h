@@ -138,7 +138,7 @@ struct WindowState {
 // `suspended` (the model is the application adapter's and outlives it).
 struct RuntimeState : WindowState {
   tavok_entrada::Modifiers modifiers;
-  KeyRepeat repeticion;
+  KeyRepeat repeat;
   // Set for good once the platform delivers its own repeats.
   bool platform_repeat = false;
 

@@ -3,6 +3,6 @@
 
 #include <tavok_testing/output_capture.h>
 
-namespace tavok_ui::prueba {
+namespace tavok_ui::fakes {
 using tavok_testing::OutputCapture;
-} // namespace tavok_ui::prueba
+} // namespace tavok_ui::fakes
