@@ -103,9 +103,9 @@ void BM_HandleLatency(benchmark::State& state) {
   Bench b;
   H handle = H::proxy(b.queue);
   for (auto _ : state) {
-    const auto antes = b.received.load();
+    const auto before = b.received.load();
     handle.dispatch(Clock::now());
-    while (b.received.load() == antes)
+    while (b.received.load() == before)
       std::this_thread::yield();
   }
   state.counters["latencia_us"] =
@@ -250,7 +250,7 @@ struct SimulatorApp {
     return std::nullopt;
   }
   static std::string title() { return "cuadro"; }
-  static tavok_ui::TamanoLogico initial_size() { return {1120, 720}; }
+  static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
 
 // A loop that only makes one hidden 1120 × 720 window and counts nothing.
@@ -271,7 +271,7 @@ public:
   }
   void request_redraw(tavok_ui::eventloop::WindowId) override {}
   void minimize(tavok_ui::eventloop::WindowId, bool) override {}
-  void pantalla_completa(tavok_ui::eventloop::WindowId, bool) override {}
+  void fullscreen(tavok_ui::eventloop::WindowId, bool) override {}
   void before_present(tavok_ui::eventloop::WindowId) override {}
   void salir() override {}
   tavok_ui::Instant ahora() override { return Clock::now(); }
@@ -353,7 +353,7 @@ struct QuietApp {
     return std::nullopt;
   }
   static std::string title() { return "reposo"; }
-  static tavok_ui::TamanoLogico initial_size() { return {320, 200}; }
+  static tavok_ui::LogicalSize initial_size() { return {320, 200}; }
 };
 
 void BM_IdleCpu(benchmark::State& state) {

@@ -221,8 +221,8 @@ TEST(HitTest, NamedTestsTakeTheirOwnFields) {
       [](std::uint8_t, float, float, float) { return AnyMsg{}; });
   const Kind kinds[] = {
       {"drop", hit_test_drop, {[](MountedNode& n) {
-         n.raro().on_drop =
-             fn<AnyMsg(const SharedCarga&)>([](const SharedCarga&) { return AnyMsg{}; });
+         n.raro().on_drop = fn<AnyMsg(const SharedDragPayload&)>(
+             [](const SharedDragPayload&) { return AnyMsg{}; });
        }}},
       {"click",
        hit_test_click,

@@ -187,7 +187,7 @@ TEST(View, EveryBuilderSetsItsField) {
             return Click{static_cast<int>(dx)};
           })
           .on_drag_fling([](DragPhase, float, float) -> O { return std::nullopt; })
-          .on_drop([](const SharedCarga& carga) -> O {
+          .on_drop([](const SharedDragPayload& carga) -> O {
             return Click{static_cast<int>(carga->paths.size())};
           })
           .on_scroll([](float, float) -> O { return std::nullopt; })
@@ -223,7 +223,7 @@ TEST(View, EveryBuilderSetsItsField) {
   EXPECT_EQ(take_msg<Msg>(left.msg), Msg(Click{11}));
   EXPECT_EQ(left.dx, 2);
   EXPECT_EQ(left.dy, 4);
-  const SharedCarga carga = r.drag_payload;
+  const SharedDragPayload carga = r.drag_payload;
   EXPECT_EQ(take_msg<Msg>((*r.on_drop)(carga)), Msg(Click{2}));
   EXPECT_EQ(take_msg<Msg>(r.spring_msg), Msg(Click{8}));
   EXPECT_EQ(r.filters.size(), 2u);

@@ -22,7 +22,7 @@ struct Options {
 };
 
 // Bring-up steps 5 to 8, shared with the rebuild.
-std::expected<Hal, HalError> terminar(gpu::Instance instance, gpu::Adapter adapter) {
+std::expected<Hal, HalError> finish_bring_up(gpu::Instance instance, gpu::Adapter adapter) {
   const auto device_limits = limites_para(adapter);
   const auto memory = resolver_memory_hint(adapter);
   auto done = adapter.request_device({"tavok-hal-device", device_limits, memory});
@@ -204,7 +204,7 @@ std::expected<Hal, HalError> Hal::new_generico(const InstanceMaker& make_instanc
     if (!adapter)
       return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
   }
-  return terminar(std::move(instance), std::move(*adapter));
+  return finish_bring_up(std::move(instance), std::move(*adapter));
 }
 
 std::expected<Hal, HalError> Hal::new_con_display(const Window& display,
@@ -238,7 +238,7 @@ Hal::recreate_for_window(const Window& window) {
     surface = std::move(second_surface);
   }
   // 5: device and handlers.
-  auto hal = terminar(instance, std::move(*adapter));
+  auto hal = finish_bring_up(instance, std::move(*adapter));
   if (!hal)
     return std::unexpected(hal.error());
   // 6–7: the window surface on the surface made above.

@@ -11,7 +11,7 @@ TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
   test_support::OutputCapture output;
   aviso::escribir("tavok-hal: backend ", "GL", " pedido por ", 42);
   aviso::write_line("segunda");
-  EXPECT_EQ(output.texto(), "tavok-hal: backend GL pedido por 42\nsegunda\n");
+  EXPECT_EQ(output.text(), "tavok-hal: backend GL pedido por 42\nsegunda\n");
 }
 
 // In a child process: standard output is a pipe whose reader has gone. The first notice

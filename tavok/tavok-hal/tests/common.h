@@ -3,7 +3,7 @@
 #pragma once
 
 #include <tavok_hal/hal.h>
-#include <tavok_prueba/output_capture.h>
+#include <tavok_testing/output_capture.h>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace tavok_hal::test_support {
 
-using tavok_prueba::OutputCapture;
+using tavok_testing::OutputCapture;
 
 // Sets an environment variable for the life of this object.
 class Environment {

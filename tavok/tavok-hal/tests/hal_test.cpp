@@ -40,7 +40,7 @@ TEST(BackendOverride, SetsAndNotices) {
     Environment env("TAVOK_GPU_BACKEND", test_case.value);
     OutputCapture output;
     EXPECT_EQ(backend_override(), test_case.expected) << (test_case.value ? test_case.value : "(unset)");
-    EXPECT_EQ(output.texto(), test_case.aviso);
+    EXPECT_EQ(output.text(), test_case.aviso);
   }
 }
 
@@ -63,7 +63,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
     Environment env("TAVOK_GPU_POWER", test_case.value);
     OutputCapture output;
     EXPECT_EQ(power_preference_override(), test_case.expected);
-    EXPECT_EQ(output.texto(), test_case.aviso);
+    EXPECT_EQ(output.text(), test_case.aviso);
   }
 
   {
@@ -84,7 +84,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
     Environment env("TAVOK_GPU_MEM", "mucha");
     OutputCapture output;
     EXPECT_EQ(resolver_memory_hint(gpu::DeviceType::Cpu), gpu::MemoryHints::MemoryUsage);
-    EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
+    EXPECT_EQ(output.text(), "tavok-hal: TAVOK_GPU_MEM=«mucha» no reconocido; autodetecto\n");
   }
 }
 
@@ -191,7 +191,7 @@ TEST(BringUp, OverrideIsTheOnlyTry) {
     });
     EXPECT_TRUE(hal);
     EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(output.texto(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n");
+    EXPECT_EQ(output.text(), "tavok-hal: backend GL pedido por TAVOK_GPU_BACKEND\n");
   }
   {
     // Vulkan does not exist here: no adapter, and no second try.
@@ -226,7 +226,7 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
                                            gpu::TextureDimension::D2,
                                            gpu::TextureFormat::Rgba8Unorm,
                                            gpu::TextureUsage::CopySrc});
-  const auto texto = output.texto();
+  const auto texto = output.text();
   EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u)
       << texto;
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1);
@@ -239,7 +239,7 @@ TEST(Handlers, DeviceLossSetsTheFlagOnceAndNotices) {
   (void)take_device_lost();
   OutputCapture output;
   gpu::testing::lose_device(hal->device, "reinicio de la GPU");
-  EXPECT_EQ(output.texto(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
+  EXPECT_EQ(output.text(), "tavok-hal: DEVICE PERDIDO (Unknown): reinicio de la GPU\n");
   EXPECT_TRUE(device_lost());
   EXPECT_TRUE(take_device_lost());
   EXPECT_FALSE(take_device_lost());

@@ -132,7 +132,7 @@ TEST_F(RawTest, ResizeWithRejectedConfigurationRecreates) {
   OutputCapture output;
   raw->resize(60, 45);
   EXPECT_EQ(
-      output.texto(),
+      output.text(),
       "tavok-hal: surface RECREADA en resize (reconfigure falló: surface configure: rechazada)\n");
   EXPECT_NE(test_hooks::platform_surface(*raw).m_impl, old_surface);
   EXPECT_EQ(test_hooks::target_texture(*raw).width(), 60u);
@@ -146,7 +146,7 @@ TEST_F(RawTest, ResizeWhenRecreationFailsTooKeepsTheNewSize) {
   testing::fail_next_surface_creations(hal.instance, 1, "e2");
   OutputCapture output;
   raw->resize(30, 20);
-  EXPECT_EQ(output.texto(),
+  EXPECT_EQ(output.text(),
             "tavok-hal: configure en resize falló (surface configure: e1); recrear también falló "
             "(create_surface_unsafe: e2)\n");
   EXPECT_EQ(raw->configuration().width, 30u);
@@ -176,7 +176,7 @@ TEST_F(RawTest, LostSurfaceIsRecreatedFromTheHandles) {
   auto frame = raw->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
   EXPECT_EQ(
-      output.texto(),
+      output.text(),
       "tavok-hal: surface RECREADA tras Lost (reconfigure falló: surface configure: perdida)\n");
 }
 
@@ -192,7 +192,7 @@ TEST_F(RawTest, LostSurfaceThatCannotBeRecreatedIsDeviceLost) {
   auto frame = raw->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
-  EXPECT_EQ(output.texto(),
+  EXPECT_EQ(output.text(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface_unsafe: e2) → DeviceLost\n");
   EXPECT_EQ(test_hooks::platform_surface(*raw).m_impl, old_surface); // the old surface stays in place

@@ -77,13 +77,13 @@ TEST(ColorChain, FormatChoiceAndReports) {
     EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
     EXPECT_EQ(formato_de_swapchain({F::Rgba8UnormSrgb}, "ventana"), F::Rgba8UnormSrgb);
     EXPECT_EQ(formato_de_swapchain({}, "ventana"), std::nullopt);
-    EXPECT_EQ(output.texto(), "");
+    EXPECT_EQ(output.text(), "");
   }
   {
     Environment env("TAVOK_COLOR", "hdr");
     OutputCapture output;
     EXPECT_EQ(formato_de_swapchain(both, "ventana"), F::Bgra8Unorm);
-    EXPECT_EQ(output.texto(),
+    EXPECT_EQ(output.text(),
               "tavok-hal[ventana]: TAVOK_COLOR=float16 DEGRADADO a Bgra8Unorm: la surface no "
               "ofrece ninguno de [Rgba16Float]; ofrece [Bgra8Unorm, Rgba8Unorm]\n");
   }
@@ -92,7 +92,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
     OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm, F::Rgb10a2Unorm}, "layer"), F::Rgb10a2Unorm);
     EXPECT_EQ(formato_de_swapchain({}, "layer"), std::nullopt);
-    EXPECT_EQ(output.texto(),
+    EXPECT_EQ(output.text(),
               "tavok-hal[layer]: TAVOK_COLOR=rgb10 concedido: Rgb10a2Unorm\n"
               "tavok-hal[layer]: TAVOK_COLOR=rgb10: la surface no ofrece ningún formato\n");
   }
@@ -100,7 +100,7 @@ TEST(ColorChain, FormatChoiceAndReports) {
     Environment env("TAVOK_COLOR", "Doce");
     OutputCapture output;
     EXPECT_EQ(formato_de_swapchain({F::Rgba8Unorm}, "ventana"), F::Rgba8Unorm);
-    EXPECT_EQ(output.texto(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
+    EXPECT_EQ(output.text(), "tavok-hal: TAVOK_COLOR=«doce» no reconocido; uso srgb8\n"
                               "tavok-hal[ventana]: TAVOK_COLOR=srgb8 concedido: Rgba8Unorm\n");
   }
   EXPECT_EQ(elegir_formato({F::Rgba16Float, F::Rgb10a2Unorm}, ColorTarget::Rgb10), F::Rgb10a2Unorm);
@@ -196,7 +196,7 @@ TEST_F(WindowTest, ResizeRules) {
   // Beyond what textures can be: the old size stays, with a notice.
   OutputCapture output;
   ws->resize(1u << 20, 70);
-  const auto texto = output.texto();
+  const auto texto = output.text();
   EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
       << texto;
   EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
@@ -212,7 +212,7 @@ TEST_F(WindowTest, OutdatedThenRepairedByReconfigureIsSilent) {
   OutputCapture output;
   auto frame = ws->acquire();
   EXPECT_TRUE(frame);
-  EXPECT_EQ(output.texto(), "");
+  EXPECT_EQ(output.text(), "");
 }
 
 TEST_F(WindowTest, OutdatedTwiceIsDeviceLost) {
@@ -246,7 +246,7 @@ TEST_F(WindowTest, LostWithFailingReconfigureIsRecreated) {
   OutputCapture output;
   auto frame = ws->acquire();
   ASSERT_TRUE(frame) << frame.error().debug();
-  EXPECT_EQ(output.texto(),
+  EXPECT_EQ(output.text(),
             "tavok-hal: WindowSurface RECREADA tras Lost (reconfigure falló: surface configure: "
             "sin swapchain)\n");
   EXPECT_NE(test_hooks::platform_surface(*ws)->m_impl, old_surface);
@@ -264,7 +264,7 @@ TEST_F(WindowTest, LostWithFailingReconfigureAndRecreateIsDeviceLost) {
   auto frame = ws->acquire();
   ASSERT_FALSE(frame);
   EXPECT_EQ(frame.error().kind, SurfaceError::Kind::DeviceLost);
-  EXPECT_EQ(output.texto(),
+  EXPECT_EQ(output.text(),
             "tavok-hal: reconfigurar tras Outdated falló (surface configure: e1); recrear también "
             "falló (create_surface: sin ventana) → DeviceLost\n");
   EXPECT_FALSE(test_hooks::platform_surface(*ws).has_value());
@@ -299,7 +299,7 @@ TEST_F(WindowTest, DeviceLossHandOverAndRebuild) {
     EXPECT_TRUE(testing::check_reset_status(hal.device));
     ws->present(std::move(*frame), hal);
     EXPECT_EQ(
-        output.texto(),
+        output.text(),
         "tavok-hal: DEVICE PERDIDO (Unknown): GPU reiniciada\n"
         "tavok-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire\n");
   }

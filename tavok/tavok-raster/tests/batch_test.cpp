@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
-#include <tavok_prueba/gpu.h>
+#include <tavok_testing/gpu.h>
 #include "tavok_raster/gpu.h"
 #include "tavok_raster/gpu_atlas.h"
 #include "tavok_raster/gpu_composite.h"
 
-using namespace tavok_prueba;
+using namespace tavok_testing;
 using namespace tavok_raster::gpu;
 using tavok_raster::gpu_atlas::AtlasTextura;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <tavok_prueba/gpu.h>
+#include <tavok_testing/gpu.h>
 #include "tavok_raster/renderer.h"
 
-using namespace tavok_prueba;
+using namespace tavok_testing;
 using namespace tavok_raster;
 using namespace platform::vector;
 

@@ -1,5 +1,5 @@
-#include <tavok_prueba/cache.h>
+#include <tavok_testing/cache.h>
 
 namespace {
-const tavok_prueba::CacheLocal g_test_cache("tavok-text-cache");
+const tavok_testing::LocalCache g_test_cache("tavok-text-cache");
 } // namespace

@@ -20,7 +20,7 @@ using Color = platform::geom::Color;
 using V = tavok_compositor::View<int>;
 } // namespace
 
-const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga) {
+const std::string& label(const tavok_compositor::CargaArrastre& carga) {
   return carga.payload_text;
 }
 
@@ -29,7 +29,7 @@ std::uint64_t count_(const tavok_compositor::CargaArrastre& carga) {
 }
 
 float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
-  float w = tavok_text::text_width(etiqueta(carga), 12);
+  float w = tavok_text::text_width(label(carga), 12);
   if (const auto n = count_(carga); n >= 2)
     w += tavok_text::text_width(std::to_string(n), 11) + 18;
   return w;
@@ -45,7 +45,7 @@ Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
 
 tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c) {
   std::vector<V> hijos;
-  hijos.push_back(V{}.text_aligned(etiqueta(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
+  hijos.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
                       .text_weight(400)
                       .text_line_height(1.2f)
                       .text_no_wrap()
@@ -77,17 +77,17 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
   return V{}.size(pct(100), pct(100)).children(std::move(raiz)).into_node();
 }
 
-void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga, float px,
+void pintar(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
             float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree arbol;
-  const auto montado = montaje::mount(arbol, vista(carga, c));
+  const auto mounted = montaje::mount(arbol, vista(carga, c));
   const auto layout =
-      eventloop::lay_out(arbol, montado, ts, {sw, sh}, std::nullopt, "layout del fantasma");
+      eventloop::lay_out(arbol, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
   platform::geom::Affine identidad;
-  tavok_compositor::render::pintado::paint_range(escena, montado.nodes, layout, ts, std::nullopt,
-                                                 std::nullopt, 0, montado.nodes.size(), identidad);
+  tavok_compositor::render::pintado::paint_range(scene, mounted.nodes, layout, ts, std::nullopt,
+                                                 std::nullopt, 0, mounted.nodes.size(), identidad);
 }
 
 } // namespace tavok_ui::fantasma

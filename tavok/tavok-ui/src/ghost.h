@@ -23,7 +23,7 @@ struct Box {
 };
 
 // The payload's label, and the number of items it carries: its file paths.
-const std::string& etiqueta(const tavok_compositor::CargaArrastre& carga);
+const std::string& label(const tavok_compositor::CargaArrastre& carga);
 std::uint64_t count_(const tavok_compositor::CargaArrastre& carga);
 
 // The label's width at size 12, plus the count's width at size 11 and 18 for two or more.
@@ -37,7 +37,7 @@ Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh);
 tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c);
 
 // Builds, lays out (fatal "layout del fantasma" on failure) and paints the ghost.
-void pintar(platform::vector::Scene& escena, const tavok_compositor::CargaArrastre& carga, float px,
+void pintar(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
             float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts);
 
 } // namespace tavok_ui::fantasma

@@ -76,7 +76,7 @@ struct RenderCache {
 // and the payload the ghost shows.
 struct Arrastre {
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedCarga payload;
+  tavok_compositor::SharedDragPayload payload;
 };
 
 // The fingerprint of the last full frame's main scene and the frame size it was made for.
@@ -138,7 +138,7 @@ struct WindowState {
 // `suspended` (the model is the application adapter's and outlives it).
 struct RuntimeState : WindowState {
   tavok_entrada::Modifiers modifiers;
-  KeyRepeat repeticion;
+  KeyRepeat repeat;
   // Set for good once the platform delivers its own repeats.
   bool platform_repeat = false;
 

@@ -5,10 +5,10 @@
 
 namespace tavok_ui {
 
-bool switch_on(const char* valor) {
-  if (valor == nullptr)
+bool switch_on(const char* value) {
+  if (value == nullptr)
     return true;
-  const std::string_view v(valor);
+  const std::string_view v(value);
   return v != "0" && v != "no" && v != "off";
 }
 

@@ -4,7 +4,7 @@
 namespace tavok_ui {
 
 // A switch variable's value: off only for exactly "0", "no" or "off"; unset is on.
-bool switch_on(const char* valor);
+bool switch_on(const char* value);
 // TAVOK_FRAME_CALLBACK: tell the windowing layer before each present.
 bool notify_present_active();
 // TAVOK_VSYNC_FRAMES.

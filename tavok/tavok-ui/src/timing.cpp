@@ -8,14 +8,14 @@
 
 namespace tavok_ui {
 
-void timing_hito(std::string_view etiqueta) {
+void timing_hito(std::string_view label) {
   if (std::getenv("TAVOK_TIMING") == nullptr)
     return;
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = since_epoch.count() < 0
                       ? 0
                       : std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  tavok_hal::aviso::escribir("[tavok-timing] ", etiqueta, " epoch_ms=", ms);
+  tavok_hal::aviso::escribir("[tavok-timing] ", label, " epoch_ms=", ms);
 }
 
 void timing_primer_present() {

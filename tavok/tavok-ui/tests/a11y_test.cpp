@@ -11,20 +11,20 @@
 namespace tavok_ui::a11y {
 namespace {
 
-using prueba::TestApp;
+using fakes::TestApp;
 using tavok_compositor::pt;
 using Msg = std::string;
 using V = tavok_compositor::View<Msg>;
 namespace role = tavok_compositor::role;
 
-struct Montado {
+struct MountedTree {
   tavok_compositor::LayoutTree arbol;
   tavok_compositor::Mounted m;
   tavok_compositor::ComputedLayout layout;
 };
 
-std::unique_ptr<Montado> montar(V vista) {
-  auto r = std::make_unique<Montado>();
+std::unique_ptr<MountedTree> montar(V vista) {
+  auto r = std::make_unique<MountedTree>();
   r->m = tavok_compositor::render::montaje::mount(r->arbol, std::move(vista));
   tavok_text::Typesetter ts;
   auto l = r->arbol.compute_with_measure_reciclando(
@@ -34,11 +34,11 @@ std::unique_ptr<Montado> montar(V vista) {
   return r;
 }
 
-Actualizacion arbol(const Montado& x, std::optional<std::size_t> foco = std::nullopt) {
+Update arbol(const MountedTree& x, std::optional<std::size_t> foco = std::nullopt) {
   return build_tree(x.m, x.layout, foco, "titulo", 7);
 }
 
-std::vector<std::uint64_t> ids(const Actualizacion& u) {
+std::vector<std::uint64_t> ids(const Update& u) {
   std::vector<std::uint64_t> r;
   for (const auto& n : u.nodos)
     r.push_back(n.id);
@@ -60,11 +60,11 @@ template <typename... T> std::vector<V> hijos(T... v) {
 }
 
 TEST(A11yTree, RootAndHiddenSubtrees) {
-  auto empty_ = std::make_unique<Montado>();
-  Actualizacion u = arbol(*empty_);
+  auto empty_ = std::make_unique<MountedTree>();
+  Update u = arbol(*empty_);
   ASSERT_EQ(u.nodos.size(), 1u);
   EXPECT_EQ(u.nodos[0].rol, Role::Ventana);
-  EXPECT_EQ(u.nodos[0].etiqueta, "titulo");
+  EXPECT_EQ(u.nodos[0].label, "titulo");
   EXPECT_TRUE(u.nodos[0].hijos.empty());
   EXPECT_EQ(u.foco, 1u);
   EXPECT_EQ(u.arbol_id, 7u);
@@ -105,19 +105,19 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
             V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
             V{}.role(8).alt_text("logo"),                                                      // 8
             V{}.focus_key(3).role(200))));                                                     // 9
-  const Actualizacion u = arbol(*x);
+  const Update u = arbol(*x);
   auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
 
-  const Node boton = nodo(1001);
-  EXPECT_EQ(boton.rol, Role::Contenedor);
-  EXPECT_EQ(boton.etiqueta, "Guardar");
-  EXPECT_EQ(boton.acciones, kClick);
+  const Node button = nodo(1001);
+  EXPECT_EQ(button.rol, Role::Contenedor);
+  EXPECT_EQ(button.label, "Guardar");
+  EXPECT_EQ(button.acciones, kClick);
 
   const Node menu = nodo(1002);
   EXPECT_EQ(menu.rol, Role::ElementoMenu);
   EXPECT_EQ(menu.acciones, kClick | kExpand);
-  EXPECT_EQ(menu.expandido, false);
-  EXPECT_FALSE(menu.etiqueta);
+  EXPECT_EQ(menu.expanded, false);
+  EXPECT_FALSE(menu.label);
   const auto& m = x->m;
   EXPECT_EQ(accion_propia(m, x->layout, 2, AccessibilityEvent::Action::Expand).clone<Msg>(),
             "abrir");
@@ -128,14 +128,14 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
 
   const Node c = nodo(1007);
   EXPECT_EQ(c.rol, Role::Casilla);
-  EXPECT_EQ(c.etiqueta, "Activa");
-  EXPECT_EQ(c.descripcion, "d");
-  EXPECT_EQ(c.conmutado, true);
-  EXPECT_TRUE(c.requerido);
-  EXPECT_FALSE(c.deshabilitado);
+  EXPECT_EQ(c.label, "Activa");
+  EXPECT_EQ(c.description, "d");
+  EXPECT_EQ(c.toggled, true);
+  EXPECT_TRUE(c.required);
+  EXPECT_FALSE(c.disabled);
 
-  EXPECT_EQ(nodo(1008).rol, Role::Imagen);
-  EXPECT_EQ(nodo(1008).etiqueta, "logo"); // semantics without label or text: the alt text
+  EXPECT_EQ(nodo(1008).rol, Role::Image);
+  EXPECT_EQ(nodo(1008).label, "logo"); // semantics without label or text: the alt text
   EXPECT_EQ(nodo(1009).rol, Role::Contenedor);
   EXPECT_EQ(nodo(1009).acciones, kFocus);
 
@@ -164,7 +164,7 @@ TEST(A11yTree, GraftedTreesAndFocus) {
       }),
       V{}.size(pt(10), pt(10)).a11y_subtree(sin_foco), V{}.aria_focused(true))));
 
-  Actualizacion u = arbol(*x);
+  Update u = arbol(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2),
                                                 grafted(1, 3), 1001, grafted(2, 0),
                                                 grafted(2, 2), grafted(2, 3), 1002, 1003}));
@@ -205,8 +205,8 @@ TEST(A11yTree, IdDecodingAndFields) {
 struct RecordingAdapter : Adapter {
   bool activo = true;
   int construidos = 0;
-  std::vector<Actualizacion> arboles;
-  void update_if_active(const std::function<Actualizacion()>& construir) override {
+  std::vector<Update> arboles;
+  void update_if_active(const std::function<Update()>& construir) override {
     if (!activo)
       return;
     ++construidos;
@@ -214,7 +214,7 @@ struct RecordingAdapter : Adapter {
   }
 };
 
-struct LoopWithA11y : prueba::FakeLoop {
+struct LoopWithA11y : fakes::FakeLoop {
   std::shared_ptr<RecordingAdapter> adaptador = std::make_shared<RecordingAdapter>();
   std::function<void(AccessibilityEvent)> send;
   std::shared_ptr<Adapter>
@@ -239,19 +239,19 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(bucle.adaptador->arboles.size(), 1u);
   const auto& primero = bucle.adaptador->arboles[0];
-  EXPECT_EQ(primero.nodos[0].etiqueta, "velmorin · campo medio (tavok)");
-  EXPECT_EQ(primero.buscar(1001)->etiqueta, "n0");
+  EXPECT_EQ(primero.nodos[0].label, "velmorin · campo medio (tavok)");
+  EXPECT_EQ(primero.buscar(1001)->label, "n0");
   EXPECT_EQ(primero.foco, 1u);
 
   // An action sent by the layer comes back as a user event and moves the focus.
-  bucle.send({AccessibilityEvent::Tipo::Action, 1002, AccessibilityEvent::Action::Focus});
+  bucle.send({AccessibilityEvent::Kind::Action, 1002, AccessibilityEvent::Action::Focus});
   runtime.user_events(bucle);
   runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(bucle.adaptador->arboles.size(), 2u);
   EXPECT_EQ(bucle.adaptador->arboles[1].foco, 1002u);
 
   // The initial tree is pushed at once while a frame is kept; none is built while inactive.
-  bucle.send({AccessibilityEvent::Tipo::InitialTree});
+  bucle.send({AccessibilityEvent::Kind::InitialTree});
   runtime.user_events(bucle);
   EXPECT_EQ(bucle.adaptador->arboles.size(), 3u);
   bucle.adaptador->activo = false;

@@ -37,7 +37,7 @@ constexpr const char* kCiclo = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitulo = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
-void volcar(AtspiAccessible* a, int depth, std::string& salida, AtspiAccessible** clic) {
+void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
   GError* e = nullptr;
   gchar* rol = atspi_accessible_get_role_name(a, &e);
   gchar* nombre = atspi_accessible_get_name(a, &e);
@@ -54,20 +54,20 @@ void volcar(AtspiAccessible* a, int depth, std::string& salida, AtspiAccessible*
       *clic = a;
     g_object_unref(act);
   }
-  std::string valor;
+  std::string value;
   if (AtspiValue* val = atspi_accessible_get_value_iface(a)) {
     gchar* t = atspi_value_get_text(val, &e);
-    valor = t ? t : "";
+    value = t ? t : "";
     g_free(t);
     g_object_unref(val);
   }
-  salida += "NODO " + std::to_string(depth) + "|" + (rol ? rol : "") + "|" +
-            (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + valor + "\n";
+  output += "NODO " + std::to_string(depth) + "|" + (rol ? rol : "") + "|" +
+            (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + value + "\n";
   g_free(rol);
   g_free(nombre);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
-      volcar(h, depth + 1, salida, clic);
+      volcar(h, depth + 1, output, clic);
 }
 
 // The screen reader's side, run only in the child process.
@@ -94,14 +94,14 @@ TEST(AtspiReader, Volcar) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(ventana);
-  std::string salida;
+  std::string output;
   AtspiAccessible* clic = nullptr;
-  volcar(ventana, 0, salida, &clic);
+  volcar(ventana, 0, output, &clic);
   if (clic) {
     AtspiAction* act = atspi_accessible_get_action_iface(clic);
     atspi_action_do_action(act, 0, nullptr);
   }
-  std::fputs(salida.c_str(), stdout);
+  std::fputs(output.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -230,21 +230,21 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   hijos.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
   hijos.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
   hijos.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
-  const auto montado = tavok_compositor::render::montaje::mount(
+  const auto mounted = tavok_compositor::render::montaje::mount(
       arbol, V{}.column().aria_label("panel").role(12).children(std::move(hijos)));
   tavok_text::Typesetter ts;
   const auto layout = arbol.compute_with_measure_reciclando(
-      montado.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, montado},
+      mounted.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, mounted},
       std::nullopt);
   ASSERT_TRUE(layout);
   adaptador->update_if_active(
-      [&] { return build_tree(montado, *layout, std::nullopt, kTitulo, 1); });
+      [&] { return build_tree(mounted, *layout, std::nullopt, kTitulo, 1); });
 
   // The reader: this program again, running only the reader's test.
-  const auto [estado, salida] = run_self("AtspiReader.*", kReader, {}, false);
+  const auto [estado, output] = run_self("AtspiReader.*", kReader, {}, false);
 
   std::vector<std::string> nodos;
-  std::istringstream lineas(salida);
+  std::istringstream lineas(output);
   for (std::string l; std::getline(lineas, l);)
     if (l.rfind("NODO ", 0) == 0)
       nodos.push_back(l.substr(5));
@@ -255,25 +255,25 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
                        "2|check box|Activa|0||",
                        "2|slider|Volumen|0||7",
                    }))
-      << salida;
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << salida;
+      << output;
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << output;
   std::lock_guard lock(m);
   bool clic = false;
   for (const auto& e : received)
-    clic |= e.tipo == AccessibilityEvent::Tipo::Action && e.nodo == 1001 &&
+    clic |= e.kind == AccessibilityEvent::Kind::Action && e.nodo == 1001 &&
             e.action == AccessibilityEvent::Action::Click;
   EXPECT_TRUE(clic);
 }
 
 // A window whose panel holds two fixed buttons and, every other update, a toast: the node of
 // the toast comes and goes as it does when a toast appears and expires.
-Actualizacion window_with_toast(bool toast) {
-  Actualizacion a;
+Update window_with_toast(bool toast) {
+  Update a;
   a.arbol_id = 7;
   Node raiz;
   raiz.id = kIdRaiz;
   raiz.rol = Role::Ventana;
-  raiz.etiqueta = "ventana";
+  raiz.label = "ventana";
   raiz.hijos = {kBaseMontados};
   Node panel;
   panel.id = kBaseMontados;
@@ -286,7 +286,7 @@ Actualizacion window_with_toast(bool toast) {
     Node n;
     n.id = kBaseMontados + k;
     n.rol = k == 3 ? Role::Alerta : Role::Button;
-    n.etiqueta = k == 3 ? "aviso" : "boton " + std::to_string(k);
+    n.label = k == 3 ? "aviso" : "boton " + std::to_string(k);
     hojas.push_back(std::move(n));
   }
   if (toast)

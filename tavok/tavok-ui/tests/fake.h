@@ -18,7 +18,7 @@ namespace tavok_ui {
 using eventloop::PairedRuntime;
 }
 
-namespace tavok_ui::prueba {
+namespace tavok_ui::fakes {
 
 namespace ev = eventloop::ev;
 using eventloop::Flow;
@@ -45,7 +45,7 @@ public:
   }
   void request_redraw(eventloop::WindowId id) override { ++redibujos[id]; }
   void minimize(eventloop::WindowId, bool) override {}
-  void pantalla_completa(eventloop::WindowId, bool) override {}
+  void fullscreen(eventloop::WindowId, bool) override {}
   void before_present(eventloop::WindowId) override {}
   void salir() override { salio = true; }
   Instant ahora() override { return reloj; }
@@ -68,7 +68,7 @@ struct TestApp {
   static inline int inits = 0;
   static inline std::vector<tavok_entrada::KeyEvent> teclas;
   static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
-  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista_overlay;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> overlay_view;
 
   static Model init(const Handle<Msg>&) {
     ++inits;
@@ -80,33 +80,33 @@ struct TestApp {
   }
   static tavok_compositor::View<Msg> view(const Model& m) { return vista ? vista(m) : View<Msg>{}; }
   static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
-    if (vista_overlay)
-      return vista_overlay(m);
+    if (overlay_view)
+      return overlay_view(m);
     return std::nullopt;
   }
   static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
     teclas.push_back(k);
     return std::nullopt;
   }
-  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path ruta) {
-    return "soltado:" + ruta.string();
+  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path file_path) {
+    return "soltado:" + file_path.string();
   }
   static std::string title() { return "velmorin · campo medio (tavok)"; }
-  static TamanoLogico initial_size() { return {1120, 720}; }
+  static LogicalSize initial_size() { return {1120, 720}; }
 
   static void reiniciar() {
     inits = 0;
     teclas.clear();
     vista = nullptr;
-    vista_overlay = nullptr;
+    overlay_view = nullptr;
   }
 };
 
-inline PlatformKey named(const char* nombre, bool pulsada = true, bool repeticion = false) {
-  return {{LogicalKey::Tipo::Nombrada, nombre}, std::nullopt, pulsada, repeticion};
+inline PlatformKey named(const char* nombre, bool pressed = true, bool repeat = false) {
+  return {{LogicalKey::Kind::Named, nombre}, std::nullopt, pressed, repeat};
 }
-inline PlatformKey caracter(const char* texto, bool pulsada = true, bool repeticion = false) {
-  return {{LogicalKey::Tipo::Character, texto}, std::string(texto), pulsada, repeticion};
+inline PlatformKey caracter(const char* texto, bool pressed = true, bool repeat = false) {
+  return {{LogicalKey::Kind::Character, texto}, std::string(texto), pressed, repeat};
 }
 
-} // namespace tavok_ui::prueba
+} // namespace tavok_ui::fakes

@@ -16,7 +16,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using tavok_compositor::pt;
 using Msg = std::string;
 using R = PairedRuntime<TestApp>;
@@ -216,8 +216,8 @@ TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
   runtime.window_event(bucle, 1, ev::Resized{320, 240});
   runtime.dispatch_model(bucle, "m");
   runtime.window_event(bucle, 1, ev::CursorMoved{300, 200});
-  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
-  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Izquierdo, false});
+  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Left, true});
+  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(runtime.model->mensajes, (std::vector<std::string>{"m", "clic"}));
 }
 
@@ -288,7 +288,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   redibujar();
   runtime.dispatch_model(bucle, "m");
   const int antes = bucle.total_redibujos();
-  std::string salida;
+  std::string output;
   {
     OutputCapture capture;
     pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
@@ -296,19 +296,19 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
       redibujar();
     EXPECT_EQ(runtime.state->acquire_failures, 7u);
     redibujar(); // the eighth: rebuild
-    salida = capture.texto();
+    output = capture.text();
   }
-  EXPECT_NE(salida.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
+  EXPECT_NE(output.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
                         "tavok-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
                         "tavok-ui: acquire falló (Timeout), salteo el frame (3/8)\n"
                         "tavok-ui: 8 acquire fallidos seguidos (último: Timeout) → rehago el "
                         "stack GPU\n"),
             std::string::npos)
-      << salida;
-  EXPECT_NE(salida.find("tavok-ui: stack GPU reconstruido tras DeviceLost "
+      << output;
+  EXPECT_NE(output.find("tavok-ui: stack GPU reconstruido tras DeviceLost "
                         "(device+surface+renderer+compositores+0 secundaria/s).\n"),
             std::string::npos)
-      << salida;
+      << output;
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
   EXPECT_FALSE(runtime.state->device_lost);
   EXPECT_FALSE(runtime.state->last_gpu_work);
@@ -333,7 +333,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   {
     OutputCapture capture;
     redibujar();
-    EXPECT_EQ(capture.texto(), "");
+    EXPECT_EQ(capture.text(), "");
   }
   EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
   EXPECT_EQ(bucle.total_redibujos(), requests);
@@ -345,13 +345,13 @@ TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   pruebas::guionar_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
   runtime.dispatch_model(bucle, "m");
   const int antes = bucle.total_redibujos();
-  std::string salida;
+  std::string output;
   {
     OutputCapture capture;
     redibujar();
-    salida = capture.texto();
+    output = capture.text();
   }
-  EXPECT_EQ(salida, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
+  EXPECT_EQ(output, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
                     "available; reintento al próximo frame\n");
   EXPECT_TRUE(runtime.state->device_lost);
   EXPECT_EQ(bucle.total_redibujos(), antes + 1);
@@ -420,7 +420,7 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
                     }));
     return raiz(std::move(h));
   };
-  TestApp::vista_overlay = [](const TestApp::Model&) {
+  TestApp::overlay_view = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 20, 20, Color::rgba8(255, 0, 0)));
     return raiz(std::move(h));

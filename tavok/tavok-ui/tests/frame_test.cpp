@@ -10,7 +10,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using tavok_compositor::pt;
 using R = PairedRuntime<TestApp>;
 using Msg = std::string;
@@ -58,7 +58,7 @@ struct FrameTest : ::testing::Test {
 
   void redibujar() { runtime.window_event(bucle, 1, ev::RedrawRequested{}); }
   void action(std::uint64_t id, Action a) {
-    ASSERT_TRUE(cola->send(evento::Accessibility{{AccessibilityEvent::Tipo::Action, id, a}}));
+    ASSERT_TRUE(cola->send(evento::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
     runtime.user_events(bucle);
   }
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
@@ -82,9 +82,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   ASSERT_TRUE(runtime.state->mounted); // back in the state for the next mount
   EXPECT_EQ(runtime.state->mounted->nodes.size(), 5u);
 
-  TestApp::vista_overlay = [](const TestApp::Model&) {
-    return View<Msg>{}.size(pt(10), pt(10));
-  };
+  TestApp::overlay_view = [](const TestApp::Model&) { return View<Msg>{}.size(pt(10), pt(10)); };
   redibujar();
   ASSERT_TRUE(runtime.state->render_cache);
   ASSERT_TRUE(runtime.state->render_cache->overlay);
@@ -190,18 +188,18 @@ TEST_F(FrameTest, AccessibilityActionsOnGraftedNodes) {
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using tavok_compositor::pt;
 
 // The switches are read once per process, so each case runs in a fresh one (a death-test
 // child re-executed from the start) and reports what reached standard output on stderr.
 // The slow-frame warnings are off: on a slow build (sanitizers, a loaded machine) they would
 // reach stderr ahead of the report and the report's anchored pattern would miss it.
-[[noreturn]] void frames_with(const char* variable, const char* valor, int cuadros) {
-  setenv(variable, valor, 1);
+[[noreturn]] void frames_with(const char* variable, const char* value, int cuadros) {
+  setenv(variable, value, 1);
   setenv("TAVOK_UI_SLOW_MS", "0", 1);
   setenv("TAVOK_UI_SLOW_VIEW_MS", "0", 1);
-  std::string salida;
+  std::string output;
   {
     OutputCapture capture;
     TestApp::vista = [](const TestApp::Model&) {
@@ -220,9 +218,9 @@ using tavok_compositor::pt;
       runtime.dispatch_model(bucle, "m"); // every frame is built in full
       runtime.window_event(bucle, 1, ev::RedrawRequested{});
     }
-    salida = capture.texto();
+    output = capture.text();
   }
-  std::fprintf(stderr, "%s", salida.c_str());
+  std::fprintf(stderr, "%s", output.c_str());
   std::exit(0);
 }
 

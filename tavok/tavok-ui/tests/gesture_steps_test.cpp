@@ -157,13 +157,13 @@ TEST(GestureSteps, DragAndFling) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"delta", {ManejadorArrastre::Tipo::Delta, delta}, true,
+      {"delta", {ManejadorArrastre::Kind::Delta, delta}, true,
        {"move 10,0", "move 10,0", "end 0,0"}},
-      {"at the press point", {ManejadorArrastre::Tipo::At, {}, at, 3, 4}, true,
+      {"at the press point", {ManejadorArrastre::Kind::At, {}, at, 3, 4}, true,
        {"move 10,0 @3,4", "move 10,0 @3,4", "end 0,0 @3,4"}},
-      {"fling: 20 px over 20 ms", {ManejadorArrastre::Tipo::Fling, delta}, true,
+      {"fling: 20 px over 20 ms", {ManejadorArrastre::Kind::Fling, delta}, true,
        {"move 10,0", "move 10,0", "end 1000,0"}},
-      {"fling ended by a focus loss", {ManejadorArrastre::Tipo::Fling, delta}, false,
+      {"fling ended by a focus loss", {ManejadorArrastre::Kind::Fling, delta}, false,
        {"move 10,0", "move 10,0", "end 0,0"}},
   };
   for (const auto& c : cases) {

@@ -85,13 +85,13 @@ TEST(Gestures, SpringFiresOncePerContinuousHoverAfter550ms) {
 TEST(Gestures, PinchAndRotationSteps) {
   using F = GesturePhase;
   const double inf = INFINITY;
-  EXPECT_EQ(pinch_step(F::Inicio, 0.3), (GestureStep{0, 1.0f}));
+  EXPECT_EQ(pinch_step(F::Started, 0.3), (GestureStep{0, 1.0f}));
   EXPECT_EQ(pinch_step(F::Change, 0.25), (GestureStep{1, 1.25f}));
   EXPECT_EQ(pinch_step(F::Change, NAN), (GestureStep{1, 1.0f}));
-  EXPECT_EQ(pinch_step(F::Fin, 0.3), (GestureStep{2, 1.0f}));
+  EXPECT_EQ(pinch_step(F::Ended, 0.3), (GestureStep{2, 1.0f}));
   EXPECT_EQ(pinch_step(F::Cancelled, 0.3), (GestureStep{2, 1.0f}));
-  EXPECT_EQ(rotation_step(F::Inicio, 10), (GestureStep{0, 0.0f}));
-  EXPECT_NEAR(rotation_step(F::Change, 90).valor, 1.5708f, 1e-4f);
+  EXPECT_EQ(rotation_step(F::Started, 10), (GestureStep{0, 0.0f}));
+  EXPECT_NEAR(rotation_step(F::Change, 90).value, 1.5708f, 1e-4f);
   EXPECT_EQ(rotation_step(F::Change, inf), (GestureStep{1, 0.0f}));
   EXPECT_EQ(rotation_step(F::Cancelled, 10), (GestureStep{2, 0.0f}));
 }
@@ -110,29 +110,29 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
     C forma;
   };
   const Case cases[] = {
-      {c::kDefault, C::Flecha},
-      {c::kPointer, C::Mano},
+      {c::kDefault, C::Arrow},
+      {c::kPointer, C::Hand},
       {c::kText, C::Texto},
-      {c::kCrosshair, C::Cruz},
-      {c::kMove, C::TamanoTodo},
-      {c::kGrab, C::Mano},
-      {c::kGrabbing, C::TamanoTodo},
+      {c::kCrosshair, C::Crosshair},
+      {c::kMove, C::SizeAll},
+      {c::kGrab, C::Hand},
+      {c::kGrabbing, C::SizeAll},
       {c::kNotAllowed, C::Forbidden},
-      {c::kCopy, C::Flecha},
+      {c::kCopy, C::Arrow},
       {c::kNoDrop, C::Forbidden},
-      {c::kWait, C::Espera},
-      {c::kProgress, C::EsperaFlecha},
-      {c::kHelp, C::Flecha},
-      {c::kColResize, C::TamanoOe},
-      {c::kRowResize, C::TamanoNs},
-      {c::kEwResize, C::TamanoOe},
-      {c::kNsResize, C::TamanoNs},
-      {c::kNeswResize, C::TamanoNeSo},
-      {c::kNwseResize, C::TamanoNoSe},
-      {c::kZoomIn, C::Flecha},
-      {c::kZoomOut, C::Flecha},
-      {c::kAbsent, C::Flecha},
-      {200, C::Flecha},
+      {c::kWait, C::Wait},
+      {c::kProgress, C::WaitArrow},
+      {c::kHelp, C::Arrow},
+      {c::kColResize, C::SizeWe},
+      {c::kRowResize, C::SizeNs},
+      {c::kEwResize, C::SizeWe},
+      {c::kNsResize, C::SizeNs},
+      {c::kNeswResize, C::SizeNesw},
+      {c::kNwseResize, C::SizeNwse},
+      {c::kZoomIn, C::Arrow},
+      {c::kZoomOut, C::Arrow},
+      {c::kAbsent, C::Arrow},
+      {200, C::Arrow},
   };
   for (const auto& k : cases)
     EXPECT_EQ(cursor_sistema(k.code), k.forma) << int(k.code);

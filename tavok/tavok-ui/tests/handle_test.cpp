@@ -11,8 +11,8 @@
 namespace tavok_ui {
 namespace {
 
-using prueba::CountingWaker;
-using prueba::esperar_hasta;
+using fakes::CountingWaker;
+using fakes::esperar_hasta;
 using H = Handle<int>;
 
 std::vector<int> mensajes(H::MessageQueue& cola) {

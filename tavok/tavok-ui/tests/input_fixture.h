@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tavok_ui::prueba {
+namespace tavok_ui::fakes {
 
 using tavok_compositor::pt;
 using Msg = std::string;
@@ -55,7 +55,7 @@ protected:
     };
   }
   void overlay(Children hijos) {
-    TestApp::vista_overlay = [hijos](const TestApp::Model& m) {
+    TestApp::overlay_view = [hijos](const TestApp::Model& m) {
       return V{}.size(pt(1120), pt(720)).children(hijos(m));
     };
   }
@@ -63,13 +63,13 @@ protected:
   void en(std::chrono::nanoseconds t) { bucle.reloj = t0 + t; }
   void evento(eventloop::WindowEvent e) { runtime.window_event(bucle, 1, std::move(e)); }
   void mover(double x, double y) { evento(ev::CursorMoved{x, y}); }
-  void boton(eventloop::MouseButton b, bool pulsado) { evento(ev::Button{b, pulsado}); }
-  void pulsar() { boton(eventloop::MouseButton::Izquierdo, true); }
-  void soltar() { boton(eventloop::MouseButton::Izquierdo, false); }
+  void button(eventloop::MouseButton b, bool pressed) { evento(ev::Button{b, pressed}); }
+  void pulsar() { button(eventloop::MouseButton::Left, true); }
+  void release() { button(eventloop::MouseButton::Left, false); }
   void clic(double x, double y) {
     mover(x, y);
     pulsar();
-    soltar();
+    release();
   }
   void mods(tavok_entrada::Modifiers m) { evento(ev::ModifiersChanged{m}); }
   void tecla(PlatformKey t) { evento(ev::KeyPress{std::move(t)}); }
@@ -88,4 +88,4 @@ protected:
 
 using Mensajes = std::vector<std::string>;
 
-} // namespace tavok_ui::prueba
+} // namespace tavok_ui::fakes

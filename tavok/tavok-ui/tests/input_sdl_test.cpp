@@ -19,15 +19,15 @@ using Msg = std::string;
 using tavok_compositor::pt;
 using V = tavok_compositor::View<std::string>;
 
-void push_mouse(Uint32 tipo, int x, int y) {
+void push_mouse(Uint32 kind, int x, int y) {
   SDL_Event e{};
-  e.type = tipo;
-  if (tipo == SDL_MOUSEMOTION) {
+  e.type = kind;
+  if (kind == SDL_MOUSEMOTION) {
     e.motion.x = x;
     e.motion.y = y;
   } else {
     e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = tipo == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.state = kind == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.x = x;
     e.button.y = y;
@@ -35,16 +35,16 @@ void push_mouse(Uint32 tipo, int x, int y) {
   SDL_PushEvent(&e);
 }
 
-void empujar_tecla(Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+void empujar_tecla(Uint32 kind, SDL_Scancode sc, Uint16 mod) {
   SDL_Event e{};
-  e.type = tipo;
-  e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.type = kind;
+  e.key.state = kind == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.scancode = sc;
   e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
 }
 
-struct MouseApp : prueba::TestApp {
+struct MouseApp : fakes::TestApp {
   static inline std::vector<std::string> vistos;
   static inline std::string portapapeles;
 

@@ -9,7 +9,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using tavok_entrada::NamedKey;
 
 class Keyboard : public Entrada {
@@ -37,7 +37,7 @@ protected:
     pulsar();
     cuadro();
     mover(x1, 110);
-    soltar();
+    release();
   }
 };
 
@@ -80,15 +80,15 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
     bool copia;
   };
   const Case cases[] = {
-      {"ctrl+c", {.ctrl = true}, {{LogicalKey::Tipo::Character, "c"}, std::nullopt}, true},
-      {"meta+c", {.meta = true}, {{LogicalKey::Tipo::Character, "c"}, std::nullopt}, true},
+      {"ctrl+c", {.ctrl = true}, {{LogicalKey::Kind::Character, "c"}, std::nullopt}, true},
+      {"meta+c", {.meta = true}, {{LogicalKey::Kind::Character, "c"}, std::nullopt}, true},
       {"ctrl+shift+C",
        {.shift = true, .ctrl = true},
-       {{LogicalKey::Tipo::Character, "C"}, std::nullopt},
+       {{LogicalKey::Kind::Character, "C"}, std::nullopt},
        true},
       {"c alone", {}, caracter("c"), false},
       {"alt+c", {.alt = true}, caracter("c"), false},
-      {"ctrl+x", {.ctrl = true}, {{LogicalKey::Tipo::Character, "x"}, std::nullopt}, false},
+      {"ctrl+x", {.ctrl = true}, {{LogicalKey::Kind::Character, "x"}, std::nullopt}, false},
   };
   for (const auto& c : cases) {
     bucle.portapapeles.clear();
@@ -118,10 +118,10 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   pulsar();
   EXPECT_FALSE(s().seleccion);
   EXPECT_EQ(texto_seleccionado(), std::nullopt);
-  soltar();
+  release();
   // With nothing selected, Ctrl+C is the application's.
   mods({.ctrl = true});
-  tecla({{LogicalKey::Tipo::Character, "c"}, std::nullopt});
+  tecla({{LogicalKey::Kind::Character, "c"}, std::nullopt});
   EXPECT_TRUE(bucle.portapapeles.empty());
   EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
@@ -136,7 +136,7 @@ TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
   s().seleccion->foco = 2;
   mods({.ctrl = true});
-  tecla({{LogicalKey::Tipo::Character, "c"}, std::nullopt});
+  tecla({{LogicalKey::Kind::Character, "c"}, std::nullopt});
   EXPECT_TRUE(bucle.portapapeles.empty());
   EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
@@ -164,13 +164,13 @@ TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
   // Painted on plain text only.
   texto();
   cuadro();
-  platform::vector::Scene escena;
+  platform::vector::Scene scene;
   const auto& c = *s().render_cache;
-  sel::paint_selection(escena, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
-  EXPECT_FALSE(escena.empty());
-  escena.reset();
-  sel::paint_selection(escena, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
-  EXPECT_TRUE(escena.empty());
+  sel::paint_selection(scene, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
+  EXPECT_FALSE(scene.empty());
+  scene.reset();
+  sel::paint_selection(scene, ts, c.mounted, c.computed_layout, {0, 4, 99, false});
+  EXPECT_TRUE(scene.empty());
 }
 
 TEST_F(Keyboard, TheFramePaintsTheSelection) {

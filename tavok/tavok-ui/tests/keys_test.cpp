@@ -12,23 +12,23 @@ namespace {
 using tavok_entrada::Key;
 using tavok_entrada::NamedKey;
 using tavok_entrada::Unidentified;
-using T = LogicalKey::Tipo;
+using T = LogicalKey::Kind;
 
 TEST(TeclaDeVentana, NamedSetCharactersAndTheRest) {
   struct Case {
     LogicalKey logical;
-    Key esperada;
+    Key expected;
   };
   const Case cases[] = {
-      {{T::Nombrada, "ArrowUp"}, NamedKey::Up}, {{T::Nombrada, "Enter"}, NamedKey::Enter},
-      {{T::Nombrada, "Meta"}, NamedKey::Meta},  {{T::Nombrada, "F12"}, NamedKey::F12},
-      {{T::Nombrada, "Super"}, Unidentified{}}, {{T::Nombrada, "AltGraph"}, Unidentified{}},
-      {{T::Nombrada, "F13"}, Unidentified{}},   {{T::Nombrada, "NumLock"}, Unidentified{}},
-      {{T::Character, "ñ"}, std::string("ñ")},   {{T::Character, "R"}, std::string("R")},
-      {{T::Dead, ""}, Unidentified{}},        {{T::NoIdentificada, ""}, Unidentified{}},
+      {{T::Named, "ArrowUp"}, NamedKey::Up},   {{T::Named, "Enter"}, NamedKey::Enter},
+      {{T::Named, "Meta"}, NamedKey::Meta},    {{T::Named, "F12"}, NamedKey::F12},
+      {{T::Named, "Super"}, Unidentified{}},   {{T::Named, "AltGraph"}, Unidentified{}},
+      {{T::Named, "F13"}, Unidentified{}},     {{T::Named, "NumLock"}, Unidentified{}},
+      {{T::Character, "ñ"}, std::string("ñ")}, {{T::Character, "R"}, std::string("R")},
+      {{T::Dead, ""}, Unidentified{}},         {{T::Unidentified, ""}, Unidentified{}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(tecla_de_ventana(c.logical), c.esperada) << c.logical.valor;
+    EXPECT_EQ(tecla_de_ventana(c.logical), c.expected) << c.logical.value;
 }
 
 // HID usages of the keys below.
@@ -56,27 +56,27 @@ TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
       {"shift+a", kA, {.shift = true}, {T::Character, "A"}, "A"},
       {"caps a", kA, {.caps = true}, {T::Character, "A"}, "A"},
       {"ctrl+a", kA, {.ctrl = true}, {T::Character, "a"}, std::nullopt},
-      {"enter", kEnter, {}, {T::Nombrada, "Enter"}, "\r"},
-      {"backspace", kBackspace, {}, {T::Nombrada, "Backspace"}, "\b"},
-      {"left", kIzquierda, {}, {T::Nombrada, "ArrowLeft"}, std::nullopt},
-      {"super", kSuperIzq, {}, {T::Nombrada, "Super"}, std::nullopt},
+      {"enter", kEnter, {}, {T::Named, "Enter"}, "\r"},
+      {"backspace", kBackspace, {}, {T::Named, "Backspace"}, "\b"},
+      {"left", kIzquierda, {}, {T::Named, "ArrowLeft"}, std::nullopt},
+      {"super", kSuperIzq, {}, {T::Named, "Super"}, std::nullopt},
       {"kp1 numlock", kKp1, {.num = true}, {T::Character, "1"}, "1"},
-      {"kp1", kKp1, {}, {T::Nombrada, "End"}, std::nullopt},
+      {"kp1", kKp1, {}, {T::Named, "End"}, std::nullopt},
       // xkb's evdev keycodes put a vendor key where the thirteenth function key would be.
-      {"f13", kF13, {}, {T::NoIdentificada, ""}, std::nullopt},
+      {"f13", kF13, {}, {T::Unidentified, ""}, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto t = us.traducir(evdev_from_hid(c.uso), c.mods, true, false);
-    EXPECT_EQ(t.logical, c.logical) << c.nombre << ": " << t.logical.valor;
+    EXPECT_EQ(t.logical, c.logical) << c.nombre << ": " << t.logical.value;
     EXPECT_EQ(t.texto, c.texto) << c.nombre;
   }
   const auto es = keyboard_with("es").traducir(evdev_from_hid(kPuntoYComa), {}, false, true);
   EXPECT_EQ(es.logical, (LogicalKey{T::Character, "ñ"}));
   EXPECT_EQ(es.texto, "ñ");
-  EXPECT_FALSE(es.pulsada);
-  EXPECT_TRUE(es.repeticion);
-  EXPECT_EQ(keysym_logic(0xfe51).tipo, T::Dead); // dead acute
-  EXPECT_EQ(keysym_logic(0xffca), (LogicalKey{T::Nombrada, "F13"}));
+  EXPECT_FALSE(es.pressed);
+  EXPECT_TRUE(es.repeat);
+  EXPECT_EQ(keysym_logic(0xfe51).kind, T::Dead); // dead acute
+  EXPECT_EQ(keysym_logic(0xffca), (LogicalKey{T::Named, "F13"}));
   EXPECT_EQ(evdev_from_hid(0x03), 0u);
   EXPECT_EQ(evdev_from_hid(0x200), 0u);
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(Perf, SwitchValues) {
   struct Case {
-    std::optional<std::string_view> valor;
+    std::optional<std::string_view> value;
     std::optional<std::uint64_t> esperado;
   };
   const Case cases[] = {
@@ -31,7 +31,7 @@ TEST(Perf, SwitchValues) {
       {"5x", 60},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(period_of(c.valor, 60), c.esperado) << (c.valor ? *c.valor : "<unset>");
+    EXPECT_EQ(period_of(c.value, 60), c.esperado) << (c.value ? *c.value : "<unset>");
   EXPECT_EQ(period_of("7", 120), 7u);
   EXPECT_EQ(period_of("1", 120), 120u);
 }

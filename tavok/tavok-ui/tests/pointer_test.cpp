@@ -8,7 +8,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using namespace std::chrono_literals;
 using tavok_compositor::DragPhase;
 using B = eventloop::MouseButton;
@@ -38,7 +38,7 @@ TEST_F(PointerTest, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
     pulsar();
     EXPECT_EQ(mensajes().size(), antes) << "never at the press";
     mover(120 + c.dx, 120 + c.dy);
-    soltar();
+    release();
     EXPECT_EQ(mensajes().size(), antes + (c.entregado ? 1 : 0)) << c.dx << "," << c.dy;
   }
 }
@@ -59,7 +59,7 @@ TEST_F(PointerTest, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
   pulsar();
   EXPECT_EQ(mensajes(), Mensajes{"clic 10,5@0"});
   mover(130, 105);
-  soltar();
+  release();
   // The click changed the model, yet the drag is the one of the tree the press hit.
   EXPECT_EQ(mensajes(), (Mensajes{"clic 10,5@0", "mueve 20 desde 10@0", "fin 0 desde 10@0"}));
 }
@@ -82,7 +82,7 @@ TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
   EXPECT_FALSE(runtime.state->long_press.pending);
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   mover(152, 112);
-  soltar();
+  release();
   EXPECT_EQ(mensajes(), Mensajes{"pantalla 100,100 80x40"});
 }
 
@@ -109,12 +109,12 @@ TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
     r.resumed(b);
     auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
     ev(ev::CursorMoved{120, 120});
-    ev(ev::Button{B::Izquierdo, true});
-    ev(ev::Button{B::Izquierdo, false});
+    ev(ev::Button{B::Left, true});
+    ev(ev::Button{B::Left, false});
     b.reloj = base + c.despues;
     ev(ev::CursorMoved{120 + c.dx, 120});
-    ev(ev::Button{B::Izquierdo, true});
-    ev(ev::Button{B::Izquierdo, false});
+    ev(ev::Button{B::Left, true});
+    ev(ev::Button{B::Left, false});
     EXPECT_EQ(r.model->mensajes, c.esperado) << c.nombre;
   }
 }
@@ -128,9 +128,9 @@ TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   mover(120, 120);
   pulsar();
   en(50ms);
-  soltar();
+  release();
   EXPECT_TRUE(mensajes().empty());
-  EXPECT_EQ(idle(), (Flow{Flow::Tipo::Hasta, t0 + 400ms}));
+  EXPECT_EQ(idle(), (Flow{Flow::Kind::Hasta, t0 + 400ms}));
   en(399ms);
   idle();
   EXPECT_TRUE(mensajes().empty());
@@ -141,15 +141,15 @@ TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   en(2s);
   pulsar();
   en(2s + 450ms);
-  soltar();
+  release();
   EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic"}));
   // A double tap delivers only the gesture.
   en(5s);
   pulsar();
-  soltar();
+  release();
   en(5s + 200ms);
   pulsar();
-  soltar();
+  release();
   en(6s);
   idle();
   EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic", "doble"}));
@@ -176,14 +176,14 @@ TEST_F(PointerTest, ALongPressFiresAt500msUnlessThePointerLeft8px) {
     r.resumed(b);
     auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
     ev(ev::CursorMoved{110, 120});
-    ev(ev::Button{B::Izquierdo, true});
+    ev(ev::Button{B::Left, true});
     ev(ev::CursorMoved{110 + c.dx, 120});
     b.reloj = t0 + 499ms;
     r.about_to_wait(b);
     EXPECT_TRUE(r.model->mensajes.empty());
     b.reloj = t0 + 500ms;
     r.about_to_wait(b);
-    ev(ev::Button{B::Izquierdo, false});
+    ev(ev::Button{B::Left, false});
     Mensajes esperado;
     if (c.largo)
       esperado.push_back("largo 10,20 100");
@@ -202,7 +202,7 @@ void drag_and_target() {
     }));
     h.push_back(caja(200, 10, 100, 100)
                     .on_spring("resorte")
-                    .on_drop([](const tavok_compositor::SharedCarga&) {
+                    .on_drop([](const tavok_compositor::SharedDragPayload&) {
                       return std::optional<Msg>("soltado");
                     }));
     return V{}.size(pt(1120), pt(720)).children(std::move(h));
@@ -247,7 +247,7 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   mods({});
   EXPECT_EQ(bucle.cursores,
             (std::vector<std::uint8_t>{cur::kGrabbing, cur::kNoDrop, cur::kGrabbing, cur::kCopy}));
-  soltar();
+  release();
   EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte", "soltado", "fin"}));
   EXPECT_EQ(bucle.cursores.back(), cur::kDefault);
   EXPECT_FALSE(s().puntero.arrastre);
@@ -263,7 +263,7 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
                                                            : std::nullopt;
                               })};
   });
-  OutputCapture salida;
+  OutputCapture output;
   mover(20, 20);
   pulsar();
   mover(-5, 20);
@@ -271,8 +271,8 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   mover(1200, 25);
   EXPECT_FALSE(s().puntero.arrastre->carga);
   EXPECT_FALSE(s().drag->payload);
-  soltar();
-  const std::string texto = salida.texto();
+  release();
+  const std::string texto = output.text();
   EXPECT_EQ(texto, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
                    "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
   EXPECT_EQ(mensajes(), Mensajes{"fin"});
@@ -293,7 +293,7 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
     mover(20 + 10 * i, 20);
   }
   en(50ms);
-  soltar();
+  release();
   // 40 px over the 40 ms since the first kept step.
   EXPECT_EQ(mensajes(), Mensajes{"fin 1000,0"});
 
@@ -306,7 +306,7 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   evento(ev::Foco{false});
   EXPECT_FALSE(s().puntero.arrastre);
   EXPECT_EQ(mensajes().back(), "fin 0,0");
-  soltar();
+  release();
   EXPECT_EQ(mensajes().size(), 2u);
 }
 
@@ -361,19 +361,19 @@ TEST_F(PointerTest, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
         caja(500, 100, 100, 100).on_right_click("menu").on_middle_click("medio")};
   });
   mover(110, 120);
-  boton(B::Derecho, true);
+  button(B::Right, true);
   EXPECT_TRUE(mensajes().empty());
-  boton(B::Derecho, false);
+  button(B::Right, false);
   mover(310, 120);
-  boton(B::Derecho, true);
-  boton(B::Derecho, false);
+  button(B::Right, true);
+  button(B::Right, false);
   mover(510, 120);
-  boton(B::Derecho, true);
+  button(B::Right, true);
   mover(520, 120); // beyond 6 px: dropped
-  boton(B::Derecho, false);
-  boton(B::Medio, true);
-  boton(B::Medio, false);
-  boton(B::Otro, true);
+  button(B::Right, false);
+  button(B::Middle, true);
+  button(B::Middle, false);
+  button(B::Other, true);
   EXPECT_EQ(mensajes(), (Mensajes{"derecho 10,20", "pantalla 310,120 100", "medio"}));
 }
 
@@ -419,7 +419,7 @@ TEST_F(PointerTest, APressFocusesAndStartsARipple) {
   EXPECT_EQ(s().ripples.splashes[0].x, 30);
   EXPECT_EQ(s().ripples.splashes[0].y, 10);
   EXPECT_FALSE(s().render_cache); // the frame repaints what changed
-  soltar();
+  release();
   mover(600, 600);
   pulsar(); // nothing focusable there: the focus stays
   EXPECT_EQ(runtime.state->focus, 9u);
@@ -431,7 +431,7 @@ TEST_F(PointerTest, APressFocusesAndStartsARipple) {
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 
 // The switch is read once per process: the case runs in a child, whose notices go to the
 // standard error that the death test reads.
@@ -449,9 +449,9 @@ void diagnosed_press() {
   InputLoop b;
   r.resumed(b);
   r.window_event(b, 1, ev::CursorMoved{50.4, 30.6});
-  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Left, true});
   r.window_event(b, 1, ev::CursorMoved{900, 700});
-  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  r.window_event(b, 1, ev::Button{eventloop::MouseButton::Left, true});
   std::fflush(stdout);
   std::exit(0);
 }

@@ -47,10 +47,10 @@ TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
   EXPECT_EQ(primera->rect(8), std::nullopt);
 
   cuadro({{std::nullopt, Rect{0, 0, 1, 1}}});
-  auto segunda = geometria::geometria();
-  EXPECT_EQ(segunda->cuadro, antes + 2);
-  EXPECT_TRUE(segunda->medidos.empty());
-  EXPECT_EQ(segunda->rect(7), std::nullopt);
+  auto second = geometria::geometria();
+  EXPECT_EQ(second->cuadro, antes + 2);
+  EXPECT_TRUE(second->medidos.empty());
+  EXPECT_EQ(second->rect(7), std::nullopt);
   // A reader's set never changes under it.
   EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4}));
 }
@@ -68,18 +68,18 @@ TEST(Presence, SelectionTextIsNoneWhenEmpty) {
 TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   unsetenv("TAVOK_TIMING");
   {
-    prueba::OutputCapture salida;
+    fakes::OutputCapture output;
     timing_hito("run:entrada");
     timing_primer_present(); // the first call, silent: it does not come back
-    EXPECT_EQ(salida.texto(), "");
+    EXPECT_EQ(output.text(), "");
   }
   setenv("TAVOK_TIMING", "", 1);
-  prueba::OutputCapture salida;
+  fakes::OutputCapture output;
   timing_hito("resumed:entrada");
   timing_primer_present();
   aviso_error("tavok-ui · algo");
   unsetenv("TAVOK_TIMING");
-  const std::string texto = salida.texto();
+  const std::string texto = output.text();
   EXPECT_TRUE(std::regex_match(
       texto, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
                         "tavok-ui · algo\n")))
@@ -88,13 +88,13 @@ TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
 
 TEST(Presence, SwitchesAreOffOnlyForThreeExactWords) {
   struct Case {
-    const char* valor;
-    bool encendido;
+    const char* value;
+    bool on;
   };
   const Case cases[] = {{nullptr, true}, {"", true},   {"0", false}, {"no", false}, {"off", false},
                         {"OFF", true},   {" 0", true}, {"No", true}, {"1", true},   {"si", true}};
   for (const auto& c : cases)
-    EXPECT_EQ(switch_on(c.valor), c.encendido) << (c.valor ? c.valor : "(unset)");
+    EXPECT_EQ(switch_on(c.value), c.on) << (c.value ? c.value : "(unset)");
 }
 
 } // namespace

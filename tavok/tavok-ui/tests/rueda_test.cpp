@@ -17,7 +17,7 @@ using tavok_entrada::SentidoRueda;
 
 TEST(WheelSession, DastelInAnySegmentAnyCase) {
   struct Case {
-    const char* valor;
+    const char* value;
     bool aplica;
   };
   const Case cases[] = {
@@ -31,14 +31,14 @@ TEST(WheelSession, DastelInAnySegmentAnyCase) {
       {"\xff:dastel", false},       {"dastel:\xc3", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(session_applies_wheel(c.valor), c.aplica) << (c.valor ? c.valor : "(unset)");
+    EXPECT_EQ(session_applies_wheel(c.value), c.aplica) << (c.value ? c.value : "(unset)");
 }
 
 TEST(WheelSession, PolicyFromTheConfiguration) {
   struct Case {
     const char* raton;
     const char* touchpad;
-    PoliticaRueda esperada;
+    PoliticaRueda expected;
   };
   const Case cases[] = {
       {"", "", {}},
@@ -50,7 +50,7 @@ TEST(WheelSession, PolicyFromTheConfiguration) {
     nurel_config::NurelConfig config;
     config.entrada.rueda_raton = c.raton;
     config.entrada.rueda_touchpad = c.touchpad;
-    EXPECT_EQ(de_config(config), c.esperada) << c.raton << " / " << c.touchpad;
+    EXPECT_EQ(de_config(config), c.expected) << c.raton << " / " << c.touchpad;
   }
 }
 

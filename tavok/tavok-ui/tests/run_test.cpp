@@ -39,7 +39,7 @@ void isolated_env() {
 }
 
 // Starts a job and a periodic tick; the job's message asks the window to close.
-struct SmokeApp : prueba::TestApp {
+struct SmokeApp : fakes::TestApp {
   using Msg = std::string;
   static inline bool visto_job = false;
   static inline int ticks = 0;
@@ -62,7 +62,7 @@ struct SmokeApp : prueba::TestApp {
 };
 
 // A worker job that fails.
-struct FatalApp : prueba::TestApp {
+struct FatalApp : fakes::TestApp {
   using Msg = std::string;
   static Model init(const Handle<Msg>& h) {
     h.spawn([]() -> std::string { throw std::runtime_error("el worker se cayó"); });
@@ -72,15 +72,15 @@ struct FatalApp : prueba::TestApp {
 
 // Keys pushed into SDL's queue reach on_key with their text from the key itself; the platform
 // input method is off.
-struct KeysApp : prueba::TestApp {
+struct KeysApp : fakes::TestApp {
   static inline bool text_input = true;
   static Model init(const Handle<Msg>& h) {
     text_input = SDL_IsTextInputActive() == SDL_TRUE;
     h.spawn([] {
-      auto tecla = [](Uint32 tipo, SDL_Scancode sc, Uint16 mod) {
+      auto tecla = [](Uint32 kind, SDL_Scancode sc, Uint16 mod) {
         SDL_Event e{};
-        e.type = tipo;
-        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.type = kind;
+        e.key.state = kind == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = sc;
         e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
@@ -102,7 +102,7 @@ int teclas_recibidas() {
   using tavok_entrada::KeyState;
   using tavok_entrada::NamedKey;
   run<KeysApp>();
-  const auto& t = prueba::TestApp::teclas;
+  const auto& t = fakes::TestApp::teclas;
   if (KeysApp::text_input)
     return 2;
   if (t.size() != 4)
@@ -118,7 +118,7 @@ int teclas_recibidas() {
 
 // A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
 // own repeats arrive; the second one closes the window.
-struct RepeatingApp : prueba::TestApp {
+struct RepeatingApp : fakes::TestApp {
   static inline int repeticiones = 0;
   static Model init(const Handle<Msg>& h) {
     h.spawn([] {
@@ -268,7 +268,7 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
             unsetenv("DISPLAY");
           // A program that runs unseen instead of leaving ends here, failing the check.
           alarm(60);
-          run<prueba::TestApp>();
+          run<fakes::TestApp>();
           std::exit(0);
         },
         ::testing::ExitedWithCode(3),
@@ -299,7 +299,7 @@ TEST_F(RunTest, SecondEventLoopExitsWithThree) {
         auto primero = eventloop::SdlLoop::crear();
         if (!primero)
           std::exit(9);
-        run<prueba::TestApp>();
+        run<fakes::TestApp>();
         std::exit(0);
       },
       ::testing::ExitedWithCode(3), "no pude crear el event loop \\(el event loop ya se creó");
@@ -332,10 +332,10 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
   EXPECT_EXIT(
       {
         install_fatal_hook();
-        using R = PairedRuntime<prueba::TestApp>;
+        using R = PairedRuntime<fakes::TestApp>;
         auto cola = std::make_shared<R::MessageQueue>(nullptr);
         R runtime(cola, Handle<std::string>::detached());
-        prueba::FakeLoop bucle;
+        fakes::FakeLoop bucle;
         runtime.resumed(bucle);
         std::exit(0);
       },
@@ -344,7 +344,7 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
 }
 
 // init is timed once, against the update threshold.
-struct SlowApp : prueba::TestApp {
+struct SlowApp : fakes::TestApp {
   static Model init(const Handle<Msg>&) {
     std::this_thread::sleep_for(5ms);
     return {};
@@ -353,14 +353,14 @@ struct SlowApp : prueba::TestApp {
 
 int init_notices(const char* umbral) {
   setenv("TAVOK_UI_SLOW_MS", umbral, 1);
-  prueba::OutputCapture salida;
+  fakes::OutputCapture output;
   using R = PairedRuntime<SlowApp>;
   R runtime(std::make_shared<R::MessageQueue>(nullptr));
-  prueba::FakeLoop bucle;
+  fakes::FakeLoop bucle;
   runtime.resumed(bucle);
   runtime.suspended(bucle);
   runtime.resumed(bucle);
-  const std::string texto = salida.texto();
+  const std::string texto = output.text();
   int n = 0;
   for (auto p = texto.find("tavok: init tardó"); p != std::string::npos;
        p = texto.find("tavok: init tardó", p + 1))

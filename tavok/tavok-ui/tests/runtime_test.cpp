@@ -5,7 +5,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using namespace std::chrono_literals;
 using R = PairedRuntime<TestApp>;
 using tavok_compositor::AnyMsg;
@@ -107,13 +107,13 @@ TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   ASSERT_EQ(TestApp::teclas.size(), 1u);
   EXPECT_FALSE(TestApp::teclas[0].repeat);
 
-  EXPECT_EQ(idle_at(t0), (Flow{Flow::Tipo::Hasta, t0 + 600ms}));
-  EXPECT_EQ(idle_at(t0 + 599ms).tipo, Flow::Tipo::Hasta);
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Hasta, t0 + 600ms}));
+  EXPECT_EQ(idle_at(t0 + 599ms).kind, Flow::Kind::Hasta);
   // Deadline reached: one polling turn first, nothing delivered yet.
-  EXPECT_EQ(idle_at(t0 + 600ms).tipo, Flow::Tipo::Poll);
+  EXPECT_EQ(idle_at(t0 + 600ms).kind, Flow::Kind::Poll);
   EXPECT_EQ(TestApp::teclas.size(), 1u);
   // Then the repeat, and the next one 40 ms later.
-  EXPECT_EQ(idle_at(t0 + 601ms), (Flow{Flow::Tipo::Hasta, t0 + 641ms}));
+  EXPECT_EQ(idle_at(t0 + 601ms), (Flow{Flow::Kind::Hasta, t0 + 641ms}));
   ASSERT_EQ(TestApp::teclas.size(), 2u);
   const auto& r = TestApp::teclas[1];
   EXPECT_TRUE(r.repeat);
@@ -121,10 +121,10 @@ TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   EXPECT_TRUE(tavok_entrada::is_named(r.key, tavok_entrada::NamedKey::Left));
 
   // A release queued during the polling turn cancels the repeat.
-  EXPECT_EQ(idle_at(t0 + 641ms).tipo, Flow::Tipo::Poll);
+  EXPECT_EQ(idle_at(t0 + 641ms).kind, Flow::Kind::Poll);
   tecla(named("ArrowLeft", false));
   EXPECT_EQ(TestApp::teclas.back().state, tavok_entrada::KeyState::Released);
-  EXPECT_EQ(idle_at(t0 + 642ms).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 642ms).kind, Flow::Kind::Wait);
   EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
 
@@ -134,9 +134,9 @@ TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
   tecla(named("ArrowLeft"));
   tecla(named("ArrowLeft", true, true));
   EXPECT_TRUE(TestApp::teclas.back().repeat);
-  EXPECT_EQ(idle_at(t0 + 2s).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 2s).kind, Flow::Kind::Wait);
   tecla(caracter("a"));
-  EXPECT_EQ(idle_at(t0 + 5s).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 5s).kind, Flow::Kind::Wait);
   EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
     r.resumed(b);
     r.window_event(b, 1, ev::ModifiersChanged{c.mods});
     r.window_event(b, 1, ev::KeyPress{c.tecla});
-    EXPECT_EQ(r.state->repeticion.deadline.has_value(), c.arma) << c.nombre;
+    EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arma) << c.nombre;
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
   runtime.resumed(bucle);
   mods({.shift = true});
   tecla(caracter("Ñ"));
-  tecla({{LogicalKey::Tipo::Nombrada, "Super"}, std::nullopt, true, false});
+  tecla({{LogicalKey::Kind::Named, "Super"}, std::nullopt, true, false});
   ASSERT_EQ(TestApp::teclas.size(), 2u);
   EXPECT_EQ(TestApp::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
   EXPECT_EQ(TestApp::teclas[0].text, "Ñ");
@@ -185,11 +185,11 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
-  EXPECT_EQ(idle_at(t0), (Flow{Flow::Tipo::Hasta, t0 + 300ms}));
-  EXPECT_EQ(idle_at(t0 + 300ms), (Flow{Flow::Tipo::Hasta, t0 + 500ms}));
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Hasta, t0 + 300ms}));
+  EXPECT_EQ(idle_at(t0 + 300ms), (Flow{Flow::Kind::Hasta, t0 + 500ms}));
   EXPECT_EQ(mensajes(), std::vector<std::string>{"clic"});
-  EXPECT_EQ(idle_at(t0 + 501ms).tipo, Flow::Tipo::Wait);
-  EXPECT_EQ(idle_at(t0 + 900ms).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 501ms).kind, Flow::Kind::Wait);
+  EXPECT_EQ(idle_at(t0 + 900ms).kind, Flow::Kind::Wait);
   EXPECT_EQ(mensajes(), (std::vector<std::string>{"clic", "largo"}));
 
   // A disarmed click is neither fired nor waited for; a handler outcome is called.
@@ -202,7 +202,7 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
                  return AnyMsg::of(std::to_string(int(x + y + w + h)));
                })),
        1, 2, 3, 4}};
-  EXPECT_EQ(idle_at(t0 + 2s).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(t0 + 2s).kind, Flow::Kind::Wait);
   EXPECT_EQ(mensajes().back(), "10");
   EXPECT_EQ(mensajes().size(), 3u);
 }
@@ -215,11 +215,11 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   using F = eventloop::TouchPhase;
   toque(7, F::Motion, 5, 5); // no finger tracked: only a start counts
   EXPECT_FALSE(runtime.touch_finger);
-  toque(7, F::Inicio, 10, 20);
+  toque(7, F::Started, 10, 20);
   EXPECT_EQ(runtime.touch_finger, 7u);
   EXPECT_EQ(runtime.state->cursor_x, 10);
   EXPECT_TRUE(runtime.state->boton_izquierdo);
-  toque(8, F::Inicio, 90, 90); // a second finger has no effect
+  toque(8, F::Started, 90, 90); // a second finger has no effect
   toque(8, F::Motion, 95, 95);
   EXPECT_EQ(runtime.state->cursor_x, 10);
   toque(7, F::Motion, 30, 40);
@@ -230,7 +230,7 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   EXPECT_FALSE(runtime.state->boton_izquierdo);
   toque(8, F::Motion, 50, 50); // the other finger needs a new start
   EXPECT_FALSE(runtime.touch_finger);
-  toque(8, F::Inicio, 60, 60);
+  toque(8, F::Started, 60, 60);
   EXPECT_EQ(runtime.touch_finger, 8u);
   EXPECT_TRUE(runtime.state->boton_izquierdo);
   runtime.suspended(bucle);
@@ -310,7 +310,7 @@ TEST_F(RuntimeTest, WithoutTheResizeHookAResizeBringsNoMessage) {
 
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
   runtime.resumed(bucle);
-  EXPECT_EQ(idle_at(bucle.reloj).tipo, Flow::Tipo::Wait);
+  EXPECT_EQ(idle_at(bucle.reloj).kind, Flow::Kind::Wait);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using namespace std::chrono_literals;
 using tavok_entrada::PoliticaRueda;
 using tavok_entrada::SentidoRueda;
@@ -130,11 +130,11 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
         caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
   });
   mover(110, 130);
-  evento(ev::Pinch{F::Inicio, 0}); // no tree yet: nothing
+  evento(ev::Pinch{F::Started, 0}); // no tree yet: nothing
   EXPECT_TRUE(mensajes().empty());
   const eventloop::WindowEvent eventos[] = {
-      ev::Pinch{F::Inicio, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Fin, 0.5},
-      ev::Rotation{F::Inicio, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
+      ev::Pinch{F::Started, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Ended, 0.5},
+      ev::Rotation{F::Started, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
   for (const auto& e : eventos) {
     cuadro();
     evento(e);

@@ -14,7 +14,7 @@
 namespace tavok_ui {
 namespace {
 
-using namespace prueba;
+using namespace fakes;
 using tavok_compositor::pt;
 using Msg = std::string;
 using V = View<Msg>;
@@ -39,7 +39,9 @@ struct SecondaryApp : TestApp {
                     .on_click("clic:" + std::to_string(m.mensajes.size())));
     h.push_back(V{}.absolute(pt(0), pt(100))
                     .size(pt(100), pt(100))
-                    .on_drop([](const tavok_compositor::SharedCarga&) { return Msg("soltado"); }));
+                    .on_drop([](const tavok_compositor::SharedDragPayload&) {
+                      return Msg("soltado");
+                    }));
     h.push_back(
         V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll([](float, float dy) {
           return Msg("rueda:" + std::to_string(int(dy)));
@@ -149,7 +151,7 @@ TEST_F(SecondaryTest, CreationFailureIsANotice) {
   bucle.fallar = true;
   OutputCapture capture;
   abrir(1);
-  EXPECT_NE(capture.texto().find("open_window: no pude crear la ventana: sin pantalla"),
+  EXPECT_NE(capture.text().find("open_window: no pude crear la ventana: sin pantalla"),
             std::string::npos);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
@@ -167,24 +169,24 @@ TEST_F(SecondaryTest, ReducedPointerInput) {
 
   // A click applies its message and renders the window again (the view sees the new model).
   a(5, ev::CursorMoved{150, 50});
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
+  a(5, ev::Button{eventloop::MouseButton::Left, true});
+  a(5, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(mensajes().back(), "clic:1");
-  a(5, ev::Button{eventloop::MouseButton::Derecho, true}); // other buttons are ignored
+  a(5, ev::Button{eventloop::MouseButton::Right, true}); // other buttons are ignored
   EXPECT_EQ(mensajes().size(), 2u);
 
   // A drag that does not move calls its handler only at the release, with (0, 0).
   a(5, ev::CursorMoved{50, 50});
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
+  a(5, ev::Button{eventloop::MouseButton::Left, true});
+  a(5, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(mensajes().back(), "arrastre:1:0,0");
   EXPECT_EQ(mensajes().size(), 3u);
 
   // A keyed drag that moves onto a drop target: moves, the drop, then the release.
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, true});
+  a(5, ev::Button{eventloop::MouseButton::Left, true});
   a(5, ev::CursorMoved{50, 50}); // no movement: no handler
   a(5, ev::CursorMoved{60, 130});
-  a(5, ev::Button{eventloop::MouseButton::Izquierdo, false});
+  a(5, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(std::vector<std::string>(mensajes().begin() + 3, mensajes().end()),
             (std::vector<std::string>{"arrastre:0:10,80", "soltado", "arrastre:1:0,0"}));
   EXPECT_FALSE(runtime.secondaries[0].drag);
@@ -317,21 +319,21 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
 
   eventloop::pruebas::script_secondary_surface(
       *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
-  std::string salida;
+  std::string output;
   {
     OutputCapture capture;
     runtime->rebuild_gpu_after_device_loss(bucle);
-    salida = capture.texto();
+    output = capture.text();
   }
   const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
                             "tras DeviceLost: ";
   const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
                           "(device+surface+renderer+compositores+2 secundaria/s).\n";
-  const auto on_failure = salida.find(fallo);
-  ASSERT_NE(on_failure, std::string::npos) << salida;
-  EXPECT_EQ(salida.find("open_window"), std::string::npos) << salida;
-  ASSERT_GE(salida.size(), fin.size());
-  EXPECT_EQ(salida.substr(salida.size() - fin.size()), fin) << salida;
+  const auto on_failure = output.find(fallo);
+  ASSERT_NE(on_failure, std::string::npos) << output;
+  EXPECT_EQ(output.find("open_window"), std::string::npos) << output;
+  ASSERT_GE(output.size(), fin.size());
+  EXPECT_EQ(output.substr(output.size() - fin.size()), fin) << output;
   EXPECT_FALSE(runtime->state->device_lost);
 
   EXPECT_NE(uno.surface.get(), surface_one);

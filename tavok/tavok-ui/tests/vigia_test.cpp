@@ -12,7 +12,7 @@ namespace {
 
 TEST(Threshold, ParsedLikeAStandardDecimal) {
   struct Case {
-    const char* valor;
+    const char* value;
     double esperado;
   };
   const Case cases[] = {
@@ -21,7 +21,7 @@ TEST(Threshold, ParsedLikeAStandardDecimal) {
       {"2.", 2},      {"--1", 100}, {"+-1", 100},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(read_threshold(c.valor, 100), c.esperado) << (c.valor ? c.valor : "(unset)");
+    EXPECT_EQ(read_threshold(c.value, 100), c.esperado) << (c.value ? c.value : "(unset)");
   EXPECT_TRUE(std::isinf(read_threshold("inf", 100)));
   EXPECT_TRUE(std::isnan(read_threshold("NaN", 100)));
 }
@@ -66,12 +66,12 @@ TEST(Vigia, ViewTextsCarryTheFpsCeiling) {
 }
 
 TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
-  prueba::OutputCapture salida;
+  fakes::OutputCapture output;
   avisar_view(30, 16.67);
   avisar_view(25, 16.67);
   avisar_view(20, 16.67);
   avisar_view(26, 16.67);
-  const std::string texto = salida.texto();
+  const std::string texto = output.text();
   EXPECT_EQ(texto.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
                         "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
                         "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
@@ -88,12 +88,12 @@ TEST(Vigia, SiteNamesAndInitNotice) {
   EXPECT_EQ(nombre_corto("/a/tavok/tavok-ui/src/eventloop/input.cpp"), "src/eventloop/input.cpp");
   EXPECT_EQ(nombre_corto("/x/tavok-ui/y/tavok-ui/z.cpp"), "z.cpp");
   EXPECT_EQ(nombre_corto("/otro/sitio.cpp"), "/otro/sitio.cpp");
-  prueba::OutputCapture salida;
+  fakes::OutputCapture output;
   avisar_init(1234.4);
-  EXPECT_EQ(salida.texto().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
-                                 "DENTRO de `resumed`, con la ventana ya creada, así que eso es "
-                                 "la ventana congelada (",
-                                 0),
+  EXPECT_EQ(output.text().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
+                                "DENTRO de `resumed`, con la ventana ya creada, así que eso es "
+                                "la ventana congelada (",
+                                0),
             0u);
 }
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace tavok_ui::prueba {
+namespace tavok_ui::fakes {
 
 template <typename Pred> bool esperar_hasta(Pred pred) {
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -29,4 +29,4 @@ struct CountingWaker : Waker {
   }
 };
 
-} // namespace tavok_ui::prueba
+} // namespace tavok_ui::fakes

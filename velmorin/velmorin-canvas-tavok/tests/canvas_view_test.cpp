@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include <tavok_prueba/gpu.h>
+#include <tavok_testing/gpu.h>
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
@@ -13,7 +13,7 @@
 namespace velmorin_canvas_tavok {
 namespace {
 
-using namespace tavok_prueba;
+using namespace tavok_testing;
 using velmorin_render_plan::Polygon;
 using velmorin_render_plan::Quad;
 namespace sp = velmorin_render_plan::sprite_prim;

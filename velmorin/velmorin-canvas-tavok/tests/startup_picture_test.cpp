@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "velmorin_fixture/startup_world.h"
-#include <tavok_prueba/gpu.h>
+#include <tavok_testing/gpu.h>
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
@@ -22,7 +22,7 @@
 namespace velmorin_canvas_tavok {
 namespace {
 
-using namespace tavok_prueba;
+using namespace tavok_testing;
 
 constexpr std::uint32_t kW = 1120, kH = 720;
 const platform::geom::Color kBackground{0.07f, 0.08f, 0.10f, 1};

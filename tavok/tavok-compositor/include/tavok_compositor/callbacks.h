@@ -55,7 +55,7 @@ struct CargaArrastre {
   std::string payload_text;
   std::vector<std::string> paths;  // file paths
 };
-using SharedCarga = std::shared_ptr<const CargaArrastre>;
+using SharedDragPayload = std::shared_ptr<const CargaArrastre>;
 
 // Draws into the scene in layout coordinates; keeps no reference into the scene.
 using Painter = SharedFn<void(platform::vector::Scene&, tavok_text::Typesetter&, PaintRect)>;
@@ -78,7 +78,7 @@ using DragAtHandler = SharedFn<AnyMsg(DragPhase, float dx, float dy, float x, fl
 // (gesture phase 0 begin, 1 change, 2 end; step value; x, y relative to the node).
 // on_scale: the step's scale factor (1 at begin and end); on_rotate: radians (0 at both).
 using GestureHandler = SharedFn<AnyMsg(std::uint8_t phase, float value, float x, float y)>;
-using DropHandler = SharedFn<AnyMsg(const SharedCarga&)>;
+using DropHandler = SharedFn<AnyMsg(const SharedDragPayload&)>;
 using ScrollHandler = SharedFn<AnyMsg(float dx, float dy)>;
 // What a consuming scroll handler leaves for the nodes further out.
 struct ScrollConsumed {

@@ -290,7 +290,8 @@ public:
   // f(payload) for a drag that lands on the node.
   template <class F>
   View on_drop(F f) && {
-    return set([&] { raro().on_drop = detail::handler<Msg, const SharedCarga&>(std::move(f)); });
+    return set(
+        [&] { raro().on_drop = detail::handler<Msg, const SharedDragPayload&>(std::move(f)); });
   }
   template <class F>
   View on_scroll(F f) && {

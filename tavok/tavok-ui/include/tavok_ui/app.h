@@ -17,7 +17,7 @@ namespace tavok_ui {
 
 // A window's inner size: the initial size an application asks for, in logical pixels, and the
 // size its main view is laid out in (see AppWithResize).
-struct TamanoLogico {
+struct LogicalSize {
   double ancho = 0;
   double alto = 0;
 };
@@ -26,7 +26,7 @@ template <typename A>
 concept App = std::movable<typename A::Model> && std::copy_constructible<typename A::Msg> &&
     requires(typename A::Model model, const typename A::Model& vista, typename A::Msg msg,
              const Handle<typename A::Msg>& handle, const tavok_entrada::KeyEvent& tecla,
-             std::filesystem::path ruta) {
+             std::filesystem::path file_path) {
   // Once per process, inside the first bring-up of the window, timed by the watchdog.
   { A::init(handle) } -> std::same_as<typename A::Model>;
   // Takes the model and one message, returns the new model.
@@ -38,9 +38,9 @@ concept App = std::movable<typename A::Model> && std::copy_constructible<typenam
     } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
   // Every key event but those the runtime consumes (focus moves, copying a selection).
   { A::on_key(vista, tecla) } -> std::same_as<std::optional<typename A::Msg>>;
-  { A::on_file_drop(vista, std::move(ruta)) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::on_file_drop(vista, std::move(file_path)) } -> std::same_as<std::optional<typename A::Msg>>;
   { A::title() } -> std::convertible_to<std::string>;
-  { A::initial_size() } -> std::same_as<TamanoLogico>;
+  { A::initial_size() } -> std::same_as<LogicalSize>;
 };
 
 // Optional: `A::changes_nothing(model, msg)` says that `msg` would leave the model as it is.

@@ -18,7 +18,7 @@ struct Verbo {
 struct Artefacto {
   std::string id;
   std::string titulo;
-  std::string tipo;
+  std::string kind;
   std::vector<Verbo> verbos;
   std::optional<std::string> icono;
 };

@@ -69,9 +69,8 @@ public:
   // allocator over new arenas), yet every job starts at once, as on a new thread.
   template <typename Job> void spawn(Job&& job) const {
     static_assert(std::is_invocable_r_v<Msg, std::decay_t<Job>&>);
-    detail::run_on_worker([destino = *this, job = std::forward<Job>(job)]() mutable {
-      destino.dispatch(job());
-    });
+    detail::run_on_worker(
+        [target = *this, job = std::forward<Job>(job)]() mutable { target.dispatch(job()); });
   }
 
   // Posts `producer()` every `periodo`, the first one period after the call. In Proxy form the

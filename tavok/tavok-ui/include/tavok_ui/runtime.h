@@ -56,7 +56,7 @@ public:
   virtual ~AppPort() = default;
 
   virtual std::string title() const = 0;
-  virtual TamanoLogico initial_size() const = 0;
+  virtual LogicalSize initial_size() const = 0;
   // A fatal error unless the handle is the loop's proxy.
   virtual void require_loop_handle() const = 0;
 
@@ -104,7 +104,7 @@ public:
   Handle<Msg> handle;
 
   std::string title() const override { return std::string(A::title()); }
-  TamanoLogico initial_size() const override { return A::initial_size(); }
+  LogicalSize initial_size() const override { return A::initial_size(); }
   void require_loop_handle() const override {
     switch (handle.forma()) {
     case Handle<Msg>::Forma::Proxy:

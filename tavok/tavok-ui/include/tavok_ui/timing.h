@@ -7,7 +7,7 @@ namespace tavok_ui {
 
 // "[tavok-timing] <label> epoch_ms=<ms>" when TAVOK_TIMING is set (to anything); read on every
 // call.
-void timing_hito(std::string_view etiqueta);
+void timing_hito(std::string_view label);
 // The mark "primer-present", the first time only.
 void timing_primer_present();
 

@@ -12,9 +12,9 @@ namespace tavok_ui {
 
 // An event of the accessibility layer for the main window.
 struct AccessibilityEvent {
-  enum class Tipo : std::uint8_t { InitialTree, Action, Disabled };
+  enum class Kind : std::uint8_t { InitialTree, Action, Disabled };
   enum class Action : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Otra };
-  Tipo tipo = Tipo::InitialTree;
+  Kind kind = Kind::InitialTree;
   std::uint64_t nodo = 0; // target of an action
   Action action = Action::Otra;
   std::optional<std::string> dato;

@@ -60,10 +60,10 @@ AnyMsg accion_propia(const tavok_compositor::Mounted& m,
   if (idx >= m.nodes.size())
     return {};
   const MountedNode& nodo = m.nodes[idx];
-  const std::optional<bool> expandido = nodo.semantics ? nodo.semantics->expanded : std::nullopt;
+  const std::optional<bool> expanded = nodo.semantics ? nodo.semantics->expanded : std::nullopt;
   const bool responde = action == Action::Click ||
-                        (nodo.semantics && action == Action::Collapse && expandido == true) ||
-                        (nodo.semantics && action == Action::Expand && expandido == false);
+                        (nodo.semantics && action == Action::Collapse && expanded == true) ||
+                        (nodo.semantics && action == Action::Expand && expanded == false);
   if (!responde)
     return {};
   const auto objetivo = click_target(m, idx);
@@ -80,15 +80,14 @@ AnyMsg accion_propia(const tavok_compositor::Mounted& m,
 }
 
 AnyMsg grafted_action(const tavok_compositor::Mounted& m,
-                        const tavok_compositor::ComputedLayout& layout, Graft destino,
-                        Action action) {
-  if (destino.host >= m.nodes.size())
+                      const tavok_compositor::ComputedLayout& layout, Graft target, Action action) {
+  if (target.host >= m.nodes.size())
     return {};
-  const MountedNode& host = m.nodes[destino.host];
+  const MountedNode& host = m.nodes[target.host];
   const auto& raro = host.rare_or_default();
-  if (!raro.a11y_subtree || destino.interno >= raro.a11y_subtree->nodes.size())
+  if (!raro.a11y_subtree || target.interno >= raro.a11y_subtree->nodes.size())
     return {};
-  const auto& g = raro.a11y_subtree->nodes[destino.interno];
+  const auto& g = raro.a11y_subtree->nodes[target.interno];
   // A click lands at the grafted node's centre, clamped into the host.
   auto clic = [&]() -> AnyMsg {
     const auto rect = layout.get(host.node_id);
@@ -108,7 +107,7 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
   case Action::Expand:
     return (g.clickable && g.expanded == false) ? clic() : AnyMsg{};
   case Action::ScrollIntoView:
-    return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(destino.interno))
+    return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(target.interno))
                             : AnyMsg{};
   case Action::Otra:
     return {};

@@ -43,7 +43,7 @@ tavok_compositor::AnyMsg accion_propia(const tavok_compositor::Mounted& mounted,
 // The message of an action on node `interno` of the tree grafted at main node `host`
 // (nothing when the node does not support the action).
 tavok_compositor::AnyMsg grafted_action(const tavok_compositor::Mounted& mounted,
-                                          const tavok_compositor::ComputedLayout& layout,
-                                          Graft destino, AccessibilityEvent::Action action);
+                                        const tavok_compositor::ComputedLayout& layout,
+                                        Graft target, AccessibilityEvent::Action action);
 
 } // namespace tavok_ui::a11y

@@ -13,7 +13,7 @@ class Adapter {
 public:
   virtual ~Adapter() = default;
   // Calls `construir` and takes its tree only when an assistive technology is active.
-  virtual void update_if_active(const std::function<Actualizacion()>& construir) = 0;
+  virtual void update_if_active(const std::function<Update()>& construir) = 0;
 };
 
 } // namespace tavok_ui::a11y

@@ -33,7 +33,7 @@ struct Puente {
   std::mutex mutex; // guards `enviar`
   std::function<void(AccessibilityEvent)> send;
   AtkObject* app = nullptr;
-  Actualizacion arbol;
+  Update arbol;
   std::unordered_map<std::uint64_t, TavokNode*> objetos;
   std::unordered_map<std::uint64_t, AtkObject*> padres;
   bool vivo = false;
@@ -46,9 +46,9 @@ struct Puente {
   void action(std::uint64_t id, AccessibilityEvent::Action a) {
     std::lock_guard lock(mutex);
     if (send)
-      send({AccessibilityEvent::Tipo::Action, id, a, std::nullopt});
+      send({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
   }
-  void publish(Actualizacion nuevo);
+  void publish(Update nuevo);
 };
 
 AtkRole rol_atk(Role r) {
@@ -95,7 +95,7 @@ gint n_hijos(AtkObject* o) {
   return t->nodo ? static_cast<gint>(t->nodo->hijos.size()) : 0;
 }
 
-AtkObject* ref_hijo(AtkObject* o, gint i) {
+AtkObject* ref_child(AtkObject* o, gint i) {
   auto* t = como_nodo(o);
   if (!t->nodo || i < 0 || static_cast<std::size_t>(i) >= t->nodo->hijos.size())
     return nullptr;
@@ -126,22 +126,22 @@ AtkStateSet* ref_estados(AtkObject* o) {
     return s;
   atk_state_set_add_state(s, ATK_STATE_VISIBLE);
   atk_state_set_add_state(s, ATK_STATE_SHOWING);
-  if (!n->deshabilitado) {
+  if (!n->disabled) {
     atk_state_set_add_state(s, ATK_STATE_ENABLED);
     atk_state_set_add_state(s, ATK_STATE_SENSITIVE);
   }
-  if (n->solo_lectura)
+  if (n->read_only)
     atk_state_set_add_state(s, ATK_STATE_READ_ONLY);
-  if (n->requerido)
+  if (n->required)
     atk_state_set_add_state(s, ATK_STATE_REQUIRED);
-  if (n->conmutado) {
+  if (n->toggled) {
     atk_state_set_add_state(s, ATK_STATE_CHECKABLE);
-    if (*n->conmutado)
+    if (*n->toggled)
       atk_state_set_add_state(s, ATK_STATE_CHECKED);
   }
-  if (n->expandido) {
+  if (n->expanded) {
     atk_state_set_add_state(s, ATK_STATE_EXPANDABLE);
-    if (*n->expandido)
+    if (*n->expanded)
       atk_state_set_add_state(s, ATK_STATE_EXPANDED);
   }
   if (n->rol == Role::MultilineField)
@@ -155,11 +155,11 @@ AtkStateSet* ref_estados(AtkObject* o) {
 
 const gchar* nombre(AtkObject* o) {
   const Node* n = como_nodo(o)->nodo;
-  return n && n->etiqueta ? n->etiqueta->c_str() : "";
+  return n && n->label ? n->label->c_str() : "";
 }
-const gchar* descripcion(AtkObject* o) {
+const gchar* description(AtkObject* o) {
   const Node* n = como_nodo(o)->nodo;
-  return n && n->descripcion ? n->descripcion->c_str() : "";
+  return n && n->description ? n->description->c_str() : "";
 }
 AtkRole rol(AtkObject* o) {
   const Node* n = como_nodo(o)->nodo;
@@ -196,7 +196,7 @@ gint n_actions(AtkAction* a) {
       ++k;
   return k;
 }
-gboolean hacer(AtkAction* a, gint i) {
+gboolean do_action(AtkAction* a, gint i) {
   auto* t = como_nodo(a);
   const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
   if (!x)
@@ -212,7 +212,7 @@ const gchar* action_name(AtkAction* a, gint i) {
 // AtkValue: the value as text; its number when the text is one.
 void value_and_text(AtkValue* v, gdouble* numero, gchar** texto) {
   const Node* n = como_nodo(v)->nodo;
-  const std::string t = n && n->valor ? *n->valor : std::string();
+  const std::string t = n && n->value ? *n->value : std::string();
   if (numero) {
     char* fin = nullptr;
     const double d = std::strtod(t.c_str(), &fin);
@@ -227,7 +227,7 @@ void iface_value(AtkValueIface* i) {
 
 void iface_action(AtkActionIface* i) {
   i->get_n_actions = n_actions;
-  i->do_action = hacer;
+  i->do_action = do_action;
   i->get_name = action_name;
 }
 
@@ -239,11 +239,11 @@ G_DEFINE_TYPE_WITH_CODE(TavokNode, tavok_nodo, ATK_TYPE_OBJECT,
 static void tavok_nodo_class_init(TavokNodeClass* k) {
   AtkObjectClass* o = ATK_OBJECT_CLASS(k);
   o->get_n_children = n_hijos;
-  o->ref_child = ref_hijo;
+  o->ref_child = ref_child;
   o->get_index_in_parent = index_in_parent;
   o->ref_state_set = ref_estados;
   o->get_name = nombre;
-  o->get_description = descripcion;
+  o->get_description = description;
   o->get_role = rol;
 }
 static void tavok_nodo_init(TavokNode* t) {
@@ -287,7 +287,7 @@ void hold_parent(AtkObject* child, AtkObject* parent) {
 }
 
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
-void Puente::publish(Actualizacion nuevo) {
+void Puente::publish(Update nuevo) {
   // What listeners have seen, to tell them what changed.
   std::unordered_map<std::uint64_t, Node> antes;
   for (const auto& n : arbol.nodos)
@@ -340,18 +340,18 @@ void Puente::publish(Actualizacion nuevo) {
     if (it == antes.end())
       continue;
     const Node& v = it->second;
-    if (v.etiqueta != n.etiqueta)
+    if (v.label != n.label)
       g_object_notify(G_OBJECT(o), "accessible-name");
-    if (v.descripcion != n.descripcion)
+    if (v.description != n.description)
       g_object_notify(G_OBJECT(o), "accessible-description");
-    if (v.valor != n.valor)
+    if (v.value != n.value)
       g_object_notify(G_OBJECT(o), "accessible-value");
-    if (v.conmutado.value_or(false) != n.conmutado.value_or(false))
-      atk_object_notify_state_change(o, ATK_STATE_CHECKED, n.conmutado.value_or(false));
-    if (v.expandido.value_or(false) != n.expandido.value_or(false))
-      atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expandido.value_or(false));
-    if (v.deshabilitado != n.deshabilitado)
-      atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.deshabilitado);
+    if (v.toggled.value_or(false) != n.toggled.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_CHECKED, n.toggled.value_or(false));
+    if (v.expanded.value_or(false) != n.expanded.value_or(false))
+      atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expanded.value_or(false));
+    if (v.disabled != n.disabled)
+      atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.disabled);
     if (v.hijos != n.hijos) {
       for (std::size_t k = v.hijos.size(); k-- > 0;)
         if (std::find(n.hijos.begin(), n.hijos.end(), v.hijos[k]) == n.hijos.end())
@@ -384,8 +384,8 @@ Puente* puente() {
     auto* nuevo = new Puente; // lives for the process, as the bridge does
     std::mutex m;
     std::condition_variable listo;
-    bool hecho = false;
-    std::thread([nuevo, &m, &listo, &hecho] {
+    bool done = false;
+    std::thread([nuevo, &m, &listo, &done] {
       GMainContext* ctx = g_main_context_default();
       g_main_context_acquire(ctx);
       nuevo->contexto = ctx;
@@ -415,7 +415,7 @@ Puente* puente() {
         // Notified under the lock: the waiting thread owns `m` and `listo` and drops them as
         // soon as it returns, which it cannot do before this scope has let the lock go.
         std::lock_guard lock(m);
-        hecho = true;
+        done = true;
         listo.notify_one();
       }
       if (!nuevo->vivo)
@@ -424,7 +424,7 @@ Puente* puente() {
       g_main_loop_run(loop);
     }).detach();
     std::unique_lock lock(m);
-    listo.wait(lock, [&] { return hecho; });
+    listo.wait(lock, [&] { return done; });
     return nuevo->vivo ? nuevo : nullptr;
   }();
   return p;
@@ -433,12 +433,12 @@ Puente* puente() {
 class AtkAdapter : public Adapter {
 public:
   explicit AtkAdapter(Puente* p) : m_puente(p) {}
-  void update_if_active(const std::function<Actualizacion()>& construir) override {
-    auto* datos = new std::pair<Puente*, Actualizacion>(m_puente, construir());
+  void update_if_active(const std::function<Update()>& construir) override {
+    auto* datos = new std::pair<Puente*, Update>(m_puente, construir());
     g_main_context_invoke(
         m_puente->contexto,
         [](gpointer d) -> gboolean {
-          auto* x = static_cast<std::pair<Puente*, Actualizacion>*>(d);
+          auto* x = static_cast<std::pair<Puente*, Update>*>(d);
           x->first->publish(std::move(x->second));
           delete x;
           return G_SOURCE_REMOVE;
@@ -463,8 +463,8 @@ std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEven
   auto a = std::make_shared<AtkAdapter>(p);
   // The layer asks for the first tree as soon as it is up.
   std::lock_guard lock(p->mutex);
-  p->send({AccessibilityEvent::Tipo::InitialTree, 0, AccessibilityEvent::Action::Otra,
-             std::nullopt});
+  p->send(
+      {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Otra, std::nullopt});
   return a;
 }
 

@@ -31,7 +31,7 @@ Role rol_externo(std::optional<std::uint8_t> code) {
   return static_cast<Role>(*code);
 }
 
-const Node* Actualizacion::buscar(std::uint64_t id) const {
+const Node* Update::buscar(std::uint64_t id) const {
   const auto it =
       std::find_if(nodos.begin(), nodos.end(), [&](const Node& n) { return n.id == id; });
   return it == nodos.end() ? nullptr : &*it;
@@ -39,20 +39,20 @@ const Node* Actualizacion::buscar(std::uint64_t id) const {
 
 void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s) {
   if (s.label)
-    nodo.etiqueta = *s.label;
+    nodo.label = *s.label;
   if (s.description)
-    nodo.descripcion = *s.description;
+    nodo.description = *s.description;
   if (s.value)
-    nodo.valor = *s.value;
+    nodo.value = *s.value;
   if (s.checked)
-    nodo.conmutado = *s.checked;
+    nodo.toggled = *s.checked;
   else if (s.pressed)
-    nodo.conmutado = *s.pressed;
+    nodo.toggled = *s.pressed;
   if (s.expanded)
-    nodo.expandido = *s.expanded;
-  nodo.deshabilitado = nodo.deshabilitado || s.disabled == true;
-  nodo.solo_lectura = nodo.solo_lectura || s.read_only == true;
-  nodo.requerido = nodo.requerido || s.required == true;
+    nodo.expanded = *s.expanded;
+  nodo.disabled = nodo.disabled || s.disabled == true;
+  nodo.read_only = nodo.read_only || s.read_only == true;
+  nodo.required = nodo.required || s.required == true;
 }
 
 std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
@@ -80,14 +80,14 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
     nodo.rol = rol_externo(e.role);
     nodo.bounds =
         Bounds{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
-    nodo.etiqueta = e.label;
-    nodo.descripcion = e.description;
-    nodo.valor = e.value;
-    nodo.conmutado = e.toggled;
-    nodo.expandido = e.expanded;
-    nodo.deshabilitado = e.disabled;
-    nodo.solo_lectura = e.read_only;
-    nodo.requerido = e.required;
+    nodo.label = e.label;
+    nodo.description = e.description;
+    nodo.value = e.value;
+    nodo.toggled = e.toggled;
+    nodo.expanded = e.expanded;
+    nodo.disabled = e.disabled;
+    nodo.read_only = e.read_only;
+    nodo.required = e.required;
     if (e.clickable)
       nodo.acciones |= kClick;
     if (e.focusable || es_campo(e.role))
@@ -108,11 +108,11 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
   return std::nullopt;
 }
 
-Actualizacion build_tree(const tavok_compositor::Mounted& m,
-                         const tavok_compositor::ComputedLayout& layout,
-                         std::optional<std::size_t> focused, const std::string& titulo,
-                         std::uint64_t arbol_id) {
-  Actualizacion u;
+Update build_tree(const tavok_compositor::Mounted& m,
+                  const tavok_compositor::ComputedLayout& layout,
+                  std::optional<std::size_t> focused, const std::string& titulo,
+                  std::uint64_t arbol_id) {
+  Update u;
   u.arbol_id = arbol_id;
   const auto& list = m.nodes;
   const std::size_t total = list.size();
@@ -120,7 +120,7 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
   Node raiz;
   raiz.id = kIdRaiz;
   raiz.rol = Role::Ventana;
-  raiz.etiqueta = titulo;
+  raiz.label = titulo;
   if (total > 0 && !oculto(list[0]))
     raiz.hijos.push_back(kBaseMontados);
   u.nodos.push_back(std::move(raiz));
@@ -146,13 +146,13 @@ Actualizacion build_tree(const tavok_compositor::Mounted& m,
     if (mn.semantics) {
       apply_semantics(nodo, *mn.semantics);
       if (mn.semantics->label)
-        nodo.etiqueta = *mn.semantics->label;
+        nodo.label = *mn.semantics->label;
       else if (mn.text)
-        nodo.etiqueta = mn.text->text;
+        nodo.label = mn.text->text;
       else
-        nodo.etiqueta = raro.alt_text;
+        nodo.label = raro.alt_text;
     } else {
-      nodo.etiqueta = mn.text ? std::optional<std::string>(mn.text->text) : std::nullopt;
+      nodo.label = mn.text ? std::optional<std::string>(mn.text->text) : std::nullopt;
     }
     if (raro.focus_key)
       nodo.acciones |= kFocus;

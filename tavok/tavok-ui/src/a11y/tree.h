@@ -27,7 +27,7 @@ enum class Role : std::uint8_t {
   Enlace,
   ElementoMenu,
   Pestana,
-  Imagen,
+  Image,
   Deslizador,
   Grupo,
   TabList,
@@ -77,14 +77,14 @@ struct Bounds {
 struct Node {
   std::uint64_t id = 0;
   Role rol = Role::Contenedor;
-  std::optional<std::string> etiqueta; // the accessible name
-  std::optional<std::string> descripcion;
-  std::optional<std::string> valor;
-  std::optional<bool> conmutado;
-  std::optional<bool> expandido;
-  bool deshabilitado = false;
-  bool solo_lectura = false;
-  bool requerido = false;
+  std::optional<std::string> label; // the accessible name
+  std::optional<std::string> description;
+  std::optional<std::string> value;
+  std::optional<bool> toggled;
+  std::optional<bool> expanded;
+  bool disabled = false;
+  bool read_only = false;
+  bool required = false;
   std::optional<Bounds> bounds;
   std::vector<std::uint64_t> hijos;
   std::uint8_t acciones = 0;
@@ -94,7 +94,7 @@ struct Node {
 
 // A complete tree: the root first, then the main-tree nodes in pre-order, each preceded by the
 // nodes grafted below it.
-struct Actualizacion {
+struct Update {
   std::vector<Node> nodos;
   std::uint64_t raiz = kIdRaiz;
   std::uint64_t arbol_id = 0; // the same for every update of one window
@@ -103,10 +103,10 @@ struct Actualizacion {
   const Node* buscar(std::uint64_t id) const;
 };
 
-Actualizacion build_tree(const tavok_compositor::Mounted& mounted,
-                         const tavok_compositor::ComputedLayout& layout,
-                         std::optional<std::size_t> focused, const std::string& titulo,
-                         std::uint64_t arbol_id);
+Update build_tree(const tavok_compositor::Mounted& mounted,
+                  const tavok_compositor::ComputedLayout& layout,
+                  std::optional<std::size_t> focused, const std::string& titulo,
+                  std::uint64_t arbol_id);
 
 void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s);
 

@@ -51,21 +51,21 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
   return {static_cast<float>(sx) / lapso, static_cast<float>(sy) / lapso};
 }
 
-std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> destino,
+std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
                                             Instant ahora) {
-  if (!destino) {
+  if (!target) {
     r.desde.reset();
     return std::nullopt;
   }
-  if (!r.desde || r.destino != *destino) {
+  if (!r.desde || r.target != *target) {
     r.desde = ahora;
-    r.destino = *destino;
-    r.disparado = false;
+    r.target = *target;
+    r.fired = false;
     return std::nullopt;
   }
-  if (!r.disparado && ahora - *r.desde > kResorte) {
-    r.disparado = true;
-    return r.destino;
+  if (!r.fired && ahora - *r.desde > kResorte) {
+    r.fired = true;
+    return r.target;
   }
   return std::nullopt;
 }
@@ -73,11 +73,11 @@ std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t
 namespace {
 std::uint8_t phase_of(GesturePhase f) {
   switch (f) {
-  case GesturePhase::Inicio:
+  case GesturePhase::Started:
     return 0;
   case GesturePhase::Change:
     return 1;
-  case GesturePhase::Fin:
+  case GesturePhase::Ended:
   case GesturePhase::Cancelled:
     return 2;
   }
@@ -114,40 +114,40 @@ SystemCursor cursor_sistema(std::uint8_t code) {
   using C = SystemCursor;
   switch (code) {
   case c::kDefault:
-    return C::Flecha;
+    return C::Arrow;
   case c::kPointer:
   case c::kGrab:
-    return C::Mano;
+    return C::Hand;
   case c::kText:
     return C::Texto;
   case c::kCrosshair:
-    return C::Cruz;
+    return C::Crosshair;
   case c::kMove:
   case c::kGrabbing: // no closed hand: the four arrows of moving
-    return C::TamanoTodo;
+    return C::SizeAll;
   case c::kNotAllowed:
   case c::kNoDrop:
     return C::Forbidden;
   case c::kWait:
-    return C::Espera;
+    return C::Wait;
   case c::kProgress:
-    return C::EsperaFlecha;
+    return C::WaitArrow;
   case c::kColResize:
   case c::kEwResize:
-    return C::TamanoOe;
+    return C::SizeWe;
   case c::kRowResize:
   case c::kNsResize:
-    return C::TamanoNs;
+    return C::SizeNs;
   case c::kNeswResize:
-    return C::TamanoNeSo;
+    return C::SizeNesw;
   case c::kNwseResize:
-    return C::TamanoNoSe;
+    return C::SizeNwse;
   case c::kCopy: // no copy, help or zoom shapes: the plain arrow
   case c::kHelp:
   case c::kZoomIn:
   case c::kZoomOut:
   default:
-    return C::Flecha;
+    return C::Arrow;
   }
 }
 

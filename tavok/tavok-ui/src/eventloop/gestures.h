@@ -63,18 +63,18 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
 
 // The spring hover of a drag over a drop target.
 struct Spring {
-  std::optional<Instant> desde; // when the pointer came over `destino`
-  std::size_t destino = 0;
-  bool disparado = false;
+  std::optional<Instant> desde; // when the pointer came over `target`
+  std::size_t target = 0;
+  bool fired = false;
 };
 // One pointer step: the target to spring, once per continuous hover, after 550 ms over it.
-std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> destino,
+std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
                                             Instant ahora);
 
 // What a pinch or rotation handler is called with: phase 0 start, 1 change, 2 end.
 struct GestureStep {
   std::uint8_t fase = 1;
-  float valor = 0;
+  float value = 0;
   bool operator==(const GestureStep&) const = default;
 };
 GestureStep pinch_step(GesturePhase fase, double delta);     // factor: 1 + delta while changing
@@ -88,18 +88,18 @@ float zoom_factor(float dy);
 // The shapes the platform offers (SDL's system cursors, in their order). SDL has 12 against
 // the toolkit's 21 codes, so several codes share one: see `cursor_sistema`.
 enum class SystemCursor : std::uint8_t {
-  Flecha,
+  Arrow,
   Texto,
-  Espera,
-  Cruz,
-  EsperaFlecha,
-  TamanoNoSe,
-  TamanoNeSo,
-  TamanoOe,
-  TamanoNs,
-  TamanoTodo,
+  Wait,
+  Crosshair,
+  WaitArrow,
+  SizeNwse,
+  SizeNesw,
+  SizeWe,
+  SizeNs,
+  SizeAll,
   Forbidden,
-  Mano,
+  Hand,
 };
 // The closest platform shape for a cursor code; any unknown code is the default arrow.
 SystemCursor cursor_sistema(std::uint8_t code);

@@ -14,11 +14,11 @@ namespace tavok_ui::eventloop {
 
 namespace pg = platform::gpu;
 
-OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& etiqueta,
-                           std::uint32_t width, std::uint32_t height) {
+OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, std::uint32_t width,
+                          std::uint32_t height) {
   OverTexture t;
   t.texture = hal.device.create_texture(
-      {etiqueta,
+      {label,
        {width, height, 1},
        1,
        1,
@@ -31,11 +31,11 @@ OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& etiqueta
   t.width = width;
   t.height = height;
   // Cleared explicitly: whatever composites it before a render shows nothing, never garbage.
-  auto encoder = hal.device.create_command_encoder({etiqueta + "-limpieza"});
+  auto encoder = hal.device.create_command_encoder({label + "-limpieza"});
   {
     pg::RenderPassColorAttachment color{&t.view, nullptr, pg::LoadOp::Clear, pg::StoreOp::Store,
                                         pg::Color{0, 0, 0, 0}};
-    auto pase = encoder.begin_render_pass({etiqueta + "-limpieza", {color}, std::nullopt});
+    auto pase = encoder.begin_render_pass({label + "-limpieza", {color}, std::nullopt});
     pase.end();
   }
   hal.queue.submit(encoder.finish());
@@ -74,7 +74,7 @@ std::optional<tavok_hal::SurfaceError> adquirir(Graphics& g) {
   return std::nullopt;
 }
 
-void soltar(Graphics& g) {
+void release(Graphics& g) {
   g.cuadro.reset();
 }
 
@@ -138,7 +138,7 @@ void olvidar_raster(Graphics& g) {
   g.target_is_raster = false;
 }
 
-void presentar(Graphics& g, const std::function<void()>& antes) {
+void present(Graphics& g, const std::function<void()>& antes) {
   antes();
   g.surface->present(std::move(*g.cuadro), g.hal);
   g.cuadro.reset();
@@ -187,15 +187,15 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   if (helpers::over_debug() && rect.clipped)
     tavok_hal::aviso::write_line(over::clip_line(rect, f.width, f.height));
 
-  platform::vector::Scene escena;
-  bool pintado = capas::paint_over_at(escena, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
-  pintado |= capas::paint_over_layers_at(escena, e.main.nodes, e.layout, e.ts, e.hover, e.drop,
+  platform::vector::Scene scene;
+  bool pintado = capas::paint_over_at(scene, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
+  pintado |= capas::paint_over_layers_at(scene, e.main.nodes, e.layout, e.ts, e.hover, e.drop,
                                          rect.x0, rect.y0);
   if (e.overlay) {
-    pintado |= capas::paint_over_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
+    pintado |= capas::paint_over_at(scene, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, rect.x0, rect.y0);
     pintado |=
-        capas::paint_over_layers_at(escena, e.overlay->mounted.nodes, e.overlay->computed_layout,
+        capas::paint_over_layers_at(scene, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, e.overlay->hover, std::nullopt, rect.x0, rect.y0);
   }
   const auto t1 = e.medir ? Clock::now() : Clock::time_point{};
@@ -206,7 +206,7 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
 
   const auto [tw, th] = over::texture_size(rect.w, rect.h);
   const std::optional<std::uint64_t> huella =
-      helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(escena);
+      helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(scene);
   auto& o = g.over;
   const bool reusable =
       o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
@@ -216,11 +216,11 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     o.over_fingerprint.reset();
   }
   if (helpers::over_debug()) {
-    const auto tramos = tavok_raster::huella::huella_por_tramo(escena);
+    const auto tramos = tavok_raster::huella::huella_por_tramo(scene);
     const auto cambiados = over::tramos_cambiados(tramos, o.over_section_hashes);
     for (std::size_t i = 0; i < tramos.size(); ++i)
       o.over_section_hashes[i] = tramos[i].second;
-    auto coords = tavok_raster::huella::coords_de_paths(escena);
+    auto coords = tavok_raster::huella::coords_de_paths(scene);
     const auto diferencias = over::coords_cambiadas(o.over_path_coords, coords);
     o.over_path_coords = std::move(coords);
     tavok_hal::aviso::escribir("[over] ", acierto ? "ACIERTO" : "falla  ", " scratch ", tw, "x", th,
@@ -234,12 +234,12 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     r.over_tex_us = perf::us(t1, t2);
   if (!acierto) {
     ++g.over_renders;
-    auto hecho =
-        g.renderer->render_to_view(g.hal, escena, o.over_texture->view, tw, th, kTransparente);
-    if (hecho) {
+    auto done =
+        g.renderer->render_to_view(g.hal, scene, o.over_texture->view, tw, th, kTransparente);
+    if (done) {
       o.over_fingerprint = huella;
     } else {
-      tavok_hal::aviso::escribir("render over-layer error: ", hecho.error().display());
+      tavok_hal::aviso::escribir("render over-layer error: ", done.error().display());
       o.over_fingerprint.reset();
     }
   }
@@ -292,11 +292,11 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
   if (e.overlay)
     r.trabajo |=
         capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
-                         e.separado ? f.overlay_view : f.target_view, f.width, f.height);
+                         e.detached ? f.overlay_view : f.target_view, f.width, f.height);
 
   etapa_over(g, encoder, e, r);
 
-  if (e.separado) {
+  if (e.detached) {
     g.overlay_compositor->composite(dev, cola, encoder, f.target_view, f.overlay_view);
     r.trabajo = true;
   }

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Holds the frame on success.
 std::optional<tavok_hal::SurfaceError> adquirir(Graphics& g);
-void soltar(Graphics& g);
+void release(Graphics& g);
 std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g);
 
 // The scene into the frame: a copy of the kept raster when it holds the same fingerprint at
@@ -32,13 +32,13 @@ std::expected<void, std::string> render_retained(Graphics& g, const platform::ve
 std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e);
 // The state's scene no longer matches the kept raster.
 void olvidar_raster(Graphics& g);
-void presentar(Graphics& g, const std::function<void()>& antes);
+void present(Graphics& g, const std::function<void()>& antes);
 
 struct GpuInput {
   const tavok_compositor::Mounted& main;
   const tavok_compositor::ComputedLayout& layout;
   const OverlayCache* overlay = nullptr;
-  bool separado = false;
+  bool detached = false;
   NodeIndex hover, drop;
   tavok_text::Typesetter& ts;
   bool medir = false;

@@ -72,7 +72,7 @@ struct Graphics {
 };
 
 // A 2D RGBA texture usable as sampled, storage and render target, cleared to transparent.
-OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& etiqueta,
-                           std::uint32_t width, std::uint32_t height);
+OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, std::uint32_t width,
+                          std::uint32_t height);
 
 } // namespace tavok_ui::eventloop

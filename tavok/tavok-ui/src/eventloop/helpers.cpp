@@ -67,13 +67,13 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
                                                                tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   tavok_compositor::LayoutTree arbol;
-  const auto montado = montaje::mount(arbol, std::move(vista));
+  const auto mounted = montaje::mount(arbol, std::move(vista));
   auto layout = arbol.compute_with_measure_reciclando(
-      montado.root, w, h, montaje::LeafMeasure{ts, montado, montaje::ConsultIntrinsic::No},
+      mounted.root, w, h, montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::No},
       std::nullopt);
   if (!layout)
     fatal("layout layout_builder pasada 1: " + layout.error().display());
-  return tavok_compositor::layout_builder::collect_builder_constraints(montado.nodes, *layout);
+  return tavok_compositor::layout_builder::collect_builder_constraints(mounted.nodes, *layout);
 }
 
 tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,

@@ -35,8 +35,8 @@ std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx) {
   return Hit{*idx, &n, arbol.layout->get(n.node_id)};
 }
 
-std::optional<Hit> buscar(Tree arbol, Prueba prueba, float x, float y) {
-  return en(arbol, prueba(arbol.mounted->nodes, *arbol.layout, x, y));
+std::optional<Hit> buscar(Tree arbol, HitProbe probe, float x, float y) {
+  return en(arbol, probe(arbol.mounted->nodes, *arbol.layout, x, y));
 }
 
 std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y) {
@@ -57,10 +57,10 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
   auto& ts = *s.typesetter;
   auto previo = std::exchange(s.mounted, std::nullopt);
   auto layout_previo = std::exchange(s.computed_layout, std::nullopt);
-  auto montado = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
+  auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
                                                         std::move(s.retained), std::move(previo));
-  s.retained = std::move(montado.retained);
-  RenderCache cache{.mounted = std::move(montado.mounted)};
+  s.retained = std::move(mounted.retained);
+  RenderCache cache{.mounted = std::move(mounted.mounted)};
   cache.computed_layout =
       lay_out(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
   if (!memos.empty())

@@ -38,11 +38,10 @@ struct Hit {
   const tavok_compositor::ViewRare& raro() const { return nodo->rare_or_default(); }
 };
 
-using Prueba = tavok_compositor::render::hit::NodeIndex (*)(tavok_compositor::render::hit::Nodes,
-                                                            const tavok_compositor::ComputedLayout&,
-                                                            float, float);
+using HitProbe = tavok_compositor::render::hit::NodeIndex (*)(
+    tavok_compositor::render::hit::Nodes, const tavok_compositor::ComputedLayout&, float, float);
 // The winning node of a hit test in that tree, with its rectangle.
-std::optional<Hit> buscar(Tree arbol, Prueba prueba, float x, float y);
+std::optional<Hit> buscar(Tree arbol, HitProbe probe, float x, float y);
 // The node at that index (none past the end).
 std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx);
 
@@ -56,7 +55,7 @@ struct ClickHit {
   tavok_compositor::DragAtHandler on_drag_at;
   tavok_compositor::DragHandler on_drag_fling;
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedCarga carga;
+  tavok_compositor::SharedDragPayload carga;
   std::optional<Rect> rect;
 };
 std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y);

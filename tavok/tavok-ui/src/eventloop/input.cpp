@@ -15,12 +15,12 @@ namespace tavok_ui::eventloop::input {
 namespace hit = tavok_compositor::render::hit;
 
 void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
-  auto pulsar = [&](bool pulsado) {
+  auto pulsar = [&](bool pressed) {
     handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
-    handle_primary_window_event(rt, bucle, ev::Button{MouseButton::Izquierdo, pulsado});
+    handle_primary_window_event(rt, bucle, ev::Button{MouseButton::Left, pressed});
   };
   if (!rt.touch_finger) {
-    if (t.fase == TouchPhase::Inicio) {
+    if (t.fase == TouchPhase::Started) {
       rt.touch_finger = t.finger;
       pulsar(true);
     }
@@ -29,13 +29,13 @@ void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
   if (t.finger != *rt.touch_finger)
     return;
   switch (t.fase) {
-  case TouchPhase::Inicio:
+  case TouchPhase::Started:
     pulsar(true);
     return;
   case TouchPhase::Motion:
     handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
     return;
-  case TouchPhase::Fin:
+  case TouchPhase::Ended:
   case TouchPhase::Cancelled:
     rt.touch_finger.reset();
     pulsar(false);
@@ -47,10 +47,10 @@ namespace {
 
 // Arrows, Backspace and Delete repeat whatever the modifiers.
 bool repeats_by_name(const LogicalKey& l) {
-  if (l.tipo != LogicalKey::Tipo::Nombrada)
+  if (l.kind != LogicalKey::Kind::Named)
     return false;
   for (const char* n : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Backspace", "Delete"})
-    if (l.valor == n)
+    if (l.value == n)
       return true;
   return false;
 }
@@ -86,55 +86,54 @@ bool copiar(WindowRuntime& rt, ActiveLoop& bucle, const tavok_entrada::Key& key)
 void keyboard(WindowRuntime& rt, ActiveLoop& bucle, const PlatformKey& t) {
   auto& s = *rt.state;
   depurar_tecla(t, s.modifiers);
-  if (t.repeticion) {
+  if (t.repeat) {
     s.platform_repeat = true;
-    s.repeticion.desarmar();
-  } else if (t.pulsada) {
+    s.repeat.desarmar();
+  } else if (t.pressed) {
     if (!s.platform_repeat) {
       const auto& m = s.modifiers;
       const bool text_without_shortcut = t.texto && !m.ctrl && !m.alt && !m.meta;
       if (repeats_by_name(t.logical) || text_without_shortcut) {
-        s.repeticion.armar(t, bucle.ahora());
+        s.repeat.armar(t, bucle.ahora());
       } else {
-        s.repeticion.desarmar();
+        s.repeat.desarmar();
       }
     }
-  } else if (s.repeticion.tecla && s.repeticion.tecla->logical == t.logical) {
-    s.repeticion.desarmar();
+  } else if (s.repeat.tecla && s.repeat.tecla->logical == t.logical) {
+    s.repeat.desarmar();
   }
   const tavok_entrada::Key key = tecla_de_ventana(t.logical);
-  if (t.pulsada && (tab(rt, bucle, key) || copiar(rt, bucle, key)))
+  if (t.pressed && (tab(rt, bucle, key) || copiar(rt, bucle, key)))
     return;
-  tavok_entrada::KeyEvent evento{key, t.texto, s.modifiers,
-                                 t.pulsada ? tavok_entrada::KeyState::Pressed
-                                           : tavok_entrada::KeyState::Released,
-                                 t.repeticion};
-  rt.aplicar(bucle, rt.app().on_key(evento));
+  tavok_entrada::KeyEvent evento{
+      key, t.texto, s.modifiers,
+      t.pressed ? tavok_entrada::KeyState::Pressed : tavok_entrada::KeyState::Released, t.repeat};
+  rt.apply(bucle, rt.app().on_key(evento));
 }
 
 // Left and right presses and releases, middle presses; other buttons are ignored.
-void boton(WindowRuntime& rt, ActiveLoop& bucle, const ev::Button& b) {
-  switch (b.boton) {
-  case MouseButton::Izquierdo:
-    rt.state->boton_izquierdo = b.pulsado;
-    if (b.pulsado) {
+void button(WindowRuntime& rt, ActiveLoop& bucle, const ev::Button& b) {
+  switch (b.button) {
+  case MouseButton::Left:
+    rt.state->boton_izquierdo = b.pressed;
+    if (b.pressed) {
       handle_left_press(rt, bucle);
     } else {
       handle_left_release(rt, bucle);
     }
     return;
-  case MouseButton::Derecho:
-    if (b.pulsado) {
+  case MouseButton::Right:
+    if (b.pressed) {
       handle_right_press(rt, bucle);
     } else {
       handle_right_release(rt, bucle);
     }
     return;
-  case MouseButton::Medio:
-    if (b.pulsado)
+  case MouseButton::Middle:
+    if (b.pressed)
       handle_middle_press(rt, bucle);
     return;
-  case MouseButton::Otro:
+  case MouseButton::Other:
     return;
   }
 }
@@ -151,7 +150,7 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
         if constexpr (std::is_same_v<T, ev::Resized>) {
           if (s.graficos)
             resize_surface(*s.graficos, v.ancho, v.alto);
-          s.fullscreen = v.pantalla_completa;
+          s.fullscreen = v.fullscreen;
           bucle.request_redraw(s.window.id);
           rt.report_size(bucle);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged>) {
@@ -159,7 +158,7 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           bucle.salir();
         } else if constexpr (std::is_same_v<T, ev::FileDropped>) {
-          rt.aplicar(bucle, rt.app().on_file_drop(std::move(v.ruta)));
+          rt.apply(bucle, rt.app().on_file_drop(std::move(v.file_path)));
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::KeyPress>) {
@@ -167,7 +166,7 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
           handle_cursor_moved(rt, bucle, v.x, v.y);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
-          boton(rt, bucle, v);
+          button(rt, bucle, v);
         } else if constexpr (std::is_same_v<T, ev::Foco>) {
           if (!v.won)
             drag_at_focus_loss(rt, bucle);

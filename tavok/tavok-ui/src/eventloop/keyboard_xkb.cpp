@@ -62,11 +62,11 @@ XkbKeyboard::~XkbKeyboard() = default;
 XkbKeyboard::XkbKeyboard(XkbKeyboard&&) noexcept = default;
 XkbKeyboard& XkbKeyboard::operator=(XkbKeyboard&&) noexcept = default;
 
-PlatformKey XkbKeyboard::traducir(std::uint32_t evdev, ModifierState mods, bool pulsada,
-                                     bool repeticion) const {
+PlatformKey XkbKeyboard::traducir(std::uint32_t evdev, ModifierState mods, bool pressed,
+                                  bool repeat) const {
   PlatformKey tecla;
-  tecla.pulsada = pulsada;
-  tecla.repeticion = repeticion;
+  tecla.pressed = pressed;
+  tecla.repeat = repeat;
   if (evdev == 0)
     return tecla;
   const xkb_keycode_t code = evdev + 8;
@@ -93,12 +93,12 @@ std::optional<XkbKeyboard::Nombres> x_server_names() {
     return std::nullopt;
   std::optional<XkbKeyboard::Nombres> nombres;
   const Atom propiedad = XInternAtom(x, "_XKB_RULES_NAMES", True);
-  Atom tipo = None;
+  Atom kind = None;
   int formato = 0;
   unsigned long n = 0, resto = 0;
   unsigned char* datos = nullptr;
   if (propiedad != None &&
-      XGetWindowProperty(x, DefaultRootWindow(x), propiedad, 0, 1024, False, XA_STRING, &tipo,
+      XGetWindowProperty(x, DefaultRootWindow(x), propiedad, 0, 1024, False, XA_STRING, &kind,
                          &formato, &n, &resto, &datos) == Success &&
       datos != nullptr && formato == 8) {
     // Five NUL-separated strings: rules, model, layout, variant, options.
@@ -184,14 +184,14 @@ constexpr Named kNombrados[] = {
 } // namespace
 
 LogicalKey keysym_logic(std::uint32_t keysym) {
-  using T = LogicalKey::Tipo;
+  using T = LogicalKey::Kind;
   if (keysym == XKB_KEY_NoSymbol)
-    return {T::NoIdentificada, {}};
+    return {T::Unidentified, {}};
   for (const auto& n : kNombrados)
     if (n.keysym == keysym)
-      return {T::Nombrada, n.nombre};
+      return {T::Named, n.nombre};
   if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F35)
-    return {T::Nombrada, "F" + std::to_string(keysym - XKB_KEY_F1 + 1)};
+    return {T::Named, "F" + std::to_string(keysym - XKB_KEY_F1 + 1)};
   if (keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek)
     return {T::Dead, {}};
   char buf[16];
@@ -199,10 +199,10 @@ LogicalKey keysym_logic(std::uint32_t keysym) {
   if (n > 1) { // the count includes the terminating zero
     const unsigned char c = static_cast<unsigned char>(buf[0]);
     if (n == 2 && (c < 0x20 || c == 0x7f))
-      return {T::NoIdentificada, {}};
+      return {T::Unidentified, {}};
     return {T::Character, std::string(buf, static_cast<std::size_t>(n - 1))};
   }
-  return {T::NoIdentificada, {}};
+  return {T::Unidentified, {}};
 }
 
 std::uint32_t evdev_from_hid(std::uint32_t uso) {

@@ -12,7 +12,7 @@ namespace tavok_ui {
 
 tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   using tavok_entrada::NamedKey;
-  using Tipo = eventloop::LogicalKey::Tipo;
+  using Kind = eventloop::LogicalKey::Kind;
   struct Pair {
     std::string_view plataforma;
     NamedKey clave;
@@ -51,15 +51,15 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
       {"F11", NamedKey::F11},
       {"F12", NamedKey::F12},
   };
-  switch (logical.tipo) {
-  case Tipo::Character:
-    return logical.valor;
-  case Tipo::NoIdentificada:
-  case Tipo::Dead:
+  switch (logical.kind) {
+  case Kind::Character:
+    return logical.value;
+  case Kind::Unidentified:
+  case Kind::Dead:
     return tavok_entrada::Unidentified{};
-  case Tipo::Nombrada:
+  case Kind::Named:
     for (const auto& p : kTabla)
-      if (p.plataforma == logical.valor)
+      if (p.plataforma == logical.value)
         return p.clave;
     return tavok_entrada::Unidentified{};
   }
@@ -92,19 +92,19 @@ bool sonda_teclas_activa() {
 }
 
 namespace {
-std::string depuracion(const std::optional<std::string>& texto) {
+std::string debug_text(const std::optional<std::string>& texto) {
   return texto ? "Some(\"" + *texto + "\")" : std::string("None");
 }
-std::string depuracion(const eventloop::LogicalKey& l) {
-  using Tipo = eventloop::LogicalKey::Tipo;
-  switch (l.tipo) {
-  case Tipo::Nombrada:
-    return "Named(" + l.valor + ")";
-  case Tipo::Character:
-    return "Character(\"" + l.valor + "\")";
-  case Tipo::NoIdentificada:
+std::string debug_text(const eventloop::LogicalKey& l) {
+  using Kind = eventloop::LogicalKey::Kind;
+  switch (l.kind) {
+  case Kind::Named:
+    return "Named(" + l.value + ")";
+  case Kind::Character:
+    return "Character(\"" + l.value + "\")";
+  case Kind::Unidentified:
     return "Unidentified";
-  case Tipo::Dead:
+  case Kind::Dead:
     return "Dead";
   }
   return "Unidentified";
@@ -114,9 +114,9 @@ std::string depuracion(const eventloop::LogicalKey& l) {
 std::string probe_line(const eventloop::PlatformKey& t, const tavok_entrada::Modifiers& m,
                            std::int64_t epoch_ms) {
   std::ostringstream out;
-  out << "tavok-key: t=" << epoch_ms << " state=" << (t.pulsada ? "Pressed" : "Released")
-      << " repeat=" << (t.repeticion ? "true" : "false") << " logical=" << depuracion(t.logical)
-      << " text=" << depuracion(t.texto) << " text_all_mods=None mods=" << m;
+  out << "tavok-key: t=" << epoch_ms << " state=" << (t.pressed ? "Pressed" : "Released")
+      << " repeat=" << (t.repeat ? "true" : "false") << " logical=" << debug_text(t.logical)
+      << " text=" << debug_text(t.texto) << " text_all_mods=None mods=" << m;
   return out.str();
 }
 

@@ -43,9 +43,9 @@ std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
 }
 
 OverBounds rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
-                    bool pantalla_completa) {
+                      bool fullscreen) {
   const OverBounds integer{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
-  if (pantalla_completa || !caja)
+  if (fullscreen || !caja)
     return integer;
   const float x0 = std::max(std::floor(caja->x0 * 0.03125f) * 32.0f, 0.0f);
   const float y0 = std::max(std::floor(caja->y0 * 0.03125f) * 32.0f, 0.0f);

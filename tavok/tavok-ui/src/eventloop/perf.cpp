@@ -69,11 +69,11 @@ std::string par(const Statistic& e) {
 
 } // namespace
 
-std::optional<std::uint64_t> period_of(std::optional<std::string_view> valor,
-                                        std::uint64_t defecto) {
-  if (!valor || valor->empty() || *valor == "0" || !helpers::valid_text(*valor))
+std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
+                                       std::uint64_t defecto) {
+  if (!value || value->empty() || *value == "0" || !helpers::valid_text(*value))
     return std::nullopt;
-  std::string_view s = *valor;
+  std::string_view s = *value;
   if (s.front() == '+')
     s.remove_prefix(1);
   std::uint64_t n = 0;

@@ -64,8 +64,8 @@ extern std::atomic<bool> CENSO_HECHO;
 
 // A period switch's value: off when absent, not valid UTF-8, empty or "0"; a decimal number
 // (one leading "+" allowed) of 2 or more; anything else gives `defecto`.
-std::optional<std::uint64_t> period_of(std::optional<std::string_view> valor,
-                                        std::uint64_t defecto);
+std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
+                                       std::uint64_t defecto);
 // TAVOK_PERF (default window 60) and TAVOK_BOUNDARY_HINT (default 120), read once.
 std::optional<std::uint64_t> interval();
 std::optional<std::uint64_t> boundary_hint();

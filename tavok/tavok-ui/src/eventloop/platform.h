@@ -33,9 +33,9 @@ using WindowId = std::uint32_t;
 // The platform's logical key, named after the W3C UI Events key values ("ArrowUp", "Super",
 // "F13"), or the text of a character key.
 struct LogicalKey {
-  enum class Tipo : std::uint8_t { Nombrada, Character, NoIdentificada, Dead };
-  Tipo tipo = Tipo::NoIdentificada;
-  std::string valor; // the key's name or the character text
+  enum class Kind : std::uint8_t { Named, Character, Unidentified, Dead };
+  Kind kind = Kind::Unidentified;
+  std::string value; // the key's name or the character text
   friend bool operator==(const LogicalKey&, const LogicalKey&) = default;
 };
 
@@ -43,26 +43,26 @@ struct LogicalKey {
 struct PlatformKey {
   LogicalKey logical;
   std::optional<std::string> texto;
-  bool pulsada = true;
-  bool repeticion = false; // the platform's own auto-repeat
+  bool pressed = true;
+  bool repeat = false; // the platform's own auto-repeat
 };
 
-enum class MouseButton : std::uint8_t { Izquierdo, Derecho, Medio, Otro };
-enum class TouchPhase : std::uint8_t { Inicio, Motion, Fin, Cancelled };
+enum class MouseButton : std::uint8_t { Left, Right, Middle, Other };
+enum class TouchPhase : std::uint8_t { Started, Motion, Ended, Cancelled };
 // The phase of a touchpad pinch or rotation as the platform reports it.
-enum class GesturePhase : std::uint8_t { Inicio, Change, Fin, Cancelled };
+enum class GesturePhase : std::uint8_t { Started, Change, Ended, Cancelled };
 
 namespace ev {
 struct Resized {
   std::uint32_t ancho = 0, alto = 0; // physical pixels
-  bool pantalla_completa = false;    // the window fills the screen now
+  bool fullscreen = false;           // the window fills the screen now
 };
 struct ScaleChanged {
   double escala = 1;
 };
 struct CloseRequested {};
 struct FileDropped {
-  std::filesystem::path ruta;
+  std::filesystem::path file_path;
 };
 struct Foco {
   bool won = true;
@@ -77,8 +77,8 @@ struct CursorMoved {
   double x = 0, y = 0; // physical pixels
 };
 struct Button {
-  MouseButton boton = MouseButton::Izquierdo;
-  bool pulsado = true;
+  MouseButton button = MouseButton::Left;
+  bool pressed = true;
 };
 struct Rueda {
   bool in_pixels = false; // precise scrolling in pixels, else line steps
@@ -86,7 +86,7 @@ struct Rueda {
 };
 struct Touch {
   std::uint64_t finger = 0;
-  TouchPhase fase = TouchPhase::Inicio;
+  TouchPhase fase = TouchPhase::Started;
   double x = 0, y = 0;
 };
 // Touchpad gestures: the scale change of this step (0 = none), the rotation of this step in
@@ -116,8 +116,8 @@ struct Ventana {
 
 // What the loop does once the runtime has handled everything queued.
 struct Flow {
-  enum class Tipo : std::uint8_t { Wait, Hasta, Poll };
-  Tipo tipo = Tipo::Wait; // wait for an event / until `hasta` / run again at once
+  enum class Kind : std::uint8_t { Wait, Hasta, Poll };
+  Kind kind = Kind::Wait; // wait for an event / until `hasta` / run again at once
   Instant hasta{};
   friend bool operator==(const Flow&, const Flow&) = default;
 };
@@ -134,7 +134,7 @@ public:
   // Coalesced: one redraw event is delivered after the events already queued.
   virtual void request_redraw(WindowId id) = 0;
   virtual void minimize(WindowId id, bool minimize) = 0;
-  virtual void pantalla_completa(WindowId id, bool completa) = 0;
+  virtual void fullscreen(WindowId id, bool completa) = 0;
   // Called right before a frame of that window is presented.
   virtual void before_present(WindowId id) = 0;
   // The loop ends after the current iteration.

@@ -42,7 +42,7 @@ RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& bucle) {
 // Applies a handler's message, if it gave one.
 void despachar(WindowRuntime& rt, ActiveLoop& bucle, const AnyMsg& m,
                std::source_location donde) {
-  rt.aplicar(bucle, m, donde);
+  rt.apply(bucle, m, donde);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
@@ -185,7 +185,7 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
           s.pending_click = {};
         const auto g =
             gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
-        rt.aplicar(bucle, g.resolver());
+        rt.apply(bucle, g.resolver());
         suppressed = diferir;
       } else {
         if (diferir)
@@ -224,9 +224,9 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
     const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
     if (c->on_drag_fling) {
       arrastre = ActiveDrag{.clave = c->drag_key,
-                                .manejador = {ManejadorArrastre::Tipo::Fling, c->on_drag_fling},
-                                .ultima = p,
-                                .carga = c->carga};
+                            .manejador = {ManejadorArrastre::Kind::Fling, c->on_drag_fling},
+                            .ultima = p,
+                            .carga = c->carga};
     } else if (c->on_drag_at && c->rect) {
       if (c->on_click_at) {
         const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
@@ -237,18 +237,17 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
           pendiente(m);
         }
       }
-      arrastre =
-          ActiveDrag{.clave = c->drag_key,
-                         .manejador = {ManejadorArrastre::Tipo::At, {}, c->on_drag_at, lx, ly},
-                         .ultima = p,
-                         .carga = c->carga};
+      arrastre = ActiveDrag{.clave = c->drag_key,
+                            .manejador = {ManejadorArrastre::Kind::At, {}, c->on_drag_at, lx, ly},
+                            .ultima = p,
+                            .carga = c->carga};
     } else if (!c->on_drag) {
       pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
     } else {
       arrastre = ActiveDrag{.clave = c->drag_key,
-                                .manejador = {ManejadorArrastre::Tipo::Delta, c->on_drag},
-                                .ultima = p,
-                                .carga = c->carga};
+                            .manejador = {ManejadorArrastre::Kind::Delta, c->on_drag},
+                            .ultima = p,
+                            .carga = c->carga};
       if (c->drag_key && s.render_cache)
         s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
                                                          s.render_cache->computed_layout, px, py);
@@ -285,24 +284,24 @@ void drag_step(WindowRuntime& rt, ActiveLoop& bucle, Instant ahora) {
     return;
   if (s.puntero.arrastre->clave) {
     auto& cache = build_hit_cache(rt, bucle);
-    const auto destino = hit::hit_test_drop(cache.mounted.nodes, cache.computed_layout,
-                                            static_cast<float>(p.x), static_cast<float>(p.y));
-    const bool cambio = destino != cache.drop_target;
+    const auto target = hit::hit_test_drop(cache.mounted.nodes, cache.computed_layout,
+                                           static_cast<float>(p.x), static_cast<float>(p.y));
+    const bool cambio = target != cache.drop_target;
     if (cambio)
-      cache.drop_target = destino;
-    if (auto t = gestos::paso_del_resorte(s.puntero.arrastre->resorte, destino, ahora)) {
+      cache.drop_target = target;
+    if (auto t = gestos::paso_del_resorte(s.puntero.arrastre->resorte, target, ahora)) {
       if (auto h = impactos::en(impactos::principal(cache), *t))
         despachar(rt, bucle, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
     const std::uint8_t code = s.modifiers.ctrl ? cur::kCopy
-                                : destino        ? cur::kGrabbing
-                                                 : cur::kNoDrop;
+                              : target         ? cur::kGrabbing
+                                               : cur::kNoDrop;
     if (s.puntero.cursor_arrastre != code) {
       s.puntero.cursor_arrastre = code;
       bucle.set_cursor(s.window.id, code);
     }
-    s.puntero.arrastre->sobre_destino = destino.has_value();
+    s.puntero.arrastre->sobre_destino = target.has_value();
     if (cambio || s.puntero.arrastre->carga)
       bucle.request_redraw(s.window.id);
   }
@@ -398,7 +397,7 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& bucle) {
   s.puntero.entregado = false;
   // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
   if (const auto msg = s.pending_click.release(ahora))
-    rt.aplicar(bucle, msg);
+    rt.apply(bucle, msg);
   // 4. Selection end.
   if (s.seleccion && s.seleccion->arrastrando) {
     s.seleccion->arrastrando = false;
@@ -413,8 +412,8 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& bucle) {
     const auto arbol = impactos::principal(cache);
     if (auto h = impactos::buscar(arbol, hit::hit_test_drop, static_cast<float>(s.cursor_x),
                                   static_cast<float>(s.cursor_y))) {
-      const auto soltar = h->raro().on_drop;
-      despachar(rt, bucle, (*soltar)(d->carga));
+      const auto drop_handler = h->raro().on_drop;
+      despachar(rt, bucle, (*drop_handler)(d->carga));
     }
   }
   despachar(rt, bucle, drag_end(*d, ahora, true));
@@ -449,7 +448,7 @@ void handle_right_release(WindowRuntime& rt, ActiveLoop& bucle) {
   if (!rt.state)
     return;
   if (const auto msg = rt.state->pending_right_click.release(bucle.ahora()))
-    rt.aplicar(bucle, msg);
+    rt.apply(bucle, msg);
 }
 
 void handle_middle_press(WindowRuntime& rt, ActiveLoop& bucle) {

@@ -16,12 +16,12 @@ namespace tavok_ui::eventloop {
 
 // The handler of the node a drag started on, with what it is called with.
 struct ManejadorArrastre {
-  enum class Tipo : std::uint8_t {
+  enum class Kind : std::uint8_t {
     Delta, // (phase, dx, dy)
     At,    // (phase, dx, dy, press x, press y in node space)
     Fling, // (phase, dx, dy); at the end the release velocity
   };
-  Tipo tipo = Tipo::Delta;
+  Kind kind = Kind::Delta;
   tavok_compositor::DragHandler delta; // Delta and Fling
   tavok_compositor::DragAtHandler at;
   float lx = 0, ly = 0; // At: the press point in node space
@@ -33,7 +33,7 @@ struct ActiveDrag {
   ManejadorArrastre manejador;
   gestos::Spring resorte;
   gestos::Point ultima;                // the pointer at the last step
-  tavok_compositor::SharedCarga carga; // dropped once handed to the desktop
+  tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
 
@@ -42,12 +42,12 @@ inline tavok_compositor::AnyMsg mover_arrastre(ActiveDrag& d, float dx, float dy
                                                Instant ahora) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
-  switch (m.tipo) {
-  case ManejadorArrastre::Tipo::Delta:
+  switch (m.kind) {
+  case ManejadorArrastre::Kind::Delta:
     return (*m.delta)(DragPhase::Move, dx, dy);
-  case ManejadorArrastre::Tipo::At:
+  case ManejadorArrastre::Kind::At:
     return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
-  case ManejadorArrastre::Tipo::Fling:
+  case ManejadorArrastre::Kind::Fling:
     d.muestras.agregar({ahora, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
   }
@@ -60,12 +60,12 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
                                                 bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
-  switch (m.tipo) {
-  case ManejadorArrastre::Tipo::Delta:
+  switch (m.kind) {
+  case ManejadorArrastre::Kind::Delta:
     return (*m.delta)(DragPhase::End, 0, 0);
-  case ManejadorArrastre::Tipo::At:
+  case ManejadorArrastre::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
-  case ManejadorArrastre::Tipo::Fling: {
+  case ManejadorArrastre::Kind::Fling: {
     const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
                                         : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);

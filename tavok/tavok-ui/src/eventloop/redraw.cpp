@@ -33,16 +33,16 @@ using pintado::NodeIndex;
 
 const platform::geom::Color kBlack{0, 0, 0, 1};
 
-void paint_all(platform::vector::Scene& escena, const tavok_compositor::Mounted& m,
-                 const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
-                 NodeIndex hover) {
+void paint_all(platform::vector::Scene& scene, const tavok_compositor::Mounted& m,
+               const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
+               NodeIndex hover) {
   platform::geom::Affine identidad;
-  pintado::paint_range(escena, m.nodes, layout, ts, hover, std::nullopt, 0, m.nodes.size(),
+  pintado::paint_range(scene, m.nodes, layout, ts, hover, std::nullopt, 0, m.nodes.size(),
                        identidad);
 }
 
-void presentar(WindowState& s, ActiveLoop& bucle) {
-  gpu_frame::presentar(*s.graficos, [&] {
+void present(WindowState& s, ActiveLoop& bucle) {
+  gpu_frame::present(*s.graficos, [&] {
     timing_primer_present();
     if (notify_present_active())
       bucle.before_present(s.window.id);
@@ -127,10 +127,10 @@ bool fast_path(WindowState& s, ActiveLoop& bucle) {
     return false;
   }
   if (!gpu_frame::render_retained(g, s.scene)) {
-    gpu_frame::soltar(g);
+    gpu_frame::release(g);
     return false;
   }
-  presentar(s, bucle);
+  present(s, bucle);
   if (perf::interval())
     perf::sellar_fin();
   return true;
@@ -213,12 +213,12 @@ MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, Las
                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                            std::pair<std::uint32_t, std::uint32_t> tam, Marks& m) {
   namespace retenido = tavok_compositor::render::retenido;
-  auto montado = retenido::mount_incremental_reciclando(
+  auto mounted = retenido::mount_incremental_reciclando(
       s.layout, std::move(vista), std::move(s.retained), std::move(last.mounted));
-  s.retained = std::move(montado.retained);
-  MainTree tree{.cache = RenderCache{.mounted = std::move(montado.mounted)},
-                .reused = montado.reused,
-                .recycled = montado.recycled};
+  s.retained = std::move(mounted.retained);
+  MainTree tree{.cache = RenderCache{.mounted = std::move(mounted.mounted)},
+                .reused = mounted.reused,
+                .recycled = mounted.recycled};
   m.marcar(m.fin_mount, &m.a_mount);
   auto& cache = tree.cache;
   cache.computed_layout =
@@ -249,7 +249,7 @@ NodeIndex mount_overlay_and_hover(WindowState& s, RenderCache& cache,
 
 // 6. The main scene: the tree through the repaint cache, exit ghosts, the selection, ripples,
 // the drag ghost, and the overlay unless it is rendered apart. True while ripples run.
-bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool separado,
+bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool detached,
                       Instant reloj, std::pair<std::uint32_t, std::uint32_t> tam) {
   auto& ts = *s.typesetter;
   const auto& nodos = cache.mounted;
@@ -266,7 +266,7 @@ bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool 
   if (s.drag && s.drag->payload)
     fantasma::pintar(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
                      static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
-  if (cache.overlay && !separado)
+  if (cache.overlay && !detached)
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
   return ripples;
@@ -285,17 +285,17 @@ std::optional<std::uint64_t> fingerprint(WindowState& s,
 
 // 8. Render the main scene (and the overlay apart when GPU painters lie under it), run the GPU
 // passes and the over-layers, present.
-gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle,
-                                            const RenderCache& cache, NodeIndex hover,
-                                            bool separado, std::optional<std::uint64_t> huella,
-                                            Marks& m, StageTimes& t) {
+gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle, const RenderCache& cache,
+                                        NodeIndex hover, bool detached,
+                                        std::optional<std::uint64_t> huella, Marks& m,
+                                        StageTimes& t) {
   auto& g = *s.graficos;
   auto& ts = *s.typesetter;
   if (auto r = gpu_frame::render_principal(g, s.scene, huella); !r) {
     aviso_error("render error: " + r.error());
     s.scene_fingerprint.reset();
   }
-  if (separado) {
+  if (detached) {
     s.scene.reset();
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
@@ -305,15 +305,15 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle,
   }
   m.marcar(t.fin_raster);
   const auto gpu = gpu_frame::pasos(g, {.main = cache.mounted,
-                                         .layout = cache.computed_layout,
-                                         .overlay = cache.overlay ? &*cache.overlay : nullptr,
-                                         .separado = separado,
-                                         .hover = hover,
-                                         .drop = cache.drop_target,
-                                         .ts = ts,
-                                         .medir = m.activo});
+                                        .layout = cache.computed_layout,
+                                        .overlay = cache.overlay ? &*cache.overlay : nullptr,
+                                        .detached = detached,
+                                        .hover = hover,
+                                        .drop = cache.drop_target,
+                                        .ts = ts,
+                                        .medir = m.activo});
   m.marcar(t.fin_gpu);
-  presentar(s, bucle);
+  present(s, bucle);
   m.marcar(t.fin_present);
   return gpu;
 }
@@ -402,9 +402,9 @@ void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode v
       reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
   // 5.
   const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_view_), tam);
-  const bool separado = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
+  const bool detached = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
   // 6.
-  const bool ripples = paint_main_scene(s, cache, hover, separado, reloj, tam);
+  const bool ripples = paint_main_scene(s, cache, hover, detached, reloj, tam);
   m.marcar(m.fin_paint, &m.a_paint);
   // 7.
   const auto huella = fingerprint(s, tam);
@@ -412,7 +412,7 @@ void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode v
   StageTimes t;
   gpu_frame::GpuResult gpu;
   if (s.graficos)
-    gpu = render_and_present(s, bucle, cache, hover, separado, huella, m, t);
+    gpu = render_and_present(s, bucle, cache, hover, detached, huella, m, t);
   // 9.
   if (m.activo)
     submit_sample(frame_sample(m, t, gpu, s, tree, habia_layout), m);

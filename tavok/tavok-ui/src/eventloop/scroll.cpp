@@ -67,18 +67,18 @@ void pending_wheel(WindowRuntime& rt, ActiveLoop& bucle) {
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void continuous_gesture(WindowRuntime& rt, ActiveLoop& bucle, impactos::Prueba prueba,
-                    tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
-                    gestos::GestureStep paso) {
+void continuous_gesture(WindowRuntime& rt, ActiveLoop& bucle, impactos::HitProbe probe,
+                        tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
+                        gestos::GestureStep paso) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::from_click(*s.render_cache), prueba, px, py);
+  auto h = impactos::buscar(impactos::from_click(*s.render_cache), probe, px, py);
   if (!h)
     return;
   const auto f = h->raro().*manejador;
-  despachar(rt, bucle, (*f)(paso.fase, paso.valor, h->lx(px), h->ly(py)));
+  despachar(rt, bucle, (*f)(paso.fase, paso.value, h->lx(px), h->ly(py)));
 }
 
 } // namespace

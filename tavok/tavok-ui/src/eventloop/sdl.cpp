@@ -24,7 +24,7 @@ std::atomic<bool> LOOP_CREATED{false};
 
 class SdlWaker : public Waker {
 public:
-  explicit SdlWaker(Uint32 tipo) : m_kind(tipo) {}
+  explicit SdlWaker(Uint32 kind) : m_kind(kind) {}
   bool wake() override {
     SDL_Event e{};
     e.type = m_kind;
@@ -44,13 +44,13 @@ tavok_entrada::Modifiers modificadores(Uint16 mod) {
 // modified keys.
 PlatformKey tecla_sin_keymap(const SDL_KeyboardEvent& k) {
   PlatformKey t;
-  t.pulsada = k.state == SDL_PRESSED;
-  t.repeticion = k.repeat != 0;
+  t.pressed = k.state == SDL_PRESSED;
+  t.repeat = k.repeat != 0;
   const SDL_Keycode sym = k.keysym.sym;
   if (sym > 0x20 && sym < 0x7f) {
-    t.logical = {LogicalKey::Tipo::Character, std::string(1, static_cast<char>(sym))};
+    t.logical = {LogicalKey::Kind::Character, std::string(1, static_cast<char>(sym))};
     if ((k.keysym.mod & KMOD_CTRL) == 0)
-      t.texto = t.logical.valor;
+      t.texto = t.logical.value;
   }
   return t;
 }
@@ -62,10 +62,10 @@ bool is_invisible(std::string_view driver) {
 
 // Whether the video driver was named in SDL_VIDEODRIVER (a comma-separated list, or its hint).
 bool pedido(std::string_view driver) {
-  const char* valor = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (valor == nullptr)
+  const char* value = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (value == nullptr)
     return false;
-  std::string_view resto(valor);
+  std::string_view resto(value);
   for (;;) {
     const auto coma = resto.find(',');
     std::string_view nombre = resto.substr(0, coma);
@@ -158,14 +158,14 @@ struct SdlLoop::Impl : ActiveLoop {
       }
     }
   }
-  void pantalla_completa(WindowId id, bool si) override {
+  void fullscreen(WindowId id, bool si) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   void before_present(WindowId) override {}
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
   void set_cursor(WindowId, std::uint8_t code) override {
-    static_assert(static_cast<int>(gestos::SystemCursor::Mano) == SDL_SYSTEM_CURSOR_HAND);
+    static_assert(static_cast<int>(gestos::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
     const auto forma = static_cast<SDL_SystemCursor>(gestos::cursor_sistema(code));
     if (cursor_puesto == forma)
       return;
@@ -284,13 +284,13 @@ struct SdlLoop::Impl : ActiveLoop {
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID)
         return;
-      MouseButton b = MouseButton::Otro;
+      MouseButton b = MouseButton::Other;
       if (e.button.button == SDL_BUTTON_LEFT)
-        b = MouseButton::Izquierdo;
+        b = MouseButton::Left;
       if (e.button.button == SDL_BUTTON_RIGHT)
-        b = MouseButton::Derecho;
+        b = MouseButton::Right;
       if (e.button.button == SDL_BUTTON_MIDDLE)
-        b = MouseButton::Medio;
+        b = MouseButton::Middle;
       to_window(e.button.windowID, ev::Button{b, e.type == SDL_MOUSEBUTTONDOWN});
       return;
     }
@@ -307,18 +307,18 @@ struct SdlLoop::Impl : ActiveLoop {
     case SDL_FINGERUP: {
       const WindowId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
       const auto [w, h] = physical_size(id);
-      const TouchPhase fase = e.type == SDL_FINGERDOWN ? TouchPhase::Inicio
-                             : e.type == SDL_FINGERUP ? TouchPhase::Fin
-                                                      : TouchPhase::Motion;
+      const TouchPhase fase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
+                              : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                       : TouchPhase::Motion;
       to_window(id, ev::Touch{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
                               e.tfinger.y * h});
       return;
     }
     case SDL_DROPFILE:
       if (e.drop.file != nullptr) {
-        std::filesystem::path ruta(e.drop.file);
+        std::filesystem::path file_path(e.drop.file);
         SDL_free(e.drop.file);
-        to_window(e.drop.windowID, ev::FileDropped{std::move(ruta)});
+        to_window(e.drop.windowID, ev::FileDropped{std::move(file_path)});
       }
       return;
     default:
@@ -332,7 +332,7 @@ struct SdlLoop::Impl : ActiveLoop {
     {
       std::unique_lock lock(espera_mutex);
       auto llego = [&] { return event_arrived; };
-      if (flujo.tipo == Flow::Tipo::Hasta) {
+      if (flujo.kind == Flow::Kind::Hasta) {
         espera_cv.wait_until(lock, flujo.hasta, llego);
       } else {
         espera_cv.wait(lock, llego);
@@ -344,11 +344,11 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
   std::expected<bool, std::string> esperar(const Flow& flujo, SDL_Event& e) {
-    if (!redibujos.empty() || flujo.tipo == Flow::Tipo::Poll)
+    if (!redibujos.empty() || flujo.kind == Flow::Kind::Poll)
       return SDL_PollEvent(&e) == 1;
     if (espera_propia)
       return esperar_propio(flujo, e);
-    if (flujo.tipo == Flow::Tipo::Hasta) {
+    if (flujo.kind == Flow::Kind::Hasta) {
       const auto falta = flujo.hasta - ahora();
       if (falta <= Instant::duration::zero())
         return SDL_PollEvent(&e) == 1;
@@ -420,14 +420,14 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
   }
   // The runtime never enables the platform input method; SDL starts with it on.
   SDL_StopTextInput();
-  const Uint32 tipo = SDL_RegisterEvents(1);
-  if (tipo == static_cast<Uint32>(-1)) {
+  const Uint32 kind = SDL_RegisterEvents(1);
+  if (kind == static_cast<Uint32>(-1)) {
     SDL_Quit();
     return std::unexpected(std::string("SDL_RegisterEvents: sin tipos de evento libres"));
   }
   auto impl = std::make_unique<Impl>();
-  impl->wake_kind = tipo;
-  impl->waker = std::make_shared<SdlWaker>(tipo);
+  impl->wake_kind = kind;
+  impl->waker = std::make_shared<SdlWaker>(kind);
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
   std::optional<XkbKeyboard::Nombres> nombres;

@@ -139,14 +139,14 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
   const auto& nodos = nuevo.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
   s.hover = hit::hit_test_hover(nodos, nuevo.layout, cx, cy);
-  hit::NodeIndex destino;
+  hit::NodeIndex target;
   if (s.drag && s.drag->clave)
-    destino = hit::hit_test_drop(nodos, nuevo.layout, cx, cy);
+    target = hit::hit_test_drop(nodos, nuevo.layout, cx, cy);
 
   s.scene.reset();
   platform::geom::Affine identidad;
   tavok_compositor::render::pintado::paint_range(s.scene, nodos, nuevo.layout, *s.typesetter,
-                                                 s.hover, destino, 0, nodos.size(), identidad);
+                                                 s.hover, target, 0, nodos.size(), identidad);
   if (cuadro) {
     const platform::geom::Color black{0, 0, 0, 1};
     if (auto r = g->renderer->render_to_view(g->hal, s.scene, cuadro->target_view, tam.first,
@@ -215,10 +215,10 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
   return r;
 }
 
-Reaction boton_izquierdo(SecondaryState& s, bool pulsado, Instant ahora) {
+Reaction boton_izquierdo(SecondaryState& s, bool pressed, Instant ahora) {
   Reaction r;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
-  if (pulsado) {
+  if (pressed) {
     if (!s.last_frame)
       return r;
     const auto& f = *s.last_frame;
@@ -235,14 +235,14 @@ Reaction boton_izquierdo(SecondaryState& s, bool pulsado, Instant ahora) {
       r.render = true;
     };
     if (raro.on_drag_fling) {
-      arrastre({ManejadorArrastre::Tipo::Fling, raro.on_drag_fling});
+      arrastre({ManejadorArrastre::Kind::Fling, raro.on_drag_fling});
     } else if (raro.on_drag_at && rect) {
       const float lx = fx - rect->x, ly = fy - rect->y;
       if (raro.on_click_at)
         agregar(r, (*raro.on_click_at)(lx, ly, rect->w, rect->h));
-      arrastre({ManejadorArrastre::Tipo::At, {}, raro.on_drag_at, lx, ly});
+      arrastre({ManejadorArrastre::Kind::At, {}, raro.on_drag_at, lx, ly});
     } else if (raro.on_drag) {
-      arrastre({ManejadorArrastre::Tipo::Delta, raro.on_drag});
+      arrastre({ManejadorArrastre::Kind::Delta, raro.on_drag});
     } else if (raro.on_click_at && rect) {
       agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
       r.render = !r.mensajes.empty();

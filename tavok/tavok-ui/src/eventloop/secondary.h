@@ -71,7 +71,7 @@ struct Reaction {
   bool render = false;
 };
 Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora);
-Reaction boton_izquierdo(SecondaryState& s, bool pulsado, Instant ahora);
+Reaction boton_izquierdo(SecondaryState& s, bool pressed, Instant ahora);
 std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
 
 namespace pruebas {

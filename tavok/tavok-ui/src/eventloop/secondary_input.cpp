@@ -88,9 +88,9 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
             return;
           const auto& t = v.tecla;
           tavok_entrada::KeyEvent k{tecla_de_ventana(t.logical), t.texto, s.modifiers,
-                                    t.pulsada ? tavok_entrada::KeyState::Pressed
+                                    t.pressed ? tavok_entrada::KeyState::Pressed
                                               : tavok_entrada::KeyState::Released,
-                                    t.repeticion};
+                                    t.repeat};
           if (const auto msg = rt.app().on_key(k))
             dispatch_and_render_secondary(rt, bucle, s.id, msg);
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
@@ -103,8 +103,8 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
             if (m)
               dispatch_and_render_secondary(rt, bucle, id, m);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
-          if (v.boton == MouseButton::Izquierdo)
-            apply_reaction(rt, bucle, i, boton_izquierdo(s, v.pulsado, bucle.ahora()));
+          if (v.button == MouseButton::Left)
+            apply_reaction(rt, bucle, i, boton_izquierdo(s, v.pressed, bucle.ahora()));
         }
       },
       e);

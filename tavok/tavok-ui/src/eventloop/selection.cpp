@@ -145,9 +145,9 @@ std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
   return rects;
 }
 
-void paint_selection(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
-                      const tavok_compositor::Mounted& mounted,
-                      const tavok_compositor::ComputedLayout& layout, const Selection& sel) {
+void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                     const tavok_compositor::Mounted& mounted,
+                     const tavok_compositor::ComputedLayout& layout, const Selection& sel) {
   for (const auto& n : mounted.nodes) {
     if (!n.rare || n.rare->selectable != sel.clave)
       continue;
@@ -156,9 +156,9 @@ void paint_selection(platform::vector::Scene& escena, tavok_text::Typesetter& ts
       return;
     const auto azul = platform::geom::Color::rgba8(86, 148, 246, 80);
     for (const auto& q : selection_rects(ts, *n.text, r->w, r->h, sel.ancla, sel.foco))
-      escena.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), azul,
-                  std::nullopt,
-                  platform::geom::Rect::from_origin_size(r->x + q.x, r->y + q.y, q.w, q.h));
+      scene.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), azul,
+                 std::nullopt,
+                 platform::geom::Rect::from_origin_size(r->x + q.x, r->y + q.y, q.w, q.h));
     return;
   }
 }

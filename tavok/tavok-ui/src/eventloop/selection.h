@@ -42,9 +42,9 @@ std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
                                            float alto, std::size_t a, std::size_t b);
 // Fills the selection's rectangles with translucent blue on the first main-tree node with its
 // key; nothing when that node has no plain text or no rectangle.
-void paint_selection(platform::vector::Scene& escena, tavok_text::Typesetter& ts,
-                      const tavok_compositor::Mounted& mounted,
-                      const tavok_compositor::ComputedLayout& layout, const Selection& sel);
+void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                     const tavok_compositor::Mounted& mounted,
+                     const tavok_compositor::ComputedLayout& layout, const Selection& sel);
 // The text between the selection's ends; none without the node or when an end does not fall
 // on a character boundary of the node's text (the text changed under the selection).
 std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Selection& sel);

@@ -51,10 +51,10 @@ void imprimir(const std::optional<std::string>& texto) {
 
 } // namespace
 
-double read_threshold(const char* valor, double by_default) {
-  if (valor == nullptr || *valor == '\0')
+double read_threshold(const char* value, double by_default) {
+  if (value == nullptr || *value == '\0')
     return by_default;
-  std::string_view texto(valor);
+  std::string_view texto(value);
   // The standard syntax allows one leading plus sign, which from_chars does not.
   if (texto.size() > 1 && texto[0] == '+' && texto[1] != '-' && texto[1] != '+')
     texto.remove_prefix(1);
@@ -106,10 +106,10 @@ std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double
       });
 }
 
-std::string_view nombre_corto(std::string_view ruta) {
+std::string_view nombre_corto(std::string_view file_path) {
   constexpr std::string_view kFolder = "tavok-ui/";
-  const auto pos = ruta.rfind(kFolder);
-  return pos == std::string_view::npos ? ruta : ruta.substr(pos + kFolder.size());
+  const auto pos = file_path.rfind(kFolder);
+  return pos == std::string_view::npos ? file_path : file_path.substr(pos + kFolder.size());
 }
 
 void avisar(std::string_view sitio, double ms, double umbral) {

@@ -22,7 +22,7 @@ double umbral_ms();
 double umbral_view_ms();
 // A variable's value as a threshold: a decimal number in the standard syntax without
 // surrounding blanks; unset, empty or unparsable gives the default.
-double read_threshold(const char* valor, double by_default);
+double read_threshold(const char* value, double by_default);
 
 struct Peor {
   double peor_ms = 0.0;
@@ -38,7 +38,7 @@ struct Vigia {
 };
 
 // The path below the runtime library's folder ("tavok-ui/"), or the whole path.
-std::string_view nombre_corto(std::string_view ruta);
+std::string_view nombre_corto(std::string_view file_path);
 
 // Register in this thread's watchdog and print the warning, if any.
 void avisar(std::string_view sitio, double ms, double umbral);

@@ -26,7 +26,7 @@ void WindowRuntime::resumed(ActiveLoop& bucle) {
   if (state)
     return;
   timing_hito("resumed:entrada");
-  const TamanoLogico tam = m_app.initial_size();
+  const LogicalSize tam = m_app.initial_size();
   auto ventana = bucle.create_window(m_app.title(), tam.ancho, tam.alto);
   if (!ventana)
     fatal("create window: " + ventana.error());
@@ -83,7 +83,7 @@ void WindowRuntime::apply_timed(ActiveLoop& bucle, Update&& update, std::source_
   bucle.request_redraw(state->window.id);
 }
 
-void WindowRuntime::aplicar(ActiveLoop& bucle, const AnyMsg& msg, std::source_location donde) {
+void WindowRuntime::apply(ActiveLoop& bucle, const AnyMsg& msg, std::source_location donde) {
   apply_timed(bucle, [&] { return m_app.apply(msg); }, donde);
 }
 
@@ -91,7 +91,7 @@ void WindowRuntime::dispatch_model(ActiveLoop& bucle, const AnyMsg& msg,
                                    std::source_location donde) {
   if (!state)
     return; // lost while suspended
-  aplicar(bucle, msg, donde);
+  apply(bucle, msg, donde);
 }
 
 void WindowRuntime::report_size(ActiveLoop& bucle) {
@@ -152,22 +152,22 @@ void WindowRuntime::control_event(ActiveLoop& bucle, detail::ControlEvent e) {
             bucle.minimize(state->window.id, v.minimize);
         } else if constexpr (std::is_same_v<T, evento::Fullscreen>) {
           if (state)
-            bucle.pantalla_completa(state->window.id, v.completa);
+            bucle.fullscreen(state->window.id, v.completa);
         } else if constexpr (std::is_same_v<T, evento::Wake>) {
         } else if constexpr (std::is_same_v<T, evento::Accessibility>) {
           if (!state)
             return;
-          switch (v.evento.tipo) {
-          case AccessibilityEvent::Tipo::InitialTree:
+          switch (v.evento.kind) {
+          case AccessibilityEvent::Kind::InitialTree:
             // Without a kept frame there is no tree to describe yet: the next frame brings it.
             if (!state->render_cache)
               bucle.request_redraw(state->window.id);
             else
               a11y::push_a11y_tree(*this);
             return;
-          case AccessibilityEvent::Tipo::Disabled:
+          case AccessibilityEvent::Kind::Disabled:
             return;
-          case AccessibilityEvent::Tipo::Action:
+          case AccessibilityEvent::Kind::Action:
             accessible_action(bucle, v.evento);
             return;
           }
@@ -193,7 +193,7 @@ void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEven
   if (const auto injerto = a11y::graft_of(e.nodo)) {
     const AnyMsg msg =
         a11y::grafted_action(cache.mounted, cache.computed_layout, *injerto, e.action);
-    aplicar(bucle, msg);
+    apply(bucle, msg);
     return;
   }
   const auto idx = a11y::mounted_idx_for(e.nodo);
@@ -204,7 +204,7 @@ void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEven
   case Action::Collapse:
   case Action::Expand: {
     const AnyMsg msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.action);
-    aplicar(bucle, msg);
+    apply(bucle, msg);
     return;
   }
   case Action::Focus:
@@ -269,11 +269,11 @@ Flow espera(const RuntimeState& s) {
   };
   considerar(s.long_press.wake_at());
   if (!s.platform_repeat)
-    considerar(s.repeticion.deadline);
+    considerar(s.repeat.deadline);
   considerar(s.pending_click.wake_at());
   if (hasta)
-    return {Flow::Tipo::Hasta, *hasta};
-  return {Flow::Tipo::Wait};
+    return {Flow::Kind::Hasta, *hasta};
+  return {Flow::Kind::Wait};
 }
 
 } // namespace
@@ -286,32 +286,31 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& bucle) {
   bool sondear = false;
 
   // 1. Key repeat: one polling turn first, so a release already queued cancels it.
-  if (!state->platform_repeat && state->repeticion.deadline &&
-      ahora >= *state->repeticion.deadline) {
-    if (!state->repeticion.due) {
-      state->repeticion.due = true;
+  if (!state->platform_repeat && state->repeat.deadline && ahora >= *state->repeat.deadline) {
+    if (!state->repeat.due) {
+      state->repeat.due = true;
       sondear = true;
     } else {
-      state->repeticion.due = false;
-      state->repeticion.deadline = ahora + kRepeat;
-      const auto& held = *state->repeticion.tecla;
+      state->repeat.due = false;
+      state->repeat.deadline = ahora + kRepeat;
+      const auto& held = *state->repeat.tecla;
       tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logical), held.texto, state->modifiers,
                                      tavok_entrada::KeyState::Pressed, true};
-      aplicar(bucle, m_app.on_key(evento));
+      apply(bucle, m_app.on_key(evento));
     }
   }
   // 2. Long press.
   if (state) {
     if (const auto g = state->long_press.idle(ahora))
-      aplicar(bucle, g->resolver());
+      apply(bucle, g->resolver());
   }
   // 3. Pending click.
   if (state) {
     if (const auto msg = state->pending_click.idle(ahora))
-      aplicar(bucle, msg);
+      apply(bucle, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
-  m_last_flow = sondear ? Flow{Flow::Tipo::Poll} : espera(*state);
+  m_last_flow = sondear ? Flow{Flow::Kind::Poll} : espera(*state);
   return m_last_flow;
 }
 

@@ -43,8 +43,8 @@ public:
                       std::source_location donde = std::source_location::current());
   // Update through the watchdog, discard the render cache, request a redraw; a message that
   // changes nothing (or none at all) does none of these. The state must be present.
-  void aplicar(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
-               std::source_location donde = std::source_location::current());
+  void apply(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
+             std::source_location donde = std::source_location::current());
   // A queued event other than an application message.
   void control_event(ActiveLoop& bucle, detail::ControlEvent e);
   // Hands the application the size the main view is laid out in next, as a message through

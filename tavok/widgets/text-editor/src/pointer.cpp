@@ -10,7 +10,7 @@ namespace core = tavok_widget_text_editor_core;
 
 namespace {
 
-constexpr auto kSerieMaxima = std::chrono::nanoseconds(450'000'000);
+constexpr auto kMaxSeriesGap = std::chrono::nanoseconds(450'000'000);
 
 } // namespace
 
@@ -25,7 +25,7 @@ void EditorState::register_click_at(std::size_t line, std::size_t col, TimePoint
     const auto elapsed = when > then ? when - then : TimePoint::duration::zero();
     const std::size_t dc = col > pos.col ? col - pos.col : pos.col - col;
     series =
-        elapsed < std::chrono::seconds(1) && elapsed <= kSerieMaxima && line == pos.line && dc <= 1;
+        elapsed < std::chrono::seconds(1) && elapsed <= kMaxSeriesGap && line == pos.line && dc <= 1;
   }
   m_click_count = series ? (m_click_count % 3) + 1 : 1;
   m_last_click = {when, Pos{line, col}};

@@ -46,7 +46,7 @@ KeyEvent chr(std::string key, Modifiers m = kNone) {
 
 struct Case {
   const char* case_name;
-  const char* antes;
+  const char* before;
   KeyEvent key_event;
   std::uint8_t expected_result;
   const char* expected_text;
@@ -59,7 +59,7 @@ TEST_P(KeyMap, AppliesTheKey) {
   const Case& c = GetParam();
   EditorOptions options;
   options.single_line = c.single_line;
-  EditorState s = markers::state_from(c.antes, options);
+  EditorState s = markers::state_from(c.before, options);
   const std::uint64_t rev = s.revision();
   MemClipboard clip;
   clip.set("pegado");

@@ -110,7 +110,7 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
   using tavok_entrada::NamedKey;
   struct Case {
     const char* case_name;
-    const char* antes;
+    const char* before;
     NamedKey key_event;
     const char* expected_text;
   };
@@ -130,7 +130,7 @@ TEST(RowMotions, KeysMoveByRowsWhileWrapped) {
        "abcd efgh ijklmnopqrst|\nxy"},
   };
   for (const Case& c : all_cases) {
-    EditorState s = markers::state_from(c.antes);
+    EditorState s = markers::state_from(c.before);
     s.set_ajuste(true);
     s.preparar_ajuste(20 + 7.2f * 10, EditorMetrics{});
     EXPECT_EQ(s.apply_key(key(c.key_event)), kHandled) << c.case_name;

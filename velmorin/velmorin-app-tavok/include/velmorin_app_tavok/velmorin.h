@@ -31,7 +31,7 @@ struct Velmorin {
   // Whether `msg` would leave the model as it is: the runtime then skips it and its frame.
   static bool changes_nothing(const Model& model, const Msg& msg);
   static std::string title() { return "velmorin \xc2\xb7 campo medio (tavok)"; }
-  static tavok_ui::TamanoLogico initial_size() { return {1120, 720}; }
+  static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
 
 // Runs the simulator in a window; returns when the window is closed.

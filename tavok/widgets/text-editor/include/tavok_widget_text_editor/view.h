@@ -64,7 +64,7 @@ struct StyledSpan {
   std::size_t start = 0; // characters
   std::size_t end = 0;
   std::optional<Color> background;
-  std::optional<Color> subrayado;
+  std::optional<Color> underline;
   std::uint16_t weight = 0;
   std::uint8_t style = 0;
   friend bool operator==(const StyledSpan&, const StyledSpan&) = default;

@@ -54,7 +54,7 @@ private:
 // Where a painter's chasing caret is drawn and where it heads; all zero at rest.
 struct CaretAnim {
   double x = 0, y = 0;                 // drawn position
-  double destino_x = 0, destino_y = 0; // target
+  double target_x = 0, target_y = 0; // target
   bool in_progress = false;
   std::uint64_t ultimo_ms = 0; // time of the last step
 };

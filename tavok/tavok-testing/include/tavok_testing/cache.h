@@ -1,5 +1,5 @@
 // Fonts are written to a per-user cache folder; a test binary keeps its own beside itself,
-// so runs never touch the user's cache. Define one CacheLocal at namespace scope.
+// so runs never touch the user's cache. Define one LocalCache at namespace scope.
 #pragma once
 
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace tavok_prueba {
+namespace tavok_testing {
 
-struct CacheLocal {
-  explicit CacheLocal(const char* folder) {
+struct LocalCache {
+  explicit LocalCache(const char* folder) {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
@@ -20,4 +20,4 @@ struct CacheLocal {
   }
 };
 
-} // namespace tavok_prueba
+} // namespace tavok_testing

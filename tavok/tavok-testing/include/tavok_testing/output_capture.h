@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tavok_prueba {
+namespace tavok_testing {
 
 class OutputCapture {
 public:
@@ -25,7 +25,7 @@ public:
   OutputCapture& operator=(const OutputCapture&) = delete;
 
   // What was written; standard output is given back first.
-  std::string texto() {
+  std::string text() {
     restore();
     return m_text;
   }
@@ -50,4 +50,4 @@ private:
   std::string m_text;
 };
 
-} // namespace tavok_prueba
+} // namespace tavok_testing

@@ -8,7 +8,7 @@
 #include "platform/gpu/readback.h"
 #include "tavok_hal/hal.h"
 
-namespace tavok_prueba {
+namespace tavok_testing {
 
 namespace g = platform::gpu;
 
@@ -58,4 +58,4 @@ inline ::testing::AssertionResult near(Px got, Px want, int tol = 3) {
          << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
-} // namespace tavok_prueba
+} // namespace tavok_testing
