@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include <tavok_prueba/gpu.h>
+#include <tavok_testing/gpu.h>
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/objects.h"
@@ -317,14 +317,14 @@ TEST(Damage, BoxesMergeUntilFewAndApart) {
 TEST(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
   if (!font())
     GTEST_SKIP() << "DejaVu Sans not installed";
-  auto hal = tavok_prueba::make_hal();
+  auto hal = tavok_testing::make_hal();
   ASSERT_TRUE(hal.device);
   auto renderer = tavok_raster::Renderer::create(hal);
   ASSERT_TRUE(renderer);
   auto reference = tavok_raster::Renderer::create(hal);
   ASSERT_TRUE(reference);
-  auto kept_target = tavok_prueba::make_target(hal.device, kW, kH);
-  auto whole_target = tavok_prueba::make_target(hal.device, kW, kH);
+  auto kept_target = tavok_testing::make_target(hal.device, kW, kH);
+  auto whole_target = tavok_testing::make_target(hal.device, kW, kH);
   const auto kept_view = kept_target.create_view(), whole_view = whole_target.create_view();
 
   struct Step {

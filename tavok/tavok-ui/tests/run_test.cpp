@@ -143,9 +143,9 @@ struct RepeatingApp : fakes::TestApp {
 
 // Hears of the window's size: the first size makes it resize its own window, the new size
 // closes it.
-struct ResizingApp : prueba::TestApp {
+struct ResizingApp : fakes::TestApp {
   static inline std::vector<std::string> sizes;
-  static std::optional<Msg> on_resize(const Model&, TamanoLogico size) {
+  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
     return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
            std::to_string(static_cast<int>(size.alto));
   }

@@ -264,7 +264,7 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
 
 // An application that hears of the window's size: each size becomes "size:WxH".
 struct ResizeApp : TestApp {
-  static std::optional<Msg> on_resize(const Model&, TamanoLogico size) {
+  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
     return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
            std::to_string(static_cast<int>(size.alto));
   }

@@ -285,7 +285,7 @@ std::optional<Msg> Velmorin::on_file_drop(const Model&, std::filesystem::path) {
   return std::nullopt;
 }
 
-std::optional<Msg> Velmorin::on_resize(const Model&, tavok_ui::TamanoLogico size) {
+std::optional<Msg> Velmorin::on_resize(const Model&, tavok_ui::LogicalSize size) {
   return Msg{Msg::WindowResized{static_cast<float>(size.ancho), static_cast<float>(size.alto)}};
 }
 

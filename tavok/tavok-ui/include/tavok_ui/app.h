@@ -58,7 +58,7 @@ concept AppWithIdleMessages =
 // resize, with the size the main view is laid out in: the window's drawable pixels, which the
 // runtime lays out one unit to a pixel. The message goes through update.
 template <typename A>
-concept AppWithResize = requires(const typename A::Model& model, TamanoLogico size) {
+concept AppWithResize = requires(const typename A::Model& model, LogicalSize size) {
   { A::on_resize(model, size) } -> std::same_as<std::optional<typename A::Msg>>;
 };
 

@@ -83,7 +83,7 @@ public:
   virtual tavok_compositor::AnyMsg on_key(const tavok_entrada::KeyEvent& key) const = 0;
   virtual tavok_compositor::AnyMsg on_file_drop(std::filesystem::path path) const = 0;
   // No message for an application without the hook.
-  virtual tavok_compositor::AnyMsg on_resize(TamanoLogico size) const = 0;
+  virtual tavok_compositor::AnyMsg on_resize(LogicalSize size) const = 0;
 };
 
 } // namespace detail
@@ -173,7 +173,7 @@ public:
   tavok_compositor::AnyMsg on_file_drop(std::filesystem::path path) const override {
     return tavok_compositor::AnyMsg::of(A::on_file_drop(live(), std::move(path)));
   }
-  tavok_compositor::AnyMsg on_resize([[maybe_unused]] TamanoLogico size) const override {
+  tavok_compositor::AnyMsg on_resize([[maybe_unused]] LogicalSize size) const override {
     if constexpr (AppWithResize<A>)
       return tavok_compositor::AnyMsg::of(A::on_resize(live(), size));
     return {};

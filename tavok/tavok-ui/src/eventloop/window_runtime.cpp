@@ -96,7 +96,7 @@ void WindowRuntime::dispatch_model(ActiveLoop& bucle, const AnyMsg& msg,
 
 void WindowRuntime::report_size(ActiveLoop& bucle) {
   const auto [ancho, alto] = redraw::frame_size(*state, bucle);
-  aplicar(bucle, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
+  apply(bucle, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
 }
 
 void WindowRuntime::require_model() const {

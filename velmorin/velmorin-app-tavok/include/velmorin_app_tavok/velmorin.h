@@ -27,7 +27,7 @@ struct Velmorin {
   static std::optional<Msg> on_key(const Model& model, const tavok_entrada::KeyEvent& key);
   static std::optional<Msg> on_file_drop(const Model& model, std::filesystem::path path);
   // The window's size as a message (Msg::WindowResized).
-  static std::optional<Msg> on_resize(const Model& model, tavok_ui::TamanoLogico size);
+  static std::optional<Msg> on_resize(const Model& model, tavok_ui::LogicalSize size);
   // Whether `msg` would leave the model as it is: the runtime then skips it and its frame.
   static bool changes_nothing(const Model& model, const Msg& msg);
   static std::string title() { return "velmorin \xc2\xb7 campo medio (tavok)"; }
