@@ -63,7 +63,7 @@ struct Bench {
         const auto ahora = Clock::now();
         for (auto& e : queue->take_all()) {
           sum += static_cast<std::uint64_t>(
-              (ahora - std::get<tavok_ui::evento::Message<Msg>>(e).msg).count());
+              (ahora - std::get<tavok_ui::user_event::Message<Msg>>(e).msg).count());
           ++n;
         }
         latency_ns += sum;

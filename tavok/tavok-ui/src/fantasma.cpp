@@ -62,8 +62,8 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
                         .min_height(pt(18))
                         .padding(5, 0)
                         .flex_shrink(0));
-  std::vector<V> raiz;
-  raiz.push_back(V{}.absolute(pt(c.x), pt(c.y))
+  std::vector<V> root;
+  root.push_back(V{}.absolute(pt(c.x), pt(c.y))
                      .size(pt(c.width), pt(c.height))
                      .row()
                      .align_items(AlignItems::Center)
@@ -74,17 +74,17 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
                      .border(1, Color::rgba8(255, 255, 255, 46))
                      .clip_children()
                      .children(std::move(hijos)));
-  return V{}.size(pct(100), pct(100)).children(std::move(raiz)).into_node();
+  return V{}.size(pct(100), pct(100)).children(std::move(root)).into_node();
 }
 
-void pintar(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
-            float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
+void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
+           float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
-  tavok_compositor::LayoutTree arbol;
-  const auto mounted = montaje::mount(arbol, vista(carga, c));
+  tavok_compositor::LayoutTree tree;
+  const auto mounted = montaje::mount(tree, vista(carga, c));
   const auto layout =
-      eventloop::lay_out(arbol, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
+      eventloop::lay_out(tree, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
   platform::geom::Affine identidad;
   tavok_compositor::render::pintado::paint_range(scene, mounted.nodes, layout, ts, std::nullopt,
                                                  std::nullopt, 0, mounted.nodes.size(), identidad);

@@ -49,16 +49,16 @@ void default_reporter(const FatalInfo& info) {
   char nombre[32] = "<unnamed>";
   if (pthread_getname_np(pthread_self(), nombre, sizeof nombre) != 0 || nombre[0] == '\0')
     std::snprintf(nombre, sizeof nombre, "<unnamed>");
-  std::string texto = "thread '" + std::string(nombre) + "' panicked at " + info.donde.file_name() +
-                      ":" + std::to_string(info.donde.line()) + ":\n" + info.mensaje + "\n";
+  std::string texto = "thread '" + std::string(nombre) + "' panicked at " + info.where.file_name() +
+                      ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
   write_stderr(texto);
 }
 
 Reporter swap_reporter(Reporter nuevo) {
   std::lock_guard lock(REPORTERO_MUTEX);
-  Reporter viejo = std::move(reportero());
+  Reporter old = std::move(reportero());
   reportero() = std::move(nuevo);
-  return viejo ? viejo : Reporter(default_reporter);
+  return old ? old : Reporter(default_reporter);
 }
 
 void install_fatal_hook() {
@@ -78,13 +78,13 @@ void install_fatal_hook() {
   });
 }
 
-void fatal(std::string_view mensaje, std::source_location donde) {
+void fatal(std::string_view mensaje, std::source_location where) {
   Reporter r;
   {
     std::lock_guard lock(REPORTERO_MUTEX);
     r = reportero();
   }
-  r(FatalInfo{std::string(mensaje), donde});
+  r(FatalInfo{std::string(mensaje), where});
   std::abort();
 }
 

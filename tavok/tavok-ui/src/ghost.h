@@ -37,7 +37,7 @@ Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh);
 tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c);
 
 // Builds, lays out (fatal "layout del fantasma" on failure) and paints the ghost.
-void pintar(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
-            float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts);
+void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
+           float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts);
 
 } // namespace tavok_ui::fantasma

@@ -42,26 +42,26 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker
   // windowing layer: the three take about as long each, and none needs the others.
   std::jthread driver = tavok_hal::preload::preload_gl_driver();
   std::jthread fuentes([] { tavok_text::prepare_fonts(); });
-  auto bucle = eventloop::SdlLoop::crear();
+  auto loop = eventloop::SdlLoop::crear();
   fuentes.join();
   // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait
   // anyway, but only a join tells a race checker that the driver's set-up happened first.
   if (driver.joinable())
     driver.join();
-  if (!bucle)
-    sin_event_loop(bucle.error());
-  auto app = make((*bucle)->waker());
+  if (!loop)
+    sin_event_loop(loop.error());
+  auto app = make((*loop)->waker());
   auto runtime = std::make_unique<eventloop::WindowRuntime>(*app);
-  const auto resultado = (*bucle)->correr(*runtime);
+  const auto result = (*loop)->correr(*runtime);
   app->close_queue();
   // Torn down in the order one object held them: secondary windows, the model, the main
   // window, then the windowing layer.
   runtime->secondaries.clear();
   app.reset();
   runtime.reset();
-  bucle->reset();
-  if (!resultado)
-    event_loop_with_error(resultado.error());
+  loop->reset();
+  if (!result)
+    event_loop_with_error(result.error());
 }
 
 } // namespace tavok_ui::detail

@@ -40,17 +40,17 @@ inline constexpr std::chrono::milliseconds kRepeat{40};
 // The runtime's own key repeat: the held key as the platform delivered it, when the next
 // repeat is due, and whether the loop already polled once for it.
 struct KeyRepeat {
-  std::optional<eventloop::PlatformKey> tecla;
+  std::optional<eventloop::PlatformKey> key;
   std::optional<Instant> deadline; // absent: disarmed
   bool due = false;
 
   void armar(eventloop::PlatformKey t, Instant ahora) {
-    tecla = std::move(t);
+    key = std::move(t);
     deadline = ahora + kFirstRepeat;
     due = false;
   }
   void desarmar() {
-    tecla.reset();
+    key.reset();
     deadline.reset();
     due = false;
   }
@@ -126,8 +126,8 @@ struct WindowState {
 
   // Pointer, selection and wheel state of the input handlers; the frame paints the
   // selection.
-  eventloop::PointerInput puntero;
-  std::optional<eventloop::Selection> seleccion;
+  eventloop::PointerInput pointer;
+  std::optional<eventloop::Selection> selection;
 
   // The platform's accessibility layer for the window; absent where there is none.
   std::shared_ptr<a11y::Adapter> a11y;
@@ -146,7 +146,7 @@ struct RuntimeState : WindowState {
   PendingClick pending_click;
   PendingClick pending_right_click; // has no deadline: the idle handler leaves it alone
   std::optional<std::uint64_t> focus;
-  bool boton_izquierdo = false; // held, by the mouse or the emulating finger
+  bool left_button = false; // held, by the mouse or the emulating finger
   bool fullscreen = false;
 };
 

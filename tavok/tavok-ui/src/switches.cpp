@@ -13,13 +13,13 @@ bool switch_on(const char* value) {
 }
 
 bool notify_present_active() {
-  static const bool activo = switch_on(std::getenv("TAVOK_FRAME_CALLBACK"));
-  return activo;
+  static const bool active = switch_on(std::getenv("TAVOK_FRAME_CALLBACK"));
+  return active;
 }
 
 bool modo_vsync_activo() {
-  static const bool activo = switch_on(std::getenv("TAVOK_VSYNC_FRAMES"));
-  return activo;
+  static const bool active = switch_on(std::getenv("TAVOK_VSYNC_FRAMES"));
+  return active;
 }
 
 } // namespace tavok_ui

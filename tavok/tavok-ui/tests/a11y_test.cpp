@@ -18,23 +18,23 @@ using V = tavok_compositor::View<Msg>;
 namespace role = tavok_compositor::role;
 
 struct MountedTree {
-  tavok_compositor::LayoutTree arbol;
+  tavok_compositor::LayoutTree tree;
   tavok_compositor::Mounted m;
   tavok_compositor::ComputedLayout layout;
 };
 
-std::unique_ptr<MountedTree> montar(V vista) {
+std::unique_ptr<MountedTree> mount(V vista) {
   auto r = std::make_unique<MountedTree>();
-  r->m = tavok_compositor::render::montaje::mount(r->arbol, std::move(vista));
+  r->m = tavok_compositor::render::montaje::mount(r->tree, std::move(vista));
   tavok_text::Typesetter ts;
-  auto l = r->arbol.compute_with_measure_reciclando(
+  auto l = r->tree.compute_with_measure_reciclando(
       r->m.root, 800, 600, tavok_compositor::render::montaje::LeafMeasure{ts, r->m}, std::nullopt);
   EXPECT_TRUE(l);
   r->layout = std::move(*l);
   return r;
 }
 
-Update arbol(const MountedTree& x, std::optional<std::size_t> foco = std::nullopt) {
+Update tree(const MountedTree& x, std::optional<std::size_t> foco = std::nullopt) {
   return build_tree(x.m, x.layout, foco, "titulo", 7);
 }
 
@@ -61,27 +61,27 @@ template <typename... T> std::vector<V> hijos(T... v) {
 
 TEST(A11yTree, RootAndHiddenSubtrees) {
   auto empty_ = std::make_unique<MountedTree>();
-  Update u = arbol(*empty_);
+  Update u = tree(*empty_);
   ASSERT_EQ(u.nodos.size(), 1u);
-  EXPECT_EQ(u.nodos[0].rol, Role::Ventana);
+  EXPECT_EQ(u.nodos[0].role, Role::Ventana);
   EXPECT_EQ(u.nodos[0].label, "titulo");
   EXPECT_TRUE(u.nodos[0].hijos.empty());
   EXPECT_EQ(u.foco, 1u);
-  EXPECT_EQ(u.arbol_id, 7u);
+  EXPECT_EQ(u.tree_id, 7u);
 
-  tavok_compositor::SemanticsSpec oculto;
-  oculto.hidden = true;
-  auto raiz_oculta = montar(V{}.semantics(oculto).children(hijos(texto("x"))));
-  u = arbol(*raiz_oculta);
+  tavok_compositor::SemanticsSpec hidden;
+  hidden.hidden = true;
+  auto raiz_oculta = mount(V{}.semantics(hidden).children(hijos(texto("x"))));
+  u = tree(*raiz_oculta);
   EXPECT_EQ(ids(u), std::vector<std::uint64_t>{1});
   EXPECT_TRUE(u.nodos[0].hijos.empty());
 
   // Node 1 hidden hides node 2 even though node 2 says it is not hidden.
   tavok_compositor::SemanticsSpec visible;
   visible.hidden = false;
-  auto x = montar(V{}.column().children(hijos(
-      V{}.semantics(oculto).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
-  u = arbol(*x);
+  auto x = mount(V{}.column().children(hijos(
+      V{}.semantics(hidden).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
+  u = tree(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
   EXPECT_EQ(u.nodos[0].hijos, std::vector<std::uint64_t>{1000});
   EXPECT_EQ(u.nodos[1].hijos, std::vector<std::uint64_t>{1003});
@@ -94,27 +94,27 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   item.expanded = false;
   tavok_compositor::SemanticsSpec list;
   list.role = 16; // list item
-  tavok_compositor::SemanticsSpec casilla;
-  casilla.role = 3;
-  casilla.pressed = true;
-  casilla.required = true;
-  auto x = montar(V{}.column().children(
-      hijos(texto("Guardar").on_click("guardar"),                                       // 1
-            V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                 // 2, 3
+  tavok_compositor::SemanticsSpec checkbox;
+  checkbox.role = 3;
+  checkbox.pressed = true;
+  checkbox.required = true;
+  auto x = mount(V{}.column().children(
+      hijos(texto("Guardar").on_click("guardar"),                                      // 1
+            V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                // 2, 3
             V{}.semantics(list).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
-            V{}.semantics(casilla).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
-            V{}.role(8).alt_text("logo"),                                                      // 8
-            V{}.focus_key(3).role(200))));                                                     // 9
-  const Update u = arbol(*x);
+            V{}.semantics(checkbox).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
+            V{}.role(8).alt_text("logo"),                                                       // 8
+            V{}.focus_key(3).role(200))));                                                      // 9
+  const Update u = tree(*x);
   auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
 
   const Node button = nodo(1001);
-  EXPECT_EQ(button.rol, Role::Contenedor);
+  EXPECT_EQ(button.role, Role::Container);
   EXPECT_EQ(button.label, "Guardar");
   EXPECT_EQ(button.acciones, kClick);
 
   const Node menu = nodo(1002);
-  EXPECT_EQ(menu.rol, Role::ElementoMenu);
+  EXPECT_EQ(menu.role, Role::ElementoMenu);
   EXPECT_EQ(menu.acciones, kClick | kExpand);
   EXPECT_EQ(menu.expanded, false);
   EXPECT_FALSE(menu.label);
@@ -123,56 +123,56 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
             "abrir");
   EXPECT_FALSE(accion_propia(m, x->layout, 2, AccessibilityEvent::Action::Collapse));
 
-  EXPECT_EQ(nodo(1004).rol, Role::ListItem);
+  EXPECT_EQ(nodo(1004).role, Role::ListItem);
   EXPECT_EQ(nodo(1004).acciones, 0); // two clickable children: it stands for neither
 
   const Node c = nodo(1007);
-  EXPECT_EQ(c.rol, Role::Casilla);
+  EXPECT_EQ(c.role, Role::Casilla);
   EXPECT_EQ(c.label, "Activa");
   EXPECT_EQ(c.description, "d");
   EXPECT_EQ(c.toggled, true);
   EXPECT_TRUE(c.required);
   EXPECT_FALSE(c.disabled);
 
-  EXPECT_EQ(nodo(1008).rol, Role::Image);
+  EXPECT_EQ(nodo(1008).role, Role::Image);
   EXPECT_EQ(nodo(1008).label, "logo"); // semantics without label or text: the alt text
-  EXPECT_EQ(nodo(1009).rol, Role::Contenedor);
+  EXPECT_EQ(nodo(1009).role, Role::Container);
   EXPECT_EQ(nodo(1009).acciones, kFocus);
 
   // Every code has its own role, in order, and the root's is the window alone.
   for (unsigned code = 0; code <= 32; ++code)
     EXPECT_EQ(static_cast<unsigned>(role_of_code(static_cast<std::uint8_t>(code))), code);
-  EXPECT_EQ(rol_externo(32), Role::Contenedor);
-  EXPECT_EQ(rol_externo(std::nullopt), Role::Contenedor);
-  EXPECT_EQ(rol_externo(31), Role::Divisor);
+  EXPECT_EQ(external_role(32), Role::Container);
+  EXPECT_EQ(external_role(std::nullopt), Role::Container);
+  EXPECT_EQ(external_role(31), Role::Divisor);
 }
 
 TEST(A11yTree, GraftedTreesAndFocus) {
-  auto externo = std::make_shared<tavok_compositor::ArbolAccesible>();
+  auto external = std::make_shared<tavok_compositor::ArbolAccesible>();
   // Node 2 lists node 1 backwards: node 1 stays unreachable. Node 3 is a text field.
-  externo->nodes = {
+  external->nodes = {
       {.children = {2, 0, 9}, .w = 50, .h = 50},
       {.label = "suelto"},
       {.children = {1, 3}, .x = 5, .y = 6, .w = 7, .h = 8, .clickable = true, .expanded = true},
       {.role = 1}};
-  externo->focus = 3;
-  auto sin_foco = std::make_shared<tavok_compositor::ArbolAccesible>(*externo);
+  external->focus = 3;
+  auto sin_foco = std::make_shared<tavok_compositor::ArbolAccesible>(*external);
   sin_foco->focus = 1; // unreachable: not a focus
-  auto x = montar(V{}.column().children(hijos(
-      V{}.size(pt(100), pt(100)).focus_key(1).a11y_subtree(externo).a11y_action([](std::uint32_t) {
+  auto x = mount(V{}.column().children(hijos(
+      V{}.size(pt(100), pt(100)).focus_key(1).a11y_subtree(external).a11y_action([](std::uint32_t) {
         return Msg("ver");
       }),
       V{}.size(pt(10), pt(10)).a11y_subtree(sin_foco), V{}.aria_focused(true))));
 
-  Update u = arbol(*x);
+  Update u = tree(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2),
                                                 grafted(1, 3), 1001, grafted(2, 0),
                                                 grafted(2, 2), grafted(2, 3), 1002, 1003}));
   const Node& host = *u.buscar(1001);
   EXPECT_EQ(host.hijos.back(), grafted(1, 0));
-  const Node& raiz = *u.buscar(grafted(1, 0));
-  EXPECT_EQ(raiz.hijos, (std::vector<std::uint64_t>{grafted(1, 2)}));
-  EXPECT_EQ(raiz.acciones, kScrollIntoView);
+  const Node& root = *u.buscar(grafted(1, 0));
+  EXPECT_EQ(root.hijos, (std::vector<std::uint64_t>{grafted(1, 2)}));
+  EXPECT_EQ(root.acciones, kScrollIntoView);
   const Node& dos = *u.buscar(grafted(1, 2));
   EXPECT_EQ(dos.hijos, (std::vector<std::uint64_t>{grafted(1, 3)}));
   EXPECT_EQ(dos.bounds, (Bounds{5, 6, 12, 14}));
@@ -184,10 +184,10 @@ TEST(A11yTree, GraftedTreesAndFocus) {
   // No focused index: the semantic focus (node 3) wins over the external one.
   EXPECT_EQ(u.foco, 1003u);
   // The focused host of an external focus hands the focus to the external node.
-  EXPECT_EQ(arbol(*x, 1).foco, grafted(1, 3));
-  EXPECT_EQ(arbol(*x, 2).foco, 1002u);
-  auto y = montar(V{}.children(hijos(V{}.a11y_subtree(externo))));
-  EXPECT_EQ(arbol(*y).foco, grafted(1, 3)); // no base: the external focus
+  EXPECT_EQ(tree(*x, 1).foco, grafted(1, 3));
+  EXPECT_EQ(tree(*x, 2).foco, 1002u);
+  auto y = mount(V{}.children(hijos(V{}.a11y_subtree(external))));
+  EXPECT_EQ(tree(*y).foco, grafted(1, 3)); // no base: the external focus
 }
 
 TEST(A11yTree, IdDecodingAndFields) {
@@ -203,11 +203,11 @@ TEST(A11yTree, IdDecodingAndFields) {
 
 // Records every tree it is given while "active".
 struct RecordingAdapter : Adapter {
-  bool activo = true;
+  bool active = true;
   int construidos = 0;
   std::vector<Update> arboles;
   void update_if_active(const std::function<Update()>& construir) override {
-    if (!activo)
+    if (!active)
       return;
     ++construidos;
     arboles.push_back(construir());
@@ -215,12 +215,12 @@ struct RecordingAdapter : Adapter {
 };
 
 struct LoopWithA11y : fakes::FakeLoop {
-  std::shared_ptr<RecordingAdapter> adaptador = std::make_shared<RecordingAdapter>();
+  std::shared_ptr<RecordingAdapter> adapter = std::make_shared<RecordingAdapter>();
   std::function<void(AccessibilityEvent)> send;
   std::shared_ptr<Adapter>
   create_a11y_adapter(eventloop::WindowId, std::function<void(AccessibilityEvent)> e) override {
     send = std::move(e);
-    return adaptador;
+    return adapter;
   }
 };
 
@@ -233,31 +233,31 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   using R = PairedRuntime<TestApp>;
   auto cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  LoopWithA11y bucle;
-  runtime.resumed(bucle);
-  ASSERT_TRUE(bucle.send);
-  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
-  ASSERT_EQ(bucle.adaptador->arboles.size(), 1u);
-  const auto& primero = bucle.adaptador->arboles[0];
-  EXPECT_EQ(primero.nodos[0].label, "velmorin · campo medio (tavok)");
-  EXPECT_EQ(primero.buscar(1001)->label, "n0");
-  EXPECT_EQ(primero.foco, 1u);
+  LoopWithA11y loop;
+  runtime.resumed(loop);
+  ASSERT_TRUE(loop.send);
+  runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
+  ASSERT_EQ(loop.adapter->arboles.size(), 1u);
+  const auto& first = loop.adapter->arboles[0];
+  EXPECT_EQ(first.nodos[0].label, "velmorin · campo medio (tavok)");
+  EXPECT_EQ(first.buscar(1001)->label, "n0");
+  EXPECT_EQ(first.foco, 1u);
 
   // An action sent by the layer comes back as a user event and moves the focus.
-  bucle.send({AccessibilityEvent::Kind::Action, 1002, AccessibilityEvent::Action::Focus});
-  runtime.user_events(bucle);
-  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
-  ASSERT_EQ(bucle.adaptador->arboles.size(), 2u);
-  EXPECT_EQ(bucle.adaptador->arboles[1].foco, 1002u);
+  loop.send({AccessibilityEvent::Kind::Action, 1002, AccessibilityEvent::Action::Focus});
+  runtime.user_events(loop);
+  runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
+  ASSERT_EQ(loop.adapter->arboles.size(), 2u);
+  EXPECT_EQ(loop.adapter->arboles[1].foco, 1002u);
 
   // The initial tree is pushed at once while a frame is kept; none is built while inactive.
-  bucle.send({AccessibilityEvent::Kind::InitialTree});
-  runtime.user_events(bucle);
-  EXPECT_EQ(bucle.adaptador->arboles.size(), 3u);
-  bucle.adaptador->activo = false;
-  runtime.dispatch_model(bucle, "m");
-  runtime.window_event(bucle, 1, eventloop::ev::RedrawRequested{});
-  EXPECT_EQ(bucle.adaptador->construidos, 3);
+  loop.send({AccessibilityEvent::Kind::InitialTree});
+  runtime.user_events(loop);
+  EXPECT_EQ(loop.adapter->arboles.size(), 3u);
+  loop.adapter->active = false;
+  runtime.dispatch_model(loop, "m");
+  runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
+  EXPECT_EQ(loop.adapter->construidos, 3);
   TestApp::reiniciar();
 }
 

@@ -33,13 +33,13 @@ using tavok_compositor::pt;
 using V = tavok_compositor::View<std::string>;
 
 constexpr const char* kReader = "TAVOK_LECTOR_ATSPI";
-constexpr const char* kCiclo = "TAVOK_CICLO_ATSPI";
+constexpr const char* kCycle = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitulo = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
 void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
   GError* e = nullptr;
-  gchar* rol = atspi_accessible_get_role_name(a, &e);
+  gchar* role = atspi_accessible_get_role_name(a, &e);
   gchar* nombre = atspi_accessible_get_name(a, &e);
   const int n = atspi_accessible_get_child_count(a, &e);
   std::string acciones;
@@ -61,9 +61,9 @@ void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible*
     g_free(t);
     g_object_unref(val);
   }
-  output += "NODO " + std::to_string(depth) + "|" + (rol ? rol : "") + "|" +
+  output += "NODO " + std::to_string(depth) + "|" + (role ? role : "") + "|" +
             (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + value + "\n";
-  g_free(rol);
+  g_free(role);
   g_free(nombre);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
@@ -72,7 +72,7 @@ void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible*
 
 // The screen reader's side, run only in the child process.
 TEST(AtspiReader, Volcar) {
-  if (!std::getenv(kReader) || std::getenv(kCiclo))
+  if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
   ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* ventana = nullptr;
@@ -204,7 +204,7 @@ std::pair<int, std::string> run_self(const char* filter, const char* variable,
 class AtkBridge : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::getenv(kReader) || std::getenv(kCiclo))
+    if (std::getenv(kReader) || std::getenv(kCycle))
       GTEST_SKIP();
     if (!bus_tools_installed())
       GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
@@ -219,26 +219,25 @@ private:
 TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   std::mutex m;
   std::vector<AccessibilityEvent> received;
-  auto adaptador = create_atk_adapter([&](AccessibilityEvent e) {
+  auto adapter = create_atk_adapter([&](AccessibilityEvent e) {
     std::lock_guard lock(m);
     received.push_back(std::move(e));
   });
-  ASSERT_TRUE(adaptador);
+  ASSERT_TRUE(adapter);
 
-  tavok_compositor::LayoutTree arbol;
+  tavok_compositor::LayoutTree tree;
   std::vector<V> hijos;
   hijos.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
   hijos.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
   hijos.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
   const auto mounted = tavok_compositor::render::montaje::mount(
-      arbol, V{}.column().aria_label("panel").role(12).children(std::move(hijos)));
+      tree, V{}.column().aria_label("panel").role(12).children(std::move(hijos)));
   tavok_text::Typesetter ts;
-  const auto layout = arbol.compute_with_measure_reciclando(
+  const auto layout = tree.compute_with_measure_reciclando(
       mounted.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, mounted},
       std::nullopt);
   ASSERT_TRUE(layout);
-  adaptador->update_if_active(
-      [&] { return build_tree(mounted, *layout, std::nullopt, kTitulo, 1); });
+  adapter->update_if_active([&] { return build_tree(mounted, *layout, std::nullopt, kTitulo, 1); });
 
   // The reader: this program again, running only the reader's test.
   const auto [estado, output] = run_self("AtspiReader.*", kReader, {}, false);
@@ -269,15 +268,15 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
 // the toast comes and goes as it does when a toast appears and expires.
 Update window_with_toast(bool toast) {
   Update a;
-  a.arbol_id = 7;
-  Node raiz;
-  raiz.id = kIdRaiz;
-  raiz.rol = Role::Ventana;
-  raiz.label = "ventana";
-  raiz.hijos = {kBaseMontados};
+  a.tree_id = 7;
+  Node root;
+  root.id = kRootId;
+  root.role = Role::Ventana;
+  root.label = "ventana";
+  root.hijos = {kBaseMontados};
   Node panel;
   panel.id = kBaseMontados;
-  panel.rol = Role::Grupo;
+  panel.role = Role::Grupo;
   panel.hijos = {kBaseMontados + 1, kBaseMontados + 2};
   std::vector<Node> hojas;
   for (std::uint64_t k = 1; k <= 3; ++k) {
@@ -285,13 +284,13 @@ Update window_with_toast(bool toast) {
       break;
     Node n;
     n.id = kBaseMontados + k;
-    n.rol = k == 3 ? Role::Alerta : Role::Button;
+    n.role = k == 3 ? Role::Alerta : Role::Button;
     n.label = k == 3 ? "aviso" : "boton " + std::to_string(k);
     hojas.push_back(std::move(n));
   }
   if (toast)
     panel.hijos.push_back(kBaseMontados + 3);
-  a.nodos.push_back(std::move(raiz));
+  a.nodos.push_back(std::move(root));
   a.nodos.push_back(std::move(panel));
   for (auto& n : hojas)
     a.nodos.push_back(std::move(n));
@@ -303,7 +302,7 @@ std::atomic<int> g_glib_complaints{0};
 
 // Runs only in the child process that NodesComeAndGoWithoutFreedObjects starts.
 TEST(AtspiCycle, ToastsComeAndGo) {
-  if (!std::getenv(kCiclo))
+  if (!std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
   g_log_set_default_handler(
       [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
@@ -312,10 +311,10 @@ TEST(AtspiCycle, ToastsComeAndGo) {
         std::fprintf(stderr, "glib %s: %s\n", domain ? domain : "", message);
       },
       nullptr);
-  auto adaptador = create_atk_adapter([](AccessibilityEvent) {});
-  ASSERT_TRUE(adaptador);
+  auto adapter = create_atk_adapter([](AccessibilityEvent) {});
+  ASSERT_TRUE(adapter);
   for (int i = 0; i < 40; ++i)
-    adaptador->update_if_active([i] { return window_with_toast(i % 2 == 1); });
+    adapter->update_if_active([i] { return window_with_toast(i % 2 == 1); });
   // Queued behind the updates on the bridge's own loop: when it runs, they have all run.
   std::promise<void> done;
   g_main_context_invoke(
@@ -333,7 +332,7 @@ TEST(AtspiCycle, ToastsComeAndGo) {
 // use after free is a report in the sanitizer build and a GLib complaint in any build.
 TEST_F(AtkBridge, NodesComeAndGoWithoutFreedObjects) {
   const auto [status, output] =
-      run_self("AtspiCycle.*", kCiclo, {{"G_SLICE", "always-malloc"}}, true);
+      run_self("AtspiCycle.*", kCycle, {{"G_SLICE", "always-malloc"}}, true);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
   EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;

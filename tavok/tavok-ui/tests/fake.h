@@ -31,12 +31,12 @@ public:
   Instant reloj = Instant{} + std::chrono::hours(1);
   std::map<eventloop::WindowId, int> redibujos;
   std::vector<std::string> titulos;
-  bool salio = false;
+  bool exited = false;
   eventloop::WindowId siguiente = 1;
 
-  std::expected<eventloop::Ventana, std::string> create_window(std::string_view titulo, double,
+  std::expected<eventloop::Ventana, std::string> create_window(std::string_view title, double,
                                                                double) override {
-    titulos.emplace_back(titulo);
+    titulos.emplace_back(title);
     return eventloop::Ventana{siguiente++, nullptr};
   }
   void show(eventloop::WindowId) override {}
@@ -47,7 +47,7 @@ public:
   void minimize(eventloop::WindowId, bool) override {}
   void fullscreen(eventloop::WindowId, bool) override {}
   void before_present(eventloop::WindowId) override {}
-  void salir() override { salio = true; }
+  void salir() override { exited = true; }
   Instant ahora() override { return reloj; }
 
   int total_redibujos() const {
@@ -105,7 +105,7 @@ struct TestApp {
 inline PlatformKey named(const char* nombre, bool pressed = true, bool repeat = false) {
   return {{LogicalKey::Kind::Named, nombre}, std::nullopt, pressed, repeat};
 }
-inline PlatformKey caracter(const char* texto, bool pressed = true, bool repeat = false) {
+inline PlatformKey character(const char* texto, bool pressed = true, bool repeat = false) {
   return {{LogicalKey::Kind::Character, texto}, std::string(texto), pressed, repeat};
 }
 

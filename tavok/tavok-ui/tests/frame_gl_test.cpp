@@ -52,7 +52,7 @@ View<Msg> rect(float x, float y, float w, float h, Color c) {
   return View<Msg>{}.absolute(pt(x), pt(y)).size(pt(w), pt(h)).fill(c);
 }
 
-View<Msg> raiz(std::vector<View<Msg>> hijos) {
+View<Msg> root(std::vector<View<Msg>> hijos) {
   return View<Msg>{}.size(pt(kWidth), pt(kHeight)).children(std::move(hijos));
 }
 
@@ -61,7 +61,7 @@ View<Msg> red_block(const TestApp::Model&) {
   ++g_vistas;
   std::vector<View<Msg>> h;
   h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0)));
-  return raiz(std::move(h));
+  return root(std::move(h));
 }
 
 class GLFrame : public ::testing::Test {
@@ -72,16 +72,16 @@ protected:
     TestApp::reiniciar();
     TestApp::vista = red_block;
     g_vistas = 0;
-    runtime.resumed(bucle);
+    runtime.resumed(loop);
     ASSERT_TRUE(runtime.state->graficos);
   }
   void TearDown() override {
-    runtime.suspended(bucle);
+    runtime.suspended(loop);
     TestApp::reiniciar();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void redibujar() { runtime.window_event(bucle, 1, ev::RedrawRequested{}); }
+  void redibujar() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
   eventloop::Graphics& g() { return *runtime.state->graficos; }
   platform::gpu::Image cuadro() {
     auto img = pruebas::read_frame(g());
@@ -99,7 +99,7 @@ protected:
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  GLLoop bucle;
+  GLLoop loop;
 };
 
 TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
@@ -121,16 +121,16 @@ TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   color(cuadro(), 20, 20, {255, 0, 0});
 
   // A message that changes nothing on screen: built in full, same fingerprint, no raster.
-  runtime.dispatch_model(bucle, "m");
+  runtime.dispatch_model(loop, "m");
   redibujar();
   EXPECT_EQ(g_vistas, 2);
   EXPECT_EQ(pruebas::rasterizados(g()), 1u);
   ASSERT_TRUE(runtime.state->scene_fingerprint);
 
   // A resize forces the full path without a message.
-  SDL_SetWindowSize(bucle.ventana.get(), 200, 150);
-  bucle.tam = {200, 150};
-  runtime.window_event(bucle, 1, ev::Resized{200, 150});
+  SDL_SetWindowSize(loop.ventana.get(), 200, 150);
+  loop.tam = {200, 150};
+  runtime.window_event(loop, 1, ev::Resized{200, 150});
   redibujar();
   EXPECT_EQ(g_vistas, 3);
   EXPECT_EQ(pruebas::rasterizados(g()), 2u);
@@ -155,7 +155,7 @@ View<Msg> panels(const TestApp::Model&) {
                   .corner_radius(6));
   h.push_back(rect(g_block_x, 10, 40, 30, g_block_color).corner_radius(5));
   h.push_back(rect(110, 70, 30, 30, Color::rgba8(0, 120, 255, 180)).corner_radius(15));
-  return raiz(std::move(h));
+  return root(std::move(h));
 }
 
 TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
@@ -178,7 +178,7 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
     SCOPED_TRACE(c.name);
     c.apply();
     const auto before = pruebas::raster_pixels(g());
-    runtime.dispatch_model(bucle, "m");
+    runtime.dispatch_model(loop, "m");
     redibujar();
     const auto drawn = pruebas::raster_pixels(g()) - before;
     EXPECT_GT(drawn, 0u);
@@ -186,7 +186,7 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
     const auto partial = cuadro();
 
     pruebas::forget_raster(g());
-    runtime.dispatch_model(bucle, "m");
+    runtime.dispatch_model(loop, "m");
     redibujar();
     EXPECT_EQ(pruebas::raster_pixels(g()) - before - drawn, whole);
     const auto full = cuadro();
@@ -195,7 +195,7 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
   }
   // Nothing changed: nothing is rasterised.
   const auto before = pruebas::raster_pixels(g());
-  runtime.dispatch_model(bucle, "m");
+  runtime.dispatch_model(loop, "m");
   redibujar();
   EXPECT_EQ(pruebas::raster_pixels(g()), before);
 }
@@ -211,13 +211,13 @@ TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
     return View<Msg>{}.size(pct(100), pct(100)).children(std::move(h));
   };
   redibujar();
-  SDL_SetWindowSize(bucle.ventana.get(), 320, 240);
-  bucle.tam = {320, 240};
-  runtime.window_event(bucle, 1, ev::Resized{320, 240});
-  runtime.dispatch_model(bucle, "m");
-  runtime.window_event(bucle, 1, ev::CursorMoved{300, 200});
-  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Left, true});
-  runtime.window_event(bucle, 1, ev::Button{eventloop::MouseButton::Left, false});
+  SDL_SetWindowSize(loop.ventana.get(), 320, 240);
+  loop.tam = {320, 240};
+  runtime.window_event(loop, 1, ev::Resized{320, 240});
+  runtime.dispatch_model(loop, "m");
+  runtime.window_event(loop, 1, ev::CursorMoved{300, 200});
+  runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
+  runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(runtime.model->mensajes, (std::vector<std::string>{"m", "clic"}));
 }
 
@@ -227,7 +227,7 @@ TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
     h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
                     .hover_fill(Color::rgba8(0, 255, 0))
                     .ripple({Color::rgba8(255, 255, 255), 7, std::chrono::milliseconds(200)}));
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
@@ -235,18 +235,18 @@ TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
   color(cuadro(), 45, 35, {0, 255, 0});
 
   runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
-                                 std::chrono::milliseconds(200), bucle.reloj);
-  runtime.dispatch_model(bucle, "m");
-  int requests = bucle.total_redibujos();
+                                 std::chrono::milliseconds(200), loop.reloj);
+  runtime.dispatch_model(loop, "m");
+  int requests = loop.total_redibujos();
   redibujar();
   EXPECT_TRUE(runtime.state->last_ripples);
-  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redibujos(), requests + 1);
   // The ripple is over: the frame asks for no other, and the next one is re-presented.
-  bucle.reloj += std::chrono::seconds(1);
-  requests = bucle.total_redibujos();
+  loop.reloj += std::chrono::seconds(1);
+  requests = loop.total_redibujos();
   redibujar();
   EXPECT_FALSE(runtime.state->last_ripples);
-  EXPECT_EQ(bucle.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redibujos(), requests);
   const auto retenidos = eventloop::perf::RETENIDOS.load();
   redibujar();
   EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
@@ -258,36 +258,36 @@ TEST_F(GLFrame, ExitAnimationLeavesAFadingGhost) {
     if (m.mensajes.empty())
       h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
                       .animated_inout(5, std::chrono::milliseconds(300)));
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   redibujar();
-  bucle.reloj += std::chrono::seconds(1);
-  runtime.dispatch_model(bucle, "nada"); // the model changes, the view does not
+  loop.reloj += std::chrono::seconds(1);
+  runtime.dispatch_model(loop, "nada"); // the model changes, the view does not
   runtime.model->mensajes.clear();
   redibujar(); // settled, and its picture recorded
   color(cuadro(), 20, 20, {255, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
 
   // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
-  runtime.dispatch_model(bucle, "fuera");
-  int requests = bucle.total_redibujos();
+  runtime.dispatch_model(loop, "fuera");
+  int requests = loop.total_redibujos();
   redibujar();
   color(cuadro(), 20, 20, {255, 0, 0}, 8);
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redibujos(), requests + 1);
 
-  bucle.reloj += std::chrono::seconds(1);
-  requests = bucle.total_redibujos();
+  loop.reloj += std::chrono::seconds(1);
+  requests = loop.total_redibujos();
   redibujar();
   color(cuadro(), 20, 20, {0, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redibujos(), requests);
 }
 
 TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   redibujar();
-  runtime.dispatch_model(bucle, "m");
-  const int antes = bucle.total_redibujos();
+  runtime.dispatch_model(loop, "m");
+  const int antes = loop.total_redibujos();
   std::string output;
   {
     OutputCapture capture;
@@ -312,7 +312,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
   EXPECT_FALSE(runtime.state->device_lost);
   EXPECT_FALSE(runtime.state->last_gpu_work);
-  EXPECT_EQ(bucle.total_redibujos(), antes + 7 + 1); // seven retries, one after the rebuild
+  EXPECT_EQ(loop.total_redibujos(), antes + 7 + 1); // seven retries, one after the rebuild
 
   // The next frame is built in full on the new device.
   const int vistas = g_vistas;
@@ -321,14 +321,14 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   color(cuadro(), 20, 20, {255, 0, 0});
 
   // A success in between starts the count again; an occluded window drops the frame quietly.
-  runtime.dispatch_model(bucle, "m");
+  runtime.dispatch_model(loop, "m");
   pruebas::guionar_acquire(g(), std::vector(3, tavok_hal::SurfaceError{Kind::OutOfMemory}));
   for (int i = 0; i < 4; ++i)
     redibujar();
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
-  runtime.dispatch_model(bucle, "m");
+  runtime.dispatch_model(loop, "m");
   const auto ocluidos = eventloop::perf::OCLUIDOS.load();
-  const int requests = bucle.total_redibujos();
+  const int requests = loop.total_redibujos();
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
   {
     OutputCapture capture;
@@ -336,15 +336,15 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
     EXPECT_EQ(capture.text(), "");
   }
   EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
-  EXPECT_EQ(bucle.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redibujos(), requests);
 }
 
 TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   redibujar();
   pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
   pruebas::guionar_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
-  runtime.dispatch_model(bucle, "m");
-  const int antes = bucle.total_redibujos();
+  runtime.dispatch_model(loop, "m");
+  const int antes = loop.total_redibujos();
   std::string output;
   {
     OutputCapture capture;
@@ -354,7 +354,7 @@ TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   EXPECT_EQ(output, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
                     "available; reintento al próximo frame\n");
   EXPECT_TRUE(runtime.state->device_lost);
-  EXPECT_EQ(bucle.total_redibujos(), antes + 1);
+  EXPECT_EQ(loop.total_redibujos(), antes + 1);
 
   // The old surface was released: the next attempt reports the loss and rebuilds for real.
   redibujar();
@@ -369,7 +369,7 @@ TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
     std::vector<View<Msg>> h;
     h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(0, 0, 255)));
     h.push_back(rect(40, 20, 30, 20, Color::rgba8(0, 255, 0)).over_layer());
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   redibujar();
   auto img = cuadro();
@@ -418,12 +418,12 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
                           platform::gpu::StoreOp::Store, platform::gpu::Color{0, 0, 1, 1}};
                       enc.begin_render_pass({"pintor", {c}, std::nullopt}).end();
                     }));
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   TestApp::overlay_view = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 20, 20, Color::rgba8(255, 0, 0)));
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   redibujar();
   auto img = cuadro();
@@ -444,7 +444,7 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
     h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
                     .filters({tavok_compositor::ColorMatrixFilter{m}}));
     h.push_back(rect(80, 10, 40, 30, Color::rgba8(255, 0, 0)));
-    return raiz(std::move(h));
+    return root(std::move(h));
   };
   redibujar();
   auto img = cuadro();
@@ -454,7 +454,7 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
 }
 
 TEST_F(GLFrame, DragGhostFollowsThePointer) {
-  TestApp::vista = [](const TestApp::Model&) { return raiz({}); };
+  TestApp::vista = [](const TestApp::Model&) { return root({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   runtime.state->drag =

@@ -52,20 +52,20 @@ struct FrameTest : ::testing::Test {
   void SetUp() override {
     TestApp::reiniciar();
     TestApp::vista = screen;
-    runtime.resumed(bucle);
+    runtime.resumed(loop);
   }
   void TearDown() override { TestApp::reiniciar(); }
 
-  void redibujar() { runtime.window_event(bucle, 1, ev::RedrawRequested{}); }
+  void redibujar() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
   void action(std::uint64_t id, Action a) {
-    ASSERT_TRUE(cola->send(evento::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
-    runtime.user_events(bucle);
+    ASSERT_TRUE(cola->send(user_event::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
+    runtime.user_events(loop);
   }
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  FakeLoop bucle;
+  FakeLoop loop;
 };
 
 TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
@@ -77,7 +77,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->rect(42), (std::array<float, 4>{0, 0, 200, 50}));
 
-  runtime.dispatch_model(bucle, "m");
+  runtime.dispatch_model(loop, "m");
   EXPECT_FALSE(runtime.state->render_cache);
   ASSERT_TRUE(runtime.state->mounted); // back in the state for the next mount
   EXPECT_EQ(runtime.state->mounted->nodes.size(), 5u);
@@ -123,19 +123,19 @@ TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
   EXPECT_FALSE(runtime.state->last_animating);
 
-  runtime.dispatch_model(bucle, "encoger");
-  int requests = bucle.total_redibujos();
+  runtime.dispatch_model(loop, "encoger");
+  int requests = loop.total_redibujos();
   redibujar(); // the change starts from the size shown
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redibujos(), requests + 1);
 
-  bucle.reloj += std::chrono::seconds(1);
-  requests = bucle.total_redibujos();
+  loop.reloj += std::chrono::seconds(1);
+  requests = loop.total_redibujos();
   redibujar(); // not the fast path: the last frame animated
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 50, 20}));
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(bucle.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redibujos(), requests);
 }
 
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
@@ -155,11 +155,11 @@ TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
   EXPECT_EQ(mensajes().size(), 2u);
 
   // Focus moves the focus key and redraws, without an update.
-  const int antes = bucle.total_redibujos();
+  const int antes = loop.total_redibujos();
   action(1001, Action::Focus);
   EXPECT_EQ(runtime.state->focus, 9u);
   EXPECT_EQ(mensajes().size(), 2u);
-  EXPECT_EQ(bucle.total_redibujos(), antes + 1);
+  EXPECT_EQ(loop.total_redibujos(), antes + 1);
   EXPECT_FALSE(runtime.state->render_cache);
 }
 
@@ -212,11 +212,11 @@ using tavok_compositor::pt;
     };
     auto cola = std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr);
     PairedRuntime<TestApp> runtime{cola};
-    FakeLoop bucle;
-    runtime.resumed(bucle);
+    FakeLoop loop;
+    runtime.resumed(loop);
     for (int i = 0; i < cuadros; ++i) {
-      runtime.dispatch_model(bucle, "m"); // every frame is built in full
-      runtime.window_event(bucle, 1, ev::RedrawRequested{});
+      runtime.dispatch_model(loop, "m"); // every frame is built in full
+      runtime.window_event(loop, 1, ev::RedrawRequested{});
     }
     output = capture.text();
   }

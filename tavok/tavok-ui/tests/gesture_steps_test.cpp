@@ -169,8 +169,8 @@ TEST(GestureSteps, DragAndFling) {
   for (const auto& c : cases) {
     calls.clear();
     ActiveDrag drag{.manejador = c.handler};
-    (void)mover_arrastre(drag, 10, 0, T0);
-    (void)mover_arrastre(drag, 10, 0, T0 + 10ms);
+    (void)move_drag(drag, 10, 0, T0);
+    (void)move_drag(drag, 10, 0, T0 + 10ms);
     (void)drag_end(drag, T0 + 20ms, c.with_velocity);
     EXPECT_EQ(calls, c.calls) << c.name;
   }

@@ -17,8 +17,8 @@ const Instant T0 = Instant{} + 1h;
 TEST(Gestures, DoubleTapBoundsAreInclusive) {
   struct Case {
     const char* nombre;
-    std::chrono::nanoseconds despues;
-    Point donde;
+    std::chrono::nanoseconds after;
+    Point where;
     bool doble;
   };
   const Case cases[] = {
@@ -29,8 +29,7 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
       {"a clock that went back counts as 0", -5s, {0, 0}, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(double_tap_qualifies(Touch{T0, {0, 0}}, T0 + c.despues, c.donde), c.doble)
-        << c.nombre;
+    EXPECT_EQ(double_tap_qualifies(Touch{T0, {0, 0}}, T0 + c.after, c.where), c.doble) << c.nombre;
   EXPECT_FALSE(double_tap_qualifies(std::nullopt, T0, {0, 0}));
 }
 

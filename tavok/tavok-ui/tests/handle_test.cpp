@@ -12,13 +12,13 @@ namespace tavok_ui {
 namespace {
 
 using fakes::CountingWaker;
-using fakes::esperar_hasta;
+using fakes::wait_until;
 using H = Handle<int>;
 
 std::vector<int> mensajes(H::MessageQueue& cola) {
   std::vector<int> out;
   for (auto& e : cola.take_all())
-    out.push_back(std::get<evento::Message<int>>(e).msg);
+    out.push_back(std::get<user_event::Message<int>>(e).msg);
   return out;
 }
 
@@ -66,7 +66,7 @@ TEST_F(ProxyTest, AfterCloseDispatchReturnsAndNothingArrives) {
 
 TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
   handle.spawn([] { return 42; });
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{42}));
 }
 
@@ -91,7 +91,7 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
         return i;
       });
     std::vector<int> got;
-    ASSERT_TRUE(esperar_hasta([&] {
+    ASSERT_TRUE(wait_until([&] {
       for (int v : mensajes(*cola))
         got.push_back(v);
       return got.size() == std::size_t(kChain);
@@ -104,12 +104,12 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
 TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
   std::atomic<int> llamadas{0};
   handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++llamadas; });
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
   // Many periods pass while nobody drains: the first tick stays the only one.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(llamadas, 1);
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
   EXPECT_EQ(mensajes(*cola), (std::vector<int>{2}));
   cola->cerrar();
   EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
@@ -119,7 +119,7 @@ TEST_F(ProxyTest, PeriodicEndsOnItsOwnOnceStopped) {
   std::stop_source stop;
   handle.spawn_periodic(
       std::chrono::milliseconds(1), [] { return 1; }, stop.get_token());
-  ASSERT_TRUE(esperar_hasta([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
   stop.request_stop();
   // The loop is still there: the thread leaves because it was stopped, and posts no more.
   EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
@@ -157,7 +157,7 @@ TEST(HandleForms, LiftedCallsTheFunctionOnTheSendingThread) {
   H lifted = H::lifted(f);
   lifted.dispatch(5);
   lifted.spawn([] { return 6; });
-  ASSERT_TRUE(esperar_hasta([&] {
+  ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(m);
     return vistos.size() == 2;
   }));

@@ -44,8 +44,8 @@ protected:
 
   void SetUp() override {
     TestApp::reiniciar();
-    runtime.resumed(bucle);
-    t0 = bucle.reloj;
+    runtime.resumed(loop);
+    t0 = loop.reloj;
   }
   void TearDown() override { TestApp::reiniciar(); }
 
@@ -60,10 +60,10 @@ protected:
     };
   }
 
-  void en(std::chrono::nanoseconds t) { bucle.reloj = t0 + t; }
-  void evento(eventloop::WindowEvent e) { runtime.window_event(bucle, 1, std::move(e)); }
-  void mover(double x, double y) { evento(ev::CursorMoved{x, y}); }
-  void button(eventloop::MouseButton b, bool pressed) { evento(ev::Button{b, pressed}); }
+  void en(std::chrono::nanoseconds t) { loop.reloj = t0 + t; }
+  void user_event(eventloop::WindowEvent e) { runtime.window_event(loop, 1, std::move(e)); }
+  void mover(double x, double y) { user_event(ev::CursorMoved{x, y}); }
+  void button(eventloop::MouseButton b, bool pressed) { user_event(ev::Button{b, pressed}); }
   void pulsar() { button(eventloop::MouseButton::Left, true); }
   void release() { button(eventloop::MouseButton::Left, false); }
   void clic(double x, double y) {
@@ -71,18 +71,18 @@ protected:
     pulsar();
     release();
   }
-  void mods(tavok_entrada::Modifiers m) { evento(ev::ModifiersChanged{m}); }
-  void tecla(PlatformKey t) { evento(ev::KeyPress{std::move(t)}); }
+  void mods(tavok_entrada::Modifiers m) { user_event(ev::ModifiersChanged{m}); }
+  void key(PlatformKey t) { user_event(ev::KeyPress{std::move(t)}); }
   // A full frame, which leaves the render cache in place.
-  void cuadro() { evento(ev::RedrawRequested{}); }
-  Flow idle() { return runtime.about_to_wait(bucle); }
+  void cuadro() { user_event(ev::RedrawRequested{}); }
+  Flow idle() { return runtime.about_to_wait(loop); }
 
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
   WindowState& s() { return *runtime.state; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  InputLoop bucle;
+  InputLoop loop;
   Instant t0;
 };
 

@@ -107,8 +107,8 @@ int mouse_and_keys() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("XKB_DEFAULT_LAYOUT", "us", 1);
-  char plantilla[] = "/tmp/tavok-ui-entrada-XXXXXX";
-  if (const char* dir = mkdtemp(plantilla))
+  char dir_template[] = "/tmp/tavok-ui-entrada-XXXXXX";
+  if (const char* dir = mkdtemp(dir_template))
     setenv("XDG_CONFIG_HOME", dir, 1);
   run<MouseApp>();
   std::vector<std::string> sin_listo;

@@ -45,7 +45,7 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
   struct Case {
     std::optional<std::uint64_t> antes;
     bool shift;
-    std::uint64_t despues;
+    std::uint64_t after;
   };
   const Case cases[] = {{std::nullopt, false, 1}, {1, false, 2}, {3, false, 1},
                         {std::nullopt, true, 3},  {1, true, 3},  {99, false, 1}};
@@ -53,15 +53,15 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
   for (const auto& c : cases) {
     runtime.state->focus = c.antes;
     mods({.shift = c.shift});
-    tecla(named("Tab"));
-    EXPECT_EQ(runtime.state->focus, c.despues);
+    key(named("Tab"));
+    EXPECT_EQ(runtime.state->focus, c.after);
   }
   EXPECT_TRUE(TestApp::teclas.empty());
   // Its release, and Tab without focusable nodes, reach the application.
-  tecla(named("Tab", false));
+  key(named("Tab", false));
   vista([](const auto&) { return std::vector<V>{caja(0, 0, 50, 50)}; });
-  runtime.dispatch_model(bucle, "otra vista");
-  tecla(named("Tab"));
+  runtime.dispatch_model(loop, "otra vista");
+  key(named("Tab"));
   ASSERT_EQ(TestApp::teclas.size(), 2u);
   EXPECT_EQ(TestApp::teclas[1].state, tavok_entrada::KeyState::Pressed);
   EXPECT_TRUE(tavok_entrada::is_named(TestApp::teclas[1].key, NamedKey::Tab));
@@ -71,12 +71,12 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
   texto();
   arrastrar(100, 495);
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
-  ASSERT_TRUE(s().seleccion);
-  EXPECT_FALSE(s().seleccion->arrastrando);
+  ASSERT_TRUE(s().selection);
+  EXPECT_FALSE(s().selection->arrastrando);
   struct Case {
     const char* nombre;
     tavok_entrada::Modifiers mods;
-    PlatformKey tecla;
+    PlatformKey key;
     bool copia;
   };
   const Case cases[] = {
@@ -86,16 +86,16 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
        {.shift = true, .ctrl = true},
        {{LogicalKey::Kind::Character, "C"}, std::nullopt},
        true},
-      {"c alone", {}, caracter("c"), false},
-      {"alt+c", {.alt = true}, caracter("c"), false},
+      {"c alone", {}, character("c"), false},
+      {"alt+c", {.alt = true}, character("c"), false},
       {"ctrl+x", {.ctrl = true}, {{LogicalKey::Kind::Character, "x"}, std::nullopt}, false},
   };
   for (const auto& c : cases) {
-    bucle.portapapeles.clear();
+    loop.portapapeles.clear();
     TestApp::teclas.clear();
     mods(c.mods);
-    tecla(c.tecla);
-    EXPECT_EQ(bucle.portapapeles,
+    key(c.key);
+    EXPECT_EQ(loop.portapapeles,
               c.copia ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
         << c.nombre;
     EXPECT_EQ(TestApp::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
@@ -116,33 +116,33 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   // A press on no selectable text clears it and publishes nothing.
   mover(900, 600);
   pulsar();
-  EXPECT_FALSE(s().seleccion);
+  EXPECT_FALSE(s().selection);
   EXPECT_EQ(texto_seleccionado(), std::nullopt);
   release();
   // With nothing selected, Ctrl+C is the application's.
   mods({.ctrl = true});
-  tecla({{LogicalKey::Kind::Character, "c"}, std::nullopt});
-  EXPECT_TRUE(bucle.portapapeles.empty());
+  key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
+  EXPECT_TRUE(loop.portapapeles.empty());
   EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
 
 TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   texto("año");
   cuadro();
-  s().seleccion = eventloop::Selection{0, 2, 3, false}; // "a" and half of "ñ"
-  EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion),
+  s().selection = eventloop::Selection{0, 2, 3, false}; // "a" and half of "ñ"
+  EXPECT_EQ(eventloop::selection::texto_de_seleccion(*s().render_cache, *s().selection),
             std::nullopt);
-  s().seleccion->foco = 3;
-  EXPECT_EQ(eventloop::seleccion::texto_de_seleccion(*s().render_cache, *s().seleccion), "añ");
-  s().seleccion->foco = 2;
+  s().selection->foco = 3;
+  EXPECT_EQ(eventloop::selection::texto_de_seleccion(*s().render_cache, *s().selection), "añ");
+  s().selection->foco = 2;
   mods({.ctrl = true});
-  tecla({{LogicalKey::Kind::Character, "c"}, std::nullopt});
-  EXPECT_TRUE(bucle.portapapeles.empty());
+  key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
+  EXPECT_TRUE(loop.portapapeles.empty());
   EXPECT_EQ(TestApp::teclas.size(), 1u);
 }
 
 TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
-  namespace sel = eventloop::seleccion;
+  namespace sel = eventloop::selection;
   auto& ts = *s().typesetter;
   auto ancho = [&](const char* t) {
     return ts.layout(t, 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
@@ -186,7 +186,7 @@ TEST_F(Keyboard, TheFramePaintsTheSelection) {
 
 TEST_F(Keyboard, KeyProbeLine) {
   EXPECT_EQ(
-      probe_line(caracter("a"), {.ctrl = true}, 5),
+      probe_line(character("a"), {.ctrl = true}, 5),
       "tavok-key: t=5 state=Pressed repeat=false logical=Character(\"a\") text=Some(\"a\") "
       "text_all_mods=None mods=Modifiers { shift: false, ctrl: true, alt: false, meta: false }");
   EXPECT_EQ(
@@ -206,15 +206,15 @@ TEST_F(Keyboard, KeyIsChar) {
 }
 
 TEST_F(Keyboard, WindowEvents) {
-  bucle.redibujos.clear();
-  evento(ev::Resized{800, 600, true});
+  loop.redibujos.clear();
+  user_event(ev::Resized{800, 600, true});
   EXPECT_TRUE(runtime.state->fullscreen);
-  evento(ev::ScaleChanged{2});
-  EXPECT_EQ(bucle.redibujos[1], 2);
-  evento(ev::Resized{800, 600, false});
+  user_event(ev::ScaleChanged{2});
+  EXPECT_EQ(loop.redibujos[1], 2);
+  user_event(ev::Resized{800, 600, false});
   EXPECT_FALSE(runtime.state->fullscreen);
-  evento(ev::CloseRequested{});
-  EXPECT_TRUE(bucle.salio);
+  user_event(ev::CloseRequested{});
+  EXPECT_TRUE(loop.exited);
 }
 
 } // namespace

@@ -66,11 +66,11 @@ TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
       {"f13", kF13, {}, {T::Unidentified, ""}, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto t = us.traducir(evdev_from_hid(c.uso), c.mods, true, false);
+    const auto t = us.translate(evdev_from_hid(c.uso), c.mods, true, false);
     EXPECT_EQ(t.logical, c.logical) << c.nombre << ": " << t.logical.value;
     EXPECT_EQ(t.texto, c.texto) << c.nombre;
   }
-  const auto es = keyboard_with("es").traducir(evdev_from_hid(kPuntoYComa), {}, false, true);
+  const auto es = keyboard_with("es").translate(evdev_from_hid(kPuntoYComa), {}, false, true);
   EXPECT_EQ(es.logical, (LogicalKey{T::Character, "ñ"}));
   EXPECT_EQ(es.texto, "ñ");
   EXPECT_FALSE(es.pressed);

@@ -20,24 +20,24 @@ using tavok_compositor::pt;
 
 TEST(OverRect, SnapsToThirtyTwoPixels) {
   // One over node at (100, 50), 40 × 20, grown by 8 on every side.
-  tavok_compositor::LayoutTree arbol;
+  tavok_compositor::LayoutTree tree;
   std::vector<tavok_compositor::View<int>> hijos;
   hijos.push_back(
       tavok_compositor::View<int>{}.absolute(pt(100), pt(50)).size(pt(40), pt(20)).over_layer());
   const auto m = tavok_compositor::render::montaje::mount(
-      arbol, tavok_compositor::View<int>{}.size(pt(1000), pt(800)).children(std::move(hijos)));
+      tree, tavok_compositor::View<int>{}.size(pt(1000), pt(800)).children(std::move(hijos)));
   tavok_text::Typesetter ts;
-  auto layout = arbol.compute_with_measure_reciclando(
+  auto layout = tree.compute_with_measure_reciclando(
       m.root, 1000, 800, tavok_compositor::render::montaje::LeafMeasure{ts, m}, std::nullopt);
   ASSERT_TRUE(layout);
   const auto caja = tavok_compositor::render::capas::over_bbox(m.nodes, *layout);
   ASSERT_TRUE(caja);
   EXPECT_EQ(*caja, (Region{92, 42, 148, 78}));
-  EXPECT_EQ(rectangulo(caja, 1000, 800, false), (OverBounds{64, 32, 96, 64, true}));
+  EXPECT_EQ(rectangle(caja, 1000, 800, false), (OverBounds{64, 32, 96, 64, true}));
 
   struct Case {
     std::optional<Region> caja;
-    bool completa;
+    bool enable;
     OverBounds esperado;
   };
   const Case cases[] = {
@@ -48,17 +48,17 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
       {Region{3, 5, 70, 40}, true, {0, 0, 1000, 800, false}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(rectangulo(c.caja, 1000, 800, c.completa), c.esperado);
+    EXPECT_EQ(rectangle(c.caja, 1000, 800, c.enable), c.esperado);
   EXPECT_EQ(clip_line({64, 32, 96, 64, true}, 1000, 800),
             "[over] recorte 96x64 en (64,32) — 0.8% del frame 1000x800");
 }
 
 TEST(OverRect, UnionAndTextureSize) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(unir(Region{10, 20, 30, 40}, Region{5, 25, 50, 35}), (Region{5, 20, 50, 40}));
-  EXPECT_EQ(unir(Region{nan, 20, 30, 40}, Region{5, nan, 50, 35}), (Region{5, 20, 50, 40}));
-  EXPECT_EQ(unir(std::nullopt, Region{1, 2, 3, 4}), (Region{1, 2, 3, 4}));
-  EXPECT_FALSE(unir(std::nullopt, std::nullopt));
+  EXPECT_EQ(merge(Region{10, 20, 30, 40}, Region{5, 25, 50, 35}), (Region{5, 20, 50, 40}));
+  EXPECT_EQ(merge(Region{nan, 20, 30, 40}, Region{5, nan, 50, 35}), (Region{5, 20, 50, 40}));
+  EXPECT_EQ(merge(std::nullopt, Region{1, 2, 3, 4}), (Region{1, 2, 3, 4}));
+  EXPECT_FALSE(merge(std::nullopt, std::nullopt));
   EXPECT_EQ(texture_size(96.7f, 0), (std::pair<std::uint32_t, std::uint32_t>{96, 1}));
   EXPECT_EQ(texture_size(1e12f, -5), (std::pair<std::uint32_t, std::uint32_t>{4294967295u, 1}));
 }
@@ -88,12 +88,12 @@ TEST(Fantasma, BoxFollowsThePointerAndFlipsAtTheEdges) {
 }
 
 TEST(Fantasma, BadgeOnlyForTwoOrMoreItems) {
-  tavok_compositor::CargaArrastre uno{"informe.toml", {"/a"}};
+  tavok_compositor::CargaArrastre one{"informe.toml", {"/a"}};
   tavok_compositor::CargaArrastre dos{"informe.toml", {"/a", "/b"}};
   const float base = tavok_text::text_width("informe.toml", 12);
-  EXPECT_FLOAT_EQ(fantasma::ancho_contenido(uno), base);
+  EXPECT_FLOAT_EQ(fantasma::ancho_contenido(one), base);
   EXPECT_FLOAT_EQ(fantasma::ancho_contenido(dos), base + tavok_text::text_width("2", 11) + 18);
-  const auto sin = fantasma::vista(uno, {0, 0, 100, 26});
+  const auto sin = fantasma::vista(one, {0, 0, 100, 26});
   const auto con = fantasma::vista(dos, {0, 0, 100, 26});
   ASSERT_EQ(sin.children.size(), 1u);
   EXPECT_EQ(sin.children[0].children.size(), 1u);

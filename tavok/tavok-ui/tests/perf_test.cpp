@@ -42,13 +42,13 @@ TEST(Perf, PercentileTakesTheFloorOfNinetyFivePercent) {
     veinte.push_back(i);
   for (int i = 1; i <= 60; ++i)
     sesenta.push_back(i);
-  EXPECT_EQ(estadistica(veinte).p95, 20); // index 19, the largest
-  EXPECT_EQ(estadistica(veinte).media, 10.5);
-  EXPECT_EQ(estadistica(sesenta).p95, 58); // index 57
-  EXPECT_EQ(estadistica({4}).p95, 4);
+  EXPECT_EQ(statistic_of(veinte).p95, 20); // index 19, the largest
+  EXPECT_EQ(statistic_of(veinte).media, 10.5);
+  EXPECT_EQ(statistic_of(sesenta).p95, 58); // index 57
+  EXPECT_EQ(statistic_of({4}).p95, 4);
 }
 
-FrameSample muestra(double total, double entre, double otros) {
+FrameSample sample(double total, double entre, double otros) {
   FrameSample s;
   s.total_us = total;
   s.view_us = total / 2;
@@ -59,8 +59,8 @@ FrameSample muestra(double total, double entre, double otros) {
 }
 
 TEST(Perf, ReportLineLeavesOutEmptySegments) {
-  (void)report_line(std::vector<FrameSample>{muestra(1, 0, 0)}); // settles the previous counts
-  std::vector<FrameSample> m{muestra(1000, 0, 0), muestra(3000, 4000, 6000)};
+  (void)report_line(std::vector<FrameSample>{sample(1, 0, 0)}); // settles the previous counts
+  std::vector<FrameSample> m{sample(1000, 0, 0), sample(3000, 4000, 6000)};
   m[1].nodos = 30;
   const auto linea = report_line(m);
   EXPECT_EQ(linea.rfind("[tavok-perf] n=2 nodes=30 View=", 0), 0u) << linea;
@@ -80,8 +80,8 @@ TEST(Perf, ReportLineLeavesOutEmptySegments) {
 }
 
 TEST(Perf, ReportLineSegmentsWithData) {
-  (void)report_line(std::vector<FrameSample>{muestra(1, 0, 0)});
-  std::vector<FrameSample> m{muestra(10, 0, 0), muestra(10, 0, 0), muestra(10, 0, 0)};
+  (void)report_line(std::vector<FrameSample>{sample(1, 0, 0)});
+  std::vector<FrameSample> m{sample(10, 0, 0), sample(10, 0, 0), sample(10, 0, 0)};
   m[0].cache_hits = 5;
   m[2].cache_hits = 12;
   m[2].cache_misses = 3;

@@ -14,7 +14,7 @@ using tavok_compositor::DragPhase;
 using B = eventloop::MouseButton;
 namespace cur = tavok_compositor::cursor;
 
-std::string fase(DragPhase f) {
+std::string phase(DragPhase f) {
   return f == DragPhase::Move ? "mueve" : "fin";
 }
 std::string num(float v) {
@@ -51,7 +51,7 @@ TEST_F(PointerTest, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
                                 return std::optional<Msg>("clic " + num(x) + "," + num(y) + g);
                               })
                               .draggable_at([g](DragPhase f, float dx, float, float x, float) {
-                                return std::optional<Msg>(fase(f) + " " + num(dx) + " desde " +
+                                return std::optional<Msg>(phase(f) + " " + num(dx) + " desde " +
                                                           num(x) + g);
                               })};
   });
@@ -78,7 +78,7 @@ TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
   });
   mover(150, 110);
   pulsar();
-  EXPECT_FALSE(s().puntero.arrastre);
+  EXPECT_FALSE(s().pointer.arrastre);
   EXPECT_FALSE(runtime.state->long_press.pending);
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   mover(152, 112);
@@ -89,7 +89,7 @@ TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
 TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
   struct Case {
     const char* nombre;
-    std::chrono::milliseconds despues;
+    std::chrono::milliseconds after;
     double dx;
     Mensajes esperado;
   };
@@ -111,7 +111,7 @@ TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
     ev(ev::CursorMoved{120, 120});
     ev(ev::Button{B::Left, true});
     ev(ev::Button{B::Left, false});
-    b.reloj = base + c.despues;
+    b.reloj = base + c.after;
     ev(ev::CursorMoved{120 + c.dx, 120});
     ev(ev::Button{B::Left, true});
     ev(ev::Button{B::Left, false});
@@ -213,13 +213,13 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   drag_and_target();
   mover(20, 20);
   pulsar();
-  ASSERT_TRUE(s().puntero.arrastre);
+  ASSERT_TRUE(s().pointer.arrastre);
   ASSERT_TRUE(s().drag);
   EXPECT_EQ(s().drag->drag_key, 7u);
   en(10ms);
   mover(220, 20);
   EXPECT_EQ(s().render_cache->drop_target, 2u);
-  EXPECT_TRUE(s().puntero.arrastre->sobre_destino);
+  EXPECT_TRUE(s().pointer.arrastre->sobre_destino);
   en(300ms);
   mover(225, 20);
   EXPECT_TRUE(mensajes().empty());
@@ -245,12 +245,12 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   mover(243, 30);
   mover(244, 30);
   mods({});
-  EXPECT_EQ(bucle.cursores,
+  EXPECT_EQ(loop.cursores,
             (std::vector<std::uint8_t>{cur::kGrabbing, cur::kNoDrop, cur::kGrabbing, cur::kCopy}));
   release();
   EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte", "soltado", "fin"}));
-  EXPECT_EQ(bucle.cursores.back(), cur::kDefault);
-  EXPECT_FALSE(s().puntero.arrastre);
+  EXPECT_EQ(loop.cursores.back(), cur::kDefault);
+  EXPECT_FALSE(s().pointer.arrastre);
   EXPECT_FALSE(s().drag);
 }
 
@@ -269,14 +269,14 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   mover(-5, 20);
   mover(-30, 25);
   mover(1200, 25);
-  EXPECT_FALSE(s().puntero.arrastre->carga);
+  EXPECT_FALSE(s().pointer.arrastre->carga);
   EXPECT_FALSE(s().drag->payload);
   release();
   const std::string texto = output.text();
   EXPECT_EQ(texto, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
                    "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
   EXPECT_EQ(mensajes(), Mensajes{"fin"});
-  EXPECT_FALSE(s().puntero.entregado);
+  EXPECT_FALSE(s().pointer.entregado);
 }
 
 TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
@@ -301,10 +301,10 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   pulsar();
   en(1010ms);
   mover(80, 20);
-  evento(ev::Foco{true});
-  EXPECT_TRUE(s().puntero.arrastre);
-  evento(ev::Foco{false});
-  EXPECT_FALSE(s().puntero.arrastre);
+  user_event(ev::Foco{true});
+  EXPECT_TRUE(s().pointer.arrastre);
+  user_event(ev::Foco{false});
+  EXPECT_FALSE(s().pointer.arrastre);
   EXPECT_EQ(mensajes().back(), "fin 0,0");
   release();
   EXPECT_EQ(mensajes().size(), 2u);
@@ -334,7 +334,7 @@ TEST_F(PointerTest, HoverEntersAndLeavesAndSetsTheNodesCursor) {
   cuadro();
   mover(500, 500);
   EXPECT_EQ(mensajes(), (Mensajes{"entra A", "sale A", "entra B", "sale B"}));
-  EXPECT_EQ(bucle.cursores, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
+  EXPECT_EQ(loop.cursores, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
 }
 
 TEST_F(PointerTest, PointerMoveHandlersGetTheLocalPoint) {
@@ -395,7 +395,7 @@ TEST_F(PointerTest, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
   cuadro();
   cuadro(); // nothing changed: the kept scene is presented again
   EXPECT_EQ(vistas, 1);
-  runtime.dispatch_model(bucle, "cambio");
+  runtime.dispatch_model(loop, "cambio");
   mover(50, 50);
   pulsar(); // builds the tree to hit-test, without painting it
   EXPECT_EQ(vistas, 2);

@@ -72,8 +72,8 @@ TEST(WheelSession, SeedingInADastelSessionStoresClassic) {
 // happens once per process).
 int sembrar_y_seguir() {
   namespace fs = std::filesystem;
-  char plantilla[] = "/tmp/tavok-ui-rueda-XXXXXX";
-  const char* dir = mkdtemp(plantilla);
+  char dir_template[] = "/tmp/tavok-ui-rueda-XXXXXX";
+  const char* dir = mkdtemp(dir_template);
   if (dir == nullptr)
     return 10;
   setenv("XDG_CONFIG_HOME", dir, 1);
@@ -93,10 +93,10 @@ int sembrar_y_seguir() {
   if (tavok_entrada::politica_rueda() != PoliticaRueda{SentidoRueda::Natural})
     return 11;
   escribir(R"({"entrada": {"rueda_touchpad": "natural"}})");
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (tavok_entrada::politica_rueda() !=
          PoliticaRueda{SentidoRueda::Clasico, SentidoRueda::Natural}) {
-    if (std::chrono::steady_clock::now() > limite)
+    if (std::chrono::steady_clock::now() > limit)
       return 12;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

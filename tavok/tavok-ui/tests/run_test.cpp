@@ -31,8 +31,8 @@ void output_to_stderr() {
 void isolated_env() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  char plantilla[] = "/tmp/tavok-ui-run-XXXXXX";
-  if (const char* dir = mkdtemp(plantilla)) {
+  char dir_template[] = "/tmp/tavok-ui-run-XXXXXX";
+  if (const char* dir = mkdtemp(dir_template)) {
     setenv("HOME", dir, 1);
     setenv("XDG_CONFIG_HOME", dir, 1);
   }
@@ -77,7 +77,7 @@ struct KeysApp : fakes::TestApp {
   static Model init(const Handle<Msg>& h) {
     text_input = SDL_IsTextInputActive() == SDL_TRUE;
     h.spawn([] {
-      auto tecla = [](Uint32 kind, SDL_Scancode sc, Uint16 mod) {
+      auto key = [](Uint32 kind, SDL_Scancode sc, Uint16 mod) {
         SDL_Event e{};
         e.type = kind;
         e.key.state = kind == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -85,10 +85,10 @@ struct KeysApp : fakes::TestApp {
         e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
       };
-      tecla(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LSHIFT);
-      tecla(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
-      tecla(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
-      tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LSHIFT);
+      key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
+      key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
+      key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
       SDL_Event fin{};
       fin.type = SDL_QUIT;
       SDL_PushEvent(&fin);
@@ -285,8 +285,8 @@ TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
-        auto bucle = eventloop::SdlLoop::crear();
-        std::exit(bucle && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ? 0 : 4);
+        auto loop = eventloop::SdlLoop::crear();
+        std::exit(loop && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -296,8 +296,8 @@ TEST_F(RunTest, SecondEventLoopExitsWithThree) {
       {
         isolated_env();
         output_to_stderr();
-        auto primero = eventloop::SdlLoop::crear();
-        if (!primero)
+        auto first = eventloop::SdlLoop::crear();
+        if (!first)
           std::exit(9);
         run<fakes::TestApp>();
         std::exit(0);
@@ -335,8 +335,8 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
         using R = PairedRuntime<fakes::TestApp>;
         auto cola = std::make_shared<R::MessageQueue>(nullptr);
         R runtime(cola, Handle<std::string>::detached());
-        fakes::FakeLoop bucle;
-        runtime.resumed(bucle);
+        fakes::FakeLoop loop;
+        runtime.resumed(loop);
         std::exit(0);
       },
       ::testing::ExitedWithCode(101),
@@ -356,10 +356,10 @@ int init_notices(const char* umbral) {
   fakes::OutputCapture output;
   using R = PairedRuntime<SlowApp>;
   R runtime(std::make_shared<R::MessageQueue>(nullptr));
-  fakes::FakeLoop bucle;
-  runtime.resumed(bucle);
-  runtime.suspended(bucle);
-  runtime.resumed(bucle);
+  fakes::FakeLoop loop;
+  runtime.resumed(loop);
+  runtime.suspended(loop);
+  runtime.resumed(loop);
   const std::string texto = output.text();
   int n = 0;
   for (auto p = texto.find("tavok: init tardó"); p != std::string::npos;

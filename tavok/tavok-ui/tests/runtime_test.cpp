@@ -16,35 +16,33 @@ struct RuntimeTest : ::testing::Test {
   std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(waker);
   R runtime{cola};
-  FakeLoop bucle;
+  FakeLoop loop;
 
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
-  void tecla(PlatformKey t) { runtime.window_event(bucle, 1, ev::KeyPress{std::move(t)}); }
-  void mods(tavok_entrada::Modifiers m) {
-    runtime.window_event(bucle, 1, ev::ModifiersChanged{m});
-  }
+  void key(PlatformKey t) { runtime.window_event(loop, 1, ev::KeyPress{std::move(t)}); }
+  void mods(tavok_entrada::Modifiers m) { runtime.window_event(loop, 1, ev::ModifiersChanged{m}); }
   // One idle turn at `t`.
   Flow idle_at(Instant t) {
-    bucle.reloj = t;
-    return runtime.about_to_wait(bucle);
+    loop.reloj = t;
+    return runtime.about_to_wait(loop);
   }
 };
 
 TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
-  runtime.resumed(bucle);
+  runtime.resumed(loop);
   ASSERT_TRUE(runtime.state);
   EXPECT_EQ(TestApp::inits, 1);
-  EXPECT_EQ(bucle.titulos, std::vector<std::string>{"velmorin · campo medio (tavok)"});
-  EXPECT_EQ(bucle.redibujos[1], 1); // the first frame is requested at bring-up
-  runtime.resumed(bucle);           // state present: nothing changes
-  EXPECT_EQ(bucle.titulos.size(), 1u);
+  EXPECT_EQ(loop.titulos, std::vector<std::string>{"velmorin · campo medio (tavok)"});
+  EXPECT_EQ(loop.redibujos[1], 1); // the first frame is requested at bring-up
+  runtime.resumed(loop);           // state present: nothing changes
+  EXPECT_EQ(loop.titulos.size(), 1u);
 
-  runtime.dispatch_model(bucle, "a");
-  runtime.suspended(bucle);
+  runtime.dispatch_model(loop, "a");
+  runtime.suspended(loop);
   EXPECT_FALSE(runtime.state);
   ASSERT_TRUE(runtime.preserved_model);
 
-  runtime.resumed(bucle);
+  runtime.resumed(loop);
   EXPECT_EQ(TestApp::inits, 1); // init runs once per process
   EXPECT_EQ(runtime.state->window.id, 2u);
   EXPECT_EQ(mensajes(), std::vector<std::string>{"a"});
@@ -52,58 +50,58 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
 }
 
 TEST_F(RuntimeTest, MessagesWhileSuspendedAreLost) {
-  runtime.resumed(bucle);
-  runtime.suspended(bucle);
-  const int antes = bucle.total_redibujos();
+  runtime.resumed(loop);
+  runtime.suspended(loop);
+  const int antes = loop.total_redibujos();
   runtime.handle.dispatch("perdido");
-  runtime.user_events(bucle);
-  EXPECT_EQ(bucle.total_redibujos(), antes);
-  runtime.resumed(bucle);
+  runtime.user_events(loop);
+  EXPECT_EQ(loop.total_redibujos(), antes);
+  runtime.resumed(loop);
   EXPECT_TRUE(mensajes().empty());
 }
 
 TEST_F(RuntimeTest, MessagesFromAThreadApplyInOrderEachWithARedraw) {
-  runtime.resumed(bucle);
-  bucle.redibujos.clear();
+  runtime.resumed(loop);
+  loop.redibujos.clear();
   std::thread([h = runtime.handle] {
     h.dispatch("uno");
     h.dispatch("dos");
   }).join();
-  runtime.user_events(bucle);
+  runtime.user_events(loop);
   EXPECT_EQ(mensajes(), (std::vector<std::string>{"uno", "dos"}));
-  EXPECT_EQ(bucle.redibujos[1], 2);
+  EXPECT_EQ(loop.redibujos[1], 2);
   EXPECT_EQ(waker->veces, 1);
 }
 
 TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
-  runtime.resumed(bucle);
-  const int antes = bucle.total_redibujos();
+  runtime.resumed(loop);
+  const int antes = loop.total_redibujos();
   std::promise<std::optional<std::filesystem::path>> pedido;
-  auto respuesta = pedido.get_future();
-  ASSERT_TRUE(cola->send(evento::PathRequest{std::move(pedido)}));
-  ASSERT_TRUE(cola->send(evento::Wake{}));
-  runtime.user_events(bucle);
-  ASSERT_EQ(respuesta.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(respuesta.get(), std::nullopt);
-  EXPECT_EQ(bucle.total_redibujos(), antes);
-  EXPECT_FALSE(bucle.salio);
-  ASSERT_TRUE(cola->send(evento::Exit{}));
-  runtime.user_events(bucle);
-  EXPECT_TRUE(bucle.salio);
+  auto reply = pedido.get_future();
+  ASSERT_TRUE(cola->send(user_event::PathRequest{std::move(pedido)}));
+  ASSERT_TRUE(cola->send(user_event::Wake{}));
+  runtime.user_events(loop);
+  ASSERT_EQ(reply.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(reply.get(), std::nullopt);
+  EXPECT_EQ(loop.total_redibujos(), antes);
+  EXPECT_FALSE(loop.exited);
+  ASSERT_TRUE(cola->send(user_event::Exit{}));
+  runtime.user_events(loop);
+  EXPECT_TRUE(loop.exited);
 }
 
 TEST_F(RuntimeTest, WindowCloseExitsAndDroppedFilesReachTheApp) {
-  runtime.resumed(bucle);
-  runtime.window_event(bucle, 1, ev::FileDropped{"/tmp/x.json"});
+  runtime.resumed(loop);
+  runtime.window_event(loop, 1, ev::FileDropped{"/tmp/x.json"});
   EXPECT_EQ(mensajes(), std::vector<std::string>{"soltado:/tmp/x.json"});
-  runtime.window_event(bucle, 1, ev::CloseRequested{});
-  EXPECT_TRUE(bucle.salio);
+  runtime.window_event(loop, 1, ev::CloseRequested{});
+  EXPECT_TRUE(loop.exited);
 }
 
 TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
-  runtime.resumed(bucle);
-  const Instant t0 = bucle.reloj;
-  tecla(named("ArrowLeft"));
+  runtime.resumed(loop);
+  const Instant t0 = loop.reloj;
+  key(named("ArrowLeft"));
   ASSERT_EQ(TestApp::teclas.size(), 1u);
   EXPECT_FALSE(TestApp::teclas[0].repeat);
 
@@ -122,20 +120,20 @@ TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
 
   // A release queued during the polling turn cancels the repeat.
   EXPECT_EQ(idle_at(t0 + 641ms).kind, Flow::Kind::Poll);
-  tecla(named("ArrowLeft", false));
+  key(named("ArrowLeft", false));
   EXPECT_EQ(TestApp::teclas.back().state, tavok_entrada::KeyState::Released);
   EXPECT_EQ(idle_at(t0 + 642ms).kind, Flow::Kind::Wait);
   EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
 
 TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
-  runtime.resumed(bucle);
-  const Instant t0 = bucle.reloj;
-  tecla(named("ArrowLeft"));
-  tecla(named("ArrowLeft", true, true));
+  runtime.resumed(loop);
+  const Instant t0 = loop.reloj;
+  key(named("ArrowLeft"));
+  key(named("ArrowLeft", true, true));
   EXPECT_TRUE(TestApp::teclas.back().repeat);
   EXPECT_EQ(idle_at(t0 + 2s).kind, Flow::Kind::Wait);
-  tecla(caracter("a"));
+  key(character("a"));
   EXPECT_EQ(idle_at(t0 + 5s).kind, Flow::Kind::Wait);
   EXPECT_EQ(TestApp::teclas.size(), 3u);
 }
@@ -143,15 +141,15 @@ TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
 TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
   struct Case {
     const char* nombre;
-    PlatformKey tecla;
+    PlatformKey key;
     tavok_entrada::Modifiers mods;
     bool arma;
   };
   const Case cases[] = {
-      {"a", caracter("a"), {}, true},
-      {"ctrl+a", caracter("a"), {.ctrl = true}, false},
-      {"alt+a", caracter("a"), {.alt = true}, false},
-      {"shift+a", caracter("A"), {.shift = true}, true},
+      {"a", character("a"), {}, true},
+      {"ctrl+a", character("a"), {.ctrl = true}, false},
+      {"alt+a", character("a"), {.alt = true}, false},
+      {"shift+a", character("A"), {.shift = true}, true},
       {"ctrl+backspace", named("Backspace"), {.ctrl = true}, true},
       {"delete", named("Delete"), {}, true},
       {"enter without text", named("Enter"), {}, false},
@@ -162,16 +160,16 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
     FakeLoop b;
     r.resumed(b);
     r.window_event(b, 1, ev::ModifiersChanged{c.mods});
-    r.window_event(b, 1, ev::KeyPress{c.tecla});
+    r.window_event(b, 1, ev::KeyPress{c.key});
     EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arma) << c.nombre;
   }
 }
 
 TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
-  runtime.resumed(bucle);
+  runtime.resumed(loop);
   mods({.shift = true});
-  tecla(caracter("Ñ"));
-  tecla({{LogicalKey::Kind::Named, "Super"}, std::nullopt, true, false});
+  key(character("Ñ"));
+  key({{LogicalKey::Kind::Named, "Super"}, std::nullopt, true, false});
   ASSERT_EQ(TestApp::teclas.size(), 2u);
   EXPECT_EQ(TestApp::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
   EXPECT_EQ(TestApp::teclas[0].text, "Ñ");
@@ -180,8 +178,8 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
 }
 
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
-  runtime.resumed(bucle);
-  const Instant t0 = bucle.reloj;
+  runtime.resumed(loop);
+  const Instant t0 = loop.reloj;
   runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
@@ -208,9 +206,9 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
 }
 
 TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
-  runtime.resumed(bucle);
-  auto toque = [&](std::uint64_t finger, eventloop::TouchPhase fase, double x, double y) {
-    runtime.window_event(bucle, 1, ev::Touch{finger, fase, x, y});
+  runtime.resumed(loop);
+  auto toque = [&](std::uint64_t finger, eventloop::TouchPhase phase, double x, double y) {
+    runtime.window_event(loop, 1, ev::Touch{finger, phase, x, y});
   };
   using F = eventloop::TouchPhase;
   toque(7, F::Motion, 5, 5); // no finger tracked: only a start counts
@@ -218,7 +216,7 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   toque(7, F::Started, 10, 20);
   EXPECT_EQ(runtime.touch_finger, 7u);
   EXPECT_EQ(runtime.state->cursor_x, 10);
-  EXPECT_TRUE(runtime.state->boton_izquierdo);
+  EXPECT_TRUE(runtime.state->left_button);
   toque(8, F::Started, 90, 90); // a second finger has no effect
   toque(8, F::Motion, 95, 95);
   EXPECT_EQ(runtime.state->cursor_x, 10);
@@ -227,13 +225,13 @@ TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   toque(7, F::Cancelled, 31, 41);
   EXPECT_FALSE(runtime.touch_finger);
   EXPECT_EQ(runtime.state->cursor_x, 31); // released where the touch was cancelled
-  EXPECT_FALSE(runtime.state->boton_izquierdo);
+  EXPECT_FALSE(runtime.state->left_button);
   toque(8, F::Motion, 50, 50); // the other finger needs a new start
   EXPECT_FALSE(runtime.touch_finger);
   toque(8, F::Started, 60, 60);
   EXPECT_EQ(runtime.touch_finger, 8u);
-  EXPECT_TRUE(runtime.state->boton_izquierdo);
-  runtime.suspended(bucle);
+  EXPECT_TRUE(runtime.state->left_button);
+  runtime.suspended(loop);
   EXPECT_FALSE(runtime.touch_finger);
 }
 
@@ -247,18 +245,18 @@ struct QuietApp : TestApp {
 TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   using RQ = PairedRuntime<QuietApp>;
   RQ quieto{std::make_shared<RQ::MessageQueue>(nullptr)};
-  quieto.resumed(bucle);
-  quieto.window_event(bucle, 1, ev::RedrawRequested{});
+  quieto.resumed(loop);
+  quieto.window_event(loop, 1, ev::RedrawRequested{});
   ASSERT_TRUE(quieto.state->render_cache);
-  bucle.redibujos.clear();
+  loop.redibujos.clear();
   for (const char* m : {"quieto", "uno", "quieto", "quieto"})
-    quieto.dispatch_model(bucle, m);
+    quieto.dispatch_model(loop, m);
   EXPECT_EQ(quieto.model->mensajes, std::vector<std::string>{"uno"});
-  EXPECT_EQ(bucle.redibujos[1], 1);
-  quieto.window_event(bucle, 1, ev::RedrawRequested{});
-  bucle.redibujos.clear();
-  quieto.dispatch_model(bucle, "quieto");
-  EXPECT_EQ(bucle.total_redibujos(), 0);
+  EXPECT_EQ(loop.redibujos[1], 1);
+  quieto.window_event(loop, 1, ev::RedrawRequested{});
+  loop.redibujos.clear();
+  quieto.dispatch_model(loop, "quieto");
+  EXPECT_EQ(loop.total_redibujos(), 0);
   EXPECT_TRUE(quieto.state->render_cache);
 }
 
@@ -302,15 +300,15 @@ TEST_F(RuntimeTest, TheMainWindowsSizeReachesTheModelAsAMessage) {
 }
 
 TEST_F(RuntimeTest, WithoutTheResizeHookAResizeBringsNoMessage) {
-  runtime.resumed(bucle);
-  runtime.window_event(bucle, 1, ev::Resized{800, 500, false});
+  runtime.resumed(loop);
+  runtime.window_event(loop, 1, ev::Resized{800, 500, false});
   EXPECT_TRUE(mensajes().empty());
-  EXPECT_GE(bucle.redibujos[1], 2);
+  EXPECT_GE(loop.redibujos[1], 2);
 }
 
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
-  runtime.resumed(bucle);
-  EXPECT_EQ(idle_at(bucle.reloj).kind, Flow::Kind::Wait);
+  runtime.resumed(loop);
+  EXPECT_EQ(idle_at(loop.reloj).kind, Flow::Kind::Wait);
 }
 
 } // namespace

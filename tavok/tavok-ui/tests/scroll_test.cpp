@@ -42,7 +42,7 @@ protected:
                              })})};
     });
   }
-  void rueda(bool pixels, double x, double y) { evento(ev::Rueda{pixels, x, y}); }
+  void rueda(bool pixels, double x, double y) { user_event(ev::Rueda{pixels, x, y}); }
 };
 
 TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
@@ -86,10 +86,10 @@ TEST_F(Rueda, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
   rueda(false, 0, -1);
   rueda(false, 0.5, -1);
   EXPECT_TRUE(mensajes().empty());
-  EXPECT_TRUE(s().puntero.rueda.pendiente);
+  EXPECT_TRUE(s().pointer.rueda.pendiente);
   cuadro();
   EXPECT_EQ(mensajes(), Mensajes{"scroll 0.5,3"});
-  EXPECT_FALSE(s().puntero.rueda.pendiente);
+  EXPECT_FALSE(s().pointer.rueda.pendiente);
 }
 
 TEST_F(Rueda, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
@@ -130,21 +130,21 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
         caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
   });
   mover(110, 130);
-  evento(ev::Pinch{F::Started, 0}); // no tree yet: nothing
+  user_event(ev::Pinch{F::Started, 0}); // no tree yet: nothing
   EXPECT_TRUE(mensajes().empty());
   const eventloop::WindowEvent eventos[] = {
       ev::Pinch{F::Started, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Ended, 0.5},
       ev::Rotation{F::Started, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
   for (const auto& e : eventos) {
     cuadro();
-    evento(e);
+    user_event(e);
   }
   EXPECT_EQ(mensajes(), (Mensajes{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
                                   "giro 0 0 @10,30", "giro 1 1.571 @10,30", "giro 2 0 @10,30"}));
   // Nothing under the pointer asks for them.
   mover(900, 600);
   cuadro();
-  evento(ev::Pinch{F::Change, 0.1});
+  user_event(ev::Pinch{F::Change, 0.1});
   EXPECT_EQ(mensajes().size(), 6u);
 }
 

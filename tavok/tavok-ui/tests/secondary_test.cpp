@@ -71,17 +71,17 @@ struct SecondaryTest : ::testing::Test {
   void SetUp() override {
     SecondaryApp::reiniciar();
     SecondaryApp::vistas.clear();
-    runtime.resumed(bucle); // the main window is 1
+    runtime.resumed(loop); // the main window is 1
   }
   void TearDown() override { SecondaryApp::reiniciar(); }
 
-  void abrir(std::uint64_t id, std::string titulo = "sec") {
-    ASSERT_TRUE(cola->send(evento::OpenWindow{std::move(titulo), id, 300, 200}));
-    runtime.user_events(bucle);
+  void abrir(std::uint64_t id, std::string title = "sec") {
+    ASSERT_TRUE(cola->send(user_event::OpenWindow{std::move(title), id, 300, 200}));
+    runtime.user_events(loop);
   }
   void cerrar(std::uint64_t id) {
-    ASSERT_TRUE(cola->send(evento::CloseWindow{id}));
-    runtime.user_events(bucle);
+    ASSERT_TRUE(cola->send(user_event::CloseWindow{id}));
+    runtime.user_events(loop);
   }
   std::vector<std::uint64_t> abiertas() const {
     std::vector<std::uint64_t> r;
@@ -96,13 +96,13 @@ struct SecondaryTest : ::testing::Test {
     return 0;
   }
   void a(std::uint64_t id, eventloop::WindowEvent e) {
-    runtime.window_event(bucle, ventana(id), std::move(e));
+    runtime.window_event(loop, ventana(id), std::move(e));
   }
   const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
-  SecondaryLoop bucle;
+  SecondaryLoop loop;
 };
 
 TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
@@ -110,22 +110,22 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   abrir(20);
   abrir(30);
   EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 20, 30}));
-  EXPECT_EQ(bucle.titulos.size(), 4u);
-  EXPECT_EQ(bucle.redibujos[ventana(20)], 1); // each new window asks for its first frame
+  EXPECT_EQ(loop.titulos.size(), 4u);
+  EXPECT_EQ(loop.redibujos[ventana(20)], 1); // each new window asks for its first frame
 
   // An open id only comes to the front; its title and size stay.
   abrir(20, "otro");
-  EXPECT_EQ(bucle.titulos.size(), 4u);
-  EXPECT_EQ(bucle.enfocadas, std::vector<eventloop::WindowId>{ventana(20)});
+  EXPECT_EQ(loop.titulos.size(), 4u);
+  EXPECT_EQ(loop.enfocadas, std::vector<eventloop::WindowId>{ventana(20)});
 
   cerrar(20);
   cerrar(99); // no such window: nothing happens
   EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 30}));
 
   // Keys reach on_key with the window's own modifiers, not the main window's.
-  runtime.window_event(bucle, 1, ev::ModifiersChanged{{.shift = true}});
+  runtime.window_event(loop, 1, ev::ModifiersChanged{{.shift = true}});
   a(30, ev::ModifiersChanged{{.ctrl = true}});
-  a(30, ev::KeyPress{caracter("a")});
+  a(30, ev::KeyPress{character("a")});
   ASSERT_EQ(SecondaryApp::teclas.size(), 1u);
   EXPECT_TRUE(SecondaryApp::teclas[0].modifiers.ctrl);
   EXPECT_FALSE(SecondaryApp::teclas[0].modifiers.shift);
@@ -138,17 +138,17 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   EXPECT_FALSE(runtime.secondaries[0].last_frame);
   a(10, ev::CloseRequested{});
   EXPECT_EQ(abiertas(), std::vector<std::uint64_t>{30});
-  EXPECT_FALSE(bucle.salio); // only the main window's close ends the loop
+  EXPECT_FALSE(loop.exited); // only the main window's close ends the loop
 
   // Suspension closes every window; opening while suspended does nothing.
-  runtime.suspended(bucle);
+  runtime.suspended(loop);
   EXPECT_TRUE(runtime.secondaries.empty());
   abrir(40);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
 
 TEST_F(SecondaryTest, CreationFailureIsANotice) {
-  bucle.fallar = true;
+  loop.fallar = true;
   OutputCapture capture;
   abrir(1);
   EXPECT_NE(capture.text().find("open_window: no pude crear la ventana: sin pantalla"),
@@ -248,9 +248,9 @@ protected:
 
   void start() {
     runtime.emplace(cola);
-    runtime->resumed(bucle);
+    runtime->resumed(loop);
     ASSERT_TRUE(runtime->state->graficos);
-    runtime->window_event(bucle, 1, ev::RedrawRequested{});
+    runtime->window_event(loop, 1, ev::RedrawRequested{});
   }
 
   // A secondary window's empty frame: opaque black.
@@ -260,7 +260,7 @@ protected:
   }
 
   std::shared_ptr<RP::MessageQueue> cola = std::make_shared<RP::MessageQueue>(nullptr);
-  SecondaryGLLoop bucle;
+  SecondaryGLLoop loop;
   std::optional<RP> runtime;
 
 private:
@@ -272,11 +272,11 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->send(evento::OpenWindow{"sec", 3, 64, 48}));
-  runtime->user_events(bucle);
+  ASSERT_TRUE(cola->send(user_event::OpenWindow{"sec", 3, 64, 48}));
+  runtime->user_events(loop);
   ASSERT_EQ(runtime->secondaries.size(), 1u);
   auto& s = runtime->secondaries[0];
-  runtime->window_event(bucle, s.window.id, ev::RedrawRequested{});
+  runtime->window_event(loop, s.window.id, ev::RedrawRequested{});
   ASSERT_TRUE(s.last_frame);
   auto img = eventloop::secondary::pruebas::read_frame(s, *runtime->state);
   ASSERT_TRUE(img) << img.error();
@@ -284,17 +284,17 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   expect_empty_frame(*img);
 
   // The main window still draws on the same context afterwards.
-  runtime->dispatch_model(bucle, "x");
-  runtime->window_event(bucle, 1, ev::RedrawRequested{});
+  runtime->dispatch_model(loop, "x");
+  runtime->window_event(loop, 1, ev::RedrawRequested{});
   auto principal = eventloop::pruebas::read_frame(*runtime->state->graficos);
   ASSERT_TRUE(principal) << principal.error();
   const std::uint8_t* q = principal->at(80, 60);
   EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
 
-  ASSERT_TRUE(cola->send(evento::CloseWindow{3}));
-  runtime->user_events(bucle);
+  ASSERT_TRUE(cola->send(user_event::CloseWindow{3}));
+  runtime->user_events(loop);
   EXPECT_TRUE(runtime->secondaries.empty());
-  runtime->suspended(bucle);
+  runtime->suspended(loop);
 }
 
 // A GPU rebuild with two secondary windows: the first gets a new surface, drops its last
@@ -302,27 +302,27 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
 // waits. The main notice comes last and counts both.
 TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->send(evento::OpenWindow{"uno", 3, 64, 48}));
-  ASSERT_TRUE(cola->send(evento::OpenWindow{"dos", 4, 64, 48}));
-  runtime->user_events(bucle);
+  ASSERT_TRUE(cola->send(user_event::OpenWindow{"uno", 3, 64, 48}));
+  ASSERT_TRUE(cola->send(user_event::OpenWindow{"dos", 4, 64, 48}));
+  runtime->user_events(loop);
   ASSERT_EQ(runtime->secondaries.size(), 2u);
   for (auto& s : runtime->secondaries) {
-    runtime->window_event(bucle, s.window.id, ev::RedrawRequested{});
+    runtime->window_event(loop, s.window.id, ev::RedrawRequested{});
     ASSERT_TRUE(s.last_frame);
   }
-  auto& uno = runtime->secondaries[0];
+  auto& one = runtime->secondaries[0];
   auto& dos = runtime->secondaries[1];
-  const auto* surface_one = uno.surface.get();
+  const auto* surface_one = one.surface.get();
   const auto* surface_two = dos.surface.get();
-  const auto requests_one = bucle.redibujos[uno.window.id];
-  const auto requests_two = bucle.redibujos[dos.window.id];
+  const auto requests_one = loop.redibujos[one.window.id];
+  const auto requests_two = loop.redibujos[dos.window.id];
 
   eventloop::pruebas::script_secondary_surface(
       *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
   std::string output;
   {
     OutputCapture capture;
-    runtime->rebuild_gpu_after_device_loss(bucle);
+    runtime->rebuild_gpu_after_device_loss(loop);
     output = capture.text();
   }
   const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
@@ -336,20 +336,20 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   EXPECT_EQ(output.substr(output.size() - fin.size()), fin) << output;
   EXPECT_FALSE(runtime->state->device_lost);
 
-  EXPECT_NE(uno.surface.get(), surface_one);
-  EXPECT_FALSE(uno.last_frame);
-  EXPECT_EQ(bucle.redibujos[uno.window.id], requests_one + 1);
+  EXPECT_NE(one.surface.get(), surface_one);
+  EXPECT_FALSE(one.last_frame);
+  EXPECT_EQ(loop.redibujos[one.window.id], requests_one + 1);
   EXPECT_EQ(dos.surface.get(), surface_two);
   EXPECT_TRUE(dos.last_frame);
-  EXPECT_EQ(bucle.redibujos[dos.window.id], requests_two);
+  EXPECT_EQ(loop.redibujos[dos.window.id], requests_two);
 
   // The remade window draws on the new context: its opaque black empty frame.
-  runtime->window_event(bucle, uno.window.id, ev::RedrawRequested{});
-  ASSERT_TRUE(uno.last_frame);
-  auto img = eventloop::secondary::pruebas::read_frame(uno, *runtime->state);
+  runtime->window_event(loop, one.window.id, ev::RedrawRequested{});
+  ASSERT_TRUE(one.last_frame);
+  auto img = eventloop::secondary::pruebas::read_frame(one, *runtime->state);
   ASSERT_TRUE(img) << img.error();
   expect_empty_frame(*img);
-  runtime->suspended(bucle);
+  runtime->suspended(loop);
 }
 
 } // namespace

@@ -28,14 +28,13 @@ TEST(Threshold, ParsedLikeAStandardDecimal) {
 
 TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {
   Vigia v;
-  const auto primero = v.registrar("src/eventloop/input.cpp:12", 150, 100);
-  ASSERT_TRUE(primero);
-  EXPECT_EQ(
-      primero->rfind("tavok: update bloqueó el hilo de UI 150 ms (src/eventloop/input.cpp:12) "
-                     "— el trabajo pesado va a un worker (",
-                     0),
-      0u)
-      << *primero;
+  const auto first = v.registrar("src/eventloop/input.cpp:12", 150, 100);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rfind("tavok: update bloqueó el hilo de UI 150 ms (src/eventloop/input.cpp:12) "
+                         "— el trabajo pesado va a un worker (",
+                         0),
+            0u)
+      << *first;
   EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 120, 100));
   EXPECT_EQ(v.registrar("src/eventloop/input.cpp:12", 200, 100),
             "tavok: update bloqueó el hilo de UI 200 ms (src/eventloop/input.cpp:12) — peor de 3 "
@@ -53,24 +52,24 @@ TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {
 
 TEST(Vigia, ViewTextsCarryTheFpsCeiling) {
   Vigia v;
-  const auto primero = v.registrar_vista("view_overlay()", 25, 16.67);
-  ASSERT_TRUE(primero);
-  EXPECT_EQ(primero->rfind("tavok: view_overlay() tardó 25.0 ms y corre en CADA cuadro — si la "
-                           "ventana repinta en continuo, eso es un techo de 40 fps; el trabajo "
-                           "pesado se precomputa en `update` o va a un worker (",
-                           0),
+  const auto first = v.registrar_vista("view_overlay()", 25, 16.67);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rfind("tavok: view_overlay() tardó 25.0 ms y corre en CADA cuadro — si la "
+                         "ventana repinta en continuo, eso es un techo de 40 fps; el trabajo "
+                         "pesado se precomputa en `update` o va a un worker (",
+                         0),
             0u)
-      << *primero;
+      << *first;
   EXPECT_EQ(v.registrar_vista("view_overlay()", 50, 16.67),
             "tavok: view_overlay() tardó 50.0 ms (techo 20 fps) — peor de 2 cuadros");
 }
 
 TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
   fakes::OutputCapture output;
-  avisar_view(30, 16.67);
-  avisar_view(25, 16.67);
-  avisar_view(20, 16.67);
-  avisar_view(26, 16.67);
+  warn_view(30, 16.67);
+  warn_view(25, 16.67);
+  warn_view(20, 16.67);
+  warn_view(26, 16.67);
   const std::string texto = output.text();
   EXPECT_EQ(texto.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
                         "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "

@@ -10,10 +10,10 @@
 
 namespace tavok_ui::fakes {
 
-template <typename Pred> bool esperar_hasta(Pred pred) {
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+template <typename Pred> bool wait_until(Pred pred) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!pred()) {
-    if (std::chrono::steady_clock::now() > limite)
+    if (std::chrono::steady_clock::now() > limit)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -67,7 +67,7 @@ TEST(Clock, RunsOnlyWhileTheWorldRuns) {
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (std::chrono::steady_clock::now() < limit) {
         for (auto& event : queue->take_all())
-          if (auto* m = std::get_if<tavok_ui::evento::Message<Msg>>(&event);
+          if (auto* m = std::get_if<tavok_ui::user_event::Message<Msg>>(&event);
               m && std::holds_alternative<Msg::Tick>(m->msg.v))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

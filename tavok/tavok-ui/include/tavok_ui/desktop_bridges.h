@@ -17,7 +17,7 @@ struct Verbo {
 };
 struct Artefacto {
   std::string id;
-  std::string titulo;
+  std::string title;
   std::string kind;
   std::vector<Verbo> verbos;
   std::optional<std::string> icono;

@@ -16,7 +16,7 @@ inline constexpr int kFatalCode = 101;
 
 struct FatalInfo {
   std::string mensaje;
-  std::source_location donde;
+  std::source_location where;
 };
 using Reporter = std::function<void(const FatalInfo&)>;
 
@@ -32,6 +32,6 @@ void install_fatal_hook();
 
 // Reports and ends the process: with 101 after `install_fatal_hook`, by abort before.
 [[noreturn]] void fatal(std::string_view mensaje,
-                        std::source_location donde = std::source_location::current());
+                        std::source_location where = std::source_location::current());
 
 } // namespace tavok_ui

@@ -52,7 +52,7 @@ public:
   void dispatch(Msg msg) const {
     switch (forma()) {
     case Forma::Proxy:
-      (void)std::get<0>(m_forma)->send(evento::Message<Msg>{std::move(msg)});
+      (void)std::get<0>(m_forma)->send(user_event::Message<Msg>{std::move(msg)});
       return;
     case Forma::Detached:
       return;
@@ -111,7 +111,7 @@ public:
               break;
             if (token->load(std::memory_order_acquire))
               continue;
-            if (!cola->send(evento::Message<Msg>{propio()}, token))
+            if (!cola->send(user_event::Message<Msg>{propio()}, token))
               break;
           }
         }

@@ -110,9 +110,9 @@ public:
     m_closing.notify_all();
   }
   // After `cerrar`: waits until the registered threads have left, at most `limite`.
-  bool wait_for_threads(std::chrono::nanoseconds limite) {
+  bool wait_for_threads(std::chrono::nanoseconds limit) {
     std::unique_lock lock(m_mutex);
-    return m_closing.wait_for(lock, limite, [&] { return m_hilos == 0; });
+    return m_closing.wait_for(lock, limit, [&] { return m_hilos == 0; });
   }
 
 private:

@@ -34,9 +34,9 @@ namespace detail {
 
 // The queued events that are not application messages, in UserEvent's order.
 using ControlEvent =
-    std::variant<evento::Exit, evento::OpenWindow, evento::CloseWindow, evento::Minimize,
-                 evento::Fullscreen, evento::Wake, evento::Accessibility, evento::TextHook,
-                 evento::PathRequest>;
+    std::variant<user_event::Exit, user_event::OpenWindow, user_event::CloseWindow,
+                 user_event::Minimize, user_event::Fullscreen, user_event::Wake,
+                 user_event::Accessibility, user_event::TextHook, user_event::PathRequest>;
 
 // Where the adapter hands the queued events, in sending order. `update` applies one message
 // of the application's own type (no copy, no type erasure) and says whether it changed the
@@ -138,7 +138,7 @@ public:
     for (auto& e : m_queue->take_all()) {
       std::visit(
           [&](auto& v) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, evento::Message<Msg>>)
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, user_event::Message<Msg>>)
               sink.own_message([&] { return update(std::move(v.msg)); });
             else
               sink.control(std::move(v));
@@ -148,7 +148,7 @@ public:
   }
   std::function<void(AccessibilityEvent)> accessibility_poster() const override {
     return [cola = m_queue](AccessibilityEvent e) {
-      cola->send(UserEvent<Msg>{evento::Accessibility{std::move(e)}});
+      cola->send(UserEvent<Msg>{user_event::Accessibility{std::move(e)}});
     };
   }
   void close_queue() override {
@@ -193,9 +193,9 @@ private:
       if (A::changes_nothing(*model, msg))
         return false;
     }
-    Model viejo = std::move(*model);
+    Model old = std::move(*model);
     model.reset();
-    model.emplace(A::update(std::move(viejo), std::move(msg), handle));
+    model.emplace(A::update(std::move(old), std::move(msg), handle));
     return true;
   }
 

@@ -13,14 +13,14 @@ namespace tavok_ui {
 // An event of the accessibility layer for the main window.
 struct AccessibilityEvent {
   enum class Kind : std::uint8_t { InitialTree, Action, Disabled };
-  enum class Action : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Otra };
+  enum class Action : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Other };
   Kind kind = Kind::InitialTree;
   std::uint64_t nodo = 0; // target of an action
-  Action action = Action::Otra;
+  Action action = Action::Other;
   std::optional<std::string> dato;
 };
 
-namespace evento {
+namespace user_event {
 template <typename Msg> struct Message { Msg msg; };
 struct Exit {};
 struct OpenWindow {
@@ -35,25 +35,25 @@ struct Minimize {
   bool minimize = true; // false restores
 };
 struct Fullscreen {
-  bool completa = true; // false goes back to a window
+  bool enable = true; // false goes back to a window
 };
 struct Wake {};
 struct Accessibility {
-  AccessibilityEvent evento;
+  AccessibilityEvent user_event;
 };
 struct TextHook {
   std::string texto;
 };
 struct PathRequest {
-  std::promise<std::optional<std::filesystem::path>> respuesta;
+  std::promise<std::optional<std::filesystem::path>> reply;
 };
-} // namespace evento
+} // namespace user_event
 
 // The variants in their fixed order; only Message and Accessibility are posted in this system.
 template <typename Msg>
-using UserEvent =
-    std::variant<evento::Message<Msg>, evento::Exit, evento::OpenWindow, evento::CloseWindow,
-                 evento::Minimize, evento::Fullscreen, evento::Wake, evento::Accessibility,
-                 evento::TextHook, evento::PathRequest>;
+using UserEvent = std::variant<user_event::Message<Msg>, user_event::Exit, user_event::OpenWindow,
+                               user_event::CloseWindow, user_event::Minimize,
+                               user_event::Fullscreen, user_event::Wake, user_event::Accessibility,
+                               user_event::TextHook, user_event::PathRequest>;
 
 } // namespace tavok_ui

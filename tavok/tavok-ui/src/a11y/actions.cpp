@@ -109,7 +109,7 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
   case Action::ScrollIntoView:
     return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(target.interno))
                             : AnyMsg{};
-  case Action::Otra:
+  case Action::Other:
     return {};
   }
   return {};

@@ -33,13 +33,13 @@ struct Puente {
   std::mutex mutex; // guards `enviar`
   std::function<void(AccessibilityEvent)> send;
   AtkObject* app = nullptr;
-  Update arbol;
+  Update tree;
   std::unordered_map<std::uint64_t, TavokNode*> objetos;
   std::unordered_map<std::uint64_t, AtkObject*> padres;
   bool vivo = false;
-  GMainContext* contexto = nullptr;
+  GMainContext* context = nullptr;
 
-  TavokNode* objeto(std::uint64_t id) {
+  TavokNode* object(std::uint64_t id) {
     const auto it = objetos.find(id);
     return it == objetos.end() ? nullptr : it->second;
   }
@@ -86,25 +86,25 @@ const AtkActionEntry* action_n(const Node& n, gint i) {
   return nullptr;
 }
 
-TavokNode* como_nodo(gpointer p) {
+TavokNode* as_node(gpointer p) {
   return reinterpret_cast<TavokNode*>(p);
 }
 
 gint n_hijos(AtkObject* o) {
-  auto* t = como_nodo(o);
+  auto* t = as_node(o);
   return t->nodo ? static_cast<gint>(t->nodo->hijos.size()) : 0;
 }
 
 AtkObject* ref_child(AtkObject* o, gint i) {
-  auto* t = como_nodo(o);
+  auto* t = as_node(o);
   if (!t->nodo || i < 0 || static_cast<std::size_t>(i) >= t->nodo->hijos.size())
     return nullptr;
-  auto* h = t->puente->objeto(t->nodo->hijos[static_cast<std::size_t>(i)]);
+  auto* h = t->puente->object(t->nodo->hijos[static_cast<std::size_t>(i)]);
   return h ? ATK_OBJECT(g_object_ref(h)) : nullptr;
 }
 
 gint index_in_parent(AtkObject* o) {
-  auto* t = como_nodo(o);
+  auto* t = as_node(o);
   if (!t->nodo)
     return -1;
   const auto it = t->puente->padres.find(t->nodo->id);
@@ -112,7 +112,7 @@ gint index_in_parent(AtkObject* o) {
     return -1;
   if (it->second == t->puente->app)
     return 0;
-  const Node* p = como_nodo(it->second)->nodo;
+  const Node* p = as_node(it->second)->nodo;
   for (std::size_t i = 0; p && i < p->hijos.size(); ++i)
     if (p->hijos[i] == t->nodo->id)
       return static_cast<gint>(i);
@@ -121,7 +121,7 @@ gint index_in_parent(AtkObject* o) {
 
 AtkStateSet* ref_estados(AtkObject* o) {
   AtkStateSet* s = atk_state_set_new();
-  const Node* n = como_nodo(o)->nodo;
+  const Node* n = as_node(o)->nodo;
   if (!n)
     return s;
   atk_state_set_add_state(s, ATK_STATE_VISIBLE);
@@ -144,31 +144,31 @@ AtkStateSet* ref_estados(AtkObject* o) {
     if (*n->expanded)
       atk_state_set_add_state(s, ATK_STATE_EXPANDED);
   }
-  if (n->rol == Role::MultilineField)
+  if (n->role == Role::MultilineField)
     atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
   if (n->admite(kFocus))
     atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
-  if (n->id == como_nodo(o)->puente->arbol.foco)
+  if (n->id == as_node(o)->puente->tree.foco)
     atk_state_set_add_state(s, ATK_STATE_FOCUSED);
   return s;
 }
 
 const gchar* nombre(AtkObject* o) {
-  const Node* n = como_nodo(o)->nodo;
+  const Node* n = as_node(o)->nodo;
   return n && n->label ? n->label->c_str() : "";
 }
 const gchar* description(AtkObject* o) {
-  const Node* n = como_nodo(o)->nodo;
+  const Node* n = as_node(o)->nodo;
   return n && n->description ? n->description->c_str() : "";
 }
-AtkRole rol(AtkObject* o) {
-  const Node* n = como_nodo(o)->nodo;
-  return n ? rol_atk(n->rol) : ATK_ROLE_PANEL;
+AtkRole role(AtkObject* o) {
+  const Node* n = as_node(o)->nodo;
+  return n ? rol_atk(n->role) : ATK_ROLE_PANEL;
 }
 
 // AtkComponent: bounds in window coordinates.
 void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) {
-  const Node* n = como_nodo(c)->nodo;
+  const Node* n = as_node(c)->nodo;
   const Bounds l = n && n->bounds ? *n->bounds : Bounds{};
   *x = static_cast<gint>(l.x0);
   *y = static_cast<gint>(l.y0);
@@ -176,7 +176,7 @@ void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) 
   *h = static_cast<gint>(l.y1 - l.y0);
 }
 gboolean tomar_foco(AtkComponent* c) {
-  auto* t = como_nodo(c);
+  auto* t = as_node(c);
   if (!t->nodo || !t->nodo->admite(kFocus))
     return FALSE;
   t->puente->action(t->nodo->id, AccessibilityEvent::Action::Focus);
@@ -189,7 +189,7 @@ void iface_componente(AtkComponentIface* i) {
 
 // AtkAction.
 gint n_actions(AtkAction* a) {
-  const Node* n = como_nodo(a)->nodo;
+  const Node* n = as_node(a)->nodo;
   gint k = 0;
   for (const auto& x : kActions)
     if (n && n->admite(x.bit))
@@ -197,7 +197,7 @@ gint n_actions(AtkAction* a) {
   return k;
 }
 gboolean do_action(AtkAction* a, gint i) {
-  auto* t = como_nodo(a);
+  auto* t = as_node(a);
   const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
   if (!x)
     return FALSE;
@@ -205,13 +205,13 @@ gboolean do_action(AtkAction* a, gint i) {
   return TRUE;
 }
 const gchar* action_name(AtkAction* a, gint i) {
-  auto* t = como_nodo(a);
+  auto* t = as_node(a);
   const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
   return x ? x->nombre : nullptr;
 }
 // AtkValue: the value as text; its number when the text is one.
 void value_and_text(AtkValue* v, gdouble* numero, gchar** texto) {
-  const Node* n = como_nodo(v)->nodo;
+  const Node* n = as_node(v)->nodo;
   const std::string t = n && n->value ? *n->value : std::string();
   if (numero) {
     char* fin = nullptr;
@@ -244,7 +244,7 @@ static void tavok_nodo_class_init(TavokNodeClass* k) {
   o->ref_state_set = ref_estados;
   o->get_name = nombre;
   o->get_description = description;
-  o->get_role = rol;
+  o->get_role = role;
 }
 static void tavok_nodo_init(TavokNode* t) {
   t->puente = nullptr;
@@ -265,10 +265,10 @@ const gchar* version_toolkit() {
 }
 
 gint app_n_hijos(AtkObject*) {
-  return g_puente && g_puente->objeto(kIdRaiz) ? 1 : 0;
+  return g_puente && g_puente->object(kRootId) ? 1 : 0;
 }
 AtkObject* app_ref_child(AtkObject*, gint i) {
-  auto* r = g_puente && i == 0 ? g_puente->objeto(kIdRaiz) : nullptr;
+  auto* r = g_puente && i == 0 ? g_puente->object(kRootId) : nullptr;
   return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
 }
 
@@ -290,14 +290,14 @@ void hold_parent(AtkObject* child, AtkObject* parent) {
 void Puente::publish(Update nuevo) {
   // What listeners have seen, to tell them what changed.
   std::unordered_map<std::uint64_t, Node> antes;
-  for (const auto& n : arbol.nodos)
+  for (const auto& n : tree.nodos)
     antes.emplace(n.id, n);
-  const std::uint64_t focus_before = arbol.foco;
-  arbol = std::move(nuevo);
+  const std::uint64_t focus_before = tree.foco;
+  tree = std::move(nuevo);
 
   std::unordered_map<std::uint64_t, TavokNode*> siguientes;
-  for (auto& n : arbol.nodos) {
-    TavokNode* t = objeto(n.id);
+  for (auto& n : tree.nodos) {
+    TavokNode* t = object(n.id);
     if (t) {
       objetos.erase(n.id);
     } else {
@@ -315,15 +315,15 @@ void Puente::publish(Update nuevo) {
   }
   objetos = std::move(siguientes);
   padres.clear();
-  if (auto* r = objeto(kIdRaiz)) {
-    padres[kIdRaiz] = app;
+  if (auto* r = object(kRootId)) {
+    padres[kRootId] = app;
     hold_parent(ATK_OBJECT(r), app);
   }
-  for (const auto& n : arbol.nodos)
+  for (const auto& n : tree.nodos)
     for (const std::uint64_t h : n.hijos)
-      if (auto* t = objeto(h)) {
-        padres[h] = ATK_OBJECT(objeto(n.id));
-        hold_parent(ATK_OBJECT(t), ATK_OBJECT(objeto(n.id)));
+      if (auto* t = object(h)) {
+        padres[h] = ATK_OBJECT(object(n.id));
+        hold_parent(ATK_OBJECT(t), ATK_OBJECT(object(n.id)));
       }
 
   for (auto* t : idos) {
@@ -331,11 +331,11 @@ void Puente::publish(Update nuevo) {
     g_object_unref(t);
   }
   if (antes.empty()) {
-    if (auto* r = objeto(kIdRaiz))
+    if (auto* r = object(kRootId))
       g_signal_emit_by_name(app, "children-changed::add", 0, r);
   }
-  for (const auto& n : arbol.nodos) {
-    AtkObject* o = ATK_OBJECT(objeto(n.id));
+  for (const auto& n : tree.nodos) {
+    AtkObject* o = ATK_OBJECT(object(n.id));
     const auto it = antes.find(n.id);
     if (it == antes.end())
       continue;
@@ -359,11 +359,11 @@ void Puente::publish(Update nuevo) {
       for (std::size_t k = 0; k < n.hijos.size(); ++k)
         if (std::find(v.hijos.begin(), v.hijos.end(), n.hijos[k]) == v.hijos.end())
           g_signal_emit_by_name(o, "children-changed::add", static_cast<guint>(k),
-                                objeto(n.hijos[k]));
+                                object(n.hijos[k]));
     }
   }
-  if (arbol.foco != focus_before || antes.empty()) {
-    if (auto* f = objeto(arbol.foco)) {
+  if (tree.foco != focus_before || antes.empty()) {
+    if (auto* f = object(tree.foco)) {
       atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       atk_focus_tracker_notify(ATK_OBJECT(f));
@@ -388,7 +388,7 @@ Puente* puente() {
     std::thread([nuevo, &m, &listo, &done] {
       GMainContext* ctx = g_main_context_default();
       g_main_context_acquire(ctx);
-      nuevo->contexto = ctx;
+      nuevo->context = ctx;
       g_puente = nuevo;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
       util->get_root = raiz_atk;
@@ -436,7 +436,7 @@ public:
   void update_if_active(const std::function<Update()>& construir) override {
     auto* datos = new std::pair<Puente*, Update>(m_puente, construir());
     g_main_context_invoke(
-        m_puente->contexto,
+        m_puente->context,
         [](gpointer d) -> gboolean {
           auto* x = static_cast<std::pair<Puente*, Update>*>(d);
           x->first->publish(std::move(x->second));
@@ -464,7 +464,7 @@ std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEven
   // The layer asks for the first tree as soon as it is up.
   std::lock_guard lock(p->mutex);
   p->send(
-      {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Otra, std::nullopt});
+      {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other, std::nullopt});
   return a;
 }
 

@@ -24,10 +24,10 @@ void push_a11y_tree(eventloop::WindowRuntime& rt) {
   rt.require_model();
   if (!state.a11y)
     return;
-  const std::string titulo = rt.app().title();
-  const std::uint64_t arbol_id = state.a11y_tree_id;
+  const std::string title = rt.app().title();
+  const std::uint64_t tree_id = state.a11y_tree_id;
   state.a11y->update_if_active(
-      [&] { return build_tree(cache.mounted, cache.computed_layout, focused, titulo, arbol_id); });
+      [&] { return build_tree(cache.mounted, cache.computed_layout, focused, title, tree_id); });
 }
 
 } // namespace tavok_ui::a11y

@@ -11,7 +11,7 @@ using tavok_compositor::MountedNode;
 
 constexpr std::uint8_t kGeneric = 32;
 
-bool oculto(const MountedNode& n) {
+bool hidden(const MountedNode& n) {
   return n.semantics && n.semantics->hidden == true;
 }
 
@@ -22,12 +22,12 @@ std::uint64_t grafted_id(std::size_t host, std::size_t k) {
 } // namespace
 
 Role role_of_code(std::uint8_t code) {
-  return code > kGeneric ? Role::Contenedor : static_cast<Role>(code);
+  return code > kGeneric ? Role::Container : static_cast<Role>(code);
 }
 
-Role rol_externo(std::optional<std::uint8_t> code) {
+Role external_role(std::optional<std::uint8_t> code) {
   if (!code || *code > 31)
-    return Role::Contenedor;
+    return Role::Container;
   return static_cast<Role>(*code);
 }
 
@@ -56,9 +56,9 @@ void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s) {
 }
 
 std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
-                                              const tavok_compositor::ArbolAccesible& externo,
+                                              const tavok_compositor::ArbolAccesible& external,
                                               float hx, float hy, bool with_external_action) {
-  const std::size_t n = externo.nodes.size();
+  const std::size_t n = external.nodes.size();
   if (n == 0)
     return std::nullopt;
   // Only forward references count, so one pass in index order settles reachability.
@@ -67,17 +67,17 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
   for (std::size_t k = 0; k < n; ++k) {
     if (!alcanzable[k])
       continue;
-    for (const std::uint32_t c : externo.nodes[k].children)
+    for (const std::uint32_t c : external.nodes[k].children)
       if (c > k && c < n)
         alcanzable[c] = true;
   }
   for (std::size_t k = 0; k < n; ++k) {
     if (!alcanzable[k])
       continue;
-    const auto& e = externo.nodes[k];
+    const auto& e = external.nodes[k];
     Node nodo;
     nodo.id = grafted_id(host, k);
-    nodo.rol = rol_externo(e.role);
+    nodo.role = external_role(e.role);
     nodo.bounds =
         Bounds{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
     nodo.label = e.label;
@@ -103,27 +103,27 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
         nodo.hijos.push_back(grafted_id(host, c));
     nodos.push_back(std::move(nodo));
   }
-  if (externo.focus && *externo.focus < n && alcanzable[*externo.focus])
-    return grafted_id(host, *externo.focus);
+  if (external.focus && *external.focus < n && alcanzable[*external.focus])
+    return grafted_id(host, *external.focus);
   return std::nullopt;
 }
 
 Update build_tree(const tavok_compositor::Mounted& m,
                   const tavok_compositor::ComputedLayout& layout,
-                  std::optional<std::size_t> focused, const std::string& titulo,
-                  std::uint64_t arbol_id) {
+                  std::optional<std::size_t> focused, const std::string& title,
+                  std::uint64_t tree_id) {
   Update u;
-  u.arbol_id = arbol_id;
+  u.tree_id = tree_id;
   const auto& list = m.nodes;
   const std::size_t total = list.size();
 
-  Node raiz;
-  raiz.id = kIdRaiz;
-  raiz.rol = Role::Ventana;
-  raiz.label = titulo;
-  if (total > 0 && !oculto(list[0]))
-    raiz.hijos.push_back(kBaseMontados);
-  u.nodos.push_back(std::move(raiz));
+  Node root;
+  root.id = kRootId;
+  root.role = Role::Ventana;
+  root.label = title;
+  if (total > 0 && !hidden(list[0]))
+    root.hijos.push_back(kBaseMontados);
+  u.nodos.push_back(std::move(root));
 
   std::optional<std::size_t> foco_semantico;
   // The external focus of each host that reported one, in pre-order.
@@ -131,7 +131,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
 
   for (std::size_t i = 0; i < total;) {
     const MountedNode& mn = list[i];
-    if (oculto(mn)) {
+    if (hidden(mn)) {
       i = std::max(mn.subtree_end, i + 1);
       continue;
     }
@@ -139,7 +139,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
     const auto rect = layout.get(mn.node_id);
     Node nodo;
     nodo.id = kBaseMontados + i;
-    nodo.rol = mn.semantics ? role_of_code(mn.semantics->role) : Role::Contenedor;
+    nodo.role = mn.semantics ? role_of_code(mn.semantics->role) : Role::Container;
     if (rect)
       nodo.bounds =
           Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
@@ -163,7 +163,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
 
     const std::size_t fin = std::min(std::max(mn.subtree_end, i + 1), total);
     for (std::size_t j = i + 1; j < fin; j = std::max(list[j].subtree_end, j + 1))
-      if (!oculto(list[j]))
+      if (!hidden(list[j]))
         nodo.hijos.push_back(kBaseMontados + j);
     if (raro.a11y_subtree && !raro.a11y_subtree->nodes.empty()) {
       const float hx = rect ? rect->x : 0.0f;

@@ -14,7 +14,7 @@
 
 namespace tavok_ui::a11y {
 
-inline constexpr std::uint64_t kIdRaiz = 1;
+inline constexpr std::uint64_t kRootId = 1;
 inline constexpr std::uint64_t kBaseMontados = 1000;
 
 // Roles 0..32 are the role codes in their order; the window is the root's alone.
@@ -51,14 +51,14 @@ enum class Role : std::uint8_t {
   MultilineField,
   Terminal,
   Divisor,
-  Contenedor,
+  Container,
   Ventana
 };
 
 // The role of a main-tree node's role code; codes past 32 are generic containers.
 Role role_of_code(std::uint8_t code);
 // The role of an external node: generic container without a code or with one past 31.
-Role rol_externo(std::optional<std::uint8_t> code);
+Role external_role(std::optional<std::uint8_t> code);
 
 // Supported actions, as bits.
 enum Action : std::uint8_t {
@@ -76,7 +76,7 @@ struct Bounds {
 
 struct Node {
   std::uint64_t id = 0;
-  Role rol = Role::Contenedor;
+  Role role = Role::Container;
   std::optional<std::string> label; // the accessible name
   std::optional<std::string> description;
   std::optional<std::string> value;
@@ -96,24 +96,24 @@ struct Node {
 // nodes grafted below it.
 struct Update {
   std::vector<Node> nodos;
-  std::uint64_t raiz = kIdRaiz;
-  std::uint64_t arbol_id = 0; // the same for every update of one window
-  std::uint64_t foco = kIdRaiz;
+  std::uint64_t root = kRootId;
+  std::uint64_t tree_id = 0; // the same for every update of one window
+  std::uint64_t foco = kRootId;
 
   const Node* buscar(std::uint64_t id) const;
 };
 
 Update build_tree(const tavok_compositor::Mounted& mounted,
                   const tavok_compositor::ComputedLayout& layout,
-                  std::optional<std::size_t> focused, const std::string& titulo,
-                  std::uint64_t arbol_id);
+                  std::optional<std::size_t> focused, const std::string& title,
+                  std::uint64_t tree_id);
 
 void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s);
 
 // Appends the reachable nodes of `externo` grafted at main node `host` whose rectangle starts
 // at (hx, hy); the id of the external focus when it is set and reachable.
 std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
-                                              const tavok_compositor::ArbolAccesible& externo,
+                                              const tavok_compositor::ArbolAccesible& external,
                                               float hx, float hy, bool with_external_action);
 
 } // namespace tavok_ui::a11y

@@ -8,15 +8,15 @@
 
 namespace tavok_ui::eventloop::gestos {
 
-double distancia(Point a, Point b) {
+double distance(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p) {
   if (!ultimo)
     return false;
-  const auto past = ahora > ultimo->cuando ? ahora - ultimo->cuando : Instant::duration::zero();
-  return past <= kDobleToque && distancia(ultimo->donde, p) <= kDobleToqueDist;
+  const auto past = ahora > ultimo->when ? ahora - ultimo->when : Instant::duration::zero();
+  return past <= kDobleToque && distance(ultimo->where, p) <= kDobleToqueDist;
 }
 
 void Samples::agregar(Sample m) {
@@ -36,10 +36,10 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
   std::optional<Instant> primera;
   double sx = 0, sy = 0;
   for (const auto& m : muestras) {
-    if (m.cuando < corte)
+    if (m.when < corte)
       continue;
     if (!primera)
-      primera = m.cuando;
+      primera = m.when;
     sx += m.dx;
     sy += m.dy;
   }
@@ -85,15 +85,15 @@ std::uint8_t phase_of(GesturePhase f) {
 }
 } // namespace
 
-GestureStep pinch_step(GesturePhase fase, double delta) {
-  const std::uint8_t f = phase_of(fase);
+GestureStep pinch_step(GesturePhase phase, double delta) {
+  const std::uint8_t f = phase_of(phase);
   if (f != 1)
     return {f, 1.0f};
   return {f, std::isfinite(delta) ? 1.0f + static_cast<float>(delta) : 1.0f};
 }
 
-GestureStep rotation_step(GesturePhase fase, double degrees) {
-  const std::uint8_t f = phase_of(fase);
+GestureStep rotation_step(GesturePhase phase, double degrees) {
+  const std::uint8_t f = phase_of(phase);
   if (f != 1 || !std::isfinite(degrees))
     return {f, 0.0f};
   return {f, static_cast<float>(degrees) * 0.017453292f};

@@ -32,19 +32,19 @@ inline constexpr std::size_t kSamples = 8;
 struct Point {
   double x = 0, y = 0;
 };
-double distancia(Point a, Point b);
+double distance(Point a, Point b);
 
 // The last tap on a double-tap node.
 struct Touch {
-  Instant cuando;
-  Point donde;
+  Instant when;
+  Point where;
 };
 // Within 400 ms (a clock that went back counts as 0) and 16 px of the last tap.
 bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p);
 
 // One pointer step of a fling drag.
 struct Sample {
-  Instant cuando;
+  Instant when;
   float dx = 0, dy = 0;
 };
 // The last eight steps, oldest first.
@@ -73,12 +73,12 @@ std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t
 
 // What a pinch or rotation handler is called with: phase 0 start, 1 change, 2 end.
 struct GestureStep {
-  std::uint8_t fase = 1;
+  std::uint8_t phase = 1;
   float value = 0;
   bool operator==(const GestureStep&) const = default;
 };
-GestureStep pinch_step(GesturePhase fase, double delta);     // factor: 1 + delta while changing
-GestureStep rotation_step(GesturePhase fase, double degrees); // radians while changing
+GestureStep pinch_step(GesturePhase phase, double delta);      // factor: 1 + delta while changing
+GestureStep rotation_step(GesturePhase phase, double degrees); // radians while changing
 // A platform wheel step in lines, positive dy towards the content below, under the process's
 // wheel-direction policy.
 std::pair<float, float> wheel_lines(const ev::Rueda& r);

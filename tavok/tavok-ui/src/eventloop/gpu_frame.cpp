@@ -61,7 +61,7 @@ void copiar_raster(Graphics& g) {
 
 } // namespace
 
-std::optional<tavok_hal::SurfaceError> adquirir(Graphics& g) {
+std::optional<tavok_hal::SurfaceError> acquire_frame(Graphics& g) {
   if (!g.scripted_acquire.empty()) {
     auto e = g.scripted_acquire.front();
     g.scripted_acquire.pop_front();
@@ -182,8 +182,9 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
 
   auto caja = capas::over_bbox(e.main.nodes, e.layout);
   if (e.overlay)
-    caja = over::unir(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
-  const auto rect = over::rectangulo(caja, f.width, f.height, helpers::over_fullframe());
+    caja =
+        over::merge(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
+  const auto rect = over::rectangle(caja, f.width, f.height, helpers::over_fullframe());
   if (helpers::over_debug() && rect.clipped)
     tavok_hal::aviso::write_line(over::clip_line(rect, f.width, f.height));
 

@@ -18,7 +18,7 @@ using tavok_compositor::render::pintado::NodeIndex;
 using Clock = std::chrono::steady_clock;
 
 // Holds the frame on success.
-std::optional<tavok_hal::SurfaceError> adquirir(Graphics& g);
+std::optional<tavok_hal::SurfaceError> acquire_frame(Graphics& g);
 void release(Graphics& g);
 std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g);
 

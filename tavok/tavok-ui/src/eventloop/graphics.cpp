@@ -24,8 +24,8 @@ namespace {
 // draws with the batch (the world's map) would otherwise wait for it.
 void calentar_lote_gpu(const tavok_hal::Hal& hal) {
   namespace g = platform::gpu;
-  namespace lote = tavok_raster::gpu;
-  auto pipelines = lote::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+  namespace raster_gpu = tavok_raster::gpu;
+  auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
   const auto textura = [&] {
     return hal.device.create_texture({"tavok-ui-calentar-lote",
                                       {2, 2, 1},
@@ -38,13 +38,13 @@ void calentar_lote_gpu(const tavok_hal::Hal& hal) {
   };
   auto target = textura(), source = textura();
   auto view = target.create_view(), source_view = source.create_view();
-  lote::GpuBatch batch(pipelines);
+  raster_gpu::GpuBatch batch(pipelines);
   batch.add_tri(0, 0, 2, 0, 0, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
-  batch.dirty = lote::DirtyRect{0, 0, 2, 2};
+  batch.dirty = raster_gpu::DirtyRect{0, 0, 2, 2};
   auto encoder = hal.device.create_command_encoder();
-  lote::flush(std::move(batch), hal.device, hal.queue, encoder, view, 2, 2, {});
-  lote::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2, source_view, 0,
-                          0, 2, 2, {0, 0, 2, 2});
+  raster_gpu::flush(std::move(batch), hal.device, hal.queue, encoder, view, 2, 2, {});
+  raster_gpu::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2, source_view,
+                                0, 0, 2, 2, {0, 0, 2, 2});
   hal.queue.submit(encoder.finish());
 }
 

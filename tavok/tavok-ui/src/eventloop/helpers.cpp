@@ -66,9 +66,9 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
                                                                float w, float h,
                                                                tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
-  tavok_compositor::LayoutTree arbol;
-  const auto mounted = montaje::mount(arbol, std::move(vista));
-  auto layout = arbol.compute_with_measure_reciclando(
+  tavok_compositor::LayoutTree tree;
+  const auto mounted = montaje::mount(tree, std::move(vista));
+  auto layout = tree.compute_with_measure_reciclando(
       mounted.root, w, h, montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::No},
       std::nullopt);
   if (!layout)

@@ -28,26 +28,25 @@ Tree principal(const RenderCache& cache) {
   return {&cache.mounted, &cache.computed_layout};
 }
 
-std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx) {
-  if (!idx || *idx >= arbol.mounted->nodes.size())
+std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx) {
+  if (!idx || *idx >= tree.mounted->nodes.size())
     return std::nullopt;
-  const auto& n = arbol.mounted->nodes[*idx];
-  return Hit{*idx, &n, arbol.layout->get(n.node_id)};
+  const auto& n = tree.mounted->nodes[*idx];
+  return Hit{*idx, &n, tree.layout->get(n.node_id)};
 }
 
-std::optional<Hit> buscar(Tree arbol, HitProbe probe, float x, float y) {
-  return en(arbol, probe(arbol.mounted->nodes, *arbol.layout, x, y));
+std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y) {
+  return en(tree, probe(tree.mounted->nodes, *tree.layout, x, y));
 }
 
-std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y) {
-  const auto h = buscar(arbol, hit::hit_test_click, x, y);
+std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
+  const auto h = buscar(tree, hit::hit_test_click, x, y);
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
   return ClickHit{h->nodo->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
                  r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
 }
-
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::optional<tavok_compositor::ViewNode> overlay,
@@ -81,18 +80,18 @@ bool has_long_press(const MountedNode& n) {
 }
 
 bool click_diag_enabled() {
-  static const bool activo = std::getenv("TAVOK_CLICK_DIAG") != nullptr;
-  return activo;
+  static const bool active = std::getenv("TAVOK_CLICK_DIAG") != nullptr;
+  return active;
 }
 
 namespace {
-std::string cero_decimales(double v) {
+std::string no_decimals(double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%.0f", v);
   return b;
 }
 std::string punto(float x, float y) {
-  return "(" + cero_decimales(x) + "," + cero_decimales(y) + ")";
+  return "(" + no_decimals(x) + "," + no_decimals(y) + ")";
 }
 } // namespace
 
@@ -101,12 +100,12 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
   const std::string cursor = punto(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +
                  " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
-  const Tree arbol = from_click(cache);
-  if (auto h = buscar(arbol, hit::hit_test_click, px, py)) {
+  const Tree tree = from_click(cache);
+  if (auto h = buscar(tree, hit::hit_test_click, px, py)) {
     std::string rect = "None";
     if (h->rect)
-      rect = "Some(" + cero_decimales(h->rect->x) + ", " + cero_decimales(h->rect->y) + ", " +
-             cero_decimales(h->rect->w) + ", " + cero_decimales(h->rect->h) + ")";
+      rect = "Some(" + no_decimals(h->rect->x) + ", " + no_decimals(h->rect->y) + ", " +
+             no_decimals(h->rect->w) + ", " + no_decimals(h->rect->h) + ")";
     write_line("[click-diag] cursor=" + cursor + " GANA idx=" + std::to_string(h->idx) +
                    " rect=" + rect + " on_click=" + (h->nodo->on_click ? "true" : "false") +
                    " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
@@ -114,17 +113,17 @@ void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_
   } else {
     write_line("[click-diag] cursor=" + cursor + " sin hit");
   }
-  const auto& nodos = arbol.mounted->nodes;
+  const auto& nodos = tree.mounted->nodes;
   for (std::size_t i = 0; i < nodos.size(); ++i) {
     if (!nodos[i].over_layer)
       continue;
-    const auto r = arbol.layout->get(nodos[i].node_id);
+    const auto r = tree.layout->get(nodos[i].node_id);
     if (!r || !(r->x <= px && px < r->x + r->w && r->y <= py && py < r->y + r->h))
       continue;
     write_line("[click-diag]   over idx=" + std::to_string(i) +
-                   " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
-                   cero_decimales(r->x) + "," + cero_decimales(r->y) + "," + cero_decimales(r->w) +
-                   "," + cero_decimales(r->h) + ") → contiene el cursor");
+               " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
+               no_decimals(r->x) + "," + no_decimals(r->y) + "," + no_decimals(r->w) + "," +
+               no_decimals(r->h) + ") → contiene el cursor");
   }
 }
 

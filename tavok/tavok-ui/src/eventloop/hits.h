@@ -41,9 +41,9 @@ struct Hit {
 using HitProbe = tavok_compositor::render::hit::NodeIndex (*)(
     tavok_compositor::render::hit::Nodes, const tavok_compositor::ComputedLayout&, float, float);
 // The winning node of a hit test in that tree, with its rectangle.
-std::optional<Hit> buscar(Tree arbol, HitProbe probe, float x, float y);
+std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y);
 // The node at that index (none past the end).
-std::optional<Hit> en(Tree arbol, std::optional<std::size_t> idx);
+std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx);
 
 // What a press needs of the topmost clickable node, copied out of the tree (a message applied
 // during the press hands the tree back to the state).
@@ -58,7 +58,7 @@ struct ClickHit {
   tavok_compositor::SharedDragPayload carga;
   std::optional<Rect> rect;
 };
-std::optional<ClickHit> lookup_click_hit(Tree arbol, float x, float y);
+std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
 
 // Builds the render cache from the views without painting: the main view mounted onto the
 // retained layout tree and laid out at the frame size, the overlay in its own tree with its

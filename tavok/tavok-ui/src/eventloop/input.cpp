@@ -14,13 +14,13 @@ namespace tavok_ui::eventloop::input {
 
 namespace hit = tavok_compositor::render::hit;
 
-void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
+void toque(WindowRuntime& rt, ActiveLoop& loop, const ev::Touch& t) {
   auto pulsar = [&](bool pressed) {
-    handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
-    handle_primary_window_event(rt, bucle, ev::Button{MouseButton::Left, pressed});
+    handle_primary_window_event(rt, loop, ev::CursorMoved{t.x, t.y});
+    handle_primary_window_event(rt, loop, ev::Button{MouseButton::Left, pressed});
   };
   if (!rt.touch_finger) {
-    if (t.fase == TouchPhase::Started) {
+    if (t.phase == TouchPhase::Started) {
       rt.touch_finger = t.finger;
       pulsar(true);
     }
@@ -28,12 +28,12 @@ void toque(WindowRuntime& rt, ActiveLoop& bucle, const ev::Touch& t) {
   }
   if (t.finger != *rt.touch_finger)
     return;
-  switch (t.fase) {
+  switch (t.phase) {
   case TouchPhase::Started:
     pulsar(true);
     return;
   case TouchPhase::Motion:
-    handle_primary_window_event(rt, bucle, ev::CursorMoved{t.x, t.y});
+    handle_primary_window_event(rt, loop, ev::CursorMoved{t.x, t.y});
     return;
   case TouchPhase::Ended:
   case TouchPhase::Cancelled:
@@ -57,33 +57,33 @@ bool repeats_by_name(const LogicalKey& l) {
 
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
-bool tab(WindowRuntime& rt, ActiveLoop& bucle, const tavok_entrada::Key& key) {
+bool tab(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
-  const auto orden = impactos::focus_order_of(build_hit_cache(rt, bucle));
+  const auto orden = impactos::focus_order_of(build_hit_cache(rt, loop));
   if (orden.empty())
     return false;
   s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
-  invalidar(rt, bucle);
+  invalidate(rt, loop);
   return true;
 }
 
 // Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
-bool copiar(WindowRuntime& rt, ActiveLoop& bucle, const tavok_entrada::Key& key) {
+bool copiar(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   auto& s = *rt.state;
-  if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.seleccion)
+  if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.selection)
     return false;
-  const auto texto = seleccion::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion);
+  const auto texto = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
   if (!texto || texto->empty())
     return false;
-  bucle.copiar_al_portapapeles(*texto);
+  loop.copiar_al_portapapeles(*texto);
   return true;
 }
 
 // The probe, the runtime's key repeat bookkeeping, Tab and copy on presses, then the key
 // event to the application.
-void keyboard(WindowRuntime& rt, ActiveLoop& bucle, const PlatformKey& t) {
+void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
   auto& s = *rt.state;
   depurar_tecla(t, s.modifiers);
   if (t.repeat) {
@@ -94,44 +94,44 @@ void keyboard(WindowRuntime& rt, ActiveLoop& bucle, const PlatformKey& t) {
       const auto& m = s.modifiers;
       const bool text_without_shortcut = t.texto && !m.ctrl && !m.alt && !m.meta;
       if (repeats_by_name(t.logical) || text_without_shortcut) {
-        s.repeat.armar(t, bucle.ahora());
+        s.repeat.armar(t, loop.ahora());
       } else {
         s.repeat.desarmar();
       }
     }
-  } else if (s.repeat.tecla && s.repeat.tecla->logical == t.logical) {
+  } else if (s.repeat.key && s.repeat.key->logical == t.logical) {
     s.repeat.desarmar();
   }
   const tavok_entrada::Key key = tecla_de_ventana(t.logical);
-  if (t.pressed && (tab(rt, bucle, key) || copiar(rt, bucle, key)))
+  if (t.pressed && (tab(rt, loop, key) || copiar(rt, loop, key)))
     return;
-  tavok_entrada::KeyEvent evento{
+  tavok_entrada::KeyEvent user_event{
       key, t.texto, s.modifiers,
       t.pressed ? tavok_entrada::KeyState::Pressed : tavok_entrada::KeyState::Released, t.repeat};
-  rt.apply(bucle, rt.app().on_key(evento));
+  rt.apply(loop, rt.app().on_key(user_event));
 }
 
 // Left and right presses and releases, middle presses; other buttons are ignored.
-void button(WindowRuntime& rt, ActiveLoop& bucle, const ev::Button& b) {
+void button(WindowRuntime& rt, ActiveLoop& loop, const ev::Button& b) {
   switch (b.button) {
   case MouseButton::Left:
-    rt.state->boton_izquierdo = b.pressed;
+    rt.state->left_button = b.pressed;
     if (b.pressed) {
-      handle_left_press(rt, bucle);
+      handle_left_press(rt, loop);
     } else {
-      handle_left_release(rt, bucle);
+      handle_left_release(rt, loop);
     }
     return;
   case MouseButton::Right:
     if (b.pressed) {
-      handle_right_press(rt, bucle);
+      handle_right_press(rt, loop);
     } else {
-      handle_right_release(rt, bucle);
+      handle_right_release(rt, loop);
     }
     return;
   case MouseButton::Middle:
     if (b.pressed)
-      handle_middle_press(rt, bucle);
+      handle_middle_press(rt, loop);
     return;
   case MouseButton::Other:
     return;
@@ -140,7 +140,7 @@ void button(WindowRuntime& rt, ActiveLoop& bucle, const ev::Button& b) {
 
 } // namespace
 
-void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEvent e) {
+void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& loop, WindowEvent e) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -151,37 +151,37 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& bucle, WindowEve
           if (s.graficos)
             resize_surface(*s.graficos, v.ancho, v.alto);
           s.fullscreen = v.fullscreen;
-          bucle.request_redraw(s.window.id);
-          rt.report_size(bucle);
+          loop.request_redraw(s.window.id);
+          rt.report_size(loop);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged>) {
-          bucle.request_redraw(s.window.id);
+          loop.request_redraw(s.window.id);
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
-          bucle.salir();
+          loop.salir();
         } else if constexpr (std::is_same_v<T, ev::FileDropped>) {
-          rt.apply(bucle, rt.app().on_file_drop(std::move(v.file_path)));
+          rt.apply(loop, rt.app().on_file_drop(std::move(v.file_path)));
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::KeyPress>) {
-          keyboard(rt, bucle, v.tecla);
+          keyboard(rt, loop, v.key);
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
-          handle_cursor_moved(rt, bucle, v.x, v.y);
+          handle_cursor_moved(rt, loop, v.x, v.y);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
-          button(rt, bucle, v);
+          button(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Foco>) {
           if (!v.won)
-            drag_at_focus_loss(rt, bucle);
+            drag_at_focus_loss(rt, loop);
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
-          rueda(rt, bucle, v);
+          rueda(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Pinch>) {
-          pinza(rt, bucle, v);
+          pinza(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Rotation>) {
-          rotation(rt, bucle, v);
+          rotation(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
-          redraw::handle_redraw(rt, bucle);
+          redraw::handle_redraw(rt, loop);
           if (rt.state)
-            pending_wheel(rt, bucle);
+            pending_wheel(rt, loop);
           if (rt.state && rt.state->device_lost)
-            rt.rebuild_gpu_after_device_loss(bucle);
+            rt.rebuild_gpu_after_device_loss(loop);
         }
         // Touch is turned into pointer events before this handler.
       },

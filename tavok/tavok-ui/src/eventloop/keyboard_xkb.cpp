@@ -10,7 +10,7 @@
 namespace tavok_ui::eventloop {
 
 struct XkbKeyboard::Impl {
-  xkb_context* contexto = nullptr;
+  xkb_context* context = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* estado = nullptr;
   xkb_mod_index_t shift = XKB_MOD_INVALID, ctrl = XKB_MOD_INVALID, caps = XKB_MOD_INVALID,
@@ -20,8 +20,8 @@ struct XkbKeyboard::Impl {
       xkb_state_unref(estado);
     if (keymap)
       xkb_keymap_unref(keymap);
-    if (contexto)
-      xkb_context_unref(contexto);
+    if (context)
+      xkb_context_unref(context);
   }
 
   xkb_mod_mask_t mascara(xkb_mod_index_t i, bool on) const {
@@ -37,13 +37,14 @@ struct XkbKeyboard::Impl {
 
 std::optional<XkbKeyboard> XkbKeyboard::crear(const Nombres& nombres) {
   auto impl = std::make_unique<Impl>();
-  impl->contexto = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  if (!impl->contexto)
+  impl->context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!impl->context)
     return std::nullopt;
-  auto o_nulo = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-  const xkb_rule_names rmlvo{o_nulo(nombres.rules), o_nulo(nombres.model), o_nulo(nombres.layout),
-                             o_nulo(nombres.variant), o_nulo(nombres.options)};
-  impl->keymap = xkb_keymap_new_from_names(impl->contexto, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  auto or_null = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+  const xkb_rule_names rmlvo{or_null(nombres.rules), or_null(nombres.model),
+                             or_null(nombres.layout), or_null(nombres.variant),
+                             or_null(nombres.options)};
+  impl->keymap = xkb_keymap_new_from_names(impl->context, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!impl->keymap)
     return std::nullopt;
   impl->estado = xkb_state_new(impl->keymap);
@@ -62,29 +63,29 @@ XkbKeyboard::~XkbKeyboard() = default;
 XkbKeyboard::XkbKeyboard(XkbKeyboard&&) noexcept = default;
 XkbKeyboard& XkbKeyboard::operator=(XkbKeyboard&&) noexcept = default;
 
-PlatformKey XkbKeyboard::traducir(std::uint32_t evdev, ModifierState mods, bool pressed,
-                                  bool repeat) const {
-  PlatformKey tecla;
-  tecla.pressed = pressed;
-  tecla.repeat = repeat;
+PlatformKey XkbKeyboard::translate(std::uint32_t evdev, ModifierState mods, bool pressed,
+                                   bool repeat) const {
+  PlatformKey key;
+  key.pressed = pressed;
+  key.repeat = repeat;
   if (evdev == 0)
-    return tecla;
+    return key;
   const xkb_keycode_t code = evdev + 8;
   m_impl->fijar(mods, false);
-  tecla.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->estado, code));
+  key.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->estado, code));
   if (mods.ctrl)
-    return tecla;
+    return key;
   char buf[64];
   const int n = xkb_state_key_get_utf8(m_impl->estado, code, buf, sizeof buf);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
-    return tecla;
+    return key;
   const std::string texto(buf, static_cast<std::size_t>(n));
   const unsigned char c = static_cast<unsigned char>(texto[0]);
   const bool control = texto.size() == 1 && (c < 0x20 || c == 0x7f);
   const bool from_editing = c == '\r' || c == '\t' || c == '\b' || c == 0x1b || c == 0x7f;
   if (!control || from_editing)
-    tecla.texto = texto;
-  return tecla;
+    key.texto = texto;
+  return key;
 }
 
 std::optional<XkbKeyboard::Nombres> x_server_names() {

@@ -36,7 +36,7 @@ public:
   // `evdev` is the kernel key code. The logical key ignores Ctrl; the text is absent while
   // Ctrl is held, for keys that produce none, and for control characters other than the
   // editing ones (Enter, Tab, Backspace, Escape, Delete).
-  PlatformKey traducir(std::uint32_t evdev, ModifierState mods, bool pressed, bool repeat) const;
+  PlatformKey translate(std::uint32_t evdev, ModifierState mods, bool pressed, bool repeat) const;
 
 private:
   struct Impl;

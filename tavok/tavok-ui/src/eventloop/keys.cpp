@@ -74,13 +74,13 @@ bool key_is_char(const tavok_entrada::Key& key, char c) {
   const auto* texto = std::get_if<std::string>(&key);
   if (texto == nullptr || texto->empty())
     return false;
-  const unsigned char primero = static_cast<unsigned char>(texto->front());
-  if (primero >= 0x80)
+  const unsigned char first = static_cast<unsigned char>(texto->front());
+  if (first >= 0x80)
     return false; // a multi-byte character never equals an ASCII one
   const auto plegar = [](unsigned char x) {
     return x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
   };
-  return plegar(primero) == plegar(static_cast<unsigned char>(c));
+  return plegar(first) == plegar(static_cast<unsigned char>(c));
 }
 
 bool sonda_teclas_activa() {

@@ -18,7 +18,7 @@ float mayor(float a, float b) {
   return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
 }
 
-std::string corto(float v) {
+std::string compact(float v) {
   char b[32];
   const auto [fin, ec] = std::to_chars(b, b + sizeof b, v);
   return ec == std::errc{} ? std::string(b, fin) : std::string("?");
@@ -34,7 +34,7 @@ std::uint32_t saturar(float v) {
 
 } // namespace
 
-std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
+std::optional<Region> merge(std::optional<Region> a, std::optional<Region> b) {
   if (!a)
     return b;
   if (!b)
@@ -42,8 +42,8 @@ std::optional<Region> unir(std::optional<Region> a, std::optional<Region> b) {
   return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1), mayor(a->y1, b->y1)};
 }
 
-OverBounds rectangulo(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
-                      bool fullscreen) {
+OverBounds rectangle(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+                     bool fullscreen) {
   const OverBounds integer{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
   if (fullscreen || !caja)
     return integer;
@@ -64,8 +64,8 @@ std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh) {
   char pct[32];
   std::snprintf(pct, sizeof pct, "%.1f",
                 static_cast<double>(r.w) * r.h / (static_cast<double>(fw) * fh) * 100.0);
-  return "[over] recorte " + corto(r.w) + "x" + corto(r.h) + " en (" + corto(r.x0) + "," +
-         corto(r.y0) + ") — " + pct + "% del frame " + std::to_string(fw) + "x" +
+  return "[over] recorte " + compact(r.w) + "x" + compact(r.h) + " en (" + compact(r.x0) + "," +
+         compact(r.y0) + ") — " + pct + "% del frame " + std::to_string(fw) + "x" +
          std::to_string(fh);
 }
 
@@ -93,7 +93,7 @@ std::string coords_cambiadas(const std::vector<float>& previas, const std::vecto
       continue;
     if (count_++ > 0)
       s += " ";
-    s += "[" + std::to_string(i) + "] " + corto(a) + "→" + corto(b);
+    s += "[" + std::to_string(i) + "] " + compact(a) + "→" + compact(b);
   }
   return s;
 }

@@ -44,7 +44,8 @@ struct LongPress {
     pending = PendingLongPress{ahora + eventloop::gestos::kLargo, std::move(outcome), p};
   }
   void move(eventloop::gestos::Point p) {
-    if (pending && eventloop::gestos::distancia(p, pending->origen) > eventloop::gestos::kCancelaLargo)
+    if (pending &&
+        eventloop::gestos::distance(p, pending->origen) > eventloop::gestos::kCancelaLargo)
       pending.reset();
   }
   void release() { pending.reset(); }
@@ -68,7 +69,7 @@ struct PendingClick {
 
   // A pointer that wandered off the press drops the click.
   void move(eventloop::gestos::Point p) {
-    if (msg && eventloop::gestos::distancia(p, origen) > eventloop::gestos::kCancelaClic)
+    if (msg && eventloop::gestos::distance(p, origen) > eventloop::gestos::kCancelaClic)
       *this = {};
   }
   // The release: the message to apply now, or none while the click waits for its double-tap

@@ -56,7 +56,7 @@ template <typename F> Statistic campo(std::span<const FrameSample> m, F f) {
   v.reserve(m.size());
   for (const auto& s : m)
     v.push_back(static_cast<double>(f(s)));
-  return estadistica(std::move(v));
+  return statistic_of(std::move(v));
 }
 
 template <typename F> std::size_t node_count(std::span<const FrameSample> m, F f) {
@@ -93,7 +93,7 @@ std::optional<std::uint64_t> boundary_hint() {
   return v;
 }
 
-Statistic estadistica(std::vector<double> values) {
+Statistic statistic_of(std::vector<double> values) {
   if (values.empty())
     return {};
   double sum = 0;
@@ -109,13 +109,13 @@ Statistic estadistica(std::vector<double> values) {
   return {sum / static_cast<double>(n), values[idx]};
 }
 
-void submit(const FrameSample& muestra) {
+void submit(const FrameSample& sample) {
   const auto n = interval();
   if (!n)
     return;
   if (t_buf.capacity() < *n)
     t_buf.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*n, 1u << 16)));
-  t_buf.push_back(muestra);
+  t_buf.push_back(sample);
   if (t_buf.size() >= *n) {
     report(t_buf);
     t_buf.clear();
@@ -145,13 +145,13 @@ std::string section_header(std::span<const FrameSample> m) {
 
 // The frame and each of its phases, mean and 95th percentile.
 std::string section_phases(std::span<const FrameSample> m) {
-  const auto fase = [&](double FrameSample::*f) {
+  const auto phase = [&](double FrameSample::*f) {
     return par(campo(m, [f](auto& s) { return s.*f; }));
   };
-  return " | total " + fase(&FrameSample::total_us) + " | view " + fase(&FrameSample::view_us) +
-         " mount " + fase(&FrameSample::mount_us) + " layout " + fase(&FrameSample::layout_us) +
-         " paint " + fase(&FrameSample::paint_us) + " raster " + fase(&FrameSample::raster_us) +
-         " gpu " + fase(&FrameSample::gpu_us) + " present " + fase(&FrameSample::present_us) +
+  return " | total " + phase(&FrameSample::total_us) + " | view " + phase(&FrameSample::view_us) +
+         " mount " + phase(&FrameSample::mount_us) + " layout " + phase(&FrameSample::layout_us) +
+         " paint " + phase(&FrameSample::paint_us) + " raster " + phase(&FrameSample::raster_us) +
+         " gpu " + phase(&FrameSample::gpu_us) + " present " + phase(&FrameSample::present_us) +
          " µs (media/p95)";
 }
 
@@ -235,12 +235,12 @@ std::string section_alloc(std::span<const FrameSample> m) {
   const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
   const double resto = std::max(at.media - av - am - al - ap, 0.0);
   const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
-  auto fase = [](const char* nombre, double c, double k) {
+  auto phase = [](const char* nombre, double c, double k) {
     return std::string(nombre) + " " + integer(c) + "·" + integer(k) + "K";
   };
   return " | alloc " + integer(at.media) + "/" + integer(at.p95) + " (" + integer(bt) + " KB) [" +
-         fase("view", av, bv) + " " + fase("mount", am, bm) + " " + fase("layout", al, bl) + " " +
-         fase("paint", ap, bp) + " " + fase("resto", resto, resto_k) + "]";
+         phase("view", av, bv) + " " + phase("mount", am, bm) + " " + phase("layout", al, bl) +
+         " " + phase("paint", ap, bp) + " " + phase("resto", resto, resto_k) + "]";
 }
 
 } // namespace

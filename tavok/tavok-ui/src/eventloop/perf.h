@@ -71,7 +71,7 @@ std::optional<std::uint64_t> interval();
 std::optional<std::uint64_t> boundary_hint();
 
 // Appends to the window; reports and empties it once it holds `interval()` samples.
-void submit(const FrameSample& muestra);
+void submit(const FrameSample& sample);
 // The summary line of a window of at least one sample. Advances the retained and occluded
 // counts of the previous report.
 std::string report_line(std::span<const FrameSample> muestras);
@@ -82,7 +82,7 @@ struct Statistic {
   double media = 0;
   double p95 = 0;
 };
-Statistic estadistica(std::vector<double> values);
+Statistic statistic_of(std::vector<double> values);
 
 // Counts frames and, every `periodo`-th, gives the block of hints (none without suggestions).
 std::optional<std::string>

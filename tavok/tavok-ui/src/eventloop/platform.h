@@ -71,7 +71,7 @@ struct ModifiersChanged {
   tavok_entrada::Modifiers mods;
 };
 struct KeyPress {
-  PlatformKey tecla;
+  PlatformKey key;
 };
 struct CursorMoved {
   double x = 0, y = 0; // physical pixels
@@ -86,17 +86,17 @@ struct Rueda {
 };
 struct Touch {
   std::uint64_t finger = 0;
-  TouchPhase fase = TouchPhase::Started;
+  TouchPhase phase = TouchPhase::Started;
   double x = 0, y = 0;
 };
 // Touchpad gestures: the scale change of this step (0 = none), the rotation of this step in
 // degrees.
 struct Pinch {
-  GesturePhase fase = GesturePhase::Change;
+  GesturePhase phase = GesturePhase::Change;
   double delta = 0;
 };
 struct Rotation {
-  GesturePhase fase = GesturePhase::Change;
+  GesturePhase phase = GesturePhase::Change;
   double degrees = 0;
 };
 struct RedrawRequested {};
@@ -127,14 +127,14 @@ class ActiveLoop {
 public:
   virtual ~ActiveLoop() = default;
   // A window with that title and inner size in logical pixels; the error's text on failure.
-  virtual std::expected<Ventana, std::string> create_window(std::string_view titulo, double ancho,
+  virtual std::expected<Ventana, std::string> create_window(std::string_view title, double ancho,
                                                             double alto) = 0;
   virtual void show(WindowId id) = 0;
   virtual std::pair<std::uint32_t, std::uint32_t> physical_size(WindowId id) = 0;
   // Coalesced: one redraw event is delivered after the events already queued.
   virtual void request_redraw(WindowId id) = 0;
   virtual void minimize(WindowId id, bool minimize) = 0;
-  virtual void fullscreen(WindowId id, bool completa) = 0;
+  virtual void fullscreen(WindowId id, bool enable) = 0;
   // Called right before a frame of that window is presented.
   virtual void before_present(WindowId id) = 0;
   // The loop ends after the current iteration.
@@ -163,13 +163,13 @@ public:
 class Handler {
 public:
   virtual ~Handler() = default;
-  virtual void resumed(ActiveLoop& bucle) = 0;
-  virtual void suspended(ActiveLoop& bucle) = 0;
-  virtual void window_event(ActiveLoop& bucle, WindowId id, WindowEvent evento) = 0;
+  virtual void resumed(ActiveLoop& loop) = 0;
+  virtual void suspended(ActiveLoop& loop) = 0;
+  virtual void window_event(ActiveLoop& loop, WindowId id, WindowEvent user_event) = 0;
   // The runtime's own user-event queue has something (or may have: spurious calls are fine).
-  virtual void user_events(ActiveLoop& bucle) = 0;
-  virtual Flow about_to_wait(ActiveLoop& bucle) = 0;
-  virtual void exiting(ActiveLoop& bucle) = 0;
+  virtual void user_events(ActiveLoop& loop) = 0;
+  virtual Flow about_to_wait(ActiveLoop& loop) = 0;
+  virtual void exiting(ActiveLoop& loop) = 0;
 };
 
 } // namespace tavok_ui::eventloop

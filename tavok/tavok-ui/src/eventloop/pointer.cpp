@@ -23,11 +23,11 @@ using tavok_compositor::AnyMsg;
 // ---------------------------------------------------------------- shared steps
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& bucle) {
+RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (s.render_cache)
     return *s.render_cache;
-  const auto [w, h] = redraw::frame_size(s, bucle);
+  const auto [w, h] = redraw::frame_size(s, loop);
   auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *s.typesetter);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
@@ -40,16 +40,15 @@ RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& bucle) {
 }
 
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, ActiveLoop& bucle, const AnyMsg& m,
-               std::source_location donde) {
-  rt.apply(bucle, m, donde);
+void despachar(WindowRuntime& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
+  rt.apply(loop, m, where);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidar(WindowRuntime& rt, ActiveLoop& bucle) {
+void invalidate(WindowRuntime& rt, ActiveLoop& loop) {
   redraw::invalidar_render(*rt.state);
-  bucle.request_redraw(rt.state->window.id);
+  loop.request_redraw(rt.state->window.id);
 }
 
 namespace {
@@ -62,29 +61,29 @@ GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointH
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-gestos::Point puntero(const WindowState& s) {
+gestos::Point pointer(const WindowState& s) {
   return {s.cursor_x, s.cursor_y};
 }
 
 // Sets the platform cursor from the code of the node under the pointer (default without one).
-void cursor_under_pointer(WindowState& s, ActiveLoop& bucle) {
+void cursor_under_pointer(WindowState& s, ActiveLoop& loop) {
   std::uint8_t code = tavok_compositor::cursor::kDefault;
   if (s.render_cache) {
-    const auto arbol = impactos::from_click(*s.render_cache);
-    code = hit::hit_test_cursor(arbol.mounted->nodes, *arbol.layout,
-                                  static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))
-                 .value_or(tavok_compositor::cursor::kDefault);
+    const auto tree = impactos::from_click(*s.render_cache);
+    code = hit::hit_test_cursor(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
+                                static_cast<float>(s.cursor_y))
+               .value_or(tavok_compositor::cursor::kDefault);
   }
-  bucle.set_cursor(s.window.id, code);
+  loop.set_cursor(s.window.id, code);
 }
 
 // Takes the drag out of the state, the frame's view of it and its cursor included.
-std::optional<ActiveDrag> tomar_arrastre(WindowState& s, ActiveLoop& bucle) {
-  auto d = std::exchange(s.puntero.arrastre, std::nullopt);
+std::optional<ActiveDrag> tomar_arrastre(WindowState& s, ActiveLoop& loop) {
+  auto d = std::exchange(s.pointer.arrastre, std::nullopt);
   s.drag.reset();
-  if (s.puntero.cursor_arrastre) {
-    s.puntero.cursor_arrastre.reset();
-    cursor_under_pointer(s, bucle);
+  if (s.pointer.drag_cursor) {
+    s.pointer.drag_cursor.reset();
+    cursor_under_pointer(s, loop);
   }
   return d;
 }
@@ -96,39 +95,39 @@ std::optional<ActiveDrag> tomar_arrastre(WindowState& s, ActiveLoop& bucle) {
 bool selection_start(WindowRuntime& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
-    const auto arbol = impactos::from_click(*s.render_cache);
-    const auto i = hit::hit_test_pred(arbol.mounted->nodes, *arbol.layout, px, py,
+    const auto tree = impactos::from_click(*s.render_cache);
+    const auto i = hit::hit_test_pred(tree.mounted->nodes, *tree.layout, px, py,
                                       [&](const tavok_compositor::MountedNode& n) {
-                                        return seleccion::is_selectable(n, *arbol.layout);
+                                        return selection::is_selectable(n, *tree.layout);
                                       });
-    if (auto h = impactos::en(arbol, i)) {
-      const std::size_t c = seleccion::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
+    if (auto h = impactos::en(tree, i)) {
+      const std::size_t c = selection::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
                                                           h->h(), h->lx(px), h->ly(py));
-      s.seleccion = Selection{c, c, *h->raro().selectable, true};
+      s.selection = Selection{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
       return true;
     }
   }
-  if (!s.seleccion)
+  if (!s.selection)
     return false;
-  s.seleccion.reset();
+  s.selection.reset();
   publicar_seleccion(std::nullopt);
   return true;
 }
 
 // Extends a dragging selection to the pointer, also past the node's edges. Moves queued
 // before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
-bool selection_drag(WindowRuntime& rt, ActiveLoop& bucle, float px, float py) {
+bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
   auto& s = *rt.state;
-  if (!s.seleccion || !s.seleccion->arrastrando)
+  if (!s.selection || !s.selection->arrastrando)
     return false;
-  const auto nodo = seleccion::selectable_by_key(build_hit_cache(rt, bucle), s.seleccion->clave);
+  const auto nodo = selection::selectable_by_key(build_hit_cache(rt, loop), s.selection->clave);
   if (!nodo)
     return false;
-  s.seleccion->foco =
-      seleccion::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
+  s.selection->foco =
+      selection::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
                                     px - nodo->rect.x, py - nodo->rect.y);
-  publicar_seleccion(seleccion::texto_de_seleccion(*s.render_cache, *s.seleccion));
+  publicar_seleccion(selection::texto_de_seleccion(*s.render_cache, *s.selection));
   return true;
 }
 
@@ -136,15 +135,15 @@ bool selection_drag(WindowRuntime& rt, ActiveLoop& bucle, float px, float py) {
 
 // ---------------------------------------------------------------- left press
 
-void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   // 1. The tree to hit-test.
   const bool vigente = s.render_cache.has_value();
-  build_hit_cache(rt, bucle);
+  build_hit_cache(rt, loop);
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const gestos::Point p = puntero(s);
+  const gestos::Point p = pointer(s);
   // 2. Diagnostics.
   if (impactos::click_diag_enabled())
     impactos::diagnosticar_clic(*s.render_cache, px, py, vigente);
@@ -160,32 +159,32 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
   }
   // What the frame must repaint is discarded once, at the end, so every step of this press
   // sees the same tree.
-  bool repintar = false;
+  bool repaint = false;
   // 4. Focus.
   {
-    const auto arbol = impactos::from_click(*s.render_cache);
-    const auto clave = hit::hit_test_focusable(arbol.mounted->nodes, *arbol.layout, px, py);
+    const auto tree = impactos::from_click(*s.render_cache);
+    const auto clave = hit::hit_test_focusable(tree.mounted->nodes, *tree.layout, px, py);
     if (clave && clave != s.focus) {
       s.focus = clave;
-      repintar = true;
+      repaint = true;
     }
   }
   // 5. Text selection.
-  repintar = selection_start(rt, px, py) || repintar;
+  repaint = selection_start(rt, px, py) || repaint;
   // 6. Double tap.
-  const Instant ahora = bucle.ahora();
+  const Instant ahora = loop.ahora();
   std::optional<Instant> vence;
   bool suppressed = false;
   if (s.render_cache) {
     if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
       const bool diferir = h->raro().double_tap_mode != 0;
-      if (s.puntero.double_tap.press(ahora, p)) {
+      if (s.pointer.double_tap.press(ahora, p)) {
         if (diferir)
           s.pending_click = {};
         const auto g =
             gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
-        rt.apply(bucle, g.resolver());
+        rt.apply(loop, g.resolver());
         suppressed = diferir;
       } else {
         if (diferir)
@@ -206,12 +205,13 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
             impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, ahora);
-      repintar = true;
+      repaint = true;
     }
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  const auto c = impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, bucle)), px, py);
+  const auto c =
+      impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, loop)), px, py);
   auto pendiente = [&](const AnyMsg& m) {
     if (suppressed)
       return;
@@ -232,7 +232,7 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
         const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
         // A text field takes its click at the press, before the drag that selects.
         if (!suppressed && !c->drag_key && !vence) {
-          despachar(rt, bucle, m);
+          despachar(rt, loop, m);
         } else {
           pendiente(m);
         }
@@ -256,11 +256,11 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& bucle) {
   // 10.
   if (arrastre) {
     s.drag = Arrastre{arrastre->clave, arrastre->carga};
-    s.puntero.arrastre = std::move(arrastre);
-    bucle.request_redraw(s.window.id);
+    s.pointer.arrastre = std::move(arrastre);
+    loop.request_redraw(s.window.id);
   }
-  if (repintar)
-    invalidar(rt, bucle);
+  if (repaint)
+    invalidate(rt, loop);
 }
 
 // ---------------------------------------------------------------- cursor moved
@@ -269,103 +269,103 @@ namespace {
 
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-void drag_step(WindowRuntime& rt, ActiveLoop& bucle, Instant ahora) {
+void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant ahora) {
   auto& s = *rt.state;
-  const gestos::Point p = puntero(s);
+  const gestos::Point p = pointer(s);
   {
-    auto& d = *s.puntero.arrastre;
+    auto& d = *s.pointer.arrastre;
     const float dx = static_cast<float>(p.x - d.ultima.x),
                 dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
     if (dx != 0 || dy != 0)
-      despachar(rt, bucle, mover_arrastre(d, dx, dy, ahora));
+      despachar(rt, loop, move_drag(d, dx, dy, ahora));
   }
-  if (!s.puntero.arrastre)
+  if (!s.pointer.arrastre)
     return;
-  if (s.puntero.arrastre->clave) {
-    auto& cache = build_hit_cache(rt, bucle);
+  if (s.pointer.arrastre->clave) {
+    auto& cache = build_hit_cache(rt, loop);
     const auto target = hit::hit_test_drop(cache.mounted.nodes, cache.computed_layout,
                                            static_cast<float>(p.x), static_cast<float>(p.y));
-    const bool cambio = target != cache.drop_target;
-    if (cambio)
+    const bool changed = target != cache.drop_target;
+    if (changed)
       cache.drop_target = target;
-    if (auto t = gestos::paso_del_resorte(s.puntero.arrastre->resorte, target, ahora)) {
+    if (auto t = gestos::paso_del_resorte(s.pointer.arrastre->resorte, target, ahora)) {
       if (auto h = impactos::en(impactos::principal(cache), *t))
-        despachar(rt, bucle, AnyMsg(h->raro().spring_msg));
+        despachar(rt, loop, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
     const std::uint8_t code = s.modifiers.ctrl ? cur::kCopy
                               : target         ? cur::kGrabbing
                                                : cur::kNoDrop;
-    if (s.puntero.cursor_arrastre != code) {
-      s.puntero.cursor_arrastre = code;
-      bucle.set_cursor(s.window.id, code);
+    if (s.pointer.drag_cursor != code) {
+      s.pointer.drag_cursor = code;
+      loop.set_cursor(s.window.id, code);
     }
-    s.puntero.arrastre->sobre_destino = target.has_value();
-    if (cambio || s.puntero.arrastre->carga)
-      bucle.request_redraw(s.window.id);
+    s.pointer.arrastre->sobre_destino = target.has_value();
+    if (changed || s.pointer.arrastre->carga)
+      loop.request_redraw(s.window.id);
   }
   // Files dragged out of the window.
-  auto& d = *s.puntero.arrastre;
-  const auto [w, h] = redraw::frame_size(s, bucle);
+  auto& d = *s.pointer.arrastre;
+  const auto [w, h] = redraw::frame_size(s, loop);
   const bool fuera = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
-  if (!s.puntero.entregado && fuera && d.carga && !d.carga->paths.empty()) {
+  if (!s.pointer.entregado && fuera && d.carga && !d.carga->paths.empty()) {
     aviso_error("tavok: arrastre entregado al compositor — " +
                 std::to_string(d.carga->paths.size()) + " archivo(s)");
     // No desktop drag bridge exists on this platform: the files stay in the window.
     aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
-    s.puntero.entregado = true;
+    s.pointer.entregado = true;
     d.carga.reset();
     if (s.drag)
       s.drag->payload.reset();
-    if (std::exchange(s.puntero.cursor_arrastre, std::nullopt))
-      bucle.set_cursor(s.window.id, tavok_compositor::cursor::kDefault);
+    if (std::exchange(s.pointer.drag_cursor, std::nullopt))
+      loop.set_cursor(s.window.id, tavok_compositor::cursor::kDefault);
   }
 }
 
 // Hover enter and leave and the cursor, when the hovered node changes.
-void hover_step(WindowRuntime& rt, ActiveLoop& bucle) {
+void hover_step(WindowRuntime& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
-  const auto arbol = impactos::from_click(*s.render_cache);
+  const auto tree = impactos::from_click(*s.render_cache);
   const auto nuevo =
-      hit::hit_test_hover(arbol.mounted->nodes, *arbol.layout, static_cast<float>(s.cursor_x),
+      hit::hit_test_hover(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
                           static_cast<float>(s.cursor_y));
-  if (nuevo == s.puntero.hover)
+  if (nuevo == s.pointer.hover)
     return;
   AnyMsg sale, entra;
-  if (auto h = impactos::en(arbol, s.puntero.hover))
+  if (auto h = impactos::en(tree, s.pointer.hover))
     sale = h->raro().pointer_leave_msg;
-  if (auto h = impactos::en(arbol, nuevo))
+  if (auto h = impactos::en(tree, nuevo))
     entra = h->raro().pointer_enter_msg;
-  cursor_under_pointer(s, bucle);
-  s.puntero.hover = nuevo;
-  invalidar(rt, bucle);
-  despachar(rt, bucle, sale);
-  despachar(rt, bucle, entra);
+  cursor_under_pointer(s, loop);
+  s.pointer.hover = nuevo;
+  invalidate(rt, loop);
+  despachar(rt, loop, sale);
+  despachar(rt, loop, entra);
 }
 
 } // namespace
 
-void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& bucle, double x, double y) {
+void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y) {
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
   const gestos::Point p{x, y};
   const float px = static_cast<float>(x), py = static_cast<float>(y);
-  const Instant ahora = bucle.ahora();
+  const Instant ahora = loop.ahora();
   // 1. Selection drag, repainted once the other steps have looked at this tree.
-  const bool repintar = selection_drag(rt, bucle, px, py);
+  const bool repaint = selection_drag(rt, loop, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
   s.long_press.move(p);
   s.pending_click.move(p);
   s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
-  if (s.puntero.arrastre) {
-    drag_step(rt, bucle, ahora);
+  if (s.pointer.arrastre) {
+    drag_step(rt, loop, ahora);
   } else {
-    hover_step(rt, bucle);
+    hover_step(rt, loop);
   }
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
@@ -373,61 +373,61 @@ void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& bucle, double x, double 
                                   px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
-      despachar(rt, bucle, m);
+      despachar(rt, loop, m);
     }
   }
-  if (repintar)
-    invalidar(rt, bucle);
+  if (repaint)
+    invalidate(rt, loop);
 }
 
 // ---------------------------------------------------------------- left release
 
-void handle_left_release(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  const Instant ahora = bucle.ahora();
+  const Instant ahora = loop.ahora();
   // 1. The drag cursor gives way to the node's.
-  if (s.puntero.cursor_arrastre) {
-    s.puntero.cursor_arrastre.reset();
-    cursor_under_pointer(s, bucle);
+  if (s.pointer.drag_cursor) {
+    s.pointer.drag_cursor.reset();
+    cursor_under_pointer(s, loop);
   }
   // 2.
   s.long_press.release();
-  s.puntero.entregado = false;
+  s.pointer.entregado = false;
   // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
   if (const auto msg = s.pending_click.release(ahora))
-    rt.apply(bucle, msg);
+    rt.apply(loop, msg);
   // 4. Selection end.
-  if (s.seleccion && s.seleccion->arrastrando) {
-    s.seleccion->arrastrando = false;
-    publicar_seleccion(seleccion::texto_de_seleccion(build_hit_cache(rt, bucle), *s.seleccion));
+  if (s.selection && s.selection->arrastrando) {
+    s.selection->arrastrando = false;
+    publicar_seleccion(selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection));
   }
   // 5. The drag: the drop target's handler, then the drag's own end.
-  auto d = tomar_arrastre(s, bucle);
+  auto d = tomar_arrastre(s, loop);
   if (!d)
     return;
   if (d->clave) {
-    auto& cache = build_hit_cache(rt, bucle);
-    const auto arbol = impactos::principal(cache);
-    if (auto h = impactos::buscar(arbol, hit::hit_test_drop, static_cast<float>(s.cursor_x),
+    auto& cache = build_hit_cache(rt, loop);
+    const auto tree = impactos::principal(cache);
+    if (auto h = impactos::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
                                   static_cast<float>(s.cursor_y))) {
       const auto drop_handler = h->raro().on_drop;
-      despachar(rt, bucle, (*drop_handler)(d->carga));
+      despachar(rt, loop, (*drop_handler)(d->carga));
     }
   }
-  despachar(rt, bucle, drag_end(*d, ahora, true));
-  invalidar(rt, bucle);
+  despachar(rt, loop, drag_end(*d, ahora, true));
+  invalidate(rt, loop);
 }
 
 // ---------------------------------------------------------------- right and middle buttons
 
-void handle_right_press(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_right_press(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, bucle)),
+  auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, loop)),
                             hit::hit_test_right_click, px, py);
   if (!h)
     return;
@@ -441,37 +441,37 @@ void handle_right_press(WindowRuntime& rt, ActiveLoop& bucle) {
     m = r.right_click_msg;
   }
   if (m)
-    s.pending_right_click = {std::nullopt, false, m, puntero(s)};
+    s.pending_right_click = {std::nullopt, false, m, pointer(s)};
 }
 
-void handle_right_release(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_right_release(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
-  if (const auto msg = rt.state->pending_right_click.release(bucle.ahora()))
-    rt.apply(bucle, msg);
+  if (const auto msg = rt.state->pending_right_click.release(loop.ahora()))
+    rt.apply(loop, msg);
 }
 
-void handle_middle_press(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, bucle)),
+  if (auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, loop)),
                                 hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
                                 static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;
-    despachar(rt, bucle, m);
+    despachar(rt, loop, m);
   }
 }
 
 // ---------------------------------------------------------------- focus loss
 
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& bucle) {
+void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
-  if (auto d = tomar_arrastre(*rt.state, bucle)) {
-    despachar(rt, bucle, drag_end(*d, bucle.ahora(), false));
-    invalidar(rt, bucle);
+  if (auto d = tomar_arrastre(*rt.state, loop)) {
+    despachar(rt, loop, drag_end(*d, loop.ahora(), false));
+    invalidate(rt, loop);
   }
 }
 

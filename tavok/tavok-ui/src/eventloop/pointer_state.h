@@ -38,8 +38,7 @@ struct ActiveDrag {
 };
 
 // The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
-inline tavok_compositor::AnyMsg mover_arrastre(ActiveDrag& d, float dx, float dy,
-                                               Instant ahora) {
+inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Instant ahora) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -93,7 +92,7 @@ struct PointerInput {
   std::optional<std::size_t> hover; // in the tree clicks look at
   DoubleTap double_tap;
   std::optional<ActiveDrag> arrastre;
-  std::optional<std::uint8_t> cursor_arrastre; // the last cursor the drag set
+  std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
   bool entregado = false; // the drag's files went to the desktop; cleared at release
   PendingWheel rueda;
 };

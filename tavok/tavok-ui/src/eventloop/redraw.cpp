@@ -41,11 +41,11 @@ void paint_all(platform::vector::Scene& scene, const tavok_compositor::Mounted& 
                        identidad);
 }
 
-void present(WindowState& s, ActiveLoop& bucle) {
+void present(WindowState& s, ActiveLoop& loop) {
   gpu_frame::present(*s.graficos, [&] {
     timing_primer_present();
     if (notify_present_active())
-      bucle.before_present(s.window.id);
+      loop.before_present(s.window.id);
   });
 }
 
@@ -53,7 +53,7 @@ double us(Clock::time_point a, Clock::time_point b) {
   return a == Clock::time_point{} || b == Clock::time_point{} ? 0.0 : perf::us(a, b);
 }
 
-std::uint64_t resta(std::uint64_t a, std::uint64_t b) {
+std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : 0;
 }
 
@@ -99,8 +99,8 @@ void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode
 // selection exists; nothing is highlighted until then.
 void paint_selection(WindowState& s, const tavok_compositor::Mounted& m,
                       const tavok_compositor::ComputedLayout& layout) {
-  if (s.seleccion)
-    seleccion::paint_selection(s.scene, *s.typesetter, m, layout, *s.seleccion);
+  if (s.selection)
+    selection::paint_selection(s.scene, *s.typesetter, m, layout, *s.selection);
 }
 
 } // namespace
@@ -110,8 +110,8 @@ bool fast_path_possible(const WindowState& s, bool long_press_pendiente) {
          !s.last_animating && !s.last_ripples && !s.last_overlay;
 }
 
-bool fast_path(WindowState& s, ActiveLoop& bucle) {
-  const auto tam = s.graficos ? surface_size(*s.graficos) : bucle.physical_size(s.window.id);
+bool fast_path(WindowState& s, ActiveLoop& loop) {
+  const auto tam = s.graficos ? surface_size(*s.graficos) : loop.physical_size(s.window.id);
   if (tam != s.last_size)
     return false;
   s.scene_fingerprint.reset();
@@ -119,7 +119,7 @@ bool fast_path(WindowState& s, ActiveLoop& bucle) {
   if (!s.graficos)
     return true;
   auto& g = *s.graficos;
-  if (auto error = gpu_frame::adquirir(g)) {
+  if (auto error = gpu_frame::acquire_frame(g)) {
     if (error->kind == tavok_hal::SurfaceError::Kind::DeviceLost) {
       s.device_lost = true;
       return true;
@@ -130,17 +130,17 @@ bool fast_path(WindowState& s, ActiveLoop& bucle) {
     gpu_frame::release(g);
     return false;
   }
-  present(s, bucle);
+  present(s, loop);
   if (perf::interval())
     perf::sellar_fin();
   return true;
 }
 
-bool adquirir(WindowState& s, ActiveLoop& bucle) {
+bool acquire_frame(WindowState& s, ActiveLoop& loop) {
   using Kind = tavok_hal::SurfaceError::Kind;
   if (!s.graficos)
     return true;
-  const auto error = gpu_frame::adquirir(*s.graficos);
+  const auto error = gpu_frame::acquire_frame(*s.graficos);
   if (!error) {
     s.acquire_failures = 0;
     return true;
@@ -160,7 +160,7 @@ bool adquirir(WindowState& s, ActiveLoop& bucle) {
     aviso_error("tavok-ui: acquire falló (" + error->debug() + "), salteo el frame (" +
                 std::to_string(n) + "/8)");
   if (n <= 7) {
-    bucle.request_redraw(s.window.id);
+    loop.request_redraw(s.window.id);
     return false;
   }
   aviso_error("tavok-ui: 8 acquire fallidos seguidos (último: " + error->debug() +
@@ -170,9 +170,9 @@ bool adquirir(WindowState& s, ActiveLoop& bucle) {
   return false;
 }
 
-std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& bucle) {
+std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& loop) {
   if (!s.graficos)
-    return bucle.physical_size(s.window.id);
+    return loop.physical_size(s.window.id);
   // A frame exists only between acquire and present; input between frames lays out at the
   // size the surface is configured for, which the next frame will have.
   return s.graficos->cuadro ? gpu_frame::tamano(*s.graficos) : surface_size(*s.graficos);
@@ -219,14 +219,14 @@ MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, Las
   MainTree tree{.cache = RenderCache{.mounted = std::move(mounted.mounted)},
                 .reused = mounted.reused,
                 .recycled = mounted.recycled};
-  m.marcar(m.fin_mount, &m.a_mount);
+  m.mark(m.fin_mount, &m.a_mount);
   auto& cache = tree.cache;
   cache.computed_layout =
       lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(last.layout), "layout");
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, *s.typesetter);
-  m.marcar(m.fin_layout, &m.a_layout);
+  m.mark(m.fin_layout, &m.a_layout);
   return tree;
 }
 
@@ -264,8 +264,8 @@ bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool 
   paint_selection(s, nodos, layout);
   const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, reloj);
   if (s.drag && s.drag->payload)
-    fantasma::pintar(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
-                     static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
+    fantasma::paint(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
+                    static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
   if (cache.overlay && !detached)
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
@@ -285,7 +285,7 @@ std::optional<std::uint64_t> fingerprint(WindowState& s,
 
 // 8. Render the main scene (and the overlay apart when GPU painters lie under it), run the GPU
 // passes and the over-layers, present.
-gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle, const RenderCache& cache,
+gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const RenderCache& cache,
                                         NodeIndex hover, bool detached,
                                         std::optional<std::uint64_t> huella, Marks& m,
                                         StageTimes& t) {
@@ -303,7 +303,7 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle, const
     if (auto r = gpu_frame::render_overlay(g, s.scene); !r)
       aviso_error("render overlay error: " + r.error());
   }
-  m.marcar(t.fin_raster);
+  m.mark(t.fin_raster);
   const auto gpu = gpu_frame::pasos(g, {.main = cache.mounted,
                                         .layout = cache.computed_layout,
                                         .overlay = cache.overlay ? &*cache.overlay : nullptr,
@@ -311,10 +311,10 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& bucle, const
                                         .hover = hover,
                                         .drop = cache.drop_target,
                                         .ts = ts,
-                                        .medir = m.activo});
-  m.marcar(t.fin_gpu);
-  present(s, bucle);
-  m.marcar(t.fin_present);
+                                        .medir = m.active});
+  m.mark(t.fin_gpu);
+  present(s, loop);
+  m.mark(t.fin_present);
   return gpu;
 }
 
@@ -340,14 +340,14 @@ perf::FrameSample frame_sample(const Marks& m, const StageTimes& t,
   x.nodos = tree.cache.mounted.nodes.size();
   x.cache_hits = s.repaint_cache.hits();
   x.cache_misses = s.repaint_cache.misses();
-  x.alloc_view = resta(m.a_view.asignaciones, m.a_inicio.asignaciones);
-  x.alloc_mount = resta(m.a_mount.asignaciones, m.a_view.asignaciones);
-  x.alloc_layout = resta(m.a_layout.asignaciones, m.a_mount.asignaciones);
-  x.alloc_paint = resta(m.a_paint.asignaciones, m.a_layout.asignaciones);
-  x.bytes_view = resta(m.a_view.bytes, m.a_inicio.bytes);
-  x.bytes_mount = resta(m.a_mount.bytes, m.a_view.bytes);
-  x.bytes_layout = resta(m.a_layout.bytes, m.a_mount.bytes);
-  x.bytes_paint = resta(m.a_paint.bytes, m.a_layout.bytes);
+  x.alloc_view = saturating_sub(m.a_view.asignaciones, m.a_start.asignaciones);
+  x.alloc_mount = saturating_sub(m.a_mount.asignaciones, m.a_view.asignaciones);
+  x.alloc_layout = saturating_sub(m.a_layout.asignaciones, m.a_mount.asignaciones);
+  x.alloc_paint = saturating_sub(m.a_paint.asignaciones, m.a_layout.asignaciones);
+  x.bytes_view = saturating_sub(m.a_view.bytes, m.a_start.bytes);
+  x.bytes_mount = saturating_sub(m.a_mount.bytes, m.a_view.bytes);
+  x.bytes_layout = saturating_sub(m.a_layout.bytes, m.a_mount.bytes);
+  x.bytes_paint = saturating_sub(m.a_paint.bytes, m.a_layout.bytes);
   x.over_cache = gpu.over_cache;
   x.salteado = false;
   x.layout_reuso = tree.reused;
@@ -362,18 +362,18 @@ void submit_sample(perf::FrameSample x, const Marks& m) {
   x.otros_us = perf::tomar_otros();
   perf::sellar_fin();
   const auto fin = alloc::leer();
-  x.alloc_total = resta(fin.asignaciones, m.a_inicio.asignaciones);
-  x.bytes_total = resta(fin.bytes, m.a_inicio.bytes);
+  x.alloc_total = saturating_sub(fin.asignaciones, m.a_start.asignaciones);
+  x.bytes_total = saturating_sub(fin.bytes, m.a_start.bytes);
   perf::submit(x);
 }
 
 // 10. Frames keep coming while something moves; the frame is kept as the render cache and its
 // geometry published.
-void keep_frame(WindowState& s, ActiveLoop& bucle, RenderCache cache,
+void keep_frame(WindowState& s, ActiveLoop& loop, RenderCache cache,
                 std::pair<std::uint32_t, std::uint32_t> tam, bool animando, bool ripples,
                 bool trabajo_gpu) {
   if (animando || ripples)
-    bucle.request_redraw(s.window.id);
+    loop.request_redraw(s.window.id);
   s.last_size = tam;
   s.last_animating = animando;
   s.last_ripples = ripples;
@@ -385,12 +385,12 @@ void keep_frame(WindowState& s, ActiveLoop& bucle, RenderCache cache,
 
 } // namespace
 
-void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode vista,
-                      std::optional<tavok_compositor::ViewNode> overlay_view_,
-                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                      bool tamanos_animan, Instant reloj, Marks& m) {
+void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vista,
+                 std::optional<tavok_compositor::ViewNode> overlay_view_,
+                 std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                 bool tamanos_animan, Instant reloj, Marks& m) {
   namespace capas = tavok_compositor::render::capas;
-  const auto tam = frame_size(s, bucle);
+  const auto tam = frame_size(s, loop);
   // 1.
   LastFrame last = take_last_frame(s);
   const bool habia_layout = last.layout.has_value();
@@ -405,66 +405,64 @@ void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode v
   const bool detached = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
   // 6.
   const bool ripples = paint_main_scene(s, cache, hover, detached, reloj, tam);
-  m.marcar(m.fin_paint, &m.a_paint);
+  m.mark(m.fin_paint, &m.a_paint);
   // 7.
   const auto huella = fingerprint(s, tam);
   // 8.
   StageTimes t;
   gpu_frame::GpuResult gpu;
   if (s.graficos)
-    gpu = render_and_present(s, bucle, cache, hover, detached, huella, m, t);
+    gpu = render_and_present(s, loop, cache, hover, detached, huella, m, t);
   // 9.
-  if (m.activo)
+  if (m.active)
     submit_sample(frame_sample(m, t, gpu, s, tree, habia_layout), m);
   // 10.
-  keep_frame(s, bucle, std::move(cache), tam, tamanos_animan || animaciones, ripples,
-             gpu.trabajo);
+  keep_frame(s, loop, std::move(cache), tam, tamanos_animan || animaciones, ripples, gpu.trabajo);
 }
 
-void handle_redraw(WindowRuntime& rt, ActiveLoop& bucle) {
+void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
   auto& state = *rt.state;
-  if (fast_path_possible(state, state.long_press.pending.has_value()) && fast_path(state, bucle))
+  if (fast_path_possible(state, state.long_press.pending.has_value()) && fast_path(state, loop))
     return;
   rt.require_model();
   Marks marcas;
-  marcas.activo = perf::interval().has_value();
+  marcas.active = perf::interval().has_value();
   Marks::Clock::time_point inicio_acquire;
-  if (marcas.activo) {
+  if (marcas.active) {
     marcas.entre_us = perf::hueco();
     inicio_acquire = Marks::Clock::now();
   }
-  if (!adquirir(state, bucle))
+  if (!acquire_frame(state, loop))
     return;
-  if (marcas.activo) {
-    marcas.marcar(marcas.inicio, &marcas.a_inicio);
+  if (marcas.active) {
+    marcas.mark(marcas.inicio, &marcas.a_start);
     marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
     perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
   }
-  const auto [w, h] = frame_size(state, bucle);
+  const auto [w, h] = frame_size(state, loop);
 
   // The view phase: views, size animations, memo builders, the one-time census.
   auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *state.typesetter);
-  const Instant reloj = bucle.ahora();
+  const Instant reloj = loop.ahora();
   const bool tamanos_animan =
       tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, reloj);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  if (marcas.activo && !perf::CENSO_HECHO.exchange(true)) {
+  if (marcas.active && !perf::CENSO_HECHO.exchange(true)) {
     std::uint64_t nodos = 0, raros = 0;
     tavok_compositor::censo_rec(vista, nodos, raros);
     perf::set_censo(nodos, raros);
   }
-  marcas.marcar(marcas.fin_view, &marcas.a_view);
+  marcas.mark(marcas.fin_view, &marcas.a_view);
 
-  build_frame(state, bucle, std::move(vista), std::move(overlay), std::move(memos),
-                   tamanos_animan, reloj, marcas);
+  build_frame(state, loop, std::move(vista), std::move(overlay), std::move(memos), tamanos_animan,
+              reloj, marcas);
   if (modo_vsync_activo())
     rt.require_model();
   a11y::push_a11y_tree(rt);
   // Seam: wheel input that waited for a tree is applied here, once it exists.
 }
-
 
 } // namespace tavok_ui::eventloop::redraw

@@ -40,13 +40,13 @@ inline void invalidar_render(WindowState& state) {
 // The phase marks of one full frame, taken only while statistics are on.
 struct Marks {
   using Clock = std::chrono::steady_clock;
-  bool activo = false;
+  bool active = false;
   Clock::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
   double entre_us = 0, acquire_us = 0;
-  alloc::Reading a_inicio, a_view, a_mount, a_layout, a_paint;
+  alloc::Reading a_start, a_view, a_mount, a_layout, a_paint;
 
-  void marcar(Clock::time_point& t, alloc::Reading* a = nullptr) {
-    if (!activo)
+  void mark(Clock::time_point& t, alloc::Reading* a = nullptr) {
+    if (!active)
       return;
     t = Clock::now();
     if (a)
@@ -57,20 +57,20 @@ struct Marks {
 // Whether the kept scene may be presented again (besides the surface size, checked inside).
 bool fast_path_possible(const WindowState& s, bool long_press_pendiente);
 // Presents the kept scene; false when the full path must run instead.
-bool fast_path(WindowState& s, ActiveLoop& bucle);
+bool fast_path(WindowState& s, ActiveLoop& loop);
 // Acquires a frame under the failure policy; false when this frame is not to be built.
-bool adquirir(WindowState& s, ActiveLoop& bucle);
+bool acquire_frame(WindowState& s, ActiveLoop& loop);
 // The size of the frame being built, or between frames the size the next one will have.
-std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& bucle);
+std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& loop);
 // Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
 // GPU passes, over-layers, present, and the frame kept as the render cache.
-void build_frame(WindowState& s, ActiveLoop& bucle, tavok_compositor::ViewNode vista,
-                      std::optional<tavok_compositor::ViewNode> overlay,
-                      std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                      bool tamanos_animan, Instant reloj, Marks& marcas);
+void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vista,
+                 std::optional<tavok_compositor::ViewNode> overlay,
+                 std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                 bool tamanos_animan, Instant reloj, Marks& marcas);
 
 // A redraw request of the main window: the fast path when it may run, else a full frame with
 // the application's views, then the accessibility tree.
-void handle_redraw(WindowRuntime& rt, ActiveLoop& bucle);
+void handle_redraw(WindowRuntime& rt, ActiveLoop& loop);
 
 } // namespace tavok_ui::eventloop::redraw

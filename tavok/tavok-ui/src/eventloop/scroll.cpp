@@ -16,58 +16,58 @@ using tavok_compositor::AnyMsg;
 namespace {
 
 // One step of (dx, dy) lines: a zoom when Ctrl is held over a pinch node, else a scroll.
-void process_wheel(WindowRuntime& rt, ActiveLoop& bucle, float dx, float dy) {
+void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
   if (!rt.state || !rt.state->render_cache)
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const auto arbol = impactos::from_click(*s.render_cache);
+  const auto tree = impactos::from_click(*s.render_cache);
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
-    if (auto h = impactos::buscar(arbol, hit::hit_test_scale, px, py)) {
+    if (auto h = impactos::buscar(tree, hit::hit_test_scale, px, py)) {
       const AnyMsg m = (*h->raro().on_scale)(1, gestos::zoom_factor(dy), h->lx(px), h->ly(py));
-      despachar(rt, bucle, m);
+      despachar(rt, loop, m);
       return;
     }
   }
   // 2. Scroll along the chain, innermost first; every message is applied, then one redraw.
-  const auto chain = hit::hit_test_scroll_chain(arbol.mounted->nodes, *arbol.layout, px, py);
-  const auto mensajes = hit::consume_scroll_chain(arbol.mounted->nodes, chain, dx, dy);
+  const auto chain = hit::hit_test_scroll_chain(tree.mounted->nodes, *tree.layout, px, py);
+  const auto mensajes = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
   for (const auto& m : mensajes)
-    despachar(rt, bucle, m);
+    despachar(rt, loop, m);
   if (!mensajes.empty())
-    invalidar(rt, bucle);
+    invalidate(rt, loop);
 }
 
 } // namespace
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rueda& r) {
+void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Rueda& r) {
   auto& s = *rt.state;
   const auto [dx, dy] = gestos::wheel_lines(r);
   if (!s.render_cache) {
-    s.puntero.rueda.pendiente = true;
-    s.puntero.rueda.dx += dx;
-    s.puntero.rueda.dy += dy;
-    bucle.request_redraw(s.window.id);
+    s.pointer.rueda.pendiente = true;
+    s.pointer.rueda.dx += dx;
+    s.pointer.rueda.dy += dy;
+    loop.request_redraw(s.window.id);
     return;
   }
-  process_wheel(rt, bucle, dx, dy);
+  process_wheel(rt, loop, dx, dy);
 }
 
 // After a frame: the wheel that waited for a tree, as one step.
-void pending_wheel(WindowRuntime& rt, ActiveLoop& bucle) {
-  if (!rt.state || !rt.state->render_cache || !rt.state->puntero.rueda.pendiente)
+void pending_wheel(WindowRuntime& rt, ActiveLoop& loop) {
+  if (!rt.state || !rt.state->render_cache || !rt.state->pointer.rueda.pendiente)
     return;
-  const auto r = std::exchange(rt.state->puntero.rueda, PendingWheel{});
-  process_wheel(rt, bucle, r.dx, r.dy);
+  const auto r = std::exchange(rt.state->pointer.rueda, PendingWheel{});
+  process_wheel(rt, loop, r.dx, r.dy);
 }
 
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void continuous_gesture(WindowRuntime& rt, ActiveLoop& bucle, impactos::HitProbe probe,
+void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, impactos::HitProbe probe,
                         tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
                         gestos::GestureStep paso) {
   auto& s = *rt.state;
@@ -78,19 +78,19 @@ void continuous_gesture(WindowRuntime& rt, ActiveLoop& bucle, impactos::HitProbe
   if (!h)
     return;
   const auto f = h->raro().*manejador;
-  despachar(rt, bucle, (*f)(paso.fase, paso.value, h->lx(px), h->ly(py)));
+  despachar(rt, loop, (*f)(paso.phase, paso.value, h->lx(px), h->ly(py)));
 }
 
 } // namespace
 
-void pinza(WindowRuntime& rt, ActiveLoop& bucle, const ev::Pinch& g) {
-  continuous_gesture(rt, bucle, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
-                 gestos::pinch_step(g.fase, g.delta));
+void pinza(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g) {
+  continuous_gesture(rt, loop, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
+                     gestos::pinch_step(g.phase, g.delta));
 }
 
-void rotation(WindowRuntime& rt, ActiveLoop& bucle, const ev::Rotation& g) {
-  continuous_gesture(rt, bucle, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
-                 gestos::rotation_step(g.fase, g.degrees));
+void rotation(WindowRuntime& rt, ActiveLoop& loop, const ev::Rotation& g) {
+  continuous_gesture(rt, loop, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
+                     gestos::rotation_step(g.phase, g.degrees));
 }
 
 } // namespace tavok_ui::eventloop::input

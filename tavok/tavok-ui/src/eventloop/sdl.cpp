@@ -125,9 +125,9 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   // --- ActiveLoop
-  std::expected<Ventana, std::string> create_window(std::string_view titulo, double ancho,
+  std::expected<Ventana, std::string> create_window(std::string_view title, double ancho,
                                                     double alto) override {
-    const std::string t(titulo);
+    const std::string t(title);
     SDL_Window* w = SDL_CreateWindow(
         t.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
         static_cast<int>(std::lround(ancho)), static_cast<int>(std::lround(alto)),
@@ -205,14 +205,14 @@ struct SdlLoop::Impl : ActiveLoop {
     std::erase_if(ventanas, [](WindowId id) { return SDL_GetWindowFromID(id) == nullptr; });
     return ventanas.empty() ? 0 : ventanas.front();
   }
-  void to_window(WindowId id, WindowEvent evento) {
+  void to_window(WindowId id, WindowEvent user_event) {
     if (id == 0)
       id = principal();
     if (id != 0)
-      manejador->window_event(*this, id, std::move(evento));
+      manejador->window_event(*this, id, std::move(user_event));
   }
 
-  void tecla(const SDL_KeyboardEvent& k) {
+  void key(const SDL_KeyboardEvent& k) {
     const auto mods = modificadores(k.keysym.mod);
     if (mods != ultimos_mods) {
       ultimos_mods = mods;
@@ -223,8 +223,8 @@ struct SdlLoop::Impl : ActiveLoop {
       ModifierState m{(k.keysym.mod & KMOD_SHIFT) != 0, (k.keysym.mod & KMOD_CTRL) != 0,
                             (k.keysym.mod & KMOD_CAPS) != 0, (k.keysym.mod & KMOD_NUM) != 0,
                             (k.keysym.mod & KMOD_MODE) != 0};
-      t = keyboard->traducir(evdev_from_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
-                            k.state == SDL_PRESSED, k.repeat != 0);
+      t = keyboard->translate(evdev_from_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
+                              k.state == SDL_PRESSED, k.repeat != 0);
     } else {
       t = tecla_sin_keymap(k);
     }
@@ -247,8 +247,8 @@ struct SdlLoop::Impl : ActiveLoop {
       case SDL_WINDOWEVENT_SIZE_CHANGED: {
         const auto [w, h] = physical_size(id);
         SDL_Window* v = SDL_GetWindowFromID(id);
-        const bool completa = v != nullptr && (SDL_GetWindowFlags(v) & SDL_WINDOW_FULLSCREEN) != 0;
-        to_window(id, ev::Resized{w, h, completa});
+        const bool enable = v != nullptr && (SDL_GetWindowFlags(v) & SDL_WINDOW_FULLSCREEN) != 0;
+        to_window(id, ev::Resized{w, h, enable});
         return;
       }
       case SDL_WINDOWEVENT_EXPOSED:
@@ -272,7 +272,7 @@ struct SdlLoop::Impl : ActiveLoop {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      tecla(e.key);
+      key(e.key);
       return;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID)
@@ -307,11 +307,11 @@ struct SdlLoop::Impl : ActiveLoop {
     case SDL_FINGERUP: {
       const WindowId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
       const auto [w, h] = physical_size(id);
-      const TouchPhase fase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
-                              : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                       : TouchPhase::Motion;
-      to_window(id, ev::Touch{static_cast<std::uint64_t>(e.tfinger.fingerId), fase, e.tfinger.x * w,
-                              e.tfinger.y * h});
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Motion;
+      to_window(id, ev::Touch{static_cast<std::uint64_t>(e.tfinger.fingerId), phase,
+                              e.tfinger.x * w, e.tfinger.y * h});
       return;
     }
     case SDL_DROPFILE:
@@ -326,14 +326,14 @@ struct SdlLoop::Impl : ActiveLoop {
     }
   }
 
-  bool esperar_propio(const Flow& flujo, SDL_Event& e) {
+  bool esperar_propio(const Flow& flow, SDL_Event& e) {
     if (SDL_PollEvent(&e) == 1)
       return true;
     {
       std::unique_lock lock(espera_mutex);
       auto llego = [&] { return event_arrived; };
-      if (flujo.kind == Flow::Kind::Hasta) {
-        espera_cv.wait_until(lock, flujo.hasta, llego);
+      if (flow.kind == Flow::Kind::Hasta) {
+        espera_cv.wait_until(lock, flow.hasta, llego);
       } else {
         espera_cv.wait(lock, llego);
       }
@@ -343,13 +343,13 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
-  std::expected<bool, std::string> esperar(const Flow& flujo, SDL_Event& e) {
-    if (!redibujos.empty() || flujo.kind == Flow::Kind::Poll)
+  std::expected<bool, std::string> esperar(const Flow& flow, SDL_Event& e) {
+    if (!redibujos.empty() || flow.kind == Flow::Kind::Poll)
       return SDL_PollEvent(&e) == 1;
     if (espera_propia)
-      return esperar_propio(flujo, e);
-    if (flujo.kind == Flow::Kind::Hasta) {
-      const auto falta = flujo.hasta - ahora();
+      return esperar_propio(flow, e);
+    if (flow.kind == Flow::Kind::Hasta) {
+      const auto falta = flow.hasta - ahora();
       if (falta <= Instant::duration::zero())
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
@@ -365,10 +365,10 @@ struct SdlLoop::Impl : ActiveLoop {
 
   std::expected<void, std::string> correr() {
     manejador->resumed(*this);
-    Flow flujo;
+    Flow flow;
     while (!saliendo) {
       SDL_Event e;
-      auto hay = esperar(flujo, e);
+      auto hay = esperar(flow, e);
       if (!hay)
         return std::unexpected(hay.error());
       bool hubo = *hay;
@@ -390,7 +390,7 @@ struct SdlLoop::Impl : ActiveLoop {
       }
       if (saliendo)
         break;
-      flujo = manejador->about_to_wait(*this);
+      flow = manejador->about_to_wait(*this);
     }
     manejador->exiting(*this);
     return {};

@@ -40,10 +40,10 @@ void agregar(Reaction& r, AnyMsg m) {
 
 } // namespace
 
-std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& principal,
-                                    const std::string& titulo, std::uint64_t id,
-                                    std::uint32_t ancho, std::uint32_t alto) {
-  auto ventana = bucle.create_window(titulo, ancho, alto);
+std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
+                                    const std::string& title, std::uint64_t id, std::uint32_t ancho,
+                                    std::uint32_t alto) {
+  auto ventana = loop.create_window(title, ancho, alto);
   if (!ventana) {
     tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", ventana.error());
     return std::nullopt;
@@ -59,8 +59,8 @@ std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& princi
     }
     s.surface.reset(new SecondarySurface{std::move(*surface)});
   }
-  bucle.request_redraw(ventana->id);
-  bucle.show(ventana->id);
+  loop.request_redraw(ventana->id);
+  loop.show(ventana->id);
   s.id = id;
   s.window = std::move(*ventana);
   s.typesetter = std::make_unique<tavok_text::Typesetter>();
@@ -68,7 +68,7 @@ std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& princi
   return s;
 }
 
-void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucle) {
+void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop) {
   if (!s.surface || !principal.graficos)
     return;
   auto& g = *principal.graficos;
@@ -90,7 +90,7 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucl
   }
   s.surface.reset(new SecondarySurface{std::move(*surface)});
   s.last_frame.reset();
-  bucle.request_redraw(s.window.id);
+  loop.request_redraw(s.window.id);
 }
 
 void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
@@ -98,8 +98,8 @@ void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
     s.surface->surface.resize(ancho, alto);
 }
 
-void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
-            tavok_compositor::ViewNode vista) {
+void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
+           tavok_compositor::ViewNode vista) {
   namespace montaje = tavok_compositor::render::montaje;
   std::optional<tavok_hal::Frame> cuadro;
   std::pair<std::uint32_t, std::uint32_t> tam;
@@ -112,14 +112,14 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
       case K::Occluded:
         return;
       case K::DeviceLost:
-        bucle.request_redraw(s.window.id);
+        loop.request_redraw(s.window.id);
         principal.device_lost = true;
-        bucle.request_redraw(principal.window.id);
+        loop.request_redraw(principal.window.id);
         return;
       default: {
         const auto& c = s.surface->surface.configuration();
         s.surface->surface.resize(c.width, c.height);
-        bucle.request_redraw(s.window.id);
+        loop.request_redraw(s.window.id);
         return;
       }
       }
@@ -127,7 +127,7 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
     cuadro = std::move(*f);
     tam = {cuadro->width, cuadro->height};
   } else {
-    tam = bucle.physical_size(s.window.id);
+    tam = loop.physical_size(s.window.id);
   }
 
   s.layout->clear();
@@ -159,7 +159,7 @@ void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
                                                    tam.second))
       g->hal.queue.submit(encoder.finish());
     if (notify_present_active())
-      bucle.before_present(s.window.id);
+      loop.before_present(s.window.id);
     s.surface->surface.present(std::move(*cuadro), g->hal);
   }
   s.last_frame = std::move(nuevo);
@@ -198,7 +198,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
     d.ultima = {x, y};
     arrastre_movio = true;
     if (dx != 0 || dy != 0)
-      from_drag = mover_arrastre(d, dx, dy, ahora);
+      from_drag = move_drag(d, dx, dy, ahora);
   }
   if (objetivo)
     from_motion = (*objetivo->rare_or_default().on_pointer_move)(
@@ -215,7 +215,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
   return r;
 }
 
-Reaction boton_izquierdo(SecondaryState& s, bool pressed, Instant ahora) {
+Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
   Reaction r;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   if (pressed) {

@@ -50,18 +50,18 @@ struct SecondaryState {
 };
 
 // A new window with its surface on the main window's context; a notice and none on failure.
-std::optional<SecondaryState> abrir(ActiveLoop& bucle, const WindowState& principal,
-                                    const std::string& titulo, std::uint64_t id,
-                                    std::uint32_t ancho, std::uint32_t alto);
+std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
+                                    const std::string& title, std::uint64_t id, std::uint32_t ancho,
+                                    std::uint32_t alto);
 
 // Mounts, lays out, paints, renders and presents the window's view; a frame the surface
 // cannot give skips the render and schedules another (a lost device goes to the main window).
-void pintar(SecondaryState& s, WindowState& principal, ActiveLoop& bucle,
-            tavok_compositor::ViewNode vista);
+void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
+           tavok_compositor::ViewNode vista);
 
 // After the main window's GPU rebuild: a surface on the new context, the last frame dropped
 // and a render; when the surface cannot be made, a notice, and the window keeps its old one.
-void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& bucle);
+void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop);
 
 void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
 
@@ -71,7 +71,7 @@ struct Reaction {
   bool render = false;
 };
 Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora);
-Reaction boton_izquierdo(SecondaryState& s, bool pressed, Instant ahora);
+Reaction left_button(SecondaryState& s, bool pressed, Instant ahora);
 std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
 
 namespace pruebas {

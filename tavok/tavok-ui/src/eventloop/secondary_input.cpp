@@ -17,30 +17,30 @@ std::optional<std::size_t> index_of(const WindowRuntime& rt, std::uint64_t id) {
   return std::nullopt;
 }
 
-void render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i) {
+void render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::size_t i) {
   if (!rt.state || i >= rt.secondaries.size())
     return;
   rt.require_model();
   auto& s = rt.secondaries[i];
-  pintar(s, *rt.state, bucle, rt.app().view_secondary(s.id));
+  paint(s, *rt.state, loop, rt.app().view_secondary(s.id));
 }
 
 // The window may have gone while the message was applied: it is rendered only when the same
 // window is still there.
-void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& bucle, std::uint64_t id,
+void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::uint64_t id,
                                    const tavok_compositor::AnyMsg& msg) {
-  rt.dispatch_model(bucle, msg);
+  rt.dispatch_model(loop, msg);
   if (const auto j = index_of(rt, id))
-    render_secondary(rt, bucle, *j);
+    render_secondary(rt, loop, *j);
 }
 
-void apply_reaction(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, Reaction r) {
+void apply_reaction(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, Reaction r) {
   const std::uint64_t id = rt.secondaries[i].id;
   for (auto& m : r.mensajes)
-    rt.dispatch_model(bucle, m);
+    rt.dispatch_model(loop, m);
   if (r.render || !r.mensajes.empty())
     if (const auto j = index_of(rt, id))
-      render_secondary(rt, bucle, *j);
+      render_secondary(rt, loop, *j);
 }
 
 } // namespace
@@ -52,14 +52,14 @@ std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventan
   return std::nullopt;
 }
 
-void open_window(WindowRuntime& rt, ActiveLoop& bucle, const evento::OpenWindow& o) {
+void open_window(WindowRuntime& rt, ActiveLoop& loop, const user_event::OpenWindow& o) {
   if (const auto i = index_of(rt, o.id)) {
-    bucle.enfocar(rt.secondaries[*i].window.id);
+    loop.enfocar(rt.secondaries[*i].window.id);
     return;
   }
   if (!rt.state)
     return;
-  if (auto s = abrir(bucle, *rt.state, o.title, o.id, o.width, o.height))
+  if (auto s = abrir(loop, *rt.state, o.title, o.id, o.width, o.height))
     rt.secondaries.push_back(std::move(*s));
 }
 
@@ -68,17 +68,17 @@ void close_window(WindowRuntime& rt, std::uint64_t id) {
     rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(*i));
 }
 
-void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, WindowEvent e) {
+void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, WindowEvent e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
         auto& s = rt.secondaries[i];
         if constexpr (std::is_same_v<T, ev::Resized>) {
           redimensionar(s, v.ancho, v.alto);
-          render_secondary(rt, bucle, i);
+          render_secondary(rt, loop, i);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged> ||
                              std::is_same_v<T, ev::RedrawRequested>) {
-          render_secondary(rt, bucle, i);
+          render_secondary(rt, loop, i);
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           if (rt.state)
             rt.require_model();
@@ -86,25 +86,25 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i,
         } else if constexpr (std::is_same_v<T, ev::KeyPress>) {
           if (!rt.state)
             return;
-          const auto& t = v.tecla;
+          const auto& t = v.key;
           tavok_entrada::KeyEvent k{tecla_de_ventana(t.logical), t.texto, s.modifiers,
                                     t.pressed ? tavok_entrada::KeyState::Pressed
                                               : tavok_entrada::KeyState::Released,
                                     t.repeat};
           if (const auto msg = rt.app().on_key(k))
-            dispatch_and_render_secondary(rt, bucle, s.id, msg);
+            dispatch_and_render_secondary(rt, loop, s.id, msg);
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
-          apply_reaction(rt, bucle, i, cursor_moved(s, v.x, v.y, bucle.ahora()));
+          apply_reaction(rt, loop, i, cursor_moved(s, v.x, v.y, loop.ahora()));
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           const std::uint64_t id = s.id;
           for (auto& m : rueda(s, v))
             if (m)
-              dispatch_and_render_secondary(rt, bucle, id, m);
+              dispatch_and_render_secondary(rt, loop, id, m);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
           if (v.button == MouseButton::Left)
-            apply_reaction(rt, bucle, i, boton_izquierdo(s, v.pressed, bucle.ahora()));
+            apply_reaction(rt, loop, i, left_button(s, v.pressed, loop.ahora()));
         }
       },
       e);

@@ -12,8 +12,8 @@ namespace tavok_ui::eventloop::secondary {
 
 std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventana);
 // An open window with that id comes to the front instead.
-void open_window(WindowRuntime& rt, ActiveLoop& bucle, const evento::OpenWindow& o);
+void open_window(WindowRuntime& rt, ActiveLoop& loop, const user_event::OpenWindow& o);
 void close_window(WindowRuntime& rt, std::uint64_t id);
-void handle_secondary_event(WindowRuntime& rt, ActiveLoop& bucle, std::size_t i, WindowEvent e);
+void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, WindowEvent e);
 
 } // namespace tavok_ui::eventloop::secondary

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tavok_ui::eventloop::seleccion {
+namespace tavok_ui::eventloop::selection {
 
 bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout) {
   return n.rare && n.rare->selectable && n.text && !n.text->runs && !n.text->spans &&
          layout.get(n.node_id).has_value();
 }
 
-std::optional<SelectableNode> selectable_node_in(Tree arbol, std::uint64_t clave) {
-  for (const auto& n : arbol.mounted->nodes) {
+std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave) {
+  for (const auto& n : tree.mounted->nodes) {
     if (!n.rare || n.rare->selectable != clave)
       continue;
-    if (!is_selectable(n, *arbol.layout))
+    if (!is_selectable(n, *tree.layout))
       return std::nullopt;
-    return SelectableNode{&*n.text, *arbol.layout->get(n.node_id)};
+    return SelectableNode{&*n.text, *tree.layout->get(n.node_id)};
   }
   return std::nullopt;
 }
@@ -178,4 +178,4 @@ std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Se
   return texto.substr(a, b - a);
 }
 
-} // namespace tavok_ui::eventloop::seleccion
+} // namespace tavok_ui::eventloop::selection

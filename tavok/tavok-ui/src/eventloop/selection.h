@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tavok_ui::eventloop::seleccion {
+namespace tavok_ui::eventloop::selection {
 
 using impactos::Tree;
 using tavok_compositor::MountedNode;
@@ -22,7 +22,7 @@ struct SelectableNode {
   const tavok_compositor::TextSpec* texto = nullptr;
   Rect rect;
 };
-std::optional<SelectableNode> selectable_node_in(Tree arbol, std::uint64_t clave);
+std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave);
 // The overlay tree first, then the main tree.
 std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
 // Whether a node is selectable text with a layout.
@@ -49,4 +49,4 @@ void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
 // on a character boundary of the node's text (the text changed under the selection).
 std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Selection& sel);
 
-} // namespace tavok_ui::eventloop::seleccion
+} // namespace tavok_ui::eventloop::selection

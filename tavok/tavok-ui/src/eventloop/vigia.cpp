@@ -25,7 +25,7 @@ std::string decimales(double v, int cifras) {
 // call, the new-worst text when a call beats the site's worst.
 template <typename Primero, typename Peor_>
 std::optional<std::string> register_with(Vigia& v, std::string_view sitio, double ms, double umbral,
-                                         Primero primero, Peor_ new_worst) {
+                                         Primero first, Peor_ new_worst) {
   if (!(umbral > 0.0) || !(ms >= umbral))
     return std::nullopt;
   auto it = v.peor.find(sitio);
@@ -36,7 +36,7 @@ std::optional<std::string> register_with(Vigia& v, std::string_view sitio, doubl
   ++p.veces;
   if (antes == 0) {
     p.peor_ms = ms;
-    return primero();
+    return first();
   }
   if (ms <= p.peor_ms)
     return std::nullopt;
@@ -133,15 +133,15 @@ void avisar_init(double ms) {
                              kNota);
 }
 
-void avisar_update(const std::source_location& donde, double ms, double umbral) {
+void avisar_update(const std::source_location& where, double ms, double umbral) {
   const std::string sitio =
-      std::string(nombre_corto(donde.file_name())) + ":" + std::to_string(donde.line());
+      std::string(nombre_corto(where.file_name())) + ":" + std::to_string(where.line());
   avisar(sitio, ms, umbral);
 }
 
-void avisar_view(double ms, double umbral) {
-  const bool primero = std::exchange(PRIMER_VIEW, false);
-  if (primero) {
+void warn_view(double ms, double umbral) {
+  const bool first = std::exchange(PRIMER_VIEW, false);
+  if (first) {
     avisar_vista_primera("view()", ms);
   } else {
     avisar_vista("view()", ms, umbral);

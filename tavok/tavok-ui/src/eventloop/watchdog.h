@@ -48,22 +48,22 @@ void avisar_vista_primera(std::string_view sitio, double ms);
 void avisar_init(double ms);
 
 // Registers a slow update at the caller's source location.
-void avisar_update(const std::source_location& donde, double ms, double umbral);
+void avisar_update(const std::source_location& where, double ms, double umbral);
 // The first slow view of this thread only prints the cold-cache notice.
-void avisar_view(double ms, double umbral);
+void warn_view(double ms, double umbral);
 
 double milisegundos(std::chrono::steady_clock::duration d);
 
 // Times `llamada` against `umbral`; `al_ser_lenta(ms)` runs when it took at least that long.
-template <typename F, typename Aviso> auto cronometrar(double umbral, F&& call, Aviso&& aviso) {
+template <typename F, typename Aviso> auto time_call(double umbral, F&& call, Aviso&& aviso) {
   if (!(umbral > 0.0))
     return std::forward<F>(call)();
   const auto inicio = std::chrono::steady_clock::now();
-  auto resultado = std::forward<F>(call)();
+  auto result = std::forward<F>(call)();
   const double ms = milisegundos(std::chrono::steady_clock::now() - inicio);
   if (ms >= umbral)
     aviso(ms);
-  return resultado;
+  return result;
 }
 
 } // namespace tavok_ui::eventloop::vigia

@@ -22,12 +22,12 @@ using tavok_compositor::AnyMsg;
 
 // ---------------------------------------------------------------- lifecycle
 
-void WindowRuntime::resumed(ActiveLoop& bucle) {
+void WindowRuntime::resumed(ActiveLoop& loop) {
   if (state)
     return;
   timing_hito("resumed:entrada");
   const LogicalSize tam = m_app.initial_size();
-  auto ventana = bucle.create_window(m_app.title(), tam.ancho, tam.alto);
+  auto ventana = loop.create_window(m_app.title(), tam.ancho, tam.alto);
   if (!ventana)
     fatal("create window: " + ventana.error());
   m_app.require_loop_handle();
@@ -35,11 +35,11 @@ void WindowRuntime::resumed(ActiveLoop& bucle) {
   if (ventana->native)
     graficos = levantar_graficos(ventana->native);
   auto typesetter = std::make_unique<tavok_text::Typesetter>();
-  bucle.request_redraw(ventana->id);
+  loop.request_redraw(ventana->id);
 
   // init runs once per process: a preserved model is re-used on every later bring-up.
   if (!m_app.restore_model()) {
-    vigia::cronometrar(
+    vigia::time_call(
         vigia::umbral_ms(),
         [&] {
           m_app.init_model();
@@ -54,10 +54,10 @@ void WindowRuntime::resumed(ActiveLoop& bucle) {
   if (perf::boundary_hint())
     state->boundary_detector.emplace();
   state->a11y_tree_id = state->window.id;
-  state->a11y = bucle.create_a11y_adapter(state->window.id, m_app.accessibility_poster());
-  bucle.show(state->window.id);
+  state->a11y = loop.create_a11y_adapter(state->window.id, m_app.accessibility_poster());
+  loop.show(state->window.id);
   // The model, new or preserved, learns the size of this window before its first frame.
-  report_size(bucle);
+  report_size(loop);
 }
 
 void WindowRuntime::suspended(ActiveLoop&) {
@@ -72,31 +72,32 @@ void WindowRuntime::suspended(ActiveLoop&) {
 // ---------------------------------------------------------------- applying messages
 
 template <typename Update>
-void WindowRuntime::apply_timed(ActiveLoop& bucle, Update&& update, std::source_location donde) {
+void WindowRuntime::apply_timed(ActiveLoop& loop, Update&& update, std::source_location where) {
   const double umbral = vigia::umbral_ms();
-  const bool cambio = vigia::cronometrar(umbral, std::forward<Update>(update), [&](double ms) {
-    vigia::avisar_update(donde, ms, umbral);
+  const bool changed = vigia::time_call(umbral, std::forward<Update>(update), [&](double ms) {
+    vigia::avisar_update(where, ms, umbral);
   });
-  if (!cambio)
+  if (!changed)
     return;
   redraw::invalidar_render(*state);
-  bucle.request_redraw(state->window.id);
+  loop.request_redraw(state->window.id);
 }
 
-void WindowRuntime::apply(ActiveLoop& bucle, const AnyMsg& msg, std::source_location donde) {
-  apply_timed(bucle, [&] { return m_app.apply(msg); }, donde);
+void WindowRuntime::apply(ActiveLoop& loop, const AnyMsg& msg, std::source_location where) {
+  apply_timed(
+      loop, [&] { return m_app.apply(msg); }, where);
 }
 
-void WindowRuntime::dispatch_model(ActiveLoop& bucle, const AnyMsg& msg,
-                                   std::source_location donde) {
+void WindowRuntime::dispatch_model(ActiveLoop& loop, const AnyMsg& msg,
+                                   std::source_location where) {
   if (!state)
     return; // lost while suspended
-  apply(bucle, msg, donde);
+  apply(loop, msg, where);
 }
 
-void WindowRuntime::report_size(ActiveLoop& bucle) {
-  const auto [ancho, alto] = redraw::frame_size(*state, bucle);
-  apply(bucle, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
+void WindowRuntime::report_size(ActiveLoop& loop) {
+  const auto [ancho, alto] = redraw::frame_size(*state, loop);
+  apply(loop, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
 }
 
 void WindowRuntime::require_model() const {
@@ -107,76 +108,76 @@ void WindowRuntime::require_model() const {
 tavok_compositor::ViewNode WindowRuntime::timed_view() const {
   require_model();
   const double t = vigia::umbral_view_ms();
-  return vigia::cronometrar(
-      t, [&] { return m_app.view(); }, [&](double ms) { vigia::avisar_view(ms, t); });
+  return vigia::time_call(
+      t, [&] { return m_app.view(); }, [&](double ms) { vigia::warn_view(ms, t); });
 }
 
 std::optional<tavok_compositor::ViewNode> WindowRuntime::timed_view_overlay() const {
   require_model();
   const double t = vigia::umbral_view_ms();
-  return vigia::cronometrar(
+  return vigia::time_call(
       t, [&] { return m_app.view_overlay(); },
       [&](double ms) { vigia::avisar_vista("view_overlay()", ms, t); });
 }
 
 // ---------------------------------------------------------------- user events
 
-void WindowRuntime::user_events(ActiveLoop& bucle) {
+void WindowRuntime::user_events(ActiveLoop& loop) {
   perf::CronometroOtros cronometro;
   struct Sink final : detail::UserEventSink {
     WindowRuntime& rt;
-    ActiveLoop& bucle;
-    Sink(WindowRuntime& r, ActiveLoop& b) : rt(r), bucle(b) {}
+    ActiveLoop& loop;
+    Sink(WindowRuntime& r, ActiveLoop& b) : rt(r), loop(b) {}
     void own_message(const std::function<bool()>& update) override {
       if (!rt.state)
         return; // lost while suspended
-      rt.apply_timed(bucle, update, std::source_location::current());
+      rt.apply_timed(loop, update, std::source_location::current());
     }
-    void control(detail::ControlEvent e) override { rt.control_event(bucle, std::move(e)); }
-  } sink(*this, bucle);
+    void control(detail::ControlEvent e) override { rt.control_event(loop, std::move(e)); }
+  } sink(*this, loop);
   m_app.drain_user_events(sink);
 }
 
-void WindowRuntime::control_event(ActiveLoop& bucle, detail::ControlEvent e) {
+void WindowRuntime::control_event(ActiveLoop& loop, detail::ControlEvent e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, evento::Exit>) {
-          bucle.salir();
-        } else if constexpr (std::is_same_v<T, evento::OpenWindow>) {
-          secondary::open_window(*this, bucle, v);
-        } else if constexpr (std::is_same_v<T, evento::CloseWindow>) {
+        if constexpr (std::is_same_v<T, user_event::Exit>) {
+          loop.salir();
+        } else if constexpr (std::is_same_v<T, user_event::OpenWindow>) {
+          secondary::open_window(*this, loop, v);
+        } else if constexpr (std::is_same_v<T, user_event::CloseWindow>) {
           secondary::close_window(*this, v.id);
-        } else if constexpr (std::is_same_v<T, evento::Minimize>) {
+        } else if constexpr (std::is_same_v<T, user_event::Minimize>) {
           if (state)
-            bucle.minimize(state->window.id, v.minimize);
-        } else if constexpr (std::is_same_v<T, evento::Fullscreen>) {
+            loop.minimize(state->window.id, v.minimize);
+        } else if constexpr (std::is_same_v<T, user_event::Fullscreen>) {
           if (state)
-            bucle.fullscreen(state->window.id, v.completa);
-        } else if constexpr (std::is_same_v<T, evento::Wake>) {
-        } else if constexpr (std::is_same_v<T, evento::Accessibility>) {
+            loop.fullscreen(state->window.id, v.enable);
+        } else if constexpr (std::is_same_v<T, user_event::Wake>) {
+        } else if constexpr (std::is_same_v<T, user_event::Accessibility>) {
           if (!state)
             return;
-          switch (v.evento.kind) {
+          switch (v.user_event.kind) {
           case AccessibilityEvent::Kind::InitialTree:
             // Without a kept frame there is no tree to describe yet: the next frame brings it.
             if (!state->render_cache)
-              bucle.request_redraw(state->window.id);
+              loop.request_redraw(state->window.id);
             else
               a11y::push_a11y_tree(*this);
             return;
           case AccessibilityEvent::Kind::Disabled:
             return;
           case AccessibilityEvent::Kind::Action:
-            accessible_action(bucle, v.evento);
+            accessible_action(loop, v.user_event);
             return;
           }
-        } else if constexpr (std::is_same_v<T, evento::TextHook>) {
+        } else if constexpr (std::is_same_v<T, user_event::TextHook>) {
           if (state)
             require_model();
-        } else if constexpr (std::is_same_v<T, evento::PathRequest>) {
+        } else if constexpr (std::is_same_v<T, user_event::PathRequest>) {
           try {
-            v.respuesta.set_value(std::nullopt);
+            v.reply.set_value(std::nullopt);
           } catch (const std::future_error&) {
           }
         }
@@ -185,7 +186,7 @@ void WindowRuntime::control_event(ActiveLoop& bucle, detail::ControlEvent e) {
 }
 
 // An action from assistive technology on a node of the last full frame.
-void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEvent& e) {
+void WindowRuntime::accessible_action(ActiveLoop& loop, const AccessibilityEvent& e) {
   using Action = AccessibilityEvent::Action;
   if (!state->render_cache)
     return; // ids resolve against the kept frame only
@@ -193,7 +194,7 @@ void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEven
   if (const auto injerto = a11y::graft_of(e.nodo)) {
     const AnyMsg msg =
         a11y::grafted_action(cache.mounted, cache.computed_layout, *injerto, e.action);
-    apply(bucle, msg);
+    apply(loop, msg);
     return;
   }
   const auto idx = a11y::mounted_idx_for(e.nodo);
@@ -204,41 +205,41 @@ void WindowRuntime::accessible_action(ActiveLoop& bucle, const AccessibilityEven
   case Action::Collapse:
   case Action::Expand: {
     const AnyMsg msg = a11y::accion_propia(cache.mounted, cache.computed_layout, *idx, e.action);
-    apply(bucle, msg);
+    apply(loop, msg);
     return;
   }
   case Action::Focus:
     require_model();
     state->focus = cache.mounted.nodes[*idx].rare_or_default().focus_key;
     redraw::invalidar_render(*state);
-    bucle.request_redraw(state->window.id);
+    loop.request_redraw(state->window.id);
     return;
   case Action::ScrollIntoView:
-  case Action::Otra:
+  case Action::Other:
     return;
   }
 }
 
 // ---------------------------------------------------------------- window events
 
-void WindowRuntime::window_event(ActiveLoop& bucle, WindowId id, WindowEvent e) {
+void WindowRuntime::window_event(ActiveLoop& loop, WindowId id, WindowEvent e) {
   // Event work between frames is timed for the statistics; the frame itself is not.
   std::optional<perf::CronometroOtros> cronometro;
   if (!std::holds_alternative<ev::RedrawRequested>(e))
     cronometro.emplace();
   if (const auto i = secondary::window_index(*this, id)) {
-    secondary::handle_secondary_event(*this, bucle, *i, std::move(e));
+    secondary::handle_secondary_event(*this, loop, *i, std::move(e));
     return;
   }
   // One finger at a time acts as the left mouse button.
   if (auto* t = std::get_if<ev::Touch>(&e)) {
-    input::toque(*this, bucle, *t);
+    input::toque(*this, loop, *t);
     return;
   }
-  input::handle_primary_window_event(*this, bucle, std::move(e));
+  input::handle_primary_window_event(*this, loop, std::move(e));
 }
 
-void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& bucle) {
+void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& loop) {
   if (!state)
     return;
   state->device_lost = false;
@@ -246,14 +247,14 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& bucle) {
     return;
   if (!rehacer_graficos(*state->graficos)) {
     state->device_lost = true;
-    bucle.request_redraw(state->window.id);
+    loop.request_redraw(state->window.id);
     return;
   }
   redraw::invalidar_render(*state);
   state->last_gpu_work.reset();
-  bucle.request_redraw(state->window.id);
+  loop.request_redraw(state->window.id);
   for (auto& s : secondaries)
-    secondary::rebuild_surface(s, *state, bucle);
+    secondary::rebuild_surface(s, *state, loop);
   notify_stack_rebuilt(secondaries.size());
 }
 
@@ -278,11 +279,11 @@ Flow espera(const RuntimeState& s) {
 
 } // namespace
 
-Flow WindowRuntime::about_to_wait(ActiveLoop& bucle) {
+Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
   perf::CronometroOtros cronometro;
   if (!state)
     return m_last_flow;
-  const Instant ahora = bucle.ahora();
+  const Instant ahora = loop.ahora();
   bool sondear = false;
 
   // 1. Key repeat: one polling turn first, so a release already queued cancels it.
@@ -293,21 +294,21 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& bucle) {
     } else {
       state->repeat.due = false;
       state->repeat.deadline = ahora + kRepeat;
-      const auto& held = *state->repeat.tecla;
-      tavok_entrada::KeyEvent evento{tecla_de_ventana(held.logical), held.texto, state->modifiers,
-                                     tavok_entrada::KeyState::Pressed, true};
-      apply(bucle, m_app.on_key(evento));
+      const auto& held = *state->repeat.key;
+      tavok_entrada::KeyEvent user_event{tecla_de_ventana(held.logical), held.texto,
+                                         state->modifiers, tavok_entrada::KeyState::Pressed, true};
+      apply(loop, m_app.on_key(user_event));
     }
   }
   // 2. Long press.
   if (state) {
     if (const auto g = state->long_press.idle(ahora))
-      apply(bucle, g->resolver());
+      apply(loop, g->resolver());
   }
   // 3. Pending click.
   if (state) {
     if (const auto msg = state->pending_click.idle(ahora))
-      apply(bucle, msg);
+      apply(loop, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
   m_last_flow = sondear ? Flow{Flow::Kind::Poll} : espera(*state);

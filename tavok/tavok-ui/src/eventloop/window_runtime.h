@@ -31,30 +31,30 @@ public:
   // Open secondary windows in opening order.
   std::vector<secondary::SecondaryState> secondaries;
 
-  void resumed(ActiveLoop& bucle) override;
-  void suspended(ActiveLoop& bucle) override;
+  void resumed(ActiveLoop& loop) override;
+  void suspended(ActiveLoop& loop) override;
   void exiting(ActiveLoop&) override {}
-  void user_events(ActiveLoop& bucle) override;
-  void window_event(ActiveLoop& bucle, WindowId id, WindowEvent e) override;
-  Flow about_to_wait(ActiveLoop& bucle) override;
+  void user_events(ActiveLoop& loop) override;
+  void window_event(ActiveLoop& loop, WindowId id, WindowEvent e) override;
+  Flow about_to_wait(ActiveLoop& loop) override;
 
   // A message from outside the input handlers; lost while suspended.
-  void dispatch_model(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
-                      std::source_location donde = std::source_location::current());
+  void dispatch_model(ActiveLoop& loop, const tavok_compositor::AnyMsg& msg,
+                      std::source_location where = std::source_location::current());
   // Update through the watchdog, discard the render cache, request a redraw; a message that
   // changes nothing (or none at all) does none of these. The state must be present.
-  void apply(ActiveLoop& bucle, const tavok_compositor::AnyMsg& msg,
-             std::source_location donde = std::source_location::current());
+  void apply(ActiveLoop& loop, const tavok_compositor::AnyMsg& msg,
+             std::source_location where = std::source_location::current());
   // A queued event other than an application message.
-  void control_event(ActiveLoop& bucle, detail::ControlEvent e);
+  void control_event(ActiveLoop& loop, detail::ControlEvent e);
   // Hands the application the size the main view is laid out in next, as a message through
   // update (for an application with the resize hook). The state must be present.
-  void report_size(ActiveLoop& bucle);
+  void report_size(ActiveLoop& loop);
 
   // After a device loss: the GPU objects are made again for the same window and everything
   // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
   // another frame, which tries again.
-  void rebuild_gpu_after_device_loss(ActiveLoop& bucle);
+  void rebuild_gpu_after_device_loss(ActiveLoop& loop);
 
   detail::AppPort& app() const { return m_app; }
   // A fatal error ("model") unless the model is present, as outside update it must be.
@@ -66,8 +66,8 @@ public:
 private:
   // Runs `update` through the watchdog; when it changed the model, the frame is redone.
   template <typename Update>
-  void apply_timed(ActiveLoop& bucle, Update&& update, std::source_location donde);
-  void accessible_action(ActiveLoop& bucle, const AccessibilityEvent& e);
+  void apply_timed(ActiveLoop& loop, Update&& update, std::source_location where);
+  void accessible_action(ActiveLoop& loop, const AccessibilityEvent& e);
 
   detail::AppPort& m_app;
   Flow m_last_flow;
@@ -85,8 +85,8 @@ public:
         WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
 
   using WindowRuntime::dispatch_model;
-  void dispatch_model(ActiveLoop& bucle, typename A::Msg msg) {
-    WindowRuntime::dispatch_model(bucle, tavok_compositor::AnyMsg::of(std::move(msg)));
+  void dispatch_model(ActiveLoop& loop, typename A::Msg msg) {
+    WindowRuntime::dispatch_model(loop, tavok_compositor::AnyMsg::of(std::move(msg)));
   }
 };
 
