@@ -14,12 +14,12 @@ namespace {
 
 // Set before any thread but the caller's exists; read-only afterwards apart from the
 // swap in swap_reporter.
-std::mutex REPORTERO_MUTEX;
-Reporter& reportero() {
+std::mutex REPORTER_MUTEX;
+Reporter& reporter() {
   static Reporter r = default_reporter;
   return r;
 }
-std::once_flag HOOK_UNA_VEZ;
+std::once_flag HOOK_ONCE;
 
 void write_stderr(std::string_view texto) {
   while (!texto.empty()) {
@@ -55,14 +55,14 @@ void default_reporter(const FatalInfo& info) {
 }
 
 Reporter swap_reporter(Reporter nuevo) {
-  std::lock_guard lock(REPORTERO_MUTEX);
-  Reporter old = std::move(reportero());
-  reportero() = std::move(nuevo);
+  std::lock_guard lock(REPORTER_MUTEX);
+  Reporter old = std::move(reporter());
+  reporter() = std::move(nuevo);
   return old ? old : Reporter(default_reporter);
 }
 
 void install_fatal_hook() {
-  std::call_once(HOOK_UNA_VEZ, [] {
+  std::call_once(HOOK_ONCE, [] {
     Reporter anterior = swap_reporter({});
     swap_reporter([anterior](const FatalInfo& info) {
       anterior(info);
@@ -81,8 +81,8 @@ void install_fatal_hook() {
 void fatal(std::string_view mensaje, std::source_location where) {
   Reporter r;
   {
-    std::lock_guard lock(REPORTERO_MUTEX);
-    r = reportero();
+    std::lock_guard lock(REPORTER_MUTEX);
+    r = reporter();
   }
   r(FatalInfo{std::string(mensaje), where});
   std::abort();

@@ -7,7 +7,7 @@ namespace tavok_ui::geometria {
 namespace {
 
 std::atomic<std::uint64_t> CUADRO{0};
-std::mutex GEOMETRIA_MUTEX;
+std::mutex GEOMETRY_MUTEX;
 std::shared_ptr<const Geometria> GEOMETRIA;
 
 } // namespace
@@ -21,16 +21,16 @@ std::optional<std::array<float, 4>> Geometria::rect(std::uint64_t key) const {
 
 void publicar_geometria(Geometria g) {
   g.cuadro = CUADRO.fetch_add(1) + 1;
-  auto nueva = std::make_shared<const Geometria>(std::move(g));
+  auto fresh = std::make_shared<const Geometria>(std::move(g));
   {
-    std::lock_guard lock(GEOMETRIA_MUTEX);
-    GEOMETRIA.swap(nueva);
+    std::lock_guard lock(GEOMETRY_MUTEX);
+    GEOMETRIA.swap(fresh);
   }
   // The previous set is released here, outside the lock, unless a reader still holds it.
 }
 
 std::shared_ptr<const Geometria> geometria() {
-  std::lock_guard lock(GEOMETRIA_MUTEX);
+  std::lock_guard lock(GEOMETRY_MUTEX);
   return GEOMETRIA;
 }
 

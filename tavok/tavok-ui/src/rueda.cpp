@@ -21,7 +21,7 @@ std::optional<nurel_config::ConfigWatcher>& watcher_cell() {
   return WATCHER;
 }
 
-bool igual_sin_caja(std::string_view a, std::string_view b) {
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -40,7 +40,8 @@ bool session_applies_wheel(const char* xdg_current_desktop) {
   std::string_view resto(xdg_current_desktop);
   for (;;) {
     const auto dos_puntos = resto.find(':');
-    if (igual_sin_caja(platform::unicode::trim_white_space(resto.substr(0, dos_puntos)), "dastel"))
+    if (equal_ignoring_case(platform::unicode::trim_white_space(resto.substr(0, dos_puntos)),
+                            "dastel"))
       return true;
     if (dos_puntos == std::string_view::npos)
       return false;

@@ -29,7 +29,7 @@ namespace {
 
 } // namespace
 
-void preparar_run() {
+void prepare_run() {
   rueda::sembrar_politica_rueda();
   install_fatal_hook();
   tavok_hal::aviso::ignore_sigpipe();
@@ -37,7 +37,7 @@ void preparar_run() {
 
 void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make) {
   timing_hito("run:entrada");
-  preparar_run();
+  prepare_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
   // windowing layer: the three take about as long each, and none needs the others.
   std::jthread driver = tavok_hal::preload::preload_gl_driver();

@@ -44,12 +44,12 @@ struct KeyRepeat {
   std::optional<Instant> deadline; // absent: disarmed
   bool due = false;
 
-  void armar(eventloop::PlatformKey t, Instant ahora) {
+  void arm(eventloop::PlatformKey t, Instant ahora) {
     key = std::move(t);
     deadline = ahora + kFirstRepeat;
     due = false;
   }
-  void desarmar() {
+  void disarm() {
     key.reset();
     deadline.reset();
     due = false;

@@ -19,8 +19,8 @@ void timing_hito(std::string_view label) {
 }
 
 void timing_primer_present() {
-  static std::atomic<bool> escrito{false};
-  if (!escrito.exchange(true))
+  static std::atomic<bool> written{false};
+  if (!written.exchange(true))
     timing_hito("primer-present");
 }
 

@@ -71,8 +71,8 @@ TEST(A11yTree, RootAndHiddenSubtrees) {
 
   tavok_compositor::SemanticsSpec hidden;
   hidden.hidden = true;
-  auto raiz_oculta = mount(V{}.semantics(hidden).children(hijos(texto("x"))));
-  u = tree(*raiz_oculta);
+  auto hidden_root = mount(V{}.semantics(hidden).children(hijos(texto("x"))));
+  u = tree(*hidden_root);
   EXPECT_EQ(ids(u), std::vector<std::uint64_t>{1});
   EXPECT_TRUE(u.nodos[0].hijos.empty());
 
@@ -114,7 +114,7 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   EXPECT_EQ(button.acciones, kClick);
 
   const Node menu = nodo(1002);
-  EXPECT_EQ(menu.role, Role::ElementoMenu);
+  EXPECT_EQ(menu.role, Role::MenuItem);
   EXPECT_EQ(menu.acciones, kClick | kExpand);
   EXPECT_EQ(menu.expanded, false);
   EXPECT_FALSE(menu.label);
@@ -127,7 +127,7 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   EXPECT_EQ(nodo(1004).acciones, 0); // two clickable children: it stands for neither
 
   const Node c = nodo(1007);
-  EXPECT_EQ(c.role, Role::Casilla);
+  EXPECT_EQ(c.role, Role::CheckBox);
   EXPECT_EQ(c.label, "Activa");
   EXPECT_EQ(c.description, "d");
   EXPECT_EQ(c.toggled, true);
@@ -156,13 +156,13 @@ TEST(A11yTree, GraftedTreesAndFocus) {
       {.children = {1, 3}, .x = 5, .y = 6, .w = 7, .h = 8, .clickable = true, .expanded = true},
       {.role = 1}};
   external->focus = 3;
-  auto sin_foco = std::make_shared<tavok_compositor::ArbolAccesible>(*external);
-  sin_foco->focus = 1; // unreachable: not a focus
+  auto unfocused = std::make_shared<tavok_compositor::ArbolAccesible>(*external);
+  unfocused->focus = 1; // unreachable: not a focus
   auto x = mount(V{}.column().children(hijos(
       V{}.size(pt(100), pt(100)).focus_key(1).a11y_subtree(external).a11y_action([](std::uint32_t) {
         return Msg("ver");
       }),
-      V{}.size(pt(10), pt(10)).a11y_subtree(sin_foco), V{}.aria_focused(true))));
+      V{}.size(pt(10), pt(10)).a11y_subtree(unfocused), V{}.aria_focused(true))));
 
   Update u = tree(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2),

@@ -34,10 +34,10 @@ using V = tavok_compositor::View<std::string>;
 
 constexpr const char* kReader = "TAVOK_LECTOR_ATSPI";
 constexpr const char* kCycle = "TAVOK_CICLO_ATSPI";
-constexpr const char* kTitulo = "ventana de prueba a11y";
+constexpr const char* kTitle = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
-void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
+void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
   GError* e = nullptr;
   gchar* role = atspi_accessible_get_role_name(a, &e);
   gchar* nombre = atspi_accessible_get_name(a, &e);
@@ -67,26 +67,26 @@ void volcar(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible*
   g_free(nombre);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
-      volcar(h, depth + 1, output, clic);
+      dump(h, depth + 1, output, clic);
 }
 
 // The screen reader's side, run only in the child process.
-TEST(AtspiReader, Volcar) {
+TEST(AtspiReader, Dump) {
   if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
   ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* ventana = nullptr;
   // The application registers when its bridge comes up; look for it a bounded number of times.
   for (int attempt = 0; attempt < 100 && !ventana; ++attempt) {
-    AtspiAccessible* escritorio = atspi_get_desktop(0);
-    const int apps = atspi_accessible_get_child_count(escritorio, nullptr);
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    const int apps = atspi_accessible_get_child_count(desktop, nullptr);
     for (int i = 0; i < apps && !ventana; ++i) {
-      AtspiAccessible* app = atspi_accessible_get_child_at_index(escritorio, i, nullptr);
+      AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
       if (!app || atspi_accessible_get_child_count(app, nullptr) < 1)
         continue;
       AtspiAccessible* v = atspi_accessible_get_child_at_index(app, 0, nullptr);
       gchar* nombre = v ? atspi_accessible_get_name(v, nullptr) : nullptr;
-      if (nombre && std::string(nombre) == kTitulo)
+      if (nombre && std::string(nombre) == kTitle)
         ventana = v;
       g_free(nombre);
     }
@@ -96,7 +96,7 @@ TEST(AtspiReader, Volcar) {
   ASSERT_TRUE(ventana);
   std::string output;
   AtspiAccessible* clic = nullptr;
-  volcar(ventana, 0, output, &clic);
+  dump(ventana, 0, output, &clic);
   if (clic) {
     AtspiAction* act = atspi_accessible_get_action_iface(clic);
     atspi_action_do_action(act, 0, nullptr);
@@ -237,7 +237,7 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
       mounted.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, mounted},
       std::nullopt);
   ASSERT_TRUE(layout);
-  adapter->update_if_active([&] { return build_tree(mounted, *layout, std::nullopt, kTitulo, 1); });
+  adapter->update_if_active([&] { return build_tree(mounted, *layout, std::nullopt, kTitle, 1); });
 
   // The reader: this program again, running only the reader's test.
   const auto [estado, output] = run_self("AtspiReader.*", kReader, {}, false);
@@ -248,7 +248,7 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
     if (l.rfind("NODO ", 0) == 0)
       nodos.push_back(l.substr(5));
   EXPECT_EQ(nodos, (std::vector<std::string>{
-                       std::string("0|frame|") + kTitulo + "|1||",
+                       std::string("0|frame|") + kTitle + "|1||",
                        "1|tool bar|panel|3||",
                        "2|push button|Guardar|0|click,|",
                        "2|check box|Activa|0||",
@@ -276,7 +276,7 @@ Update window_with_toast(bool toast) {
   root.hijos = {kBaseMontados};
   Node panel;
   panel.id = kBaseMontados;
-  panel.role = Role::Grupo;
+  panel.role = Role::Group;
   panel.hijos = {kBaseMontados + 1, kBaseMontados + 2};
   std::vector<Node> hojas;
   for (std::uint64_t k = 1; k <= 3; ++k) {
@@ -284,7 +284,7 @@ Update window_with_toast(bool toast) {
       break;
     Node n;
     n.id = kBaseMontados + k;
-    n.role = k == 3 ? Role::Alerta : Role::Button;
+    n.role = k == 3 ? Role::Alert : Role::Button;
     n.label = k == 3 ? "aviso" : "boton " + std::to_string(k);
     hojas.push_back(std::move(n));
   }

@@ -19,7 +19,7 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
     const char* nombre;
     std::chrono::nanoseconds after;
     Point where;
-    bool doble;
+    bool double_tap;
   };
   const Case cases[] = {
       {"400 ms and 16 px", 400ms, {16, 0}, true},
@@ -29,7 +29,8 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
       {"a clock that went back counts as 0", -5s, {0, 0}, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(double_tap_qualifies(Touch{T0, {0, 0}}, T0 + c.after, c.where), c.doble) << c.nombre;
+    EXPECT_EQ(double_tap_qualifies(Touch{T0, {0, 0}}, T0 + c.after, c.where), c.double_tap)
+        << c.nombre;
   EXPECT_FALSE(double_tap_qualifies(std::nullopt, T0, {0, 0}));
 }
 
@@ -134,7 +135,7 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
       {200, C::Arrow},
   };
   for (const auto& k : cases)
-    EXPECT_EQ(cursor_sistema(k.code), k.forma) << int(k.code);
+    EXPECT_EQ(system_cursor(k.code), k.forma) << int(k.code);
 }
 
 } // namespace

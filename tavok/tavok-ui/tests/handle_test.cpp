@@ -43,11 +43,11 @@ TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
 TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
   // A full platform queue refuses the wake-up: the message still waits in our queue, and the
   // next send tries the wake-up again instead of counting the loop as gone.
-  waker->acepta = false;
+  waker->accepts = false;
   handle.dispatch(1);
   handle.dispatch(2);
   EXPECT_EQ(waker->veces, 2);
-  waker->acepta = true;
+  waker->accepts = true;
   handle.dispatch(3);
   handle.dispatch(4);
   EXPECT_EQ(waker->veces, 3);

@@ -24,7 +24,7 @@ public:
   void set_cursor(eventloop::WindowId, std::uint8_t code) override {
     cursores.push_back(code);
   }
-  void copiar_al_portapapeles(const std::string& texto) override { portapapeles.push_back(texto); }
+  void copy_to_clipboard(const std::string& texto) override { portapapeles.push_back(texto); }
 };
 
 inline V caja(float x, float y, float w, float h) {

@@ -35,7 +35,7 @@ void push_mouse(Uint32 kind, int x, int y) {
   SDL_PushEvent(&e);
 }
 
-void empujar_tecla(Uint32 kind, SDL_Scancode sc, Uint16 mod) {
+void push_key(Uint32 kind, SDL_Scancode sc, Uint16 mod) {
   SDL_Event e{};
   e.type = kind;
   e.key.state = kind == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -69,9 +69,9 @@ struct MouseApp : fakes::TestApp {
       push_mouse(SDL_MOUSEBUTTONDOWN, 10, 110);
       push_mouse(SDL_MOUSEMOTION, 305, 110);
       push_mouse(SDL_MOUSEBUTTONUP, 305, 110);
-      empujar_tecla(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
-      empujar_tecla(SDL_KEYUP, SDL_SCANCODE_C, KMOD_LCTRL);
-      empujar_tecla(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+      push_key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
+      push_key(SDL_KEYUP, SDL_SCANCODE_C, KMOD_LCTRL);
+      push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
       push_mouse(SDL_MOUSEMOTION, 30, 30);
       push_mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
       push_mouse(SDL_MOUSEBUTTONUP, 30, 30);
@@ -111,11 +111,11 @@ int mouse_and_keys() {
   if (const char* dir = mkdtemp(dir_template))
     setenv("XDG_CONFIG_HOME", dir, 1);
   run<MouseApp>();
-  std::vector<std::string> sin_listo;
+  std::vector<std::string> not_ready;
   for (const auto& m : MouseApp::vistos)
     if (m != "listo")
-      sin_listo.push_back(m);
-  if (sin_listo != std::vector<std::string>{"clic", "scroll 0,1"})
+      not_ready.push_back(m);
+  if (not_ready != std::vector<std::string>{"clic", "scroll 0,1"})
     return 12;
   if (MouseApp::portapapeles != "hola mundo")
     return 13;

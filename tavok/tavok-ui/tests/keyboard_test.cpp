@@ -105,14 +105,14 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
 TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   texto();
   // Right to left, from the end to just past the start of the second word.
-  const float hola =
+  const float hello =
       s().typesetter
           ->layout("hola ", 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
           .full_width;
-  arrastrar(495, 100 + hola + 2);
-  const auto parcial = texto_seleccionado();
-  ASSERT_TRUE(parcial);
-  EXPECT_EQ(*parcial, "mundo");
+  arrastrar(495, 100 + hello + 2);
+  const auto partial = texto_seleccionado();
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(*partial, "mundo");
   // A press on no selectable text clears it and publishes nothing.
   mover(900, 600);
   pulsar();

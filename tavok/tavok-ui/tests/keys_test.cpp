@@ -32,8 +32,8 @@ TEST(TeclaDeVentana, NamedSetCharactersAndTheRest) {
 }
 
 // HID usages of the keys below.
-constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kIzquierda = 0x50, kSuperIzq = 0xE3, kKp1 = 0x59,
-                        kF13 = 0x68, kPuntoYComa = 0x33, kBackspace = 0x2A;
+constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kLeft = 0x50, kSuperIzq = 0xE3, kKp1 = 0x59,
+                        kF13 = 0x68, kSemicolon = 0x33, kBackspace = 0x2A;
 
 XkbKeyboard keyboard_with(const char* layout) {
   auto t = XkbKeyboard::crear({.layout = layout});
@@ -58,7 +58,7 @@ TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
       {"ctrl+a", kA, {.ctrl = true}, {T::Character, "a"}, std::nullopt},
       {"enter", kEnter, {}, {T::Named, "Enter"}, "\r"},
       {"backspace", kBackspace, {}, {T::Named, "Backspace"}, "\b"},
-      {"left", kIzquierda, {}, {T::Named, "ArrowLeft"}, std::nullopt},
+      {"left", kLeft, {}, {T::Named, "ArrowLeft"}, std::nullopt},
       {"super", kSuperIzq, {}, {T::Named, "Super"}, std::nullopt},
       {"kp1 numlock", kKp1, {.num = true}, {T::Character, "1"}, "1"},
       {"kp1", kKp1, {}, {T::Named, "End"}, std::nullopt},
@@ -70,7 +70,7 @@ TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
     EXPECT_EQ(t.logical, c.logical) << c.nombre << ": " << t.logical.value;
     EXPECT_EQ(t.texto, c.texto) << c.nombre;
   }
-  const auto es = keyboard_with("es").translate(evdev_from_hid(kPuntoYComa), {}, false, true);
+  const auto es = keyboard_with("es").translate(evdev_from_hid(kSemicolon), {}, false, true);
   EXPECT_EQ(es.logical, (LogicalKey{T::Character, "ñ"}));
   EXPECT_EQ(es.texto, "ñ");
   EXPECT_FALSE(es.pressed);

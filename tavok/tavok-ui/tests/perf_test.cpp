@@ -37,14 +37,14 @@ TEST(Perf, SwitchValues) {
 }
 
 TEST(Perf, PercentileTakesTheFloorOfNinetyFivePercent) {
-  std::vector<double> veinte, sesenta;
+  std::vector<double> twenty, sixty;
   for (int i = 20; i >= 1; --i)
-    veinte.push_back(i);
+    twenty.push_back(i);
   for (int i = 1; i <= 60; ++i)
-    sesenta.push_back(i);
-  EXPECT_EQ(statistic_of(veinte).p95, 20); // index 19, the largest
-  EXPECT_EQ(statistic_of(veinte).media, 10.5);
-  EXPECT_EQ(statistic_of(sesenta).p95, 58); // index 57
+    sixty.push_back(i);
+  EXPECT_EQ(statistic_of(twenty).p95, 20); // index 19, the largest
+  EXPECT_EQ(statistic_of(twenty).media, 10.5);
+  EXPECT_EQ(statistic_of(sixty).p95, 58); // index 57
   EXPECT_EQ(statistic_of({4}).p95, 4);
 }
 

@@ -70,7 +70,7 @@ TEST(WheelSession, SeedingInADastelSessionStoresClassic) {
 
 // Seeding from a configuration file and following its changes (in a child process: seeding
 // happens once per process).
-int sembrar_y_seguir() {
+int seed_and_continue() {
   namespace fs = std::filesystem;
   char dir_template[] = "/tmp/tavok-ui-rueda-XXXXXX";
   const char* dir = mkdtemp(dir_template);
@@ -105,7 +105,7 @@ int sembrar_y_seguir() {
 
 TEST(WheelSession, SeedsFromTheFileAndFollowsItsChanges) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(sembrar_y_seguir()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(seed_and_continue()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -41,7 +41,7 @@ void isolated_env() {
 // Starts a job and a periodic tick; the job's message asks the window to close.
 struct SmokeApp : fakes::TestApp {
   using Msg = std::string;
-  static inline bool visto_job = false;
+  static inline bool saw_job = false;
   static inline int ticks = 0;
   static Model init(const Handle<Msg>& h) {
     h.spawn([] { return std::string("job"); });
@@ -51,8 +51,8 @@ struct SmokeApp : fakes::TestApp {
   static Model update(Model m, Msg msg, const Handle<Msg>&) {
     if (msg == "tick")
       ++ticks;
-    if (msg == "job" && !visto_job) {
-      visto_job = true;
+    if (msg == "job" && !saw_job) {
+      saw_job = true;
       SDL_Event e{};
       e.type = SDL_QUIT;
       SDL_PushEvent(&e);
@@ -175,7 +175,7 @@ struct RunTest : ::testing::Test {
 TEST(RunPreparation, LeavesTheAllocatorAlone) {
   if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
     GTEST_SKIP() << "no transparent huge pages on this system";
-  detail::preparar_run();
+  detail::prepare_run();
   std::ifstream smaps("/proc/self/smaps");
   std::string linea;
   while (std::getline(smaps, linea))
@@ -191,7 +191,7 @@ TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
         output_to_stderr();
         setenv("TAVOK_TIMING", "1", 1);
         run<SmokeApp>();
-        std::exit(SmokeApp::visto_job ? 0 : 7);
+        std::exit(SmokeApp::saw_job ? 0 : 7);
       },
       ::testing::ExitedWithCode(0),
       "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
@@ -239,7 +239,7 @@ TEST_F(RunTest, TheWindowsSizeReachesTheModelAfterInitAndOnResize) {
 }
 
 // An X display number that no server answers on.
-std::string display_muerto() {
+std::string dead_display() {
   for (int n = 4242;; ++n) {
     const std::string x = "/tmp/.X11-unix/X" + std::to_string(n);
     if (!std::filesystem::exists(x) && !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
@@ -249,11 +249,11 @@ std::string display_muerto() {
 
 // As a user starts the program: no driver named, so SDL picks one itself.
 TEST_F(RunTest, NoDisplayExitsWithThree) {
-  const std::string muerto = display_muerto();
+  const std::string dead = dead_display();
   const struct {
     const char* nombre;
     const char* display;
-  } cases[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", muerto.c_str()}};
+  } cases[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", dead.c_str()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EXIT(

@@ -143,7 +143,7 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
     const char* nombre;
     PlatformKey key;
     tavok_entrada::Modifiers mods;
-    bool arma;
+    bool arms;
   };
   const Case cases[] = {
       {"a", character("a"), {}, true},
@@ -161,7 +161,7 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
     r.resumed(b);
     r.window_event(b, 1, ev::ModifiersChanged{c.mods});
     r.window_event(b, 1, ev::KeyPress{c.key});
-    EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arma) << c.nombre;
+    EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arms) << c.nombre;
   }
 }
 

@@ -26,16 +26,16 @@ protected:
     Entrada::TearDown();
   }
   // A scrolling panel with a pinch node inside at (100, 100) and a plain area elsewhere.
-  void panel(bool pinza_responde = true) {
-    vista([pinza_responde](const auto&) {
+  void panel(bool pinch_responds = true) {
+    vista([pinch_responds](const auto&) {
       return std::vector<V>{
           caja(0, 0, 600, 600)
               .on_scroll([](float dx, float dy) {
                 return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
               })
               .children({caja(100, 100, 200, 200)
-                             .on_scale([pinza_responde](std::uint8_t f, float v, float x, float y) {
-                               if (!pinza_responde)
+                             .on_scale([pinch_responds](std::uint8_t f, float v, float x, float y) {
+                               if (!pinch_responds)
                                  return std::optional<Msg>();
                                return std::optional<Msg>("escala " + std::to_string(f) + " " +
                                                          num(v) + " @" + num(x) + "," + num(y));

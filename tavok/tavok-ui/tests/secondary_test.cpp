@@ -55,14 +55,14 @@ static_assert(!WithSecondaryView<TestApp>);
 class SecondaryLoop : public FakeLoop {
 public:
   std::vector<eventloop::WindowId> enfocadas;
-  bool fallar = false;
+  bool fail = false;
   std::expected<eventloop::Ventana, std::string> create_window(std::string_view t, double a,
                                                                double b) override {
-    if (fallar)
+    if (fail)
       return std::unexpected(std::string("sin pantalla"));
     return FakeLoop::create_window(t, a, b);
   }
-  void enfocar(eventloop::WindowId id) override { enfocadas.push_back(id); }
+  void focus_window(eventloop::WindowId id) override { enfocadas.push_back(id); }
 };
 
 using R = PairedRuntime<SecondaryApp>;
@@ -148,7 +148,7 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
 }
 
 TEST_F(SecondaryTest, CreationFailureIsANotice) {
-  loop.fallar = true;
+  loop.fail = true;
   OutputCapture capture;
   abrir(1);
   EXPECT_NE(capture.text().find("open_window: no pude crear la ventana: sin pantalla"),
@@ -325,11 +325,11 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
     runtime->rebuild_gpu_after_device_loss(loop);
     output = capture.text();
   }
-  const std::string fallo = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
-                            "tras DeviceLost: ";
+  const std::string failure = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
+                              "tras DeviceLost: ";
   const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
                           "(device+surface+renderer+compositores+2 secundaria/s).\n";
-  const auto on_failure = output.find(fallo);
+  const auto on_failure = output.find(failure);
   ASSERT_NE(on_failure, std::string::npos) << output;
   EXPECT_EQ(output.find("open_window"), std::string::npos) << output;
   ASSERT_GE(output.size(), fin.size());

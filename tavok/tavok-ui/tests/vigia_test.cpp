@@ -88,7 +88,7 @@ TEST(Vigia, SiteNamesAndInitNotice) {
   EXPECT_EQ(nombre_corto("/x/tavok-ui/y/tavok-ui/z.cpp"), "z.cpp");
   EXPECT_EQ(nombre_corto("/otro/sitio.cpp"), "/otro/sitio.cpp");
   fakes::OutputCapture output;
-  avisar_init(1234.4);
+  warn_init(1234.4);
   EXPECT_EQ(output.text().rfind("tavok: init tardó 1234 ms antes del primer cuadro — corre "
                                 "DENTRO de `resumed`, con la ventana ya creada, así que eso es "
                                 "la ventana congelada (",

@@ -22,10 +22,10 @@ template <typename Pred> bool wait_until(Pred pred) {
 
 struct CountingWaker : Waker {
   std::atomic<int> veces{0};
-  std::atomic<bool> acepta{true};
+  std::atomic<bool> accepts{true};
   bool wake() override {
     ++veces;
-    return acepta.load();
+    return accepts.load();
   }
 };
 

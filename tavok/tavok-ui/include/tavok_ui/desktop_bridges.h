@@ -20,7 +20,7 @@ struct Artefacto {
   std::string title;
   std::string kind;
   std::vector<Verbo> verbos;
-  std::optional<std::string> icono;
+  std::optional<std::string> icon;
 };
 // Presence is not published anywhere: the list is discarded.
 void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artefactos);

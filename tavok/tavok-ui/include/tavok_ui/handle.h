@@ -38,12 +38,12 @@ void run_on_worker(std::move_only_function<void()> job);
 template <typename Msg> class Handle {
 public:
   using MessageQueue = EventQueue<UserEvent<Msg>>;
-  using Funcion = std::shared_ptr<const std::function<void(Msg)>>;
+  using Function = std::shared_ptr<const std::function<void(Msg)>>;
   enum class Forma { Proxy, Detached, Lifted };
 
   static Handle proxy(std::shared_ptr<MessageQueue> cola) { return Handle(std::move(cola)); }
   static Handle detached() { return Handle(std::monostate{}); }
-  static Handle lifted(Funcion fn) { return Handle(std::move(fn)); }
+  static Handle lifted(Function fn) { return Handle(std::move(fn)); }
 
   Forma forma() const { return static_cast<Forma>(m_forma.index()); }
 
@@ -104,14 +104,14 @@ public:
                    producer = std::forward<Producer>(producer)]() mutable {
         {
           // The producer is released before the thread signs off.
-          auto propio = std::move(producer);
+          auto own = std::move(producer);
           auto token = std::make_shared<std::atomic<bool>>(false);
           while (cola->doze(period)) {
             if (stop.stop_requested())
               break;
             if (token->load(std::memory_order_acquire))
               continue;
-            if (!cola->send(user_event::Message<Msg>{propio()}, token))
+            if (!cola->send(user_event::Message<Msg>{own()}, token))
               break;
           }
         }
@@ -123,7 +123,7 @@ public:
   }
 
 private:
-  using Content = std::variant<std::shared_ptr<MessageQueue>, std::monostate, Funcion>;
+  using Content = std::variant<std::shared_ptr<MessageQueue>, std::monostate, Function>;
   explicit Handle(Content forma) : m_forma(std::move(forma)) {}
 
   Content m_forma;

@@ -14,7 +14,7 @@ inline constexpr int kNoLoopCode = 3;
 
 namespace detail {
 // Seeds the wheel policy and installs the fatal-error hook.
-void preparar_run();
+void prepare_run();
 // Brings the windowing layer up, makes the application's adapter over a queue woken by it,
 // and drives the adapter until the loop ends; the adapter's queue closes before the layer goes.
 void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make);

@@ -97,7 +97,8 @@ public:
   // The runtime's handle is the Proxy form over `cola`.
   explicit Runtime(std::shared_ptr<MessageQueue> cola) : handle(Handle<Msg>::proxy(cola)), m_queue(cola) {}
   // Only for checking the refusal of other forms.
-  Runtime(std::shared_ptr<MessageQueue> cola, Handle<Msg> otro) : handle(std::move(otro)), m_queue(cola) {}
+  Runtime(std::shared_ptr<MessageQueue> cola, Handle<Msg> other)
+      : handle(std::move(other)), m_queue(cola) {}
 
   std::optional<Model> model; // absent while suspended and while update runs
   std::optional<Model> preserved_model;

@@ -17,7 +17,7 @@ struct AccessibilityEvent {
   Kind kind = Kind::InitialTree;
   std::uint64_t nodo = 0; // target of an action
   Action action = Action::Other;
-  std::optional<std::string> dato;
+  std::optional<std::string> data;
 };
 
 namespace user_event {

@@ -23,18 +23,18 @@ std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std:
     return idx;
   if (!nodo.semantics || nodo.semantics->role == kGenericRole)
     return std::nullopt;
-  std::optional<std::size_t> unico;
+  std::optional<std::size_t> only;
   const std::size_t fin = std::min(nodo.subtree_end, m.nodes.size());
   for (std::size_t i = idx + 1; i < fin; ++i) {
     const MountedNode& d = m.nodes[i];
     const bool llano = !d.semantics || d.semantics->role == kGenericRole;
     if (llano && clicable(d)) {
-      if (unico)
+      if (only)
         return std::nullopt; // two or more: the node stands for none of them
-      unico = i;
+      only = i;
     }
   }
-  return unico;
+  return only;
 }
 
 std::optional<std::size_t> mounted_idx_for(std::uint64_t id) {
@@ -85,9 +85,9 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
     return {};
   const MountedNode& host = m.nodes[target.host];
   const auto& raro = host.rare_or_default();
-  if (!raro.a11y_subtree || target.interno >= raro.a11y_subtree->nodes.size())
+  if (!raro.a11y_subtree || target.inner >= raro.a11y_subtree->nodes.size())
     return {};
-  const auto& g = raro.a11y_subtree->nodes[target.interno];
+  const auto& g = raro.a11y_subtree->nodes[target.inner];
   // A click lands at the grafted node's centre, clamped into the host.
   auto clic = [&]() -> AnyMsg {
     const auto rect = layout.get(host.node_id);
@@ -107,7 +107,7 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
   case Action::Expand:
     return (g.clickable && g.expanded == false) ? clic() : AnyMsg{};
   case Action::ScrollIntoView:
-    return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(target.interno))
+    return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(target.inner))
                             : AnyMsg{};
   case Action::Other:
     return {};

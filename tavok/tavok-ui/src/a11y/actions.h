@@ -21,7 +21,7 @@ std::optional<std::size_t> mounted_idx_for(std::uint64_t id);
 
 struct Graft {
   std::size_t host = 0;
-  std::size_t interno = 0;
+  std::size_t inner = 0;
 };
 // The host index and inner index of a grafted id (≥ 2^40).
 std::optional<Graft> graft_of(std::uint64_t id);

@@ -51,8 +51,8 @@ struct Puente {
   void publish(Update nuevo);
 };
 
-AtkRole rol_atk(Role r) {
-  static constexpr AtkRole tabla[] = {
+AtkRole atk_role(Role r) {
+  static constexpr AtkRole table[] = {
       ATK_ROLE_PUSH_BUTTON, ATK_ROLE_ENTRY,      ATK_ROLE_HEADING,       ATK_ROLE_CHECK_BOX,
       ATK_ROLE_LABEL,       ATK_ROLE_LINK,       ATK_ROLE_MENU_ITEM,     ATK_ROLE_PAGE_TAB,
       ATK_ROLE_IMAGE,       ATK_ROLE_SLIDER,     ATK_ROLE_GROUPING,      ATK_ROLE_PAGE_TAB_LIST,
@@ -62,7 +62,7 @@ AtkRole rol_atk(Role r) {
       ATK_ROLE_ALERT,       ATK_ROLE_STATUSBAR,  ATK_ROLE_TOOL_TIP,      ATK_ROLE_TOGGLE_BUTTON,
       ATK_ROLE_DIALOG,      ATK_ROLE_ENTRY,      ATK_ROLE_TERMINAL,      ATK_ROLE_SEPARATOR,
       ATK_ROLE_PANEL,       ATK_ROLE_FRAME};
-  return tabla[static_cast<std::size_t>(r)];
+  return table[static_cast<std::size_t>(r)];
 }
 
 // The actions a node offers, in a fixed order.
@@ -163,7 +163,7 @@ const gchar* description(AtkObject* o) {
 }
 AtkRole role(AtkObject* o) {
   const Node* n = as_node(o)->nodo;
-  return n ? rol_atk(n->role) : ATK_ROLE_PANEL;
+  return n ? atk_role(n->role) : ATK_ROLE_PANEL;
 }
 
 // AtkComponent: bounds in window coordinates.
@@ -175,16 +175,16 @@ void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) 
   *w = static_cast<gint>(l.x1 - l.x0);
   *h = static_cast<gint>(l.y1 - l.y0);
 }
-gboolean tomar_foco(AtkComponent* c) {
+gboolean grab_focus_cb(AtkComponent* c) {
   auto* t = as_node(c);
   if (!t->nodo || !t->nodo->admite(kFocus))
     return FALSE;
   t->puente->action(t->nodo->id, AccessibilityEvent::Action::Focus);
   return TRUE;
 }
-void iface_componente(AtkComponentIface* i) {
+void component_iface(AtkComponentIface* i) {
   i->get_extents = extents;
-  i->grab_focus = tomar_foco;
+  i->grab_focus = grab_focus_cb;
 }
 
 // AtkAction.
@@ -210,13 +210,13 @@ const gchar* action_name(AtkAction* a, gint i) {
   return x ? x->nombre : nullptr;
 }
 // AtkValue: the value as text; its number when the text is one.
-void value_and_text(AtkValue* v, gdouble* numero, gchar** texto) {
+void value_and_text(AtkValue* v, gdouble* number, gchar** texto) {
   const Node* n = as_node(v)->nodo;
   const std::string t = n && n->value ? *n->value : std::string();
-  if (numero) {
+  if (number) {
     char* fin = nullptr;
     const double d = std::strtod(t.c_str(), &fin);
-    *numero = fin && fin != t.c_str() ? d : 0.0;
+    *number = fin && fin != t.c_str() ? d : 0.0;
   }
   if (texto)
     *texto = g_strdup(t.c_str());
@@ -231,12 +231,12 @@ void iface_action(AtkActionIface* i) {
   i->get_name = action_name;
 }
 
-G_DEFINE_TYPE_WITH_CODE(TavokNode, tavok_nodo, ATK_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, iface_componente)
+G_DEFINE_TYPE_WITH_CODE(TavokNode, tavok_node, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, component_iface)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, iface_action)
                                 G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, iface_value))
 
-static void tavok_nodo_class_init(TavokNodeClass* k) {
+static void tavok_node_class_init(TavokNodeClass* k) {
   AtkObjectClass* o = ATK_OBJECT_CLASS(k);
   o->get_n_children = n_hijos;
   o->ref_child = ref_child;
@@ -246,7 +246,7 @@ static void tavok_nodo_class_init(TavokNodeClass* k) {
   o->get_description = description;
   o->get_role = role;
 }
-static void tavok_nodo_init(TavokNode* t) {
+static void tavok_node_init(TavokNode* t) {
   t->puente = nullptr;
   t->nodo = nullptr;
 }
@@ -254,7 +254,7 @@ static void tavok_nodo_init(TavokNode* t) {
 // The application object: its only child is the window root.
 Puente* g_puente = nullptr;
 
-AtkObject* raiz_atk() {
+AtkObject* atk_root() {
   return g_puente ? g_puente->app : nullptr;
 }
 const gchar* toolkit_name() {
@@ -301,17 +301,17 @@ void Puente::publish(Update nuevo) {
     if (t) {
       objetos.erase(n.id);
     } else {
-      t = static_cast<TavokNode*>(g_object_new(tavok_nodo_get_type(), nullptr));
+      t = static_cast<TavokNode*>(g_object_new(tavok_node_get_type(), nullptr));
       t->puente = this;
       atk_object_initialize(ATK_OBJECT(t), nullptr);
     }
     t->nodo = &n;
     siguientes[n.id] = t;
   }
-  std::vector<TavokNode*> idos;
+  std::vector<TavokNode*> gone;
   for (auto& [id, t] : objetos) {
     t->nodo = nullptr;
-    idos.push_back(t);
+    gone.push_back(t);
   }
   objetos = std::move(siguientes);
   padres.clear();
@@ -326,7 +326,7 @@ void Puente::publish(Update nuevo) {
         hold_parent(ATK_OBJECT(t), ATK_OBJECT(object(n.id)));
       }
 
-  for (auto* t : idos) {
+  for (auto* t : gone) {
     atk_object_notify_state_change(ATK_OBJECT(t), ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(t);
   }
@@ -372,14 +372,14 @@ void Puente::publish(Update nuevo) {
   }
 }
 
-bool bus_presente() {
+bool bus_present() {
   return std::getenv("AT_SPI_BUS_ADDRESS") || std::getenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // Brings the bridge up on its own thread, once; none when it cannot reach the bus.
 Puente* puente() {
   static Puente* p = []() -> Puente* {
-    if (!bus_presente())
+    if (!bus_present())
       return nullptr;
     auto* nuevo = new Puente; // lives for the process, as the bridge does
     std::mutex m;
@@ -391,7 +391,7 @@ Puente* puente() {
       nuevo->context = ctx;
       g_puente = nuevo;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-      util->get_root = raiz_atk;
+      util->get_root = atk_root;
       util->get_toolkit_name = toolkit_name;
       util->get_toolkit_version = version_toolkit;
       // The application object is a plain ATK object with the window as its child.

@@ -125,7 +125,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
     root.hijos.push_back(kBaseMontados);
   u.nodos.push_back(std::move(root));
 
-  std::optional<std::size_t> foco_semantico;
+  std::optional<std::size_t> semantic_focus;
   // The external focus of each host that reported one, in pre-order.
   std::vector<std::pair<std::size_t, std::uint64_t>> focos_externos;
 
@@ -173,13 +173,13 @@ Update build_tree(const tavok_compositor::Mounted& m,
         focos_externos.emplace_back(i, *f);
       nodo.hijos.push_back(grafted_id(i, 0));
     }
-    if (!foco_semantico && mn.semantics && mn.semantics->focused == true)
-      foco_semantico = i;
+    if (!semantic_focus && mn.semantics && mn.semantics->focused == true)
+      semantic_focus = i;
     u.nodos.push_back(std::move(nodo));
     ++i;
   }
 
-  const std::optional<std::size_t> base = focused ? focused : foco_semantico;
+  const std::optional<std::size_t> base = focused ? focused : semantic_focus;
   if (base) {
     u.foco = kBaseMontados + *base;
     for (const auto& [host, id] : focos_externos)

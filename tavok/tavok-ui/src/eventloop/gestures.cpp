@@ -16,7 +16,7 @@ bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Poi
   if (!ultimo)
     return false;
   const auto past = ahora > ultimo->when ? ahora - ultimo->when : Instant::duration::zero();
-  return past <= kDobleToque && distance(ultimo->where, p) <= kDobleToqueDist;
+  return past <= kDoubleTap && distance(ultimo->where, p) <= kDoubleTapDist;
 }
 
 void Samples::agregar(Sample m) {
@@ -31,12 +31,12 @@ void Samples::agregar(Sample m) {
 std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora) {
   if (muestras.empty())
     return {0, 0};
-  const auto minimo = Instant::min() + kSpeedWindow;
-  const Instant corte = ahora >= minimo ? ahora - kSpeedWindow : ahora;
+  const auto minimum = Instant::min() + kSpeedWindow;
+  const Instant cutoff = ahora >= minimum ? ahora - kSpeedWindow : ahora;
   std::optional<Instant> primera;
   double sx = 0, sy = 0;
   for (const auto& m : muestras) {
-    if (m.when < corte)
+    if (m.when < cutoff)
       continue;
     if (!primera)
       primera = m.when;
@@ -45,10 +45,10 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
   }
   if (!primera)
     return {0, 0};
-  const float lapso = std::chrono::duration<float>(ahora - *primera).count();
-  if (lapso < 0.001f)
+  const float span = std::chrono::duration<float>(ahora - *primera).count();
+  if (span < 0.001f)
     return {0, 0};
-  return {static_cast<float>(sx) / lapso, static_cast<float>(sy) / lapso};
+  return {static_cast<float>(sx) / span, static_cast<float>(sy) / span};
 }
 
 std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
@@ -63,7 +63,7 @@ std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t
     r.fired = false;
     return std::nullopt;
   }
-  if (!r.fired && ahora - *r.desde > kResorte) {
+  if (!r.fired && ahora - *r.desde > kSpringDelay) {
     r.fired = true;
     return r.target;
   }
@@ -109,7 +109,7 @@ float zoom_factor(float dy) {
   return std::pow(1.1f, -dy);
 }
 
-SystemCursor cursor_sistema(std::uint8_t code) {
+SystemCursor system_cursor(std::uint8_t code) {
   namespace c = tavok_compositor::cursor;
   using C = SystemCursor;
   switch (code) {

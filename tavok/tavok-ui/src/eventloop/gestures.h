@@ -20,13 +20,14 @@ namespace tavok_ui::eventloop::gestos {
 
 using namespace std::chrono_literals;
 
-inline constexpr double kCancelaClic = tavok_compositor::kClickSlop; // farther drops the click
-inline constexpr double kCancelaLargo = 8;    // px from the press: farther drops a long press
-inline constexpr double kDobleToqueDist = 16; // px between the two taps, inclusive
-inline constexpr std::chrono::milliseconds kDobleToque{400}; // between the two taps, inclusive
+inline constexpr double kClickCancelSlop = tavok_compositor::kClickSlop; // farther drops the click
+inline constexpr double kLongPressSlop = 8;  // px from the press: farther drops a long press
+inline constexpr double kDoubleTapDist = 16; // px between the two taps, inclusive
+inline constexpr std::chrono::milliseconds kDoubleTap{400};  // between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kLargo{500};      // press to long press
 inline constexpr std::chrono::milliseconds kSpeedWindow{100};
-inline constexpr std::chrono::nanoseconds kResorte{549'999'999}; // a hover longer than this springs
+inline constexpr std::chrono::nanoseconds kSpringDelay{
+    549'999'999}; // a hover longer than this springs
 inline constexpr std::size_t kSamples = 8;
 
 struct Point {
@@ -86,7 +87,7 @@ std::pair<float, float> wheel_lines(const ev::Rueda& r);
 float zoom_factor(float dy);
 
 // The shapes the platform offers (SDL's system cursors, in their order). SDL has 12 against
-// the toolkit's 21 codes, so several codes share one: see `cursor_sistema`.
+// the toolkit's 21 codes, so several codes share one: see `system_cursor`.
 enum class SystemCursor : std::uint8_t {
   Arrow,
   Texto,
@@ -102,6 +103,6 @@ enum class SystemCursor : std::uint8_t {
   Hand,
 };
 // The closest platform shape for a cursor code; any unknown code is the default arrow.
-SystemCursor cursor_sistema(std::uint8_t code);
+SystemCursor system_cursor(std::uint8_t code);
 
 } // namespace tavok_ui::eventloop::gestos

@@ -35,8 +35,8 @@ OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, s
   {
     pg::RenderPassColorAttachment color{&t.view, nullptr, pg::LoadOp::Clear, pg::StoreOp::Store,
                                         pg::Color{0, 0, 0, 0}};
-    auto pase = encoder.begin_render_pass({label + "-limpieza", {color}, std::nullopt});
-    pase.end();
+    auto pass = encoder.begin_render_pass({label + "-limpieza", {color}, std::nullopt});
+    pass.end();
   }
   hal.queue.submit(encoder.finish());
   return t;
@@ -47,11 +47,11 @@ namespace gpu_frame {
 namespace {
 
 const platform::geom::Color kBlack{0, 0, 0, 1};
-const platform::geom::Color kTransparente{0, 0, 0, 0};
+const platform::geom::Color kTransparent{0, 0, 0, 0};
 
 // The kept raster has the frame's size and format: a plain copy, with no shader pass to
 // compile on the first frame.
-void copiar_raster(Graphics& g) {
+void copy_raster(Graphics& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
   encoder.copy_texture_to_texture({&g.raster->texture}, {&g.cuadro->target_texture},
                                   {g.raster->width, g.raster->height, 1});
@@ -88,7 +88,7 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
   if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
       g.raster->height == h) {
     if (!g.target_is_raster)
-      copiar_raster(g);
+      copy_raster(g);
     g.raster->vigente = true;
     return {};
   }
@@ -109,7 +109,7 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
   g.raster_pixels += r->pixels;
   g.raster->huella = huella;
   g.raster->vigente = true;
-  copiar_raster(g);
+  copy_raster(g);
   return {};
 }
 
@@ -118,7 +118,7 @@ std::expected<void, std::string> render_retained(Graphics& g, const platform::ve
   if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
     // The frame texture outlives the present: when it still holds the raster, nothing to do.
     if (!g.target_is_raster)
-      copiar_raster(g);
+      copy_raster(g);
     return {};
   }
   return render_principal(g, e, std::nullopt);
@@ -126,13 +126,12 @@ std::expected<void, std::string> render_retained(Graphics& g, const platform::ve
 
 std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
-  if (auto r = g.renderer->render_to_view(g.hal, e, g.cuadro->overlay_view, w, h, kTransparente);
-      !r)
+  if (auto r = g.renderer->render_to_view(g.hal, e, g.cuadro->overlay_view, w, h, kTransparent); !r)
     return std::unexpected(r.error().display());
   return {};
 }
 
-void olvidar_raster(Graphics& g) {
+void forget_raster(Graphics& g) {
   if (g.raster)
     g.raster->vigente = false;
   g.target_is_raster = false;
@@ -147,13 +146,13 @@ void present(Graphics& g, const std::function<void()>& antes) {
 namespace {
 
 // Pre-order; a node that contributes skips its subtree, one without a rectangle does not.
-template <typename Toma, typename F>
-void recorrer(const tavok_compositor::Mounted& m, const tavok_compositor::ComputedLayout& layout,
-              Toma toma, F f) {
+template <typename Take, typename F>
+void walk(const tavok_compositor::Mounted& m, const tavok_compositor::ComputedLayout& layout,
+          Take take, F f) {
   std::size_t i = 0;
   while (i < m.nodes.size()) {
     const auto& n = m.nodes[i];
-    if (toma(n)) {
+    if (take(n)) {
       if (auto r = layout.get(n.node_id)) {
         f(n, *r);
         i = std::max(n.subtree_end, i + 1);
@@ -172,7 +171,7 @@ bool tiene_over(const tavok_compositor::Mounted& m) {
 }
 
 // The over-layer stage, after the GPU painters.
-void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, GpuResult& r) {
+void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, GpuResult& r) {
   namespace capas = tavok_compositor::render::capas;
   const bool with_overlay_over = e.overlay && tiene_over(e.overlay->mounted);
   if (helpers::over_off() || !(tiene_over(e.main) || with_overlay_over))
@@ -236,7 +235,7 @@ void etapa_over(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   if (!acierto) {
     ++g.over_renders;
     auto done =
-        g.renderer->render_to_view(g.hal, scene, o.over_texture->view, tw, th, kTransparente);
+        g.renderer->render_to_view(g.hal, scene, o.over_texture->view, tw, th, kTransparent);
     if (done) {
       o.over_fingerprint = huella;
     } else {
@@ -264,14 +263,14 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
   auto encoder = dev.create_command_encoder({"tavok-ui-gpu-paint"});
 
   // Backdrop blur, then the filter passes, over the frame as rendered.
-  recorrer(
+  walk(
       e.main, e.layout, [](const auto& n) { return n.rare_or_default().backdrop_blur.has_value(); },
       [&](const auto& n, const tavok_compositor::Rect& rc) {
         g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x, rc.y,
                                 rc.w, rc.h, *n.rare_or_default().backdrop_blur);
         r.trabajo = true;
       });
-  recorrer(
+  walk(
       e.main, e.layout, [](const auto& n) { return !n.rare_or_default().filters.empty(); },
       [&](const auto& n, const tavok_compositor::Rect& rc) {
         for (const auto& op : n.rare_or_default().filters) {
@@ -295,7 +294,7 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
         capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
                          e.detached ? f.overlay_view : f.target_view, f.width, f.height);
 
-  etapa_over(g, encoder, e, r);
+  over_stage(g, encoder, e, r);
 
   if (e.detached) {
     g.overlay_compositor->composite(dev, cola, encoder, f.target_view, f.overlay_view);

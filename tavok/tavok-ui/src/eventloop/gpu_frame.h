@@ -31,7 +31,7 @@ std::expected<void, std::string> render_retained(Graphics& g, const platform::ve
 // The separate overlay into the frame's second view, transparent around it.
 std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e);
 // The state's scene no longer matches the kept raster.
-void olvidar_raster(Graphics& g);
+void forget_raster(Graphics& g);
 void present(Graphics& g, const std::function<void()>& antes);
 
 struct GpuInput {

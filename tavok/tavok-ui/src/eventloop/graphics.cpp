@@ -22,7 +22,7 @@ namespace {
 // The 2D batch's pipelines are built, and one triangle drawn and composited, during bring-up:
 // a software driver compiles a pipeline's code at its first draw, and the first frame that
 // draws with the batch (the world's map) would otherwise wait for it.
-void calentar_lote_gpu(const tavok_hal::Hal& hal) {
+void warm_gpu_batch(const tavok_hal::Hal& hal) {
   namespace g = platform::gpu;
   namespace raster_gpu = tavok_raster::gpu;
   auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
@@ -50,7 +50,7 @@ void calentar_lote_gpu(const tavok_hal::Hal& hal) {
 
 } // namespace
 
-GraphicsPtr levantar_graficos(const tavok_hal::Window& ventana) {
+GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
   GraphicsPtr g(new Graphics);
   g->window = ventana;
   timing_hito("resumed:antes-de-Hal");
@@ -68,7 +68,7 @@ GraphicsPtr levantar_graficos(const tavok_hal::Window& ventana) {
     fatal("renderer: " + renderer.error().display());
   g->renderer.emplace(std::move(*renderer));
   timing_hito("resumed:renderer-listo");
-  calentar_lote_gpu(g->hal);
+  warm_gpu_batch(g->hal);
   timing_hito("resumed:lote-gpu-listo");
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
@@ -86,7 +86,7 @@ std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g) {
   return {c.width, c.height};
 }
 
-bool rehacer_graficos(Graphics& g) {
+bool rebuild_graphics(Graphics& g) {
   g.cuadro.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();

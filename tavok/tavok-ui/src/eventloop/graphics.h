@@ -20,7 +20,7 @@ using GraphicsPtr = std::unique_ptr<Graphics, DeleteGraphics>;
 // Brings the GPU up for the window, blocking, with the start-up marks "resumed:antes-de-Hal",
 // "resumed:Hal-listo" and "resumed:renderer-listo". A failure is fatal ("hal", "surface",
 // "renderer" with the error).
-GraphicsPtr levantar_graficos(const tavok_hal::Window& ventana);
+GraphicsPtr start_graphics(const tavok_hal::Window& ventana);
 
 // The window's new physical size.
 void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto);
@@ -32,7 +32,7 @@ std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g);
 // notice says so and the old objects stay, but for the presentation surface, released first
 // so a new one can be made: frames cannot be presented until a rebuild succeeds. False then;
 // the caller retries on the next frame.
-bool rehacer_graficos(Graphics& g);
+bool rebuild_graphics(Graphics& g);
 // The notice that ends a successful rebuild, once the secondary windows have been tried.
 void notify_stack_rebuilt(std::size_t secundarias);
 

@@ -55,13 +55,13 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
   namespace retenido = tavok_compositor::render::retenido;
   auto& ts = *s.typesetter;
   auto previo = std::exchange(s.mounted, std::nullopt);
-  auto layout_previo = std::exchange(s.computed_layout, std::nullopt);
+  auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
   auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
                                                         std::move(s.retained), std::move(previo));
   s.retained = std::move(mounted.retained);
   RenderCache cache{.mounted = std::move(mounted.mounted)};
   cache.computed_layout =
-      lay_out(s.layout, cache.mounted, ts, tam, std::move(layout_previo), "layout");
+      lay_out(s.layout, cache.mounted, ts, tam, std::move(previous_layout), "layout");
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, ts);
@@ -72,7 +72,7 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
   s.render_cache = std::move(cache);
 }
 
-bool tiene_doble_toque(const MountedNode& n) {
+bool has_double_tap(const MountedNode& n) {
   return n.rare && (n.rare->double_tap_msg || n.rare->on_double_tap_at);
 }
 bool has_long_press(const MountedNode& n) {
@@ -95,7 +95,7 @@ std::string punto(float x, float y) {
 }
 } // namespace
 
-void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_current) {
+void diagnose_click(const RenderCache& cache, float px, float py, bool cache_current) {
   using tavok_hal::aviso::write_line;
   const std::string cursor = punto(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +

@@ -69,12 +69,12 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
 
 // Whether a node takes a kind of interaction, as the hit tests ask it.
-bool tiene_doble_toque(const MountedNode& n);
+bool has_double_tap(const MountedNode& n);
 bool has_long_press(const MountedNode& n);
 
 // Prints the click diagnostics of a left press when TAVOK_CLICK_DIAG is set.
 bool click_diag_enabled();
-void diagnosticar_clic(const RenderCache& cache, float px, float py, bool cache_current);
+void diagnose_click(const RenderCache& cache, float px, float py, bool cache_current);
 
 // The main tree's focus keys in tree order.
 std::vector<std::uint64_t> focus_order_of(const RenderCache& cache);

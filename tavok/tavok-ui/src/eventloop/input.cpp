@@ -77,7 +77,7 @@ bool copiar(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) 
   const auto texto = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
   if (!texto || texto->empty())
     return false;
-  loop.copiar_al_portapapeles(*texto);
+  loop.copy_to_clipboard(*texto);
   return true;
 }
 
@@ -88,19 +88,19 @@ void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
   depurar_tecla(t, s.modifiers);
   if (t.repeat) {
     s.platform_repeat = true;
-    s.repeat.desarmar();
+    s.repeat.disarm();
   } else if (t.pressed) {
     if (!s.platform_repeat) {
       const auto& m = s.modifiers;
       const bool text_without_shortcut = t.texto && !m.ctrl && !m.alt && !m.meta;
       if (repeats_by_name(t.logical) || text_without_shortcut) {
-        s.repeat.armar(t, loop.ahora());
+        s.repeat.arm(t, loop.ahora());
       } else {
-        s.repeat.desarmar();
+        s.repeat.disarm();
       }
     }
   } else if (s.repeat.key && s.repeat.key->logical == t.logical) {
-    s.repeat.desarmar();
+    s.repeat.disarm();
   }
   const tavok_entrada::Key key = tecla_de_ventana(t.logical);
   if (t.pressed && (tab(rt, loop, key) || copiar(rt, loop, key)))
@@ -173,7 +173,7 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& loop, WindowEven
         } else if constexpr (std::is_same_v<T, ev::Rueda>) {
           rueda(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Pinch>) {
-          pinza(rt, loop, v);
+          pinch(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Rotation>) {
           rotation(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {

@@ -14,7 +14,7 @@ struct XkbKeyboard::Impl {
   xkb_keymap* keymap = nullptr;
   xkb_state* estado = nullptr;
   xkb_mod_index_t shift = XKB_MOD_INVALID, ctrl = XKB_MOD_INVALID, caps = XKB_MOD_INVALID,
-                  num = XKB_MOD_INVALID, nivel3 = XKB_MOD_INVALID;
+                  num = XKB_MOD_INVALID, level3 = XKB_MOD_INVALID;
   ~Impl() {
     if (estado)
       xkb_state_unref(estado);
@@ -27,9 +27,9 @@ struct XkbKeyboard::Impl {
   xkb_mod_mask_t mascara(xkb_mod_index_t i, bool on) const {
     return (on && i != XKB_MOD_INVALID) ? (xkb_mod_mask_t{1} << i) : 0;
   }
-  void fijar(const ModifierState& m, bool with_ctrl) const {
+  void set_mods(const ModifierState& m, bool with_ctrl) const {
     const xkb_mod_mask_t pulsados =
-        mascara(shift, m.shift) | mascara(nivel3, m.altgr) | mascara(ctrl, with_ctrl && m.ctrl);
+        mascara(shift, m.shift) | mascara(level3, m.altgr) | mascara(ctrl, with_ctrl && m.ctrl);
     const xkb_mod_mask_t fijados = mascara(caps, m.caps) | mascara(num, m.num);
     xkb_state_update_mask(estado, pulsados, 0, fijados, 0, 0, 0);
   }
@@ -54,7 +54,7 @@ std::optional<XkbKeyboard> XkbKeyboard::crear(const Nombres& nombres) {
   impl->ctrl = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CTRL);
   impl->caps = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CAPS);
   impl->num = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_NUM);
-  impl->nivel3 = xkb_keymap_mod_get_index(impl->keymap, "Mod5");
+  impl->level3 = xkb_keymap_mod_get_index(impl->keymap, "Mod5");
   return XkbKeyboard(std::move(impl));
 }
 
@@ -71,7 +71,7 @@ PlatformKey XkbKeyboard::translate(std::uint32_t evdev, ModifierState mods, bool
   if (evdev == 0)
     return key;
   const xkb_keycode_t code = evdev + 8;
-  m_impl->fijar(mods, false);
+  m_impl->set_mods(mods, false);
   key.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->estado, code));
   if (mods.ctrl)
     return key;
@@ -93,13 +93,13 @@ std::optional<XkbKeyboard::Nombres> x_server_names() {
   if (x == nullptr)
     return std::nullopt;
   std::optional<XkbKeyboard::Nombres> nombres;
-  const Atom propiedad = XInternAtom(x, "_XKB_RULES_NAMES", True);
+  const Atom property = XInternAtom(x, "_XKB_RULES_NAMES", True);
   Atom kind = None;
   int formato = 0;
   unsigned long n = 0, resto = 0;
   unsigned char* datos = nullptr;
-  if (propiedad != None &&
-      XGetWindowProperty(x, DefaultRootWindow(x), propiedad, 0, 1024, False, XA_STRING, &kind,
+  if (property != None &&
+      XGetWindowProperty(x, DefaultRootWindow(x), property, 0, 1024, False, XA_STRING, &kind,
                          &formato, &n, &resto, &datos) == Success &&
       datos != nullptr && formato == 8) {
     // Five NUL-separated strings: rules, model, layout, variant, options.

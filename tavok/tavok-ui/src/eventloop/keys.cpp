@@ -17,7 +17,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
     std::string_view plataforma;
     NamedKey clave;
   };
-  static constexpr Pair kTabla[] = {
+  static constexpr Pair kTable[] = {
       {"Enter", NamedKey::Enter},
       {"Escape", NamedKey::Escape},
       {"Backspace", NamedKey::Backspace},
@@ -58,7 +58,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   case Kind::Dead:
     return tavok_entrada::Unidentified{};
   case Kind::Named:
-    for (const auto& p : kTabla)
+    for (const auto& p : kTable)
       if (p.plataforma == logical.value)
         return p.clave;
     return tavok_entrada::Unidentified{};
@@ -77,18 +77,18 @@ bool key_is_char(const tavok_entrada::Key& key, char c) {
   const unsigned char first = static_cast<unsigned char>(texto->front());
   if (first >= 0x80)
     return false; // a multi-byte character never equals an ASCII one
-  const auto plegar = [](unsigned char x) {
+  const auto fold = [](unsigned char x) {
     return x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
   };
-  return plegar(first) == plegar(static_cast<unsigned char>(c));
+  return fold(first) == fold(static_cast<unsigned char>(c));
 }
 
 bool sonda_teclas_activa() {
-  static const bool activa = [] {
+  static const bool enabled = [] {
     const char* v = std::getenv("TAVOK_DEBUG_KEY");
     return v != nullptr && std::string_view(v) != "0";
   }();
-  return activa;
+  return enabled;
 }
 
 namespace {

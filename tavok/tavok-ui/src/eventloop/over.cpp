@@ -11,10 +11,10 @@ namespace tavok_ui::eventloop::over {
 namespace {
 
 // The smaller (or larger) of two coordinates; a NaN on one side gives the other side's.
-float menor(float a, float b) {
+float min_of(float a, float b) {
   return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
 }
-float mayor(float a, float b) {
+float max_of(float a, float b) {
   return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
 }
 
@@ -24,7 +24,7 @@ std::string compact(float v) {
   return ec == std::errc{} ? std::string(b, fin) : std::string("?");
 }
 
-std::uint32_t saturar(float v) {
+std::uint32_t saturate(float v) {
   if (!(v > 0))
     return 0;
   if (v >= 4294967295.0f)
@@ -39,7 +39,8 @@ std::optional<Region> merge(std::optional<Region> a, std::optional<Region> b) {
     return b;
   if (!b)
     return a;
-  return Region{menor(a->x0, b->x0), menor(a->y0, b->y0), mayor(a->x1, b->x1), mayor(a->y1, b->y1)};
+  return Region{min_of(a->x0, b->x0), min_of(a->y0, b->y0), max_of(a->x1, b->x1),
+                max_of(a->y1, b->y1)};
 }
 
 OverBounds rectangle(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
@@ -57,7 +58,7 @@ OverBounds rectangle(std::optional<Region> caja, std::uint32_t fw, std::uint32_t
 }
 
 std::pair<std::uint32_t, std::uint32_t> texture_size(float w, float h) {
-  return {saturar(std::max(w, 1.0f)), saturar(std::max(h, 1.0f))};
+  return {saturate(std::max(w, 1.0f)), saturate(std::max(h, 1.0f))};
 }
 
 std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh) {

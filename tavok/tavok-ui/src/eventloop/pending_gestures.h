@@ -45,7 +45,7 @@ struct LongPress {
   }
   void move(eventloop::gestos::Point p) {
     if (pending &&
-        eventloop::gestos::distance(p, pending->origen) > eventloop::gestos::kCancelaLargo)
+        eventloop::gestos::distance(p, pending->origen) > eventloop::gestos::kLongPressSlop)
       pending.reset();
   }
   void release() { pending.reset(); }
@@ -69,7 +69,7 @@ struct PendingClick {
 
   // A pointer that wandered off the press drops the click.
   void move(eventloop::gestos::Point p) {
-    if (msg && eventloop::gestos::distance(p, origen) > eventloop::gestos::kCancelaClic)
+    if (msg && eventloop::gestos::distance(p, origen) > eventloop::gestos::kClickCancelSlop)
       *this = {};
   }
   // The release: the message to apply now, or none while the click waits for its double-tap

@@ -22,14 +22,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<std::uint64_t> g_censo_total{0};
-std::atomic<std::uint64_t> g_censo_raros{0};
+std::atomic<std::uint64_t> g_census_total{0};
+std::atomic<std::uint64_t> g_census_rare{0};
 std::atomic<std::uint64_t> g_tam_view{0};
-std::atomic<std::uint64_t> g_previo_retenidos{0};
-std::atomic<std::uint64_t> g_previo_ocluidos{0};
+std::atomic<std::uint64_t> g_previous_retained{0};
+std::atomic<std::uint64_t> g_previous_occluded{0};
 
 thread_local std::vector<FrameSample> t_buf;
-thread_local std::optional<Clock::time_point> t_fin_previo;
+thread_local std::optional<Clock::time_point> t_previous_end;
 thread_local double t_otros = 0;
 thread_local std::uint64_t t_cuadros_hint = 0;
 
@@ -70,7 +70,7 @@ std::string par(const Statistic& e) {
 } // namespace
 
 std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
-                                       std::uint64_t defecto) {
+                                       std::uint64_t fallback) {
   if (!value || value->empty() || *value == "0" || !helpers::valid_text(*value))
     return std::nullopt;
   std::string_view s = *value;
@@ -80,7 +80,7 @@ std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
   const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
   if (!s.empty() && ec == std::errc{} && fin == s.data() + s.size() && n >= 2)
     return n;
-  return defecto;
+  return fallback;
 }
 
 std::optional<std::uint64_t> interval() {
@@ -102,10 +102,10 @@ Statistic statistic_of(std::vector<double> values) {
   const std::size_t n = values.size();
   // NaN sorts as equal to everything: a strict weak order that never says "less" for it.
   std::stable_sort(values.begin(), values.end(), [](double a, double b) { return a < b; });
-  const double bruto = std::floor(static_cast<double>(n) * 0.95);
-  const std::size_t idx = bruto >= static_cast<double>(std::numeric_limits<std::size_t>::max())
+  const double raw = std::floor(static_cast<double>(n) * 0.95);
+  const std::size_t idx = raw >= static_cast<double>(std::numeric_limits<std::size_t>::max())
                               ? n - 1
-                              : std::min(static_cast<std::size_t>(bruto), n - 1);
+                              : std::min(static_cast<std::size_t>(raw), n - 1);
   return {sum / static_cast<double>(n), values[idx]};
 }
 
@@ -133,9 +133,9 @@ std::string section_header(std::span<const FrameSample> m) {
   for (const auto& s : m)
     nodos = std::max(nodos, s.nodos);
   std::string raro;
-  const std::uint64_t censo = g_censo_total.load();
+  const std::uint64_t censo = g_census_total.load();
   if (censo != 0) {
-    const std::uint64_t raros = g_censo_raros.load();
+    const std::uint64_t raros = g_census_rare.load();
     raro = " rare=" + std::to_string(raros) + "/" + std::to_string(censo) + "(" +
            integer(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
   }
@@ -185,8 +185,8 @@ std::string section_reuse(std::span<const FrameSample> m) {
 std::string section_skipped(std::span<const FrameSample> m) {
   const std::size_t s = node_count(m, [](auto& x) { return x.salteado; });
   const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
-  const std::uint64_t ret0 = g_previo_retenidos.exchange(ret);
-  const std::uint64_t ocl0 = g_previo_ocluidos.exchange(ocl);
+  const std::uint64_t ret0 = g_previous_retained.exchange(ret);
+  const std::uint64_t ocl0 = g_previous_occluded.exchange(ocl);
   const std::uint64_t r = ret > ret0 ? ret - ret0 : 0;
   const std::uint64_t t = ocl > ocl0 ? ocl - ocl0 : 0;
   if (r == 0 && t == 0 && s == 0)
@@ -234,13 +234,13 @@ std::string section_alloc(std::span<const FrameSample> m) {
   const double bl = campo(m, [](auto& x) { return x.bytes_layout; }).media / 1024.0;
   const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
   const double resto = std::max(at.media - av - am - al - ap, 0.0);
-  const double resto_k = std::max(bt - bv - bm - bl - bp, 0.0);
+  const double rest_k = std::max(bt - bv - bm - bl - bp, 0.0);
   auto phase = [](const char* nombre, double c, double k) {
     return std::string(nombre) + " " + integer(c) + "·" + integer(k) + "K";
   };
   return " | alloc " + integer(at.media) + "/" + integer(at.p95) + " (" + integer(bt) + " KB) [" +
          phase("view", av, bv) + " " + phase("mount", am, bm) + " " + phase("layout", al, bl) +
-         " " + phase("paint", ap, bp) + " " + phase("resto", resto, resto_k) + "]";
+         " " + phase("paint", ap, bp) + " " + phase("resto", resto, rest_k) + "]";
 }
 
 } // namespace
@@ -302,16 +302,16 @@ void set_tam_view(std::uint64_t bytes) {
 }
 
 void set_censo(std::uint64_t nodos, std::uint64_t raros) {
-  g_censo_total.store(nodos);
-  g_censo_raros.store(raros);
+  g_census_total.store(nodos);
+  g_census_rare.store(raros);
 }
 
 double hueco() {
-  return t_fin_previo ? us(*t_fin_previo, Clock::now()) : 0.0;
+  return t_previous_end ? us(*t_previous_end, Clock::now()) : 0.0;
 }
 
 void sellar_fin() {
-  t_fin_previo = Clock::now();
+  t_previous_end = Clock::now();
 }
 
 double tomar_otros() {
@@ -320,12 +320,12 @@ double tomar_otros() {
 
 CronometroOtros::CronometroOtros() {
   if (interval())
-    m_inicio = Clock::now();
+    m_start = Clock::now();
 }
 
 CronometroOtros::~CronometroOtros() {
-  if (m_inicio)
-    t_otros += us(*m_inicio, Clock::now());
+  if (m_start)
+    t_otros += us(*m_start, Clock::now());
 }
 
 } // namespace tavok_ui::eventloop::perf

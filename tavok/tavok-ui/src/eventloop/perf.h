@@ -65,7 +65,7 @@ extern std::atomic<bool> CENSO_HECHO;
 // A period switch's value: off when absent, not valid UTF-8, empty or "0"; a decimal number
 // (one leading "+" allowed) of 2 or more; anything else gives `defecto`.
 std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
-                                       std::uint64_t defecto);
+                                       std::uint64_t fallback);
 // TAVOK_PERF (default window 60) and TAVOK_BOUNDARY_HINT (default 120), read once.
 std::optional<std::uint64_t> interval();
 std::optional<std::uint64_t> boundary_hint();
@@ -109,7 +109,7 @@ public:
   CronometroOtros& operator=(const CronometroOtros&) = delete;
 
 private:
-  std::optional<std::chrono::steady_clock::time_point> m_inicio;
+  std::optional<std::chrono::steady_clock::time_point> m_start;
 };
 
 // Microseconds between two instants, for the pipeline's phase timings.

@@ -147,10 +147,10 @@ public:
     (void)code;
   }
   // Puts the text on the system clipboard; failures are silent, as is a platform without one.
-  virtual void copiar_al_portapapeles(const std::string& texto) { (void)texto; }
+  virtual void copy_to_clipboard(const std::string& texto) { (void)texto; }
 
   // Brings another window to the front.
-  virtual void enfocar(WindowId) {}
+  virtual void focus_window(WindowId) {}
   // The accessibility layer for a window, made before it is shown; its requests go to
   // `enviar`. None on a platform without one.
   virtual std::shared_ptr<a11y::Adapter>

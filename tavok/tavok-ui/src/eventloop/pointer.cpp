@@ -78,7 +78,7 @@ void cursor_under_pointer(WindowState& s, ActiveLoop& loop) {
 }
 
 // Takes the drag out of the state, the frame's view of it and its cursor included.
-std::optional<ActiveDrag> tomar_arrastre(WindowState& s, ActiveLoop& loop) {
+std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
   auto d = std::exchange(s.pointer.arrastre, std::nullopt);
   s.drag.reset();
   if (s.pointer.drag_cursor) {
@@ -101,8 +101,8 @@ bool selection_start(WindowRuntime& rt, float px, float py) {
                                         return selection::is_selectable(n, *tree.layout);
                                       });
     if (auto h = impactos::en(tree, i)) {
-      const std::size_t c = selection::cursor_mas_cercano(*s.typesetter, *h->nodo->text, h->w(),
-                                                          h->h(), h->lx(px), h->ly(py));
+      const std::size_t c = selection::nearest_cursor(*s.typesetter, *h->nodo->text, h->w(), h->h(),
+                                                      h->lx(px), h->ly(py));
       s.selection = Selection{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
       return true;
@@ -124,9 +124,8 @@ bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
   const auto nodo = selection::selectable_by_key(build_hit_cache(rt, loop), s.selection->clave);
   if (!nodo)
     return false;
-  s.selection->foco =
-      selection::cursor_mas_cercano(*s.typesetter, *nodo->texto, nodo->rect.w, nodo->rect.h,
-                                    px - nodo->rect.x, py - nodo->rect.y);
+  s.selection->foco = selection::nearest_cursor(*s.typesetter, *nodo->texto, nodo->rect.w,
+                                                nodo->rect.h, px - nodo->rect.x, py - nodo->rect.y);
   publicar_seleccion(selection::texto_de_seleccion(*s.render_cache, *s.selection));
   return true;
 }
@@ -146,7 +145,7 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   const gestos::Point p = pointer(s);
   // 2. Diagnostics.
   if (impactos::click_diag_enabled())
-    impactos::diagnosticar_clic(*s.render_cache, px, py, vigente);
+    impactos::diagnose_click(*s.render_cache, px, py, vigente);
   // 3. A screen click takes the whole press.
   if (auto c = impactos::lookup_click_hit(impactos::from_click(*s.render_cache), px, py);
       c && c->on_press_at) {
@@ -178,17 +177,17 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   if (s.render_cache) {
     if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
-      const bool diferir = h->raro().double_tap_mode != 0;
+      const bool defer = h->raro().double_tap_mode != 0;
       if (s.pointer.double_tap.press(ahora, p)) {
-        if (diferir)
+        if (defer)
           s.pending_click = {};
         const auto g =
             gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
         rt.apply(loop, g.resolver());
-        suppressed = diferir;
+        suppressed = defer;
       } else {
-        if (diferir)
-          vence = ahora + gestos::kDobleToque;
+        if (defer)
+          vence = ahora + gestos::kDoubleTap;
       }
     }
   }
@@ -308,8 +307,8 @@ void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant ahora) {
   // Files dragged out of the window.
   auto& d = *s.pointer.arrastre;
   const auto [w, h] = redraw::frame_size(s, loop);
-  const bool fuera = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
-  if (!s.pointer.entregado && fuera && d.carga && !d.carga->paths.empty()) {
+  const bool outside = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
+  if (!s.pointer.entregado && outside && d.carga && !d.carga->paths.empty()) {
     aviso_error("tavok: arrastre entregado al compositor — " +
                 std::to_string(d.carga->paths.size()) + " archivo(s)");
     // No desktop drag bridge exists on this platform: the files stay in the window.
@@ -404,7 +403,7 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
     publicar_seleccion(selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection));
   }
   // 5. The drag: the drop target's handler, then the drag's own end.
-  auto d = tomar_arrastre(s, loop);
+  auto d = take_drag(s, loop);
   if (!d)
     return;
   if (d->clave) {
@@ -469,7 +468,7 @@ void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
 void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
-  if (auto d = tomar_arrastre(*rt.state, loop)) {
+  if (auto d = take_drag(*rt.state, loop)) {
     despachar(rt, loop, drag_end(*d, loop.ahora(), false));
     invalidate(rt, loop);
   }

@@ -59,8 +59,8 @@ std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
 
 // Enter/exit animations with their cross-fade underlays, then hero transitions: whether any
 // of them still runs.
-bool reconciliar_animaciones(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
-                             const tavok_compositor::ComputedLayout& layout, Instant reloj) {
+bool reconcile_animations(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
+                          const tavok_compositor::ComputedLayout& layout, Instant reloj) {
   const bool entradas = s.anims.reconcile(nodos, reloj);
   s.anims.prepare_underlays(nodos, reloj);
   const bool heroes = s.heroes.reconcile(nodos, layout, reloj);
@@ -84,12 +84,12 @@ void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode
     }
     auto underlay = std::move(n.underlay);
     n.underlay = {};
-    platform::vector::Scene foto;
+    platform::vector::Scene snapshot;
     platform::geom::Affine identidad;
-    pintado::paint_range(foto, nodos, layout, *s.typesetter, std::nullopt, std::nullopt, vivo.index,
-                         vivo.subtree_end, identidad);
+    pintado::paint_range(snapshot, nodos, layout, *s.typesetter, std::nullopt, std::nullopt,
+                         vivo.index, vivo.subtree_end, identidad);
     n.underlay = std::move(underlay);
-    s.anims.store_live_exit_en(vivo.key, std::move(foto), cx, cy, *spec, reloj);
+    s.anims.store_live_exit_en(vivo.key, std::move(snapshot), cx, cy, *spec, reloj);
   }
   (void)s.anims.replay_ghosts(s.scene, reloj, static_cast<float>(tam.first),
                               static_cast<float>(tam.second));
@@ -105,8 +105,8 @@ void paint_selection(WindowState& s, const tavok_compositor::Mounted& m,
 
 } // namespace
 
-bool fast_path_possible(const WindowState& s, bool long_press_pendiente) {
-  return s.render_cache && !s.drag && !long_press_pendiente && s.last_gpu_work == false &&
+bool fast_path_possible(const WindowState& s, bool long_press_pending) {
+  return s.render_cache && !s.drag && !long_press_pending && s.last_gpu_work == false &&
          !s.last_animating && !s.last_ripples && !s.last_overlay;
 }
 
@@ -299,7 +299,7 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const 
     s.scene.reset();
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
-    gpu_frame::olvidar_raster(g);
+    gpu_frame::forget_raster(g);
     if (auto r = gpu_frame::render_overlay(g, s.scene); !r)
       aviso_error("render overlay error: " + r.error());
   }
@@ -371,14 +371,14 @@ void submit_sample(perf::FrameSample x, const Marks& m) {
 // geometry published.
 void keep_frame(WindowState& s, ActiveLoop& loop, RenderCache cache,
                 std::pair<std::uint32_t, std::uint32_t> tam, bool animando, bool ripples,
-                bool trabajo_gpu) {
+                bool gpu_work) {
   if (animando || ripples)
     loop.request_redraw(s.window.id);
   s.last_size = tam;
   s.last_animating = animando;
   s.last_ripples = ripples;
   s.last_overlay = cache.overlay.has_value();
-  s.last_gpu_work = trabajo_gpu;
+  s.last_gpu_work = gpu_work;
   geometria::publicar_de(cache.mounted, cache.computed_layout);
   s.render_cache = std::move(cache);
 }
@@ -399,7 +399,7 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vi
   auto& cache = tree.cache;
   // 4. Enter, exit and layout animations.
   const bool animaciones =
-      reconciliar_animaciones(s, cache.mounted.nodes, cache.computed_layout, reloj);
+      reconcile_animations(s, cache.mounted.nodes, cache.computed_layout, reloj);
   // 5.
   const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_view_), tam);
   const bool detached = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
@@ -427,16 +427,16 @@ void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
   rt.require_model();
   Marks marcas;
   marcas.active = perf::interval().has_value();
-  Marks::Clock::time_point inicio_acquire;
+  Marks::Clock::time_point acquire_start;
   if (marcas.active) {
     marcas.entre_us = perf::hueco();
-    inicio_acquire = Marks::Clock::now();
+    acquire_start = Marks::Clock::now();
   }
   if (!acquire_frame(state, loop))
     return;
   if (marcas.active) {
     marcas.mark(marcas.inicio, &marcas.a_start);
-    marcas.acquire_us = perf::us(inicio_acquire, marcas.inicio);
+    marcas.acquire_us = perf::us(acquire_start, marcas.inicio);
     perf::set_tam_view(sizeof(tavok_compositor::ViewNode));
   }
   const auto [w, h] = frame_size(state, loop);

@@ -55,7 +55,7 @@ struct Marks {
 };
 
 // Whether the kept scene may be presented again (besides the surface size, checked inside).
-bool fast_path_possible(const WindowState& s, bool long_press_pendiente);
+bool fast_path_possible(const WindowState& s, bool long_press_pending);
 // Presents the kept scene; false when the full path must run instead.
 bool fast_path(WindowState& s, ActiveLoop& loop);
 // Acquires a frame under the failure policy; false when this frame is not to be built.

@@ -69,7 +69,7 @@ namespace {
 // A pinch or rotation step to the node under the pointer that asks for it.
 void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, impactos::HitProbe probe,
                         tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
-                        gestos::GestureStep paso) {
+                        gestos::GestureStep step) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
@@ -78,12 +78,12 @@ void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, impactos::HitProbe 
   if (!h)
     return;
   const auto f = h->raro().*manejador;
-  despachar(rt, loop, (*f)(paso.phase, paso.value, h->lx(px), h->ly(py)));
+  despachar(rt, loop, (*f)(step.phase, step.value, h->lx(px), h->ly(py)));
 }
 
 } // namespace
 
-void pinza(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g) {
+void pinch(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g) {
   continuous_gesture(rt, loop, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
                      gestos::pinch_step(g.phase, g.delta));
 }

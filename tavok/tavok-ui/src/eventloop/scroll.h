@@ -14,7 +14,7 @@ void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Rueda& r);
 // After a frame: the wheel that waited for a tree, as one step.
 void pending_wheel(WindowRuntime& rt, ActiveLoop& loop);
 // A pinch or rotation step to the node under the pointer that asks for it.
-void pinza(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g);
+void pinch(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g);
 void rotation(WindowRuntime& rt, ActiveLoop& loop, const ev::Rotation& g);
 
 } // namespace tavok_ui::eventloop::input

@@ -42,7 +42,7 @@ tavok_entrada::Modifiers modificadores(Uint16 mod) {
 
 // A key when no keymap could be compiled: the layout SDL reports, without text for
 // modified keys.
-PlatformKey tecla_sin_keymap(const SDL_KeyboardEvent& k) {
+PlatformKey key_without_keymap(const SDL_KeyboardEvent& k) {
   PlatformKey t;
   t.pressed = k.state == SDL_PRESSED;
   t.repeat = k.repeat != 0;
@@ -92,34 +92,34 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // Drivers with no blocking wait of their own (offscreen, dummy) would make SDL poll every
   // millisecond; there the loop sleeps on this condition, which every pushed event signals.
-  bool espera_propia = false;
-  std::mutex espera_mutex;
-  std::condition_variable espera_cv;
+  bool waiting_own = false;
+  std::mutex wait_mutex;
+  std::condition_variable wait_cv;
   bool event_arrived = false;
 
-  static int vigilar(void* dato, SDL_Event* e) {
+  static int watch_events(void* data, SDL_Event* e) {
     // Every poll pushes a sentinel of its own; it is no news.
     if (e->type == SDL_POLLSENTINEL)
       return 1;
-    auto* impl = static_cast<Impl*>(dato);
+    auto* impl = static_cast<Impl*>(data);
     {
-      std::lock_guard lock(impl->espera_mutex);
+      std::lock_guard lock(impl->wait_mutex);
       impl->event_arrived = true;
     }
-    impl->espera_cv.notify_one();
+    impl->wait_cv.notify_one();
     return 1;
   }
 
   // The platform cursors, made on first use.
   std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursores{};
-  std::optional<SDL_SystemCursor> cursor_puesto;
+  std::optional<SDL_SystemCursor> cursor_set;
 
   ~Impl() override {
     for (SDL_Cursor* c : cursores)
       if (c != nullptr)
         SDL_FreeCursor(c);
-    if (espera_propia)
-      SDL_DelEventWatch(vigilar, this);
+    if (waiting_own)
+      SDL_DelEventWatch(watch_events, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_Quit();
   }
@@ -166,8 +166,8 @@ struct SdlLoop::Impl : ActiveLoop {
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
   void set_cursor(WindowId, std::uint8_t code) override {
     static_assert(static_cast<int>(gestos::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
-    const auto forma = static_cast<SDL_SystemCursor>(gestos::cursor_sistema(code));
-    if (cursor_puesto == forma)
+    const auto forma = static_cast<SDL_SystemCursor>(gestos::system_cursor(code));
+    if (cursor_set == forma)
       return;
     SDL_Cursor*& c = cursores[forma];
     if (c == nullptr)
@@ -175,16 +175,16 @@ struct SdlLoop::Impl : ActiveLoop {
     if (c == nullptr)
       return;
     SDL_SetCursor(c);
-    cursor_puesto = forma;
+    cursor_set = forma;
   }
-  void copiar_al_portapapeles(const std::string& texto) override {
+  void copy_to_clipboard(const std::string& texto) override {
     (void)SDL_SetClipboardText(texto.c_str());
   }
   std::shared_ptr<a11y::Adapter>
   create_a11y_adapter(WindowId, std::function<void(AccessibilityEvent)> send) override {
     return a11y::create_atk_adapter(std::move(send));
   }
-  void enfocar(WindowId id) override {
+  void focus_window(WindowId id) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_RaiseWindow(w);
   }
@@ -226,12 +226,12 @@ struct SdlLoop::Impl : ActiveLoop {
       t = keyboard->translate(evdev_from_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
                               k.state == SDL_PRESSED, k.repeat != 0);
     } else {
-      t = tecla_sin_keymap(k);
+      t = key_without_keymap(k);
     }
     to_window(k.windowID, ev::KeyPress{std::move(t)});
   }
 
-  void manejar(const SDL_Event& e) {
+  void handle_event(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
       // Also what SIGINT and SIGTERM become: a close request of the main window.
@@ -297,9 +297,9 @@ struct SdlLoop::Impl : ActiveLoop {
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID)
         return;
-      const double signo = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+      const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
       to_window(e.wheel.windowID,
-                ev::Rueda{false, signo * e.wheel.preciseX, signo * e.wheel.preciseY});
+                ev::Rueda{false, sign * e.wheel.preciseX, sign * e.wheel.preciseY});
       return;
     }
     case SDL_FINGERDOWN:
@@ -326,16 +326,16 @@ struct SdlLoop::Impl : ActiveLoop {
     }
   }
 
-  bool esperar_propio(const Flow& flow, SDL_Event& e) {
+  bool wait_own(const Flow& flow, SDL_Event& e) {
     if (SDL_PollEvent(&e) == 1)
       return true;
     {
-      std::unique_lock lock(espera_mutex);
+      std::unique_lock lock(wait_mutex);
       auto llego = [&] { return event_arrived; };
       if (flow.kind == Flow::Kind::Hasta) {
-        espera_cv.wait_until(lock, flow.hasta, llego);
+        wait_cv.wait_until(lock, flow.hasta, llego);
       } else {
-        espera_cv.wait(lock, llego);
+        wait_cv.wait(lock, llego);
       }
       event_arrived = false;
     }
@@ -343,17 +343,17 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
-  std::expected<bool, std::string> esperar(const Flow& flow, SDL_Event& e) {
+  std::expected<bool, std::string> wait_event(const Flow& flow, SDL_Event& e) {
     if (!redibujos.empty() || flow.kind == Flow::Kind::Poll)
       return SDL_PollEvent(&e) == 1;
-    if (espera_propia)
-      return esperar_propio(flow, e);
+    if (waiting_own)
+      return wait_own(flow, e);
     if (flow.kind == Flow::Kind::Hasta) {
-      const auto falta = flow.hasta - ahora();
-      if (falta <= Instant::duration::zero())
+      const auto remaining = flow.hasta - ahora();
+      if (remaining <= Instant::duration::zero())
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(falta).count();
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
       // A zero here means the time ran out (SDL reports errors the same way, but the next
       // wait without a limit would report a broken queue).
       return SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, INT_MAX))) == 1;
@@ -368,12 +368,12 @@ struct SdlLoop::Impl : ActiveLoop {
     Flow flow;
     while (!saliendo) {
       SDL_Event e;
-      auto hay = esperar(flow, e);
+      auto hay = wait_event(flow, e);
       if (!hay)
         return std::unexpected(hay.error());
       bool hubo = *hay;
       while (hubo && !saliendo) {
-        manejar(e);
+        handle_event(e);
         hubo = SDL_PollEvent(&e) == 1;
       }
       if (saliendo)
@@ -435,8 +435,8 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
     nombres = x_server_names();
   impl->keyboard = XkbKeyboard::crear(nombres.value_or(XkbKeyboard::Nombres{}));
   if (driver == "offscreen" || driver == "dummy") {
-    impl->espera_propia = true;
-    SDL_AddEventWatch(Impl::vigilar, impl.get());
+    impl->waiting_own = true;
+    SDL_AddEventWatch(Impl::watch_events, impl.get());
   }
   return std::unique_ptr<SdlLoop>(new SdlLoop(std::move(impl)));
 }

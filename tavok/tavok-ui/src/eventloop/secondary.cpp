@@ -170,8 +170,8 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
   s.cursor_x = x;
   s.cursor_y = y;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  bool hover_cambio = false;
-  bool arrastre_movio = false;
+  bool hover_changed = false;
+  bool drag_moved = false;
   AnyMsg from_drag, from_motion;
   const tavok_compositor::MountedNode* objetivo = nullptr;
   tavok_layout::Rect target_rect;
@@ -182,7 +182,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
       const auto h = hit::hit_test_hover(f.mounted.nodes, f.layout, fx, fy);
       if (h != s.hover) {
         s.hover = h;
-        hover_cambio = true;
+        hover_changed = true;
       }
       const auto m = hit::hit_test_pointer_move(f.mounted.nodes, f.layout, fx, fy);
       if (const auto* n = nodo(s, m); n && n->rare_or_default().on_pointer_move) {
@@ -196,7 +196,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
     auto& d = *s.drag;
     const float dx = static_cast<float>(x - d.ultima.x), dy = static_cast<float>(y - d.ultima.y);
     d.ultima = {x, y};
-    arrastre_movio = true;
+    drag_moved = true;
     if (dx != 0 || dy != 0)
       from_drag = move_drag(d, dx, dy, ahora);
   }
@@ -210,7 +210,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
     agregar(r, std::move(from_motion));
     r.render = true;
   } else {
-    r.render = hover_cambio || arrastre_movio;
+    r.render = hover_changed || drag_moved;
   }
   return r;
 }

@@ -54,7 +54,7 @@ std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventan
 
 void open_window(WindowRuntime& rt, ActiveLoop& loop, const user_event::OpenWindow& o) {
   if (const auto i = index_of(rt, o.id)) {
-    loop.enfocar(rt.secondaries[*i].window.id);
+    loop.focus_window(rt.secondaries[*i].window.id);
     return;
   }
   if (!rt.state)

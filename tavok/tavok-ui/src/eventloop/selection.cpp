@@ -39,12 +39,12 @@ std::optional<std::string_view> familia(const tavok_compositor::TextSpec& t) {
 }
 
 // The width of a piece of one line, trailing spaces included.
-float ancho_de(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
-               std::string_view trozo) {
-  if (trozo.empty())
+float width_of(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+               std::string_view piece) {
+  if (piece.empty())
     return 0;
   return ts
-      .layout_inner(trozo, t.size, std::nullopt, 0, t.line_height, t.italic, familia(t), t.weight,
+      .layout_inner(piece, t.size, std::nullopt, 0, t.line_height, t.italic, familia(t), t.weight,
                     t.underline, t.strikethrough, t.letter_spacing, t.word_spacing, false,
                     t.features, t.variations, t.width)
       .full_width;
@@ -93,13 +93,13 @@ float x_of(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
            const tavok_text::LineInfo& l, std::size_t b) {
   const std::string_view texto = t.text;
   const std::size_t inicio = std::min(l.text_start, texto.size());
-  return l.x + ancho_de(ts, t, texto.substr(inicio, b - inicio));
+  return l.x + width_of(ts, t, texto.substr(inicio, b - inicio));
 }
 
 } // namespace
 
-std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
-                               float ancho, float alto, float x, float y) {
+std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+                           float ancho, float alto, float x, float y) {
   const auto layout = build_selectable_layout(ts, t, ancho);
   if (layout.lines.empty())
     return 0;

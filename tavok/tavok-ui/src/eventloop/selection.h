@@ -33,8 +33,8 @@ tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
                                            const tavok_compositor::TextSpec& texto, float ancho);
 // The character boundary of the text nearest to a point in node space: the line at that
 // height (the first or last one above or below the text), then the closest boundary on it.
-std::size_t cursor_mas_cercano(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
-                               float ancho, float alto, float x, float y);
+std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
+                           float ancho, float alto, float x, float y);
 // The selection's highlight between two boundaries: one rectangle per line it covers, in
 // node space.
 std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,

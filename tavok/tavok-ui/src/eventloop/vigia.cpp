@@ -10,7 +10,7 @@
 namespace tavok_ui::eventloop::vigia {
 namespace {
 
-constexpr const char* kNota = "(ver la nota de diseño «trabajo fuera del hilo de UI» de tavok)";
+constexpr const char* kNote = "(ver la nota de diseño «trabajo fuera del hilo de UI» de tavok)";
 
 thread_local Vigia VIGIA;
 thread_local bool PRIMER_VIEW = true;
@@ -23,9 +23,9 @@ std::string decimales(double v, int cifras) {
 
 // The shared four steps: none below the threshold, the first text on the site's first slow
 // call, the new-worst text when a call beats the site's worst.
-template <typename Primero, typename Peor_>
+template <typename First, typename Peor_>
 std::optional<std::string> register_with(Vigia& v, std::string_view sitio, double ms, double umbral,
-                                         Primero first, Peor_ new_worst) {
+                                         First first, Peor_ new_worst) {
   if (!(umbral > 0.0) || !(ms >= umbral))
     return std::nullopt;
   auto it = v.peor.find(sitio);
@@ -44,7 +44,7 @@ std::optional<std::string> register_with(Vigia& v, std::string_view sitio, doubl
   return new_worst(p.veces);
 }
 
-void imprimir(const std::optional<std::string>& texto) {
+void print(const std::optional<std::string>& texto) {
   if (texto)
     tavok_hal::aviso::write_line(*texto);
 }
@@ -80,7 +80,7 @@ std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, d
       *this, sitio, ms, umbral,
       [&] {
         return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
-               std::string(sitio) + ") — el trabajo pesado va a un worker " + kNota;
+               std::string(sitio) + ") — el trabajo pesado va a un worker " + kNote;
       },
       [&](std::uint32_t veces) {
         return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
@@ -98,7 +98,7 @@ std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double
                " ms y corre en CADA cuadro — si la ventana repinta en continuo, eso es un "
                "techo de " +
                decimales(fps, 0) +
-               " fps; el trabajo pesado se precomputa en `update` o va a un worker " + kNota;
+               " fps; el trabajo pesado se precomputa en `update` o va a un worker " + kNote;
       },
       [&](std::uint32_t veces) {
         return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) + " ms (techo " +
@@ -113,11 +113,11 @@ std::string_view nombre_corto(std::string_view file_path) {
 }
 
 void avisar(std::string_view sitio, double ms, double umbral) {
-  imprimir(VIGIA.registrar(sitio, ms, umbral));
+  print(VIGIA.registrar(sitio, ms, umbral));
 }
 
 void avisar_vista(std::string_view sitio, double ms, double umbral) {
-  imprimir(VIGIA.registrar_vista(sitio, ms, umbral));
+  print(VIGIA.registrar_vista(sitio, ms, umbral));
 }
 
 void avisar_vista_primera(std::string_view sitio, double ms) {
@@ -126,14 +126,14 @@ void avisar_vista_primera(std::string_view sitio, double ms) {
                              "nada sobre el régimen. Si se repite, se avisa de nuevo");
 }
 
-void avisar_init(double ms) {
+void warn_init(double ms) {
   tavok_hal::aviso::escribir("tavok: init tardó ", decimales(ms, 0),
                              " ms antes del primer cuadro — corre DENTRO de `resumed`, con la "
                              "ventana ya creada, así que eso es la ventana congelada ",
-                             kNota);
+                             kNote);
 }
 
-void avisar_update(const std::source_location& where, double ms, double umbral) {
+void warn_update(const std::source_location& where, double ms, double umbral) {
   const std::string sitio =
       std::string(nombre_corto(where.file_name())) + ":" + std::to_string(where.line());
   avisar(sitio, ms, umbral);

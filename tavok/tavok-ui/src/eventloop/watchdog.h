@@ -45,10 +45,10 @@ void avisar(std::string_view sitio, double ms, double umbral);
 void avisar_vista(std::string_view sitio, double ms, double umbral);
 void avisar_vista_primera(std::string_view sitio, double ms);
 // The one-off start-up check of init against the update threshold.
-void avisar_init(double ms);
+void warn_init(double ms);
 
 // Registers a slow update at the caller's source location.
-void avisar_update(const std::source_location& where, double ms, double umbral);
+void warn_update(const std::source_location& where, double ms, double umbral);
 // The first slow view of this thread only prints the cold-cache notice.
 void warn_view(double ms, double umbral);
 

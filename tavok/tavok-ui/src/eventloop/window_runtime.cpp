@@ -33,7 +33,7 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
   m_app.require_loop_handle();
   GraphicsPtr graficos;
   if (ventana->native)
-    graficos = levantar_graficos(ventana->native);
+    graficos = start_graphics(ventana->native);
   auto typesetter = std::make_unique<tavok_text::Typesetter>();
   loop.request_redraw(ventana->id);
 
@@ -45,7 +45,7 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
           m_app.init_model();
           return true;
         },
-        [](double ms) { vigia::avisar_init(ms); });
+        [](double ms) { vigia::warn_init(ms); });
   }
   state.emplace();
   state->window = std::move(*ventana);
@@ -74,9 +74,8 @@ void WindowRuntime::suspended(ActiveLoop&) {
 template <typename Update>
 void WindowRuntime::apply_timed(ActiveLoop& loop, Update&& update, std::source_location where) {
   const double umbral = vigia::umbral_ms();
-  const bool changed = vigia::time_call(umbral, std::forward<Update>(update), [&](double ms) {
-    vigia::avisar_update(where, ms, umbral);
-  });
+  const bool changed = vigia::time_call(umbral, std::forward<Update>(update),
+                                        [&](double ms) { vigia::warn_update(where, ms, umbral); });
   if (!changed)
     return;
   redraw::invalidar_render(*state);
@@ -191,9 +190,8 @@ void WindowRuntime::accessible_action(ActiveLoop& loop, const AccessibilityEvent
   if (!state->render_cache)
     return; // ids resolve against the kept frame only
   const auto& cache = *state->render_cache;
-  if (const auto injerto = a11y::graft_of(e.nodo)) {
-    const AnyMsg msg =
-        a11y::grafted_action(cache.mounted, cache.computed_layout, *injerto, e.action);
+  if (const auto graft = a11y::graft_of(e.nodo)) {
+    const AnyMsg msg = a11y::grafted_action(cache.mounted, cache.computed_layout, *graft, e.action);
     apply(loop, msg);
     return;
   }
@@ -245,7 +243,7 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& loop) {
   state->device_lost = false;
   if (!state->graficos)
     return;
-  if (!rehacer_graficos(*state->graficos)) {
+  if (!rebuild_graphics(*state->graficos)) {
     state->device_lost = true;
     loop.request_redraw(state->window.id);
     return;
@@ -262,16 +260,16 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& loop) {
 
 namespace {
 
-Flow espera(const RuntimeState& s) {
+Flow next_flow(const RuntimeState& s) {
   std::optional<Instant> hasta;
-  auto considerar = [&](std::optional<Instant> t) {
+  auto consider = [&](std::optional<Instant> t) {
     if (t)
       hasta = hasta ? std::min(*hasta, *t) : *t;
   };
-  considerar(s.long_press.wake_at());
+  consider(s.long_press.wake_at());
   if (!s.platform_repeat)
-    considerar(s.repeat.deadline);
-  considerar(s.pending_click.wake_at());
+    consider(s.repeat.deadline);
+  consider(s.pending_click.wake_at());
   if (hasta)
     return {Flow::Kind::Hasta, *hasta};
   return {Flow::Kind::Wait};
@@ -284,13 +282,13 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
   if (!state)
     return m_last_flow;
   const Instant ahora = loop.ahora();
-  bool sondear = false;
+  bool poll = false;
 
   // 1. Key repeat: one polling turn first, so a release already queued cancels it.
   if (!state->platform_repeat && state->repeat.deadline && ahora >= *state->repeat.deadline) {
     if (!state->repeat.due) {
       state->repeat.due = true;
-      sondear = true;
+      poll = true;
     } else {
       state->repeat.due = false;
       state->repeat.deadline = ahora + kRepeat;
@@ -311,7 +309,7 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
       apply(loop, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
-  m_last_flow = sondear ? Flow{Flow::Kind::Poll} : espera(*state);
+  m_last_flow = poll ? Flow{Flow::Kind::Poll} : next_flow(*state);
   return m_last_flow;
 }
 

@@ -80,8 +80,8 @@ public:
   using MessageQueue = typename Runtime<A>::MessageQueue;
   explicit PairedRuntime(std::shared_ptr<MessageQueue> cola)
       : Runtime<A>(std::move(cola)), WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
-  PairedRuntime(std::shared_ptr<MessageQueue> cola, Handle<typename A::Msg> otro)
-      : Runtime<A>(std::move(cola), std::move(otro)),
+  PairedRuntime(std::shared_ptr<MessageQueue> cola, Handle<typename A::Msg> other)
+      : Runtime<A>(std::move(cola), std::move(other)),
         WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
 
   using WindowRuntime::dispatch_model;
