@@ -152,18 +152,18 @@ TEST(GestureSteps, DragAndFling) {
           });
   struct Case {
     const char* name;
-    ManejadorArrastre handler;
+    DragHandlerKind handler;
     bool with_velocity;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"delta", {ManejadorArrastre::Kind::Delta, delta}, true,
+      {"delta", {DragHandlerKind::Kind::Delta, delta}, true,
        {"move 10,0", "move 10,0", "end 0,0"}},
-      {"at the press point", {ManejadorArrastre::Kind::At, {}, at, 3, 4}, true,
+      {"at the press point", {DragHandlerKind::Kind::At, {}, at, 3, 4}, true,
        {"move 10,0 @3,4", "move 10,0 @3,4", "end 0,0 @3,4"}},
-      {"fling: 20 px over 20 ms", {ManejadorArrastre::Kind::Fling, delta}, true,
+      {"fling: 20 px over 20 ms", {DragHandlerKind::Kind::Fling, delta}, true,
        {"move 10,0", "move 10,0", "end 1000,0"}},
-      {"fling ended by a focus loss", {ManejadorArrastre::Kind::Fling, delta}, false,
+      {"fling ended by a focus loss", {DragHandlerKind::Kind::Fling, delta}, false,
        {"move 10,0", "move 10,0", "end 0,0"}},
   };
   for (const auto& c : cases) {

@@ -223,7 +223,7 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
     const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
     if (c->on_drag_fling) {
       arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {ManejadorArrastre::Kind::Fling, c->on_drag_fling},
+                            .manejador = {DragHandlerKind::Kind::Fling, c->on_drag_fling},
                             .ultima = p,
                             .carga = c->carga};
     } else if (c->on_drag_at && c->rect) {
@@ -237,14 +237,14 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
         }
       }
       arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {ManejadorArrastre::Kind::At, {}, c->on_drag_at, lx, ly},
+                            .manejador = {DragHandlerKind::Kind::At, {}, c->on_drag_at, lx, ly},
                             .ultima = p,
                             .carga = c->carga};
     } else if (!c->on_drag) {
       pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
     } else {
       arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {ManejadorArrastre::Kind::Delta, c->on_drag},
+                            .manejador = {DragHandlerKind::Kind::Delta, c->on_drag},
                             .ultima = p,
                             .carga = c->carga};
       if (c->drag_key && s.render_cache)

@@ -15,7 +15,7 @@
 namespace tavok_ui::eventloop {
 
 // The handler of the node a drag started on, with what it is called with.
-struct ManejadorArrastre {
+struct DragHandlerKind {
   enum class Kind : std::uint8_t {
     Delta, // (phase, dx, dy)
     At,    // (phase, dx, dy, press x, press y in node space)
@@ -30,7 +30,7 @@ struct ManejadorArrastre {
 struct ActiveDrag {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
   gestos::Samples muestras;          // Fling only
-  ManejadorArrastre manejador;
+  DragHandlerKind manejador;
   gestos::Spring resorte;
   gestos::Point ultima;                // the pointer at the last step
   tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
@@ -42,11 +42,11 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
-  case ManejadorArrastre::Kind::Delta:
+  case DragHandlerKind::Kind::Delta:
     return (*m.delta)(DragPhase::Move, dx, dy);
-  case ManejadorArrastre::Kind::At:
+  case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
-  case ManejadorArrastre::Kind::Fling:
+  case DragHandlerKind::Kind::Fling:
     d.muestras.agregar({ahora, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
   }
@@ -60,11 +60,11 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
-  case ManejadorArrastre::Kind::Delta:
+  case DragHandlerKind::Kind::Delta:
     return (*m.delta)(DragPhase::End, 0, 0);
-  case ManejadorArrastre::Kind::At:
+  case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
-  case ManejadorArrastre::Kind::Fling: {
+  case DragHandlerKind::Kind::Fling: {
     const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
                                         : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);

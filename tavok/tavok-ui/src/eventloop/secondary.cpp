@@ -227,7 +227,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
       return r;
     const auto& raro = n->rare_or_default();
     const auto rect = f.layout.get(n->node_id);
-    const auto arrastre = [&](ManejadorArrastre m) {
+    const auto arrastre = [&](DragHandlerKind m) {
       s.drag = ActiveDrag{.clave = raro.drag_key,
                               .manejador = std::move(m),
                               .ultima = {s.cursor_x, s.cursor_y},
@@ -235,14 +235,14 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
       r.render = true;
     };
     if (raro.on_drag_fling) {
-      arrastre({ManejadorArrastre::Kind::Fling, raro.on_drag_fling});
+      arrastre({DragHandlerKind::Kind::Fling, raro.on_drag_fling});
     } else if (raro.on_drag_at && rect) {
       const float lx = fx - rect->x, ly = fy - rect->y;
       if (raro.on_click_at)
         agregar(r, (*raro.on_click_at)(lx, ly, rect->w, rect->h));
-      arrastre({ManejadorArrastre::Kind::At, {}, raro.on_drag_at, lx, ly});
+      arrastre({DragHandlerKind::Kind::At, {}, raro.on_drag_at, lx, ly});
     } else if (raro.on_drag) {
-      arrastre({ManejadorArrastre::Kind::Delta, raro.on_drag});
+      arrastre({DragHandlerKind::Kind::Delta, raro.on_drag});
     } else if (raro.on_click_at && rect) {
       agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
       r.render = !r.mensajes.empty();
