@@ -57,36 +57,35 @@ TextureBlitter::TextureBlitter(const Device& device, TextureFormat target_format
 
 void TextureBlitter::copy(const Device& device, CommandEncoder& encoder, const TextureView& source,
                           const TextureView& target) const {
-  auto group =
-      device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
-  RenderPassDescriptor pass_descriptor;
-  pass_descriptor.label = "gpu-blit-pass";
-  pass_descriptor.color_attachments.push_back(
-      {&target, nullptr, LoadOp::Clear, StoreOp::Store, {}});
-  auto pass = encoder.begin_render_pass(pass_descriptor);
-  pass.set_pipeline(m_pipeline);
-  pass.set_bind_group(0, group);
-  pass.draw(3);
-  pass.end();
+  blit(device, encoder, source, target, std::nullopt);
 }
 
 void TextureBlitter::copy_rects(const Device& device, CommandEncoder& encoder,
                                 const TextureView& source, const TextureView& target,
                                 std::span<const PixelRect> rects) const {
-  if (rects.empty())
-    return;
+  if (!rects.empty())
+    blit(device, encoder, source, target, rects);
+}
+
+void TextureBlitter::blit(const Device& device, CommandEncoder& encoder, const TextureView& source,
+                          const TextureView& target,
+                          std::optional<std::span<const PixelRect>> rects) const {
   auto group =
       device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
   RenderPassDescriptor pass_descriptor;
-  pass_descriptor.label = "gpu-blit-rects-pass";
+  pass_descriptor.label = rects ? "gpu-blit-rects-pass" : "gpu-blit-pass";
   pass_descriptor.color_attachments.push_back(
-      {&target, nullptr, LoadOp::Load, StoreOp::Store, {}});
+      {&target, nullptr, rects ? LoadOp::Load : LoadOp::Clear, StoreOp::Store, {}});
   auto pass = encoder.begin_render_pass(pass_descriptor);
   pass.set_pipeline(m_pipeline);
   pass.set_bind_group(0, group);
-  for (const PixelRect& r : rects) {
-    pass.set_scissor_rect(r.x, r.y, r.width, r.height);
+  if (!rects) {
     pass.draw(3);
+  } else {
+    for (const PixelRect& r : *rects) {
+      pass.set_scissor_rect(r.x, r.y, r.width, r.height);
+      pass.draw(3);
+    }
   }
   pass.end();
 }

@@ -249,25 +249,15 @@ struct Unchanged {};
 struct Whole {}; // every row is to be computed again
 using Update = std::variant<Unchanged, Splice, Whole>;
 
-// The rows the dirty bytes reach, from the old rows' starts and the old text's size. Starts
-// one line before the line of the first dirty byte's predecessor, so that a break joined or
-// split at the edge (CR then LF) stays inside; ends after the first line break that lies
-// wholly at or after the last dirty byte. None when that end is not an old row's start.
+// The rows from old row `row` to the end of the line that holds `last_byte` of the new text,
+// and the first old row after them. None when that end is not where an old row began.
 std::optional<std::pair<Region, std::size_t>>
-changed_region(std::string_view text, std::pair<std::size_t, std::size_t> dirty,
-               const std::vector<std::size_t>& old_starts, std::size_t old_size) {
-  std::size_t row = 0;
-  if (dirty.first > 0) {
-    row = static_cast<std::size_t>(
-              std::upper_bound(old_starts.begin(), old_starts.end(), dirty.first - 1) -
-              old_starts.begin()) -
-          1;
-    row = row > 0 ? row - 1 : 0;
-  }
+region_from_row(std::string_view text, std::size_t row, std::size_t last_byte,
+                const std::vector<std::size_t>& old_starts, std::size_t old_size) {
   Region region;
   region.first_row = row;
   region.begin = old_starts[row];
-  const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, dirty.second).next;
+  const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, last_byte).next;
   std::size_t old_next_row = old_starts.size();
   if (stop) {
     region.end = *stop;
@@ -284,6 +274,24 @@ changed_region(std::string_view text, std::pair<std::size_t, std::size_t> dirty,
   if (old_next_row < row)
     return std::nullopt;
   return std::pair{std::move(region), old_next_row};
+}
+
+// The rows the dirty bytes reach, from the old rows' starts and the old text's size. Starts
+// one line before the line of the first dirty byte's predecessor, so that a break joined or
+// split at the edge (CR then LF) stays inside; ends after the first line break that lies
+// wholly at or after the last dirty byte. None when that end is not an old row's start.
+std::optional<std::pair<Region, std::size_t>>
+changed_region(std::string_view text, std::pair<std::size_t, std::size_t> dirty,
+               const std::vector<std::size_t>& old_starts, std::size_t old_size) {
+  std::size_t row = 0;
+  if (dirty.first > 0) {
+    row = static_cast<std::size_t>(
+              std::upper_bound(old_starts.begin(), old_starts.end(), dirty.first - 1) -
+              old_starts.begin()) -
+          1;
+    row = row > 0 ? row - 1 : 0;
+  }
+  return region_from_row(text, row, dirty.second, old_starts, old_size);
 }
 
 // How the last rows become those of `tree`, given the bytes that may highlight differently.
@@ -509,27 +517,8 @@ chunk_region(std::string_view text, ByteRange dirty, std::size_t begin, std::siz
       static_cast<std::size_t>(std::upper_bound(old_starts.begin(), old_starts.end(), first_byte) -
                                old_starts.begin()) -
       1;
-  Region region;
-  region.first_row = row;
-  region.begin = old_starts[row];
   const std::size_t last_byte = end < text.size() ? std::min(dirty.second, end - 1) : dirty.second;
-  const std::optional<std::size_t> stop = sintaxis::detail::line_at(text, last_byte).next;
-  std::size_t old_next_row = old_starts.size();
-  if (stop) {
-    region.end = *stop;
-    const std::size_t old_end = *stop + old_size - text.size();
-    const auto it = std::lower_bound(old_starts.begin(), old_starts.end(), old_end);
-    if (it == old_starts.end() || *it != old_end)
-      return std::nullopt;
-    old_next_row = static_cast<std::size_t>(it - old_starts.begin());
-    region.lines = iterate_lines(text.substr(region.begin, region.end - region.begin));
-    region.lines.pop_back();
-  } else {
-    region.lines = iterate_lines(text.substr(region.begin));
-  }
-  if (old_next_row < row)
-    return std::nullopt;
-  return std::pair{std::move(region), old_next_row};
+  return region_from_row(text, row, last_byte, old_starts, old_size);
 }
 
 // Re-parses only the chunk the pending edits fall in (with a neighbour or two when the chunk

@@ -5,6 +5,7 @@
 #include <platform/gpu/gpu.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace platform::gpu {
@@ -43,6 +44,10 @@ public:
                   const TextureView& target, std::span<const PixelRect> rects) const;
 
 private:
+  // One pass over `target`: the whole of it cleared and drawn, or drawn inside `rects` only.
+  void blit(const Device& device, CommandEncoder& encoder, const TextureView& source,
+            const TextureView& target, std::optional<std::span<const PixelRect>> rects) const;
+
   RenderPipeline m_pipeline;
   BindGroupLayout m_layout;
   Sampler m_sampler;
