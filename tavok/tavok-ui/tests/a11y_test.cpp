@@ -63,7 +63,7 @@ TEST(A11yTree, RootAndHiddenSubtrees) {
   auto empty_ = std::make_unique<MountedTree>();
   Update u = tree(*empty_);
   ASSERT_EQ(u.nodos.size(), 1u);
-  EXPECT_EQ(u.nodos[0].role, Role::Ventana);
+  EXPECT_EQ(u.nodos[0].role, Role::Window);
   EXPECT_EQ(u.nodos[0].label, "titulo");
   EXPECT_TRUE(u.nodos[0].hijos.empty());
   EXPECT_EQ(u.foco, 1u);
@@ -144,7 +144,7 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
     EXPECT_EQ(static_cast<unsigned>(role_of_code(static_cast<std::uint8_t>(code))), code);
   EXPECT_EQ(external_role(32), Role::Container);
   EXPECT_EQ(external_role(std::nullopt), Role::Container);
-  EXPECT_EQ(external_role(31), Role::Divisor);
+  EXPECT_EQ(external_role(31), Role::Splitter);
 }
 
 TEST(A11yTree, GraftedTreesAndFocus) {

@@ -271,7 +271,7 @@ Update window_with_toast(bool toast) {
   a.tree_id = 7;
   Node root;
   root.id = kRootId;
-  root.role = Role::Ventana;
+  root.role = Role::Window;
   root.label = "ventana";
   root.hijos = {kBaseMontados};
   Node panel;

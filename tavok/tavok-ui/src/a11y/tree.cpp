@@ -119,7 +119,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
 
   Node root;
   root.id = kRootId;
-  root.role = Role::Ventana;
+  root.role = Role::Window;
   root.label = title;
   if (total > 0 && !hidden(list[0]))
     root.hijos.push_back(kBaseMontados);

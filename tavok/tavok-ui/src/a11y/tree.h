@@ -28,7 +28,7 @@ enum class Role : std::uint8_t {
   MenuItem,
   Tab,
   Image,
-  Deslizador,
+  Slider,
   Group,
   TabList,
   Toolbar,
@@ -39,20 +39,20 @@ enum class Role : std::uint8_t {
   Tree,
   TreeItem,
   Table,
-  Fila,
-  Celda,
+  Row,
+  Cell,
   ColumnHeader,
   ProgressIndicator,
   Alert,
-  Estado,
-  Sugerencia,
+  Status,
+  Tooltip,
   Switch,
   Dialog,
   MultilineField,
   Terminal,
-  Divisor,
+  Splitter,
   Container,
-  Ventana
+  Window
 };
 
 // The role of a main-tree node's role code; codes past 32 are generic containers.
