@@ -18,19 +18,19 @@ using velmorin_core::World;
 constexpr int kLevel = 1;
 constexpr std::size_t kArrays = 13;
 
-// Calls f(vector) for every number array of the world, in a fixed order.
-template <class W, class F> void for_each_array(W& w, F&& f) {
+// Calls f with each number array of the worlds, in a fixed order: f(a) for one world, f(a, b)
+// for the same array of two.
+template <class F, class... W> void for_each_array(F&& f, W&... w) {
   for (std::size_t l = 0; l < 5; ++l)
-    f(w.grid.layer(l));
-  auto& a = w.lemmings;
-  f(a.x);
-  f(a.y);
-  f(a.age);
-  f(a.energy);
-  f(a.psi);
-  f(a.action);
-  f(a.hack_timer);
-  f(a.psi5);
+    f(w.grid.layer(l)...);
+  f(w.lemmings.x...);
+  f(w.lemmings.y...);
+  f(w.lemmings.age...);
+  f(w.lemmings.energy...);
+  f(w.lemmings.psi...);
+  f(w.lemmings.action...);
+  f(w.lemmings.hack_timer...);
+  f(w.lemmings.psi5...);
 }
 
 // Bytes per plane element of an array: a Psi is four floats, split like four floats.
@@ -57,12 +57,14 @@ const Layout& layout() {
     Layout out;
     std::size_t k = 0;
     World w;
-    for_each_array(w, [&](auto& v) {
-      using T = typename std::decay_t<decltype(v)>::value_type;
-      out.widths[k] = plane_width<T>();
-      out.per_item[k] = sizeof(T) / plane_width<T>();
-      ++k;
-    });
+    for_each_array(
+        [&](auto& v) {
+          using T = typename std::decay_t<decltype(v)>::value_type;
+          out.widths[k] = plane_width<T>();
+          out.per_item[k] = sizeof(T) / plane_width<T>();
+          ++k;
+        },
+        w);
     return out;
   }();
   return l;
@@ -114,21 +116,12 @@ bool same_but_concepts(const World& a, const World& b) {
   if (a.grid.width != b.grid.width || a.grid.height != b.grid.height || a.tick != b.tick)
     return false;
   bool same = true;
-  const auto compare = [&](const auto& x, const auto& y) {
-    same = same && x.size() == y.size() &&
-           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
-  };
-  for (std::size_t l = 0; l < 5; ++l)
-    compare(a.grid.layer(l), b.grid.layer(l));
-  const auto &p = a.lemmings, &q = b.lemmings;
-  compare(p.x, q.x);
-  compare(p.y, q.y);
-  compare(p.age, q.age);
-  compare(p.energy, q.energy);
-  compare(p.psi, q.psi);
-  compare(p.action, q.action);
-  compare(p.hack_timer, q.hack_timer);
-  compare(p.psi5, q.psi5);
+  for_each_array(
+      [&](const auto& x, const auto& y) {
+        same = same && x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+      },
+      a, b);
   return same && a.ctx == b.ctx;
 }
 
@@ -244,22 +237,26 @@ void WorldHistory::push_key(const World& world) {
   std::size_t off = 0;
   {
     std::size_t a = 0;
-    for_each_array(world, [&](const auto& v) {
-      k.lengths[a] = static_cast<std::uint32_t>(v.size());
-      ++a;
-    });
+    for_each_array(
+        [&](const auto& v) {
+          k.lengths[a] = static_cast<std::uint32_t>(v.size());
+          ++a;
+        },
+        world);
   }
   const std::size_t bytes = total_bytes(k.lengths);
   m_planes.resize(bytes);
   {
     std::size_t a = 0;
-    for_each_array(world, [&](const auto& v) {
-      const ArrayView src{reinterpret_cast<const std::uint8_t*>(v.data()),
-                          v.size() * lay.per_item[a], lay.widths[a]};
-      to_planes(src, m_planes.data() + off);
-      off += src.count * src.width;
-      ++a;
-    });
+    for_each_array(
+        [&](const auto& v) {
+          const ArrayView src{reinterpret_cast<const std::uint8_t*>(v.data()),
+                              v.size() * lay.per_item[a], lay.widths[a]};
+          to_planes(src, m_planes.data() + off);
+          off += src.count * src.width;
+          ++a;
+        },
+        world);
   }
   m_packed.resize(ZSTD_compressBound(bytes));
   const std::size_t packed =
@@ -342,12 +339,14 @@ void WorldHistory::decode_key(const Key& k) const {
   w.conceptos = k.conceptos;
   w.ctx = k.ctx;
   std::size_t a = 0;
-  for_each_array(w, [&](auto& v) {
-    v.resize(k.lengths[a]);
-    from_planes(planes[a].bytes, planes[a].count, planes[a].width,
-                reinterpret_cast<std::uint8_t*>(v.data()));
-    ++a;
-  });
+  for_each_array(
+      [&](auto& v) {
+        v.resize(k.lengths[a]);
+        from_planes(planes[a].bytes, planes[a].count, planes[a].width,
+                    reinterpret_cast<std::uint8_t*>(v.data()));
+        ++a;
+      },
+      w);
   m_cached_serial = k.serial;
 }
 
