@@ -7,8 +7,6 @@
 // the others: third_tick_cpu_ms, other_tick_cpu_ms.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +22,11 @@
 #include "velmorin_app_tavok/worldgen.h"
 #include "velmorin_core/worldgen.h"
 
+#include "../thread_cpu.h"
+
 namespace {
+
+using bench_clock::thread_cpu_ms;
 
 using namespace velmorin_app_tavok;
 using Clock = std::chrono::steady_clock;
@@ -59,12 +61,6 @@ Model start_model() {
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 void tick_update(benchmark::State& state, bool shown_3d) {
   auto mailbox = std::make_shared<Mailbox>();

@@ -16,18 +16,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 #include "velmorin_fixture/startup_world.h"
 #include "velmorin_sim/sim.h"
 
+#include "../thread_cpu.h"
+
 namespace {
 
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench_clock::thread_cpu_ms;
 
 velmorin_sim::Sim full_history() {
   velmorin_sim::Sim sim(velmorin_fixture::startup_world(), velmorin_fixture::startup_params(),
