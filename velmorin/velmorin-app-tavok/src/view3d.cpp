@@ -25,18 +25,8 @@ std::optional<PixelRect> target_rect(float x, float y, float w, float h, std::ui
 }
 
 View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
-  return View3d{tavok_3d::voxel::VoxelGrid({w, std::max(d, 2u), h}),
-                velmorin_voxel::ColumnCache::make(w, h),
-                {},
-                std::nullopt,
-                std::nullopt,
-                std::nullopt,
-                false,
-                {},
-                false,
-                false,
-                0,
-                {}};
+  return View3d{.grid = tavok_3d::voxel::VoxelGrid({w, std::max(d, 2u), h}),
+                .cache = velmorin_voxel::ColumnCache::make(w, h)};
 }
 
 void View3d::revoxelize(const velmorin_core::World& world, const velmorin_iso::ZWeights& weights,
