@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "blur.h"
+#include "draw_walk.h"
 #include "font_faces.h"
 
 namespace platform::vector {
@@ -369,14 +370,8 @@ struct Replay {
     cairo_set_miter_limit(cr, (s.flags >> 16) / 64.0);
   }
 
-  const Patch* patch_at(std::size_t& next_patch, std::uint32_t dd_offset) {
-    auto& patches = enc.resources.patches;
-    while (next_patch < patches.size() && (patches[next_patch].kind == PatchKind::GlyphRun ||
-                                           patches[next_patch].draw_data_offset < dd_offset))
-      ++next_patch;
-    if (next_patch < patches.size() && patches[next_patch].draw_data_offset == dd_offset)
-      return &patches[next_patch];
-    return nullptr;
+  const Patch* patch_at(std::size_t& next_patch, std::uint32_t dd_offset) const {
+    return detail::patch_at(enc, next_patch, dd_offset);
   }
 
   // Sets the source for a brush. `ctm` is the current matrix (user space). Returns the
@@ -679,56 +674,18 @@ struct Replay {
   // ---- the replay loop ---------------------------------------------------------------
 
   void run() {
-    Affine t;
-    Style style;
-    std::size_t ti = 0, si = 0, di = 0, dd = 0, pd = 0, gi = 0, next_patch = 0;
-    std::size_t path_begin = 0, pd_begin = 0;
-    bool glyphs = false;
-    for (std::size_t i = 0; i < enc.path_tags.size(); ++i) {
-      switch (PathTag(enc.path_tags[i])) {
-      case PathTag::Transform:
-        if (ti < enc.transforms.size())
-          t = enc.transforms[ti++].to_affine();
-        break;
-      case PathTag::Style:
-        if (si < enc.styles.size())
-          style = enc.styles[si++];
-        break;
-      case PathTag::MoveTo:
-      case PathTag::LineTo:
-        pd += 2;
-        break;
-      case PathTag::QuadTo:
-        pd += 4;
-        break;
-      case PathTag::CubicTo:
-        pd += 6;
-        break;
-      case PathTag::Close:
-        break;
-      case PathTag::Glyphs:
-        glyphs = true;
-        break;
-      case PathTag::Path: {
-        if (di >= enc.draw_tags.size())
-          return;
-        auto tag = DrawTag(enc.draw_tags[di]);
-        const std::uint32_t* data = enc.draw_data.data() + dd;
-        if (redraw.empty() || (di < redraw.size() && redraw[di]))
-          draw(tag, data, std::uint32_t(dd), t, style, path_begin, i, pd_begin, glyphs, gi,
-               next_patch);
-        else
-          skip(tag, std::uint32_t(dd), glyphs, gi, next_patch);
-
-        dd += draw_data_size(tag);
-        ++di;
-        path_begin = i + 1;
-        pd_begin = pd;
-        glyphs = false;
-        break;
-      }
-      }
-    }
+    std::size_t gi = 0, next_patch = 0;
+    detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
+      const Affine t = step.transform >= 0
+                           ? enc.transforms[std::size_t(step.transform)].to_affine()
+                           : Affine{};
+      const Style style = step.style >= 0 ? enc.styles[std::size_t(step.style)] : Style{};
+      if (redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]))
+        draw(step.tag, enc.draw_data.data() + step.draw_data, step.draw_data, t, style,
+             step.path_begin, step.path_end, step.path_data_begin, step.glyphs, gi, next_patch);
+      else
+        skip(step.tag, step.draw_data, step.glyphs, gi, next_patch);
+    });
     while (!st->layers.empty())
       end_clip();
   }

@@ -1,5 +1,5 @@
-// Draw objects of a scene: keys (listing) and device boxes (bounds). The walk over the
-// streams mirrors the Cairo replay's, so an object here is exactly one step of the replay.
+// Draw objects of a scene: keys (listing) and device boxes (bounds). The listing takes the
+// Cairo replay's own walk, so an object here is exactly one step of the replay.
 #include "platform/vector/objects.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "draw_walk.h"
 #include "font_faces.h"
 #include "platform/vector/hash.h"
 
@@ -175,17 +176,6 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   return to_device(t, box);
 }
 
-// Patches are met in draw-data order, as the replay meets them.
-const Patch* patch_at(const Encoding& e, std::size_t& next, std::uint32_t dd_offset) {
-  const auto& patches = e.resources.patches;
-  while (next < patches.size() &&
-         (patches[next].kind == PatchKind::GlyphRun || patches[next].draw_data_offset < dd_offset))
-    ++next;
-  if (next < patches.size() && patches[next].draw_data_offset == dd_offset)
-    return &patches[next];
-  return nullptr;
-}
-
 void hash_brush(Hasher& h, const Encoding& e, DrawTag tag, std::uint32_t dd_offset,
                 std::size_t& next_patch) {
   const std::uint32_t n = draw_data_size(tag);
@@ -200,7 +190,7 @@ void hash_brush(Hasher& h, const Encoding& e, DrawTag tag, std::uint32_t dd_offs
   // The slot word says nothing; what it refers to does.
   for (std::uint32_t i = 1; i < n; ++i)
     h.write_u32(dd[i]);
-  const Patch* p = patch_at(e, next_patch, dd_offset);
+  const Patch* p = detail::patch_at(e, next_patch, dd_offset);
   h.write_bool(p != nullptr);
   if (!p)
     return;
@@ -267,93 +257,55 @@ void hash_glyph_run(Hasher& h, const Encoding& e, std::size_t index) {
 void list_draw_objects(const Encoding& e, std::vector<DrawObject>& out) {
   out.clear();
   std::vector<std::int32_t> layers;
-  std::int32_t transform = -1, style = -1;
-  std::size_t ti = 0, si = 0, di = 0, dd = 0, pd = 0, gi = 0, next_patch = 0;
-  std::size_t path_begin = 0, pd_begin = 0;
-  bool glyphs = false;
-  for (std::size_t i = 0; i < e.path_tags.size(); ++i) {
-    switch (PathTag(e.path_tags[i])) {
-    case PathTag::Transform:
-      if (ti < e.transforms.size())
-        transform = std::int32_t(ti++);
-      break;
-    case PathTag::Style:
-      if (si < e.styles.size())
-        style = std::int32_t(si++);
-      break;
-    case PathTag::MoveTo:
-    case PathTag::LineTo:
-      pd += 2;
-      break;
-    case PathTag::QuadTo:
-      pd += 4;
-      break;
-    case PathTag::CubicTo:
-      pd += 6;
-      break;
-    case PathTag::Close:
-      break;
-    case PathTag::Glyphs:
-      glyphs = true;
-      break;
-    case PathTag::Path: {
-      if (di >= e.draw_tags.size())
-        return;
-      const auto tag = DrawTag(e.draw_tags[di]);
-      if (dd + draw_data_size(tag) > e.draw_data.size())
-        return;
-      DrawObject o{.tag = tag,
-                   .path_begin = std::uint32_t(path_begin),
-                   .path_end = std::uint32_t(i),
-                   .path_data = std::uint32_t(pd_begin),
-                   .draw_data = std::uint32_t(dd),
-                   .transform = transform,
-                   .style = style,
-                   .layer = layers.empty() ? -1 : layers.back()};
-      Hasher h;
-      h.write_u32(std::uint32_t(tag));
-      h.write_u64(o.layer >= 0 ? out[std::size_t(o.layer)].key : 0);
-      // The replay's order: an EndClip closes a layer whatever its path says; a glyph path
-      // draws its run whatever its tag.
-      if (tag == DrawTag::EndClip) {
-        for (std::uint32_t k = 0; k < draw_data_size(tag); ++k)
-          h.write_u32(e.draw_data[dd + k]);
-        if (!layers.empty())
-          layers.pop_back();
+  std::size_t gi = 0, next_patch = 0;
+  detail::walk_draw_steps(e, [&](const detail::DrawStep& step) {
+    const DrawTag tag = step.tag;
+    const std::size_t dd = step.draw_data;
+    DrawObject o{.tag = tag,
+                 .path_begin = std::uint32_t(step.path_begin),
+                 .path_end = std::uint32_t(step.path_end),
+                 .path_data = std::uint32_t(step.path_data_begin),
+                 .draw_data = std::uint32_t(dd),
+                 .transform = step.transform,
+                 .style = step.style,
+                 .layer = layers.empty() ? -1 : layers.back()};
+    Hasher h;
+    h.write_u32(std::uint32_t(tag));
+    h.write_u64(o.layer >= 0 ? out[std::size_t(o.layer)].key : 0);
+    // The replay's order: an EndClip closes a layer whatever its path says; a glyph path
+    // draws its run whatever its tag.
+    if (tag == DrawTag::EndClip) {
+      for (std::uint32_t k = 0; k < draw_data_size(tag); ++k)
+        h.write_u32(e.draw_data[dd + k]);
+      if (!layers.empty())
+        layers.pop_back();
+    } else {
+      for (float v : transform_of(e, step.transform).coeffs())
+        h.write_f64(v);
+      const Style s = style_of(e, step.style);
+      h.write_u32(s.flags);
+      h.write_u32(s.line_width);
+      if (step.glyphs) {
+        o.glyph_run = std::int32_t(gi);
+        hash_glyph_run(h, e, gi++);
       } else {
-        for (float v : transform_of(e, transform).coeffs())
-          h.write_f64(v);
-        const Style s = style_of(e, style);
-        h.write_u32(s.flags);
-        h.write_u32(s.line_width);
-        if (glyphs) {
-          o.glyph_run = std::int32_t(gi);
-          hash_glyph_run(h, e, gi++);
-        } else {
-          for (std::size_t k = path_begin; k < i; ++k) {
-            const auto pt = PathTag(e.path_tags[k]);
-            if (pt != PathTag::Transform && pt != PathTag::Style)
-              h.write_u8(std::uint8_t(pt));
-          }
-          h.write_u64(pd - pd_begin);
-          for (std::size_t k = pd_begin; k < pd && k < e.path_data.size(); ++k)
-            h.write_u32(e.path_data[k]);
+        for (std::size_t k = step.path_begin; k < step.path_end; ++k) {
+          const auto pt = PathTag(e.path_tags[k]);
+          if (pt != PathTag::Transform && pt != PathTag::Style)
+            h.write_u8(std::uint8_t(pt));
         }
-        hash_brush(h, e, tag, std::uint32_t(dd), next_patch);
+        h.write_u64(step.path_data_end - step.path_data_begin);
+        for (std::size_t k = step.path_data_begin; k < step.path_data_end && k < e.path_data.size();
+             ++k)
+          h.write_u32(e.path_data[k]);
       }
-      o.key = h.finish();
-      out.push_back(o);
-      if (tag == DrawTag::BeginClip && !glyphs)
-        layers.push_back(std::int32_t(out.size() - 1));
-      dd += draw_data_size(tag);
-      ++di;
-      path_begin = i + 1;
-      pd_begin = pd;
-      glyphs = false;
-      break;
+      hash_brush(h, e, tag, std::uint32_t(dd), next_patch);
     }
-    }
-  }
+    o.key = h.finish();
+    out.push_back(o);
+    if (tag == DrawTag::BeginClip && !step.glyphs)
+      layers.push_back(std::int32_t(out.size() - 1));
+  });
 }
 
 ObjectBounds::ObjectBounds(const Encoding& encoding, std::span<const DrawObject> objects,

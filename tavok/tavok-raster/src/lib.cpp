@@ -142,9 +142,8 @@ Renderer::render_kept(const tavok_hal::Hal& hal, const Scene& scene, const pg::T
         damage_between({k.scene.encoding(), k.objects, k.bounds},
                        {scene.encoding(), k.next_objects, k.next_bounds}, width, height, limits);
   KeptRender done;
-  if (!damage.everything && damage.boxes.empty()) {
-    // Nothing that shows changed; the scene may still differ in what draws nothing.
-  } else {
+  // With no boxes nothing that shows changed, though the scene may differ in what draws nothing.
+  if (damage.everything || !damage.boxes.empty()) {
     k.valid = false;
     auto image = damage.everything
                      ? k.raster.render(scene, params)
