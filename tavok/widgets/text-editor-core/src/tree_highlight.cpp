@@ -522,10 +522,12 @@ chunk_region(std::string_view text, ByteRange dirty, std::size_t begin, std::siz
 }
 
 // Re-parses only the chunk the pending edits fall in (with a neighbour or two when the chunk
-// cannot stand on its own) and splices its changed rows. False, with the document's lines and
-// chunks' spans untouched, when that cannot be done: the whole text is then parsed.
+// cannot stand on its own) and splices its changed rows; `edited` is the bytes the edits wrote.
+// None, with the document's lines and chunks' spans untouched, when that cannot be done: the
+// whole text is then parsed.
 std::optional<Splice> update_chunk(Language language, std::string_view text, KindMap kind_map,
                                    std::vector<TreeChunk>& chunks, std::span<const InputEdit> edits,
+                                   std::optional<ByteRange> edited,
                                    const std::vector<std::size_t>& old_starts, std::size_t old_size,
                                    std::optional<ByteRange>& behind, std::size_t chunk_items) {
   const std::size_t n = chunks.size();
@@ -634,9 +636,6 @@ std::optional<Splice> update_chunk(Language language, std::string_view text, Kin
   // The bytes that may highlight differently.
   std::optional<ByteRange> dirty = ByteRange{begin, end};
   if (!whole_chunk) {
-    std::optional<ByteRange> edited;
-    for (const InputEdit& e : edits)
-      edited = hull_of(carry(edited, std::span(&e, 1)), ByteRange{e.start_byte, e.new_end_byte});
     uint32_t count = 0;
     TSRange* ranges = ts_tree_get_changed_ranges(base, tree, &count);
     for (uint32_t i = 0; i < count; ++i)
@@ -701,8 +700,8 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
     if (doc.m_edits.empty())
       return doc.m_lines; // the same text
     if (const std::optional<Splice> splice =
-            update_chunk(language, text, kind_map, doc.m_chunks, doc.m_edits, doc.m_starts,
-                         doc.m_text_size, doc.m_behind, doc.m_chunk_items)) {
+            update_chunk(language, text, kind_map, doc.m_chunks, doc.m_edits, doc.edited_bytes(),
+                         doc.m_starts, doc.m_text_size, doc.m_behind, doc.m_chunk_items)) {
       doc.splice_lines(splice->first_row, splice->old_next_row, splice->lines, splice->starts,
                        splice->shift);
       doc.m_text_size = text.size();
