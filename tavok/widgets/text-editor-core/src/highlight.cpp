@@ -133,7 +133,6 @@ TreeCache::TreeCache(TreeCache&& other) noexcept
 TreeCache& TreeCache::operator=(TreeCache&& other) noexcept {
   if (this != &other) {
     drop_tree();
-    drop_chunks();
     m_language = other.m_language;
     m_tree = other.m_tree;
     m_lines = std::move(other.m_lines);
@@ -160,10 +159,6 @@ void TreeCache::drop_tree() {
   if (m_tree)
     ts_tree_delete(m_tree);
   m_tree = nullptr;
-  drop_chunks();
-}
-
-void TreeCache::drop_chunks() {
   for (const TreeChunk& c : m_chunks)
     if (c.tree)
       ts_tree_delete(c.tree);

@@ -213,17 +213,25 @@ std::vector<std::size_t> starts_of(std::string_view text,
   return starts;
 }
 
+using ByteRange = std::pair<std::size_t, std::size_t>;
+
+std::optional<ByteRange> hull_of(std::optional<ByteRange> a, std::optional<ByteRange> b) {
+  if (!a)
+    return b;
+  if (!b)
+    return a;
+  return ByteRange{std::min(a->first, b->first), std::max(a->second, b->second)};
+}
+
 // The bytes of the new text that may highlight differently: those the edits since the last
-// parse wrote (`hull`) and every range whose syntax changed. None: nothing.
-std::optional<std::pair<std::size_t, std::size_t>>
-dirty_bytes(std::optional<std::pair<std::size_t, std::size_t>> hull, TSTree* old_tree,
-            TSTree* new_tree) {
+// parse wrote (`hull`) and every range whose syntax changed, for trees of the text from byte
+// `offset` on. None: nothing.
+std::optional<ByteRange> dirty_bytes(std::optional<ByteRange> hull, TSTree* old_tree,
+                                     TSTree* new_tree, std::size_t offset = 0) {
   uint32_t count = 0;
   TSRange* ranges = ts_tree_get_changed_ranges(old_tree, new_tree, &count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::pair<std::size_t, std::size_t> r{ranges[i].start_byte, ranges[i].end_byte};
-    hull = hull ? std::pair{std::min(hull->first, r.first), std::max(hull->second, r.second)} : r;
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    hull = hull_of(hull, ByteRange{offset + ranges[i].start_byte, offset + ranges[i].end_byte});
   std::free(ranges);
   return hull;
 }
@@ -310,16 +318,6 @@ Update changed_lines(TSTree* tree, std::string_view text, KindMap kind_map,
   return Splice{region.first_row, old_next_row, region_rows(tree, text, kind_map, region),
                 starts_of(text, region.lines),
                 static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old_size)};
-}
-
-using ByteRange = std::pair<std::size_t, std::size_t>;
-
-std::optional<ByteRange> hull_of(std::optional<ByteRange> a, std::optional<ByteRange> b) {
-  if (!a)
-    return b;
-  if (!b)
-    return a;
-  return ByteRange{std::min(a->first, b->first), std::max(a->second, b->second)};
 }
 
 // A range of the text before the edits, carried through them (an end inside an edited range
@@ -522,10 +520,12 @@ chunk_region(std::string_view text, ByteRange dirty, std::size_t begin, std::siz
 }
 
 // Re-parses only the chunk the pending edits fall in (with a neighbour or two when the chunk
-// cannot stand on its own) and splices its changed rows. False, with the document's lines and
-// chunks' spans untouched, when that cannot be done: the whole text is then parsed.
+// cannot stand on its own) and splices its changed rows; `edited` is the bytes the edits wrote.
+// None, with the document's lines and chunks' spans untouched, when that cannot be done: the
+// whole text is then parsed.
 std::optional<Splice> update_chunk(Language language, std::string_view text, KindMap kind_map,
                                    std::vector<TreeChunk>& chunks, std::span<const InputEdit> edits,
+                                   std::optional<ByteRange> edited,
                                    const std::vector<std::size_t>& old_starts, std::size_t old_size,
                                    std::optional<ByteRange>& behind, std::size_t chunk_items) {
   const std::size_t n = chunks.size();
@@ -632,18 +632,8 @@ std::optional<Splice> update_chunk(Language language, std::string_view text, Kin
     return std::nullopt;
   }
   // The bytes that may highlight differently.
-  std::optional<ByteRange> dirty = ByteRange{begin, end};
-  if (!whole_chunk) {
-    std::optional<ByteRange> edited;
-    for (const InputEdit& e : edits)
-      edited = hull_of(carry(edited, std::span(&e, 1)), ByteRange{e.start_byte, e.new_end_byte});
-    uint32_t count = 0;
-    TSRange* ranges = ts_tree_get_changed_ranges(base, tree, &count);
-    for (uint32_t i = 0; i < count; ++i)
-      edited = hull_of(edited, ByteRange{begin + ranges[i].start_byte, begin + ranges[i].end_byte});
-    std::free(ranges);
-    dirty = edited;
-  }
+  std::optional<ByteRange> dirty =
+      whole_chunk ? ByteRange{begin, end} : dirty_bytes(edited, base, tree, begin);
   std::optional<std::pair<Region, std::size_t>> changed =
       chunk_region(text, *dirty, begin, end, old_starts, old_size);
   if (!changed) {
@@ -701,8 +691,8 @@ const SpanLines& Highlighter::highlight_treesitter(Language language, std::strin
     if (doc.m_edits.empty())
       return doc.m_lines; // the same text
     if (const std::optional<Splice> splice =
-            update_chunk(language, text, kind_map, doc.m_chunks, doc.m_edits, doc.m_starts,
-                         doc.m_text_size, doc.m_behind, doc.m_chunk_items)) {
+            update_chunk(language, text, kind_map, doc.m_chunks, doc.m_edits, doc.edited_bytes(),
+                         doc.m_starts, doc.m_text_size, doc.m_behind, doc.m_chunk_items)) {
       doc.splice_lines(splice->first_row, splice->old_next_row, splice->lines, splice->starts,
                        splice->shift);
       doc.m_text_size = text.size();

@@ -85,8 +85,8 @@ public:
 
 private:
   friend class Highlighter;
+  // Deletes the tree and the chunks' trees.
   void drop_tree();
-  void drop_chunks();
   // The size of the last highlighted text after m_edits.
   [[nodiscard]] std::size_t edited_size() const;
   // The bytes of the new text that m_edits wrote, each edit's range carried through the
