@@ -270,18 +270,10 @@ struct ResizeApp : TestApp {
 static_assert(AppWithResize<ResizeApp>);
 static_assert(!AppWithResize<TestApp>);
 
-// A window whose size the test sets, as the platform would report it after a resize.
-struct SizedLoop : FakeLoop {
-  std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
-  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
-    return size;
-  }
-};
-
 TEST_F(RuntimeTest, TheMainWindowsSizeReachesTheModelAsAMessage) {
   using RR = PairedRuntime<ResizeApp>;
   RR rt{std::make_shared<RR::MessageQueue>(nullptr)};
-  SizedLoop loop;
+  FakeLoop loop;
   rt.resumed(loop);
   EXPECT_EQ(rt.model->mensajes, std::vector<std::string>{"size:1120x720"});
 
