@@ -105,6 +105,14 @@ struct TestApp {
   }
 };
 
+// Hears of the window's size: each size becomes the message "size:WxH".
+struct ResizeApp : TestApp {
+  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
+    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
+           std::to_string(static_cast<int>(size.alto));
+  }
+};
+
 inline PlatformKey named(const char* nombre, bool pressed = true, bool repeat = false) {
   return {{LogicalKey::Kind::Named, nombre}, std::nullopt, pressed, repeat};
 }

@@ -260,13 +260,6 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   EXPECT_TRUE(quieto.state->render_cache);
 }
 
-// An application that hears of the window's size: each size becomes "size:WxH".
-struct ResizeApp : TestApp {
-  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
-    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
-           std::to_string(static_cast<int>(size.alto));
-  }
-};
 static_assert(AppWithResize<ResizeApp>);
 static_assert(!AppWithResize<TestApp>);
 
