@@ -34,6 +34,9 @@ public:
   bool exited = false;
   eventloop::WindowId siguiente = 1;
 
+  // The window's drawable size; a test sets it as the platform would after a resize.
+  std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
+
   std::expected<eventloop::Ventana, std::string> create_window(std::string_view title, double,
                                                                double) override {
     titulos.emplace_back(title);
@@ -41,7 +44,7 @@ public:
   }
   void show(eventloop::WindowId) override {}
   std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
-    return {1120, 720};
+    return size;
   }
   void request_redraw(eventloop::WindowId id) override { ++redibujos[id]; }
   void minimize(eventloop::WindowId, bool) override {}
@@ -99,6 +102,14 @@ struct TestApp {
     teclas.clear();
     vista = nullptr;
     overlay_view = nullptr;
+  }
+};
+
+// Hears of the window's size: each size becomes the message "size:WxH".
+struct ResizeApp : TestApp {
+  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
+    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
+           std::to_string(static_cast<int>(size.alto));
   }
 };
 

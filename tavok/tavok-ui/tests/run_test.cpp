@@ -143,12 +143,8 @@ struct RepeatingApp : fakes::TestApp {
 
 // Hears of the window's size: the first size makes it resize its own window, the new size
 // closes it.
-struct ResizingApp : fakes::TestApp {
+struct ResizingApp : fakes::ResizeApp {
   static inline std::vector<std::string> sizes;
-  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
-    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
-           std::to_string(static_cast<int>(size.alto));
-  }
   static Model update(Model m, Msg msg, const Handle<Msg>&) {
     if (!msg.starts_with("size:"))
       return m;

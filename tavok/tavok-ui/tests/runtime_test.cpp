@@ -260,28 +260,13 @@ TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   EXPECT_TRUE(quieto.state->render_cache);
 }
 
-// An application that hears of the window's size: each size becomes "size:WxH".
-struct ResizeApp : TestApp {
-  static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
-    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
-           std::to_string(static_cast<int>(size.alto));
-  }
-};
 static_assert(AppWithResize<ResizeApp>);
 static_assert(!AppWithResize<TestApp>);
-
-// A window whose size the test sets, as the platform would report it after a resize.
-struct SizedLoop : FakeLoop {
-  std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
-  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
-    return size;
-  }
-};
 
 TEST_F(RuntimeTest, TheMainWindowsSizeReachesTheModelAsAMessage) {
   using RR = PairedRuntime<ResizeApp>;
   RR rt{std::make_shared<RR::MessageQueue>(nullptr)};
-  SizedLoop loop;
+  FakeLoop loop;
   rt.resumed(loop);
   EXPECT_EQ(rt.model->mensajes, std::vector<std::string>{"size:1120x720"});
 
