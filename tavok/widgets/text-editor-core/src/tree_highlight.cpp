@@ -58,6 +58,12 @@ bool is_comment_kind(std::string_view kind) {
   return kind.size() >= 7 && kind.ends_with("comment");
 }
 
+// Whether the walk reads a node as one leaf. A comment node is: the grammars leave the
+// comment's body outside its children, which would otherwise stay uncoloured.
+bool read_whole(TSNode node) {
+  return ts_node_child_count(node) == 0 || is_comment_kind(ts_node_type(node));
+}
+
 bool is_lead(char b) {
   return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
 }
@@ -164,10 +170,7 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
     // A node wholly before or after the region adds nothing to its rows. One that ends at
     // the region's first byte may still end a multi-line span at its column 0.
     const bool outside = end < region.begin || (region.end != kToTheEnd && start >= region.end);
-    // A comment node is read as one leaf: the grammars leave the comment's body outside its
-    // children, which would otherwise stay uncoloured.
-    if (!outside && ts_node_child_count(node) > 0 && !is_comment_kind(ts_node_type(node)) &&
-        ts_tree_cursor_goto_first_child(&cursor)) {
+    if (!outside && !read_whole(node) && ts_tree_cursor_goto_first_child(&cursor)) {
       parents.emplace_back(ts_node_type(node));
       continue;
     }
@@ -223,15 +226,57 @@ std::optional<ByteRange> hull_of(std::optional<ByteRange> a, std::optional<ByteR
   return ByteRange{std::min(a->first, b->first), std::max(a->second, b->second)};
 }
 
+// `range` grown over every node of `tree` that the walk reads as one leaf and that meets it.
+ByteRange grown_to_leaves(TSTree* tree, ByteRange range) {
+  const auto [from, to] = range;
+  const auto meets = [&](std::size_t start, std::size_t end) {
+    return start == end || from == to ? start <= to && from <= end : start < to && from < end;
+  };
+  ByteRange out = range;
+  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+  std::vector<TSNode> pending{ts_tree_root_node(tree)};
+  while (!pending.empty()) {
+    const TSNode node = pending.back();
+    pending.pop_back();
+    if (read_whole(node)) {
+      out = {std::min<std::size_t>(out.first, ts_node_start_byte(node)),
+             std::max<std::size_t>(out.second, ts_node_end_byte(node))};
+      continue;
+    }
+    ts_tree_cursor_reset(&cursor, node);
+    // The first child that ends after the byte before `from`: one that ends at `from` may
+    // still touch an empty range.
+    if (ts_tree_cursor_goto_first_child_for_byte(
+            &cursor, static_cast<uint32_t>(from > 0 ? from - 1 : 0)) < 0)
+      continue;
+    do {
+      const TSNode child = ts_tree_cursor_current_node(&cursor);
+      const std::size_t start = ts_node_start_byte(child);
+      if (start > to)
+        break;
+      if (meets(start, ts_node_end_byte(child)))
+        pending.push_back(child);
+    } while (ts_tree_cursor_goto_next_sibling(&cursor));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return out;
+}
+
 // The bytes of the new text that may highlight differently: those the edits since the last
 // parse wrote (`hull`) and every range whose syntax changed, for trees of the text from byte
-// `offset` on. None: nothing.
+// `offset` on. A leaf that gains children, or a parent that loses them, is not a changed range
+// beyond those children, yet its whole text turns from its own colour to its children's (or
+// back): each changed range covers the leaves it meets in either tree. None: nothing.
 std::optional<ByteRange> dirty_bytes(std::optional<ByteRange> hull, TSTree* old_tree,
                                      TSTree* new_tree, std::size_t offset = 0) {
   uint32_t count = 0;
   TSRange* ranges = ts_tree_get_changed_ranges(old_tree, new_tree, &count);
-  for (uint32_t i = 0; i < count; ++i)
-    hull = hull_of(hull, ByteRange{offset + ranges[i].start_byte, offset + ranges[i].end_byte});
+  for (uint32_t i = 0; i < count; ++i) {
+    const ByteRange changed{ranges[i].start_byte, ranges[i].end_byte};
+    const ByteRange grown =
+        hull_of(grown_to_leaves(old_tree, changed), grown_to_leaves(new_tree, changed)).value();
+    hull = hull_of(hull, ByteRange{offset + grown.first, offset + grown.second});
+  }
   std::free(ranges);
   return hull;
 }

@@ -114,10 +114,10 @@ struct Tally {
 };
 
 // Random edits (typing a piece over a caret or a selection, deleting short and long selections
-// across items, undo and redo), often at a chunk's edge, and often undone again so that errors
-// come and go. After each round the chunked document's spans are compared with those of the
-// same document parsed whole (a cache without chunks fed the same edits) and with those of the
-// text highlighted from nothing. Without errors the first two agree. With errors tree-sitter's own
+// across items, undo and redo), often at a chunk's edge or at a string, and often undone again so
+// that errors come and go. After each round the chunked document's spans are compared with those
+// of the same document parsed whole (a cache without chunks fed the same edits) and with those of
+// the text highlighted from nothing. Without errors all three agree. With errors tree-sitter's own
 // incremental parse may recover otherwise than a parse from nothing does (the whole document's
 // parse too), so that the three may differ; the rounds where the chunks differ from both are
 // counted.
@@ -158,10 +158,21 @@ Tally chunked_session(const Session& s, int steps, std::mt19937& rng) {
         const std::size_t n = b.len_chars();
         std::size_t at = rng() % (n + 1);
         const auto chunks = chunked.chunks();
-        if (rng() % 3 == 0 && chunks.size() > 1) {
+        const unsigned aim = rng() % 6;
+        if (aim < 2 && chunks.size() > 1) {
           // At a chunk's edge (the text is mostly ASCII: bytes and characters nearly agree).
           const std::size_t edge = chunks[1 + rng() % (chunks.size() - 1)].begin;
           at = std::min(n, edge + rng() % 5 - std::min<std::size_t>(edge, 2));
+        } else if (aim == 2) {
+          // Just inside a string or just after one, where escapes and line continuations
+          // change what the string's content is made of.
+          const std::string now = b.text();
+          std::vector<std::size_t> quotes;
+          for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] == '"' || now[i] == '\'')
+              quotes.push_back(i);
+          if (!quotes.empty())
+            at = std::min(n, quotes[rng() % quotes.size()] + 1 + rng() % 3);
         }
         c.caret = b.offset_to_pos(at);
         c.anchor = std::nullopt;
@@ -184,9 +195,8 @@ Tally chunked_session(const Session& s, int steps, std::mt19937& rng) {
     const SpanLines by_whole = h.highlight(text, whole);
     const SpanLines cold = h.highlight(text);
     const bool clean = parses_clean(s.language, text);
-    // Without errors the chunks give what the whole document gives (and what a parse from
-    // nothing gives whenever the whole document does).
-    if (clean && (by_chunks != by_whole || (by_whole == cold) != (by_chunks == cold))) {
+    // Without errors the chunks and the whole document give what a parse from nothing gives.
+    if (clean && (by_chunks != by_whole || by_whole != cold)) {
       ADD_FAILURE() << rotulo(s.language) << " step " << step;
       EXPECT_EQ(span_dump::dump(text, by_chunks), span_dump::dump(text, by_whole));
       EXPECT_EQ(span_dump::dump(text, by_chunks), span_dump::dump(text, cold));
@@ -215,9 +225,9 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
   const std::vector<const char*> rust_opening = {
       "{",    "}",   "(", ")", "\"",    "'",      "/*",        "*/",          "//",
       "r#\"", "\"#", ";", "k", "#!x\n", "#[a]\n", "mod m {\n", "fn k() {}\n", "\r\n"};
-  const std::vector<const char*> rust_typing = {"k",    "x",  "\n", " ",        "let ",
-                                                "1",    "+",  ".",  "\xc3\xa9", "\n\n",
-                                                "    ", "::", "&",  "\r",       "\xe2\x80\xa8"};
+  const std::vector<const char*> rust_typing = {
+      "k",    "x",  "\n", " ",  "let ",         "1",  "+",    ".",  "\xc3\xa9", "\n\n",
+      "    ", "::", "&",  "\r", "\xe2\x80\xa8", "\\", "\\\n", "\"", "b\""};
   const std::vector<const char*> python_opening = {":",
                                                    "\"\"\"",
                                                    "'''",
@@ -233,9 +243,9 @@ TEST(ChunkHighlight, RandomEditsEqualTheWholeParse) {
                                                    "else:\n    pass\n",
                                                    "\r\n",
                                                    "def "};
-  const std::vector<const char*> python_typing = {"k",    "x",  "\n", " ",        "pass",
-                                                  "1",    "+",  ".",  "\xc3\xa9", "\n\n",
-                                                  "    ", "  ", "=",  "\r",       "\xe2\x80\xa8"};
+  const std::vector<const char*> python_typing = {
+      "k",    "x",  "\n", " ",  "pass",         "1",  "+",    ".",      "\xc3\xa9", "\n\n",
+      "    ", "  ", "=",  "\r", "\xe2\x80\xa8", "\\", "\\\n", "\"\"\"", "'"};
   const Session sessions[] = {
       {Language::Rust, flat_rust(300), rust_opening},
       {Language::Rust, flat_rust(300), rust_typing},

@@ -9,6 +9,9 @@
 #include <tree_sitter/api.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
 extern "C" const TSLanguage* tree_sitter_python(void);
@@ -16,6 +19,18 @@ extern "C" const TSLanguage* tree_sitter_python(void);
 using namespace tavok_widget_text_editor_core;
 
 namespace {
+
+bool parses_clean(Language language, std::string_view text) {
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser,
+                         language == Language::Rust ? tree_sitter_rust() : tree_sitter_python());
+  TSTree* tree =
+      ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
+  const bool clean = !ts_node_has_error(ts_tree_root_node(tree));
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+  return clean;
+}
 
 std::string highlighted(Language language, std::string_view text) {
   return span_dump::dump(text, Highlighter(language).highlight(text));
@@ -113,6 +128,63 @@ TEST(TreeHighlight, IncrementalEqualsColdAfterRandomEdits) {
       start += doc.start;
     ASSERT_NO_FATAL_FAILURE(
         random_edits::expect_resumed_equals_whole(doc.language, start, pieces, 120, true, rng));
+  }
+}
+
+// A string's content is one leaf until an escape in it gives it children, after which only
+// the escapes are coloured as its own; the parser reports only the escape as changed. However
+// far the string's other rows lie from the key, they follow it as a highlight from nothing
+// does, on a document parsed whole and on one parsed in chunks.
+TEST(TreeHighlight, ContentThatGainsOrLosesEscapesEqualsCold) {
+  struct Key {
+    std::size_t at; // character offset
+    std::size_t removes;
+    const char* types;
+  };
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"escape three rows below the string's start", "x = \"\"\"a\n\n\nb\"\"\"\n", {{11, 0, "\\"}}},
+      {"the only escape removed", "x = \"\"\"a\n\n\n\\b\"\"\"\n", {{11, 1, ""}}},
+      {"escape on the first of three rows", "x = '''a\nb\nc'''\ny = 1\n", {{8, 0, "\\t"}}},
+      {"backslash-newline typed into a docstring",
+       "def f():\n    \"\"\"Doc.\n\n    More.\"\"\"\n    return 1\n",
+       {{20, 0, "\\"}, {21, 0, "\n"}}},
+      {"bytes with CRLF rows", "x = b'''a\r\n\r\n\r\nb'''\r\n", {{15, 0, "\\\\"}}},
+      {"f-string with a non-ASCII row", "x = f'''{y} \xc3\xa9\n\n\nb'''\n", {{16, 0, "\\n"}}},
+  };
+  const Highlighter h(Language::Python);
+  for (const auto& c : cases) {
+    for (const std::size_t chunk_items : {0, 1}) {
+      Buffer b = Buffer::from_str(std::string(c.text) + "z = 1\nw = 2\n");
+      TreeCache cache;
+      cache.set_chunk_items(chunk_items);
+      (void)h.highlight(b.text(), cache);
+      Cursor cursor;
+      const auto type = [&](const Key& key) {
+        cursor.caret = b.offset_to_pos(key.at + key.removes);
+        cursor.anchor = b.offset_to_pos(key.at);
+        const EditDelta d = replace_selection(b, cursor, key.types);
+        const InputEdit e = input_edit_of_apply(b, d);
+        cache.apply_pending_edits(std::span(&e, 1));
+        const std::string text = b.text();
+        return std::pair{span_dump::dump(text, h.highlight(text, cache)), text};
+      };
+      // In chunks, a chunk's first key parses it from nothing: one key before the case's.
+      if (chunk_items > 0) {
+        (void)type({0, 0, "\n"});
+        (void)type({0, 1, ""});
+        EXPECT_FALSE(cache.chunks().empty()) << c.name;
+      }
+      for (const Key& key : c.keys) {
+        const auto [spans, text] = type(key);
+        ASSERT_TRUE(parses_clean(Language::Python, text)) << c.name;
+        EXPECT_EQ(spans, span_dump::dump(text, h.highlight(text)))
+            << c.name << (chunk_items > 0 ? ", in chunks" : "");
+      }
+    }
   }
 }
 
