@@ -227,6 +227,7 @@ std::optional<ByteRange> hull_of(std::optional<ByteRange> a, std::optional<ByteR
 }
 
 // `range` grown over every node of `tree` that the walk reads as one leaf and that meets it.
+// Only the paths to its two edges are walked.
 ByteRange grown_to_leaves(TSTree* tree, ByteRange range) {
   const auto [from, to] = range;
   const auto meets = [&](std::size_t start, std::size_t end) {
@@ -252,9 +253,10 @@ ByteRange grown_to_leaves(TSTree* tree, ByteRange range) {
     do {
       const TSNode child = ts_tree_cursor_current_node(&cursor);
       const std::size_t start = ts_node_start_byte(child);
+      const std::size_t end = ts_node_end_byte(child);
       if (start > to)
         break;
-      if (meets(start, ts_node_end_byte(child)))
+      if (meets(start, end) && (start < from || end > to))
         pending.push_back(child);
     } while (ts_tree_cursor_goto_next_sibling(&cursor));
   }
