@@ -59,9 +59,14 @@ bool is_comment_kind(std::string_view kind) {
 }
 
 // Whether the walk reads a node as one leaf. A comment node is: the grammars leave the
-// comment's body outside its children, which would otherwise stay uncoloured.
+// comment's body outside its children, which would otherwise stay uncoloured. So is a string's
+// content: Python's grammar makes its escapes children of it and leaves the text between them
+// to no leaf.
 bool read_whole(TSNode node) {
-  return ts_node_child_count(node) == 0 || is_comment_kind(ts_node_type(node));
+  if (ts_node_child_count(node) == 0)
+    return true;
+  const std::string_view kind = ts_node_type(node);
+  return is_comment_kind(kind) || kind == "string_content";
 }
 
 bool is_lead(char b) {

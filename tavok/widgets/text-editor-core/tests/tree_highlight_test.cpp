@@ -77,6 +77,14 @@ TEST(TreeHighlight, Goldens) {
       {"python string over three lines", Language::Python, "x = '''a\nb\nc''' # d",
        "Identifier[x] Operator[=] String['''] String[a]\nString[b]\nString[c] String['''] "
        "Comment[# d]"},
+      // The text between a string's escapes is part of the string.
+      {"python escapes in a string", Language::Python, "s = 'k\\n' + b'\\x00z'",
+       "Identifier[s] Operator[=] String['] String[k\\n] String['] Operator[+] String[b'] "
+       "String[\\x00z] String[']"},
+      {"python docstring with an escape", Language::Python,
+       "def f():\n    \"\"\"a\\tb\n    c\"\"\"",
+       "Keyword[def] Function[f] Punctuation[(] Punctuation[)] Punctuation[:]\n"
+       "String[\"\"\"] String[a\\tb]\nString[    c] String[\"\"\"]"},
       // Lines split where the buffer splits them, also at breaks the parser does not count.
       // The grammar ends a line comment only at LF; the spans still fall on buffer lines.
       {"rust other breaks", Language::Rust, "// a\u2028b\rfn f() {}\r\nlet y;",
