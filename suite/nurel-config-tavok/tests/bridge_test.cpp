@@ -51,7 +51,7 @@ TEST(AcentoGradiente, WorkedStops) {
       {"solarized", 0.1219f, {0x3e6d38, 0x5f6637, 0x85573b, 0xa04164, 0x92409c}},
   };
   for (const auto& c : cases) {
-    const auto stops = acento_gradiente_en(config_with(c.variant, "gradient"), kStill);
+    const auto stops = acento_gradiente_at(config_with(c.variant, "gradient"), kStill);
     ASSERT_TRUE(stops) << c.variant;
     for (std::size_t i = 0; i < 5; ++i) {
       const std::string what = std::string(c.variant) + " stop " + std::to_string(i);
@@ -64,19 +64,19 @@ TEST(AcentoGradiente, WorkedStops) {
 }
 
 TEST(AcentoGradiente, OnlyForAGradientAccent) {
-  EXPECT_FALSE(acento_gradiente_en(config_with("zozuda", "default"), kStill));
-  EXPECT_FALSE(acento_gradiente_en(config_with("zozuda", "#336699"), kStill));
+  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "default"), kStill));
+  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "#336699"), kStill));
   EXPECT_FALSE(
-      acento_gradiente_en(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
+      acento_gradiente_at(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
   // A key that is not exactly "accent" does not switch it off.
   EXPECT_TRUE(
-      acento_gradiente_en(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
+      acento_gradiente_at(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
 }
 
 TEST(AcentoGradiente, ArcIsClamped) {
   const NurelConfig c = config_with("dark", "gradient");
   auto with_arc = [&](std::uint32_t arco) {
-    return *acento_gradiente_en(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
+    return *acento_gradiente_at(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
   };
   EXPECT_EQ(with_arc(0), with_arc(20));
   EXPECT_EQ(with_arc(1000), with_arc(300));
