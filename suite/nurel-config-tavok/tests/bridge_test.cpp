@@ -187,7 +187,7 @@ TEST(Slots, ByTrimmedExactKey) {
   EXPECT_EQ(t, before);
 }
 
-TEST(Luz, IntensityAndLuminance) {
+TEST(Colour, IntensityAndLuminance) {
   const Color c = rgb(0xd6155c);
   const Color grey = con_intensidad(c, 0);
   EXPECT_NEAR(grey.r, grey.g, 1e-6f);
