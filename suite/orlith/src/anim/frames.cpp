@@ -1,6 +1,6 @@
 // Animated frames: a memoised background with the animated emblem drawn over a copy.
 
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 #include "orlith/anim/fondos.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The emblem's colours and its still images: the antialiased emblem and the suite logo.
 
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 
 #include "pixels.h"
 
