@@ -29,10 +29,10 @@ Moment moment_now(const NurelConfig& config) {
 }
 
 Theme theme_from_nurel(const NurelConfig& config, const Theme& base) {
-  return theme_from_nurel_en(config, base, moment_now(config));
+  return theme_from_nurel_at(config, base, moment_now(config));
 }
 
-Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Moment& at) {
+Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base, const Moment& at) {
   // 1. Variant: only the seven main themes can be named through the configuration.
   std::optional<Theme> named;
   if (const auto name = nurel_config::canonical_theme_name(config.theme_variant))
