@@ -92,7 +92,7 @@ void BM_HandleDispatch4t(benchmark::State& state) {
     while (!bench_state().queue->is_empty())
       std::this_thread::sleep_for(1ms);
     const double n = static_cast<double>(bench_state().received.load());
-    state.counters["espera_en_cola_us"] = n > 0 ? bench_state().latency_ns.load() / n / 1000.0 : 0;
+    state.counters["queue_wait_us"] = n > 0 ? bench_state().latency_ns.load() / n / 1000.0 : 0;
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -62,14 +62,14 @@ void TextureBlitter::copy(const Device& device, CommandEncoder& encoder, const T
 
 void TextureBlitter::copy_rects(const Device& device, CommandEncoder& encoder,
                                 const TextureView& source, const TextureView& target,
-                                std::span<const PixelRect> rects) const {
+                                std::span<const geom::PixelBox> rects) const {
   if (!rects.empty())
     blit(device, encoder, source, target, rects);
 }
 
 void TextureBlitter::blit(const Device& device, CommandEncoder& encoder, const TextureView& source,
                           const TextureView& target,
-                          std::optional<std::span<const PixelRect>> rects) const {
+                          std::optional<std::span<const geom::PixelBox>> rects) const {
   auto group =
       device.create_bind_group({"gpu-blit-bg", &m_layout, {{0, &source}, {1, &m_sampler}}});
   RenderPassDescriptor pass_descriptor;
@@ -82,7 +82,7 @@ void TextureBlitter::blit(const Device& device, CommandEncoder& encoder, const T
   if (!rects) {
     pass.draw(3);
   } else {
-    for (const PixelRect& r : *rects) {
+    for (const geom::PixelBox& r : *rects) {
       pass.set_scissor_rect(r.x, r.y, r.width, r.height);
       pass.draw(3);
     }

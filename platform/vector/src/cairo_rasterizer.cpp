@@ -792,7 +792,7 @@ namespace {
 // Replays the scene onto `surface` over the base colour: everywhere, or only the marked
 // objects over the base colour inside the boxes.
 cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
-                      const RenderParams& params, std::span<const PixelBox> boxes,
+                      const RenderParams& params, std::span<const geom::PixelBox> boxes,
                       std::span<const std::uint8_t> redraw) {
   ++st.frame;
   st.layers.clear();
@@ -803,7 +803,7 @@ cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, cons
   if (boxes.empty()) {
     cairo_paint(cr);
   } else {
-    for (const PixelBox& box : boxes)
+    for (const geom::PixelBox& box : boxes)
       cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_fill(cr);
   }
@@ -861,13 +861,13 @@ std::expected<RasterImage, RasterizeError> CairoRasterizer::render(const Scene& 
 
 std::expected<RasterImage, RasterizeError>
 CairoRasterizer::render_within(const Scene& scene, const RenderParams& params,
-                               std::span<const PixelBox> boxes,
+                               std::span<const geom::PixelBox> boxes,
                                std::span<const std::uint8_t> redraw) {
   State& st = *m_state;
   if (!st.target || st.width != params.width || st.height != params.height)
     return std::unexpected(RasterizeError{"no earlier image of " + std::to_string(params.width) +
                                           "x" + std::to_string(params.height) + " to draw into"});
-  for (const PixelBox& b : boxes)
+  for (const geom::PixelBox& b : boxes)
     if (std::uint64_t{b.x} + b.width > st.width || std::uint64_t{b.y} + b.height > st.height)
       return std::unexpected(RasterizeError{"box outside the image"});
   if (boxes.empty())
@@ -885,7 +885,7 @@ CairoRasterizer::render_within(const Scene& scene, const RenderParams& params,
   const std::uint8_t* from = cairo_image_surface_get_data(st.scratch);
   std::uint8_t* to = cairo_image_surface_get_data(st.target);
   const auto stride = std::size_t(cairo_image_surface_get_stride(st.target));
-  for (const PixelBox& b : boxes)
+  for (const geom::PixelBox& b : boxes)
     for (std::uint32_t y = b.y; y < b.y + b.height; ++y)
       std::memcpy(to + y * stride + std::size_t(b.x) * 4, from + y * stride + std::size_t(b.x) * 4,
                   std::size_t(b.width) * 4);

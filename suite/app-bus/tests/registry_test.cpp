@@ -232,11 +232,11 @@ TEST_F(Registry, FilesOverrideBuiltinsOfTheirKey) {
   EXPECT_EQ(editor->icon, "E");
   EXPECT_EQ(editor->launch, Launch(Exec{"mi-editor", {"%f"}}));
   // Two files of one key: the one whose label sorts later has the last word.
-  const AppEntry* nueva = registry.get("nueva");
-  ASSERT_NE(nueva, nullptr);
-  EXPECT_EQ(nueva->label, "Otra");
-  EXPECT_EQ(nueva->launch, Launch(Exec{"otra", {}}));
-  EXPECT_EQ(nueva->handles, (std::vector<std::string>{"a/b"}));
+  const AppEntry* duplicate = registry.get("nueva");
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_EQ(duplicate->label, "Otra");
+  EXPECT_EQ(duplicate->launch, Launch(Exec{"otra", {}}));
+  EXPECT_EQ(duplicate->handles, (std::vector<std::string>{"a/b"}));
   EXPECT_TRUE(
       std::is_sorted(registry.entries.begin(), registry.entries.end(),
                      [](const AppEntry& a, const AppEntry& b) { return a.label < b.label; }));

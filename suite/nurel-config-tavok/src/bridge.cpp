@@ -29,10 +29,10 @@ Moment moment_now(const NurelConfig& config) {
 }
 
 Theme theme_from_nurel(const NurelConfig& config, const Theme& base) {
-  return theme_from_nurel_en(config, base, moment_now(config));
+  return theme_from_nurel_at(config, base, moment_now(config));
 }
 
-Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Moment& at) {
+Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base, const Moment& at) {
   // 1. Variant: only the seven main themes can be named through the configuration.
   std::optional<Theme> named;
   if (const auto name = nurel_config::canonical_theme_name(config.theme_variant))
@@ -46,7 +46,7 @@ Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Mo
   }
 
   // 3. Gradient, from the configuration alone.
-  const std::optional<Stops> gradient = acento_gradiente_en(config, at);
+  const std::optional<Stops> gradient = acento_gradiente_at(config, at);
 
   // 4. Palette overrides in ascending key order, after the accent so they win over it.
   for (const auto& [key, value] : config.palette) {
@@ -59,8 +59,8 @@ Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base, const Mo
     if (at.paso_de_deriva)
       theme = theme.girado(drift_degrees(*at.paso_de_deriva));
   } else {
-    const auto middle = tavok_theme::matiz_de((*gradient)[gradient->size() / 2]);
-    const auto accent = tavok_theme::matiz_de(theme.accent);
+    const auto middle = tavok_theme::matiz_of((*gradient)[gradient->size() / 2]);
+    const auto accent = tavok_theme::matiz_of(theme.accent);
     if (middle && accent)
       theme = theme.girado(*middle - *accent);
   }

@@ -51,7 +51,7 @@ TEST(AcentoGradiente, WorkedStops) {
       {"solarized", 0.1219f, {0x3e6d38, 0x5f6637, 0x85573b, 0xa04164, 0x92409c}},
   };
   for (const auto& c : cases) {
-    const auto stops = acento_gradiente_en(config_with(c.variant, "gradient"), kStill);
+    const auto stops = acento_gradiente_at(config_with(c.variant, "gradient"), kStill);
     ASSERT_TRUE(stops) << c.variant;
     for (std::size_t i = 0; i < 5; ++i) {
       const std::string what = std::string(c.variant) + " stop " + std::to_string(i);
@@ -64,19 +64,19 @@ TEST(AcentoGradiente, WorkedStops) {
 }
 
 TEST(AcentoGradiente, OnlyForAGradientAccent) {
-  EXPECT_FALSE(acento_gradiente_en(config_with("zozuda", "default"), kStill));
-  EXPECT_FALSE(acento_gradiente_en(config_with("zozuda", "#336699"), kStill));
+  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "default"), kStill));
+  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "#336699"), kStill));
   EXPECT_FALSE(
-      acento_gradiente_en(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
+      acento_gradiente_at(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
   // A key that is not exactly "accent" does not switch it off.
   EXPECT_TRUE(
-      acento_gradiente_en(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
+      acento_gradiente_at(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
 }
 
 TEST(AcentoGradiente, ArcIsClamped) {
   const NurelConfig c = config_with("dark", "gradient");
   auto with_arc = [&](std::uint32_t arco) {
-    return *acento_gradiente_en(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
+    return *acento_gradiente_at(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
   };
   EXPECT_EQ(with_arc(0), with_arc(20));
   EXPECT_EQ(with_arc(1000), with_arc(300));
@@ -85,7 +85,7 @@ TEST(AcentoGradiente, ArcIsClamped) {
 
 TEST(ThemeFromNurel, GradientTurnsTheAccentOntoTheMiddleHue) {
   const Theme theme =
-      theme_from_nurel_en(config_with("zozuda", "gradient"), Theme::default_theme(), kStill);
+      theme_from_nurel_at(config_with("zozuda", "gradient"), Theme::default_theme(), kStill);
   EXPECT_EQ(theme.name, "Zozuda");
   const Color accent = theme.accent;
   const float v = std::max({accent.r, accent.g, accent.b});
@@ -104,37 +104,37 @@ TEST(ThemeFromNurel, GradientTurnsTheAccentOntoTheMiddleHue) {
 
 TEST(ThemeFromNurel, UnknownVariantKeepsTheBase) {
   const Theme light = *Theme::by_name("Light");
-  const Theme theme = theme_from_nurel_en(config_with("solarized", "default"), light, kStill);
+  const Theme theme = theme_from_nurel_at(config_with("solarized", "default"), light, kStill);
   EXPECT_EQ(theme, light);
   // With a gradient the base is turned, not replaced.
-  EXPECT_EQ(theme_from_nurel_en(config_with("", "gradient"), light, kStill).name, "Light");
+  EXPECT_EQ(theme_from_nurel_at(config_with("", "gradient"), light, kStill).name, "Light");
   // The further themes cannot be chosen.
-  EXPECT_EQ(theme_from_nurel_en(config_with("cde", "default"), light, kStill), light);
+  EXPECT_EQ(theme_from_nurel_at(config_with("cde", "default"), light, kStill), light);
 }
 
 TEST(ThemeFromNurel, PaletteAccentSwitchesTheGradientOff) {
   publicar_acento_gradiente(std::vector<Color>(5, rgb(0x123456)));
   const NurelConfig c = config_with("zozuda", "gradient", {{"accent", "#ff0000"}});
-  const Theme still = theme_from_nurel_en(c, Theme::default_theme(), kStill);
+  const Theme still = theme_from_nurel_at(c, Theme::default_theme(), kStill);
   EXPECT_FALSE(acento_es_gradiente());
   EXPECT_EQ(still.accent, rgb(0xff0000));
   // The drift path applies.
   const Moment drifting{.paso_de_deriva = 180, .giro = 0, .arco = 180};
-  EXPECT_EQ(theme_from_nurel_en(c, Theme::default_theme(), drifting), still.girado(36.0f));
+  EXPECT_EQ(theme_from_nurel_at(c, Theme::default_theme(), drifting), still.girado(36.0f));
 }
 
 TEST(ThemeFromNurel, AccentThenPalette) {
   const Theme a =
-      theme_from_nurel_en(config_with("dark", "#336699"), Theme::default_theme(), kStill);
+      theme_from_nurel_at(config_with("dark", "#336699"), Theme::default_theme(), kStill);
   EXPECT_EQ(a.accent, rgb(0x336699));
   EXPECT_EQ(a.border_focus, rgb(0x336699));
 
-  const Theme b = theme_from_nurel_en(config_with("dark", "#336699", {{"border_focus", "#00ff00"}}),
+  const Theme b = theme_from_nurel_at(config_with("dark", "#336699", {{"border_focus", "#00ff00"}}),
                                       Theme::default_theme(), kStill);
   EXPECT_EQ(b.accent, rgb(0x336699));
   EXPECT_EQ(b.border_focus, rgb(0x00ff00));
 
-  const Theme c = theme_from_nurel_en(config_with("dark", "default",
+  const Theme c = theme_from_nurel_at(config_with("dark", "default",
                                                   {{"bg_app", "not a colour"},
                                                    {"Accent", "#ff0000"},
                                                    {"nope", "#ff0000"},
@@ -156,14 +156,14 @@ TEST(ThemeFromNurel, DriftSwingsAtMost36Degrees) {
   } cases[] = {{180, 36.0f}, {540, -36.0f}, {180 + 720, 36.0f}, {139 * 720 + 180, 36.0f}};
   for (const auto& k : cases) {
     const Moment at{.paso_de_deriva = k.step, .giro = 0, .arco = 180};
-    const Theme turned = theme_from_nurel_en(c, orvel, at);
+    const Theme turned = theme_from_nurel_at(c, orvel, at);
     EXPECT_EQ(turned, orvel.girado(k.degrees)) << k.step;
     EXPECT_EQ(turned.fg_destructive, orvel.fg_destructive) << k.step;
   }
   const Theme at360 =
-      theme_from_nurel_en(c, orvel, {.paso_de_deriva = 360, .giro = 0, .arco = 180});
+      theme_from_nurel_at(c, orvel, {.paso_de_deriva = 360, .giro = 0, .arco = 180});
   expect_about(at360.accent, 0x2bd9a6, "step 360");
-  EXPECT_EQ(theme_from_nurel_en(c, orvel, kStill), orvel);
+  EXPECT_EQ(theme_from_nurel_at(c, orvel, kStill), orvel);
 }
 
 TEST(ThemeFromNurel, LiveClockWithoutDriftOrGradient) {
@@ -187,7 +187,7 @@ TEST(Slots, ByTrimmedExactKey) {
   EXPECT_EQ(t, before);
 }
 
-TEST(Luz, IntensityAndLuminance) {
+TEST(Colour, IntensityAndLuminance) {
   const Color c = rgb(0xd6155c);
   const Color grey = con_intensidad(c, 0);
   EXPECT_NEAR(grey.r, grey.g, 1e-6f);

@@ -48,7 +48,7 @@ std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours) {
   return static_cast<std::uint32_t>((seconds % h) * 720 / h);
 }
 
-std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config, const Instant& at) {
+std::optional<std::uint32_t> paso_de_deriva_at(const NurelConfig& config, const Instant& at) {
   if (!config.theme_drift)
     return std::nullopt;
   if (!at.en_corriente)

@@ -173,23 +173,23 @@ double tiempo_del_gradiente(const NurelConfig& config) {
   return gradiente_en(r, config, reloj_real());
 }
 
-std::uint32_t arco_del_gradiente_con(const RelojDeGrabacion& r, const NurelConfig& config) {
+std::uint32_t arco_del_gradiente_with(const RelojDeGrabacion& r, const NurelConfig& config) {
   if (r.grabando && r.arco != 0)
     return r.arco;
   return config.accent_gradient_span;
 }
 
 std::uint32_t arco_del_gradiente(const NurelConfig& config) {
-  return arco_del_gradiente_con(reloj_de_grabacion(), config);
+  return arco_del_gradiente_with(reloj_de_grabacion(), config);
 }
 
-double reloj_ahora_con(const RelojDeGrabacion& r, double now) {
+double reloj_ahora_with(const RelojDeGrabacion& r, double now) {
   return r.grabando ? now - r.real_inicio + r.hora_inicio : now;
 }
 
 double reloj_ahora() {
   const RelojDeGrabacion r = reloj_de_grabacion();
-  return reloj_ahora_con(r, reloj_real());
+  return reloj_ahora_with(r, reloj_real());
 }
 
 } // namespace nurel_config::reloj

@@ -260,7 +260,7 @@ void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Ow
   });
 }
 
-void elegir_estaca_en(const std::optional<std::filesystem::path>& base,
+void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
                       std::optional<std::uint32_t> n) {
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
     RelojDeGrabacion c = r;
@@ -269,11 +269,11 @@ void elegir_estaca_en(const std::optional<std::filesystem::path>& base,
   });
 }
 
-void borrar_estacas_en(const std::optional<std::filesystem::path>& base) {
+void borrar_estacas_at(const std::optional<std::filesystem::path>& base) {
   guardar(RelojDeGrabacion{}, base, std::nullopt);
 }
 
-std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::path>& base,
+std::vector<std::string> borrar_tomas_at(const std::optional<std::filesystem::path>& base,
                                          const std::vector<std::uint32_t>& numbers) {
   std::vector<std::string> files;
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
@@ -285,13 +285,13 @@ std::vector<std::string> borrar_tomas_en(const std::optional<std::filesystem::pa
 }
 
 void elegir_estaca(std::optional<std::uint32_t> n) {
-  elegir_estaca_en(std::nullopt, n);
+  elegir_estaca_at(std::nullopt, n);
 }
 void borrar_estacas() {
-  borrar_estacas_en(std::nullopt);
+  borrar_estacas_at(std::nullopt);
 }
 std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers) {
-  return borrar_tomas_en(std::nullopt, numbers);
+  return borrar_tomas_at(std::nullopt, numbers);
 }
 
 } // namespace nurel_config::reloj

@@ -135,7 +135,7 @@ TEST(Reloj, GradientTimeArcAndClock) {
   c.accent_gradient_speed = 5000;
   EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1000.0), 10000.0);
   EXPECT_DOUBLE_EQ(velocidad_del_escritorio(c), 10.0);
-  EXPECT_EQ(arco_del_gradiente_con(idle, c), 180u);
+  EXPECT_EQ(arco_del_gradiente_with(idle, c), 180u);
 
   RelojDeGrabacion rec;
   rec.grabando = true;
@@ -144,13 +144,13 @@ TEST(Reloj, GradientTimeArcAndClock) {
   rec.gradiente_inicio = 50.0;
   rec.hora_inicio = 5000.0;
   EXPECT_DOUBLE_EQ(gradiente_en(rec, c, 1010.0), 70.0);
-  EXPECT_DOUBLE_EQ(reloj_ahora_con(rec, 1010.0), 5010.0);
-  EXPECT_DOUBLE_EQ(reloj_ahora_con(idle, 1010.0), 1010.0);
-  EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
+  EXPECT_DOUBLE_EQ(reloj_ahora_with(rec, 1010.0), 5010.0);
+  EXPECT_DOUBLE_EQ(reloj_ahora_with(idle, 1010.0), 1010.0);
+  EXPECT_EQ(arco_del_gradiente_with(rec, c), 180u);
   rec.arco = 90;
-  EXPECT_EQ(arco_del_gradiente_con(rec, c), 90u);
+  EXPECT_EQ(arco_del_gradiente_with(rec, c), 90u);
   rec.grabando = false;
-  EXPECT_EQ(arco_del_gradiente_con(rec, c), 180u);
+  EXPECT_EQ(arco_del_gradiente_with(rec, c), 180u);
 
   EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))),
                    1.5);

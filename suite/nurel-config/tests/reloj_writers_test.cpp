@@ -221,18 +221,18 @@ TEST(RelojWriters, FileLevelWriters) {
   EXPECT_EQ(r.estacas[1].archivo, "toma-1.mkv");
   EXPECT_EQ(r.estacas[1].desde, 0u);
 
-  elegir_estaca_en(home.path(), 0);
+  elegir_estaca_at(home.path(), 0);
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).desde, 0u);
-  elegir_estaca_en(home.path(), 9);
+  elegir_estaca_at(home.path(), 9);
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).desde, std::nullopt);
 
   empezar_grabacion_en(home.path(), std::nullopt, config);
   terminar_grabacion_en(home.path(), std::nullopt);
   EXPECT_FALSE(reloj_de_grabacion_en(home.path()).grabando);
 
-  EXPECT_EQ(borrar_tomas_en(home.path(), {1}), std::vector<std::string>{"toma-1.mkv"});
+  EXPECT_EQ(borrar_tomas_at(home.path(), {1}), std::vector<std::string>{"toma-1.mkv"});
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).estacas.size(), 1u);
-  borrar_estacas_en(home.path());
+  borrar_estacas_at(home.path());
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
 }
 

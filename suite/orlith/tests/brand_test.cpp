@@ -1,4 +1,4 @@
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 #include "orlith/brand.h"
 
 #include <png.h>

@@ -109,18 +109,15 @@ void Renderer::upload_boxes(const tavok_hal::Hal& hal, const platform::vector::R
   // The upload texture may hold another picture of this size: only the boxes are written,
   // and only the boxes are copied out of it.
   const Upload& upload = upload_texture(hal, image.width, image.height);
-  std::vector<pg::PixelRect> rects;
-  rects.reserve(boxes.size());
   for (const PixelBox& b : boxes) {
     const std::size_t first = std::size_t(b.y) * image.stride + std::size_t(b.x) * 4;
     const std::size_t length = std::size_t(b.height - 1) * image.stride + std::size_t(b.width) * 4;
     hal.queue.write_texture({&upload.texture, 0, {b.x, b.y, 0}},
                             std::as_bytes(std::span(image.pixels + first, length)),
                             {0, image.stride, b.height}, {b.width, b.height, 1});
-    rects.push_back({b.x, b.y, b.width, b.height});
   }
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
-  m_blitter.copy_rects(d, encoder, upload.view, target, rects);
+  m_blitter.copy_rects(d, encoder, upload.view, target, boxes);
   hal.queue.submit(encoder.finish());
 }
 

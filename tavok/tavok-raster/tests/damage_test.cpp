@@ -21,6 +21,7 @@
 namespace {
 
 using namespace platform::vector;
+using platform::geom::PixelBox;
 using platform::geom::Rect;
 using platform::geom::RoundedRect;
 using tavok_raster::Damage;

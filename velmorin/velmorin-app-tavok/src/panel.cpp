@@ -182,8 +182,8 @@ void apply(Model& model, Msg::SelectTab& msg, const Handle&) {
 
 void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
   // The end of the content as last painted; the tab's fixed limit until the panel is painted.
-  const float view = model.panel_extent->view.load();
-  const float content = model.panel_extent->content.load();
+  const float view = model.panel_height.px();
+  const float content = model.panel_content_height.px();
   const float end = view > 0.0f && content > 0.0f ? std::max(content - view, 0.0f)
                                                   : panel_scroll_limit(model.panel_tab);
   // An offset left beyond a content that has since shrunk scrolls from the end.

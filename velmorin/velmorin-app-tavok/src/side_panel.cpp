@@ -25,14 +25,14 @@ constexpr float kTabGap = 3;
 constexpr std::array<std::string_view, 5> kTabLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab",
                                                         "Vista"};
 
-// Records a height of the side panel as painted: its own, or its scrolled content's.
+// Records a height of the side panel as painted: its own, or its scrolled content's. An empty
+// paint keeps the last height.
 struct PanelProbe {
-  std::shared_ptr<PanelExtent> extent;
-  bool content = false;
+  tavok_widget_scroll::AltoVisible height;
   void operator()(platform::vector::Scene&, tavok_text::Typesetter&,
                   tavok_compositor::PaintRect r) const {
     if (r.h > 0)
-      (content ? extent->content : extent->view).store(r.h);
+      height.escribir(r.h);
   }
 };
 
@@ -302,7 +302,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
                       .padding(14)
                       .gap(0, 10)
                       .flex_shrink(0)
-                      .paint_with(PanelProbe{model.panel_extent, true})
+                      .paint_with(PanelProbe{model.panel_content_height})
                       .children(std::move(column)));
   return View{}
       .column()
@@ -310,7 +310,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
       .flex_grow(0)
       .flex_shrink(0)
       .fill(theme.bg_panel)
-      .paint_with(PanelProbe{model.panel_extent, false})
+      .paint_with(PanelProbe{model.panel_height})
       .clip_children()
       .on_scroll([](float, float dy) -> std::optional<Msg> { return Msg{Msg::ScrollPanel{dy}}; })
       .children(std::move(inner));

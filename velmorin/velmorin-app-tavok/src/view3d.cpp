@@ -7,9 +7,10 @@
 namespace velmorin_app_tavok::view3d {
 
 namespace gpu = platform::gpu;
+using platform::geom::PixelBox;
 
-std::optional<PixelRect> target_rect(float x, float y, float w, float h, std::uint32_t width,
-                                     std::uint32_t height) {
+std::optional<PixelBox> target_rect(float x, float y, float w, float h, std::uint32_t width,
+                                    std::uint32_t height) {
   if (!(w > 0.0f) || !(h > 0.0f))
     return std::nullopt;
   const auto clamp_to = [](float v, std::uint32_t limit) {
@@ -21,7 +22,7 @@ std::optional<PixelRect> target_rect(float x, float y, float w, float h, std::ui
   const std::uint32_t y1 = clamp_to(std::ceil(y + h), height);
   if (x1 <= x0 || y1 <= y0)
     return std::nullopt;
-  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+  return PixelBox{x0, y0, x1 - x0, y1 - y0};
 }
 
 View3d View3d::make(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
@@ -50,7 +51,7 @@ tavok_3d::voxel_renderer::VoxelLook simulator_look() {
 void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
                     gpu::CommandEncoder& encoder, const gpu::TextureView& target,
                     std::uint32_t width, std::uint32_t height,
-                    const tavok_3d::camera::Camera3d& camera, PixelRect viewport) {
+                    const tavok_3d::camera::Camera3d& camera, PixelBox viewport) {
   // 1-2. The atlas in step with the grid: whole at first, then only what changed.
   using tavok_3d::voxel_renderer::VoxelRenderer;
   if (!renderer) {
@@ -85,9 +86,10 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
     return;
   }
   // 5. The pass, held to the pane's rectangle.
-  if (width == 0 || height == 0 || viewport.w == 0 || viewport.h == 0)
+  if (width == 0 || height == 0 || viewport.width == 0 || viewport.height == 0)
     return;
-  renderer->upload(queue, static_cast<float>(viewport.w) / static_cast<float>(viewport.h), camera);
+  renderer->upload(queue, static_cast<float>(viewport.width) / static_cast<float>(viewport.height),
+                   camera);
   tavok_3d::scene::ensure_depth(depth, device, width, height);
   gpu::RenderPassDescriptor rp;
   rp.label = "velmorin-3d-pane";
@@ -96,8 +98,9 @@ void View3d::render(const gpu::Device& device, const gpu::Queue& queue,
       &depth->view, gpu::LoadOp::Clear, gpu::StoreOp::Store, 1.0f, false};
   gpu::RenderPass pass = encoder.begin_render_pass(rp);
   pass.set_viewport(static_cast<float>(viewport.x), static_cast<float>(viewport.y),
-                    static_cast<float>(viewport.w), static_cast<float>(viewport.h), 0.0f, 1.0f);
-  pass.set_scissor_rect(viewport.x, viewport.y, viewport.w, viewport.h);
+                    static_cast<float>(viewport.width), static_cast<float>(viewport.height), 0.0f,
+                    1.0f);
+  pass.set_scissor_rect(viewport.x, viewport.y, viewport.width, viewport.height);
   renderer->draw(pass);
   pass.end();
 }

@@ -50,10 +50,10 @@ TEST(View3d, RevoxelisingMarksOnlyChangesDirty) {
 }
 
 TEST(View3d, TargetRectIsThePaneClippedToTheTarget) {
-  using view3d::PixelRect;
-  EXPECT_EQ(view3d::target_rect(10.5f, 20, 100, 50.2f, 400, 300), (PixelRect{10, 20, 101, 51}));
-  EXPECT_EQ(view3d::target_rect(-10, -10, 50, 50, 400, 300), (PixelRect{0, 0, 40, 40}));
-  EXPECT_EQ(view3d::target_rect(350, 280, 100, 100, 400, 300), (PixelRect{350, 280, 50, 20}));
+  using platform::geom::PixelBox;
+  EXPECT_EQ(view3d::target_rect(10.5f, 20, 100, 50.2f, 400, 300), (PixelBox{10, 20, 101, 51}));
+  EXPECT_EQ(view3d::target_rect(-10, -10, 50, 50, 400, 300), (PixelBox{0, 0, 40, 40}));
+  EXPECT_EQ(view3d::target_rect(350, 280, 100, 100, 400, 300), (PixelBox{350, 280, 50, 20}));
   EXPECT_FALSE(view3d::target_rect(500, 0, 10, 10, 400, 300));
   EXPECT_FALSE(view3d::target_rect(0, 0, 0, 10, 400, 300));
 }

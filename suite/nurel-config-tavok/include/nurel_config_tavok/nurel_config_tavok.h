@@ -30,13 +30,12 @@ struct Moment {
 
 // The derived theme; publishes the accent gradient, or clears it when there is none.
 [[nodiscard]] Theme theme_from_nurel(const NurelConfig& config, const Theme& base);
-[[nodiscard]] Theme theme_from_nurel_en(const NurelConfig& config, const Theme& base,
+[[nodiscard]] Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base,
                                         const Moment& at);
 
 // The five stops (alpha 1) when "accent" is "gradient" and "palette" sets no "accent".
 [[nodiscard]] std::optional<Stops> acento_gradiente(const NurelConfig& config);
-[[nodiscard]] std::optional<Stops> acento_gradiente_en(const NurelConfig& config,
-                                                         const Moment& at);
+[[nodiscard]] std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment& at);
 
 [[nodiscard]] bool acento_es_gradiente();
 [[nodiscard]] std::optional<std::vector<Color>> acento_gradiente_vigente();

@@ -26,7 +26,7 @@ struct Instant {
 // Position 0..719 in a cycle of max(hours, 1) hours starting at every multiple after the epoch.
 [[nodiscard]] std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours);
 
-[[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_en(const NurelConfig& config,
+[[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_at(const NurelConfig& config,
                                                              const Instant& at);
 [[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config);
 // True when a step exists, one was seen before (process-wide) and it differs from the new one.

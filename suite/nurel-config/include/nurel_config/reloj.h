@@ -97,11 +97,11 @@ private:
 [[nodiscard]] double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double t);
 [[nodiscard]] double tiempo_del_gradiente(const NurelConfig& config);
 // The recording's arc while one runs with a non-zero arc, else "accent_gradient_span".
-[[nodiscard]] std::uint32_t arco_del_gradiente_con(const RelojDeGrabacion& r,
-                                                   const NurelConfig& config);
+[[nodiscard]] std::uint32_t arco_del_gradiente_with(const RelojDeGrabacion& r,
+                                                    const NurelConfig& config);
 [[nodiscard]] std::uint32_t arco_del_gradiente(const NurelConfig& config);
 [[nodiscard]] double reloj_real();
-[[nodiscard]] double reloj_ahora_con(const RelojDeGrabacion& r, double now);
+[[nodiscard]] double reloj_ahora_with(const RelojDeGrabacion& r, double now);
 [[nodiscard]] double reloj_ahora();
 
 } // namespace nurel_config::reloj

@@ -4,5 +4,5 @@
 
 #include "orlith/anim/acento.h"
 #include "orlith/anim/color.h"
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 #include "orlith/anim/fondos.h"

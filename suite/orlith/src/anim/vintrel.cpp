@@ -1,7 +1,7 @@
 // The animated emblem: pulsing axis lines, arrowheads where the pulses arrive, and the
 // breathing cross with its ring and halo, drawn over whatever the buffer holds.
 
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 
 #include "pixels.h"
 

@@ -13,7 +13,7 @@
 
 namespace tavok_raster {
 
-using platform::vector::PixelBox;
+using platform::geom::PixelBox;
 
 struct DamageLimits {
   // More boxes than this are merged, the pair whose union adds the least area first.

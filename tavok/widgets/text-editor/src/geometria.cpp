@@ -167,7 +167,7 @@ RowDescription linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::size
   return row;
 }
 
-Disposicion Disposicion::nueva(std::size_t lineas, float alto_fila) {
+Disposicion Disposicion::create(std::size_t lineas, float alto_fila) {
   Disposicion d;
   d.lineas = lineas;
   d.alto_fila = alto_fila > 0.1f ? alto_fila : 0.1f;

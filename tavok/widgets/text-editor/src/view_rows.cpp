@@ -129,7 +129,7 @@ void ViewRows::refresh(const Document& doc) {
 }
 
 Disposicion ViewRows::disposicion(const Buffer& b, const EditorMetrics& metrics) const {
-  Disposicion d = Disposicion::nueva(b.len_lines(), metrics.line_height);
+  Disposicion d = Disposicion::create(b.len_lines(), metrics.line_height);
   d.con_ajuste(m_mapa_ajuste);
   if (!m_plegados.empty())
     d.con_pliegues(tramos_plegados(b));

@@ -143,8 +143,8 @@ TEST(Drag, MetricsThatAreNoNumbersOrZeroStayInsideTheText) {
     }
     Viewport v;
     v.alto_vista = c.y;
-    (void)v.filas_completas(Disposicion::nueva(2, c.line_height));
-    (void)Desplazamiento::desde_y(c.y, 0, Disposicion::nueva(2, c.line_height));
+    (void)v.filas_completas(Disposicion::create(2, c.line_height));
+    (void)Desplazamiento::desde_y(c.y, 0, Disposicion::create(2, c.line_height));
   }
 }
 

@@ -81,7 +81,7 @@ TEST(Wrap, StatePreparesTheMapOnlyWhenNeeded) {
 
 TEST(Layout, RowsOfWrappedLines) {
   const Buffer b = Buffer::from_str("short\nabcdefghijklmnopqrstuvwxy\nx");
-  Disposicion d = Disposicion::nueva(3, 16.8f);
+  Disposicion d = Disposicion::create(3, 16.8f);
   d.con_ajuste(std::make_shared<const MapaAjuste>(*MapaAjuste::construir(10, 3, b.line_lens(), b)));
   EXPECT_EQ(d.filas(), 5u);
   EXPECT_EQ(d.fila_de_pos(1, 0), 1u);
@@ -93,7 +93,7 @@ TEST(Layout, RowsOfWrappedLines) {
   EXPECT_EQ(texto_de_fila(b.line(1), d.linea_de_fila(2)), "klmnopqrst");
   EXPECT_EQ(texto_de_fila(b.line(0), d.linea_de_fila(0)), "short");
   // A map for another line count is dropped.
-  Disposicion other = Disposicion::nueva(4, 16.8f);
+  Disposicion other = Disposicion::create(4, 16.8f);
   other.con_ajuste(d.mapa);
   EXPECT_EQ(other.filas(), 4u);
   EXPECT_EQ(d.fila_en_y(16.8f * 2), 2u);
@@ -103,7 +103,7 @@ TEST(Layout, RowsOfWrappedLines) {
 }
 
 TEST(Layout, FoldedRuns) {
-  Disposicion d = Disposicion::nueva(10, 16.8f);
+  Disposicion d = Disposicion::create(10, 16.8f);
   d.con_pliegues({{3, 5}, {5, 6}, {8, 8}, {0, 2}, {9, 12}});
   EXPECT_EQ(d.tramos, (std::vector<TramoPlegado>{{3, 6}, {8, 9}}));
   EXPECT_EQ(d.filas(), 4u); // lines 0, 1, 2, 7

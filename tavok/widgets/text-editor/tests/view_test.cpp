@@ -16,7 +16,7 @@ using tavok_widget_text_editor_core::SpanKind;
 
 // "aaaa bbbb cccc" wrapped at 5 columns: rows start at 0, 5, 10; then "x".
 Disposicion wrapped(const Buffer& b) {
-  Disposicion d = Disposicion::nueva(b.len_lines(), 16.8f);
+  Disposicion d = Disposicion::create(b.len_lines(), 16.8f);
   d.con_ajuste(std::make_shared<const MapaAjuste>(
       *MapaAjuste::construir(5, b.len_lines(), b.line_lens(), b)));
   return d;
@@ -36,7 +36,7 @@ TEST(Ventana, PiecesAndPlaces) {
   EXPECT_EQ((Ventana{&d, 2, 2}.rango_lineas()), (std::pair<std::size_t, std::size_t>{0, 1}));
   EXPECT_EQ((Ventana{&d, 0, 0}.rango_lineas()), (std::pair<std::size_t, std::size_t>{0, 0}));
   EXPECT_TRUE(all.tramos(0, 4, 4).empty());
-  Disposicion folded = Disposicion::nueva(3, 16.8f);
+  Disposicion folded = Disposicion::create(3, 16.8f);
   folded.con_pliegues({{1, 1}});
   EXPECT_TRUE((Ventana{&folded, 0, 2}.tramos(1, 0, 3)).empty());
   EXPECT_EQ((Ventana{&folded, 0, 2}.ubicar(1, 0)), std::nullopt);

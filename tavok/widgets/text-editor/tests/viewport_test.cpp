@@ -12,7 +12,7 @@ namespace {
 using namespace tavok_widget_text_editor;
 
 Disposicion lineas(std::size_t n) {
-  return Disposicion::nueva(n, 16.8f);
+  return Disposicion::create(n, 16.8f);
 }
 
 TEST(Viewport, RowCountsAndLimits) {

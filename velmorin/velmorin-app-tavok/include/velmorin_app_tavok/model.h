@@ -1,7 +1,6 @@
 #pragma once
 // The simulator's state and its messages. All state lives in `Model`, which the runtime
 // moves through `Velmorin::update` with one `Msg` at a time.
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -19,6 +18,7 @@
 #include "tavok_entrada/key.h"
 #include "tavok_motion/tween.h"
 #include "tavok_theme/theme.h"
+#include "tavok_widget_scroll/scroll.h"
 #include "tavok_widget_text_input/text_input.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/ensemble.h"
@@ -260,13 +260,6 @@ static_assert(std::variant_size_v<Msg::Variant> == 82);
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
 
-// The side panel's height and the height of its scrolled content, as last painted (0 before
-// the first paint): the panel scrolls no further than the end of its content.
-struct PanelExtent {
-  std::atomic<float> view{0.0f};
-  std::atomic<float> content{0.0f};
-};
-
 // A slider-fed field. A slider reports the running total of its drag and marks the drag's
 // first move; the field's value at that move is remembered so that the field follows
 // start + total.
@@ -369,7 +362,11 @@ struct Model {
   // covers the pane it leaves; the start size until the runtime reports the real one.
   float window_w = 1120.0f;
   float window_h = 720.0f;
-  std::shared_ptr<PanelExtent> panel_extent = std::make_shared<PanelExtent>();
+  // The side panel's height and the height of its scrolled content, as last painted (0 before
+  // the first paint): the panel scrolls no further than the end of its content. Copies of the
+  // model share the cells.
+  tavok_widget_scroll::AltoVisible panel_height;
+  tavok_widget_scroll::AltoVisible panel_content_height;
 
   // The selected concept when the index is present and in range.
   [[nodiscard]] velmorin_core::Concepto* selected_concepto();

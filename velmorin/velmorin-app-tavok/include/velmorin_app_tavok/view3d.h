@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/geom/pixel_box.h"
 #include "tavok_3d/camera.h"
 #include "tavok_3d/depth_buffer.h"
 #include "tavok_3d/voxel.h"
@@ -20,16 +21,10 @@
 
 namespace velmorin_app_tavok::view3d {
 
-// A rectangle of the render target in pixels, top-left origin.
-struct PixelRect {
-  std::uint32_t x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const PixelRect&) const = default;
-};
-
 // The part of a (width × height) target that a node's rectangle covers, rounded outwards to
 // whole pixels; none when nothing of it lies on the target.
-[[nodiscard]] std::optional<PixelRect> target_rect(float x, float y, float w, float h,
-                                                   std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::optional<platform::geom::PixelBox>
+target_rect(float x, float y, float w, float h, std::uint32_t width, std::uint32_t height);
 
 struct View3d {
   tavok_3d::voxel::VoxelGrid grid;
@@ -65,7 +60,7 @@ struct View3d {
   void render(const platform::gpu::Device& device, const platform::gpu::Queue& queue,
               platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
               std::uint32_t width, std::uint32_t height, const tavok_3d::camera::Camera3d& camera,
-              PixelRect viewport);
+              platform::geom::PixelBox viewport);
 };
 
 // The columns a revoxelisation job works on: the view's own grid and cache, lent to it with

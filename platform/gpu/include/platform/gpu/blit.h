@@ -2,6 +2,7 @@
 // frame drawn in one known format reaches a swapchain of whatever format it offers.
 #pragma once
 
+#include <platform/geom/pixel_box.h>
 #include <platform/gpu/gpu.h>
 
 #include <cstdint>
@@ -15,11 +16,6 @@ namespace platform::gpu {
 // bottom-right. Every pass that samples a texture over the whole target shares it and adds
 // its own fragment stage.
 extern const char* const kFullScreenVertexStage;
-
-// A rectangle of whole target pixels, origin at the top-left.
-struct PixelRect {
-  std::uint32_t x = 0, y = 0, width = 0, height = 0;
-};
 
 // The order of the colour channels in the source texture's memory.
 enum class ChannelOrder { Rgba, Bgra };
@@ -41,12 +37,12 @@ public:
   // The same copy inside `rects` only (each inside the target); the rest of `target` keeps
   // its pixels. Source and target have the same size.
   void copy_rects(const Device& device, CommandEncoder& encoder, const TextureView& source,
-                  const TextureView& target, std::span<const PixelRect> rects) const;
+                  const TextureView& target, std::span<const geom::PixelBox> rects) const;
 
 private:
   // One pass over `target`: the whole of it cleared and drawn, or drawn inside `rects` only.
   void blit(const Device& device, CommandEncoder& encoder, const TextureView& source,
-            const TextureView& target, std::optional<std::span<const PixelRect>> rects) const;
+            const TextureView& target, std::optional<std::span<const geom::PixelBox>> rects) const;
 
   RenderPipeline m_pipeline;
   BindGroupLayout m_layout;

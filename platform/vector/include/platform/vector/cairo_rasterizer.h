@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/geom/pixel_box.h"
 #include "platform/vector/scene.h"
 
 namespace platform::vector {
@@ -27,12 +28,6 @@ struct RasterImage {
 
   // The pixel at (x, y) unpremultiplied to straight RGBA8, for tests and diagnostics.
   [[nodiscard]] std::uint32_t rgba_at(std::uint32_t x, std::uint32_t y) const;
-};
-
-// A rectangle of whole pixels.
-struct PixelBox {
-  std::uint32_t x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
 struct RasterizeError {
@@ -58,8 +53,8 @@ public:
   // into a box must be marked, and the boxes' pixels are then exactly those of a whole render
   // (a clip would change Cairo's rounding at some pixels).
   [[nodiscard]] std::expected<RasterImage, RasterizeError>
-  render_within(const Scene& scene, const RenderParams& params, std::span<const PixelBox> boxes,
-                std::span<const std::uint8_t> redraw);
+  render_within(const Scene& scene, const RenderParams& params,
+                std::span<const geom::PixelBox> boxes, std::span<const std::uint8_t> redraw);
   // Drops the converted pixels kept for an image, so its data is read again.
   void mark_image_dirty(std::uint64_t image_id);
   // Images whose converted pixels are kept (those drawn by the last render).

@@ -105,7 +105,7 @@ struct Disposicion {
   std::shared_ptr<const MapaAjuste> mapa; // none: one row per line
   float alto_fila = 16.8f;                // at least 0.1
 
-  [[nodiscard]] static Disposicion nueva(std::size_t lineas, float alto_fila);
+  [[nodiscard]] static Disposicion create(std::size_t lineas, float alto_fila);
   // A map built for another line count is dropped.
   Disposicion& con_ajuste(std::shared_ptr<const MapaAjuste> m);
   Disposicion& con_pliegues(std::vector<TramoPlegado> runs);

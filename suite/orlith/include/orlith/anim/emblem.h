@@ -20,10 +20,10 @@ namespace orlith::anim {
 // The same with the hue turned by `giro` degrees.
 [[nodiscard]] RgbF color_conico_girado(float x, float y, float giro);
 
-// The emblem at 86.7 % of the shorter side, 3 × 3 samples per pixel. Over `fondo` when given
+// The emblem at 86.7 % of the shorter side, 3 × 3 samples per pixel. Over `background` when given
 // (opaque), else with coverage as straight alpha.
 [[nodiscard]] std::vector<std::uint8_t> vintrel_color(std::uint32_t width, std::uint32_t height,
-                                                      std::optional<Rgb8> fondo);
+                                                      std::optional<Rgb8> background);
 
 // Draws the animated emblem at time t (seconds) over the buffer's content: pulsing axis
 // lines of half-length 0.8 × crop of each half side (crop clamped to [0.05, 1]), arrowheads

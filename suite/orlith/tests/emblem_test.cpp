@@ -1,4 +1,4 @@
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 #include "orlith/anim/fondos.h"
 
 #include <gtest/gtest.h>
@@ -171,9 +171,9 @@ TEST(DibujarVintrel, DrawsOverTheBackgroundAndClips) {
 }
 
 TEST(DerivaMatiz, WallClockWave) {
-  EXPECT_EQ(deriva_matiz_en(-100), deriva_matiz_en(0));
-  EXPECT_NEAR(deriva_matiz_en(0), 10.918001f * std::sin(2.0f) + 6.947819f * std::sin(4.0f), 1e-4);
-  EXPECT_NEAR(deriva_matiz_en(1091.0 * 2609 * 1699), deriva_matiz_en(0), 1e-3);
+  EXPECT_EQ(deriva_matiz_at(-100), deriva_matiz_at(0));
+  EXPECT_NEAR(deriva_matiz_at(0), 10.918001f * std::sin(2.0f) + 6.947819f * std::sin(4.0f), 1e-4);
+  EXPECT_NEAR(deriva_matiz_at(1091.0 * 2609 * 1699), deriva_matiz_at(0), 1e-3);
   EXPECT_LE(std::fabs(deriva_matiz_ahora()), 35.8f);
 }
 

@@ -1,6 +1,6 @@
 // The emblem's colours and its still images: the antialiased emblem and the suite logo.
 
-#include "orlith/anim/emblema.h"
+#include "orlith/anim/emblem.h"
 
 #include "pixels.h"
 
@@ -52,7 +52,7 @@ RgbF color_conico_girado(float x, float y, float giro) {
 }
 
 std::vector<std::uint8_t> vintrel_color(std::uint32_t width, std::uint32_t height,
-                                        std::optional<Rgb8> fondo) {
+                                        std::optional<Rgb8> background) {
   const std::uint32_t w = at_least_one(width), h = at_least_one(height);
   std::vector<std::uint8_t> out(std::size_t{w} * h * 4, 0);
   const float s = static_cast<float>(std::min(w, h)) * 0.5f * 0.867f / 2.5f;
@@ -73,15 +73,17 @@ std::vector<std::uint8_t> vintrel_color(std::uint32_t width, std::uint32_t heigh
       }
       const std::size_t i = (std::size_t{py} * w + px) * 4;
       if (count == 0) {
-        if (fondo)
-          detail::put(out, i, {float(fondo->r), float(fondo->g), float(fondo->b)});
+        if (background)
+          detail::put(out, i, {float(background->r), float(background->g), float(background->b)});
         continue;
       }
       const RgbF mean{sum.r / count, sum.g / count, sum.b / count};
       const float cover = count / 9.0f;
-      if (fondo) {
+      if (background) {
         auto mix = [&](float bg, float fg) { return (1.0f - cover) * bg + cover * fg; };
-        detail::put(out, i, {mix(fondo->r, mean.r), mix(fondo->g, mean.g), mix(fondo->b, mean.b)});
+        detail::put(
+            out, i,
+            {mix(background->r, mean.r), mix(background->g, mean.g), mix(background->b, mean.b)});
       } else {
         detail::put(out, i, mean, detail::channel(cover * 255.0f));
       }
