@@ -195,8 +195,8 @@ TEST(Typesetter, AWordWiderThanTheLineIsCutByCharacterBeforeTheEllipsis) {
     const std::string* shown = nullptr;
     for (const auto& [key, layout] : ts.cache().hot)
       if (layout.glyphs.size() == l.glyphs.size() && layout.width == l.width &&
-          key.text.ends_with("\u2026") &&
-          key.max_width == 180.0f && key.break_anywhere == c.break_anywhere &&
+          key.text.ends_with("\u2026") && key.max_width == 180.0f &&
+          key.break_anywhere == c.break_anywhere &&
           c.text.rfind(key.text.substr(0, key.text.size() - 3), 0) == 0 &&
           (shown == nullptr || key.text.size() > shown->size()))
         shown = &key.text;
@@ -205,15 +205,15 @@ TEST(Typesetter, AWordWiderThanTheLineIsCutByCharacterBeforeTheEllipsis) {
     const std::size_t kept = shown->size() - 3;
     EXPECT_GT(kept, c.text.size() - name.size() + 5);
     EXPECT_LT(kept, c.text.size());
-    Layout longer = ts.layout_inner(c.text.substr(0, kept + 1) + "\u2026", 12, 180.0f, 0, 1.2f,
-                                    false, std::nullopt, 400, false, false, 0, 0,
-                                    c.break_anywhere, {}, {}, 100);
+    Layout longer =
+        ts.layout_inner(c.text.substr(0, kept + 1) + "\u2026", 12, 180.0f, 0, 1.2f, false,
+                        std::nullopt, 400, false, false, 0, 0, c.break_anywhere, {}, {}, 100);
     EXPECT_GT(longer.lines.size(), 1u);
   }
   // Words that fit a line keep the cut at the end of the kept lines.
-  Layout words = ts.layout_clamped("one two three four five six", 12, 60.0f, 0, 1.2f, false,
-                                   std::nullopt, 400, 1, true, false, false, 0, 0, false, {}, {},
-                                   100);
+  Layout words =
+      ts.layout_clamped("one two three four five six", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400,
+                        1, true, false, false, 0, 0, false, {}, {}, 100);
   Layout one_two = ts.layout_inner("one two\u2026", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400,
                                    false, false, 0, 0, false, {}, {}, 100);
   Layout one = ts.layout_inner("one\u2026", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400, false,
