@@ -222,6 +222,53 @@ Layout Typesetter::layout_key(const ShapeKeyView& key) {
   return built;
 }
 
+// Word wrapping moves a word wider than the whole line below the lines kept, so cutting at
+// their end would show nothing of it (a long name became "·…"). Such a word is cut by
+// character instead: the longest prefix that still ends in "…" within max_lines lines.
+std::optional<Layout> Typesetter::fill_last_line(ShapeKeyView key, const Layout& full,
+                                                 std::size_t max_lines, std::size_t cut) {
+  const std::string_view text = key.text;
+  if (!key.max_width || full.lines.size() <= max_lines)
+    return std::nullopt;
+  const std::size_t word_start = std::max(cut, full.lines[max_lines].text_start);
+  std::size_t word_end = word_start;
+  while (word_end < text.size()) {
+    gunichar c = g_utf8_get_char_validated(text.data() + word_end, gssize(text.size() - word_end));
+    if (c == gunichar(-1) || c == gunichar(-2) || g_unichar_isspace(c))
+      break;
+    word_end = std::size_t(g_utf8_next_char(text.data() + word_end) - text.data());
+  }
+  if (word_end == word_start)
+    return std::nullopt;
+  ShapeKeyView word = key;
+  word.text = text.substr(word_start, word_end - word_start);
+  word.max_width = std::nullopt;
+  if (layout_key(word).width <= *key.max_width)
+    return std::nullopt;
+  // Cut points inside the word; the number of lines grows with the prefix, so the longest
+  // fitting one is found by halving.
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = word_start + 1; i < word_end; ++i)
+    if (is_char_boundary(text, i))
+      cuts.push_back(i);
+  std::optional<Layout> best;
+  std::string attempt;
+  std::size_t lo = 0, hi = cuts.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    attempt = std::string(text.substr(0, cuts[mid])) + "\u2026";
+    key.text = attempt;
+    Layout l = layout_key(key);
+    if (l.lines.size() <= max_lines) {
+      best = std::move(l);
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return best;
+}
+
 Layout Typesetter::layout_clamped(std::string_view text, float size, std::optional<float> max_width,
                                   std::uint8_t align, float line_height, bool italic,
                                   std::optional<std::string_view> family, float weight,
@@ -246,6 +293,8 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
     key.text = prefix;
     return layout_key(key);
   }
+  if (auto filled = fill_last_line(key, full, *max_lines, cut))
+    return *filled;
   std::string attempt;
   for (;;) {
     attempt = prefix + "\u2026";

@@ -176,6 +176,52 @@ TEST(Typesetter, ClampedLayoutsCutAtLinesAndEndInAnEllipsis) {
   EXPECT_EQ(tiny.glyphs.size(), ell.glyphs.size());
 }
 
+TEST(Typesetter, AWordWiderThanTheLineIsCutByCharacterBeforeTheEllipsis) {
+  // A bullet and a long name in a box narrower than the name: word wrapping alone would keep
+  // only the bullet. The kept text is the longest prefix whose "…" still fits on the line.
+  Typesetter ts;
+  const std::string name = "LaboratorioDeInvestigacionAvanzada";
+  struct Case {
+    std::string text;
+    bool break_anywhere;
+  };
+  const Case cases[] = {{"\u00b7  " + name, false}, {"\u2022 " + name, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Layout l = ts.layout_clamped(c.text, 12, 180.0f, 0, 1.2f, false, std::nullopt, 400, 1, true,
+                                 false, false, 0, 0, c.break_anywhere, {}, {}, 100);
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_LE(l.width, 180.0f);
+    const std::string* shown = nullptr;
+    for (const auto& [key, layout] : ts.cache().hot)
+      if (layout.glyphs.size() == l.glyphs.size() && layout.width == l.width &&
+          key.text.ends_with("\u2026") && key.max_width == 180.0f &&
+          key.break_anywhere == c.break_anywhere &&
+          c.text.rfind(key.text.substr(0, key.text.size() - 3), 0) == 0 &&
+          (shown == nullptr || key.text.size() > shown->size()))
+        shown = &key.text;
+    ASSERT_NE(shown, nullptr);
+    // More than the bullet, less than the whole name, and one more character would not fit.
+    const std::size_t kept = shown->size() - 3;
+    EXPECT_GT(kept, c.text.size() - name.size() + 5);
+    EXPECT_LT(kept, c.text.size());
+    Layout longer =
+        ts.layout_inner(c.text.substr(0, kept + 1) + "\u2026", 12, 180.0f, 0, 1.2f, false,
+                        std::nullopt, 400, false, false, 0, 0, c.break_anywhere, {}, {}, 100);
+    EXPECT_GT(longer.lines.size(), 1u);
+  }
+  // Words that fit a line keep the cut at the end of the kept lines.
+  Layout words =
+      ts.layout_clamped("one two three four five six", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400,
+                        1, true, false, false, 0, 0, false, {}, {}, 100);
+  Layout one_two = ts.layout_inner("one two\u2026", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400,
+                                   false, false, 0, 0, false, {}, {}, 100);
+  Layout one = ts.layout_inner("one\u2026", 12, 60.0f, 0, 1.2f, false, std::nullopt, 400, false,
+                               false, 0, 0, false, {}, {}, 100);
+  EXPECT_TRUE(words.glyphs.size() == one_two.glyphs.size() ||
+              words.glyphs.size() == one.glyphs.size());
+}
+
 TEST(Typesetter, AlignmentWrappingAndJustify) {
   Typesetter ts;
   Layout left = plain(ts, "abc", 20, 200, 0);

@@ -170,6 +170,12 @@ void apply(Model& model, Msg::StartRename&, const Handle&) {
   if (auto* c = model.selected_concepto()) {
     model.id_input.set_text(c->id);
     model.renaming = true;
+    // The field lives on the concepts tab: started from the menu on another tab, the keys
+    // would otherwise rename the concept through a field nobody sees.
+    if (model.panel_tab != PanelTab::Conceptos) {
+      model.panel_tab = PanelTab::Conceptos;
+      model.panel_scroll = 0.0f;
+    }
   }
 }
 
@@ -184,9 +190,16 @@ void apply(Model& model, Msg::RenameKey& msg, const Handle&) {
     c->id = model.id_input.text();
 }
 
-void apply(Model& model, Msg::IdField& msg, const Handle&) {
-  if (model.renaming)
-    (void)model.id_input.handle(msg.event, model.clipboard);
+void apply(Model& model, Msg::IdField& msg, const Handle& handle) {
+  if (!model.renaming)
+    return;
+  (void)model.id_input.handle(msg.event, model.clipboard);
+  // The field takes the secondary click, so the root's handler never sees it; the field
+  // leaves its context menu to us.
+  if (const auto* right = std::get_if<text_input_event::RightClick>(&msg.event)) {
+    Msg::OpenEditMenu open{right->x, right->y};
+    apply(model, open, handle);
+  }
 }
 
 } // namespace handlers

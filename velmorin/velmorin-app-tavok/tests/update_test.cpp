@@ -172,6 +172,33 @@ TEST(Renaming, EditMenuUndoesRedoesCutsAndCopies) {
   EXPECT_EQ(id(), before);
 }
 
+TEST(Renaming, StartingFromTheMenuShowsTheField) {
+  // From any tab the field comes into view; on the concepts tab the panel stays where it was.
+  for (const PanelTab tab : {PanelTab::Mundo, PanelTab::Lab, PanelTab::Conceptos}) {
+    auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::SelectTab{tab}});
+    m.panel_scroll = 40.0f;
+    m = feed(std::move(m), {Msg::MenuCommand{"concepto.rename"}});
+    ASSERT_TRUE(m.renaming);
+    EXPECT_EQ(m.panel_tab, PanelTab::Conceptos);
+    EXPECT_EQ(m.panel_scroll, tab == PanelTab::Conceptos ? 40.0f : 0.0f);
+  }
+  // Nothing selected: no renaming, and the tab stays.
+  auto m = feed(small_model(), {Msg::SelectTab{PanelTab::Lab}, Msg::StartRename{}});
+  EXPECT_FALSE(m.renaming);
+  EXPECT_EQ(m.panel_tab, PanelTab::Lab);
+}
+
+TEST(Renaming, RightClickOnTheFieldOpensTheEditMenuThere) {
+  const Msg right{Msg::IdField{text_input_event::RightClick{900.0f, 540.0f}}};
+  auto m = feed(small_model(), {Msg::CreateConcept{}, right});
+  EXPECT_FALSE(m.edit_menu_at);
+  m = feed(std::move(m), {Msg::StartRename{}, right});
+  ASSERT_TRUE(m.edit_menu_at);
+  EXPECT_EQ(m.edit_menu_at->first, 900.0f);
+  EXPECT_EQ(m.edit_menu_at->second, 540.0f);
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1");
+}
+
 TEST(Renaming, EndsWhenTheSelectionChanges) {
   auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}, Msg::SelectConcept{0},
                                 Msg::StartRename{}, Msg::SelectConcept{1}});

@@ -210,6 +210,9 @@ public:
   struct Engine; // Pango objects; defined in the source
 
 private:
+  std::optional<Layout> fill_last_line(ShapeKeyView key, const Layout& full, std::size_t max_lines,
+                                       std::size_t cut);
+
   std::unique_ptr<Engine> m_engine;
   FontContext m_fonts;
   std::string m_monospace;
