@@ -306,7 +306,8 @@ bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const Rend
     return true;
   PictureArea at = placed_area(*picture, o);
   if (zoom != 1) {
-    // Corners rounded to whole pixels, so the stretch is within half a pixel of exact.
+    // The composite maps the texture onto the rectangle it is given, taking the nearest
+    // texel where the sizes differ. Corners rounded to whole pixels: within half a pixel.
     const Affine z = zoom_about_centre(rect, pan_x, pan_y, zoom);
     const Point p0 = z.apply({double(at.x), double(at.y)});
     const Point p1 = z.apply({double(at.x) + at.width, double(at.y) + at.height});
