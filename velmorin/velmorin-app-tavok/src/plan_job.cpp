@@ -146,14 +146,24 @@ bool picture_outgrown(const Model& model) {
 } // namespace
 
 void pedir_plan_si_cambio(Model& model, const Handle& handle) {
-  if (model.plan_in_flight)
+  // The job under way is usually a tick's. A zoom (a new scale) does not queue behind it: its
+  // job starts now, and until its plan lands the painter stretches the plan on show. At most
+  // one superseded job runs on.
+  const bool rescaled = model.projector.scale != model.plan_request_scale;
+  if (model.plan_in_flight && (!rescaled || model.plan_superseded_running))
     return;
   const std::uint64_t f = render_fingerprint(model);
   const bool plan_current = f == model.plan_fingerprint;
   if (plan_current && !picture_outgrown(model))
     return;
   model.plan_fingerprint = f;
+  if (model.plan_in_flight)
+    model.plan_superseded_running = true;
   model.plan_in_flight = true;
+  const std::uint64_t request = ++model.plan_request;
+  model.plan_newest->store(request, std::memory_order_relaxed);
+  model.plan_request_scale = model.projector.scale;
+  const float scale = plan_current ? model.plan_scale : model.projector.scale;
   // Where the adapter rasterises in software the job also draws the plan's picture around
   // the pane as it is now; the painter then composites it instead of drawing triangles.
   std::optional<velmorin_canvas_tavok::CanvasRect> pane;
@@ -167,13 +177,18 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   // Each plan and picture is built into the storage of one no longer shown, taken on the
   // worker: by then the UI thread has usually dropped the one before the plan on show.
   handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
-                pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage]() {
+                pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage,
+                newest = model.plan_newest, request, scale]() {
     auto plan = current ? current : plans.share(receta->cocinar(plans.take()));
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
-    if (pane)
+    if (pane) {
+      // Superseded: the picture would only hold up the newer job's (one is drawn at a time).
+      if (newest->load(std::memory_order_relaxed) != request)
+        return Msg{Msg::PlanReady{f, nullptr, nullptr, request, scale}};
       picture = pictures.share(velmorin_canvas_tavok::draw_pane_picture(
           *plan, *pane, pan.first, pan.second, pictures.take()));
-    return Msg{Msg::PlanReady{f, std::move(plan), std::move(picture)}};
+    }
+    return Msg{Msg::PlanReady{f, std::move(plan), std::move(picture), request, scale}};
   });
 }
 

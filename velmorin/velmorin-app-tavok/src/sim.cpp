@@ -142,9 +142,18 @@ void apply(Model& model, Msg::PsiReady& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::PlanReady& msg, const Handle&) {
+  if (msg.request == model.plan_request)
+    model.plan_in_flight = false;
+  else
+    model.plan_superseded_running = false;
+  // Results land out of order once a zoom's job has not waited for the one before: none
+  // older than the plan on show replaces it.
+  if (!msg.plan || msg.request <= model.plan_shown_request)
+    return;
   model.plan = std::move(msg.plan);
   model.plan_picture = std::move(msg.picture);
-  model.plan_in_flight = false;
+  model.plan_scale = msg.scale;
+  model.plan_shown_request = msg.request;
 }
 
 // The lab.

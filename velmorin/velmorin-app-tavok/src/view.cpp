@@ -84,10 +84,10 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
 
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                  std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                 float pan_x, float pan_y) {
+                 float pan_x, float pan_y, float zoom) {
   std::vector<View> kids;
-  kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(std::move(plan), std::move(picture),
-                                                             kCanvasBackground, pan_x, pan_y));
+  kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(
+      std::move(plan), std::move(picture), kCanvasBackground, pan_x, pan_y, zoom));
   return View{}
       .width(tavok_compositor::Dimension::auto_())
       .height(pct(100))
@@ -156,10 +156,12 @@ View canvas_with_handlers(const Model& model) {
   auto gesture = std::make_shared<MapGesture>();
   const auto plan = model.plan;
   const std::size_t concepts = model.sim.world.conceptos.items.size();
+  // A zoom shows at once: the plan on show stretched to the new scale until its own lands.
+  const float zoom = model.plan_scale > 0 ? model.projector.scale / model.plan_scale : 1.0f;
   // A press on a concept's icon selects it and the drag moves it, as does a press near where
   // the selected concept stands; elsewhere the drag pans. Only a press released where it was
   // (a click) and not on an icon asks for a concept there.
-  return canvas_pane(model.plan, model.plan_picture, pan_x, pan_y)
+  return canvas_pane(model.plan, model.plan_picture, pan_x, pan_y, zoom)
       .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
         const float qx = x - w * 0.5f - pan_x + cx;
         const float qy = y - h * 0.5f - pan_y + cy;

@@ -21,8 +21,8 @@ TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
   ASSERT_TRUE(m.plan_in_flight);
   const auto first = m.plan_fingerprint;
   EXPECT_EQ(first, render_fingerprint(m));
-  // A change while the job runs starts nothing.
-  m = Velmorin::update(std::move(m), Msg::Zoom{1}, handle);
+  // A change while the job runs starts nothing (but a zoom: see zoom_test).
+  m = Velmorin::update(std::move(m), Msg::ToggleTexture{}, handle);
   EXPECT_EQ(m.plan_fingerprint, first);
   // Its result installs the plan and starts the next job at once.
   auto ready = inbox->take<Msg::PlanReady>();

@@ -287,18 +287,37 @@ const platform::gpu::TextureView& picture_texture(const std::shared_ptr<const Pl
 
 } // namespace
 
+Affine zoom_about_centre(CanvasRect rect, float pan_x, float pan_y, float zoom) {
+  const double fx = double(rect.x) + rect.w * 0.5 + pan_x;
+  const double fy = double(rect.y) + rect.h * 0.5 + pan_y;
+  return {zoom, 0, 0, zoom, fx * (1.0 - zoom), fy * (1.0 - zoom)};
+}
+
 bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const RenderPlan& plan,
                    const platform::gpu::Device& device, const platform::gpu::Queue& queue,
                    platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
                    CanvasRect rect, std::uint32_t surface_width, std::uint32_t surface_height,
-                   float pan_x, float pan_y) {
+                   float pan_x, float pan_y, float zoom) {
   if (!picture || picture->area.width == 0 || picture->area.height == 0)
     return false;
   const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
   const auto clip = clip_of(rect);
   if (!clip)
     return true;
-  const PictureArea at = placed_area(*picture, o);
+  PictureArea at = placed_area(*picture, o);
+  if (zoom != 1) {
+    // The composite maps the texture onto the rectangle it is given, taking the nearest
+    // texel where the sizes differ. Corners rounded to whole pixels: within half a pixel.
+    const Affine z = zoom_about_centre(rect, pan_x, pan_y, zoom);
+    const Point p0 = z.apply({double(at.x), double(at.y)});
+    const Point p1 = z.apply({double(at.x) + at.width, double(at.y) + at.height});
+    const double x0 = std::round(p0.x), y0 = std::round(p0.y);
+    const double x1 = std::round(p1.x), y1 = std::round(p1.y);
+    if (!(x1 > x0 && y1 > y0) || std::fabs(x0) > 1e8 || std::fabs(y0) > 1e8 ||
+        x1 - x0 > 1e8 || y1 - y0 > 1e8)
+      return true;
+    at = {std::int32_t(x0), std::int32_t(y0), std::uint32_t(x1 - x0), std::uint32_t(y1 - y0)};
+  }
   const auto& view = picture_texture(picture, device, queue);
   tavok_raster::gpu::composite_texture(*pipelines_for(device), device, queue, encoder, target,
                                        surface_width, surface_height, view, at.x, at.y,
@@ -312,28 +331,35 @@ void paint_gpu_or_picture(const std::shared_ptr<const RenderPlan>& plan,
                           platform::gpu::CommandEncoder& encoder,
                           const platform::gpu::TextureView& target, CanvasRect rect,
                           std::uint32_t surface_width, std::uint32_t surface_height, float pan_x,
-                          float pan_y) {
+                          float pan_y, float zoom) {
   const bool software =
       map_raster_for(platform::gpu::adapter_type(device)) == MapRaster::Picture;
   if (plan->quads.empty() && plan->polygons.empty())
     return;
   if (software && paint_picture(picture, *plan, device, queue, encoder, target, rect,
-                                surface_width, surface_height, pan_x, pan_y))
+                                surface_width, surface_height, pan_x, pan_y, zoom))
     return;
   paint_gpu(*plan, device, queue, encoder, target, rect, surface_width, surface_height, pan_x,
             pan_y);
 }
 
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                CanvasRect rect, float pan_x, float pan_y) {
+                CanvasRect rect, float pan_x, float pan_y, float zoom) {
   const PlanOffset o = plan_offset(plan, rect, pan_x, pan_y);
   // The over layer is not clipped by the nodes around the canvas: without a clip of its own
   // the icons near the edge would be drawn over the bars and the panel beside it.
   scene.push_layer(platform::vector::BlendMode{}, 1, Affine{},
                    platform::vector::PrimitiveShape{
                        platform::geom::Rect{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h}});
-  paint_sprites(plan, scene, o.x, o.y);
-  paint_glyphs(plan, scene, ts, o.x, o.y);
+  if (zoom == 1) {
+    paint_sprites(plan, scene, o.x, o.y);
+    paint_glyphs(plan, scene, ts, o.x, o.y);
+  } else {
+    platform::vector::Scene stretched;
+    paint_sprites(plan, stretched, o.x, o.y);
+    paint_glyphs(plan, stretched, ts, o.x, o.y);
+    scene.append(stretched, zoom_about_centre(rect, pan_x, pan_y, zoom));
+  }
   scene.pop_layer();
 }
 

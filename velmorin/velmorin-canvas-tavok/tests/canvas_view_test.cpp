@@ -5,6 +5,7 @@
 #include <variant>
 
 #include <tavok_testing/gpu.h>
+#include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
@@ -125,6 +126,57 @@ TEST_F(GpuCanvas, PictureIsCompositedWhereItLiesAndNeverReplacedByTriangles) {
     EXPECT_TRUE(near(px(img, 70, 20), c.right)) << c.raster;
   }
   ::unsetenv("VELMORIN_MAP_RASTER");
+}
+
+TEST_F(GpuCanvas, AZoomStretchesThePictureAboutThePlansCentreAndNeverTheTriangles) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  // A 20 px red square in the middle of the plan's 100 x 100 bounds, on a 100 x 100 node
+  // panned 10 px right: the zoom's fixed point is (60, 50).
+  auto plan = std::make_shared<RenderPlan>();
+  plan->quads = {{kRed, 40, 40, 20, 20, 0}};
+  plan->sprites = {sp::Disc{30, 50, 2, kBlue}}; // at (40, 50) unstretched
+  plan->bounds = {0, 0, 100, 100};
+  const CanvasRect rect{0, 0, 100, 100};
+  platform::vector::CairoRasterizer cairo;
+  tavok_text::Typesetter ts;
+  auto picture = std::make_shared<const PlanPicture>(draw_pane_picture(*plan, rect, 10, 0));
+  const Px red{255, 0, 0, 255}, white{255, 255, 255, 255};
+  struct Case {
+    const char* raster;
+    bool with_picture;
+    float zoom;
+    int left, right; // the square's first and last red columns on row 50
+    int disc;        // the disc's centre column on row 50
+  };
+  const Case cases[] = {
+      {"cpu", true, 1.0f, 50, 69, 40},  {"cpu", true, 2.0f, 40, 79, 20},
+      {"cpu", true, 0.5f, 55, 64, 50},  {"cpu", false, 2.0f, 50, 69, 40}, // triangles
+      {"gpu", true, 2.0f, 50, 69, 40},
+  };
+  for (const Case& c : cases) {
+    ::setenv("VELMORIN_MAP_RASTER", c.raster, 1);
+    const auto view = canvas_view_arc<Msg>(plan, c.with_picture ? picture : nullptr,
+                                           std::nullopt, 10, 0, c.zoom);
+    const auto img = run(view, rect, 100, 100);
+    const auto trace = std::string(c.raster) + " zoom " + std::to_string(c.zoom);
+    // Within a pixel: the stretch samples the nearest of the picture's pixels.
+    EXPECT_TRUE(near(px(img, c.left + 1, 50), red)) << trace;
+    EXPECT_TRUE(near(px(img, c.right - 1, 50), red)) << trace;
+    EXPECT_TRUE(near(px(img, c.left - 2, 50), white)) << trace;
+    EXPECT_TRUE(near(px(img, c.right + 2, 50), white)) << trace;
+    // The over layer is stretched with the picture beneath it, about the same point.
+    platform::vector::Scene over;
+    (*view.node().rare_or_default().over_painter)(over, ts, rect);
+    const auto layer = cairo.render(over, {100, 100, {0, 0, 0, 0}});
+    ASSERT_TRUE(layer.has_value());
+    const auto alpha = [&](int x) { return layer->pixels[50 * layer->stride + x * 4 + 3]; };
+    EXPECT_GT(alpha(c.disc), 160) << trace;
+    if (c.disc != 40) {
+      EXPECT_EQ(alpha(40), 0) << trace;
+    }
+  }
+  ::unsetenv("VELMORIN_MAP_RASTER");
+  EXPECT_EQ(zoom_about_centre(rect, 10, 0, 2).apply({50, 50}), (platform::geom::Point{40, 50}));
 }
 
 TEST_F(GpuCanvas, PlanWithoutGeometryRecordsNoGpuWorkButStillPaintsSprites) {

@@ -63,6 +63,9 @@ struct Msg {
     std::shared_ptr<const velmorin_render_plan::RenderPlan> plan;
     // The plan drawn around the map's pane, on the picture path; null otherwise.
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
+    std::uint64_t request = 0; // the number of the request it answers
+    float scale = 0;           // the projector's scale the plan was built at
+    // `plan` is null when the job gave up, superseded by a newer one.
   };
   struct Tick {};
   struct TogglePlay {};
@@ -338,7 +341,17 @@ struct Model {
   // Where plans and pictures no longer shown wait for the next plan job.
   velmorin_render_plan::PlanRecycler plan_storage;
   velmorin_render_plan::Recycler<velmorin_canvas_tavok::PlanPicture> picture_storage;
+  float plan_scale = 0;                 // the projector's scale `plan` was built at
+  std::uint64_t plan_shown_request = 0; // the request `plan` answered
+  // `plan_in_flight` is the newest request's job. A zoom does not wait for a job under way:
+  // it starts its own, and the older job (`plan_superseded_running` while it runs) gives up
+  // before its picture when it reads a newer number in `plan_newest`.
   bool plan_in_flight = false;
+  bool plan_superseded_running = false;
+  std::uint64_t plan_request = 0;
+  float plan_request_scale = 0;
+  std::shared_ptr<std::atomic<std::uint64_t>> plan_newest =
+      std::make_shared<std::atomic<std::uint64_t>>(0);
   std::uint64_t plan_fingerprint = 0;
   std::shared_ptr<view3d::View3dCell> view3d;
   velmorin_iso::IsoProjector projector;

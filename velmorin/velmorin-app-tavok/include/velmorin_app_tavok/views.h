@@ -85,10 +85,10 @@ struct SelectionInk {
 // The clipping box around the plan's canvas; `view` adds its handlers.
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                float pan_x, float pan_y);
-// The same with the plan's picture.
+// The same with the plan's picture, stretched by `zoom` (the map's scale over the plan's).
 [[nodiscard]] View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
                                std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                               float pan_x, float pan_y);
+                               float pan_x, float pan_y, float zoom = 1);
 // Where `view` lays the map pane out in the model's window, for the plan job's picture: under
 // the bars, left of the side panel.
 [[nodiscard]] tavok_compositor::PaintRect map_pane_rect(const Model& model);

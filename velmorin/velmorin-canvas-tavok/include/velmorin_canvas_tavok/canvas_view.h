@@ -2,6 +2,7 @@
 
 // The world canvas as a view node: a leaf that fills its parent and paints a shared plan.
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -17,10 +18,17 @@ namespace velmorin_canvas_tavok {
 // otherwise a GPU painter draws quads and polygons (the plan's picture where the adapter
 // rasterises in software and the plan has one, else the triangle batch) and an
 // over painter draws sprites and glyphs above them. Each painter holds the plan and the pan.
+// A `zoom` other than 1 (the map's scale over the plan's, while a zoom's plan is on its way)
+// stretches the picture and the sprites and glyphs about the zoom's fixed point (see
+// zoom_about_centre); without a picture nothing is stretched.
 template <class Msg>
 [[nodiscard]] tavok_compositor::View<Msg>
 canvas_view_arc(std::shared_ptr<const RenderPlan> plan, std::shared_ptr<const PlanPicture> picture,
-                std::optional<platform::geom::Color> background, float pan_x, float pan_y) {
+                std::optional<platform::geom::Color> background, float pan_x, float pan_y,
+                float zoom = 1) {
+  // The triangle batch always draws the plan at its own scale; the sprites stay on it.
+  if (!picture || !(zoom > 0) || !std::isfinite(zoom))
+    zoom = 1;
   using tavok_compositor::pct;
   auto view = tavok_compositor::View<Msg>{}.width(pct(100)).height(pct(100));
   if (background)
@@ -33,19 +41,21 @@ canvas_view_arc(std::shared_ptr<const RenderPlan> plan, std::shared_ptr<const Pl
     });
   auto over_plan = plan;
   return std::move(view)
-      .gpu_paint_with([plan = std::move(plan), picture = std::move(picture), pan_x,
-                       pan_y](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+      .gpu_paint_with([plan = std::move(plan), picture = std::move(picture), pan_x, pan_y,
+                       zoom](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
                               platform::gpu::CommandEncoder& encoder,
                               const platform::gpu::TextureView& target,
                               tavok_compositor::PaintRect rect, std::uint32_t surface_width,
                               std::uint32_t surface_height) {
         paint_gpu_or_picture(plan, picture, device, queue, encoder, target, rect, surface_width,
-                             surface_height, pan_x, pan_y);
+                             surface_height, pan_x, pan_y, zoom);
       })
-      .paint_over([plan = std::move(over_plan), pan_x, pan_y](platform::vector::Scene& scene,
-                                                              tavok_text::Typesetter& ts,
-                                                              tavok_compositor::PaintRect rect) {
-        paint_over(*plan, scene, ts, rect, pan_x, pan_y);
+      .paint_over([plan = std::move(over_plan), pan_x, pan_y, zoom](
+                      platform::vector::Scene& scene, tavok_text::Typesetter& ts,
+                      tavok_compositor::PaintRect rect) {
+        // Stretched only over the picture, as the GPU painter stretches nothing else.
+        paint_over(*plan, scene, ts, rect, pan_x, pan_y,
+                   map_raster() == MapRaster::Picture ? zoom : 1.0f);
       });
 }
 

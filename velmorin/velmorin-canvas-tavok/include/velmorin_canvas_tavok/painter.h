@@ -81,28 +81,36 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
 
 struct PlanPicture;
 
-// The plan's picture composited into the node instead of its triangles; false (nothing
-// recorded) without a picture. Where a pan has gone past the picture's margin the node shows
-// its background until the plan job's next picture, which the pan asks for at once: the
-// triangles would hold the UI thread far longer than that.
+// A plan shown at `zoom` times the scale it was built for (a zoom whose plan has not landed
+// yet) is stretched about the zoom's fixed point: the centre of the plan's bounds, which the
+// plan offset puts on the centre of the node moved by the pan. The map's projection is linear
+// in its scale, so this is where the new plan will draw, only softer.
+[[nodiscard]] platform::geom::Affine zoom_about_centre(CanvasRect rect, float pan_x, float pan_y,
+                                                       float zoom);
+
+// The plan's picture composited into the node instead of its triangles (stretched by `zoom`,
+// see zoom_about_centre); false (nothing recorded) without a picture. Where a pan has gone
+// past the picture's margin the node shows its background until the plan job's next picture,
+// which the pan asks for at once: the triangles would hold the UI thread far longer than that.
 bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const RenderPlan& plan,
                    const platform::gpu::Device& device, const platform::gpu::Queue& queue,
                    platform::gpu::CommandEncoder& encoder, const platform::gpu::TextureView& target,
                    CanvasRect rect, std::uint32_t surface_width, std::uint32_t surface_height,
-                   float pan_x, float pan_y);
+                   float pan_x, float pan_y, float zoom = 1);
 
 // The GPU painter: on the picture path (see map_raster) the picture when the plan has one,
-// otherwise the triangle batch.
+// stretched by `zoom`, otherwise the triangle batch (which never stretches).
 void paint_gpu_or_picture(const std::shared_ptr<const RenderPlan>& plan,
                           const std::shared_ptr<const PlanPicture>& picture,
                           const platform::gpu::Device& device, const platform::gpu::Queue& queue,
                           platform::gpu::CommandEncoder& encoder,
                           const platform::gpu::TextureView& target, CanvasRect rect,
                           std::uint32_t surface_width, std::uint32_t surface_height, float pan_x,
-                          float pan_y);
+                          float pan_y, float zoom = 1);
 
-// The over painter's work: sprites, then glyphs, at the plan offset.
+// The over painter's work: sprites, then glyphs, at the plan offset, stretched by `zoom` as
+// the picture beneath them is.
 void paint_over(const RenderPlan& plan, platform::vector::Scene& scene, tavok_text::Typesetter& ts,
-                CanvasRect rect, float pan_x, float pan_y);
+                CanvasRect rect, float pan_x, float pan_y, float zoom = 1);
 
 } // namespace velmorin_canvas_tavok
