@@ -47,6 +47,7 @@ void present(WindowState& s, ActiveLoop& loop) {
     if (notify_present_active())
       loop.before_present(s.window.id);
   });
+  perf_marks_presented();
 }
 
 double us(Clock::time_point a, Clock::time_point b) {
