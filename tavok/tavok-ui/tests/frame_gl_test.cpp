@@ -1,6 +1,7 @@
 // The frame pipeline on real GL (SDL's offscreen driver, llvmpipe): frames read back from the
 // window surface's target, the fast path, the acquisition policy and the GPU rebuild with
-// scripted failures, over-layers, a GPU painter under a separate overlay, and the drag ghost.
+// scripted failures, over-layers, a GPU painter under a separate overlay, the triangle batch
+// around its late warm-up, the start-up perf marks, and the drag ghost.
 #include "capture.h"
 #include "fake.h"
 
@@ -10,10 +11,12 @@
 #include <platform/gpu/adapter_type.h>
 #include <platform/gpu/gpu.h>
 #include <tavok_raster/gpu.h>
+#include <tavok_ui/timing.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tavok_ui {
@@ -482,6 +485,37 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   color(img, 50, 40, {255, 255, 0});
   color(img, 10, 10, {255, 0, 0});
   color(img, 125, 15, {0, 255, 0});
+}
+
+// Under TAVOK_PERF a mark asked for while a frame is built is written once, after that frame
+// is presented; a second ask for the same mark writes nothing.
+[[noreturn]] void marks_of_two_frames(R& runtime, GLLoop& loop) {
+  setenv("TAVOK_PERF", "60", 1);
+  std::string output;
+  {
+    OutputCapture capture;
+    perf_mark_run();
+    TestApp::vista = [](const TestApp::Model& m) {
+      perf_mark_at_present("marca");
+      return red_block(m);
+    };
+    runtime.window_event(loop, 1, ev::RedrawRequested{});
+    std::fprintf(stdout, "entre cuadros\n");
+    std::fflush(stdout);
+    runtime.dispatch_model(loop, "otro");
+    runtime.window_event(loop, 1, ev::RedrawRequested{});
+    output = capture.text();
+  }
+  std::fprintf(stderr, "%s", output.c_str());
+  std::exit(0);
+}
+
+TEST_F(GLFrame, PerfMarkIsWrittenOnceAfterItsFrameIsPresented) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(marks_of_two_frames(runtime, loop), ::testing::ExitedWithCode(0),
+              "^\\[tavok-perf\\] run steady_us=[0-9]+\n"
+              "\\[tavok-perf\\] marca steady_us=[0-9]+ desde-run_ms=[0-9]+\\.[0-9]\n"
+              "entre cuadros\n$");
 }
 
 TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
