@@ -470,6 +470,8 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
     return std::nullopt;
   }
   Started run{pattern, nullptr, 0};
+  const bool marks =
+      std::ranges::any_of(env, [](const auto& v) { return v.first == "TAVOK_PERF"; });
   const auto started = Clock::now();
   run.session = Session::launch(
       {.program = program(), .display = x, .home = run.home, .extra_env = std::move(env)});
@@ -483,7 +485,8 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
     return std::nullopt;
   }
   run.first_world_ms = ms_since(started);
-  read_start_marks(run, started);
+  if (marks)
+    read_start_marks(run, started);
   return run;
 }
 

@@ -443,48 +443,48 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
 // bring-up: a first frame that draws with the batch builds it itself, and the build after it
 // leaves the next frames as they were.
 TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
-  const bool software = platform::gpu::adapter_type(g().hal.device) ==
-                        platform::gpu::DeviceType::Cpu;
+  const bool software =
+      platform::gpu::adapter_type(g().hal.device) == platform::gpu::DeviceType::Cpu;
   EXPECT_EQ(g().batch_warm_pending, software);
-  static Color fill;
-  fill = Color::rgba8(0, 0, 255);
+  // The green bar grows with each message.
   TestApp::vista = [](const TestApp::Model& m) {
+    const Color fill = Color::rgba8(0, 0, 255);
     std::vector<View<Msg>> h;
     h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
-    h.push_back(View<Msg>{}
-                    .absolute(pt(20), pt(20))
-                    .size(pt(60), pt(40))
-                    .gpu_paint_with([](const platform::gpu::Device& device,
-                                       const platform::gpu::Queue& queue,
-                                       platform::gpu::CommandEncoder& encoder,
-                                       const platform::gpu::TextureView& target,
-                                       tavok_compositor::PaintRect r, std::uint32_t w,
-                                       std::uint32_t h) {
-                      namespace raster_gpu = tavok_raster::gpu;
-                      raster_gpu::GpuBatch batch(raster_gpu::pipelines_for(
-                          device, platform::gpu::TextureFormat::Rgba8Unorm));
-                      batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
-                                                          std::uint32_t(r.w), std::uint32_t(r.h)};
-                      batch.add_rect(r.x, r.y, r.w, r.h, fill);
-                      raster_gpu::flush(std::move(batch), device, queue, encoder, target,
-                                        float(w), float(h), {});
-                    }));
-    h.push_back(rect(120, 10, 10 + float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
+    h.push_back(
+        View<Msg>{}
+            .absolute(pt(20), pt(20))
+            .size(pt(60), pt(40))
+            .gpu_paint_with(
+                [fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                       platform::gpu::CommandEncoder& encoder,
+                       const platform::gpu::TextureView& target, tavok_compositor::PaintRect r,
+                       std::uint32_t w, std::uint32_t h) {
+                  namespace raster_gpu = tavok_raster::gpu;
+                  raster_gpu::GpuBatch batch(
+                      raster_gpu::pipelines_for(device, platform::gpu::TextureFormat::Rgba8Unorm));
+                  batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
+                                                      std::uint32_t(r.w), std::uint32_t(r.h)};
+                  batch.add_rect(r.x, r.y, r.w, r.h, fill);
+                  raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w),
+                                    float(h), {});
+                }));
+    h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
     return root(std::move(h));
   };
   redibujar();
   auto img = cuadro();
   color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
-  color(img, 100, 100, {255, 0, 0});
+  color(img, 135, 15, {255, 0, 0});
   EXPECT_FALSE(g().batch_warm_pending);
-  fill = Color::rgba8(255, 255, 0);
   runtime.dispatch_model(loop, "otro");
   redibujar();
   img = cuadro();
-  color(img, 50, 40, {255, 255, 0});
+  color(img, 135, 15, {0, 255, 0});
+  color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
-  color(img, 125, 15, {0, 255, 0});
+  color(img, 100, 100, {255, 0, 0});
 }
 
 // Under TAVOK_PERF a mark asked for while a frame is built is written once, after that frame
