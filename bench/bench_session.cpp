@@ -4,7 +4,9 @@
 //   Xvfb :57 -screen 0 1280x800x24 -nolisten tcp &
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
-// Reports: start to the first frame showing the world, the time from the last click to the
+// Reports: start to the first frame showing the world (polled by screenshots, and from the
+// program's own marks: launch to the start of `run`, and from there to the presented frame
+// that first holds the map), the time from the last click to the
 // switched view, how often the status line shows a new tick, frame times and the event and
 // update work between frames (the runtime's own report per window of 60 frames; after a
 // switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
@@ -422,7 +424,41 @@ struct Started {
   std::filesystem::path home;
   std::unique_ptr<Session> session;
   double first_world_ms = 0;
+  // Under TAVOK_PERF, from the program's marks: from the launch to the start of `run`, and
+  // from there to the presented frame that first holds the map.
+  std::optional<double> launch_to_run_ms, first_world_from_run_ms;
 };
+
+// The steady-clock microseconds of the "[tavok-perf] <label> steady_us=" mark, if written.
+std::optional<double> perf_mark_us(const std::string& output, const std::string& label) {
+  const auto at = output.find("[tavok-perf] " + label + " steady_us=");
+  if (at == std::string::npos)
+    return std::nullopt;
+  return std::atof(output.c_str() + output.find('=', at) + 1);
+}
+
+double steady_us(Clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(t.time_since_epoch()).count();
+}
+
+// The start-up marks (the world's is written just after its frame is presented, so it may
+// trail the screenshot that saw the frame by a moment).
+void read_start_marks(Started& run, Clock::time_point launched) {
+  const auto until = Clock::now() + 2s;
+  std::optional<double> start, world;
+  do {
+    const auto output = run.session->output();
+    start = perf_mark_us(output, "run");
+    world = perf_mark_us(output, "primer-mundo");
+    if (start && world)
+      break;
+    std::this_thread::sleep_for(10ms);
+  } while (Clock::now() < until && run.session->running());
+  if (start)
+    run.launch_to_run_ms = (*start - steady_us(launched)) / 1000.0;
+  if (start && world)
+    run.first_world_from_run_ms = (*world - *start) / 1000.0;
+}
 
 // Starts the program on display `x` with `env` added; none (the benchmark skipped, nothing
 // left behind) when it does not get as far as showing the world.
@@ -434,6 +470,8 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
     return std::nullopt;
   }
   Started run{pattern, nullptr, 0};
+  const bool marks =
+      std::ranges::any_of(env, [](const auto& v) { return v.first == "TAVOK_PERF"; });
   const auto started = Clock::now();
   run.session = Session::launch(
       {.program = program(), .display = x, .home = run.home, .extra_env = std::move(env)});
@@ -447,6 +485,8 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
     return std::nullopt;
   }
   run.first_world_ms = ms_since(started);
+  if (marks)
+    read_start_marks(run, started);
   return run;
 }
 
@@ -505,6 +545,10 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     const auto [slow_count, slow_worst] = slow_updates(output);
 
     state.counters["first_world_ms"] = first_world_ms;
+    if (run->launch_to_run_ms)
+      state.counters["launch_to_run_ms"] = *run->launch_to_run_ms;
+    if (run->first_world_from_run_ms)
+      state.counters["first_world_from_run_ms"] = *run->first_world_from_run_ms;
     state.counters["ticks_shown_per_s"] = ticks.shown_per_s;
     state.counters["longest_tick_gap_ms"] = ticks.longest_gap_ms;
     state.counters["status_to_map_ms"] = ticks.status_to_map_ms;

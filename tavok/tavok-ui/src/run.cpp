@@ -37,6 +37,7 @@ void prepare_run() {
 
 void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker>)>& make) {
   timing_hito("run:entrada");
+  perf_mark_run();
   prepare_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
   // windowing layer: the three take about as long each, and none needs the others.

@@ -72,9 +72,12 @@ struct TestApp {
   static inline std::vector<tavok_entrada::KeyEvent> teclas;
   static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
   static inline std::function<tavok_compositor::View<Msg>(const Model&)> overlay_view;
+  static inline std::function<void()> on_init;
 
   static Model init(const Handle<Msg>&) {
     ++inits;
+    if (on_init)
+      on_init();
     return {};
   }
   static Model update(Model m, Msg msg, const Handle<Msg>&) {
@@ -102,6 +105,7 @@ struct TestApp {
     teclas.clear();
     vista = nullptr;
     overlay_view = nullptr;
+    on_init = nullptr;
   }
 };
 

@@ -1,16 +1,22 @@
 // The frame pipeline on real GL (SDL's offscreen driver, llvmpipe): frames read back from the
 // window surface's target, the fast path, the acquisition policy and the GPU rebuild with
-// scripted failures, over-layers, a GPU painter under a separate overlay, and the drag ghost.
+// scripted failures, over-layers, a GPU painter under a separate overlay, the triangle batch
+// around its late warm-up, the start-up perf marks, and the drag ghost.
 #include "capture.h"
 #include "fake.h"
 
+#include "eventloop/graphics_impl.h"
 #include "eventloop/graphics_testing.h"
 
+#include <platform/gpu/adapter_type.h>
 #include <platform/gpu/gpu.h>
+#include <tavok_raster/gpu.h>
+#include <tavok_ui/timing.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tavok_ui {
@@ -431,6 +437,85 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
   color(img, 100, 100, {0, 0, 255});
   EXPECT_TRUE(runtime.state->last_overlay);
   EXPECT_TRUE(runtime.state->render_cache->overlay);
+}
+
+// On a software adapter the triangle batch's code is built after the first frame, not during
+// bring-up: a first frame that draws with the batch builds it itself, and the build after it
+// leaves the next frames as they were.
+TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
+  const bool software =
+      platform::gpu::adapter_type(g().hal.device) == platform::gpu::DeviceType::Cpu;
+  EXPECT_EQ(g().batch_warm_pending, software);
+  // The green bar grows with each message.
+  TestApp::vista = [](const TestApp::Model& m) {
+    const Color fill = Color::rgba8(0, 0, 255);
+    std::vector<View<Msg>> h;
+    h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
+    h.push_back(
+        View<Msg>{}
+            .absolute(pt(20), pt(20))
+            .size(pt(60), pt(40))
+            .gpu_paint_with(
+                [fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                       platform::gpu::CommandEncoder& encoder,
+                       const platform::gpu::TextureView& target, tavok_compositor::PaintRect r,
+                       std::uint32_t w, std::uint32_t h) {
+                  namespace raster_gpu = tavok_raster::gpu;
+                  raster_gpu::GpuBatch batch(
+                      raster_gpu::pipelines_for(device, platform::gpu::TextureFormat::Rgba8Unorm));
+                  batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
+                                                      std::uint32_t(r.w), std::uint32_t(r.h)};
+                  batch.add_rect(r.x, r.y, r.w, r.h, fill);
+                  raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w),
+                                    float(h), {});
+                }));
+    h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
+    return root(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 50, 40, {0, 0, 255});
+  color(img, 10, 10, {255, 0, 0});
+  color(img, 135, 15, {255, 0, 0});
+  EXPECT_FALSE(g().batch_warm_pending);
+  runtime.dispatch_model(loop, "otro");
+  redibujar();
+  img = cuadro();
+  color(img, 135, 15, {0, 255, 0});
+  color(img, 50, 40, {0, 0, 255});
+  color(img, 10, 10, {255, 0, 0});
+  color(img, 100, 100, {255, 0, 0});
+}
+
+// Under TAVOK_PERF a mark asked for while a frame is built is written once, after that frame
+// is presented; a second ask for the same mark writes nothing.
+[[noreturn]] void marks_of_two_frames(R& runtime, GLLoop& loop) {
+  setenv("TAVOK_PERF", "60", 1);
+  std::string output;
+  {
+    OutputCapture capture;
+    perf_mark_run();
+    TestApp::vista = [](const TestApp::Model& m) {
+      perf_mark_at_present("marca");
+      return red_block(m);
+    };
+    runtime.window_event(loop, 1, ev::RedrawRequested{});
+    std::fprintf(stdout, "entre cuadros\n");
+    std::fflush(stdout);
+    runtime.dispatch_model(loop, "otro");
+    runtime.window_event(loop, 1, ev::RedrawRequested{});
+    output = capture.text();
+  }
+  std::fprintf(stderr, "%s", output.c_str());
+  std::exit(0);
+}
+
+TEST_F(GLFrame, PerfMarkIsWrittenOnceAfterItsFrameIsPresented) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(marks_of_two_frames(runtime, loop), ::testing::ExitedWithCode(0),
+              "^\\[tavok-perf\\] run steady_us=[0-9]+\n"
+              "\\[tavok-perf\\] marca steady_us=[0-9]+ desde-run_ms=[0-9]+\\.[0-9]\n"
+              "entre cuadros\n$");
 }
 
 TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "solvu_localize/localize.h"
+#include "tavok_ui/timing.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
@@ -148,6 +149,8 @@ View canvas_with_handlers(const Model& model) {
   }
   float cx = 0, cy = 0;
   if (model.plan) {
+    if (!model.plan->quads.empty() || !model.plan->polygons.empty())
+      tavok_ui::perf_mark_at_present("primer-mundo");
     const auto& bd = model.plan->bounds;
     cx = (bd.min_x + bd.max_x) * 0.5f;
     cy = (bd.min_y + bd.max_y) * 0.5f;

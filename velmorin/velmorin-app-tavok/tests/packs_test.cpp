@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "velmorin_app_tavok/plan_job.h"
 #include "velmorin_app_tavok/worldgen.h"
 #include "velmorin_core/params_json.h"
 
@@ -390,8 +391,9 @@ TEST_F(ScenarioFile, StartUpTakesTheSavedScenario) {
   EXPECT_EQ(m.sim.world.lemmings.size(), 2500u);
   EXPECT_EQ(m.sim.seed, worldgen::kStartSeed);
   EXPECT_TRUE(m.sim.running);
-  EXPECT_FALSE(m.plan_in_flight);
-  EXPECT_EQ(m.plan_fingerprint, 0u);
+  // The first plan is already asked for, of this world.
+  EXPECT_TRUE(m.plan_in_flight);
+  EXPECT_EQ(m.plan_fingerprint, render_fingerprint(m));
   // The world factory reads the file again at every reseed; without it, the default pack.
   fs::remove(file());
   EXPECT_EQ(worldgen::seed(1).conceptos, packs::default_conceptos());

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "fixture.h"
 #include "velmorin_app_tavok/plan_job.h"
+#include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/picture.h"
 #include "velmorin_render_plan/builder.h"
 
@@ -39,6 +41,35 @@ TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
   EXPECT_FALSE(m.plan_in_flight);
   m = Velmorin::update(std::move(m), Msg::Pan{10, 10}, handle);
   EXPECT_FALSE(m.plan_in_flight); // the pan only moves the painted plan
+}
+
+// The first plan is not left to the first tick: init asks for it, with its picture for the
+// window's initial size, so that it is built while the window comes up.
+TEST(PlanRequest, InitAsksForTheFirstPlanAndItsPicture) {
+  std::string home = (std::filesystem::temp_directory_path() / "velmorin-init-XXXXXX").string();
+  ASSERT_TRUE(::mkdtemp(home.data()));
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
+  auto inbox = std::make_shared<testing::Inbox>();
+  const auto handle = testing::recording_handle(inbox);
+  auto m = Velmorin::init(handle);
+  ASSERT_TRUE(m.plan_in_flight);
+  EXPECT_EQ(m.plan_fingerprint, render_fingerprint(m));
+  const auto ready = inbox->take<Msg::PlanReady>();
+  ASSERT_TRUE(ready && ready->plan && ready->picture);
+  EXPECT_EQ(ready->fingerprint, m.plan_fingerprint);
+  EXPECT_FALSE(ready->plan->quads.empty());
+  const auto rect = map_pane_rect(m);
+  EXPECT_TRUE(velmorin_canvas_tavok::picture_covers(
+      *ready->picture, *ready->plan, velmorin_canvas_tavok::plan_offset(*ready->plan, rect, 0, 0),
+      rect));
+  m = Velmorin::update(std::move(m), *ready, handle);
+  EXPECT_EQ(m.plan, ready->plan);
+  // Nothing changed in between: the window's first size report asks for nothing more.
+  EXPECT_TRUE(Velmorin::changes_nothing(m, Msg::WindowResized{m.window_w, m.window_h}));
+  ::unsetenv("VELMORIN_MAP_RASTER");
+  ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(home);
 }
 
 TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {

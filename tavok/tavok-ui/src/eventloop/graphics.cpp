@@ -7,6 +7,7 @@
 #include <tavok_hal/aviso.h>
 #include <tavok_hal/test_hooks.h>
 
+#include <platform/gpu/adapter_type.h>
 #include <platform/gpu/readback.h>
 #include <tavok_raster/gpu.h>
 #include <tavok_raster/gpu_composite.h>
@@ -19,10 +20,10 @@ void DeleteGraphics::operator()(Graphics* g) const noexcept {
 
 namespace {
 
-// The 2D batch's pipelines are built, and one triangle drawn and composited, during bring-up:
-// a software driver compiles a pipeline's code at its first draw, and the first frame that
-// draws with the batch (the world's map) would otherwise wait for it.
-void warm_gpu_batch(const tavok_hal::Hal& hal) {
+// The 2D batch's pipelines are built, and one triangle drawn (`batch`) or one texture
+// composited (`composite`): a software driver compiles a pipeline's code at its first draw,
+// and the first frame that draws with it would otherwise wait for it.
+void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
   namespace g = platform::gpu;
   namespace raster_gpu = tavok_raster::gpu;
   auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
@@ -38,13 +39,16 @@ void warm_gpu_batch(const tavok_hal::Hal& hal) {
   };
   auto target = textura(), source = textura();
   auto view = target.create_view(), source_view = source.create_view();
-  raster_gpu::GpuBatch batch(pipelines);
-  batch.add_tri(0, 0, 2, 0, 0, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
-  batch.dirty = raster_gpu::DirtyRect{0, 0, 2, 2};
   auto encoder = hal.device.create_command_encoder();
-  raster_gpu::flush(std::move(batch), hal.device, hal.queue, encoder, view, 2, 2, {});
-  raster_gpu::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2, source_view,
-                                0, 0, 2, 2, {0, 0, 2, 2});
+  if (batch) {
+    raster_gpu::GpuBatch triangles(pipelines);
+    triangles.add_tri(0, 0, 2, 0, 0, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+    triangles.dirty = raster_gpu::DirtyRect{0, 0, 2, 2};
+    raster_gpu::flush(std::move(triangles), hal.device, hal.queue, encoder, view, 2, 2, {});
+  }
+  if (composite)
+    raster_gpu::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2,
+                                  source_view, 0, 0, 2, 2, {0, 0, 2, 2});
   hal.queue.submit(encoder.finish());
 }
 
@@ -68,12 +72,24 @@ GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
     fatal("renderer: " + renderer.error().display());
   g->renderer.emplace(std::move(*renderer));
   timing_hito("resumed:renderer-listo");
-  warm_gpu_batch(g->hal);
+  // On a software adapter the triangle batch's code takes about a tenth of a second to build,
+  // and the first frame need not draw with it (an application may composite a picture drawn
+  // on its workers instead): it is built after that frame, or by that frame's own draw.
+  g->batch_warm_pending =
+      platform::gpu::adapter_type(g->hal.device) == platform::gpu::DeviceType::Cpu;
+  warm_gpu_batch(g->hal, !g->batch_warm_pending, true);
   timing_hito("resumed:lote-gpu-listo");
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
   return g;
+}
+
+void after_first_present(Graphics& g) {
+  if (!g.batch_warm_pending)
+    return;
+  g.batch_warm_pending = false;
+  warm_gpu_batch(g.hal, true, false);
 }
 
 void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto) {

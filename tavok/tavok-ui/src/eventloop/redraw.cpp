@@ -47,6 +47,8 @@ void present(WindowState& s, ActiveLoop& loop) {
     if (notify_present_active())
       loop.before_present(s.window.id);
   });
+  perf_marks_presented();
+  after_first_present(*s.graficos);
 }
 
 double us(Clock::time_point a, Clock::time_point b) {
