@@ -449,7 +449,7 @@ void read_start_marks(Started& run, Clock::time_point launched) {
   do {
     const auto output = run.session->output();
     start = perf_mark_us(output, "run");
-    world = perf_mark_us(output, "primer-mundo");
+    world = perf_mark_us(output, "first-world");
     if (start && world)
       break;
     std::this_thread::sleep_for(10ms);

@@ -94,7 +94,7 @@ void perf_marks_presented() {
     std::snprintf(since_run, sizeof since_run, "%.1f",
                   std::chrono::duration<double, std::milli>(now - *run).count());
   tavok_hal::aviso::escribir("[tavok-perf] ", label, " steady_us=", steady_us(now),
-                             " desde-run_ms=", since_run);
+                             " from-run_ms=", since_run);
 }
 
 } // namespace tavok_ui

@@ -496,7 +496,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
     OutputCapture capture;
     perf_mark_run();
     TestApp::vista = [](const TestApp::Model& m) {
-      perf_mark_at_present("marca");
+      perf_mark_at_present("mark");
       return red_block(m);
     };
     runtime.window_event(loop, 1, ev::RedrawRequested{});
@@ -514,7 +514,7 @@ TEST_F(GLFrame, PerfMarkIsWrittenOnceAfterItsFrameIsPresented) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(marks_of_two_frames(runtime, loop), ::testing::ExitedWithCode(0),
               "^\\[tavok-perf\\] run steady_us=[0-9]+\n"
-              "\\[tavok-perf\\] marca steady_us=[0-9]+ desde-run_ms=[0-9]+\\.[0-9]\n"
+              "\\[tavok-perf\\] mark steady_us=[0-9]+ from-run_ms=[0-9]+\\.[0-9]\n"
               "entre cuadros\n$");
 }
 

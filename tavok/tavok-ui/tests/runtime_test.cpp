@@ -49,12 +49,12 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   EXPECT_FALSE(runtime.preserved_model);
 }
 
-// Work that init hands to workers runs while the window and the GPU come up.
-TEST_F(RuntimeTest, InitRunsBeforeTheWindowIsCreated) {
+// init comes after the window exists and before its first frame.
+TEST_F(RuntimeTest, InitRunsOnceTheWindowExists) {
   std::optional<std::size_t> windows_at_init;
   TestApp::on_init = [&] { windows_at_init = loop.titulos.size(); };
   runtime.resumed(loop);
-  EXPECT_EQ(windows_at_init, 0u);
+  EXPECT_EQ(windows_at_init, 1u);
   ASSERT_TRUE(runtime.state);
   EXPECT_EQ(loop.redibujos[1], 1);
 }

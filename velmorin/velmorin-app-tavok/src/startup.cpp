@@ -50,8 +50,8 @@ Model Velmorin::init(const Handle& handle) {
   model.config_watcher = std::move(watcher);
   model.clock_follows = true;
   model.clock = std::move(clock);
-  // The first plan and its picture are built on a worker while the window and the GPU come
-  // up, for the initial window size; without this the first one waited for the first tick.
+  // The first plan and its picture are built on a worker while the first frames are drawn;
+  // without this the first one waited for the first tick.
   pedir_plan_si_cambio(model, handle);
   return model;
 }

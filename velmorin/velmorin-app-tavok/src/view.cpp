@@ -150,7 +150,7 @@ View canvas_with_handlers(const Model& model) {
   float cx = 0, cy = 0;
   if (model.plan) {
     if (!model.plan->quads.empty() || !model.plan->polygons.empty())
-      tavok_ui::perf_mark_at_present("primer-mundo");
+      tavok_ui::perf_mark_at_present("first-world");
     const auto& bd = model.plan->bounds;
     cx = (bd.min_x + bd.max_x) * 0.5f;
     cy = (bd.min_y + bd.max_y) * 0.5f;

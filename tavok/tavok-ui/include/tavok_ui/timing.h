@@ -13,7 +13,7 @@ void timing_primer_present();
 
 // Under TAVOK_PERF only, for the start-up figures of a benchmark: "[tavok-perf] run
 // steady_us=<µs>" at the start of `run`, and "[tavok-perf] <label> steady_us=<µs>
-// desde-run_ms=<ms>" right after the main window presents its next frame, once per label in a
+// from-run_ms=<ms>" right after the main window presents its next frame, once per label in a
 // process. The steady clock is the system's monotonic clock, comparable across processes.
 void perf_mark_run();
 void perf_mark_at_present(std::string_view label);

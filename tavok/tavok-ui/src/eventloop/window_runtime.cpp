@@ -26,10 +26,18 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
   if (state)
     return;
   timing_hito("resumed:entrada");
+  const LogicalSize tam = m_app.initial_size();
+  auto ventana = loop.create_window(m_app.title(), tam.ancho, tam.alto);
+  if (!ventana)
+    fatal("create window: " + ventana.error());
   m_app.require_loop_handle();
-  // init runs once per process: a preserved model is re-used on every later bring-up. It
-  // runs before the window and the GPU come up, so that work it hands to workers (the first
-  // picture of a world) overlaps that bring-up instead of following the first frame.
+  GraphicsPtr graficos;
+  if (ventana->native)
+    graficos = start_graphics(ventana->native);
+  auto typesetter = std::make_unique<tavok_text::Typesetter>();
+  loop.request_redraw(ventana->id);
+
+  // init runs once per process: a preserved model is re-used on every later bring-up.
   if (!m_app.restore_model()) {
     vigia::time_call(
         vigia::umbral_ms(),
@@ -39,15 +47,6 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
         },
         [](double ms) { vigia::warn_init(ms); });
   }
-  const LogicalSize tam = m_app.initial_size();
-  auto ventana = loop.create_window(m_app.title(), tam.ancho, tam.alto);
-  if (!ventana)
-    fatal("create window: " + ventana.error());
-  GraphicsPtr graficos;
-  if (ventana->native)
-    graficos = start_graphics(ventana->native);
-  auto typesetter = std::make_unique<tavok_text::Typesetter>();
-  loop.request_redraw(ventana->id);
   state.emplace();
   state->window = std::move(*ventana);
   state->graficos = std::move(graficos);
