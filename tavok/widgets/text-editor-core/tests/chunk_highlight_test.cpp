@@ -4,21 +4,18 @@
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/undo.h"
 
+#include "parse_check.h"
 #include "span_dump.h"
 
 #include <gtest/gtest.h>
-
-#include <tree_sitter/api.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-extern "C" const TSLanguage* tree_sitter_rust(void);
-extern "C" const TSLanguage* tree_sitter_python(void);
-
 using namespace tavok_widget_text_editor_core;
+using parse_check::parses_clean;
 
 namespace {
 
@@ -92,18 +89,6 @@ struct Session {
   std::string start;
   std::vector<const char*> pieces;
 };
-
-bool parses_clean(Language language, std::string_view text) {
-  TSParser* parser = ts_parser_new();
-  ts_parser_set_language(parser,
-                         language == Language::Rust ? tree_sitter_rust() : tree_sitter_python());
-  TSTree* tree =
-      ts_parser_parse_string(parser, nullptr, text.data(), static_cast<uint32_t>(text.size()));
-  const bool clean = !ts_node_has_error(ts_tree_root_node(tree));
-  ts_tree_delete(tree);
-  ts_parser_delete(parser);
-  return clean;
-}
 
 struct Tally {
   int rounds = 0;
