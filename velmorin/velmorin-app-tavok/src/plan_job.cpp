@@ -163,7 +163,6 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   const std::uint64_t request = ++model.plan_request;
   model.plan_newest->store(request, std::memory_order_relaxed);
   model.plan_request_scale = model.projector.scale;
-  const float scale = plan_current ? model.plan_scale : model.projector.scale;
   // Where the adapter rasterises in software the job also draws the plan's picture around
   // the pane as it is now; the painter then composites it instead of drawing triangles.
   std::optional<velmorin_canvas_tavok::CanvasRect> pane;
@@ -178,7 +177,7 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
   // worker: by then the UI thread has usually dropped the one before the plan on show.
   handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
                 pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage,
-                newest = model.plan_newest, request, scale]() {
+                newest = model.plan_newest, request, scale = model.projector.scale]() {
     auto plan = current ? current : plans.share(receta->cocinar(plans.take()));
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
     if (pane) {
