@@ -166,15 +166,15 @@ void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
 
 // Renaming.
 
-void apply(Model& model, Msg::StartRename&, const Handle&) {
+void apply(Model& model, Msg::StartRename&, const Handle& handle) {
   if (auto* c = model.selected_concepto()) {
     model.id_input.set_text(c->id);
     model.renaming = true;
     // The field lives on the concepts tab: started from the menu on another tab, the keys
     // would otherwise rename the concept through a field nobody sees.
     if (model.panel_tab != PanelTab::Conceptos) {
-      model.panel_tab = PanelTab::Conceptos;
-      model.panel_scroll = 0.0f;
+      Msg::SelectTab select{PanelTab::Conceptos};
+      apply(model, select, handle);
     }
   }
 }
