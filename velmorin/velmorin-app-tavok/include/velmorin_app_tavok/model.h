@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's state and its messages. All state lives in `Model`, which the runtime
 // moves through `Velmorin::update` with one `Msg` at a time.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
