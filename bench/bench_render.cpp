@@ -2,6 +2,7 @@
 // upload, the GPU triangle batch and the typesetter's layout cache.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/gpu/gpu.h"
@@ -71,6 +72,25 @@ void BM_Fingerprint2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Fingerprint2000)->Name("scene/fingerprint_2000")->Unit(benchmark::kMicrosecond);
 
+// The offscreen context and a renderer on it; none (the benchmark skipped) without either.
+struct RendererSetUp {
+  const tavok_hal::Hal* hal;
+  std::expected<tavok_raster::Renderer, tavok_raster::RasterError> renderer;
+};
+std::optional<RendererSetUp> renderer_or_skip(benchmark::State& state) {
+  const auto* h = offscreen::hal();
+  if (!h) {
+    state.SkipWithError("no GPU context");
+    return std::nullopt;
+  }
+  auto renderer = tavok_raster::Renderer::create(*h);
+  if (!renderer) {
+    state.SkipWithError("no renderer");
+    return std::nullopt;
+  }
+  return RendererSetUp{h, std::move(renderer)};
+}
+
 void BM_SimFrame(benchmark::State& state, double scale) {
   Scene frame = sim_frame(typesetter());
   Scene scaled;
@@ -84,12 +104,11 @@ BENCHMARK_CAPTURE(BM_SimFrame, 1x, 1.0)->Name("raster/sim_frame")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_SimFrame, 2x, 2.0)->Name("raster/sim_frame_2x")->Unit(benchmark::kMillisecond);
 
 void BM_Upload(benchmark::State& state) {
-  const auto* h = offscreen::hal();
-  if (!h)
-    return state.SkipWithError("no GPU context");
-  auto renderer = tavok_raster::Renderer::create(*h);
-  if (!renderer)
-    return state.SkipWithError("no renderer");
+  auto set_up = renderer_or_skip(state);
+  if (!set_up)
+    return;
+  const auto* h = set_up->hal;
+  auto& renderer = set_up->renderer;
   Scene frame = sim_frame(typesetter());
   CairoRasterizer r;
   auto image = r.render(frame, {kWidth, kHeight, {0, 0, 0, 1}});
@@ -104,12 +123,11 @@ BENCHMARK(BM_Upload)->Name("raster/upload")->Unit(benchmark::kMillisecond);
 
 // Replay and upload together: what a presented frame costs the renderer.
 void BM_RenderToView(benchmark::State& state) {
-  const auto* h = offscreen::hal();
-  if (!h)
-    return state.SkipWithError("no GPU context");
-  auto renderer = tavok_raster::Renderer::create(*h);
-  if (!renderer)
-    return state.SkipWithError("no renderer");
+  auto set_up = renderer_or_skip(state);
+  if (!set_up)
+    return;
+  const auto* h = set_up->hal;
+  auto& renderer = set_up->renderer;
   Scene frame = sim_frame(typesetter());
   auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
@@ -124,12 +142,11 @@ BENCHMARK(BM_RenderToView)->Name("raster/sim_frame_render_to_view")->Unit(benchm
 // The kept picture as frames go by with only a status line changing (the map drawn apart):
 // the replay and upload of the boxes that changed, against a whole render_to_view above.
 void BM_RenderKeptStatusLine(benchmark::State& state) {
-  const auto* h = offscreen::hal();
-  if (!h)
-    return state.SkipWithError("no GPU context");
-  auto renderer = tavok_raster::Renderer::create(*h);
-  if (!renderer)
-    return state.SkipWithError("no renderer");
+  auto set_up = renderer_or_skip(state);
+  if (!set_up)
+    return;
+  const auto* h = set_up->hal;
+  auto& renderer = set_up->renderer;
   const Scene frame = sim_frame(typesetter());
   Scene frames[2];
   for (int i = 0; i < 2; ++i) {
