@@ -52,6 +52,9 @@ public:
   void before_present(eventloop::WindowId) override {}
   void salir() override { exited = true; }
   Instant ahora() override { return reloj; }
+  bool work_waiting() override { return waiting; }
+  // Whether the loop has an event, a message or a redraw waiting, as a test sets it.
+  bool waiting = false;
 
   int total_redibujos() const {
     int n = 0;

@@ -439,12 +439,14 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
-// On a software adapter the triangle batch's code is built after the first frame, not during
-// bring-up: a first frame that draws with the batch builds it itself, and the build after it
-// leaves the next frames as they were.
+// On a software adapter the triangle batch's code is built once the loop is idle after a
+// frame, not during bring-up nor while work waits: a first frame that draws with the batch
+// builds it itself, and the build after it leaves the next frames as they were.
 TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   const bool software =
       platform::gpu::adapter_type(g().hal.device) == platform::gpu::DeviceType::Cpu;
+  EXPECT_EQ(g().batch_warm_pending, software);
+  (void)runtime.about_to_wait(loop); // idle, but no frame yet
   EXPECT_EQ(g().batch_warm_pending, software);
   // The green bar grows with each message.
   TestApp::vista = [](const TestApp::Model& m) {
@@ -477,6 +479,12 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
   color(img, 135, 15, {255, 0, 0});
+  EXPECT_EQ(g().batch_warm_pending, software);
+  loop.waiting = true;
+  (void)runtime.about_to_wait(loop);
+  EXPECT_EQ(g().batch_warm_pending, software);
+  loop.waiting = false;
+  (void)runtime.about_to_wait(loop);
   EXPECT_FALSE(g().batch_warm_pending);
   runtime.dispatch_model(loop, "otro");
   redibujar();

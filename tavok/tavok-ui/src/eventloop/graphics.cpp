@@ -73,8 +73,9 @@ GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
   g->renderer.emplace(std::move(*renderer));
   timing_hito("resumed:renderer-listo");
   // On a software adapter the triangle batch's code takes about a tenth of a second to build,
-  // and the first frame need not draw with it (an application may composite a picture drawn
-  // on its workers instead): it is built after that frame, or by that frame's own draw.
+  // and the first frames need not draw with it (an application may composite a picture drawn
+  // on its workers instead): it is built when the loop is first idle after a frame, or by the
+  // first frame that draws with it.
   g->batch_warm_pending =
       platform::gpu::adapter_type(g->hal.device) == platform::gpu::DeviceType::Cpu;
   warm_gpu_batch(g->hal, !g->batch_warm_pending, true);
@@ -85,8 +86,8 @@ GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
   return g;
 }
 
-void after_first_present(Graphics& g) {
-  if (!g.batch_warm_pending)
+void warm_when_idle(Graphics& g) {
+  if (!g.batch_warm_pending || !g.presented)
     return;
   g.batch_warm_pending = false;
   warm_gpu_batch(g.hal, true, false);

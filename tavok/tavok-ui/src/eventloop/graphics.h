@@ -21,8 +21,10 @@ using GraphicsPtr = std::unique_ptr<Graphics, DeleteGraphics>;
 // "resumed:Hal-listo" and "resumed:renderer-listo". A failure is fatal ("hal", "surface",
 // "renderer" with the error).
 GraphicsPtr start_graphics(const tavok_hal::Window& ventana);
-// The bring-up work left for after the first frame is presented; nothing on later calls.
-void after_first_present(Graphics& g);
+// The bring-up work left for a moment the loop has nothing else to do, once a frame has
+// been presented: until then it would hold up the frames that show what the application
+// started in init. Nothing on later calls.
+void warm_when_idle(Graphics& g);
 
 // The window's new physical size.
 void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto);

@@ -52,8 +52,9 @@ struct Graphics {
   std::optional<tavok_hal::BlurCompositor> blur_compositor;
   std::optional<tavok_hal::ColorFilterCompositor> color_filter_compositor;
 
-  // The triangle batch's code is still to be built (after the first frame).
+  // The triangle batch's code is still to be built (when idle after the first frame).
   bool batch_warm_pending = false;
+  bool presented = false;
 
   // The frame held from acquisition to present.
   std::optional<tavok_hal::Frame> cuadro;

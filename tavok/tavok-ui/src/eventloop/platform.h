@@ -139,6 +139,8 @@ public:
   virtual void before_present(WindowId id) = 0;
   // The loop ends after the current iteration.
   virtual void salir() = 0;
+  // An event, a posted message or a redraw is waiting: the loop would not sleep now.
+  virtual bool work_waiting() { return false; }
   virtual Instant ahora() = 0;
   // The pointer's shape over that window, a cursor code (0 default … 20 zoom-out); a platform
   // without a pointer ignores it.

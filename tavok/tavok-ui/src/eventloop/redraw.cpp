@@ -48,7 +48,7 @@ void present(WindowState& s, ActiveLoop& loop) {
       loop.before_present(s.window.id);
   });
   perf_marks_presented();
-  after_first_present(*s.graficos);
+  s.graficos->presented = true;
 }
 
 double us(Clock::time_point a, Clock::time_point b) {

@@ -149,6 +149,11 @@ struct SdlLoop::Impl : ActiveLoop {
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
   void request_redraw(WindowId id) override { redibujos.insert(id); }
+  // Posted messages wake the loop through SDL's queue, so it holds them too.
+  bool work_waiting() override {
+    return !redibujos.empty() ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
   void minimize(WindowId id, bool si) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) {
       if (si) {

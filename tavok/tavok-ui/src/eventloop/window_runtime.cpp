@@ -310,6 +310,9 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
   m_last_flow = poll ? Flow{Flow::Kind::Poll} : next_flow(*state);
+  // 5. Work left from the bring-up, only where it delays nothing already waiting.
+  if (state && state->graficos && m_last_flow.kind != Flow::Kind::Poll && !loop.work_waiting())
+    warm_when_idle(*state->graficos);
   return m_last_flow;
 }
 
