@@ -363,6 +363,24 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) const {
   return result;
 }
 
+Texture TextureView::texture() const {
+  Texture t;
+  if (m_impl)
+    t.m_impl = m_impl->texture;
+  return t;
+}
+
+bool TextureView::whole() const {
+  if (!m_impl || !m_impl->texture)
+    return false;
+  const auto& d = m_impl->texture->descriptor;
+  const std::uint32_t layers =
+      d.dimension == TextureDimension::D3 ? 1 : d.size.depth_or_array_layers;
+  return m_impl->format == d.format && m_impl->base_mip == 0 &&
+         m_impl->mip_count == d.mip_level_count && m_impl->base_layer == 0 &&
+         m_impl->layer_count == layers;
+}
+
 TextureView Texture::create_view(const TextureViewDescriptor& descriptor) const {
   auto view = std::make_shared<detail::TextureViewImpl>();
   view->texture = m_impl;

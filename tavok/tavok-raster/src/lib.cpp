@@ -88,8 +88,30 @@ const Renderer::Upload& Renderer::upload_texture(const tavok_hal::Hal& hal, std:
   return m_uploads.front();
 }
 
+namespace {
+
+// A target that holds the image's bytes as they lie (a BGRA texture of the image's size,
+// viewed whole) takes them directly: no upload texture and no pass to swizzle them.
+pg::Texture direct_target(const platform::vector::RasterImage& image,
+                          const pg::TextureView& target) {
+  pg::Texture t = target.texture();
+  if (!t || !target.whole() || t.format() != pg::TextureFormat::Bgra8Unorm ||
+      t.dimension() != pg::TextureDimension::D2 || t.mip_level_count() != 1 ||
+      t.depth_or_array_layers() != 1 || t.width() != image.width || t.height() != image.height)
+    return {};
+  return t;
+}
+
+} // namespace
+
 void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
                       const pg::TextureView& target) {
+  if (pg::Texture direct = direct_target(image, target)) {
+    hal.queue.write_texture(
+        {&direct}, std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
+        {0, image.stride, image.height}, {image.width, image.height, 1});
+    return;
+  }
   const pg::Device& d = hal.device;
   const Upload& upload = upload_texture(hal, image.width, image.height);
   hal.queue.write_texture(
@@ -105,17 +127,25 @@ void Renderer::upload_boxes(const tavok_hal::Hal& hal, const platform::vector::R
                             std::span<const PixelBox> boxes, const pg::TextureView& target) {
   if (boxes.empty())
     return;
+  const auto write_boxes = [&](const pg::Texture& texture) {
+    for (const PixelBox& b : boxes) {
+      const std::size_t first = std::size_t(b.y) * image.stride + std::size_t(b.x) * 4;
+      const std::size_t length =
+          std::size_t(b.height - 1) * image.stride + std::size_t(b.width) * 4;
+      hal.queue.write_texture({&texture, 0, {b.x, b.y, 0}},
+                              std::as_bytes(std::span(image.pixels + first, length)),
+                              {0, image.stride, b.height}, {b.width, b.height, 1});
+    }
+  };
+  if (pg::Texture direct = direct_target(image, target)) {
+    write_boxes(direct);
+    return;
+  }
   const pg::Device& d = hal.device;
   // The upload texture may hold another picture of this size: only the boxes are written,
   // and only the boxes are copied out of it.
   const Upload& upload = upload_texture(hal, image.width, image.height);
-  for (const PixelBox& b : boxes) {
-    const std::size_t first = std::size_t(b.y) * image.stride + std::size_t(b.x) * 4;
-    const std::size_t length = std::size_t(b.height - 1) * image.stride + std::size_t(b.width) * 4;
-    hal.queue.write_texture({&upload.texture, 0, {b.x, b.y, 0}},
-                            std::as_bytes(std::span(image.pixels + first, length)),
-                            {0, image.stride, b.height}, {b.width, b.height, 1});
-  }
+  write_boxes(upload.texture);
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
   m_blitter.copy_rects(d, encoder, upload.view, target, boxes);
   hal.queue.submit(encoder.finish());

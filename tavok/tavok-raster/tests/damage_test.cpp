@@ -315,7 +315,11 @@ TEST(Damage, BoxesMergeUntilFewAndApart) {
 }
 
 // The kept render on the GPU: each step's target equals a whole render of the same scene.
-TEST(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
+// Into an RGBA target through an upload texture, and into a BGRA one, which takes the
+// rasteriser's bytes directly; the reference is a whole render into an RGBA target.
+class KeptRender : public ::testing::TestWithParam<platform::gpu::TextureFormat> {};
+
+TEST_P(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
   if (!font())
     GTEST_SKIP() << "DejaVu Sans not installed";
   auto hal = tavok_testing::make_hal();
@@ -324,7 +328,7 @@ TEST(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
   ASSERT_TRUE(renderer);
   auto reference = tavok_raster::Renderer::create(hal);
   ASSERT_TRUE(reference);
-  auto kept_target = tavok_testing::make_target(hal.device, kW, kH);
+  auto kept_target = tavok_testing::make_target(hal.device, kW, kH, GetParam());
   auto whole_target = tavok_testing::make_target(hal.device, kW, kH);
   const auto kept_view = kept_target.create_view(), whole_view = whole_target.create_view();
 
@@ -374,6 +378,11 @@ TEST(KeptRender, UploadsOnlyTheDamageAndMatchesAWholeRender) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, KeptRender,
+                         ::testing::Values(platform::gpu::TextureFormat::Rgba8Unorm,
+                                           platform::gpu::TextureFormat::Bgra8Unorm),
+                         [](const auto& info) { return platform::gpu::to_string(info.param); });
 
 } // namespace
 

@@ -19,13 +19,14 @@ inline tavok_hal::Hal make_hal() {
   return hal ? *hal : tavok_hal::Hal{};
 }
 
-inline g::Texture make_target(const g::Device& d, std::uint32_t w, std::uint32_t h) {
+inline g::Texture make_target(const g::Device& d, std::uint32_t w, std::uint32_t h,
+                              g::TextureFormat format = g::TextureFormat::Rgba8Unorm) {
   return d.create_texture({"test-target",
                            {w, h, 1},
                            1,
                            1,
                            g::TextureDimension::D2,
-                           g::TextureFormat::Rgba8Unorm,
+                           format,
                            g::TextureUsage::RenderAttachment | g::TextureUsage::CopySrc |
                                g::TextureUsage::TextureBinding | g::TextureUsage::CopyDst});
 }

@@ -23,7 +23,8 @@ OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, s
        1,
        1,
        pg::TextureDimension::D2,
-       pg::TextureFormat::Rgba8Unorm,
+       // The rasteriser's byte order: its pictures are written in as they lie.
+       pg::TextureFormat::Bgra8Unorm,
        pg::TextureUsage::TextureBinding | pg::TextureUsage::StorageBinding |
            pg::TextureUsage::RenderAttachment | pg::TextureUsage::CopySrc |
            pg::TextureUsage::CopyDst});

@@ -75,7 +75,8 @@ struct Graphics {
   std::uint64_t raster_pixels = 0;
 };
 
-// A 2D RGBA texture usable as sampled, storage and render target, cleared to transparent.
+// A 2D texture in the rasteriser's byte order (BGRA) usable as sampled, storage and render
+// target, cleared to transparent.
 OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, std::uint32_t width,
                           std::uint32_t height);
 

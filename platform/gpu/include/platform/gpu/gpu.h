@@ -92,10 +92,16 @@ public:
   std::shared_ptr<detail::BufferImpl> m_impl;
 };
 
+class Texture;
+
 class TextureView {
 public:
   TextureView() = default;
   explicit operator bool() const { return m_impl != nullptr; }
+  // The texture it views; none for a default-made view.
+  Texture texture() const;
+  // Whether it views the whole of its texture (every level and layer) in the texture's format.
+  bool whole() const;
   std::shared_ptr<detail::TextureViewImpl> m_impl;
 };
 
