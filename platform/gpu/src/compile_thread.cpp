@@ -107,6 +107,8 @@ void CompileThread::start() {
     const bool current = context->make_current_on_worker();
     if (current)
       apply_context_defaults();
+    else
+      usable.store(false);
     for (;;) {
       std::shared_ptr<PendingLink> job;
       {
@@ -129,6 +131,7 @@ void CompileThread::start() {
       auto program = current ? build(*job, device->program_links)
                              : std::unexpected(std::string("the compile thread has no context"));
       std::lock_guard lock(job->mutex);
+      job->no_context = !current;
       job->program = std::move(program);
       job->done = true;
       job->finished.notify_all();
@@ -146,7 +149,7 @@ void CompileThread::push(std::shared_ptr<PendingLink> job) {
 
 CompileThread* compile_thread_of(DeviceImpl& device) {
   if (device.compiler)
-    return device.compiler.get();
+    return device.compiler->usable.load() ? device.compiler.get() : nullptr;
   if (device.compiler_unavailable || device.lost.load())
     return nullptr;
   auto context = create_shared_context(*device.context);

@@ -202,10 +202,22 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_shared_context(GlC
   return made;
 }
 
+// Whether this thread has a current GL context, by either window-system interface.
+bool context_is_current() {
+  using GetCurrent = void* (*)();
+  static const auto glx = reinterpret_cast<GetCurrent>(dlsym(RTLD_DEFAULT, "glXGetCurrentContext"));
+  return eglGetCurrentContext() != EGL_NO_CONTEXT || (glx != nullptr && glx() != nullptr);
+}
+
 bool GlContext::make_current_on_worker() {
   if (kind == Kind::Sdl) {
+    // Where SDL's driver sits on EGL, a new thread's bound API is OpenGL ES: the loader's
+    // lookups on this thread would find no current desktop context.
+    eglBindAPI(EGL_OPENGL_API);
     const auto context = static_cast<SDL_GLContext>(sdl_context);
-    if (SDL_GL_MakeCurrent(nullptr, context) != 0 && SDL_GL_MakeCurrent(sdl_window, context) != 0)
+    // Some of SDL's drivers take a missing window as "make nothing current" and report success.
+    const bool windowless = SDL_GL_MakeCurrent(nullptr, context) == 0 && context_is_current();
+    if (!windowless && SDL_GL_MakeCurrent(sdl_window, context) != 0)
       return false;
   } else {
     eglBindAPI(EGL_OPENGL_API);

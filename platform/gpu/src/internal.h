@@ -219,6 +219,8 @@ struct PendingLink {
   std::mutex mutex;
   std::condition_variable finished;
   bool started = false, done = false, cancelled = false;
+  // The compile thread could not make its context current: the device's thread links it.
+  bool no_context = false;
   std::expected<unsigned, std::string> program = std::unexpected(std::string("not linked"));
   std::vector<std::pair<unsigned, ShaderModuleImpl>> stages;
   std::vector<std::string> entries;
@@ -253,6 +255,8 @@ struct CompileThread {
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<std::shared_ptr<PendingLink>> queue;
+  // False once its context could not be made current there: nothing more is sent to it.
+  std::atomic<bool> usable{true};
   std::jthread thread;
 
   ~CompileThread();

@@ -368,14 +368,26 @@ void settle(RenderPipelineImpl& pipeline) {
   if (pipeline.settled)
     return;
   std::expected<unsigned, std::string> program = std::unexpected(std::string());
+  bool no_context = false;
   {
     std::unique_lock lock(pipeline.pending->mutex);
     pipeline.pending->finished.wait(lock, [&] { return pipeline.pending->done; });
     program = pipeline.pending->program;
+    no_context = pipeline.pending->no_context;
   }
   pipeline.settled = true;
   pipeline.warm_groups.clear();
   auto& device = *pipeline.device;
+  if (no_context) {
+    // Linked here instead, as a pipeline not made ahead is.
+    device.make_current();
+    std::vector<std::pair<unsigned, const ShaderModuleImpl*>> stages;
+    for (const auto& [stage, module] : pipeline.pending->stages)
+      stages.push_back({stage, &module});
+    program = link_program(stages, pipeline.pending->entries);
+    if (program)
+      device.program_links.fetch_add(1);
+  }
   if (!program) {
     device.report(ErrorType::Validation,
                   "render pipeline \"" + pipeline.descriptor.label + "\": " + program.error());

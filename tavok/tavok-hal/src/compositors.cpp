@@ -29,9 +29,12 @@ struct Pieces {
   gpu::BindGroupLayout layout;
 };
 
+// `ahead`: the pipeline is built on the device's compile thread and drawn there once, with
+// an RGBA texture and the compositor's sampler bound, so that a frame does not wait for a
+// driver that builds a program's code at its first draw.
 Pieces construir(const gpu::Device& device, const Etiquetas& e, std::string glsl,
                  std::uint32_t uniform_visible, std::optional<gpu::BlendState> blend,
-                 gpu::FilterMode filter) {
+                 gpu::FilterMode filter, bool ahead = false) {
   Pieces p;
   p.layout = device.create_bind_group_layout(
       {e.bgl,
@@ -47,13 +50,30 @@ Pieces construir(const gpu::Device& device, const Etiquetas& e, std::string glsl
   d.vertex = {&module, "vs", {}};
   d.fragment = gpu::FragmentState{
       &module, "fs", {{gpu::TextureFormat::Rgba8Unorm, blend, gpu::ColorWrites::All}}};
-  p.pipeline = device.create_render_pipeline(d);
   p.sampler = device.create_sampler({.label = e.sampler,
                                      .mag_filter = filter,
                                      .min_filter = filter,
                                      .mipmap_filter = gpu::FilterMode::Nearest,
                                      .lod_min_clamp = 0.0f,
                                      .lod_max_clamp = 32.0f});
+  if (!ahead) {
+    p.pipeline = device.create_render_pipeline(d);
+    return p;
+  }
+  auto texture = device.create_texture({"tavok-compositor-warm",
+                                        {1, 1, 1},
+                                        1,
+                                        1,
+                                        gpu::TextureDimension::D2,
+                                        gpu::TextureFormat::Rgba8Unorm,
+                                        gpu::TextureUsage::TextureBinding});
+  const auto view = texture.create_view();
+  auto buffer = device.create_buffer({"tavok-compositor-warm-u", 256, gpu::BufferUsage::Uniform});
+  const gpu::BindGroup warm[] = {device.create_bind_group(
+      {"tavok-compositor-warm-bg",
+       &p.layout,
+       {{0, &view}, {1, &p.sampler}, {2, gpu::BufferBinding{&buffer}}}})};
+  p.pipeline = device.create_render_pipeline_async(d, warm);
   return p;
 }
 
@@ -129,7 +149,8 @@ OverlayCompositor OverlayCompositor::create(const gpu::Device& device) {
   auto p = construir(device,
                      {"tavok-overlay-composite", "tavok-overlay-bgl", "tavok-overlay-pl",
                       "tavok-overlay-pipe", "tavok-overlay-sampler"},
-                     shaders::kOverlay, gpu::ShaderStage::Vertex, blend, gpu::FilterMode::Nearest);
+                     shaders::kOverlay, gpu::ShaderStage::Vertex, blend, gpu::FilterMode::Nearest,
+                     true);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);

@@ -84,7 +84,7 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
     d.multisample = {4, ~0u, false};
     d.fragment = g::FragmentState{
         &module, fs, {{format, g::BlendState::alpha_blending(), g::ColorWrites::All}}};
-    return device.create_render_pipeline(d);
+    return device.create_render_pipeline_async(d);
   };
   using VF = g::VertexFormat;
   p.tris = make("tavok-raster-gpu-tris", pl, "vs_tris",
@@ -125,7 +125,23 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
       &module,
       "fs_composite",
       {{format, g::BlendState::premultiplied_alpha_blending(), g::ColorWrites::All}}};
-  p.composite = device.create_render_pipeline(c);
+  // Drawn once ahead, off this thread, with a picture's format and the composite's sampler:
+  // a software rasteriser builds a program's code for the state of its first draw.
+  auto warm_picture = device.create_texture({"tavok-raster-gpu-composite-warm",
+                                             {1, 1, 1},
+                                             1,
+                                             1,
+                                             g::TextureDimension::D2,
+                                             g::TextureFormat::Rgba8Unorm,
+                                             g::TextureUsage::TextureBinding});
+  const auto warm_view = warm_picture.create_view();
+  auto warm_uniform = device.create_buffer(
+      {"tavok-raster-gpu-composite-warm-u", 32, g::BufferUsage::Uniform});
+  const g::BindGroup warm[] = {device.create_bind_group(
+      {"tavok-raster-gpu-composite-warm-bg",
+       &p.composite_bgl,
+       {{0, &warm_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&warm_uniform}}}})};
+  p.composite = device.create_render_pipeline_async(c, warm);
   p.recycler = std::make_shared<detail::Recycler>();
   return p;
 }

@@ -20,13 +20,16 @@ void DeleteGraphics::operator()(Graphics* g) const noexcept {
 
 namespace {
 
-// The 2D batch's pipelines are built, and one triangle drawn (`batch`) or one texture
-// composited (`composite`): a software driver compiles a pipeline's code at its first draw,
-// and the first frame that draws with it would otherwise wait for it.
+// The 2D batch's pipelines are built (ahead, on the device's compile thread), and one
+// triangle drawn (`batch`) or one texture composited (`composite`) here: a driver compiles a
+// pipeline's code at its first draw, and the first frame that draws with it would otherwise
+// wait for it.
 void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
   namespace g = platform::gpu;
   namespace raster_gpu = tavok_raster::gpu;
   auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+  if (!batch && !composite)
+    return;
   const auto textura = [&] {
     return hal.device.create_texture({"tavok-ui-calentar-lote",
                                       {2, 2, 1},
@@ -75,12 +78,14 @@ GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
   // On a software adapter the triangle batch's code takes about a tenth of a second to build,
   // and the first frames need not draw with it (an application may composite a picture drawn
   // on its workers instead): it is built when the loop is first idle after a frame, or by the
-  // first frame that draws with it.
+  // first frame that draws with it. The composite's code is built on the compile thread
+  // meanwhile.
   g->batch_warm_pending =
       platform::gpu::adapter_type(g->hal.device) == platform::gpu::DeviceType::Cpu;
-  warm_gpu_batch(g->hal, !g->batch_warm_pending, true);
-  timing_hito("resumed:lote-gpu-listo");
+  // After the overlay compositor, whose code the first frame needs first.
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
+  warm_gpu_batch(g->hal, !g->batch_warm_pending, !g->batch_warm_pending);
+  timing_hito("resumed:lote-gpu-listo");
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
   return g;
