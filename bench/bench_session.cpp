@@ -6,7 +6,10 @@
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
 // Reports: start to the first frame showing the world (polled by screenshots, and from the
 // program's own marks: launch to the start of `run`, and from there to the presented frame
-// that first holds the map), the time from the last click to the
+// that first holds the map; the 2D session starts the program twice in one home and watches
+// the second run, so first_launch_world_from_run_ms is a first launch, with the GL driver's
+// shader cache empty, and the other start figures an ordinary one), the time from the last
+// click to the
 // switched view, how often the status line shows a new tick, frame times and the event and
 // update work between frames (the runtime's own report per window of 60 frames; after a
 // switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
@@ -430,9 +433,10 @@ struct Started {
 };
 
 // The steady-clock microseconds of the "[tavok-perf] <label> steady_us=" mark, if written.
+// A line still being written is not read: its number may be cut short.
 std::optional<double> perf_mark_us(const std::string& output, const std::string& label) {
   const auto at = output.find("[tavok-perf] " + label + " steady_us=");
-  if (at == std::string::npos)
+  if (at == std::string::npos || output.find('\n', at) == std::string::npos)
     return std::nullopt;
   return std::atof(output.c_str() + output.find('=', at) + 1);
 }
@@ -460,16 +464,18 @@ void read_start_marks(Started& run, Clock::time_point launched) {
     run.first_world_from_run_ms = (*world - *start) / 1000.0;
 }
 
-// Starts the program on display `x` with `env` added; none (the benchmark skipped, nothing
-// left behind) when it does not get as far as showing the world.
+// Starts the program on display `x` with `env` added, in a new home or in `home` (where a
+// run before left its caches); none (the benchmark skipped, nothing left behind) when it does
+// not get as far as showing the world.
 std::optional<Started> start_program(benchmark::State& state, const std::string& x,
-                                     std::vector<std::pair<std::string, std::string>> env) {
+                                     std::vector<std::pair<std::string, std::string>> env,
+                                     std::optional<std::filesystem::path> home = std::nullopt) {
   char pattern[] = "/tmp/velmorin-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  if (!home && mkdtemp(pattern) == nullptr) {
     state.SkipWithError("no temporary folder");
     return std::nullopt;
   }
-  Started run{pattern, nullptr, 0};
+  Started run{home ? *home : std::filesystem::path(pattern), nullptr, 0};
   const bool marks =
       std::ranges::any_of(env, [](const auto& v) { return v.first == "TAVOK_PERF"; });
   const auto started = Clock::now();
@@ -501,9 +507,22 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
-    auto run = start_program(state, x, std::move(env));
+    auto run = start_program(state, x, env);
     if (!run)
       return;
+    // The 2D session starts the program a second time in the same home and goes on with that
+    // run: the first start is a first launch (the GL driver's shader cache in the new home is
+    // empty), the second an ordinary one.
+    std::optional<double> cold_from_run_ms;
+    if (scenario.inputs) {
+      cold_from_run_ms = run->first_world_from_run_ms;
+      run->session->close_window();
+      run->session->wait_exit(kChange);
+      auto again = start_program(state, x, env, run->home);
+      if (!again)
+        return;
+      run = std::move(again);
+    }
     const auto& home = run->home;
     auto& session = run->session;
     const auto fail = [&](const std::string& why) { give_up(state, home, why); };
@@ -549,6 +568,8 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
       state.counters["launch_to_run_ms"] = *run->launch_to_run_ms;
     if (run->first_world_from_run_ms)
       state.counters["first_world_from_run_ms"] = *run->first_world_from_run_ms;
+    if (cold_from_run_ms)
+      state.counters["first_launch_world_from_run_ms"] = *cold_from_run_ms;
     state.counters["ticks_shown_per_s"] = ticks.shown_per_s;
     state.counters["longest_tick_gap_ms"] = ticks.longest_gap_ms;
     state.counters["status_to_map_ms"] = ticks.status_to_map_ms;
