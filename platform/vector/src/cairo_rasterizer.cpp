@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "band_pool.h"
 #include "blur.h"
 #include "draw_walk.h"
 #include "font_faces.h"
@@ -217,7 +218,7 @@ struct CairoRasterizer::State {
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::uint64_t frame = 0;
   cairo_font_options_t* font_options = nullptr;
-  std::vector<OpenLayer> layers;
+  std::size_t most_bands = 1;
 
   State() {
     font_options = cairo_font_options_create();
@@ -288,15 +289,58 @@ void CairoRasterizer::State::evict_unused() {
 
 namespace {
 
+// The scale a blurred rectangle's mask is made at: device resolution, within limits.
+double shadow_mask_scale(const Affine& t, const geom::Rect& bounds) {
+  return std::min({t.scale_factor(), 4096.0 / bounds.width(), 4096.0 / bounds.height()});
+}
+
 // ---- paints --------------------------------------------------------------------------
 
+// A band's own surface objects over cached images' pixels, so that no Cairo object is used
+// by two threads at once.
+struct ImageViews {
+  std::unordered_map<std::uint64_t, cairo_surface_t*> views;
+
+  ImageViews() = default;
+  ImageViews(const ImageViews&) = delete;
+  ImageViews& operator=(const ImageViews&) = delete;
+  ~ImageViews() {
+    for (auto& [id, view] : views)
+      cairo_surface_destroy(view);
+  }
+};
+
+// One band's replay. Bands run at once on several threads: what the rasterizer keeps is only
+// read here (images are converted before the bands start), and each band has its own layers
+// and its own surface objects over the cached images' pixels.
 struct Replay {
   cairo_t* cr;
-  CairoRasterizer::State* st;
+  const CairoRasterizer::State* st;
   const Encoding& enc;
   std::uint32_t width, height;
+  // The band's rows [top, bottom) in the image's pixels.
+  std::uint32_t top, bottom;
   // By draw-tag index, the objects to draw; empty: all of them.
   std::span<const std::uint8_t> redraw = {};
+  std::vector<OpenLayer> layers = {};
+  ImageViews image_views = {};
+
+  // This band's surface over a converted image's pixels; null when the image was refused.
+  cairo_surface_t* image_view(const Image& img) {
+    auto id = img.data.id();
+    if (auto it = image_views.views.find(id); it != image_views.views.end())
+      return it->second;
+    auto it = st->images.find(id);
+    if (it == st->images.end() || !it->second.surface)
+      return nullptr;
+    cairo_surface_t* shared = it->second.surface;
+    cairo_surface_t* view = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(shared), CAIRO_FORMAT_ARGB32,
+        cairo_image_surface_get_width(shared), cairo_image_surface_get_height(shared),
+        cairo_image_surface_get_stride(shared));
+    image_views.views.emplace(id, view);
+    return view;
+  }
 
   // Builds the path of tags [begin, end) with data from `pd` on, in the current matrix.
   void build_path(std::size_t begin, std::size_t end, std::size_t pd) {
@@ -394,7 +438,7 @@ struct Replay {
     cairo_matrix_t pm = to_cairo(brush.inverse() * ctm);
     cairo_pattern_t* pat = nullptr;
     if (tag == DrawTag::Image) {
-      cairo_surface_t* s = st->image_surface(patch->image);
+      cairo_surface_t* s = image_view(patch->image);
       if (!s)
         return -1;
       pat = cairo_pattern_create_for_surface(s);
@@ -431,12 +475,17 @@ struct Replay {
   // Cairo has no sweep gradient: paint one into an image over the shape's device box.
   double set_sweep(const std::uint32_t* dd, const Affine& brush, const Affine& ctm,
                    const ColorStop* stops, std::size_t n, Extend extend, const geom::Rect& box) {
-    // A NaN edge counts as the low end, so a box with one has no pixels.
-    auto pixel = [](double v, int hi) {
-      return v > 0 ? static_cast<int>(std::min(v, double(hi))) : 0;
+    // A NaN edge counts as the low end, so a box with one has no pixels. Only the band's rows
+    // and two beyond each edge (what the filter reads at a fractional offset) are painted;
+    // every pixel is worked out in the image's coordinates.
+    auto pixel = [](double v, int lo, int hi) {
+      return v > lo ? static_cast<int>(std::min(v, double(hi))) : lo;
     };
-    int x0 = pixel(std::floor(box.x0), int(width)), y0 = pixel(std::floor(box.y0), int(height));
-    int x1 = pixel(std::ceil(box.x1), int(width)), y1 = pixel(std::ceil(box.y1), int(height));
+    const int rows_lo = std::max(0, int(top) - 2), rows_hi = std::min(int(height), int(bottom) + 2);
+    int x0 = pixel(std::floor(box.x0), 0, int(width));
+    int y0 = pixel(std::floor(box.y0), rows_lo, rows_hi);
+    int x1 = pixel(std::ceil(box.x1), 0, int(width));
+    int y1 = pixel(std::ceil(box.y1), rows_lo, rows_hi);
     if (x1 <= x0 || y1 <= y0)
       return -1;
     std::uint32_t lut[256];
@@ -497,21 +546,21 @@ struct Replay {
     float alpha = word_f(dd[1]);
     if (blend == kLuminanceMaskBlend) {
       cairo_push_group(cr);
-      st->layers.push_back({LayerKind::LuminanceMask, blend, alpha});
+      layers.push_back({LayerKind::LuminanceMask, blend, alpha});
     } else if (Mix(blend >> 8) == Mix::Clip && Compose(blend & 0xff) == Compose::SrcOver &&
                alpha >= 1) {
-      st->layers.push_back({LayerKind::ClipOnly, blend, alpha});
+      layers.push_back({LayerKind::ClipOnly, blend, alpha});
     } else {
       cairo_push_group(cr);
-      st->layers.push_back({LayerKind::Group, blend, alpha});
+      layers.push_back({LayerKind::Group, blend, alpha});
     }
   }
 
   void end_clip() {
-    if (st->layers.empty())
+    if (layers.empty())
       return;
-    OpenLayer layer = st->layers.back();
-    st->layers.pop_back();
+    OpenLayer layer = layers.back();
+    layers.pop_back();
     if (layer.kind == LayerKind::Group) {
       cairo_pop_group_to_source(cr);
       cairo_set_operator(cr, to_operator(layer.blend));
@@ -570,10 +619,9 @@ struct Replay {
     if (std::isnan(radius))
       radius = 0;
     geom::Rect bounds = r.inflate(3 * sd + 1, 3 * sd + 1);
-    // The mask is made at device resolution, within limits.
-    s = std::min({s, 4096.0 / bounds.width(), 4096.0 / bounds.height()});
+    s = shadow_mask_scale(t, bounds);
     geom::Rect dev = geom::transform_rect_bbox(t, bounds);
-    if (dev.x1 < 0 || dev.y1 < 0 || dev.x0 > width || dev.y0 > height)
+    if (dev.x1 < 0 || dev.y1 < top || dev.x0 > width || dev.y0 > bottom)
       return;
     int w = std::max(1, int(std::ceil(bounds.width() * s)));
     int h = std::max(1, int(std::ceil(bounds.height() * s)));
@@ -684,27 +732,16 @@ struct Replay {
         draw(step.tag, enc.draw_data.data() + step.draw_data, step.draw_data, t, style,
              step.path_begin, step.path_end, step.path_data_begin, step.glyphs, gi, next_patch);
       else
-        skip(step.tag, step.draw_data, step.glyphs, gi, next_patch);
+        skip(step.tag, step.glyphs, gi);
     });
-    while (!st->layers.empty())
+    while (!layers.empty())
       end_clip();
   }
 
-  // An object left out of a redraw: the glyph-run count moves on as draw() would move it,
-  // and its image stays converted (only images the scene no longer holds are let go).
-  void skip(DrawTag tag, std::uint32_t dd_offset, bool glyphs, std::size_t& gi,
-            std::size_t& next_patch) {
-    if (tag == DrawTag::EndClip)
-      return;
-    if (glyphs) {
+  // An object left out of a redraw: the glyph-run count moves on as draw() would move it.
+  void skip(DrawTag tag, bool glyphs, std::size_t& gi) {
+    if (tag != DrawTag::EndClip && glyphs)
       ++gi;
-      return;
-    }
-    if (tag != DrawTag::Image)
-      return;
-    if (const Patch* p = patch_at(next_patch, dd_offset))
-      if (auto it = st->images.find(p->image.data.id()); it != st->images.end())
-        it->second.last_used = st->frame;
   }
 
   void draw(DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset, const Affine& t,
@@ -782,21 +819,101 @@ std::uint32_t RasterImage::rgba_at(std::uint32_t x, std::uint32_t y) const {
   return (un((p >> 16) & 0xff) << 24) | (un((p >> 8) & 0xff) << 16) | (un(p & 0xff) << 8) | a;
 }
 
-CairoRasterizer::CairoRasterizer() : m_state(std::make_unique<State>()) {}
+CairoRasterizer::CairoRasterizer() : CairoRasterizer(detail::band_capacity()) {}
+CairoRasterizer::CairoRasterizer(std::size_t most_bands) : m_state(std::make_unique<State>()) {
+  m_state->most_bands = std::max<std::size_t>(1, most_bands);
+}
 CairoRasterizer::~CairoRasterizer() = default;
 CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
 CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = default;
 
 namespace {
 
-// Replays the scene onto `surface` over the base colour: everywhere, or only the marked
-// objects over the base colour inside the boxes.
-cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
-                      const RenderParams& params, std::span<const geom::PixelBox> boxes,
-                      std::span<const std::uint8_t> redraw) {
-  ++st.frame;
-  st.layers.clear();
-  cairo_t* cr = cairo_create(surface);
+// Bands of fewer rows cost more in set-up than they save.
+constexpr std::uint32_t kLeastBandRows = 96;
+
+bool is_translation(const Affine& m) {
+  return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
+}
+
+// Whether a drawn object's pixels may depend on the rows it is drawn in. Cairo hands pixman a
+// gradient's or an image's mapping rounded to fixed point about the centre of the area it
+// composites, which a band cuts short; a mapping that only translates is rounded alike
+// wherever that centre is.
+bool band_sensitive(const detail::DrawStep& step, const Encoding& enc) {
+  const std::uint32_t* dd = enc.draw_data.data() + step.draw_data;
+  const Affine t =
+      step.transform >= 0 ? enc.transforms[std::size_t(step.transform)].to_affine() : Affine{};
+  switch (step.tag) {
+  case DrawTag::LinearGradient:
+  case DrawTag::RadialGradient:
+  case DrawTag::Image: {
+    const std::uint32_t bt = *brush_transform_offset(step.tag);
+    const Affine brush{word_f(dd[bt]),     word_f(dd[bt + 1]), word_f(dd[bt + 2]),
+                       word_f(dd[bt + 3]), word_f(dd[bt + 4]), word_f(dd[bt + 5])};
+    return brush.determinant() != 0 && !is_translation(brush.inverse() * t);
+  }
+  case DrawTag::SweepGradient: // an image painted in device pixels, under the object's mapping
+    return !is_translation(t);
+  case DrawTag::BlurredRoundedRect: {
+    const double sd = word_f(dd[9]);
+    const geom::Rect r{word_f(dd[4]), word_f(dd[5]), word_f(dd[6]), word_f(dd[7])};
+    return !is_translation(t) || shadow_mask_scale(t, r.inflate(3 * sd + 1, 3 * sd + 1)) != 1;
+  }
+  case DrawTag::Color:
+  case DrawTag::BeginClip:
+  case DrawTag::EndClip:
+    return false;
+  }
+  return true;
+}
+
+// Converts (or keeps) the images of the objects a replay draws and marks them used in this
+// frame, with those of the objects it leaves out that are already converted: only images the
+// scene no longer holds are let go. Returns whether the drawn objects may be drawn in bands.
+bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
+                   std::span<const std::uint8_t> redraw) {
+  std::size_t next_patch = 0;
+  bool bands = true;
+  detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
+    const bool drawn =
+        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+    if (drawn && bands && band_sensitive(step, enc))
+      bands = false;
+    if (step.tag != DrawTag::Image)
+      return;
+    const Patch* patch = detail::patch_at(enc, next_patch, step.draw_data);
+    if (!patch)
+      return;
+    if (drawn)
+      (void)st.image_surface(patch->image);
+    else if (auto it = st.images.find(patch->image.data.id()); it != st.images.end())
+      it->second.last_used = st.frame;
+  });
+  return bands;
+}
+
+struct BandRows {
+  std::uint32_t top = 0, bottom = 0;
+};
+
+// Replays the scene into the rows [top, bottom) of `surface`: a surface over those rows of its
+// pixels, moved up by `top` with a device offset, so the band's pixels are those of a replay
+// of the whole image.
+cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* surface,
+                           const Encoding& enc, const RenderParams& params,
+                           std::span<const geom::PixelBox> boxes,
+                           std::span<const std::uint8_t> redraw, BandRows rows) {
+  const bool whole = rows.top == 0 && rows.bottom == params.height;
+  cairo_surface_t* band = surface;
+  if (!whole) {
+    const int stride = cairo_image_surface_get_stride(surface);
+    band = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(surface) + std::size_t(rows.top) * std::size_t(stride),
+        CAIRO_FORMAT_ARGB32, int(params.width), int(rows.bottom - rows.top), stride);
+    cairo_surface_set_device_offset(band, 0, -double(rows.top));
+  }
+  cairo_t* cr = cairo_create(band);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   const Color& b = params.base_color;
   cairo_set_source_rgba(cr, b.r, b.g, b.b, b.a);
@@ -808,12 +925,56 @@ cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, cons
     cairo_fill(cr);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Replay{cr, &st, scene.encoding(), params.width, params.height, redraw}.run();
+  Replay{cr, &st, enc, params.width, params.height, rows.top, rows.bottom, redraw}.run();
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  st.evict_unused();
+  if (!whole) {
+    cairo_surface_flush(band);
+    cairo_surface_destroy(band);
+  }
   return status;
+}
+
+// The bands an image of `height` rows is drawn in, of about equal rows.
+std::vector<BandRows> bands_of(std::uint32_t height, std::size_t most_bands) {
+  const std::size_t count = std::clamp<std::size_t>(height / kLeastBandRows, 1, most_bands);
+  std::vector<BandRows> bands(count);
+  for (std::size_t i = 0; i < count; ++i)
+    bands[i] = {std::uint32_t(std::uint64_t(height) * i / count),
+                std::uint32_t(std::uint64_t(height) * (i + 1) / count)};
+  return bands;
+}
+
+bool band_meets(BandRows rows, std::span<const geom::PixelBox> boxes) {
+  if (boxes.empty())
+    return true;
+  return std::ranges::any_of(boxes, [&](const geom::PixelBox& b) {
+    return b.height > 0 && b.width > 0 && b.y < rows.bottom && b.y + b.height > rows.top;
+  });
+}
+
+// Replays the scene onto `surface` over the base colour: everywhere, or only the marked
+// objects over the base colour inside the boxes (and then only in the bands a box meets).
+cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
+                      const RenderParams& params, std::span<const geom::PixelBox> boxes,
+                      std::span<const std::uint8_t> redraw) {
+  ++st.frame;
+  const Encoding& enc = scene.encoding();
+  const bool in_bands = prepare_frame(st, enc, redraw);
+  std::vector<BandRows> bands = bands_of(params.height, in_bands ? st.most_bands : 1);
+  std::erase_if(bands, [&](BandRows rows) { return !band_meets(rows, boxes); });
+  std::vector<cairo_status_t> status(bands.size(), CAIRO_STATUS_SUCCESS);
+  cairo_surface_flush(surface);
+  detail::draw_bands(bands.size(), [&](std::size_t i) {
+    status[i] = replay_band(st, surface, enc, params, boxes, redraw, bands[i]);
+  });
+  cairo_surface_flush(surface);
+  cairo_surface_mark_dirty(surface);
+  st.evict_unused();
+  for (cairo_status_t s : status)
+    if (s != CAIRO_STATUS_SUCCESS)
+      return s;
+  return CAIRO_STATUS_SUCCESS;
 }
 
 std::expected<RasterImage, RasterizeError> image_of(cairo_surface_t* s, cairo_status_t status) {
