@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <unistd.h>
+
 namespace platform::vector::detail {
 namespace {
 
@@ -16,10 +19,13 @@ constexpr std::size_t kMostBands = 4;
 
 class BandPool {
 public:
-  explicit BandPool(std::size_t workers) {
+  explicit BandPool(std::size_t workers) : m_process(getpid()) {
     m_threads.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i)
-      m_threads.emplace_back([this](std::stop_token stop) { serve(stop); });
+      m_threads.emplace_back([this](std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "raster-band");
+        serve(stop);
+      });
   }
 
   BandPool(const BandPool&) = delete;
@@ -27,7 +33,8 @@ public:
 
   void run(std::size_t count, const std::function<void(std::size_t)>& draw) {
     std::unique_lock caller(m_caller, std::try_to_lock);
-    if (!caller || m_threads.empty()) {
+    // A child forked after the threads were made has none of them.
+    if (!caller || m_threads.empty() || getpid() != m_process) {
       for (std::size_t i = 0; i < count; ++i)
         draw(i);
       return;
@@ -73,7 +80,8 @@ private:
     }
   }
 
-  std::mutex m_caller; // one image at a time on the threads
+  const pid_t m_process; // the process the threads run in
+  std::mutex m_caller;   // one image at a time on the threads
   std::mutex m_mutex;
   std::condition_variable_any m_wake;
   std::condition_variable m_done;
@@ -96,14 +104,26 @@ std::size_t band_capacity() {
   return capacity;
 }
 
+namespace {
+
+BandPool& pool() {
+  static BandPool pool(band_capacity() - 1);
+  return pool;
+}
+
+} // namespace
+
 void draw_bands(std::size_t count, const std::function<void(std::size_t)>& draw) {
   if (count <= 1) {
     if (count == 1)
       draw(0);
     return;
   }
-  static BandPool pool(band_capacity() - 1);
-  pool.run(count, draw);
+  pool().run(count, draw);
+}
+
+void prepare_band_threads() {
+  (void)pool();
 }
 
 } // namespace platform::vector::detail

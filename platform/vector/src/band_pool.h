@@ -15,5 +15,7 @@ namespace platform::vector::detail {
 // and joined at exit. While another caller has the threads, the calling thread draws every
 // band alone: bands never wait for each other.
 void draw_bands(std::size_t count, const std::function<void(std::size_t)>& draw);
+// Makes the threads now rather than at the first image drawn in bands.
+void prepare_band_threads();
 
 } // namespace platform::vector::detail

@@ -24,6 +24,7 @@
 #include "blur.h"
 #include "draw_walk.h"
 #include "font_faces.h"
+#include "step_reach.h"
 
 namespace platform::vector {
 namespace detail {
@@ -38,26 +39,42 @@ struct FaceOwner {
   Blob blob; // keeps the bytes FreeType reads from alive
 };
 
+struct FaceEntry {
+  cairo_font_face_t* face = nullptr; // null: FreeType cannot read the font
+  geom::Rect em_box;
+};
+
 std::mutex g_font_mutex;
 FT_Library g_ft = nullptr;
-std::map<std::pair<std::uint64_t, std::uint32_t>, cairo_font_face_t*> g_faces;
+std::map<std::pair<std::uint64_t, std::uint32_t>, FaceEntry> g_faces;
 const cairo_user_data_key_t kFaceKey{};
 
-} // namespace
+// Generous enough for the glyphs of fonts whose stated box is too small.
+constexpr geom::Rect kLeastEmBox{-1, -2, 2, 1};
 
-cairo_font_face_t* font_face_for(const Font& font) {
-  std::lock_guard lock(g_font_mutex);
+geom::Rect em_box_of(FT_Face face) {
+  if (face->units_per_EM == 0)
+    return kLeastEmBox.inflate(2, 2);
+  const double em = face->units_per_EM;
+  const FT_BBox& b = face->bbox;
+  return {std::min(kLeastEmBox.x0, b.xMin / em), std::min(kLeastEmBox.y0, -b.yMax / em),
+          std::max(kLeastEmBox.x1, b.xMax / em), std::max(kLeastEmBox.y1, -b.yMin / em)};
+}
+
+const FaceEntry& face_entry(const Font& font) {
   auto key = std::make_pair(font.data.id(), font.index);
   if (auto it = g_faces.find(key); it != g_faces.end())
     return it->second;
-  if (!g_ft && FT_Init_FreeType(&g_ft) != 0)
-    return nullptr;
+  FaceEntry& entry = g_faces[key];
+  if (!g_ft && FT_Init_FreeType(&g_ft) != 0) {
+    g_faces.erase(key);
+    static const FaceEntry kNone;
+    return kNone;
+  }
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(g_ft, font.data.data(), FT_Long(font.data.size()), FT_Long(font.index),
-                         &face) != 0) {
-    g_faces[key] = nullptr;
-    return nullptr;
-  }
+                         &face) != 0)
+    return entry;
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
   auto* owner = new FaceOwner{face, font.data};
   cairo_font_face_set_user_data(cf, &kFaceKey, owner, [](void* p) {
@@ -66,8 +83,23 @@ cairo_font_face_t* font_face_for(const Font& font) {
     FT_Done_Face(o->face);
     delete o;
   });
-  g_faces[key] = cf;
-  return cf;
+  entry = {cf, em_box_of(face)};
+  return entry;
+}
+
+} // namespace
+
+cairo_font_face_t* font_face_for(const Font& font) {
+  std::lock_guard lock(g_font_mutex);
+  return face_entry(font).face;
+}
+
+std::optional<geom::Rect> font_em_box(const Font& font) {
+  std::lock_guard lock(g_font_mutex);
+  const FaceEntry& entry = face_entry(font);
+  if (!entry.face)
+    return std::nullopt;
+  return entry.em_box;
 }
 
 void set_glyph_font_options(cairo_font_options_t* options) {
@@ -322,6 +354,9 @@ struct Replay {
   std::uint32_t top, bottom;
   // By draw-tag index, the objects to draw; empty: all of them.
   std::span<const std::uint8_t> redraw = {};
+  // By draw-tag index, the device box each step may change (layers_reach); empty when the
+  // image is drawn in one band.
+  std::span<const geom::Rect> reach = {};
   std::vector<OpenLayer> layers = {};
   ImageViews image_views = {};
 
@@ -721,14 +756,39 @@ struct Replay {
 
   // ---- the replay loop ---------------------------------------------------------------
 
+  // Whether what the step draws may reach the band's rows.
+  bool reaches_band(const detail::DrawStep& step) const {
+    const geom::Rect& box = reach[step.draw_index];
+    return !box.is_empty() && box.y0 < bottom && box.y1 > top;
+  }
+
   void run() {
     std::size_t gi = 0, next_patch = 0;
+    // A band leaves out what cannot reach its rows (Cairo would cut it away at some cost),
+    // and a layer that cannot, up to its EndClip: `left_out_layers` deep.
+    const bool band = !reach.empty();
+    int left_out_layers = 0;
     detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
-      const Affine t = step.transform >= 0
-                           ? enc.transforms[std::size_t(step.transform)].to_affine()
-                           : Affine{};
+      if (left_out_layers > 0) {
+        if (step.tag == DrawTag::BeginClip && !step.glyphs)
+          ++left_out_layers;
+        else if (step.tag == DrawTag::EndClip)
+          --left_out_layers;
+        skip(step.tag, step.glyphs, gi);
+        return;
+      }
+      const bool drawn =
+          redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+      if (drawn && band && step.tag != DrawTag::EndClip && !reaches_band(step)) {
+        if (step.tag == DrawTag::BeginClip && !step.glyphs)
+          left_out_layers = 1;
+        skip(step.tag, step.glyphs, gi);
+        return;
+      }
+      const Affine t =
+          step.transform >= 0 ? enc.transforms[std::size_t(step.transform)].to_affine() : Affine{};
       const Style style = step.style >= 0 ? enc.styles[std::size_t(step.style)] : Style{};
-      if (redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]))
+      if (drawn)
         draw(step.tag, enc.draw_data.data() + step.draw_data, step.draw_data, t, style,
              step.path_begin, step.path_end, step.path_data_begin, step.glyphs, gi, next_patch);
       else
@@ -822,6 +882,9 @@ std::uint32_t RasterImage::rgba_at(std::uint32_t x, std::uint32_t y) const {
 CairoRasterizer::CairoRasterizer() : CairoRasterizer(detail::band_capacity()) {}
 CairoRasterizer::CairoRasterizer(std::size_t most_bands) : m_state(std::make_unique<State>()) {
   m_state->most_bands = std::max<std::size_t>(1, most_bands);
+  // Off the first frame: making the threads takes a millisecond on a loaded machine.
+  if (m_state->most_bands > 1)
+    detail::prepare_band_threads();
 }
 CairoRasterizer::~CairoRasterizer() = default;
 CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
@@ -868,18 +931,24 @@ bool band_sensitive(const detail::DrawStep& step, const Encoding& enc) {
   return true;
 }
 
+// Fewer objects than this cost less than handing bands to other threads: measured in the
+// program, an overlay of 33 icons took 0.4 ms in one band and 2.5 ms in four.
+constexpr std::size_t kLeastObjectsInBands = 128;
+
 // Converts (or keeps) the images of the objects a replay draws and marks them used in this
 // frame, with those of the objects it leaves out that are already converted: only images the
-// scene no longer holds are let go. Returns whether the drawn objects may be drawn in bands.
+// scene no longer holds are let go. Returns whether the drawn objects are worth drawing in
+// bands and come out the same in them.
 bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
                    std::span<const std::uint8_t> redraw) {
-  std::size_t next_patch = 0;
-  bool bands = true;
+  std::size_t next_patch = 0, drawn_objects = 0;
+  bool exact_in_bands = true;
   detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
     const bool drawn =
         redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
-    if (drawn && bands && band_sensitive(step, enc))
-      bands = false;
+    drawn_objects += drawn ? 1 : 0;
+    if (drawn && exact_in_bands && band_sensitive(step, enc))
+      exact_in_bands = false;
     if (step.tag != DrawTag::Image)
       return;
     const Patch* patch = detail::patch_at(enc, next_patch, step.draw_data);
@@ -890,7 +959,59 @@ bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
     else if (auto it = st.images.find(patch->image.data.id()); it != st.images.end())
       it->second.last_used = st.frame;
   });
-  return bands;
+  return exact_in_bands && drawn_objects >= kLeastObjectsInBands;
+}
+
+// Whether a layer that holds nothing leaves what is beneath as it was: a clip, or a group put
+// down over it (with any mix). A luminance mask or another compose clears or replaces.
+bool empty_layer_changes_nothing(std::uint32_t blend) {
+  return blend != kLuminanceMaskBlend && Compose(blend & 0xff) == Compose::SrcOver;
+}
+
+// By draw-tag index, the device box of the pixels each step of the replay may change; a
+// layer's (on its BeginClip) is its clip's, cut to what it holds where an empty one changes
+// nothing. Steps left out of a redraw change nothing.
+std::vector<geom::Rect> layers_reach(const Encoding& enc, std::span<const std::uint8_t> redraw) {
+  std::vector<geom::Rect> reach(enc.draw_tags.size());
+  struct Open {
+    std::size_t begin;   // the BeginClip's draw-tag index
+    std::uint32_t blend; // its blend word
+    geom::Rect held;     // the union of what the layer's steps reach
+  };
+  std::vector<Open> open;
+  auto hold = [&](const geom::Rect& box) {
+    if (!open.empty() && !box.is_empty())
+      open.back().held = open.back().held.is_empty() ? box : open.back().held.union_with(box);
+  };
+  auto close = [&] {
+    const Open layer = open.back();
+    open.pop_back();
+    geom::Rect& box = reach[layer.begin];
+    if (empty_layer_changes_nothing(layer.blend))
+      box = box.intersect(layer.held);
+    hold(box);
+  };
+  std::size_t gi = 0;
+  detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
+    const bool drawn =
+        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+    if (step.tag == DrawTag::EndClip) {
+      if (!open.empty())
+        close();
+      return;
+    }
+    const geom::Rect box = drawn ? detail::step_reach(enc, step, gi) : geom::Rect{};
+    if (step.glyphs)
+      ++gi;
+    else if (step.tag == DrawTag::BeginClip) {
+      reach[step.draw_index] = box;
+      open.push_back({step.draw_index, enc.draw_data[step.draw_data], {}});
+      return;
+    }
+    reach[step.draw_index] = box;
+    hold(box);
+  });
+  return reach;
 }
 
 struct BandRows {
@@ -903,7 +1024,8 @@ struct BandRows {
 cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* surface,
                            const Encoding& enc, const RenderParams& params,
                            std::span<const geom::PixelBox> boxes,
-                           std::span<const std::uint8_t> redraw, BandRows rows) {
+                           std::span<const std::uint8_t> redraw, std::span<const geom::Rect> reach,
+                           BandRows rows) {
   const bool whole = rows.top == 0 && rows.bottom == params.height;
   cairo_surface_t* band = surface;
   if (!whole) {
@@ -925,7 +1047,7 @@ cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* su
     cairo_fill(cr);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Replay{cr, &st, enc, params.width, params.height, rows.top, rows.bottom, redraw}.run();
+  Replay{cr, &st, enc, params.width, params.height, rows.top, rows.bottom, redraw, reach}.run();
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (!whole) {
@@ -964,9 +1086,13 @@ cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, cons
   std::vector<BandRows> bands = bands_of(params.height, in_bands ? st.most_bands : 1);
   std::erase_if(bands, [&](BandRows rows) { return !band_meets(rows, boxes); });
   std::vector<cairo_status_t> status(bands.size(), CAIRO_STATUS_SUCCESS);
+  const bool split = std::ranges::any_of(
+      bands, [&](BandRows rows) { return rows.top > 0 || rows.bottom < params.height; });
+  const std::vector<geom::Rect> reach =
+      split ? layers_reach(enc, redraw) : std::vector<geom::Rect>{};
   cairo_surface_flush(surface);
   detail::draw_bands(bands.size(), [&](std::size_t i) {
-    status[i] = replay_band(st, surface, enc, params, boxes, redraw, bands[i]);
+    status[i] = replay_band(st, surface, enc, params, boxes, redraw, reach, bands[i]);
   });
   cairo_surface_flush(surface);
   cairo_surface_mark_dirty(surface);

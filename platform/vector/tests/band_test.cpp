@@ -1,6 +1,9 @@
 // Drawing in horizontal bands on several threads gives the pixels of one thread's replay.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -12,8 +15,8 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vector/cairo_rasterizer.h"
@@ -130,9 +133,8 @@ Scene gradients() {
          platform::geom::Rect{10, 220, 150, kBottom});
   s.fill(Fill::NonZero, kId, Gradient::sweep({150.5, 258.3}, 20, 300).with_stops(stops),
          Affine::rotate(0.05), Circle{{150.5, 258.3}, 120.4});
-  s.stroke({.width = 9.5}, kId,
-           Gradient::linear({0, kTop}, {0, kBottom}).with_stops(stops), std::nullopt,
-           Circle{{150.5, 258.3}, 150.1});
+  s.stroke({.width = 9.5}, kId, Gradient::linear({0, kTop}, {0, kBottom}).with_stops(stops),
+           std::nullopt, Circle{{150.5, 258.3}, 150.1});
   return s;
 }
 
@@ -179,6 +181,7 @@ Scene translated_paints() {
   Image tiled = checker_image(17);
   tiled.x_extend = Extend::Repeat;
   tiled.y_extend = Extend::Reflect;
+  tiled.alpha = 0.6f;
   s.fill(Fill::NonZero, kId, tiled, Affine::translate(3.3, 7.7),
          Ellipse{{80, 300}, {60.5, 150.5}, 0.3});
   s.draw_blurred_rounded_rect(kId, {30.5, 120.2, 140.7, 265.1}, Color{0, 0, 0, 0.7f}, 8, 6.5);
@@ -207,7 +210,8 @@ Scene layers() {
                RoundedRect::from_rect({40.5, kTop, 260.3, kBottom}, 25.5));
   s.fill(Fill::NonZero, kId, kTeal, std::nullopt, Circle{{150, 258}, 200});
   s.push_layer({}, 0.55f, kId, Ellipse{{150.3, 250.5}, {100.2, 140.7}, 0.2});
-  s.fill(Fill::NonZero, kId, Gradient::linear({0, kTop}, {0, kBottom}).with_stops({{0, kRed}, {1, kBlue}}),
+  s.fill(Fill::NonZero, kId,
+         Gradient::linear({0, kTop}, {0, kBottom}).with_stops({{0, kRed}, {1, kBlue}}),
          std::nullopt, platform::geom::Rect{0, 0, kWidth, kHeight});
   s.push_layer({Mix::Multiply, Compose::SrcOver}, 1, kId,
                platform::geom::Rect{60.5, 150.25, 240.75, 400.5});
@@ -216,7 +220,7 @@ Scene layers() {
   s.pop_layer();
   s.pop_layer();
   // Blend modes with a group each, over content beneath.
-  const BlendMode modes[] = {{Mix::Screen, Compose::SrcOver},    {Mix::Overlay, Compose::SrcOver},
+  const BlendMode modes[] = {{Mix::Screen, Compose::SrcOver},     {Mix::Overlay, Compose::SrcOver},
                              {Mix::Difference, Compose::SrcOver}, {Mix::Hue, Compose::SrcOver},
                              {Mix::Normal, Compose::DestOut},     {Mix::Normal, Compose::Xor}};
   for (int i = 0; i < 6; ++i) {
@@ -226,12 +230,39 @@ Scene layers() {
            Circle{{x + 22, 258.4}, 60.6});
     s.pop_layer();
   }
+  // Nested layers within one band's rows, then a layer over every band: a band the nested
+  // ones do not reach leaves them out whole and draws what follows.
+  for (double y : {20.5, 140.25, 470.75}) {
+    s.push_layer({Mix::Clip, Compose::SrcOver}, 1, kId, platform::geom::Rect{10, y, 150, y + 30});
+    s.push_layer({Mix::Screen, Compose::SrcOver}, 0.7f, kId, Circle{{80, y + 15}, 14.5});
+    s.fill(Fill::NonZero, kId, kRed, std::nullopt, platform::geom::Rect{0, 0, kWidth, kHeight});
+    s.pop_layer();
+    s.fill(Fill::NonZero, kId, kBlue, std::nullopt, Circle{{120, y + 10}, 25});
+    s.pop_layer();
+  }
+  s.push_layer({Mix::Clip, Compose::SrcOver}, 1, kId, platform::geom::Rect{200, 10, 290, 510});
+  s.fill(Fill::NonZero, kId, Color{0, 0.5f, 0, 0.5f}, std::nullopt,
+         platform::geom::Rect{0, 0, kWidth, kHeight});
+  s.pop_layer();
+  // Layers over every band holding something in the first band's rows only: a group put
+  // down over what is beneath changes nothing where it holds nothing; one that keeps only
+  // what it holds, or a luminance mask, clears the rest.
+  s.push_layer({Mix::Multiply, Compose::SrcOver}, 0.8f, kId, platform::geom::Rect{5, 5, 296, 512});
+  s.fill(Fill::NonZero, kId, kRed, std::nullopt, Circle{{40, 40}, 12.5});
+  s.pop_layer();
+  s.push_layer({Mix::Normal, Compose::SrcIn}, 1, kId, platform::geom::Rect{100, 5, 180, 512});
+  s.fill(Fill::NonZero, kId, kBlue, std::nullopt, Circle{{140, 40}, 12.5});
+  s.pop_layer();
+  s.push_luminance_mask_layer(1, kId, platform::geom::Rect{220, 5, 290, 512});
+  s.fill(Fill::NonZero, kId, kWhite, std::nullopt, Circle{{250, 40}, 12.5});
+  s.pop_layer();
   // A luminance mask over part of the picture.
   s.push_layer({}, 1, kId, platform::geom::Rect{100.5, 110.5, 200.5, 410.5});
   s.fill(Fill::NonZero, kId, kRed, std::nullopt, platform::geom::Rect{0, 0, kWidth, kHeight});
   s.push_luminance_mask_layer(0.8f, kId, platform::geom::Rect{100.5, 110.5, 200.5, 410.5});
-  s.fill(Fill::NonZero, kId, Gradient::linear({0, 110}, {0, 410}).with_stops({{0, kWhite}, {1, kBlack}}),
-         std::nullopt, platform::geom::Rect{0, 0, kWidth, kHeight});
+  s.fill(Fill::NonZero, kId,
+         Gradient::linear({0, 110}, {0, 410}).with_stops({{0, kWhite}, {1, kBlack}}), std::nullopt,
+         platform::geom::Rect{0, 0, kWidth, kHeight});
   s.pop_layer();
   s.pop_layer();
   return s;
@@ -283,10 +314,25 @@ Scene all_under_transform() {
   return s;
 }
 
+// Small marks all over the picture, under a scene: a scene of few objects is drawn in one band.
+Scene scattered(const Scene& over) {
+  Scene s;
+  for (int i = 0; i < 160; ++i) {
+    const double x = 3.5 + (i * 37) % 290, y = 2.25 + (i * 71) % 510;
+    s.fill(Fill::NonZero, kId, Color{0.3f, 0.2f + 0.004f * i, 0.6f, 0.9f}, std::nullopt,
+           Ellipse{{x, y}, {2.5 + i % 4, 1.5 + i % 3}, 0.1 * i});
+  }
+  s.append(over);
+  return s;
+}
+
 struct SceneCase {
   const char* name;
   std::function<Scene()> make;
 };
+void PrintTo(const SceneCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const SceneCase kScenes[] = {
     {"fills_and_strokes", fills_and_strokes},
@@ -308,7 +354,8 @@ const SceneCase kScenes[] = {
   for (std::uint32_t y = 0; y < want.height; ++y)
     for (std::uint32_t x = 0; x < want.width; ++x) {
       auto a = reinterpret_cast<const std::uint32_t*>(got.pixels + std::size_t(y) * got.stride)[x];
-      auto b = reinterpret_cast<const std::uint32_t*>(want.pixels + std::size_t(y) * want.stride)[x];
+      auto b =
+          reinterpret_cast<const std::uint32_t*>(want.pixels + std::size_t(y) * want.stride)[x];
       if (a != b && differing++ == 0)
         first = "at " + std::to_string(x) + "," + std::to_string(y);
     }
@@ -331,8 +378,7 @@ Pixels copy_of(const RasterImage& img) {
 class Bands : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(Bands, EveryBandCountGivesTheOneThreadPicture) {
-  const Scene scene = GetParam().make();
-  ASSERT_FALSE(scene.empty());
+  const Scene scene = scattered(GetParam().make());
   const RenderParams params{kWidth, kHeight, Color{0.2f, 0.3f, 0.1f, 0.5f}};
   CairoRasterizer one(1);
   auto want = one.render(scene, params);
@@ -351,8 +397,8 @@ TEST_P(Bands, EveryBandCountGivesTheOneThreadPicture) {
 
 // Boxes redrawn on a kept picture get the pixels of a whole render, in one band or several.
 TEST_P(Bands, RedrawnBoxesGiveTheWholePicture) {
-  const Scene before = fills_and_strokes();
-  const Scene after = GetParam().make();
+  const Scene before = scattered(fills_and_strokes());
+  const Scene after = scattered(GetParam().make());
   const RenderParams params{kWidth, kHeight, kWhite};
   const platform::geom::PixelBox boxes[] = {
       {3, 120, 50, 20}, {100, 250, 101, 140}, {250, 380, 51, 137}, {0, 0, 7, 5}};
@@ -372,7 +418,8 @@ TEST_P(Bands, RedrawnBoxesGiveTheWholePicture) {
         });
         const Pixels& want = inside ? new_picture : old_picture;
         auto at = [&](const RasterImage& img) {
-          return reinterpret_cast<const std::uint32_t*>(img.pixels + std::size_t(y) * img.stride)[x];
+          return reinterpret_cast<const std::uint32_t*>(img.pixels +
+                                                        std::size_t(y) * img.stride)[x];
         };
         ASSERT_EQ(at(*got), at(want.image))
             << bands << " bands at " << x << "," << y << (inside ? " (in a box)" : "");
@@ -386,7 +433,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Bands, ::testing::ValuesIn(kScenes),
 // Rasterizers on several threads at once share the worker threads: each one's picture is
 // still its own scene's.
 TEST(BandsShared, RasterizersOnSeveralThreadsDrawTheirOwnScenes) {
-  const Scene scenes[] = {fills_and_strokes(), layers(), text(), images()};
+  const Scene scenes[] = {scattered(fills_and_strokes()), scattered(layers()), scattered(text()),
+                          scattered(translated_paints())};
   const RenderParams params{kWidth, kHeight, kWhite};
   std::vector<Pixels> want;
   for (const Scene& s : scenes)
@@ -405,6 +453,32 @@ TEST(BandsShared, RasterizersOnSeveralThreadsDrawTheirOwnScenes) {
       });
   }
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+} // namespace
+
+namespace {
+
+// A process forked once the worker threads exist has none of them: it still draws its
+// pictures, on its one thread, rather than wait for threads that are not there.
+TEST(BandsShared, AForkedProcessDrawsWithoutTheThreads) {
+  const Scene scene = scattered(layers());
+  const RenderParams params{kWidth, kHeight, kWhite};
+  const Pixels want = copy_of(*CairoRasterizer(1).render(scene, params));
+  CairoRasterizer parent(4);
+  ASSERT_TRUE(parent.render(scene, params));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30); // a child left waiting is killed, and the test fails rather than hangs
+    CairoRasterizer r(4);
+    auto got = r.render(scene, params);
+    _exit(got && same_pixels(*got, want.image) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
