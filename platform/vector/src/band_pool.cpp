@@ -39,25 +39,46 @@ public:
         draw(i);
       return;
     }
+    std::uint64_t image = 0;
     {
       std::lock_guard lock(m_mutex);
+      image = ++m_image;
       m_draw = &draw;
       m_count = count;
-      m_next.store(0);
-      m_busy = m_threads.size();
-      ++m_generation;
+      m_drawn = 0;
+      m_next.store(image << 32);
     }
     m_wake.notify_all();
-    take_bands(draw, count);
+    take_bands(image, draw, count);
+    // Only the bands are waited for: a worker woken late finds none left and sleeps again.
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_busy == 0; });
-    m_draw = nullptr;
+    m_all_drawn.wait(lock, [&] { return m_drawn == count; });
   }
 
 private:
-  void take_bands(const std::function<void(std::size_t)>& draw, std::size_t count) {
-    for (std::size_t i = m_next.fetch_add(1); i < count; i = m_next.fetch_add(1))
-      draw(i);
+  // Takes the next band of `image`, if that image still has one.
+  bool claim(std::uint64_t image, std::size_t count, std::size_t& band) {
+    std::uint64_t next = m_next.load();
+    for (;;) {
+      if ((next >> 32) != (image & 0xffff'ffffu) || (next & 0xffff'ffffu) >= count)
+        return false;
+      if (m_next.compare_exchange_weak(next, next + 1)) {
+        band = next & 0xffff'ffffu;
+        return true;
+      }
+    }
+  }
+
+  // `draw` is only called for a band claimed, so never after its image is done.
+  void take_bands(std::uint64_t image, const std::function<void(std::size_t)>& draw,
+                  std::size_t count) {
+    std::size_t band = 0;
+    while (claim(image, count, band)) {
+      draw(band);
+      std::lock_guard lock(m_mutex);
+      if (++m_drawn == count)
+        m_all_drawn.notify_all();
+    }
   }
 
   void serve(std::stop_token stop) {
@@ -65,18 +86,16 @@ private:
     for (;;) {
       const std::function<void(std::size_t)>* draw = nullptr;
       std::size_t count = 0;
+      std::uint64_t image = 0;
       {
         std::unique_lock lock(m_mutex);
-        if (!m_wake.wait(lock, stop, [&] { return m_generation != seen; }))
+        if (!m_wake.wait(lock, stop, [&] { return m_image != seen; }))
           return;
-        seen = m_generation;
+        image = seen = m_image;
         draw = m_draw;
         count = m_count;
       }
-      take_bands(*draw, count);
-      std::lock_guard lock(m_mutex);
-      if (--m_busy == 0)
-        m_done.notify_one();
+      take_bands(image, *draw, count);
     }
   }
 
@@ -84,12 +103,14 @@ private:
   std::mutex m_caller;   // one image at a time on the threads
   std::mutex m_mutex;
   std::condition_variable_any m_wake;
-  std::condition_variable m_done;
+  std::condition_variable m_all_drawn;
+  // The image being drawn (counted from 1), its bands and how many are drawn.
+  std::uint64_t m_image = 0;
   const std::function<void(std::size_t)>* m_draw = nullptr;
   std::size_t m_count = 0;
-  std::size_t m_busy = 0; // workers not yet done with the current image
-  std::atomic<std::size_t> m_next{0};
-  std::uint64_t m_generation = 0;
+  std::size_t m_drawn = 0;
+  // The image's low 32 bits in the high half, the next band to claim in the low half.
+  std::atomic<std::uint64_t> m_next{0};
   // Last, so joined (a stop request wakes the wait) before the rest is torn down.
   std::vector<std::jthread> m_threads;
 };
