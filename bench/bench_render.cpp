@@ -110,6 +110,20 @@ BENCHMARK_CAPTURE(BM_SimFrame, 1x_one_band, 1.0, 1)
     ->Name("raster/sim_frame_one_band")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The whole raster by the most bands allowed, whatever the machine's cores, to choose their
+// number from.
+void BM_SimFrameBands(benchmark::State& state) {
+  Scene frame = sim_frame(typesetter());
+  CairoRasterizer r(static_cast<std::size_t>(state.range(0)));
+  RenderParams p{kWidth, kHeight, {0, 0, 0, 1}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(r.render(frame, p));
+}
+BENCHMARK(BM_SimFrameBands)
+    ->Name("raster/sim_frame_bands")
+    ->DenseRange(1, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SimFrame, 2x, 2.0, 0)
     ->Name("raster/sim_frame_2x")
     ->Unit(benchmark::kMillisecond)
