@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/vector/cairo_rasterizer.h"
+#include "platform/vector/objects.h"
 #include "platform/vector/scene.h"
 
 using namespace platform::vector;
@@ -314,10 +315,11 @@ Scene all_under_transform() {
   return s;
 }
 
-// Small marks all over the picture, under a scene: a scene of few objects is drawn in one band.
+// Small marks all over the picture under a scene: a scene of few objects is drawn in one
+// band, and a redraw of some boxes must still mark enough of them to be drawn in bands.
 Scene scattered(const Scene& over) {
   Scene s;
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const double x = 3.5 + (i * 37) % 290, y = 2.25 + (i * 71) % 510;
     s.fill(Fill::NonZero, kId, Color{0.3f, 0.2f + 0.004f * i, 0.6f, 0.9f}, std::nullopt,
            Ellipse{{x, y}, {2.5 + i % 4, 1.5 + i % 3}, 0.1 * i});
@@ -375,6 +377,24 @@ Pixels copy_of(const RasterImage& img) {
   return p;
 }
 
+// The objects whose pixels may reach into a box, as a damage pass marks them.
+std::vector<std::uint8_t> reaching(const Scene& scene,
+                                   std::span<const platform::geom::PixelBox> boxes) {
+  std::vector<DrawObject> objects;
+  list_draw_objects(scene.encoding(), objects);
+  BoundsCache cache;
+  ObjectBounds bounds(scene.encoding(), objects, cache);
+  std::vector<std::uint8_t> marks(scene.encoding().draw_tags.size(), 0);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const platform::geom::Rect r = bounds(i);
+    for (const auto& b : boxes)
+      if (!r.is_empty() && r.x0 < b.x + b.width && r.x1 > b.x && r.y0 < b.y + b.height &&
+          r.y1 > b.y)
+        marks[i] = 1;
+  }
+  return marks;
+}
+
 class Bands : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(Bands, EveryBandCountGivesTheOneThreadPicture) {
@@ -401,15 +421,16 @@ TEST_P(Bands, RedrawnBoxesGiveTheWholePicture) {
   const Scene after = scattered(GetParam().make());
   const RenderParams params{kWidth, kHeight, kWhite};
   const platform::geom::PixelBox boxes[] = {
-      {3, 120, 50, 20}, {100, 250, 101, 140}, {250, 380, 51, 137}, {0, 0, 7, 5}};
-  std::vector<std::uint8_t> all(after.encoding().draw_tags.size(), 1);
+      {3, 120, 50, 20}, {100, 250, 101, 140}, {250, 380, 51, 137}, {0, 0, 7, 5}, {0, 140, 301, 90}};
+  const std::vector<std::uint8_t> all(after.encoding().draw_tags.size(), 1);
+  const std::vector<std::uint8_t> marked = reaching(after, boxes);
   CairoRasterizer whole(1);
   const Pixels old_picture = copy_of(*whole.render(before, params));
   const Pixels new_picture = copy_of(*whole.render(after, params));
-  for (std::size_t bands : {1, 4}) {
+  for (auto [bands, redraw] : {std::pair{1, &all}, std::pair{4, &all}, std::pair{4, &marked}}) {
     CairoRasterizer kept(bands);
     ASSERT_TRUE(kept.render(before, params));
-    auto got = kept.render_within(after, params, boxes, all);
+    auto got = kept.render_within(after, params, boxes, *redraw);
     ASSERT_TRUE(got) << got.error().message;
     for (std::uint32_t y = 0; y < kHeight; ++y)
       for (std::uint32_t x = 0; x < kWidth; ++x) {
