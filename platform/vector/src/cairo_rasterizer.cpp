@@ -1,7 +1,8 @@
 // Cairo replay of a scene's streams.
 //
 // Sections: fonts (process-wide FreeType faces), images (per-rasterizer cache), paints
-// (brushes to Cairo sources), layers, blurred rounded rectangles, the replay loop.
+// (brushes to Cairo sources), layers, blurred rounded rectangles, the replay loop, and the
+// image drawn in horizontal bands on several threads (how it is cut is in band_plan).
 #include "platform/vector/cairo_rasterizer.h"
 
 #include <cairo-ft.h>
@@ -20,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "band_plan.h"
 #include "band_pool.h"
 #include "blur.h"
 #include "draw_walk.h"
@@ -320,11 +322,6 @@ void CairoRasterizer::State::evict_unused() {
 }
 
 namespace {
-
-// The scale a blurred rectangle's mask is made at: device resolution, within limits.
-double shadow_mask_scale(const Affine& t, const geom::Rect& bounds) {
-  return std::min({t.scale_factor(), 4096.0 / bounds.width(), 4096.0 / bounds.height()});
-}
 
 // ---- paints --------------------------------------------------------------------------
 
@@ -654,7 +651,7 @@ struct Replay {
     if (std::isnan(radius))
       radius = 0;
     geom::Rect bounds = r.inflate(3 * sd + 1, 3 * sd + 1);
-    s = shadow_mask_scale(t, bounds);
+    s = detail::shadow_mask_scale(t, bounds);
     geom::Rect dev = geom::transform_rect_bbox(t, bounds);
     if (dev.x1 < 0 || dev.y1 < top || dev.x0 > width || dev.y0 > bottom)
       return;
@@ -892,44 +889,7 @@ CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = defaul
 
 namespace {
 
-// Bands of fewer rows cost more in set-up than they save.
-constexpr std::uint32_t kLeastBandRows = 96;
-
-bool is_translation(const Affine& m) {
-  return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
-}
-
-// Whether a drawn object's pixels may depend on the rows it is drawn in. Cairo hands pixman a
-// gradient's or an image's mapping rounded to fixed point about the centre of the area it
-// composites, which a band cuts short; a mapping that only translates is rounded alike
-// wherever that centre is.
-bool band_sensitive(const detail::DrawStep& step, const Encoding& enc) {
-  const std::uint32_t* dd = enc.draw_data.data() + step.draw_data;
-  const Affine t =
-      step.transform >= 0 ? enc.transforms[std::size_t(step.transform)].to_affine() : Affine{};
-  switch (step.tag) {
-  case DrawTag::LinearGradient:
-  case DrawTag::RadialGradient:
-  case DrawTag::Image: {
-    const std::uint32_t bt = *brush_transform_offset(step.tag);
-    const Affine brush{word_f(dd[bt]),     word_f(dd[bt + 1]), word_f(dd[bt + 2]),
-                       word_f(dd[bt + 3]), word_f(dd[bt + 4]), word_f(dd[bt + 5])};
-    return brush.determinant() != 0 && !is_translation(brush.inverse() * t);
-  }
-  case DrawTag::SweepGradient: // an image painted in device pixels, under the object's mapping
-    return !is_translation(t);
-  case DrawTag::BlurredRoundedRect: {
-    const double sd = word_f(dd[9]);
-    const geom::Rect r{word_f(dd[4]), word_f(dd[5]), word_f(dd[6]), word_f(dd[7])};
-    return !is_translation(t) || shadow_mask_scale(t, r.inflate(3 * sd + 1, 3 * sd + 1)) != 1;
-  }
-  case DrawTag::Color:
-  case DrawTag::BeginClip:
-  case DrawTag::EndClip:
-    return false;
-  }
-  return true;
-}
+// ---- bands ---------------------------------------------------------------------------
 
 // Fewer objects than this cost less than handing bands to other threads: measured in the
 // program, an overlay of 33 icons took 0.4 ms in one band and 2.5 ms in four.
@@ -947,7 +907,7 @@ bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
     const bool drawn =
         redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
     drawn_objects += drawn ? 1 : 0;
-    if (drawn && exact_in_bands && band_sensitive(step, enc))
+    if (drawn && exact_in_bands && detail::band_sensitive(step, enc))
       exact_in_bands = false;
     if (step.tag != DrawTag::Image)
       return;
@@ -962,62 +922,6 @@ bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
   return exact_in_bands && drawn_objects >= kLeastObjectsInBands;
 }
 
-// Whether a layer that holds nothing leaves what is beneath as it was: a clip, or a group put
-// down over it (with any mix). A luminance mask or another compose clears or replaces.
-bool empty_layer_changes_nothing(std::uint32_t blend) {
-  return blend != kLuminanceMaskBlend && Compose(blend & 0xff) == Compose::SrcOver;
-}
-
-// By draw-tag index, the device box of the pixels each step of the replay may change; a
-// layer's (on its BeginClip) is its clip's, cut to what it holds where an empty one changes
-// nothing. Steps left out of a redraw change nothing.
-std::vector<geom::Rect> layers_reach(const Encoding& enc, std::span<const std::uint8_t> redraw) {
-  std::vector<geom::Rect> reach(enc.draw_tags.size());
-  struct Open {
-    std::size_t begin;   // the BeginClip's draw-tag index
-    std::uint32_t blend; // its blend word
-    geom::Rect held;     // the union of what the layer's steps reach
-  };
-  std::vector<Open> open;
-  auto hold = [&](const geom::Rect& box) {
-    if (!open.empty() && !box.is_empty())
-      open.back().held = open.back().held.is_empty() ? box : open.back().held.union_with(box);
-  };
-  auto close = [&] {
-    const Open layer = open.back();
-    open.pop_back();
-    geom::Rect& box = reach[layer.begin];
-    if (empty_layer_changes_nothing(layer.blend))
-      box = box.intersect(layer.held);
-    hold(box);
-  };
-  std::size_t gi = 0;
-  detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
-    const bool drawn =
-        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
-    if (step.tag == DrawTag::EndClip) {
-      if (!open.empty())
-        close();
-      return;
-    }
-    const geom::Rect box = drawn ? detail::step_reach(enc, step, gi) : geom::Rect{};
-    if (step.glyphs)
-      ++gi;
-    else if (step.tag == DrawTag::BeginClip) {
-      reach[step.draw_index] = box;
-      open.push_back({step.draw_index, enc.draw_data[step.draw_data], {}});
-      return;
-    }
-    reach[step.draw_index] = box;
-    hold(box);
-  });
-  return reach;
-}
-
-struct BandRows {
-  std::uint32_t top = 0, bottom = 0;
-};
-
 // Replays the scene into the rows [top, bottom) of `surface`: a surface over those rows of its
 // pixels, moved up by `top` with a device offset, so the band's pixels are those of a replay
 // of the whole image.
@@ -1025,7 +929,7 @@ cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* su
                            const Encoding& enc, const RenderParams& params,
                            std::span<const geom::PixelBox> boxes,
                            std::span<const std::uint8_t> redraw, std::span<const geom::Rect> reach,
-                           BandRows rows) {
+                           detail::BandRows rows) {
   const bool whole = rows.top == 0 && rows.bottom == params.height;
   cairo_surface_t* band = surface;
   if (!whole) {
@@ -1057,24 +961,6 @@ cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* su
   return status;
 }
 
-// The bands an image of `height` rows is drawn in, of about equal rows.
-std::vector<BandRows> bands_of(std::uint32_t height, std::size_t most_bands) {
-  const std::size_t count = std::clamp<std::size_t>(height / kLeastBandRows, 1, most_bands);
-  std::vector<BandRows> bands(count);
-  for (std::size_t i = 0; i < count; ++i)
-    bands[i] = {std::uint32_t(std::uint64_t(height) * i / count),
-                std::uint32_t(std::uint64_t(height) * (i + 1) / count)};
-  return bands;
-}
-
-bool band_meets(BandRows rows, std::span<const geom::PixelBox> boxes) {
-  if (boxes.empty())
-    return true;
-  return std::ranges::any_of(boxes, [&](const geom::PixelBox& b) {
-    return b.height > 0 && b.width > 0 && b.y < rows.bottom && b.y + b.height > rows.top;
-  });
-}
-
 // Replays the scene onto `surface` over the base colour: everywhere, or only the marked
 // objects over the base colour inside the boxes (and then only in the bands a box meets).
 cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
@@ -1083,13 +969,14 @@ cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, cons
   ++st.frame;
   const Encoding& enc = scene.encoding();
   const bool in_bands = prepare_frame(st, enc, redraw);
-  std::vector<BandRows> bands = bands_of(params.height, in_bands ? st.most_bands : 1);
-  std::erase_if(bands, [&](BandRows rows) { return !band_meets(rows, boxes); });
+  std::vector<detail::BandRows> bands =
+      detail::bands_of(params.height, in_bands ? st.most_bands : 1);
+  std::erase_if(bands, [&](detail::BandRows rows) { return !detail::band_meets(rows, boxes); });
   std::vector<cairo_status_t> status(bands.size(), CAIRO_STATUS_SUCCESS);
   const bool split = std::ranges::any_of(
-      bands, [&](BandRows rows) { return rows.top > 0 || rows.bottom < params.height; });
+      bands, [&](detail::BandRows rows) { return rows.top > 0 || rows.bottom < params.height; });
   const std::vector<geom::Rect> reach =
-      split ? layers_reach(enc, redraw) : std::vector<geom::Rect>{};
+      split ? detail::layers_reach(enc, redraw) : std::vector<geom::Rect>{};
   cairo_surface_flush(surface);
   detail::draw_bands(bands.size(), [&](std::size_t i) {
     status[i] = replay_band(st, surface, enc, params, boxes, redraw, reach, bands[i]);
