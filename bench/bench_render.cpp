@@ -91,17 +91,43 @@ std::optional<RendererSetUp> renderer_or_skip(benchmark::State& state) {
   return RendererSetUp{h, std::move(renderer)};
 }
 
-void BM_SimFrame(benchmark::State& state, double scale) {
+void BM_SimFrame(benchmark::State& state, double scale, std::size_t most_bands) {
   Scene frame = sim_frame(typesetter());
   Scene scaled;
   scaled.append(frame, Affine::scale(scale));
-  CairoRasterizer r;
+  CairoRasterizer r = most_bands == 0 ? CairoRasterizer() : CairoRasterizer(most_bands);
   RenderParams p{std::uint32_t(kWidth * scale), std::uint32_t(kHeight * scale), {0, 0, 0, 1}};
   for (auto _ : state)
     benchmark::DoNotOptimize(r.render(scaled, p));
 }
-BENCHMARK_CAPTURE(BM_SimFrame, 1x, 1.0)->Name("raster/sim_frame")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimFrame, 2x, 2.0)->Name("raster/sim_frame_2x")->Unit(benchmark::kMillisecond);
+// As many bands as the machine allows, and one band on the calling thread alone; in wall
+// time, as the bands' work is spread over threads.
+BENCHMARK_CAPTURE(BM_SimFrame, 1x, 1.0, 0)
+    ->Name("raster/sim_frame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SimFrame, 1x_one_band, 1.0, 1)
+    ->Name("raster/sim_frame_one_band")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The whole raster by the most bands allowed, whatever the machine's cores, to choose their
+// number from.
+void BM_SimFrameBands(benchmark::State& state) {
+  Scene frame = sim_frame(typesetter());
+  CairoRasterizer r(static_cast<std::size_t>(state.range(0)));
+  RenderParams p{kWidth, kHeight, {0, 0, 0, 1}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(r.render(frame, p));
+}
+BENCHMARK(BM_SimFrameBands)
+    ->Name("raster/sim_frame_bands")
+    ->DenseRange(1, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SimFrame, 2x, 2.0, 0)
+    ->Name("raster/sim_frame_2x")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Upload(benchmark::State& state) {
   auto set_up = renderer_or_skip(state);

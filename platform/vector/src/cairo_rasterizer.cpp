@@ -1,7 +1,8 @@
 // Cairo replay of a scene's streams.
 //
 // Sections: fonts (process-wide FreeType faces), images (per-rasterizer cache), paints
-// (brushes to Cairo sources), layers, blurred rounded rectangles, the replay loop.
+// (brushes to Cairo sources), layers, blurred rounded rectangles, the replay loop, and the
+// image drawn in horizontal bands on several threads (how it is cut is in band_plan).
 #include "platform/vector/cairo_rasterizer.h"
 
 #include <cairo-ft.h>
@@ -20,9 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "band_plan.h"
+#include "band_pool.h"
 #include "blur.h"
 #include "draw_walk.h"
 #include "font_faces.h"
+#include "step_reach.h"
 
 namespace platform::vector {
 namespace detail {
@@ -37,26 +41,42 @@ struct FaceOwner {
   Blob blob; // keeps the bytes FreeType reads from alive
 };
 
+struct FaceEntry {
+  cairo_font_face_t* face = nullptr; // null: FreeType cannot read the font
+  geom::Rect em_box;
+};
+
 std::mutex g_font_mutex;
 FT_Library g_ft = nullptr;
-std::map<std::pair<std::uint64_t, std::uint32_t>, cairo_font_face_t*> g_faces;
+std::map<std::pair<std::uint64_t, std::uint32_t>, FaceEntry> g_faces;
 const cairo_user_data_key_t kFaceKey{};
 
-} // namespace
+// Generous enough for the glyphs of fonts whose stated box is too small.
+constexpr geom::Rect kLeastEmBox{-1, -2, 2, 1};
 
-cairo_font_face_t* font_face_for(const Font& font) {
-  std::lock_guard lock(g_font_mutex);
+geom::Rect em_box_of(FT_Face face) {
+  if (face->units_per_EM == 0)
+    return kLeastEmBox.inflate(2, 2);
+  const double em = face->units_per_EM;
+  const FT_BBox& b = face->bbox;
+  return {std::min(kLeastEmBox.x0, b.xMin / em), std::min(kLeastEmBox.y0, -b.yMax / em),
+          std::max(kLeastEmBox.x1, b.xMax / em), std::max(kLeastEmBox.y1, -b.yMin / em)};
+}
+
+const FaceEntry& face_entry(const Font& font) {
   auto key = std::make_pair(font.data.id(), font.index);
   if (auto it = g_faces.find(key); it != g_faces.end())
     return it->second;
-  if (!g_ft && FT_Init_FreeType(&g_ft) != 0)
-    return nullptr;
+  FaceEntry& entry = g_faces[key];
+  if (!g_ft && FT_Init_FreeType(&g_ft) != 0) {
+    g_faces.erase(key);
+    static const FaceEntry kNone;
+    return kNone;
+  }
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(g_ft, font.data.data(), FT_Long(font.data.size()), FT_Long(font.index),
-                         &face) != 0) {
-    g_faces[key] = nullptr;
-    return nullptr;
-  }
+                         &face) != 0)
+    return entry;
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
   auto* owner = new FaceOwner{face, font.data};
   cairo_font_face_set_user_data(cf, &kFaceKey, owner, [](void* p) {
@@ -65,8 +85,23 @@ cairo_font_face_t* font_face_for(const Font& font) {
     FT_Done_Face(o->face);
     delete o;
   });
-  g_faces[key] = cf;
-  return cf;
+  entry = {cf, em_box_of(face)};
+  return entry;
+}
+
+} // namespace
+
+cairo_font_face_t* font_face_for(const Font& font) {
+  std::lock_guard lock(g_font_mutex);
+  return face_entry(font).face;
+}
+
+std::optional<geom::Rect> font_em_box(const Font& font) {
+  std::lock_guard lock(g_font_mutex);
+  const FaceEntry& entry = face_entry(font);
+  if (!entry.face)
+    return std::nullopt;
+  return entry.em_box;
 }
 
 void set_glyph_font_options(cairo_font_options_t* options) {
@@ -217,7 +252,7 @@ struct CairoRasterizer::State {
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::uint64_t frame = 0;
   cairo_font_options_t* font_options = nullptr;
-  std::vector<OpenLayer> layers;
+  std::size_t most_bands = 1;
 
   State() {
     font_options = cairo_font_options_create();
@@ -290,13 +325,54 @@ namespace {
 
 // ---- paints --------------------------------------------------------------------------
 
+// A band's own surface objects over cached images' pixels, so that no Cairo object is used
+// by two threads at once.
+struct ImageViews {
+  std::unordered_map<std::uint64_t, cairo_surface_t*> views;
+
+  ImageViews() = default;
+  ImageViews(const ImageViews&) = delete;
+  ImageViews& operator=(const ImageViews&) = delete;
+  ~ImageViews() {
+    for (auto& [id, view] : views)
+      cairo_surface_destroy(view);
+  }
+};
+
+// One band's replay. Bands run at once on several threads: what the rasterizer keeps is only
+// read here (images are converted before the bands start), and each band has its own layers
+// and its own surface objects over the cached images' pixels.
 struct Replay {
   cairo_t* cr;
-  CairoRasterizer::State* st;
+  const CairoRasterizer::State* st;
   const Encoding& enc;
   std::uint32_t width, height;
+  // The band's rows [top, bottom) in the image's pixels.
+  std::uint32_t top, bottom;
   // By draw-tag index, the objects to draw; empty: all of them.
   std::span<const std::uint8_t> redraw = {};
+  // By draw-tag index, the device box each step may change (layers_reach); empty when the
+  // image is drawn in one band.
+  std::span<const geom::Rect> reach = {};
+  std::vector<OpenLayer> layers = {};
+  ImageViews image_views = {};
+
+  // This band's surface over a converted image's pixels; null when the image was refused.
+  cairo_surface_t* image_view(const Image& img) {
+    auto id = img.data.id();
+    if (auto it = image_views.views.find(id); it != image_views.views.end())
+      return it->second;
+    auto it = st->images.find(id);
+    if (it == st->images.end() || !it->second.surface)
+      return nullptr;
+    cairo_surface_t* shared = it->second.surface;
+    cairo_surface_t* view = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(shared), CAIRO_FORMAT_ARGB32,
+        cairo_image_surface_get_width(shared), cairo_image_surface_get_height(shared),
+        cairo_image_surface_get_stride(shared));
+    image_views.views.emplace(id, view);
+    return view;
+  }
 
   // Builds the path of tags [begin, end) with data from `pd` on, in the current matrix.
   void build_path(std::size_t begin, std::size_t end, std::size_t pd) {
@@ -394,7 +470,7 @@ struct Replay {
     cairo_matrix_t pm = to_cairo(brush.inverse() * ctm);
     cairo_pattern_t* pat = nullptr;
     if (tag == DrawTag::Image) {
-      cairo_surface_t* s = st->image_surface(patch->image);
+      cairo_surface_t* s = image_view(patch->image);
       if (!s)
         return -1;
       pat = cairo_pattern_create_for_surface(s);
@@ -431,12 +507,17 @@ struct Replay {
   // Cairo has no sweep gradient: paint one into an image over the shape's device box.
   double set_sweep(const std::uint32_t* dd, const Affine& brush, const Affine& ctm,
                    const ColorStop* stops, std::size_t n, Extend extend, const geom::Rect& box) {
-    // A NaN edge counts as the low end, so a box with one has no pixels.
-    auto pixel = [](double v, int hi) {
-      return v > 0 ? static_cast<int>(std::min(v, double(hi))) : 0;
+    // A NaN edge counts as the low end, so a box with one has no pixels. Only the band's rows
+    // and two beyond each edge (what the filter reads at a fractional offset) are painted;
+    // every pixel is worked out in the image's coordinates.
+    auto pixel = [](double v, int lo, int hi) {
+      return v > lo ? static_cast<int>(std::min(v, double(hi))) : lo;
     };
-    int x0 = pixel(std::floor(box.x0), int(width)), y0 = pixel(std::floor(box.y0), int(height));
-    int x1 = pixel(std::ceil(box.x1), int(width)), y1 = pixel(std::ceil(box.y1), int(height));
+    const int rows_lo = std::max(0, int(top) - 2), rows_hi = std::min(int(height), int(bottom) + 2);
+    int x0 = pixel(std::floor(box.x0), 0, int(width));
+    int y0 = pixel(std::floor(box.y0), rows_lo, rows_hi);
+    int x1 = pixel(std::ceil(box.x1), 0, int(width));
+    int y1 = pixel(std::ceil(box.y1), rows_lo, rows_hi);
     if (x1 <= x0 || y1 <= y0)
       return -1;
     std::uint32_t lut[256];
@@ -497,21 +578,21 @@ struct Replay {
     float alpha = word_f(dd[1]);
     if (blend == kLuminanceMaskBlend) {
       cairo_push_group(cr);
-      st->layers.push_back({LayerKind::LuminanceMask, blend, alpha});
+      layers.push_back({LayerKind::LuminanceMask, blend, alpha});
     } else if (Mix(blend >> 8) == Mix::Clip && Compose(blend & 0xff) == Compose::SrcOver &&
                alpha >= 1) {
-      st->layers.push_back({LayerKind::ClipOnly, blend, alpha});
+      layers.push_back({LayerKind::ClipOnly, blend, alpha});
     } else {
       cairo_push_group(cr);
-      st->layers.push_back({LayerKind::Group, blend, alpha});
+      layers.push_back({LayerKind::Group, blend, alpha});
     }
   }
 
   void end_clip() {
-    if (st->layers.empty())
+    if (layers.empty())
       return;
-    OpenLayer layer = st->layers.back();
-    st->layers.pop_back();
+    OpenLayer layer = layers.back();
+    layers.pop_back();
     if (layer.kind == LayerKind::Group) {
       cairo_pop_group_to_source(cr);
       cairo_set_operator(cr, to_operator(layer.blend));
@@ -570,10 +651,9 @@ struct Replay {
     if (std::isnan(radius))
       radius = 0;
     geom::Rect bounds = r.inflate(3 * sd + 1, 3 * sd + 1);
-    // The mask is made at device resolution, within limits.
-    s = std::min({s, 4096.0 / bounds.width(), 4096.0 / bounds.height()});
+    s = detail::shadow_mask_scale(t, bounds);
     geom::Rect dev = geom::transform_rect_bbox(t, bounds);
-    if (dev.x1 < 0 || dev.y1 < 0 || dev.x0 > width || dev.y0 > height)
+    if (dev.x1 < 0 || dev.y1 < top || dev.x0 > width || dev.y0 > bottom)
       return;
     int w = std::max(1, int(std::ceil(bounds.width() * s)));
     int h = std::max(1, int(std::ceil(bounds.height() * s)));
@@ -673,38 +753,52 @@ struct Replay {
 
   // ---- the replay loop ---------------------------------------------------------------
 
+  // Whether what the step draws may reach the band's rows.
+  bool reaches_band(const detail::DrawStep& step) const {
+    const geom::Rect& box = reach[step.draw_index];
+    return !box.is_empty() && box.y0 < bottom && box.y1 > top;
+  }
+
   void run() {
     std::size_t gi = 0, next_patch = 0;
+    // A band leaves out what cannot reach its rows (Cairo would cut it away at some cost),
+    // and a layer that cannot, up to its EndClip: `left_out_layers` deep.
+    const bool band = !reach.empty();
+    int left_out_layers = 0;
     detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
-      const Affine t = step.transform >= 0
-                           ? enc.transforms[std::size_t(step.transform)].to_affine()
-                           : Affine{};
+      if (left_out_layers > 0) {
+        if (step.tag == DrawTag::BeginClip && !step.glyphs)
+          ++left_out_layers;
+        else if (step.tag == DrawTag::EndClip)
+          --left_out_layers;
+        skip(step.tag, step.glyphs, gi);
+        return;
+      }
+      const bool drawn =
+          redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+      if (drawn && band && step.tag != DrawTag::EndClip && !reaches_band(step)) {
+        if (step.tag == DrawTag::BeginClip && !step.glyphs)
+          left_out_layers = 1;
+        skip(step.tag, step.glyphs, gi);
+        return;
+      }
+      const Affine t =
+          step.transform >= 0 ? enc.transforms[std::size_t(step.transform)].to_affine() : Affine{};
       const Style style = step.style >= 0 ? enc.styles[std::size_t(step.style)] : Style{};
-      if (redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]))
+      if (drawn)
         draw(step.tag, enc.draw_data.data() + step.draw_data, step.draw_data, t, style,
              step.path_begin, step.path_end, step.path_data_begin, step.glyphs, gi, next_patch);
       else
-        skip(step.tag, step.draw_data, step.glyphs, gi, next_patch);
+        skip(step.tag, step.glyphs, gi);
     });
-    while (!st->layers.empty())
+    while (!layers.empty())
       end_clip();
   }
 
-  // An object left out of a redraw: the glyph-run count moves on as draw() would move it,
-  // and its image stays converted (only images the scene no longer holds are let go).
-  void skip(DrawTag tag, std::uint32_t dd_offset, bool glyphs, std::size_t& gi,
-            std::size_t& next_patch) {
-    if (tag == DrawTag::EndClip)
-      return;
-    if (glyphs) {
+  // An object left out of a redraw: the glyph-run count moves on as draw() would move it.
+  void skip(DrawTag tag, bool glyphs, std::size_t& gi) {
+    if (tag != DrawTag::EndClip && glyphs)
       ++gi;
-      return;
-    }
-    if (tag != DrawTag::Image)
-      return;
-    if (const Patch* p = patch_at(next_patch, dd_offset))
-      if (auto it = st->images.find(p->image.data.id()); it != st->images.end())
-        it->second.last_used = st->frame;
   }
 
   void draw(DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset, const Affine& t,
@@ -782,21 +876,70 @@ std::uint32_t RasterImage::rgba_at(std::uint32_t x, std::uint32_t y) const {
   return (un((p >> 16) & 0xff) << 24) | (un((p >> 8) & 0xff) << 16) | (un(p & 0xff) << 8) | a;
 }
 
-CairoRasterizer::CairoRasterizer() : m_state(std::make_unique<State>()) {}
+CairoRasterizer::CairoRasterizer() : CairoRasterizer(detail::band_capacity()) {}
+CairoRasterizer::CairoRasterizer(std::size_t most_bands) : m_state(std::make_unique<State>()) {
+  m_state->most_bands = std::max<std::size_t>(1, most_bands);
+  // Off the first frame: making the threads takes a millisecond on a loaded machine.
+  if (m_state->most_bands > 1)
+    detail::prepare_band_threads();
+}
 CairoRasterizer::~CairoRasterizer() = default;
 CairoRasterizer::CairoRasterizer(CairoRasterizer&&) noexcept = default;
 CairoRasterizer& CairoRasterizer::operator=(CairoRasterizer&&) noexcept = default;
 
 namespace {
 
-// Replays the scene onto `surface` over the base colour: everywhere, or only the marked
-// objects over the base colour inside the boxes.
-cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
-                      const RenderParams& params, std::span<const geom::PixelBox> boxes,
-                      std::span<const std::uint8_t> redraw) {
-  ++st.frame;
-  st.layers.clear();
-  cairo_t* cr = cairo_create(surface);
+// ---- bands ---------------------------------------------------------------------------
+
+// Fewer objects than this cost less than handing bands to other threads: measured in the
+// program, an overlay of 33 icons took 0.4 ms in one band and 2.5 ms in four.
+constexpr std::size_t kLeastObjectsInBands = 128;
+
+// Converts (or keeps) the images of the objects a replay draws and marks them used in this
+// frame, with those of the objects it leaves out that are already converted: only images the
+// scene no longer holds are let go. Returns whether the drawn objects are worth drawing in
+// bands and come out the same in them.
+bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
+                   std::span<const std::uint8_t> redraw) {
+  std::size_t next_patch = 0, drawn_objects = 0;
+  bool exact_in_bands = true;
+  detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
+    const bool drawn =
+        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+    drawn_objects += drawn ? 1 : 0;
+    if (drawn && exact_in_bands && detail::band_sensitive(step, enc))
+      exact_in_bands = false;
+    if (step.tag != DrawTag::Image)
+      return;
+    const Patch* patch = detail::patch_at(enc, next_patch, step.draw_data);
+    if (!patch)
+      return;
+    if (drawn)
+      (void)st.image_surface(patch->image);
+    else if (auto it = st.images.find(patch->image.data.id()); it != st.images.end())
+      it->second.last_used = st.frame;
+  });
+  return exact_in_bands && drawn_objects >= kLeastObjectsInBands;
+}
+
+// Replays the scene into the rows [top, bottom) of `surface`: a surface over those rows of its
+// pixels, moved up by `top` with a device offset, so the band's pixels are those of a replay
+// of the whole image.
+cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* surface,
+                           const Encoding& enc, const RenderParams& params,
+                           std::span<const geom::PixelBox> boxes,
+                           std::span<const std::uint8_t> redraw, std::span<const geom::Rect> reach,
+                           detail::BandRows rows) {
+  const bool whole = rows.top == 0 && rows.bottom == params.height;
+  cairo_surface_t* band = surface;
+  if (!whole) {
+    const int stride = cairo_image_surface_get_stride(surface);
+    band = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(surface) + std::size_t(rows.top) * std::size_t(stride),
+        CAIRO_FORMAT_ARGB32, int(params.width), int(rows.bottom - rows.top), stride);
+    cairo_surface_set_device_offset(band, 0, -double(rows.top));
+  }
+  cairo_t* cr = cairo_create(band);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   const Color& b = params.base_color;
   cairo_set_source_rgba(cr, b.r, b.g, b.b, b.a);
@@ -808,12 +951,43 @@ cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, cons
     cairo_fill(cr);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Replay{cr, &st, scene.encoding(), params.width, params.height, redraw}.run();
+  Replay{cr, &st, enc, params.width, params.height, rows.top, rows.bottom, redraw, reach}.run();
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  st.evict_unused();
+  if (!whole) {
+    cairo_surface_flush(band);
+    cairo_surface_destroy(band);
+  }
   return status;
+}
+
+// Replays the scene onto `surface` over the base colour: everywhere, or only the marked
+// objects over the base colour inside the boxes (and then only in the bands a box meets).
+cairo_status_t replay(CairoRasterizer::State& st, cairo_surface_t* surface, const Scene& scene,
+                      const RenderParams& params, std::span<const geom::PixelBox> boxes,
+                      std::span<const std::uint8_t> redraw) {
+  ++st.frame;
+  const Encoding& enc = scene.encoding();
+  const bool in_bands = prepare_frame(st, enc, redraw);
+  std::vector<detail::BandRows> bands =
+      detail::bands_of(params.height, in_bands ? st.most_bands : 1);
+  std::erase_if(bands, [&](detail::BandRows rows) { return !detail::band_meets(rows, boxes); });
+  std::vector<cairo_status_t> status(bands.size(), CAIRO_STATUS_SUCCESS);
+  const bool split = std::ranges::any_of(
+      bands, [&](detail::BandRows rows) { return rows.top > 0 || rows.bottom < params.height; });
+  const std::vector<geom::Rect> reach =
+      split ? detail::layers_reach(enc, redraw) : std::vector<geom::Rect>{};
+  cairo_surface_flush(surface);
+  detail::draw_bands(bands.size(), [&](std::size_t i) {
+    status[i] = replay_band(st, surface, enc, params, boxes, redraw, reach, bands[i]);
+  });
+  cairo_surface_flush(surface);
+  cairo_surface_mark_dirty(surface);
+  st.evict_unused();
+  for (cairo_status_t s : status)
+    if (s != CAIRO_STATUS_SUCCESS)
+      return s;
+  return CAIRO_STATUS_SUCCESS;
 }
 
 std::expected<RasterImage, RasterizeError> image_of(cairo_surface_t* s, cairo_status_t status) {

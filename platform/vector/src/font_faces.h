@@ -4,12 +4,18 @@
 
 #include <cairo.h>
 
+#include <optional>
+
+#include "platform/geom/shapes.h"
 #include "platform/vector/brush.h"
 
 namespace platform::vector::detail {
 
 // The process-wide face of a font; null when FreeType cannot read it.
 cairo_font_face_t* font_face_for(const Font& font);
+// A box in ems, y down from the baseline, that holds every glyph of the font (the face's own
+// box and a margin, as some fonts state theirs too small); none when FreeType cannot read it.
+std::optional<geom::Rect> font_em_box(const Font& font);
 // Grey antialiasing, no hinting: what every glyph is drawn and measured with.
 void set_glyph_font_options(cairo_font_options_t* options);
 

@@ -10,6 +10,7 @@
 #include "draw_walk.h"
 #include "font_faces.h"
 #include "platform/vector/hash.h"
+#include "step_reach.h"
 
 namespace platform::vector {
 namespace {
@@ -174,6 +175,40 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
     box = box.inflate(r, r);
   }
   return to_device(t, box);
+}
+
+// Every glyph's origin with the font's em box around it.
+geom::Rect glyph_reach(const Encoding& e, const DrawObject& o) {
+  const auto& runs = e.resources.glyph_runs;
+  if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
+    return {};
+  const GlyphRun& run = runs[std::size_t(o.glyph_run)];
+  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > e.resources.glyphs.size())
+    return {};
+  const std::optional<geom::Rect> em = detail::font_em_box(run.font);
+  if (!em)
+    return {};
+  geom::Affine fm = geom::Affine::scale(run.font_size);
+  if (run.glyph_transform)
+    fm = fm * run.glyph_transform->to_affine();
+  const geom::Rect glyph = geom::transform_rect_bbox(fm, *em);
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (std::size_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
+    const Glyph& g = e.resources.glyphs[i];
+    x0 = std::min(x0, double(g.x));
+    y0 = std::min(y0, double(g.y));
+    x1 = std::max(x1, double(g.x));
+    y1 = std::max(y1, double(g.y));
+  }
+  geom::Rect box{x0 + glyph.x0, y0 + glyph.y0, x1 + glyph.x1, y1 + glyph.y1};
+  if (run.style.is_stroke()) {
+    const double r = stroke_reach(run.style);
+    box = box.inflate(r, r);
+  }
+  // A NaN anywhere (not caught by the comparisons above) reaches everywhere.
+  if (!finite(box) || !finite(glyph))
+    return kEverywhere;
+  return to_device(transform_of(e, o.transform), box);
 }
 
 void hash_brush(Hasher& h, const Encoding& e, DrawTag tag, std::uint32_t dd_offset,
@@ -362,3 +397,37 @@ geom::Rect ObjectBounds::operator()(std::size_t index) {
 }
 
 } // namespace platform::vector
+
+namespace platform::vector::detail {
+
+geom::Rect step_reach(const Encoding& encoding, const DrawStep& step, std::size_t glyph_run) {
+  DrawObject o;
+  o.tag = step.tag;
+  o.path_begin = std::uint32_t(step.path_begin);
+  o.path_end = std::uint32_t(step.path_end);
+  o.path_data = std::uint32_t(step.path_data_begin);
+  o.draw_data = step.draw_data;
+  o.transform = step.transform;
+  o.style = step.style;
+  if (step.glyphs)
+    return glyph_reach(
+        encoding,
+        {.tag = step.tag, .transform = step.transform, .glyph_run = std::int32_t(glyph_run)});
+  switch (step.tag) {
+  case DrawTag::BlurredRoundedRect:
+    return blur_bounds(encoding, o);
+  case DrawTag::BeginClip:
+    return shape_bounds(encoding, o, Style::fill(style_of(encoding, o.style).fill_rule()));
+  case DrawTag::EndClip:
+    return kEverywhere;
+  case DrawTag::Color:
+  case DrawTag::LinearGradient:
+  case DrawTag::RadialGradient:
+  case DrawTag::SweepGradient:
+  case DrawTag::Image:
+    return shape_bounds(encoding, o, style_of(encoding, o.style));
+  }
+  return kEverywhere;
+}
+
+} // namespace platform::vector::detail

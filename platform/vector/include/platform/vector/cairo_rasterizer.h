@@ -1,6 +1,7 @@
 #pragma once
 // Replays a scene into a premultiplied ARGB image with Cairo.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -34,9 +35,15 @@ struct RasterizeError {
   std::string message;
 };
 
+// An image of enough rows is drawn in horizontal bands at once, on the calling thread and on
+// worker threads kept for the process; each band's pixels are exactly those of a replay of the
+// whole image on one thread.
 class CairoRasterizer {
 public:
+  // Bands: as many as the machine has cores to spare, up to 4.
   CairoRasterizer();
+  // At most `most_bands` bands (1: the calling thread alone), whatever the machine.
+  explicit CairoRasterizer(std::size_t most_bands);
   ~CairoRasterizer();
   CairoRasterizer(CairoRasterizer&&) noexcept;
   CairoRasterizer& operator=(CairoRasterizer&&) noexcept;
