@@ -27,14 +27,15 @@ std::expected<Renderer, RasterError> Renderer::create(const tavok_hal::Hal& hal)
     return std::unexpected(RasterError{RasterError::Kind::Init, "device lost"});
   Renderer r;
   r.m_device = hal.device;
-  const pg::Device& d = hal.device;
-  d.push_error_scope(pg::ErrorFilter::Validation);
-  // The rasterised image is uploaded as it lies in memory (Cairo's B, G, R, A bytes into an
-  // RGBA texture, the faster upload here) and swizzled back while it is drawn.
-  r.m_blitter = pg::TextureBlitter(d, pg::TextureFormat::Rgba8Unorm, pg::ChannelOrder::Bgra);
-  if (auto err = d.pop_error_scope())
-    return std::unexpected(RasterError{RasterError::Kind::Init, err->message});
   return r;
+}
+
+const pg::TextureBlitter& Renderer::blitter() {
+  // Made at the first target that cannot take the rasteriser's bytes as they lie: an RGBA
+  // one, into which they are uploaded as they lie (Cairo's B, G, R, A) and swizzled back.
+  if (!m_blitter)
+    m_blitter = pg::TextureBlitter(m_device, pg::TextureFormat::Rgba8Unorm, pg::ChannelOrder::Bgra);
+  return m_blitter;
 }
 
 void Renderer::mark_images(const Scene& scene) {
@@ -119,7 +120,7 @@ void Renderer::upload(const tavok_hal::Hal& hal, const platform::vector::RasterI
       std::as_bytes(std::span(image.pixels, std::size_t(image.stride) * image.height)),
       {0, image.stride, image.height}, {image.width, image.height, 1});
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
-  m_blitter.copy(d, encoder, upload.view, target);
+  blitter().copy(d, encoder, upload.view, target);
   hal.queue.submit(encoder.finish());
 }
 
@@ -147,7 +148,7 @@ void Renderer::upload_boxes(const tavok_hal::Hal& hal, const platform::vector::R
   const Upload& upload = upload_texture(hal, image.width, image.height);
   write_boxes(upload.texture);
   auto encoder = d.create_command_encoder({"tavok-raster-encoder"});
-  m_blitter.copy_rects(d, encoder, upload.view, target, boxes);
+  blitter().copy_rects(d, encoder, upload.view, target, boxes);
   hal.queue.submit(encoder.finish());
 }
 

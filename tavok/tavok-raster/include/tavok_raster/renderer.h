@@ -91,8 +91,10 @@ private:
   void upload_boxes(const tavok_hal::Hal& hal, const platform::vector::RasterImage& image,
                     std::span<const PixelBox> boxes, const pg::TextureView& target);
 
+  const pg::TextureBlitter& blitter();
+
   pg::Device m_device;
-  pg::TextureBlitter m_blitter;
+  pg::TextureBlitter m_blitter; // made at first use
   // Upload textures by size: a frame rasterises the window and its over layers, each of
   // its own size, and a single texture would be made anew (and cleared) at every switch.
   struct Upload {
