@@ -54,6 +54,7 @@ struct Graphics {
 
   // The triangle batch's code is still to be built (when idle after the first frame).
   bool batch_warm_pending = false;
+  // A frame of this window has been presented.
   bool presented = false;
 
   // The frame held from acquisition to present.
