@@ -498,6 +498,22 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   return make_render_pipeline(m_impl, descriptor, {}, Ahead::No);
 }
 
+BindGroup sampling_warm_group(const Device& device, const BindGroupLayout& layout,
+                              const Sampler& sampler, std::uint64_t uniform_bytes) {
+  const auto texture = device.create_texture({"platform-gpu-warm-texture",
+                                              {1, 1, 1},
+                                              1,
+                                              1,
+                                              TextureDimension::D2,
+                                              TextureFormat::Rgba8Unorm,
+                                              TextureUsage::TextureBinding});
+  const auto view = texture.create_view();
+  const auto buffer =
+      device.create_buffer({"platform-gpu-warm-uniform", uniform_bytes, BufferUsage::Uniform});
+  return device.create_bind_group(
+      {"platform-gpu-warm-group", &layout, {{0, &view}, {1, &sampler}, {2, BufferBinding{&buffer}}}});
+}
+
 RenderPipeline Device::create_render_pipeline_async(const RenderPipelineDescriptor& descriptor,
                                                     std::span<const BindGroup> warm_groups) const {
   return make_render_pipeline(m_impl, descriptor, warm_groups, Ahead::Yes);

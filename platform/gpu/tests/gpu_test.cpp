@@ -259,6 +259,19 @@ TEST(GpuLayer, PipelinesMadeAheadDrawLikeTheOthers) {
   EXPECT_NE(gpu.uncaptured[0].message.find("bad-ahead"), std::string::npos);
 }
 
+TEST(GpuLayer, TheSamplingWarmGroupFitsItsLayout) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  const auto layout = gpu.device.create_bind_group_layout(
+      {"warm-layout",
+       {{0, ShaderStage::Fragment, TextureBindingLayout{}},
+        {1, ShaderStage::Fragment, SamplerBindingLayout{SamplerBindingType::Filtering}},
+        {2, ShaderStage::Vertex, BufferBindingLayout{}}}});
+  const auto sampler = gpu.device.create_sampler({.label = "warm-sampler"});
+  EXPECT_TRUE(sampling_warm_group(gpu.device, layout, sampler, 32));
+  EXPECT_TRUE(gpu.uncaptured.empty());
+}
+
 TEST(GpuLayer, QueueWritesApplyAtSubmitBeforeItsCommands) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);

@@ -357,15 +357,14 @@ void ObjectBounds::seed(std::size_t index, const geom::Rect& box) {
   m_cache.known[index] = 1;
 }
 
-geom::Rect ObjectBounds::own_bounds(const DrawObject& o) const {
-  const Encoding& e = m_encoding;
-  if (o.glyph_run >= 0)
-    return glyph_bounds(e, o);
+namespace {
+
+// What a step other than a glyph run or a clip's end can touch: its shape under its style (a
+// clip's under its fill rule) or a blurred rectangle's spread; everywhere for any other tag.
+geom::Rect shape_step_bounds(const Encoding& e, const DrawObject& o) {
   switch (o.tag) {
   case DrawTag::BeginClip:
     return shape_bounds(e, o, Style::fill(style_of(e, o.style).fill_rule()));
-  case DrawTag::EndClip:
-    return {};
   case DrawTag::BlurredRoundedRect:
     return blur_bounds(e, o);
   case DrawTag::Color:
@@ -374,8 +373,20 @@ geom::Rect ObjectBounds::own_bounds(const DrawObject& o) const {
   case DrawTag::SweepGradient:
   case DrawTag::Image:
     return shape_bounds(e, o, style_of(e, o.style));
+  case DrawTag::EndClip:
+    break;
   }
   return kEverywhere;
+}
+
+} // namespace
+
+geom::Rect ObjectBounds::own_bounds(const DrawObject& o) const {
+  if (o.glyph_run >= 0)
+    return glyph_bounds(m_encoding, o);
+  if (o.tag == DrawTag::EndClip)
+    return {};
+  return shape_step_bounds(m_encoding, o);
 }
 
 geom::Rect ObjectBounds::operator()(std::size_t index) {
@@ -413,21 +424,7 @@ geom::Rect step_reach(const Encoding& encoding, const DrawStep& step, std::size_
     return glyph_reach(
         encoding,
         {.tag = step.tag, .transform = step.transform, .glyph_run = std::int32_t(glyph_run)});
-  switch (step.tag) {
-  case DrawTag::BlurredRoundedRect:
-    return blur_bounds(encoding, o);
-  case DrawTag::BeginClip:
-    return shape_bounds(encoding, o, Style::fill(style_of(encoding, o.style).fill_rule()));
-  case DrawTag::EndClip:
-    return kEverywhere;
-  case DrawTag::Color:
-  case DrawTag::LinearGradient:
-  case DrawTag::RadialGradient:
-  case DrawTag::SweepGradient:
-  case DrawTag::Image:
-    return shape_bounds(encoding, o, style_of(encoding, o.style));
-  }
-  return kEverywhere;
+  return shape_step_bounds(encoding, o);
 }
 
 } // namespace platform::vector::detail

@@ -60,19 +60,7 @@ Pieces construir(const gpu::Device& device, const Etiquetas& e, std::string glsl
     p.pipeline = device.create_render_pipeline(d);
     return p;
   }
-  auto texture = device.create_texture({"tavok-compositor-warm",
-                                        {1, 1, 1},
-                                        1,
-                                        1,
-                                        gpu::TextureDimension::D2,
-                                        gpu::TextureFormat::Rgba8Unorm,
-                                        gpu::TextureUsage::TextureBinding});
-  const auto view = texture.create_view();
-  auto buffer = device.create_buffer({"tavok-compositor-warm-u", 256, gpu::BufferUsage::Uniform});
-  const gpu::BindGroup warm[] = {device.create_bind_group(
-      {"tavok-compositor-warm-bg",
-       &p.layout,
-       {{0, &view}, {1, &p.sampler}, {2, gpu::BufferBinding{&buffer}}}})};
+  const gpu::BindGroup warm[] = {gpu::sampling_warm_group(device, p.layout, p.sampler, 256)};
   p.pipeline = device.create_render_pipeline_async(d, warm);
   return p;
 }

@@ -127,20 +127,8 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
       {{format, g::BlendState::premultiplied_alpha_blending(), g::ColorWrites::All}}};
   // Drawn once ahead, off this thread, with a picture's format and the composite's sampler:
   // a software rasteriser builds a program's code for the state of its first draw.
-  auto warm_picture = device.create_texture({"tavok-raster-gpu-composite-warm",
-                                             {1, 1, 1},
-                                             1,
-                                             1,
-                                             g::TextureDimension::D2,
-                                             g::TextureFormat::Rgba8Unorm,
-                                             g::TextureUsage::TextureBinding});
-  const auto warm_view = warm_picture.create_view();
-  auto warm_uniform = device.create_buffer(
-      {"tavok-raster-gpu-composite-warm-u", 32, g::BufferUsage::Uniform});
-  const g::BindGroup warm[] = {device.create_bind_group(
-      {"tavok-raster-gpu-composite-warm-bg",
-       &p.composite_bgl,
-       {{0, &warm_view}, {1, &p.composite_sampler}, {2, g::BufferBinding{&warm_uniform}}}})};
+  const g::BindGroup warm[] = {
+      g::sampling_warm_group(device, p.composite_bgl, p.composite_sampler, 32)};
   p.composite = device.create_render_pipeline_async(c, warm);
   p.recycler = std::make_shared<detail::Recycler>();
   return p;

@@ -331,6 +331,12 @@ public:
   std::shared_ptr<detail::DeviceImpl> m_impl;
 };
 
+// A group to bind for create_render_pipeline_async's warm-up draw, for a layout that samples a
+// texture at binding 0 with a sampler at 1 and reads a uniform buffer at 2: a 1×1 RGBA
+// texture, `sampler` and a zeroed buffer of `uniform_bytes`.
+BindGroup sampling_warm_group(const Device& device, const BindGroupLayout& layout,
+                              const Sampler& sampler, std::uint64_t uniform_bytes);
+
 struct SurfaceTexture {
   Texture texture; // empty unless the status is Good or Suboptimal
   SurfaceStatus status = SurfaceStatus::Good;
