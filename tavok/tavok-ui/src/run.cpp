@@ -40,7 +40,9 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker
   perf_mark_run();
   prepare_run();
   // The GL driver loads and the fonts are registered on workers while this thread starts the
-  // windowing layer: the three take about as long each, and none needs the others.
+  // windowing layer: the three take about as long each, and none needs the others. SDL's core
+  // comes first: it loads a library, which would otherwise wait for the whole driver load.
+  eventloop::SdlLoop::start_core();
   std::jthread driver = tavok_hal::preload::preload_gl_driver();
   std::jthread fuentes([] { tavok_text::prepare_fonts(); });
   auto loop = eventloop::SdlLoop::crear();

@@ -405,6 +405,11 @@ struct SdlLoop::Impl : ActiveLoop {
 SdlLoop::SdlLoop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 SdlLoop::~SdlLoop() = default;
 
+void SdlLoop::start_core() {
+  // Its failure is crear's to report: SDL_Init with the video flags tries again.
+  (void)SDL_Init(0);
+}
+
 std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
   if (LOOP_CREATED.exchange(true))
     return std::unexpected(std::string("el event loop ya se creó una vez en este proceso"));

@@ -18,6 +18,11 @@ public:
   // Fails, with the layer's text, when no display can be reached or when a loop was already
   // created in this process.
   static std::expected<std::unique_ptr<SdlLoop>, std::string> crear();
+  // SDL's core alone, ahead of crear: it connects to the session bus, loading that library.
+  // Called before another thread starts a long library load, its own load does not queue
+  // behind that one's hold on the dynamic loader, and crear's video set-up (no further loads)
+  // runs beside it. crear works without it.
+  static void start_core();
   ~SdlLoop();
 
   // Posts one wake-up event into SDL's queue; false when SDL refused it (queue full).
