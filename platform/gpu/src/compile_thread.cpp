@@ -83,6 +83,32 @@ std::expected<unsigned, std::string> build(const PendingLink& job,
   return program;
 }
 
+void make_storage(PendingTextureImpl& job) {
+  const auto [id, target] = make_texture_storage(job.descriptor);
+  // The device's context sees the storage once this returns.
+  glFinish();
+  job.id = id;
+  job.target = target;
+}
+
+// Marks a job as begun unless it was cancelled (then it is finished, undone); false then.
+template <typename Job> bool begin(Job& job) {
+  std::lock_guard lock(job.mutex);
+  if (job.cancelled) {
+    job.done = true;
+    job.finished.notify_all();
+    return false;
+  }
+  job.started = true;
+  return true;
+}
+
+template <typename Job> void finish(Job& job) {
+  std::lock_guard lock(job.mutex);
+  job.done = true;
+  job.finished.notify_all();
+}
+
 } // namespace
 
 CompileThread::~CompileThread() {
@@ -100,6 +126,8 @@ CompileThread::~CompileThread() {
     job->program = std::unexpected(std::string("the device is gone"));
     job->finished.notify_all();
   }
+  for (auto& job : textures)
+    finish(*job);
 }
 
 void CompileThread::start() {
@@ -111,23 +139,34 @@ void CompileThread::start() {
       usable.store(false);
     for (;;) {
       std::shared_ptr<PendingLink> job;
+      std::shared_ptr<PendingTextureImpl> texture;
       {
         std::unique_lock lock(mutex);
-        wake.wait(lock, [&] { return stop.stop_requested() || !queue.empty(); });
+        wake.wait(lock, [&] {
+          return stop.stop_requested() || !queue.empty() || !textures.empty();
+        });
         if (stop.stop_requested())
           break;
-        job = std::move(queue.front());
-        queue.erase(queue.begin());
-      }
-      {
-        std::lock_guard lock(job->mutex);
-        if (job->cancelled) {
-          job->done = true;
-          job->finished.notify_all();
-          continue;
+        if (!textures.empty()) {
+          texture = std::move(textures.front());
+          textures.erase(textures.begin());
+        } else {
+          job = std::move(queue.front());
+          queue.erase(queue.begin());
         }
-        job->started = true;
       }
+      if (texture) {
+        if (begin(*texture)) {
+          if (current) {
+            make_storage(*texture);
+            device->textures_ahead.fetch_add(1);
+          } // else left unmade: take() makes it on the device's thread
+          finish(*texture);
+        }
+        continue;
+      }
+      if (!begin(*job))
+        continue;
       auto program = current ? build(*job, device->program_links)
                              : std::unexpected(std::string("the compile thread has no context"));
       std::lock_guard lock(job->mutex);
@@ -144,6 +183,12 @@ void CompileThread::start() {
 void CompileThread::push(std::shared_ptr<PendingLink> job) {
   std::lock_guard lock(mutex);
   queue.push_back(std::move(job));
+  wake.notify_all();
+}
+
+void CompileThread::push(std::shared_ptr<PendingTextureImpl> job) {
+  std::lock_guard lock(mutex);
+  textures.push_back(std::move(job));
   wake.notify_all();
 }
 

@@ -116,6 +116,7 @@ struct DeviceImpl {
 
   std::uint64_t submissions = 0; // submits so far, lost device included
   std::atomic<std::uint64_t> program_links{0}; // programs linked on either thread
+  std::atomic<std::uint64_t> textures_ahead{0}; // texture storages made on the compile thread
   // Made at the first pipeline compiled ahead; none where no shared context can be made.
   std::unique_ptr<CompileThread> compiler;
   bool compiler_unavailable = false;
@@ -229,6 +230,20 @@ struct PendingLink {
   std::vector<std::pair<std::uint32_t, const BindGroupImpl*>> groups;
 };
 
+// A texture's storage made (allocated and zeroed) on the compile thread. The thread only makes
+// it; the id passes to a TextureImpl at take(), on the device's thread, which releases it there.
+struct PendingTextureImpl {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool started = false, done = false, cancelled = false;
+  unsigned id = 0, target = 0; // id 0 once done: not made there
+  TextureDescriptor descriptor;
+  Texture made; // made at once on the device's thread
+};
+
+// A texture's GL name and target with its storage made and zeroed, on the current context.
+std::pair<unsigned, unsigned> make_texture_storage(const TextureDescriptor& descriptor);
+
 struct RenderPipelineImpl {
   std::shared_ptr<DeviceImpl> device;
   RenderPipelineDescriptor descriptor; // module/layout pointers cleared after creation
@@ -248,13 +263,15 @@ void settle(RenderPipelineImpl& pipeline);
 
 // A worker with a GL context sharing the device's objects: links programs and draws each
 // once into 1×1 attachments of the pipeline's formats, so that a driver which builds a
-// program's code at its first draw (llvmpipe) does so here, not in a frame.
+// program's code at its first draw (llvmpipe) does so here, not in a frame; and makes the
+// storage of textures asked for ahead.
 struct CompileThread {
   std::unique_ptr<GlContext> context;
-  DeviceImpl* device = nullptr; // for the link count only
+  DeviceImpl* device = nullptr; // for its counts only
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<std::shared_ptr<PendingLink>> queue;
+  std::vector<std::shared_ptr<PendingTextureImpl>> textures; // made before any queued link
   // False once its context could not be made current there: nothing more is sent to it.
   std::atomic<bool> usable{true};
   std::jthread thread;
@@ -262,6 +279,7 @@ struct CompileThread {
   ~CompileThread();
   void start();
   void push(std::shared_ptr<PendingLink> job);
+  void push(std::shared_ptr<PendingTextureImpl> job);
 };
 
 // The device's compile thread, started on first use (on the device's thread); null where no

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform::gpu {
 namespace detail {
@@ -292,19 +293,18 @@ GLenum texture_target(const TextureDescriptor& d) {
 
 // Clears every level to zero through a framebuffer where glClearTexImage does not reach
 // (multisampled storage).
-void zero_fill(const detail::TextureImpl& texture) {
-  const auto& d = texture.descriptor;
+void zero_fill(unsigned id, const TextureDescriptor& d) {
   const auto f = detail::gl_format(d.format);
   if (d.sample_count == 1) {
     for (std::uint32_t level = 0; level < d.mip_level_count; ++level) {
-      glClearTexImage(texture.id, static_cast<GLint>(level), f.external, f.type, nullptr);
+      glClearTexImage(id, static_cast<GLint>(level), f.external, f.type, nullptr);
     }
     return;
   }
   GLuint fbo = 0;
   glCreateFramebuffers(1, &fbo);
   const bool depth = is_depth_format(d.format);
-  glNamedFramebufferTexture(fbo, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, texture.id, 0);
+  glNamedFramebufferTexture(fbo, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, id, 0);
   if (depth) {
     const float zero = 0.0f;
     glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &zero);
@@ -317,6 +317,43 @@ void zero_fill(const detail::TextureImpl& texture) {
 }
 
 } // namespace
+
+namespace detail {
+
+std::pair<unsigned, unsigned> make_texture_storage(const TextureDescriptor& descriptor) {
+  const auto& s = descriptor.size;
+  const auto f = gl_format(descriptor.format);
+  const GLenum target = texture_target(descriptor);
+  GLuint id = 0;
+  glCreateTextures(target, 1, &id);
+  const auto levels = static_cast<GLsizei>(descriptor.mip_level_count);
+  const auto w = static_cast<GLsizei>(s.width), h = static_cast<GLsizei>(s.height),
+             layers = static_cast<GLsizei>(s.depth_or_array_layers);
+  switch (target) {
+  case GL_TEXTURE_1D:
+    glTextureStorage1D(id, levels, f.internal, w);
+    break;
+  case GL_TEXTURE_2D:
+    glTextureStorage2D(id, levels, f.internal, w, h);
+    break;
+  case GL_TEXTURE_2D_MULTISAMPLE:
+    glTextureStorage2DMultisample(id, 4, f.internal, w, h, GL_TRUE);
+    break;
+  default:
+    glTextureStorage3D(id, levels, f.internal, w, h, layers);
+    break;
+  }
+  if (target != GL_TEXTURE_2D_MULTISAMPLE) {
+    glTextureParameteri(id, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  }
+  zero_fill(id, descriptor);
+  if (!descriptor.label.empty()) {
+    glObjectLabel(GL_TEXTURE, id, -1, descriptor.label.c_str());
+  }
+  return {id, target};
+}
+
+} // namespace detail
 
 Texture Device::create_texture(const TextureDescriptor& descriptor) const {
   auto& device = *m_impl;
@@ -331,35 +368,69 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) const {
     return result;
   }
   device.make_current();
-  const auto& s = descriptor.size;
-  const auto f = detail::gl_format(descriptor.format);
-  const GLenum target = texture_target(descriptor);
+  const auto [id, target] = detail::make_texture_storage(descriptor);
+  texture->id = id;
   texture->target = target;
-  glCreateTextures(target, 1, &texture->id);
-  const auto levels = static_cast<GLsizei>(descriptor.mip_level_count);
-  const auto w = static_cast<GLsizei>(s.width), h = static_cast<GLsizei>(s.height),
-             layers = static_cast<GLsizei>(s.depth_or_array_layers);
-  switch (target) {
-  case GL_TEXTURE_1D:
-    glTextureStorage1D(texture->id, levels, f.internal, w);
-    break;
-  case GL_TEXTURE_2D:
-    glTextureStorage2D(texture->id, levels, f.internal, w, h);
-    break;
-  case GL_TEXTURE_2D_MULTISAMPLE:
-    glTextureStorage2DMultisample(texture->id, 4, f.internal, w, h, GL_TRUE);
-    break;
-  default:
-    glTextureStorage3D(texture->id, levels, f.internal, w, h, layers);
-    break;
+  return result;
+}
+
+PendingTexture Device::create_texture_ahead(const TextureDescriptor& descriptor) const {
+  PendingTexture pending;
+  pending.m_device = m_impl;
+  pending.m_impl = std::make_shared<detail::PendingTextureImpl>();
+  pending.m_impl->descriptor = descriptor;
+  auto* compiler = texture_problem(descriptor, m_impl->limits) || m_impl->lost.load()
+                       ? nullptr
+                       : detail::compile_thread_of(*m_impl);
+  if (compiler == nullptr) {
+    pending.m_impl->made = create_texture(descriptor);
+    pending.m_impl->started = pending.m_impl->done = true;
+    return pending;
   }
-  if (target != GL_TEXTURE_2D_MULTISAMPLE) {
-    glTextureParameteri(texture->id, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  compiler->push(pending.m_impl);
+  return pending;
+}
+
+PendingTexture& PendingTexture::operator=(PendingTexture&& other) noexcept {
+  if (this != &other) {
+    (void)take();
+    m_impl = std::move(other.m_impl);
+    m_device = std::move(other.m_device);
   }
-  zero_fill(*texture);
-  if (!descriptor.label.empty()) {
-    glObjectLabel(GL_TEXTURE, texture->id, -1, descriptor.label.c_str());
+  return *this;
+}
+
+PendingTexture::~PendingTexture() {
+  // A texture made there and never taken is released here, on the device's thread.
+  (void)take();
+}
+
+Texture PendingTexture::take() {
+  auto job = std::exchange(m_impl, nullptr);
+  auto device = std::exchange(m_device, nullptr);
+  if (job == nullptr)
+    return {};
+  if (job->made)
+    return job->made;
+  {
+    std::unique_lock lock(job->mutex);
+    if (!job->started)
+      job->cancelled = true; // still queued: made here rather than waited for
+    else
+      job->finished.wait(lock, [&] { return job->done; });
   }
+  if (job->id == 0) {
+    Device here;
+    here.m_impl = std::move(device);
+    return here.create_texture(job->descriptor);
+  }
+  auto texture = std::make_shared<detail::TextureImpl>();
+  texture->device = std::move(device);
+  texture->id = job->id;
+  texture->target = job->target;
+  texture->descriptor = job->descriptor;
+  Texture result;
+  result.m_impl = std::move(texture);
   return result;
 }
 

@@ -13,6 +13,10 @@ std::uint64_t program_links(const Device& device) {
   return device.m_impl->program_links.load();
 }
 
+std::uint64_t textures_made_ahead(const Device& device) {
+  return device.m_impl->textures_ahead.load();
+}
+
 bool is_robust(const Device& device) {
   return device.m_impl->context->robust;
 }

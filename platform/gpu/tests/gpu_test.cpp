@@ -259,6 +259,57 @@ TEST(GpuLayer, PipelinesMadeAheadDrawLikeTheOthers) {
   EXPECT_NE(gpu.uncaptured[0].message.find("bad-ahead"), std::string::npos);
 }
 
+// Made on the compile thread, taken in any order, read as zero and take writes; an invalid
+// descriptor is reported at once, as create_texture reports it; one dropped untaken is released.
+TEST(GpuLayer, TexturesMadeAheadWorkLikeTheOthers) {
+  Headless gpu;
+  ASSERT_TRUE(gpu.device);
+  const auto descriptor = [](std::uint32_t w, std::uint32_t h) {
+    return TextureDescriptor{"ahead",
+                             {w, h, 1},
+                             1,
+                             1,
+                             TextureDimension::D2,
+                             TextureFormat::Bgra8Unorm,
+                             TextureUsage::TextureBinding | TextureUsage::CopySrc |
+                                 TextureUsage::CopyDst | TextureUsage::RenderAttachment};
+  };
+  const auto made = testing::textures_made_ahead(gpu.device);
+  auto first = gpu.device.create_texture_ahead(descriptor(64, 48));
+  auto second = gpu.device.create_texture_ahead(descriptor(3, 2));
+  (void)gpu.device.create_texture_ahead(descriptor(32, 32)); // dropped untaken
+  // The thread makes textures before links: once a pipeline asked for later is linked, both
+  // are made there.
+  const SolidGreen solid(gpu, "after-the-textures");
+  gpu.device.create_render_pipeline_async(solid.descriptor).completion_wait()();
+  auto small = second.take();
+  auto large = first.take();
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(first.take());
+  EXPECT_GE(testing::textures_made_ahead(gpu.device), made + 2);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large.width(), 64u);
+  EXPECT_EQ(large.format(), TextureFormat::Bgra8Unorm);
+  auto zero = read_texture(gpu.device, gpu.queue, large);
+  ASSERT_TRUE(zero) << zero.error();
+  for (auto byte : zero->bytes)
+    ASSERT_EQ(byte, 0);
+
+  std::array<std::uint8_t, 3 * 2 * 4> bgra{};
+  for (std::size_t i = 0; i < bgra.size(); i += 4)
+    bgra[i] = 200; // blue
+  gpu.queue.write_texture({&small}, bytes_of(bgra), {0, 3 * 4, 2}, {3, 2, 1});
+  auto written = read_texture(gpu.device, gpu.queue, small);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->at(2, 1)[2], 200); // read back as RGBA
+  EXPECT_TRUE(gpu.uncaptured.empty());
+
+  auto invalid = gpu.device.create_texture_ahead(descriptor(0, 4));
+  ASSERT_EQ(gpu.uncaptured.size(), 1u);
+  EXPECT_NE(gpu.uncaptured[0].message.find("ahead"), std::string::npos);
+  (void)invalid.take();
+}
+
 TEST(GpuLayer, TheSamplingWarmGroupFitsItsLayout) {
   Headless gpu;
   ASSERT_TRUE(gpu.device);

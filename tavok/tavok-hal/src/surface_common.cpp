@@ -179,22 +179,28 @@ std::expected<void, std::string> configure_checked(const gpu::Device& device,
   return {};
 }
 
-Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
-                                 std::uint32_t height) {
+gpu::TextureDescriptor intermediate_descriptor(std::uint32_t width, std::uint32_t height) {
   // CopySrc beside the three uses of a frame, so that a frame can be read back for checks;
   // CopyDst, so that a kept picture of the same size is copied in without a shader pass.
-  auto texture =
-      device.create_texture({"tavok-intermediate",
-                             {width, height, 1},
-                             1,
-                             1,
-                             gpu::TextureDimension::D2,
-                             gpu::TextureFormat::Rgba8Unorm,
-                             gpu::TextureUsage::TextureBinding | gpu::TextureUsage::StorageBinding |
-                                 gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc |
-                                 gpu::TextureUsage::CopyDst});
+  return {"tavok-intermediate",
+          {width, height, 1},
+          1,
+          1,
+          gpu::TextureDimension::D2,
+          gpu::TextureFormat::Rgba8Unorm,
+          gpu::TextureUsage::TextureBinding | gpu::TextureUsage::StorageBinding |
+              gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc |
+              gpu::TextureUsage::CopyDst};
+}
+
+Intermediate intermediate_of(gpu::Texture texture) {
   auto view = texture.create_view();
   return {std::move(texture), std::move(view)};
+}
+
+Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
+                                 std::uint32_t height) {
+  return intermediate_of(device.create_texture(intermediate_descriptor(width, height)));
 }
 
 std::expected<Intermediate, std::string>

@@ -3,8 +3,15 @@
 namespace tavok_hal::test_hooks {
 
 struct Access {
-  static const gpu::Texture& target(const WindowSurface& s) { return s.m_first.texture; }
-  static const gpu::Texture& overlay(const WindowSurface& s) { return s.m_second.texture; }
+  // A test may look before the first acquire: the intermediates made ahead are taken then.
+  static const gpu::Texture& target(const WindowSurface& s) {
+    const_cast<WindowSurface&>(s).take_intermediates();
+    return s.m_first.texture;
+  }
+  static const gpu::Texture& overlay(const WindowSurface& s) {
+    const_cast<WindowSurface&>(s).take_intermediates();
+    return s.m_second.texture;
+  }
   static const gpu::Texture& target(const RawSurface& s) { return s.m_first.texture; }
   static const std::optional<gpu::Surface>& surface(const WindowSurface& s) { return s.m_surface; }
   static const gpu::Surface& surface(const RawSurface& s) { return s.m_surface; }

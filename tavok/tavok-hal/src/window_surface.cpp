@@ -44,8 +44,8 @@ WindowSurface::from_surface(const Hal& hal, const Window& window, gpu::Surface s
   if (auto ok = configure_checked(hal.device, surface, ws.m_config); !ok) {
     return std::unexpected(HalError{HalError::Kind::CreateSurface, ok.error()});
   }
-  ws.m_first = create_intermediate(hal.device, width, height);
-  ws.m_second = create_intermediate(hal.device, width, height);
+  ws.m_first_ahead = hal.device.create_texture_ahead(intermediate_descriptor(width, height));
+  ws.m_second_ahead = hal.device.create_texture_ahead(intermediate_descriptor(width, height));
   ws.m_blitter = gpu::TextureBlitter(hal.device, ws.m_config.format);
   ws.m_surface = std::move(surface);
   ws.m_window = window;
@@ -58,7 +58,15 @@ void WindowSurface::soltar_vk_surface() {
   m_surface.reset();
 }
 
+void WindowSurface::take_intermediates() {
+  if (m_first_ahead)
+    m_first = intermediate_of(m_first_ahead.take());
+  if (m_second_ahead)
+    m_second = intermediate_of(m_second_ahead.take());
+}
+
 void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
+  take_intermediates();
   width = std::max(width, 1u);
   height = std::max(height, 1u);
   if (width == m_config.width && height == m_config.height)
@@ -83,6 +91,7 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
+  take_intermediates();
   // 1–2: a loss handed on by present, or a simulated one.
   if (m_lost_pending)
     return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});

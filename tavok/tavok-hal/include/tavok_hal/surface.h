@@ -71,6 +71,8 @@ struct Intermediate {
   gpu::Texture texture;
   gpu::TextureView view;
 };
+gpu::TextureDescriptor intermediate_descriptor(std::uint32_t width, std::uint32_t height);
+Intermediate intermediate_of(gpu::Texture texture);
 Intermediate create_intermediate(const gpu::Device& device, std::uint32_t width,
                                  std::uint32_t height);
 [[nodiscard]] std::expected<Intermediate, std::string>
@@ -109,10 +111,15 @@ public:
 private:
   friend struct test_hooks::Access;
   WindowSurface() = default;
+  // The intermediates made ahead, once they are needed.
+  void take_intermediates();
 
   std::optional<gpu::Surface> m_surface;
   gpu::SurfaceConfiguration m_config;
   Intermediate m_first, m_second;
+  // The first size's intermediates, made on the device's compile thread while the bring-up
+  // goes on: two window-sized textures that a software driver zeroes byte by byte.
+  gpu::PendingTexture m_first_ahead, m_second_ahead;
   gpu::TextureBlitter m_blitter;
   Window m_window;
   gpu::Device m_device;

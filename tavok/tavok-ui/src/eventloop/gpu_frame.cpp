@@ -14,20 +14,24 @@ namespace tavok_ui::eventloop {
 
 namespace pg = platform::gpu;
 
+pg::TextureDescriptor raster_texture(const std::string& label, std::uint32_t width,
+                                     std::uint32_t height) {
+  return {label,
+          {width, height, 1},
+          1,
+          1,
+          pg::TextureDimension::D2,
+          // The rasteriser's byte order: its pictures are written in as they lie.
+          pg::TextureFormat::Bgra8Unorm,
+          pg::TextureUsage::TextureBinding | pg::TextureUsage::StorageBinding |
+              pg::TextureUsage::RenderAttachment | pg::TextureUsage::CopySrc |
+              pg::TextureUsage::CopyDst};
+}
+
 OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, std::uint32_t width,
                           std::uint32_t height) {
   OverTexture t;
-  t.texture = hal.device.create_texture(
-      {label,
-       {width, height, 1},
-       1,
-       1,
-       pg::TextureDimension::D2,
-       // The rasteriser's byte order: its pictures are written in as they lie.
-       pg::TextureFormat::Bgra8Unorm,
-       pg::TextureUsage::TextureBinding | pg::TextureUsage::StorageBinding |
-           pg::TextureUsage::RenderAttachment | pg::TextureUsage::CopySrc |
-           pg::TextureUsage::CopyDst});
+  t.texture = hal.device.create_texture(raster_texture(label, width, height));
   t.view = t.texture.create_view();
   t.width = width;
   t.height = height;
@@ -94,8 +98,14 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
     return {};
   }
   if (!g.raster || g.raster->width != w || g.raster->height != h) {
-    auto t = clean_texture(g.hal, "tavok-ui-raster", w, h);
-    g.raster = SavedRaster{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
+    auto ahead = g.raster_ahead.take();
+    if (ahead && ahead.width() == w && ahead.height() == h) {
+      auto view = ahead.create_view(); // new textures read as zero: already clean
+      g.raster = SavedRaster{std::move(ahead), std::move(view), w, h, std::nullopt, false};
+    } else {
+      auto t = clean_texture(g.hal, kRasterLabel, w, h);
+      g.raster = SavedRaster{std::move(t.texture), std::move(t.view), w, h, std::nullopt, false};
+    }
     g.renderer->forget_kept(); // a new texture holds none of the kept picture
   }
   g.raster->huella.reset();

@@ -70,6 +70,9 @@ GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
   if (!surface)
     fatal("surface: " + surface.error().display());
   g->surface.emplace(std::move(*surface));
+  const auto& size = g->surface->configuration();
+  g->raster_ahead =
+      g->hal.device.create_texture_ahead(raster_texture(kRasterLabel, size.width, size.height));
   auto renderer = tavok_raster::Renderer::create(g->hal);
   if (!renderer)
     fatal("renderer: " + renderer.error().display());

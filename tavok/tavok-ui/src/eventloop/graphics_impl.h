@@ -64,6 +64,10 @@ struct Graphics {
   bool target_is_raster = false;
   OverState over;
   std::optional<SavedRaster> raster;
+  // The kept raster's texture for the window's first size, made on the device's compile
+  // thread during the bring-up (a software driver zeroes its 3 MB there, not in the first
+  // frame); taken by the first frame.
+  platform::gpu::PendingTexture raster_ahead;
 
   // Scripted failures for tests: the next acquisitions and rebuilds answer these first.
   std::deque<tavok_hal::SurfaceError> scripted_acquire;
@@ -76,8 +80,13 @@ struct Graphics {
   std::uint64_t raster_pixels = 0;
 };
 
+inline constexpr const char* kRasterLabel = "tavok-ui-raster";
+
 // A 2D texture in the rasteriser's byte order (BGRA) usable as sampled, storage and render
-// target, cleared to transparent.
+// target.
+platform::gpu::TextureDescriptor raster_texture(const std::string& label, std::uint32_t width,
+                                                std::uint32_t height);
+// raster_texture, cleared to transparent.
 OverTexture clean_texture(const tavok_hal::Hal& hal, const std::string& label, std::uint32_t width,
                           std::uint32_t height);
 

@@ -31,6 +31,7 @@ struct DeviceImpl;
 struct BufferImpl;
 struct TextureImpl;
 struct TextureViewImpl;
+struct PendingTextureImpl;
 struct SamplerImpl;
 struct BindGroupLayoutImpl;
 struct BindGroupImpl;
@@ -119,6 +120,22 @@ public:
   TextureDimension dimension() const;
   std::uint32_t usage() const;
   std::shared_ptr<detail::TextureImpl> m_impl;
+};
+
+// A texture being made on the device's compile thread (Device::create_texture_ahead). Lives
+// and is taken on the device's thread; dropped untaken, it releases what was made.
+class PendingTexture {
+public:
+  PendingTexture() = default;
+  PendingTexture(PendingTexture&&) noexcept = default;
+  PendingTexture& operator=(PendingTexture&& other) noexcept;
+  ~PendingTexture();
+  explicit operator bool() const { return m_impl != nullptr; }
+  // The texture: waits for the compile thread if it is making it, and makes it here, as
+  // create_texture does, if that thread has not begun it or could not. Empty afterwards.
+  Texture take();
+  std::shared_ptr<detail::PendingTextureImpl> m_impl;
+  std::shared_ptr<detail::DeviceImpl> m_device;
 };
 
 class Sampler {
@@ -294,6 +311,13 @@ public:
   Buffer create_buffer(const BufferDescriptor& descriptor) const;
   // New textures read as zero in every texel.
   Texture create_texture(const TextureDescriptor& descriptor) const;
+  // The same texture with its storage allocated and zeroed on the device's compile thread (a
+  // GL context of its own sharing this one's objects), ahead of its first use: a software
+  // driver writes every byte of a new texture, and first touching fresh memory costs
+  // milliseconds a megabyte on a virtual machine. That thread makes textures before the
+  // pipelines it has yet to link. Made at once, as create_texture makes it (and reports an
+  // invalid descriptor), where no shared context can be had.
+  PendingTexture create_texture_ahead(const TextureDescriptor& descriptor) const;
   Sampler create_sampler(const SamplerDescriptor& descriptor = {}) const;
   BindGroupLayout create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const;
   BindGroup create_bind_group(const BindGroupDescriptor& descriptor) const;

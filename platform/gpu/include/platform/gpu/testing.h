@@ -18,6 +18,8 @@ namespace platform::gpu::testing {
 void lose_device(const Device& device, const std::string& message);
 // Programs the device has linked so far, on its own thread or its compile thread.
 std::uint64_t program_links(const Device& device);
+// Texture storages made so far on the device's compile thread.
+std::uint64_t textures_made_ahead(const Device& device);
 // True when the device's context was made with reset notification (robust access).
 bool is_robust(const Device& device);
 // Reads the GL reset status; a reset loses the device as above. Returns whether it is lost.
