@@ -21,6 +21,15 @@ thread_local Current t_current;
 
 std::mutex g_display_mutex;
 
+// SDL skips a switch to the window and context it last made current on this thread, though a
+// context of ours may have been made current since without it (an EGL one, or a switch that
+// failed): its note is cleared first so that the switch is made.
+int sdl_make_current(SDL_Window* window, SDL_GLContext context) {
+  if (SDL_GL_GetCurrentContext() == context && SDL_GL_GetCurrentWindow() == window)
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+  return SDL_GL_MakeCurrent(window, context);
+}
+
 // Fetched through eglGetProcAddress: epoxy's own entry point wants a display before one exists.
 PFNEGLGETPLATFORMDISPLAYEXTPROC get_platform_display() {
   static const auto fn = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -59,6 +68,7 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
   auto context = std::make_unique<GlContext>();
   context->kind = GlContext::Kind::Sdl;
   context->sdl_window = window;
+  context->sdl_window_id = SDL_GetWindowID(window);
   // A robust context lets a GPU reset be noticed; fall back to a plain one where refused.
   for (bool robust : {true, false}) {
     set_sdl_attributes(robust);
@@ -268,41 +278,51 @@ GlContext::~GlContext() {
   if (t_current.context == this)
     t_current = {};
   if (kind == Kind::Sdl && sdl_context != nullptr) {
+    // SDL releases whatever is current when it takes this context for the current one.
+    if (SDL_GL_GetCurrentContext() == sdl_context)
+      t_current = {};
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdl_context));
   } else if (egl_context != EGL_NO_CONTEXT) {
     if (eglGetCurrentContext() == egl_context) {
       eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      t_current = {};
     }
     eglDestroyContext(egl_display, egl_context);
   }
 }
 
-void GlContext::make_current() {
-  if (t_current.context == this)
-    return;
+bool GlContext::make_current() {
+  // SDL makes nothing current when the window it had current is destroyed.
+  if (t_current.context == this && (kind != Kind::Sdl || SDL_GL_GetCurrentContext() == sdl_context))
+    return true;
+  bool made = false;
   if (kind == Kind::Sdl) {
-    SDL_GL_MakeCurrent(sdl_window, static_cast<SDL_GLContext>(sdl_context));
-    t_current = {this, sdl_window};
+    // A destroyed window's pointer may not be handed to SDL; what was current stays so.
+    if (SDL_GetWindowFromID(sdl_window_id) != sdl_window)
+      return false;
+    made = sdl_make_current(sdl_window, static_cast<SDL_GLContext>(sdl_context)) == 0;
   } else {
     eglBindAPI(EGL_OPENGL_API);
-    eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context);
-    t_current = {this, nullptr};
+    made = eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_context) == EGL_TRUE;
   }
+  // After a failed switch, what is current is not known: the next one is made in full.
+  t_current = made ? Current{this, kind == Kind::Sdl ? sdl_window : nullptr} : Current{};
+  return made;
 }
 
 void GlContext::make_current_on(SDL_Window* window) {
   if (t_current.context == this && t_current.drawable == window)
     return;
-  SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(sdl_context));
-  t_current = {this, window};
+  const bool made = sdl_make_current(window, static_cast<SDL_GLContext>(sdl_context)) == 0;
+  t_current = made ? Current{this, window} : Current{};
 }
 
 void GlContext::make_current_on(EGLSurface surface) {
   if (t_current.context == this && t_current.drawable == surface)
     return;
   eglBindAPI(EGL_OPENGL_API);
-  eglMakeCurrent(egl_display, surface, surface, egl_context);
-  t_current = {this, surface};
+  const bool made = eglMakeCurrent(egl_display, surface, surface, egl_context) == EGL_TRUE;
+  t_current = made ? Current{this, surface} : Current{};
 }
 
 } // namespace platform::gpu::detail

@@ -279,9 +279,8 @@ namespace detail {
 
 DeviceImpl::~DeviceImpl() {
   compiler.reset(); // its context shares this one's objects
-  if (context == nullptr)
+  if (context == nullptr || !context->make_current())
     return;
-  context->make_current();
   glDebugMessageCallback(nullptr, nullptr);
   if (default_sampler != 0)
     glDeleteSamplers(1, &default_sampler);

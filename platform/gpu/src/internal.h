@@ -28,6 +28,7 @@ struct GlContext {
   enum class Kind { Sdl, Egl };
   Kind kind = Kind::Egl;
   SDL_Window* sdl_window = nullptr; // the window the SDL context was made on
+  std::uint32_t sdl_window_id = 0;  // tells whether that window still exists
   void* sdl_context = nullptr;
   EGLDisplay egl_display = EGL_NO_DISPLAY;
   EGLContext egl_context = EGL_NO_CONTEXT;
@@ -38,8 +39,9 @@ struct GlContext {
   GlContext& operator=(const GlContext&) = delete;
   ~GlContext();
 
-  // Current on this thread with any drawable (GL work into textures needs none).
-  void make_current();
+  // Current on this thread with any drawable (GL work into textures needs none). False when
+  // it cannot be made so (its SDL window is gone): GL calls then would reach another context.
+  bool make_current();
   // Current with the default framebuffer of an SDL window or an EGL surface.
   void make_current_on(SDL_Window* window);
   void make_current_on(EGLSurface surface);
@@ -125,7 +127,9 @@ struct DeviceImpl {
   unsigned empty_vao = 0;
 
   ~DeviceImpl();
-  void make_current() { context->make_current(); }
+  // False when its context cannot be made current: nothing of it may be touched then (its
+  // objects go with the context).
+  bool make_current() { return context->make_current(); }
   void report(ErrorType type, std::string message);
   void lose(DeviceLostReason reason, const std::string& message);
 };

@@ -200,9 +200,8 @@ RenderPipelineImpl::~RenderPipelineImpl() {
     if (pending->started && pending->program)
       program = *pending->program;
   }
-  if (program == 0 && vao == 0)
+  if ((program == 0 && vao == 0) || !device->make_current())
     return;
-  device->make_current();
   if (program != 0)
     glDeleteProgram(program);
   if (vao != 0)
@@ -210,9 +209,8 @@ RenderPipelineImpl::~RenderPipelineImpl() {
 }
 
 ComputePipelineImpl::~ComputePipelineImpl() {
-  if (program == 0)
+  if (program == 0 || !device->make_current())
     return;
-  device->make_current();
   glDeleteProgram(program);
 }
 

@@ -61,30 +61,26 @@ GlFormat gl_format(TextureFormat format) {
 }
 
 BufferImpl::~BufferImpl() {
-  if (id == 0)
+  if (id == 0 || !device->make_current())
     return;
-  device->make_current();
   glDeleteBuffers(1, &id);
 }
 
 TextureImpl::~TextureImpl() {
-  if (id == 0)
+  if (id == 0 || !device->make_current())
     return;
-  device->make_current();
   glDeleteTextures(1, &id);
 }
 
 TextureViewImpl::~TextureViewImpl() {
-  if (view_id == 0)
+  if (view_id == 0 || !texture->device->make_current())
     return;
-  texture->device->make_current();
   glDeleteTextures(1, &view_id);
 }
 
 SamplerImpl::~SamplerImpl() {
-  if (id == 0)
+  if (id == 0 || !device->make_current())
     return;
-  device->make_current();
   glDeleteSamplers(1, &id);
 }
 
