@@ -75,6 +75,7 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
     SDL_GLContext made = SDL_GL_CreateContext(window);
     if (made != nullptr) {
       context->sdl_context = made;
+      context->sdl_on_egl = eglGetCurrentContext() == static_cast<EGLContext>(made);
       context->robust = robust;
       t_current = {context.get(), window};
       reset_sdl_attributes();
@@ -227,7 +228,9 @@ bool GlContext::make_current_on_worker() {
     const auto context = static_cast<SDL_GLContext>(sdl_context);
     // Some of SDL's drivers take a missing window as "make nothing current" and report success.
     const bool windowless = SDL_GL_MakeCurrent(nullptr, context) == 0 && context_is_current();
-    if (!windowless && SDL_GL_MakeCurrent(sdl_window, context) != 0)
+    // Taking the window's EGL surface here would fail while the device's thread has it, or
+    // keep that thread from making its context current on the window again.
+    if (!windowless && (sdl_on_egl || SDL_GL_MakeCurrent(sdl_window, context) != 0))
       return false;
   } else {
     eglBindAPI(EGL_OPENGL_API);

@@ -29,6 +29,7 @@ struct GlContext {
   Kind kind = Kind::Egl;
   SDL_Window* sdl_window = nullptr; // the window the SDL context was made on
   std::uint32_t sdl_window_id = 0;  // tells whether that window still exists
+  bool sdl_on_egl = false;          // SDL's driver makes EGL contexts (and window surfaces)
   void* sdl_context = nullptr;
   EGLDisplay egl_display = EGL_NO_DISPLAY;
   EGLContext egl_context = EGL_NO_CONTEXT;
@@ -46,8 +47,8 @@ struct GlContext {
   void make_current_on(SDL_Window* window);
   void make_current_on(EGLSurface surface);
   // Current on a worker thread that only compiles and draws into textures: with no drawable
-  // where the platform allows it (EGL forbids one surface current on two threads), else on the
-  // SDL window (GLX allows that). False when neither works.
+  // where the platform allows it, else on the SDL window where GLX allows that. False when
+  // neither works: EGL forbids one surface current on two threads.
   [[nodiscard]] bool make_current_on_worker();
   // Leaves this thread with no context and frees what the platform kept for it (a worker that
   // is about to end); harmless when nothing was made current.

@@ -1,7 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -295,4 +297,66 @@ TEST_F(BatchFixture, PipelinesOfAnotherDeviceDrawNothing) {
   b.add_rect(0, 0, 100, 100, kRed);
   auto img = run(std::move(b));
   EXPECT_TRUE(near(px(img, 50, 50), {255, 255, 255, 255}));
+}
+
+namespace {
+
+tavok_hal::Window open_window() {
+  return tavok_hal::Window(
+      SDL_CreateWindow("batch", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
+      SDL_DestroyWindow);
+}
+
+// One frame of a painter: its batch fills the target with `colour`, then the target is read.
+g::Image paint_frame(const tavok_hal::Hal& hal, const g::Texture& target, Color colour) {
+  GpuBatch batch(pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm));
+  batch.add_rect(0, 0, 40, 40, colour);
+  auto view = target.create_view();
+  auto encoder = hal.device.create_command_encoder();
+  flush(std::move(batch), hal.device, hal.queue, encoder, view, 40, 40, {g::Color{1, 1, 1, 1}});
+  hal.queue.submit(encoder.finish());
+  auto image = g::read_texture(hal.device, hal.queue, target);
+  EXPECT_TRUE(image.has_value());
+  return image ? *image : g::Image{};
+}
+
+} // namespace
+
+// The process-wide pipelines still hold the device that drew before (a window's that closed,
+// or a headless one) when the next window's device first asks for them; that device's frames
+// show each its own colour.
+TEST(BatchOnSeveralDevices, TheNextWindowsDeviceDrawsEachFramesColour) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  for (const bool first_windowed : {true, false}) {
+    SCOPED_TRACE(first_windowed ? "after a window's device" : "after a headless device");
+    {
+      tavok_hal::Window window;
+      std::optional<tavok_hal::Hal> hal;
+      if (first_windowed) {
+        window = open_window();
+        ASSERT_TRUE(window) << SDL_GetError();
+        if (auto made = tavok_hal::Hal::new_con_display(window))
+          hal = std::move(*made);
+      } else {
+        hal = make_hal();
+      }
+      ASSERT_TRUE(hal && hal->device);
+      auto target = make_target(hal->device, 40, 40);
+      EXPECT_TRUE(near(px(paint_frame(*hal, target, kRed), 20, 20), {255, 0, 0, 255}));
+    }
+    auto window = open_window();
+    ASSERT_TRUE(window) << SDL_GetError();
+    auto hal = tavok_hal::Hal::new_con_display(window);
+    ASSERT_TRUE(hal.has_value());
+    // Made before the batch's pipelines are asked for, as a window's surface textures are.
+    const g::Texture surface[] = {make_target(hal->device, 40, 40),
+                                  make_target(hal->device, 40, 40)};
+    auto target = make_target(hal->device, 40, 40);
+    const std::pair<Color, Px> frames[] = {
+        {kGreen, {0, 255, 0, 255}}, {kBlue, {0, 0, 255, 255}}, {kRed, {255, 0, 0, 255}}};
+    for (const auto& [colour, shown] : frames)
+      EXPECT_TRUE(near(px(paint_frame(*hal, target, colour), 20, 20), shown));
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
