@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -439,6 +440,38 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
+// A red window with a GPU painter at (20, 20), 60 × 40, whose batch fills it with `fill`, and
+// a green bar at (120, 10) that grows with each message.
+View<Msg> painted_block(const TestApp::Model& m, Color fill) {
+  std::vector<View<Msg>> h;
+  h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
+  h.push_back(View<Msg>{}
+                  .absolute(pt(20), pt(20))
+                  .size(pt(60), pt(40))
+                  .gpu_paint_with(
+                      [fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                             platform::gpu::CommandEncoder& encoder,
+                             const platform::gpu::TextureView& target,
+                             tavok_compositor::PaintRect r, std::uint32_t w, std::uint32_t h) {
+                        namespace raster_gpu = tavok_raster::gpu;
+                        raster_gpu::GpuBatch batch(raster_gpu::pipelines_for(
+                            device, platform::gpu::TextureFormat::Rgba8Unorm));
+                        batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
+                                                            std::uint32_t(r.w), std::uint32_t(r.h)};
+                        batch.add_rect(r.x, r.y, r.w, r.h, fill);
+                        raster_gpu::flush(std::move(batch), device, queue, encoder, target,
+                                          float(w), float(h), {});
+                      }));
+  h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
+  return root(std::move(h));
+}
+
+Color g_painter_fill = Color::rgba8(0, 0, 255);
+
+View<Msg> painted_block_view(const TestApp::Model& m) {
+  return painted_block(m, g_painter_fill);
+}
+
 // On a software adapter the triangle batch's code is built once the loop is idle after a
 // frame, not during bring-up nor while work waits: a first frame that draws with the batch
 // builds it itself, and the build after it leaves the next frames as they were.
@@ -448,32 +481,8 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   EXPECT_EQ(g().batch_warm_pending, software);
   (void)runtime.about_to_wait(loop); // idle, but no frame yet
   EXPECT_EQ(g().batch_warm_pending, software);
-  // The green bar grows with each message.
-  TestApp::vista = [](const TestApp::Model& m) {
-    const Color fill = Color::rgba8(0, 0, 255);
-    std::vector<View<Msg>> h;
-    h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
-    h.push_back(
-        View<Msg>{}
-            .absolute(pt(20), pt(20))
-            .size(pt(60), pt(40))
-            .gpu_paint_with(
-                [fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
-                       platform::gpu::CommandEncoder& encoder,
-                       const platform::gpu::TextureView& target, tavok_compositor::PaintRect r,
-                       std::uint32_t w, std::uint32_t h) {
-                  namespace raster_gpu = tavok_raster::gpu;
-                  raster_gpu::GpuBatch batch(
-                      raster_gpu::pipelines_for(device, platform::gpu::TextureFormat::Rgba8Unorm));
-                  batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
-                                                      std::uint32_t(r.w), std::uint32_t(r.h)};
-                  batch.add_rect(r.x, r.y, r.w, r.h, fill);
-                  raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w),
-                                    float(h), {});
-                }));
-    h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
-    return root(std::move(h));
-  };
+  g_painter_fill = Color::rgba8(0, 0, 255);
+  TestApp::vista = painted_block_view;
   redibujar();
   auto img = cuadro();
   color(img, 50, 40, {0, 0, 255});
@@ -486,13 +495,54 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   loop.waiting = false;
   (void)runtime.about_to_wait(loop);
   EXPECT_FALSE(g().batch_warm_pending);
+  g_painter_fill = Color::rgba8(255, 255, 0);
   runtime.dispatch_model(loop, "otro");
   redibujar();
   img = cuadro();
   color(img, 135, 15, {0, 255, 0});
-  color(img, 50, 40, {0, 0, 255});
+  color(img, 50, 40, {255, 255, 0});
   color(img, 10, 10, {255, 0, 0});
   color(img, 100, 100, {255, 0, 0});
+}
+
+// The batch's pipelines are kept for the process and still hold the device that drew before;
+// a GPU painter on the next device (a window made again, or the stack rebuilt after a lost
+// device) shows each frame's own colour.
+TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
+  const auto frames_show_their_colour = [&] {
+    for (const Color fill :
+         {Color::rgba8(255, 255, 0), Color::rgba8(0, 255, 255), Color::rgba8(0, 0, 255)}) {
+      g_painter_fill = fill;
+      runtime.dispatch_model(loop, "otro");
+      redibujar();
+      const auto img = cuadro();
+      color(img, 50, 40,
+            {int(std::lround(fill.r * 255)), int(std::lround(fill.g * 255)),
+             int(std::lround(fill.b * 255))});
+      color(img, 10, 10, {255, 0, 0});
+    }
+  };
+  g_painter_fill = Color::rgba8(0, 0, 255);
+  TestApp::vista = painted_block_view;
+  redibujar();
+  color(cuadro(), 50, 40, {0, 0, 255});
+
+  {
+    SCOPED_TRACE("a window made again");
+    runtime.suspended(loop);
+    runtime.resumed(loop); // a new window: the one before is destroyed
+    ASSERT_TRUE(runtime.state->graficos);
+    frames_show_their_colour();
+  }
+  {
+    SCOPED_TRACE("after a device rebuild");
+    OutputCapture capture;
+    pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
+    for (int i = 0; i < 8; ++i)
+      redibujar();
+    EXPECT_NE(capture.text().find("stack GPU reconstruido"), std::string::npos);
+    frames_show_their_colour();
+  }
 }
 
 // Under TAVOK_PERF a mark asked for while a frame is built is written once, after that frame
