@@ -30,6 +30,15 @@ int sdl_make_current(SDL_Window* window, SDL_GLContext context) {
   return SDL_GL_MakeCurrent(window, context);
 }
 
+// The name under which a context tags the window it was made on: a window made later at the
+// same address with the same id (SDL counts ids anew after a restart) lacks the tag.
+struct WindowTag {
+  char name[40];
+  explicit WindowTag(const GlContext* context) {
+    std::snprintf(name, sizeof name, "platform-gpu-%p", static_cast<const void*>(context));
+  }
+};
+
 // Fetched through eglGetProcAddress: epoxy's own entry point wants a display before one exists.
 PFNEGLGETPLATFORMDISPLAYEXTPROC get_platform_display() {
   static const auto fn = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -75,6 +84,7 @@ std::expected<std::unique_ptr<GlContext>, std::string> create_sdl_context(SDL_Wi
     SDL_GLContext made = SDL_GL_CreateContext(window);
     if (made != nullptr) {
       context->sdl_context = made;
+      SDL_SetWindowData(window, WindowTag(context.get()).name, context.get());
       context->sdl_on_egl = eglGetCurrentContext() == static_cast<EGLContext>(made);
       context->robust = robust;
       t_current = {context.get(), window};
@@ -281,6 +291,11 @@ GlContext::~GlContext() {
   if (t_current.context == this)
     t_current = {};
   if (kind == Kind::Sdl && sdl_context != nullptr) {
+    // Without its window the handle is not ours to delete any more (see sdl_window_alive); the
+    // context goes with SDL's GL library, or stays while other windows keep that loaded.
+    if (!sdl_window_alive())
+      return;
+    SDL_SetWindowData(sdl_window, WindowTag(this).name, nullptr);
     // SDL releases whatever is current when it takes this context for the current one.
     if (SDL_GL_GetCurrentContext() == sdl_context)
       t_current = {};
@@ -300,8 +315,8 @@ bool GlContext::make_current() {
     return true;
   bool made = false;
   if (kind == Kind::Sdl) {
-    // A destroyed window's pointer may not be handed to SDL; what was current stays so.
-    if (SDL_GetWindowFromID(sdl_window_id) != sdl_window)
+    // What was current stays so.
+    if (!sdl_window_alive())
       return false;
     made = sdl_make_current(sdl_window, static_cast<SDL_GLContext>(sdl_context)) == 0;
   } else {
@@ -311,6 +326,13 @@ bool GlContext::make_current() {
   // After a failed switch, what is current is not known: the next one is made in full.
   t_current = made ? Current{this, kind == Kind::Sdl ? sdl_window : nullptr} : Current{};
   return made;
+}
+
+bool GlContext::sdl_window_alive() const {
+  // A destroyed window's pointer may not be handed to SDL: it is looked up by id first.
+  SDL_Window* window = SDL_GetWindowFromID(sdl_window_id);
+  return window != nullptr && window == sdl_window &&
+         SDL_GetWindowData(window, WindowTag(this).name) == this;
 }
 
 void GlContext::make_current_on(SDL_Window* window) {

@@ -28,7 +28,7 @@ struct GlContext {
   enum class Kind { Sdl, Egl };
   Kind kind = Kind::Egl;
   SDL_Window* sdl_window = nullptr; // the window the SDL context was made on
-  std::uint32_t sdl_window_id = 0;  // tells whether that window still exists
+  std::uint32_t sdl_window_id = 0;  // with the window's tag, tells whether it still exists
   bool sdl_on_egl = false;          // SDL's driver makes EGL contexts (and window surfaces)
   void* sdl_context = nullptr;
   EGLDisplay egl_display = EGL_NO_DISPLAY;
@@ -53,6 +53,9 @@ struct GlContext {
   // Leaves this thread with no context and frees what the platform kept for it (a worker that
   // is about to end); harmless when nothing was made current.
   void release_from_worker();
+  // Whether the SDL window it was made on still exists. Once it is gone, SDL may have unloaded
+  // its GL library with it, and the context's handle may already name another context.
+  [[nodiscard]] bool sdl_window_alive() const;
 };
 
 // EGL display for an X11 connection, or the surfaceless platform when `x11_display` is null.
