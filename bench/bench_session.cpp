@@ -5,19 +5,18 @@
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
 // Reports: start to the first frame showing the world (polled by screenshots, and from the
-// program's own marks: launch to the start of `run`, and from there to the presented frame
-// that first holds the map; the 2D session starts the program twice in one home and watches
-// the second run, so first_launch_world_from_run_ms is a first launch, with the GL driver's
-// shader cache empty, and the other start figures an ordinary one), the time from the last
-// click to the
-// switched view, how often the status line shows a new tick, frame times and the event and
-// update work between frames (the runtime's own report per window of 60 frames; after a
-// switch, the windows wholly after it), updates that held the UI thread past 30 ms (whole
-// session: the runtime prints them cumulatively), the delay from a new tick in the status line
-// to the map changing, the share of one core the UI thread (the program's main thread) was
-// busy while watched, the program's peak resident memory, and in the 2D session the time
-// from an injected wheel zoom and from a pan (a drag) to the first screenshot showing it. A
-// fourth run pauses the world and reports the program's CPU at rest.
+// program's own marks: launch to the start of `run`, and from there to the presented frame that
+// first holds the map; the 2D session starts the program twice in one home and watches the second
+// run, so first_launch_world_from_run_ms is a first launch, with the GL driver's shader cache
+// empty, and the other start figures an ordinary one), the time from the last click to the switched
+// view, how often the status line shows a new tick, frame times and the event and update work
+// between frames (the runtime's own report per window of 60 frames; after a switch, the windows
+// wholly after it), updates that held the UI thread past 30 ms (whole session: the runtime prints
+// them cumulatively), the delay from a new tick in the status line to the map changing, the share
+// of one core the UI thread (the program's main thread) was busy while watched, the program's peak
+// resident memory, and in the 2D session the time from an injected wheel zoom and from a pan (a
+// drag) to the first screenshot showing it. A fourth run pauses the world and reports the program's
+// CPU at rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -92,7 +92,7 @@ void make_storage(PendingTextureImpl& job) {
 }
 
 // Marks a job as begun unless it was cancelled (then it is finished, undone); false then.
-template <typename Job> bool begin(Job& job) {
+bool begin(PendingWork& job) {
   std::lock_guard lock(job.mutex);
   if (job.cancelled) {
     job.done = true;
@@ -103,7 +103,7 @@ template <typename Job> bool begin(Job& job) {
   return true;
 }
 
-template <typename Job> void finish(Job& job) {
+void finish(PendingWork& job) {
   std::lock_guard lock(job.mutex);
   job.done = true;
   job.finished.notify_all();
@@ -121,10 +121,8 @@ CompileThread::~CompileThread() {
     thread.join();
   // Jobs never started end as failures: their pipelines settle, and nothing waits forever.
   for (auto& job : queue) {
-    std::lock_guard lock(job->mutex);
-    job->done = true;
     job->program = std::unexpected(std::string("the device is gone"));
-    job->finished.notify_all();
+    finish(*job);
   }
   for (auto& job : textures)
     finish(*job);
@@ -169,11 +167,9 @@ void CompileThread::start() {
         continue;
       auto program = current ? build(*job, device->program_links)
                              : std::unexpected(std::string("the compile thread has no context"));
-      std::lock_guard lock(job->mutex);
       job->no_context = !current;
       job->program = std::move(program);
-      job->done = true;
-      job->finished.notify_all();
+      finish(*job);
     }
     // Also after a failed make-current, which may have left an error text behind.
     context->release_from_worker();

@@ -222,12 +222,17 @@ struct ShaderModuleImpl {
   std::string glsl;
 };
 
-// A program the compile thread links (and draws once) for a pipeline. Plain data only: the
-// thread never holds a handle, so no GL object is ever released there.
-struct PendingLink {
+// Work handed to the compile thread, as its caller waits on it. Its results are written
+// before `done` is set under the mutex, and read once `done` is seen.
+struct PendingWork {
   std::mutex mutex;
   std::condition_variable finished;
   bool started = false, done = false, cancelled = false;
+};
+
+// A program the compile thread links (and draws once) for a pipeline. Plain data only: the
+// thread never holds a handle, so no GL object is ever released there.
+struct PendingLink : PendingWork {
   // The compile thread could not make its context current: the device's thread links it.
   bool no_context = false;
   std::expected<unsigned, std::string> program = std::unexpected(std::string("not linked"));
@@ -240,10 +245,7 @@ struct PendingLink {
 
 // A texture's storage made (allocated and zeroed) on the compile thread. The thread only makes
 // it; the id passes to a TextureImpl at take(), on the device's thread, which releases it there.
-struct PendingTextureImpl {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool started = false, done = false, cancelled = false;
+struct PendingTextureImpl : PendingWork {
   unsigned id = 0, target = 0; // id 0 once done: not made there
   TextureDescriptor descriptor;
   Texture made; // made at once on the device's thread

@@ -99,8 +99,7 @@ std::vector<geom::Rect> layers_reach(const Encoding& enc, std::span<const std::u
   };
   std::size_t gi = 0;
   walk_draw_steps(enc, [&](const DrawStep& step) {
-    const bool drawn =
-        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+    const bool drawn = is_redrawn(step, redraw);
     if (step.tag == DrawTag::EndClip) {
       if (!open.empty())
         close();

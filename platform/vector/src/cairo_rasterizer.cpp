@@ -774,8 +774,7 @@ struct Replay {
         skip(step.tag, step.glyphs, gi);
         return;
       }
-      const bool drawn =
-          redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+      const bool drawn = detail::is_redrawn(step, redraw);
       if (drawn && band && step.tag != DrawTag::EndClip && !reaches_band(step)) {
         if (step.tag == DrawTag::BeginClip && !step.glyphs)
           left_out_layers = 1;
@@ -904,8 +903,7 @@ bool prepare_frame(CairoRasterizer::State& st, const Encoding& enc,
   std::size_t next_patch = 0, drawn_objects = 0;
   bool exact_in_bands = true;
   detail::walk_draw_steps(enc, [&](const detail::DrawStep& step) {
-    const bool drawn =
-        redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+    const bool drawn = detail::is_redrawn(step, redraw);
     drawn_objects += drawn ? 1 : 0;
     if (drawn && exact_in_bands && detail::band_sensitive(step, enc))
       exact_in_bands = false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/vector/encoding.h"
 
@@ -22,6 +23,12 @@ struct DrawStep {
   std::int32_t style = -1;         // entry of the style stream in effect; -1 a non-zero fill
   bool glyphs = false;             // the path is a glyph run's
 };
+
+// Whether a replay draws the step: every step when `redraw` is empty, else those it marks (by
+// draw-tag index).
+inline bool is_redrawn(const DrawStep& step, std::span<const std::uint8_t> redraw) {
+  return redraw.empty() || (step.draw_index < redraw.size() && redraw[step.draw_index]);
+}
 
 // Calls `on_object(const DrawStep&)` for each draw object in drawing order; stops at the first
 // path whose draw tag or draw data is missing.

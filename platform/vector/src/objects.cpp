@@ -412,19 +412,17 @@ geom::Rect ObjectBounds::operator()(std::size_t index) {
 namespace platform::vector::detail {
 
 geom::Rect step_reach(const Encoding& encoding, const DrawStep& step, std::size_t glyph_run) {
-  DrawObject o;
-  o.tag = step.tag;
-  o.path_begin = std::uint32_t(step.path_begin);
-  o.path_end = std::uint32_t(step.path_end);
-  o.path_data = std::uint32_t(step.path_data_begin);
-  o.draw_data = step.draw_data;
-  o.transform = step.transform;
-  o.style = step.style;
   if (step.glyphs)
     return glyph_reach(
         encoding,
         {.tag = step.tag, .transform = step.transform, .glyph_run = std::int32_t(glyph_run)});
-  return shape_step_bounds(encoding, o);
+  return shape_step_bounds(encoding, {.tag = step.tag,
+                                      .path_begin = std::uint32_t(step.path_begin),
+                                      .path_end = std::uint32_t(step.path_end),
+                                      .path_data = std::uint32_t(step.path_data_begin),
+                                      .draw_data = step.draw_data,
+                                      .transform = step.transform,
+                                      .style = step.style});
 }
 
 } // namespace platform::vector::detail

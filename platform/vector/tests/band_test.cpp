@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -22,6 +20,7 @@
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/objects.h"
 #include "platform/vector/scene.h"
+#include "platform/vector/testing.h"
 
 using namespace platform::vector;
 using platform::geom::Circle;
@@ -42,14 +41,6 @@ const Affine kId;
 // Every shape of a scene reaches across the rows where 2, 3 or 4 bands meet (about 129, 172,
 // 258, 345, 388).
 constexpr double kTop = 101.3, kBottom = 415.7;
-
-std::optional<Font> dejavu() {
-  std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!f)
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
-  return Font{Blob(std::move(bytes)), 0};
-}
 
 // Glyph ids of `text`'s characters, laid out from (x, y) at a fixed advance.
 std::vector<Glyph> glyphs_of(const Font& font, const std::string& text, float x, float y,
@@ -271,7 +262,7 @@ Scene layers() {
 
 Scene text() {
   Scene s;
-  auto font = dejavu();
+  auto font = platform::vector::testing::system_dejavu_sans();
   if (!font)
     return s;
   auto stops = std::vector<ColorStop>{{0, kRed}, {1, kBlue}};

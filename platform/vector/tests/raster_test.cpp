@@ -5,13 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
+#include "platform/vector/testing.h"
 
 using namespace platform::vector;
 using platform::geom::Circle;
@@ -320,11 +319,10 @@ TEST(CairoRaster, AppendUnderTransformMovesContentAndBrushes) {
 }
 
 TEST(CairoRaster, GlyphRunsDrawOutlines) {
-  std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!f)
+  const auto dejavu = platform::vector::testing::system_dejavu_sans();
+  if (!dejavu)
     GTEST_SKIP() << "DejaVu Sans not installed";
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
-  Font font{Blob(std::move(bytes)), 0};
+  const Font& font = *dejavu;
   FT_Library lib;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   FT_Face face;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/objects.h"
 #include "platform/vector/scene.h"
+#include "platform/vector/testing.h"
 #include "tavok_raster/damage.h"
 #include "tavok_raster/renderer.h"
 
@@ -30,16 +29,8 @@ using tavok_raster::damage_between;
 constexpr std::uint32_t kW = 240, kH = 160;
 constexpr Color kBase{0.1f, 0.1f, 0.12f, 1};
 
-std::optional<Font> dejavu() {
-  std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!f)
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
-  return Font{Blob(std::move(bytes)), 0};
-}
-
 const std::optional<Font>& font() {
-  static const std::optional<Font> f = dejavu();
+  static const std::optional<Font> f = platform::vector::testing::system_dejavu_sans();
   return f;
 }
 

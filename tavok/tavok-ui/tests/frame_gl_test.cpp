@@ -466,12 +466,6 @@ View<Msg> painted_block(const TestApp::Model& m, Color fill) {
   return root(std::move(h));
 }
 
-Color g_painter_fill = Color::rgba8(0, 0, 255);
-
-View<Msg> painted_block_view(const TestApp::Model& m) {
-  return painted_block(m, g_painter_fill);
-}
-
 // On a software adapter the triangle batch's code is built once the loop is idle after a
 // frame, not during bring-up nor while work waits: a first frame that draws with the batch
 // builds it itself, and the build after it leaves the next frames as they were.
@@ -481,8 +475,8 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   EXPECT_EQ(g().batch_warm_pending, software);
   (void)runtime.about_to_wait(loop); // idle, but no frame yet
   EXPECT_EQ(g().batch_warm_pending, software);
-  g_painter_fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = painted_block_view;
+  Color fill = Color::rgba8(0, 0, 255);
+  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   redibujar();
   auto img = cuadro();
   color(img, 50, 40, {0, 0, 255});
@@ -495,7 +489,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   loop.waiting = false;
   (void)runtime.about_to_wait(loop);
   EXPECT_FALSE(g().batch_warm_pending);
-  g_painter_fill = Color::rgba8(255, 255, 0);
+  fill = Color::rgba8(255, 255, 0);
   runtime.dispatch_model(loop, "otro");
   redibujar();
   img = cuadro();
@@ -509,10 +503,12 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
 // a GPU painter on the next device (a window made again, or the stack rebuilt after a lost
 // device) shows each frame's own colour.
 TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
+  Color fill = Color::rgba8(0, 0, 255);
+  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   const auto frames_show_their_colour = [&] {
-    for (const Color fill :
+    for (const Color next :
          {Color::rgba8(255, 255, 0), Color::rgba8(0, 255, 255), Color::rgba8(0, 0, 255)}) {
-      g_painter_fill = fill;
+      fill = next;
       runtime.dispatch_model(loop, "otro");
       redibujar();
       const auto img = cuadro();
@@ -522,8 +518,6 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
       color(img, 10, 10, {255, 0, 0});
     }
   };
-  g_painter_fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = painted_block_view;
   redibujar();
   color(cuadro(), 50, 40, {0, 0, 255});
 
