@@ -83,9 +83,17 @@ velmorin-load-pack = Load user pack
 velmorin-map-drag-hint = Drag the map to move · wheel = zoom
 velmorin-map-hint = Empty click → create concept · Click → select · Drag (map) → move camera · Drag (concept) → move it · Wheel → zoom · R → recentre
 velmorin-n-now = N now
+velmorin-pack-aside = Unreadable → { $file }
+velmorin-pack-backup = It had changed; copy in { $file }
+velmorin-pack-builtin = Using the built-in pack
+velmorin-pack-folder = { $file } is a folder
 velmorin-pack-loaded = User pack loaded
+velmorin-pack-malformed = { $file } is not a valid scenario
 velmorin-pack-none = No saved user pack
+velmorin-pack-not-a-file = { $file } is not a regular file
 velmorin-pack-saved = User pack saved
+velmorin-pack-too-large = { $file } is too large
+velmorin-pack-unreadable = Cannot read { $file }
 velmorin-policy-fixed = ○  Policy: Fixed
 velmorin-policy-psi = Action policy ψ
 velmorin-remove-hack = − Remove hack

@@ -85,9 +85,17 @@ velmorin-load-pack = Cargar pack de usuario
 velmorin-map-drag-hint = Arrastra el mapa para mover · rueda = zoom
 velmorin-map-hint = Click vacío → crea concepto · Click → selecciona · Drag (mapa) → mover cámara · Drag (concepto) → moverlo · Rueda → zoom · R → recentrar
 velmorin-n-now = N ahora
+velmorin-pack-aside = Ilegible → { $file }
+velmorin-pack-backup = Había cambiado; copia en { $file }
+velmorin-pack-builtin = Se usa el pack incorporado
+velmorin-pack-folder = { $file } es una carpeta
 velmorin-pack-loaded = Pack de usuario cargado
+velmorin-pack-malformed = { $file } no es un escenario válido
 velmorin-pack-none = No hay pack de usuario guardado
+velmorin-pack-not-a-file = { $file } no es un archivo regular
 velmorin-pack-saved = Pack de usuario guardado
+velmorin-pack-too-large = { $file } es demasiado grande
+velmorin-pack-unreadable = No se puede leer { $file }
 velmorin-policy-fixed = ○  Política: Fixed
 velmorin-policy-psi = Política de acción ψ
 velmorin-remove-hack = − Quitar hack

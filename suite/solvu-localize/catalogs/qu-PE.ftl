@@ -86,9 +86,17 @@ velmorin-load-pack = Runapa pack-ninta apamuy
 velmorin-map-drag-hint = Mapata aysay kuyuchinapaq · muyu = zoom
 velmorin-map-hint = Ch'usaq ñit'iy → yuyayta ruray · Ñit'iy → akllay · Drag (mapa) → cámarata kuyuchiy · Drag (yuyay) → kuyuchiy · Muyu → zoom · R → chawpiman kutichiy
 velmorin-n-now = N kunan
+velmorin-pack-aside = Mana ñawinchana → { $file }
+velmorin-pack-backup = Hukniraymi karqan; copia { $file }-pi
+velmorin-pack-builtin = Ukhupi kaq pack-wan llamk'achkan
+velmorin-pack-folder = { $file } carpetam
 velmorin-pack-loaded = Runapa pack-nin apamusqa
+velmorin-pack-malformed = { $file } manam allin escenariochu
 velmorin-pack-none = Manam runapa waqaychasqa pack-nin kanchu
+velmorin-pack-not-a-file = { $file } manam archivochu
 velmorin-pack-saved = Runapa pack-nin waqaychasqa
+velmorin-pack-too-large = { $file } ancha hatunmi
+velmorin-pack-unreadable = Manam { $file } ñawinchayta atikunchu
 velmorin-policy-fixed = ○  Kamachiy: Fixed
 velmorin-policy-psi = Ruraypa kamachiynin ψ
 velmorin-remove-hack = − Hack qichuy

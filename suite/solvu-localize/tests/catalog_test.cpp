@@ -59,7 +59,7 @@ std::string first_line(std::string_view text) {
 // Arguments for every variable the catalogs use, so each message formats without error.
 fluent::Args all_args() {
   fluent::Args args;
-  for (const char* name : {"count", "name", "epoch", "tick"})
+  for (const char* name : {"count", "name", "epoch", "tick", "file"})
     args.set(name, std::string("X"));
   return args;
 }
@@ -76,11 +76,11 @@ TEST(Catalogs, TableOrderAndHeaders) {
 
 TEST(Catalogs, SameIdsAndSectionsInEveryLocale) {
   const CatalogView es = view_of(text_of("es-PE"));
-  EXPECT_EQ(es.ids.size(), 126u);
+  EXPECT_EQ(es.ids.size(), 134u);
   const auto velmorin = std::count_if(es.ids.begin(), es.ids.end(), [](const std::string& id) {
     return id.starts_with("velmorin-");
   });
-  EXPECT_EQ(velmorin, 76);
+  EXPECT_EQ(velmorin, 84);
   EXPECT_EQ(std::set<std::string>(es.ids.begin(), es.ids.end()).size(), es.ids.size());
   EXPECT_EQ(es.section_lines.back(), "# === velmorin (simulador de campo medio) ===");
   for (const char* locale : {"qu-PE", "en-US"}) {

@@ -111,5 +111,7 @@ inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
                                bool starts);
 // Every agent's hack timer to 0.
 void reset_hack_timers(Model& model);
+// An error toast naming the scenario file and why it gave nothing (none when it is absent).
+void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded why);
 
 } // namespace velmorin_app_tavok::handlers

@@ -1,20 +1,11 @@
 #include "velmorin_app_tavok/packs.h"
 
-#include <unistd.h>
-#include <cstdlib>
-#include <cerrno>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <expected>
-#include <iterator>
-#include <system_error>
 #include <variant>
 
-#include "nurel_config/atomic_file.h"
 #include "platform/dirs/dirs.h"
-#include "platform/dirs/private_folder.h"
-#include "platform/dirs/read_file.h"
 #include "velmorin_app_tavok/slots.h"
 #include "velmorin_core/conceptos_json.h"
 #include "velmorin_core/params_json.h"
@@ -25,8 +16,6 @@ namespace velmorin_app_tavok::packs {
 namespace json = platform::json;
 
 namespace {
-
-constexpr const char* kTag = "velmorin \xc2\xb7 ";
 
 json::Result<Escenario> read_escenario_object(json::Reader& r) {
   if (auto ok = r.begin_object(); !ok)
@@ -109,58 +98,6 @@ json::Result<Escenario> read_escenario_array(json::Reader& r) {
   if (auto ok = r.end_array(); !ok)
     return std::unexpected(ok.error());
   return e;
-}
-
-// The text of a scenario file; Absent when there is no file or it is empty, Corrupt when one
-// is there that cannot be read whole. Only a regular file is read, checked on the descriptor
-// that is read (a FIFO or device put in its place between a check by name and the open would
-// hold the reader or never end), and never past the size limit, even while it grows.
-// `report` prints why a file is refused.
-std::expected<std::string, NotLoaded> read_text(const std::filesystem::path& path, bool report) {
-  auto text = platform::dirs::read_regular_file(path, kMaxFileBytes);
-  if (!text) {
-    if (text.error() == ENOENT)
-      return std::unexpected(NotLoaded::Absent);
-    if (text.error() == EFBIG && report)
-      std::fprintf(stderr, "%sescenario demasiado grande (más de %zu bytes): %s\n", kTag,
-                   kMaxFileBytes, path.c_str());
-    return std::unexpected(NotLoaded::Corrupt);
-  }
-  if (text->empty())
-    return std::unexpected(NotLoaded::Absent);
-  return std::move(*text);
-}
-
-// Reads `path` as a scenario or, failing that, as a bare concept pack; `report` prints every
-// outcome and brings what was read within the limits.
-std::expected<Escenario, NotLoaded> read_escenario(const std::filesystem::path& path,
-                                                   bool report) {
-  auto text = read_text(path, report);
-  if (!text)
-    return std::unexpected(text.error());
-  std::optional<Escenario> loaded;
-  if (text->find("\"conceptos\"") != std::string::npos) {
-    auto e = parse_escenario(*text);
-    if (e)
-      loaded = std::move(*e);
-    else if (report)
-      std::fprintf(stderr, "%sescenario malformado: %s\n", kTag, e.error().to_string().c_str());
-  }
-  if (!loaded) {
-    auto pack = velmorin_core::parse_conceptos(*text);
-    if (!pack) {
-      if (report)
-        std::fprintf(stderr, "%spack corrupto: %s\n", kTag, pack.error().to_string().c_str());
-      return std::unexpected(NotLoaded::Corrupt);
-    }
-    loaded = Escenario{std::nullopt, std::nullopt, std::move(*pack)};
-  }
-  if (report) {
-    std::fprintf(stderr, "%sescenario cargado desde %s\n", kTag, path.c_str());
-    for (const auto& note : sanitize_escenario(*loaded))
-      std::fprintf(stderr, "%sescenario: %s\n", kTag, note.c_str());
-  }
-  return std::move(*loaded);
 }
 
 bool finite_params(const velmorin_core::SimParams& p) {
@@ -298,76 +235,6 @@ std::optional<std::filesystem::path> user_escenario_path() {
   if (!folders)
     return std::nullopt;
   return folders->config / "pack.json";
-}
-
-std::expected<Escenario, NotLoaded> read_escenario_from(const std::filesystem::path& path) {
-  return read_escenario(path, true);
-}
-
-std::expected<Escenario, NotLoaded> read_user_escenario() {
-  const auto path = user_escenario_path();
-  if (!path)
-    return std::unexpected(NotLoaded::Absent);
-  return read_escenario_from(*path);
-}
-
-std::optional<Escenario> load_escenario_from(const std::filesystem::path& path) {
-  auto e = read_escenario_from(path);
-  return e ? std::optional(std::move(*e)) : std::nullopt;
-}
-
-std::optional<Escenario> load_user_escenario() {
-  auto e = read_user_escenario();
-  return e ? std::optional(std::move(*e)) : std::nullopt;
-}
-
-bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
-                       const velmorin_iso::ZWeights& weights,
-                       const velmorin_core::Conceptos& conceptos) {
-  if (const auto ec = platform::dirs::create_private_folders(path.parent_path())) {
-    std::fprintf(stderr, "%sno pude crear %s: %s\n", kTag, path.parent_path().c_str(),
-                 ec.message().c_str());
-    return false;
-  }
-  const std::string text = write_escenario(Escenario{params, weights, conceptos});
-  // A file there that does not load is the user's too: it is kept beside the new one (the
-  // newest such file only) rather than replaced, so whatever it still holds can be recovered.
-  std::error_code kind_error;
-  const bool regular =
-      std::filesystem::is_regular_file(std::filesystem::symlink_status(path, kind_error));
-  if (const auto there = read_escenario(path, false);
-      regular && !there && there.error() == NotLoaded::Corrupt) {
-    const std::filesystem::path aside = path.string() + ".corrupt";
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-      std::fprintf(stderr, "%sno pude apartar %s: %s\n", kTag, path.c_str(),
-                   std::generic_category().message(errno).c_str());
-      return false;
-    }
-    std::fprintf(stderr, "%spack corrupto guardado aparte en %s\n", kTag, aside.c_str());
-  }
-  // Through a temporary file renamed over the target: a crash or a full disk leaves the
-  // previous scenario whole, and the next save removes the temporary a killed one left.
-  if (auto written =
-          nurel_config::detail::write_atomically(path, text, nurel_config::detail::FileAccess::Private);
-      !written) {
-    std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, path.c_str(),
-                 written.error().message().c_str());
-    return false;
-  }
-  std::fprintf(stderr, "%sescenario guardado en %s\n", kTag, path.c_str());
-  return true;
-}
-
-bool save_user_escenario(const velmorin_core::SimParams& params,
-                         const velmorin_iso::ZWeights& weights,
-                         const velmorin_core::Conceptos& conceptos) {
-  const auto path = user_escenario_path();
-  if (!path) {
-    std::fprintf(stderr, "%sno hay carpeta de configuración del usuario en esta plataforma\n",
-                 kTag);
-    return false;
-  }
-  return save_escenario_to(*path, params, weights, conceptos);
 }
 
 velmorin_core::Conceptos default_conceptos() {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string_view>
 
 #include "handlers.h"
 #include "solvu_localize/localize.h"
@@ -193,23 +195,85 @@ void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
 
 // Scenarios.
 
+namespace {
+
+// How a file the toast names is shown: its name alone beside the scenario file, where the
+// user looks; the whole path elsewhere (beside the target of a linked scenario file).
+std::string shown_path(const std::filesystem::path& file) {
+  const auto scenario = packs::user_escenario_path();
+  if (scenario && scenario->parent_path() == file.parent_path())
+    return file.filename().string();
+  return file.string();
+}
+
+// The catalog key that names why the scenario file gave nothing; none when there is none.
+std::string_view not_loaded_key(packs::NotLoaded why) {
+  switch (why) {
+  case packs::NotLoaded::Absent:
+    return {};
+  case packs::NotLoaded::Malformed:
+    return "velmorin-pack-malformed";
+  case packs::NotLoaded::TooLarge:
+    return "velmorin-pack-too-large";
+  case packs::NotLoaded::Folder:
+    return "velmorin-pack-folder";
+  case packs::NotLoaded::NotAFile:
+    return "velmorin-pack-not-a-file";
+  case packs::NotLoaded::Unreadable:
+    return "velmorin-pack-unreadable";
+  }
+  return {};
+}
+
+} // namespace
+
+void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded why) {
+  const std::string_view key = not_loaded_key(why);
+  if (key.empty())
+    return;
+  const std::string file =
+      packs::user_escenario_path().value_or("pack.json").filename().string();
+  auto toast = Toast::error(next_toast_id(model), solvu_localize::t("velmorin-pack-builtin"),
+                            kToastLife);
+  toast.title = solvu_localize::t_args(key, {{"file", file}});
+  push_toast(model, handle, std::move(toast));
+}
+
 void apply(Model& model, Msg::SavePack&, const Handle& handle) {
-  const bool saved =
-      packs::save_user_escenario(model.sim.params, model.zweights, model.sim.world.conceptos);
+  const auto saved = packs::save_user_escenario_file(
+      packs::Escenario{model.sim.params, model.zweights, model.sim.world.conceptos},
+      model.pack_seen);
   const auto id = next_toast_id(model);
-  if (saved)
+  if (!saved) {
+    push_toast(model, handle, Toast::error(id, "No se pudo guardar el pack", kToastLife));
+    return;
+  }
+  model.pack_seen = saved->seen;
+  // What the save kept of the file it replaced is said on the toast's second line.
+  std::string kept;
+  if (saved->backup)
+    kept = solvu_localize::t_args("velmorin-pack-backup", {{"file", shown_path(*saved->backup)}});
+  else if (saved->aside)
+    kept = solvu_localize::t_args("velmorin-pack-aside", {{"file", shown_path(*saved->aside)}});
+  if (kept.empty()) {
     push_toast(model, handle,
                Toast::success(id, solvu_localize::t("velmorin-pack-saved"), kToastLife));
-  else
-    push_toast(model, handle, Toast::error(id, "No se pudo guardar el pack", kToastLife));
+    return;
+  }
+  auto toast = Toast::success(id, std::move(kept), kToastLife);
+  toast.kind = ToastKind::Warning;
+  toast.title = solvu_localize::t("velmorin-pack-saved");
+  push_toast(model, handle, std::move(toast));
 }
 
 void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
-  auto scenario = packs::read_user_escenario();
+  auto reading = packs::read_user_escenario_file();
+  model.pack_seen = reading.seen;
+  auto& scenario = reading.escenario;
   if (!scenario) {
     const auto id = next_toast_id(model);
     // A file that is there but does not load is not "no pack": the next save keeps it aside.
-    const std::string text = scenario.error() == packs::NotLoaded::Corrupt
+    const std::string text = scenario.error() != packs::NotLoaded::Absent
                                  ? "El pack de usuario guardado est\xc3\xa1 corrupto"
                                  : solvu_localize::t("velmorin-pack-none");
     push_toast(model, handle, Toast::error(id, text, kToastLife));

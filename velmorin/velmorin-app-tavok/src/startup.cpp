@@ -1,6 +1,7 @@
 // The program's entry and the first model.
 #include <cstdio>
 
+#include "handlers.h"
 #include "nurel_config_tavok/nurel_config_tavok.h"
 #include "solvu_localize/localize.h"
 #include "tavok_ui/run.h"
@@ -31,7 +32,8 @@ Model Velmorin::init(const Handle& handle) {
   // 6-7. Parameters, weights and concepts, from one reading of the scenario file.
   auto params = start_params();
   auto weights = start_zweights();
-  auto scenario = packs::load_user_escenario();
+  auto reading = packs::read_user_escenario_file();
+  auto& scenario = reading.escenario;
   if (scenario && scenario->params)
     params = *scenario->params;
   if (scenario && scenario->weights)
@@ -50,6 +52,10 @@ Model Velmorin::init(const Handle& handle) {
   model.config_watcher = std::move(watcher);
   model.clock_follows = true;
   model.clock = std::move(clock);
+  // A scenario file that is there and unusable is said on screen, not only on stderr.
+  model.pack_seen = reading.seen;
+  if (!scenario)
+    handlers::tell_pack_not_loaded(model, handle, scenario.error());
   // The first plan and its picture are built on a worker while the first frames are drawn;
   // without this the first one waited for the first tick.
   pedir_plan_si_cambio(model, handle);

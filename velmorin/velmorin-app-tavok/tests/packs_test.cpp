@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -7,7 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -244,8 +249,17 @@ std::optional<std::string> text_of(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST_F(ScenarioFile, ACorruptPackIsSaidSoAndKeptAsideByTheNextSave) {
-  const fs::path aside = file().string() + ".corrupt";
+// The names in `folder` that begin with `prefix`, sorted.
+std::vector<std::string> names_starting(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(prefix))
+      out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(ScenarioFile, ACorruptPackIsSaidSoAndEachIsKeptAsideByTheSaveOverIt) {
   auto m = feed(small_model(), {Msg::LoadPack{}});
   ASSERT_EQ(m.toasts.size(), 1u);
   EXPECT_EQ(m.toasts[0].text, "No hay pack de usuario guardado");
@@ -256,20 +270,42 @@ TEST_F(ScenarioFile, ACorruptPackIsSaidSoAndKeptAsideByTheNextSave) {
   EXPECT_EQ(m.toasts[1].kind, ToastKind::Error);
   EXPECT_EQ(m.toasts[1].text, "El pack de usuario guardado est\xc3\xa1 corrupto");
 
-  // The first save over it keeps it beside the new file; a later corrupt file replaces that
-  // copy (the newest one is kept); a save over a file that loads keeps nothing.
+  // Each save over a file that does not load keeps that file under a name of its own and names
+  // it on its toast; a save over a file that loads keeps nothing.
   const struct {
     const char* before; // written over pack.json first; none: left as the last save wrote it
-    const char* kept;   // pack.json.corrupt afterwards
-  } steps[] = {{nullptr, "{ broken"}, {"{\"items\": [", "{\"items\": ["}, {nullptr, "{\"items\": ["}};
+    const char* kept;   // the text the save kept aside; none: it kept nothing
+  } steps[] = {{nullptr, "{ broken"}, {"{\"items\": [", "{\"items\": ["}, {nullptr, nullptr}};
+  const fs::path folder = file().parent_path();
+  std::vector<std::string> known;
+  std::vector<std::pair<std::string, std::string>> kept; // (name, text)
   for (const auto& step : steps) {
     if (step.before)
       write(step.before);
     m = feed(std::move(m), {Msg::SavePack{}});
-    EXPECT_EQ(m.toasts.back().kind, ToastKind::Success);
-    EXPECT_EQ(text_of(aside), step.kept);
     EXPECT_TRUE(packs::load_user_escenario());
+    const auto aside = names_starting(folder, "pack.json.corrupt-");
+    std::vector<std::string> added;
+    std::set_difference(aside.begin(), aside.end(), known.begin(), known.end(),
+                        std::back_inserter(added));
+    known = aside;
+    const auto& toast = m.toasts.back();
+    if (!step.kept) {
+      EXPECT_TRUE(added.empty());
+      EXPECT_EQ(toast.kind, ToastKind::Success);
+      EXPECT_EQ(toast.text, "Pack de usuario guardado");
+      continue;
+    }
+    ASSERT_EQ(added.size(), 1u);
+    kept.emplace_back(added[0], step.kept);
+    EXPECT_EQ(toast.kind, ToastKind::Warning);
+    EXPECT_EQ(toast.title, "Pack de usuario guardado");
+    EXPECT_EQ(toast.text, "Ilegible \xe2\x86\x92 " + added[0]);
   }
+  // Every file kept aside is still there, whole.
+  ASSERT_EQ(known.size(), 2u);
+  for (const auto& [name, text] : kept)
+    EXPECT_EQ(text_of(folder / name), text) << name;
 }
 
 // Sets the process's umask for the scope.
@@ -351,7 +387,7 @@ TEST_F(ScenarioFile, OnlyARegularFileIsRead) {
     ASSERT_TRUE(returned) << "the reader waited on it";
     const auto read = reading.get();
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), packs::NotLoaded::Corrupt);
+    EXPECT_EQ(read.error(), packs::NotLoaded::NotAFile);
   }
 }
 
@@ -399,6 +435,227 @@ TEST_F(ScenarioFile, StartUpTakesTheSavedScenario) {
   EXPECT_EQ(worldgen::seed(1).conceptos, packs::default_conceptos());
 }
 
+// A pack of one concept with this id.
+velmorin_core::Conceptos pack_of(const std::string& id) {
+  velmorin_core::Conceptos pack;
+  (void)pack.add(testing::concepto(id, 20, 30, 5));
+  return pack;
+}
+
+// The id of the only concept of the scenario at `path`; empty when it does not load.
+std::string concept_in(const fs::path& path) {
+  const auto e = packs::load_escenario_from(path);
+  return e && e->conceptos.items.size() == 1 ? e->conceptos.items[0].id : std::string();
+}
+
+// Two windows on one home: each save after the other's keeps the other's file as
+// pack.json.bak (the newest one) and says so; a save over what the window itself last read or
+// wrote keeps nothing.
+TEST_F(ScenarioFile, TwoWindowsOfOneHomeKeepEachOthersSaves) {
+  Model windows[2] = {Velmorin::init(Handle::detached()), Velmorin::init(Handle::detached())};
+  windows[0].sim.world.conceptos = pack_of("alfa");
+  windows[1].sim.world.conceptos = pack_of("beta");
+  const fs::path backup = file().string() + ".bak";
+  const struct {
+    std::size_t window; // the one that saves
+    Msg msg;
+    const char* in_file;
+    const char* in_backup; // empty: no backup yet
+    bool backs_up;         // this save kept the file it replaced
+  } steps[] = {
+      {0, Msg::SavePack{}, "alfa", "", false},    {1, Msg::SavePack{}, "beta", "alfa", true},
+      {0, Msg::SavePack{}, "alfa", "beta", true}, {0, Msg::SavePack{}, "alfa", "beta", false},
+      {1, Msg::SavePack{}, "beta", "alfa", true}, {0, Msg::LoadPack{}, "beta", "alfa", false},
+      {0, Msg::SavePack{}, "beta", "alfa", false},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& step = steps[i];
+    SCOPED_TRACE(i);
+    auto& m = windows[step.window];
+    m = feed(std::move(m), {step.msg});
+    EXPECT_EQ(concept_in(file()), step.in_file);
+    EXPECT_EQ(concept_in(backup), step.in_backup);
+    if (!std::holds_alternative<Msg::SavePack>(step.msg.v))
+      continue;
+    const auto& toast = m.toasts.back();
+    if (step.backs_up) {
+      EXPECT_EQ(toast.kind, ToastKind::Warning);
+      EXPECT_EQ(toast.title, "Pack de usuario guardado");
+      EXPECT_EQ(toast.text, "Hab\xc3\xad" "a cambiado; copia en pack.json.bak");
+    } else {
+      EXPECT_EQ(toast.kind, ToastKind::Success);
+      EXPECT_EQ(toast.text, "Pack de usuario guardado");
+    }
+  }
+  EXPECT_EQ(names_starting(file().parent_path(), "pack.json"),
+            (std::vector<std::string>{"pack.json", "pack.json.bak"}));
+}
+
+// Makes something unusable at pack.json.
+using Plant = std::function<void(const fs::path& file)>;
+
+// Each kind of unusable file at start: the built-in pack, a line on stderr and a toast naming
+// the file and why; the file stays as it is until a save, which moves it aside and says where.
+TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
+  const auto text = [](std::string bytes) {
+    return [bytes](const fs::path& f) { std::ofstream(f, std::ios::binary) << bytes; };
+  };
+  const struct {
+    const char* name;
+    Plant plant;
+    packs::NotLoaded cause;
+    const char* stderr_line; // a part of the line on standard error
+    const char* title;       // the start toast's first line
+    bool moved_by_save;      // false: the save fails and leaves it
+  } cases[] = {
+      {"truncated", text(R"({"params": null, "conceptos": {"items": [{"id": "a",)"),
+       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
+       "pack.json no es un escenario v\xc3\xa1lido", true},
+      {"random bytes", text(std::string("\x89PNG\r\n\x1a\n\xff\xfe\0\x01garbage", 19)),
+       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
+       "pack.json no es un escenario v\xc3\xa1lido", true},
+      {"too deep", text(R"({"conceptos": )" + std::string(300, '[') + std::string(300, ']') + "}"),
+       packs::NotLoaded::Malformed, "recursion limit exceeded",
+       "pack.json no es un escenario v\xc3\xa1lido", true},
+      {"50 MB",
+       [](const fs::path& f) {
+         std::ofstream(f) << "{";
+         fs::resize_file(f, 50u << 20);
+       },
+       packs::NotLoaded::TooLarge, "velmorin \xc2\xb7 escenario demasiado grande",
+       "pack.json es demasiado grande", true},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       packs::NotLoaded::NotAFile, "no es un archivo regular",
+       "pack.json no es un archivo regular", true},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "mine"); },
+       packs::NotLoaded::Folder, "es una carpeta", "pack.json es una carpeta", false},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       packs::NotLoaded::NotAFile, "no es un archivo regular",
+       "pack.json no es un archivo regular", true},
+      {"a loop of links", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+       packs::NotLoaded::Unreadable, "velmorin \xc2\xb7 escenario ilegible: ",
+       "No se puede leer pack.json", true},
+  };
+  const fs::path folder = file().parent_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    c.plant(file());
+    const auto planted = fs::symlink_status(file()).type();
+    const auto size = planted == fs::file_type::regular ? fs::file_size(file()) : 0;
+
+    const auto read = packs::read_user_escenario();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.cause);
+
+    ::testing::internal::CaptureStderr();
+    auto m = Velmorin::init(Handle::detached());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(c.stderr_line), std::string::npos) << errors;
+    EXPECT_EQ(m.sim.world.conceptos, packs::default_conceptos());
+    ASSERT_EQ(m.toasts.size(), 1u);
+    EXPECT_EQ(m.toasts[0].kind, ToastKind::Error);
+    EXPECT_EQ(m.toasts[0].title, c.title);
+    EXPECT_EQ(m.toasts[0].text, "Se usa el pack incorporado");
+    EXPECT_EQ(fs::symlink_status(file()).type(), planted);
+
+    m = feed(std::move(m), {Msg::SavePack{}});
+    const auto aside = names_starting(folder, "pack.json.corrupt-");
+    const auto& toast = m.toasts.back();
+    if (!c.moved_by_save) {
+      EXPECT_EQ(toast.kind, ToastKind::Error);
+      EXPECT_TRUE(aside.empty());
+      EXPECT_TRUE(fs::exists(file() / "mine"));
+      continue;
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(toast.kind, ToastKind::Warning);
+    EXPECT_EQ(toast.title, "Pack de usuario guardado");
+    EXPECT_EQ(toast.text, "Ilegible \xe2\x86\x92 " + aside[0]);
+    // What was there is kept whole, the new file is a regular one that loads.
+    EXPECT_EQ(fs::symlink_status(folder / aside[0]).type(), planted);
+    if (planted == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(folder / aside[0]), size);
+    }
+    EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
+    EXPECT_TRUE(packs::read_user_escenario());
+  }
+}
+
+// A scenario file that is a symbolic link (managed dotfiles) stays one: the save replaces the
+// file at the end of the links, in that file's folder, and keeps there what it must keep.
+TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
+  const fs::path dotfiles = m_root / "dotfiles";
+  const fs::path target = dotfiles / "velmorin.json";
+  const std::string theirs = packs::write_escenario({std::nullopt, std::nullopt, pack_of("otro")});
+  const struct {
+    const char* name;
+    std::vector<std::pair<fs::path, fs::path>> links; // (link, what it names), made in order
+    std::optional<std::string> at_start;               // the target's text; none: no target
+    std::optional<std::string> after_load;             // written over the target after loading
+    const char* kept;                                   // the second line of the save's toast
+  } cases[] = {
+      {"absolute", {{"pack.json", target}}, theirs, std::nullopt, ""},
+      {"relative", {{"pack.json", "../dotfiles/velmorin.json"}}, theirs, std::nullopt, ""},
+      {"a chain of two",
+       {{"pack.json", dotfiles / "middle"}, {dotfiles / "middle", "velmorin.json"}},
+       theirs,
+       std::nullopt,
+       ""},
+      {"dangling", {{"pack.json", target}}, std::nullopt, std::nullopt, ""},
+      {"to a malformed file", {{"pack.json", target}}, "{ broken", std::nullopt, "corrupt"},
+      {"changed after the load", {{"pack.json", target}}, theirs,
+       packs::write_escenario({std::nullopt, std::nullopt, pack_of("nuevo")}), "bak"},
+  };
+  const fs::path folder = file().parent_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::remove_all(dotfiles);
+    fs::create_directories(folder);
+    fs::create_directories(dotfiles);
+    if (c.at_start)
+      std::ofstream(target, std::ios::binary) << *c.at_start;
+    for (const auto& [link, to] : c.links)
+      fs::create_symlink(to, link.is_absolute() ? link : folder / link);
+
+    auto m = feed(small_model(), {Msg::LoadPack{}});
+    if (c.after_load)
+      std::ofstream(target, std::ios::binary) << *c.after_load;
+    m.sim.world.conceptos = pack_of("linked");
+    m = feed(std::move(m), {Msg::SavePack{}});
+
+    for (const auto& [link, to] : c.links) {
+      const fs::path at = link.is_absolute() ? link : folder / link;
+      ASSERT_TRUE(fs::is_symlink(at)) << at;
+      EXPECT_EQ(fs::read_symlink(at), to);
+    }
+    EXPECT_EQ(concept_in(target), "linked");
+    EXPECT_EQ(concept_in(file()), "linked");
+    EXPECT_EQ(names_starting(folder, ""), (std::vector<std::string>{"pack.json"}));
+    const auto& toast = m.toasts.back();
+    const auto beside = names_starting(dotfiles, "velmorin.json.");
+    if (std::string(c.kept).empty()) {
+      EXPECT_EQ(toast.kind, ToastKind::Success);
+      EXPECT_TRUE(beside.empty()) << beside.front();
+      continue;
+    }
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(toast.kind, ToastKind::Warning);
+    const fs::path kept = dotfiles / beside[0];
+    if (std::string(c.kept) == "bak") {
+      EXPECT_EQ(beside[0], "velmorin.json.bak");
+      EXPECT_EQ(concept_in(kept), "nuevo");
+      EXPECT_EQ(toast.text, "Hab\xc3\xad" "a cambiado; copia en " + kept.string());
+    } else {
+      EXPECT_TRUE(beside[0].starts_with("velmorin.json.corrupt-")) << beside[0];
+      EXPECT_EQ(text_of(kept), c.at_start);
+      EXPECT_EQ(toast.text, "Ilegible \xe2\x86\x92 " + kept.string());
+    }
+  }
+}
+
 TEST_F(ScenarioFile, StartUpWithConceptsOnly) {
   write(R"({"conceptos": {"items": []}})");
   const auto m = Velmorin::init(Handle::detached());
@@ -416,11 +673,9 @@ namespace {
 class ScenarioSave : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_root = fs::temp_directory_path() /
-             ("velmorin-save-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
+    std::string templ = (fs::temp_directory_path() / "velmorin-save-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(templ.data()));
+    m_root = templ;
     ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_root); }

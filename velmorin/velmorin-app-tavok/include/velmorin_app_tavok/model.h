@@ -24,6 +24,7 @@
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/ensemble.h"
 #include "velmorin_app_tavok/lab.h"
+#include "velmorin_app_tavok/packs.h"
 #include "velmorin_app_tavok/phasediag.h"
 #include "velmorin_app_tavok/slots.h"
 #include "velmorin_app_tavok/view3d.h"
@@ -358,6 +359,9 @@ struct Model {
   velmorin_iso::IsoProjector projector;
   std::pair<float, float> pan{0.0f, 0.0f};
   std::size_t scenario_index = 0;
+  // The scenario file as this window last read or wrote it: a save that finds something
+  // else there keeps a copy of it first.
+  packs::SeenText pack_seen;
   velmorin_core::PsiMetrics psi_metrics;
   std::uint64_t psi_seq = 0;
   bool psi_in_flight = false;

@@ -3,6 +3,7 @@
 // application's configuration folder. Reading never fails loudly: every outcome is one line
 // on standard error and an absent scenario falls back to the caller's defaults.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -44,21 +45,71 @@ inline constexpr std::uint32_t kMaxPopulation = 20000;
 // "pack.json" in the configuration folder of "velmorin"; none without a home folder.
 [[nodiscard]] std::optional<std::filesystem::path> user_escenario_path();
 
-// Why a scenario file gave no scenario.
+// Why a scenario file gave no scenario. Every cause but Absent is a file that is there and
+// unusable: it is reported when read and kept aside by the next save.
 enum class NotLoaded {
-  Absent,  // no configuration folder, no file, or an empty one
-  Corrupt, // a file that does not read as a scenario (too large, unreadable or malformed)
+  Absent,     // no configuration folder, no file, or an empty one
+  Malformed,  // neither a scenario nor a bare concept pack (truncated, not JSON, too deep)
+  TooLarge,   // more than kMaxFileBytes
+  Folder,     // a folder in the file's place
+  NotAFile,   // a FIFO, device or socket in the file's place (a link to one too)
+  Unreadable, // it could not be opened or read (permissions, I/O, a loop of links)
 };
 
-// Reads `path` as a scenario or, failing that, as a bare concept pack.
+// The file's bytes as this window last read or wrote them, so that a save can tell whether
+// another writer (a second window, an editor) replaced the file meanwhile. A hash rather than
+// the text: the model that holds it is copied with every message.
+struct SeenText {
+  bool present = false;   // false: there was no file, or an empty or unreadable one
+  std::uint64_t hash = 0; // of the bytes, when present
+  bool operator==(const SeenText&) const = default;
+};
+
+struct EscenarioReading {
+  std::expected<Escenario, NotLoaded> escenario;
+  SeenText seen;
+};
+
+// Reads `path` as a scenario or, failing that, as a bare concept pack. Every outcome but an
+// absent file is one line on standard error.
+[[nodiscard]] EscenarioReading read_escenario_file(const std::filesystem::path& path);
+[[nodiscard]] EscenarioReading read_user_escenario_file();
 [[nodiscard]] std::expected<Escenario, NotLoaded>
 read_escenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::expected<Escenario, NotLoaded> read_user_escenario();
 [[nodiscard]] std::optional<Escenario> load_escenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_user_escenario();
+
+// What a save kept of the file it replaced, beside writing.
+struct Saved {
+  std::filesystem::path written; // the file written: `path`, or the end of its chain of links
+  SeenText seen;                 // what the file holds now
+  // The file replaced, which loaded but had changed since `last_seen`: "<name>.bak" beside it.
+  std::optional<std::filesystem::path> backup;
+  // The file that did not load, under a name of its own ("<name>.corrupt-XXXXXXXXXX").
+  std::optional<std::filesystem::path> aside;
+};
+
+// Why a save wrote nothing; each is reported on standard error.
+enum class NotSaved {
+  NoConfigFolder, // no per-user configuration folder on this platform
+  NoFolder,       // the file's folder could not be created
+  NotKept,        // what was there could not be kept (moved aside or copied)
+  NotWritten,     // writing or renaming the new file failed
+};
+
 // Writes the scenario through a temporary file and a rename, creating the folder private
-// (0700) when it is missing; a file there that does not load is first renamed to
-// "<name>.corrupt". False (reported on standard error) when nothing was written.
+// (0700) when it is missing. A symbolic link at `path` stays: the file at the end of its
+// chain is replaced, in that file's folder. Nothing there is lost: a file that does not load
+// is first moved aside under a name of its own (a link to something that is no regular file
+// is moved aside itself), and when `last_seen` is given, a file that loads and whose bytes
+// differ from it is copied to "<name>.bak" (the newest such copy is kept).
+[[nodiscard]] std::expected<Saved, NotSaved>
+save_escenario_file(const std::filesystem::path& path, const Escenario& escenario,
+                    const std::optional<SeenText>& last_seen);
+[[nodiscard]] std::expected<Saved, NotSaved>
+save_user_escenario_file(const Escenario& escenario, const std::optional<SeenText>& last_seen);
+// The same without a last reading: only a file that does not load is kept.
 bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
                        const velmorin_iso::ZWeights& weights,
                        const velmorin_core::Conceptos& conceptos);
