@@ -28,6 +28,18 @@ protected:
   ConfigLocation where = ConfigLocation::at(dir.path());
   platform::log::Recorder recorder;
 
+  // What standard error says while `readers` loads run at once, as every reader of a
+  // process (start-up, wheel policy, each watcher) loads the same files.
+  std::string told_by_concurrent_loads(int readers) const {
+    ::testing::internal::CaptureStderr();
+    std::vector<std::future<NurelConfig>> loads;
+    for (int i = 0; i < readers; ++i)
+      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
+    for (auto& l : loads)
+      l.wait();
+    return ::testing::internal::GetCapturedStderr();
+  }
+
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
     for (const auto& e : recorder.events_of("nurel_config"))
@@ -168,13 +180,7 @@ TEST_F(Loading, EachCauseIsToldOnceOnStandardError) {
     SCOPED_TRACE(s.name);
     s.step();
     recorder.clear();
-    ::testing::internal::CaptureStderr();
-    std::vector<std::future<NurelConfig>> loads;
-    for (int i = 0; i < s.loads; ++i)
-      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
-    for (auto& l : loads)
-      l.wait();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+    EXPECT_EQ(told_by_concurrent_loads(s.loads), s.told);
     EXPECT_EQ(warnings().size(), s.broken ? std::size_t(s.loads) : 0u);
   }
 }
@@ -254,13 +260,7 @@ TEST_F(Loading, AnUnusableValueIsToldOncePerCause) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.name);
     dir.write("config.json", s.user);
-    ::testing::internal::CaptureStderr();
-    std::vector<std::future<NurelConfig>> loads;
-    for (int i = 0; i < s.loads; ++i)
-      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
-    for (auto& l : loads)
-      l.wait();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+    EXPECT_EQ(told_by_concurrent_loads(s.loads), s.told);
   }
   EXPECT_TRUE(warnings().empty()); // not a skipped file: no warning event
 }
