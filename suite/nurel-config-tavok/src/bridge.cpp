@@ -2,6 +2,7 @@
 
 #include <nurel_config/accent.h>
 #include <nurel_config/drift.h>
+#include <nurel_config/notices.h>
 #include <nurel_config/reloj.h>
 #include <tavok_theme/hue.h>
 
@@ -18,6 +19,20 @@ Color from_bytes(const nurel_config::Rgb& c) {
 float drift_degrees(std::uint32_t step) {
   const float phase = static_cast<float>(step % 720) / 720.0f;
   return std::sin(phase * 6.2831855f) * 36.0f;
+}
+
+// A variant that names no theme leaves the base theme in place; the user is told once per
+// cause, since every drift tick derives the theme again.
+void tell_of_variant(const std::string& variant, bool known, const Theme& base) {
+  constexpr const char* kSubject = "theme_variant";
+  if (known) {
+    nurel_config::forget_told(kSubject);
+    return;
+  }
+  nurel_config::tell_once(kSubject, "nurel-config: theme_variant \"" + variant +
+                                        "\" names no theme (" +
+                                        nurel_config::known_theme_variants() + "); keeping " +
+                                        std::string(base.name) + "\n");
 }
 
 } // namespace
@@ -38,6 +53,7 @@ Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base, const Mo
   if (const auto name = nurel_config::canonical_theme_name(config.theme_variant))
     named = Theme::by_name(*name);
   Theme theme = named ? *named : base;
+  tell_of_variant(config.theme_variant, named.has_value(), base);
 
   // 2. Accent colour; "default", "gradient" and unparsable texts keep the theme's own.
   if (const auto rgb = nurel_config::accent_rgb(config.accent)) {

@@ -38,6 +38,35 @@ NurelConfig config_with(std::string variant, std::string accent,
 
 const Moment kStill{.paso_de_deriva = std::nullopt, .giro = 0, .arco = 180};
 
+// The theme is derived at start and on every drift tick: a variant that names no theme keeps
+// the base theme and is told once per cause, again after a known variant in between.
+TEST(ThemeFromNurel, AVariantThatNamesNoThemeKeepsTheBaseAndIsToldOnce) {
+  const Theme base = Theme::default_theme();
+  const std::string told = "nurel-config: theme_variant \"solarized\" names no theme (dark, "
+                           "light, aurora, sunset, orvel, zozuda, zozuda-light); keeping Dark\n";
+  const struct {
+    const char* variant;
+    std::string told;
+    std::string_view theme;
+  } steps[] = {
+      {"solarized", told, "Dark"},
+      {"solarized", "", "Dark"},
+      {"AURORA", "", "Aurora"},
+      {"solarized", told, "Dark"},
+      {"",
+       "nurel-config: theme_variant \"\" names no theme (dark, light, aurora, sunset, orvel, "
+       "zozuda, zozuda-light); keeping Dark\n",
+       "Dark"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.variant);
+    ::testing::internal::CaptureStderr();
+    const Theme theme = theme_from_nurel_at(config_with(s.variant, "default"), base, kStill);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+    EXPECT_EQ(theme.name, s.theme);
+  }
+}
+
 TEST(AcentoGradiente, WorkedStops) {
   const struct {
     const char* variant;

@@ -145,6 +145,13 @@ std::optional<std::string_view> canonical_theme_name(std::string_view text) {
   return std::nullopt;
 }
 
+std::string known_theme_variants() {
+  std::string out;
+  for (const auto& [variant, name] : kThemes)
+    out += (out.empty() ? "" : ", ") + std::string(variant);
+  return out;
+}
+
 std::string default_accent() {
   return "gradient";
 }

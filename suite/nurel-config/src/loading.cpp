@@ -1,21 +1,18 @@
 #include "nurel_config/loading.h"
 
 #include "nurel_config/json_form.h"
+#include "nurel_config/notices.h"
 
 #include "key_order.h"
+#include "settings_file.h"
 
 #include <platform/dirs/dirs.h>
-#include <platform/dirs/read_file.h>
 #include <platform/log/log.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
-#include <map>
-#include <mutex>
+#include <span>
 #include <string>
-#include <system_error>
-#include <type_traits>
+#include <vector>
 
 namespace nurel_config {
 
@@ -23,97 +20,108 @@ namespace json = platform::json;
 
 namespace {
 
-// Larger configuration files are refused rather than read into memory.
-constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
-
-// Reads a whole regular file; a missing file is `no_such_file_or_directory`, a device,
-// socket or FIFO `invalid_argument`, a folder `is_a_directory`, and a file past the limit
-// `file_too_large`.
-std::expected<std::string, std::error_code> read_bytes(const std::filesystem::path& path) {
-  auto bytes = platform::dirs::read_regular_file(path, kMaxFileBytes);
-  if (!bytes)
-    return std::unexpected(std::error_code(bytes.error(), std::generic_category()));
-  return std::move(*bytes);
-}
-
 std::optional<std::filesystem::path> in_dir(const ConfigLocation& where, const char* name) {
   if (!where.dir)
     return std::nullopt;
   return *where.dir / name;
 }
 
-// What standard error last said of each file. Every reader in a process (the start-up load,
-// the wheel policy, each watcher) reads the same files, and a user is told of a broken file
-// once, not once per reader; a file that reads well again, or is gone, is forgotten, so that
-// breaking it anew is told again.
-class StderrNotices {
-public:
-  // Whether `line` is news for `path`; it is remembered as said.
-  bool news(const std::filesystem::path& path, const std::string& line) {
-    std::lock_guard lock(m_mutex);
-    auto& said = m_said[path];
-    if (said == line)
-      return false;
-    said = line;
-    return true;
-  }
-  void forget(const std::filesystem::path& path) {
-    std::lock_guard lock(m_mutex);
-    m_said.erase(path);
-  }
-
-private:
-  std::mutex m_mutex;
-  std::map<std::filesystem::path, std::string> m_said;
+// A file of the merge and the tree it gave.
+struct Source {
+  std::filesystem::path path;
+  json::Value tree;
 };
 
-// Never destroyed: a watcher's debounce thread may still load while the process exits.
-StderrNotices& stderr_notices() {
-  static auto* notices = new StderrNotices;
-  return *notices;
+// The files that come before `layer` in the merge (all of them when none is given), in merge
+// order. System contributes nothing; the credentials have no layer and never stop the walk.
+std::vector<Source> sources_before(std::optional<Layer> layer, const ConfigLocation& where) {
+  std::vector<Source> sources;
+  if (layer == Layer::System || layer == Layer::User)
+    return sources;
+  const auto read = [&](const std::optional<std::filesystem::path>& path) {
+    if (!path)
+      return;
+    if (auto tree = leer_json(*path))
+      sources.push_back({*path, std::move(*tree)});
+  };
+  read(user_config_path(where));
+  read(credentials_path(where));
+  if (layer == Layer::Context)
+    return sources;
+  read(context_config_path(where));
+  return sources;
 }
 
-// A skipped file changes what the user sees (defaults in place of their settings), and no
-// receiver may be listening for the event: each warning is also one line on standard error,
-// once per file and cause.
-void warn_skipped(const char* message, const std::filesystem::path& path,
-                  const std::string& error) {
-  platform::log::warn(kTarget, message, {{"path", path.string()}, {"error", error}});
-  const std::string line = std::string(message) + ": " + path.string() + ": " + error + "\n";
-  if (stderr_notices().news(path, line))
-    std::fputs(line.c_str(), stderr);
-}
-void read_well(const std::filesystem::path& path) {
-  stderr_notices().forget(path);
-}
-void warn_read_failed(const std::filesystem::path& path, const std::string& error) {
-  warn_skipped("nurel-config: read failed", path, error);
-}
-void warn_parse_failed(const std::filesystem::path& path, const std::string& error) {
-  warn_skipped("nurel-config: parse failed", path, error);
+json::Value merged(const std::vector<Source>& sources) {
+  json::Value tree = to_json(NurelConfig{});
+  if (!tree.is_object())
+    platform::log::fatal(kTarget, "NurelConfig::default siempre serializa");
+  for (const Source& source : sources)
+    merge_json(tree, source.tree);
+  return tree;
 }
 
-// A configuration file read and then parsed by `parse`, or none: a missing file silently, one
-// that does not read or parse with a warning. What standard error said of the file is
-// forgotten once it reads well or is gone.
-template <class Parse>
-auto read_config_file(const std::filesystem::path& path, Parse parse)
-    -> std::optional<typename std::invoke_result_t<Parse, const std::string&>::value_type> {
-  auto bytes = read_bytes(path);
-  if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory)
-      read_well(path);
-    else
-      warn_read_failed(path, bytes.error().message());
-    return std::nullopt;
+// The value that keeps a merged tree from reading as a record: its keys from the top and the
+// reader's reason.
+struct Culprit {
+  std::vector<std::string> keys;
+  std::string why;
+};
+
+json::Value nested(std::span<const std::string> keys, const json::Value& value) {
+  if (keys.empty())
+    return value;
+  return json::Object{{keys.front(), nested(keys.subspan(1), value)}};
+}
+
+// Every key is optional and read on its own, so a member that fails inside the whole tree
+// also fails alone: go down through the objects while one member alone still fails.
+Culprit culprit_of(const json::Value& tree, json::Error error) {
+  Culprit culprit{{}, std::move(error.message)};
+  const json::Value* at = &tree;
+  while (const json::Object* members = at->as_object()) {
+    const json::Value* failing = nullptr;
+    for (const auto& [key, value] : *members) {
+      culprit.keys.push_back(key);
+      if (auto alone = from_json<NurelConfig>(nested(culprit.keys, value)); !alone) {
+        culprit.why = std::move(alone.error().message);
+        failing = &value;
+        break;
+      }
+      culprit.keys.pop_back();
+    }
+    if (failing == nullptr)
+      break;
+    at = failing;
   }
-  auto parsed = parse(*bytes);
-  if (!parsed) {
-    warn_parse_failed(path, parsed.error().to_string());
-    return std::nullopt;
+  return culprit;
+}
+
+// The last file of the merge that holds a value at `keys` (a tree that is not an object when
+// there are none): the one whose value the merged tree kept.
+const Source* setter_of(const std::vector<Source>& sources, const std::vector<std::string>& keys) {
+  for (auto source = sources.rbegin(); source != sources.rend(); ++source) {
+    const json::Value* at = &source->tree;
+    for (const std::string& key : keys) {
+      at = at->find(key);
+      if (at == nullptr)
+        break;
+    }
+    if (at != nullptr && (!keys.empty() || !at->is_object()))
+      return &*source;
   }
-  read_well(path);
-  return std::move(*parsed);
+  return nullptr;
+}
+
+std::string unusable_line(const Culprit& culprit, const Source* setter) {
+  std::string line = "nurel-config: unusable value, every setting at its default: ";
+  if (setter != nullptr)
+    line += setter->path.string() + ": ";
+  for (std::size_t i = 0; i < culprit.keys.size(); ++i)
+    line += (i == 0 ? "" : ".") + culprit.keys[i];
+  if (!culprit.keys.empty())
+    line += ": ";
+  return line + culprit.why + "\n";
 }
 
 } // namespace
@@ -172,7 +180,7 @@ std::optional<std::filesystem::path> NurelConfig::path_for(Layer layer) {
 }
 
 std::optional<json::Value> leer_json(const std::filesystem::path& path) {
-  auto tree = read_config_file(path, [](const std::string& bytes) {
+  auto tree = detail::read_settings_file(path, [](const std::string& bytes) {
     return json::parse(bytes, json::ParseOptions{.duplicates = json::DuplicateKeys::KeepLast});
   });
   if (tree)
@@ -214,33 +222,25 @@ void merge_json(json::Value& base, json::Value overlay) {
 }
 
 json::Value efectiva_hasta(std::optional<Layer> layer, const ConfigLocation& where) {
-  json::Value tree = to_json(NurelConfig{});
-  if (!tree.is_object())
-    platform::log::fatal(kTarget, "NurelConfig::default siempre serializa");
-  const auto merge = [&](std::optional<json::Value> source) {
-    if (source)
-      merge_json(tree, std::move(*source));
-  };
-  // System contributes nothing; the credentials have no layer and never stop the walk.
-  if (layer == Layer::System)
-    return tree;
-  if (layer == Layer::User)
-    return tree;
-  merge(load_layer_value(Layer::User, where));
-  if (const auto credentials = credentials_path(where))
-    merge(leer_json(*credentials));
-  if (layer == Layer::Context)
-    return tree;
-  merge(load_layer_value(Layer::Context, where));
-  return tree;
+  return merged(sources_before(layer, where));
 }
 json::Value efectiva_hasta(std::optional<Layer> layer) {
   return efectiva_hasta(layer, ConfigLocation::of_user());
 }
 
 NurelConfig NurelConfig::load(const ConfigLocation& where) {
-  auto record = from_json<NurelConfig>(efectiva_hasta(std::nullopt, where));
-  return record ? std::move(*record) : NurelConfig{};
+  const std::vector<Source> sources = sources_before(std::nullopt, where);
+  const json::Value tree = merged(sources);
+  auto record = from_json<NurelConfig>(tree);
+  // One value of a wrong type anywhere discards every file: the user is told which and why.
+  const std::string subject = "record of " + (where.dir ? where.dir->string() : std::string());
+  if (record) {
+    forget_told(subject);
+    return std::move(*record);
+  }
+  const Culprit culprit = culprit_of(tree, std::move(record.error()));
+  tell_once(subject, unusable_line(culprit, setter_of(sources, culprit.keys)));
+  return NurelConfig{};
 }
 NurelConfig NurelConfig::load() {
   return load(ConfigLocation::of_user());
@@ -250,15 +250,15 @@ std::optional<NurelConfig> NurelConfig::load_layer(Layer layer, const ConfigLoca
   const auto path = path_for(layer, where);
   if (!path)
     return std::nullopt;
-  return read_config_file(*path,
-                          [](const std::string& bytes) { return from_text<NurelConfig>(bytes); });
+  return detail::read_settings_file(
+      *path, [](const std::string& bytes) { return from_text<NurelConfig>(bytes); });
 }
 std::optional<NurelConfig> NurelConfig::load_layer(Layer layer) {
   return load_layer(layer, ConfigLocation::of_user());
 }
 
 NurelConfig NurelConfig::de_casa(const std::filesystem::path& home) {
-  auto bytes = read_bytes(home / ".config" / "nurel" / "config.json");
+  auto bytes = detail::read_bytes(home / ".config" / "nurel" / "config.json");
   if (!bytes)
     return NurelConfig{};
   auto record = from_text<NurelConfig>(*bytes);

@@ -4,6 +4,8 @@
 
 #include "nurel_config/record.h"
 
+#include "settings_file.h"
+
 #include <platform/json/record.h>
 
 #include <platform/dirs/dirs.h>
@@ -11,8 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 namespace nurel_config::reloj {
 
@@ -110,24 +110,50 @@ RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path
   const auto path = ruta_del_reloj(base);
   if (!path)
     return {};
-  std::ifstream in(*path, std::ios::binary);
-  if (!in)
-    return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    return {};
-  auto r = from_text(text);
+  auto r =
+      detail::read_settings_file(*path, [](const std::string& text) { return from_text(text); });
   return r ? std::move(*r) : RelojDeGrabacion{};
 }
 
 RelojDeGrabacion RelojCache::get(Clock::time_point moment,
                                  const std::function<RelojDeGrabacion()>& read) {
-  std::lock_guard lock(m_mutex);
-  if (m_entry && moment - m_entry->first < std::chrono::milliseconds(500)) {
+  std::unique_lock lock(m_mutex);
+  const auto fresh = [&] {
+    return m_entry && moment - m_entry->first < std::chrono::milliseconds(500);
+  };
+  if (fresh())
     return m_entry->second;
+  if (m_reading) {
+    // Another caller is reading: a stale record serves until it is done; on a cold cache
+    // its result is awaited, so the file is read once.
+    if (m_entry)
+      return m_entry->second;
+    m_read_done.wait(lock, [&] { return !m_reading; });
+    if (m_entry)
+      return m_entry->second;
   }
-  m_entry.emplace(moment, read());
-  return m_entry->second;
+  m_reading = true;
+  lock.unlock();
+  // The lock is not held across the read: a reader that is slow, or stuck, never holds up a
+  // caller that has a record to use.
+  struct Done {
+    RelojCache& cache;
+    ~Done() {
+      {
+        std::lock_guard done(cache.m_mutex);
+        cache.m_reading = false;
+      }
+      cache.m_read_done.notify_all();
+    }
+  };
+  RelojDeGrabacion record;
+  {
+    Done done{*this};
+    record = read();
+    std::lock_guard store(m_mutex);
+    m_entry.emplace(moment, record);
+  }
+  return record;
 }
 
 RelojDeGrabacion reloj_de_grabacion() {

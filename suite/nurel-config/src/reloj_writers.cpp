@@ -5,6 +5,8 @@
 #include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
+#include "settings_file.h"
+
 #include <platform/dirs/private_folder.h>
 #include <platform/unicode/utf8.h>
 
@@ -13,8 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace nurel_config::reloj {
@@ -211,21 +211,14 @@ RelojDeGrabacion read_for_writing(const std::optional<std::filesystem::path>& ba
   if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec)))
     return {};
   std::string problem;
-  std::ifstream in(*path, std::ios::binary);
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad()) {
-      auto r = from_text(text);
-      if (r)
-        return std::move(*r);
-      problem = r.error().to_string();
-    } else {
-      problem = "read error";
-    }
+  if (auto text = detail::read_bytes(*path)) {
+    auto r = from_text(*text);
+    if (r)
+      return std::move(*r);
+    problem = r.error().to_string();
   } else {
-    problem = "cannot open";
+    problem = text.error().message();
   }
-  in.close();
   auto aside = detail::move_aside(*path, "ilegible");
   platform::log::warn(kTarget, "nurel-config: clock file moved aside",
                       {{"path", path->string()},

@@ -28,6 +28,18 @@ protected:
   ConfigLocation where = ConfigLocation::at(dir.path());
   platform::log::Recorder recorder;
 
+  // What standard error says while `readers` loads run at once, as every reader of a
+  // process (start-up, wheel policy, each watcher) loads the same files.
+  std::string told_by_concurrent_loads(int readers) const {
+    ::testing::internal::CaptureStderr();
+    std::vector<std::future<NurelConfig>> loads;
+    for (int i = 0; i < readers; ++i)
+      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
+    for (auto& l : loads)
+      l.wait();
+    return ::testing::internal::GetCapturedStderr();
+  }
+
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
     for (const auto& e : recorder.events_of("nurel_config"))
@@ -168,15 +180,89 @@ TEST_F(Loading, EachCauseIsToldOnceOnStandardError) {
     SCOPED_TRACE(s.name);
     s.step();
     recorder.clear();
-    ::testing::internal::CaptureStderr();
-    std::vector<std::future<NurelConfig>> loads;
-    for (int i = 0; i < s.loads; ++i)
-      loads.push_back(std::async(std::launch::async, [&] { return NurelConfig::load(where); }));
-    for (auto& l : loads)
-      l.wait();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+    EXPECT_EQ(told_by_concurrent_loads(s.loads), s.told);
     EXPECT_EQ(warnings().size(), s.broken ? std::size_t(s.loads) : 0u);
   }
+}
+
+// One unusable value discards every file, and the user is told which value, in which file,
+// and why; everything else keeps its default too.
+TEST_F(Loading, AnUnusableValueIsNamedWithItsFileAndReason) {
+  const std::string told = "nurel-config: unusable value, every setting at its default: ";
+  const auto user = (dir / "config.json").string();
+  const auto context = (dir / "context.json").string();
+  const auto credentials = (dir / "credenciales.json").string();
+  const struct {
+    const char* name;
+    const char* user;
+    const char* credentials;
+    const char* context;
+    std::string line;
+  } cases[] = {
+      {"a drift cycle of 1e300 hours", R"({"lang": "en-US", "theme_drift_hours": 1e300})", nullptr,
+       nullptr,
+       told + user + ": theme_drift_hours: invalid type: floating point `1e300`, expected u32\n"},
+      {"a negative drift cycle", R"({"lang": "en-US", "theme_drift_hours": -1})", nullptr, nullptr,
+       told + user + ": theme_drift_hours: invalid value: integer `-1`, expected u32\n"},
+      {"an opacity past a byte", R"({"lang": "en-US", "tevrin_opacidad": 300})", nullptr, nullptr,
+       told + user + ": tevrin_opacidad: invalid value: integer `300`, expected u8\n"},
+      {"a wrong type inside a section, set by the context",
+       R"({"lang": "en-US", "entrada": {"rueda_raton": "natural"}})", nullptr,
+       R"({"entrada": {"rueda_touchpad": 5}})",
+       told + context + ": entrada.rueda_touchpad: invalid type: integer `5`, expected a string\n"},
+      {"a palette entry that is no text", R"({"palette": {"accent": "#fff", "bg_app": true}})",
+       nullptr, nullptr,
+       told + user + ": palette.bg_app: invalid type: boolean `true`, expected a string\n"},
+      {"a secret of a wrong type", R"({"lang": "en-US"})", R"({"ai": {"llm": {"api_key": 7}}})",
+       nullptr,
+       told + credentials + ": ai.llm.api_key: invalid type: integer `7`, expected a string\n"},
+      {"the context replaces a good value with a bad one", R"({"theme_drift": false})", nullptr,
+       R"({"theme_drift": "no"})",
+       told + context + ": theme_drift: invalid type: string \"no\", expected a boolean\n"},
+      {"settings that are no object", R"("hola")", nullptr, nullptr,
+       told + user + ": invalid type: string \"hola\", expected struct NurelConfig\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"config.json", "credenciales.json", "context.json"})
+      std::filesystem::remove(dir / name);
+    dir.write("config.json", c.user);
+    if (c.credentials)
+      dir.write("credenciales.json", c.credentials);
+    if (c.context)
+      dir.write("context.json", c.context);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(NurelConfig::load(where), NurelConfig{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  }
+}
+
+// Every reload and every reader meets the same unusable value: it is told once, and again
+// only once the settings read well in between or another value is the cause.
+TEST_F(Loading, AnUnusableValueIsToldOncePerCause) {
+  const std::string told = "nurel-config: unusable value, every setting at its default: " +
+                           (dir / "config.json").string() + ": ";
+  const std::string negative =
+      told + "theme_drift_hours: invalid value: integer `-1`, expected u32\n";
+  const struct {
+    const char* name;
+    const char* user;
+    int loads;
+    std::string told;
+  } steps[] = {
+      {"unusable, read by three readers at once", R"({"theme_drift_hours": -1})", 3, negative},
+      {"the same, read again", R"({"theme_drift_hours": -1})", 2, ""},
+      {"another value", R"({"tevrin_opacidad": 256})", 1,
+       told + "tevrin_opacidad: invalid value: integer `256`, expected u8\n"},
+      {"mended", R"({"theme_drift_hours": 1})", 1, ""},
+      {"unusable as at first", R"({"theme_drift_hours": -1})", 1, negative},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    dir.write("config.json", s.user);
+    EXPECT_EQ(told_by_concurrent_loads(s.loads), s.told);
+  }
+  EXPECT_TRUE(warnings().empty()); // not a skipped file: no warning event
 }
 
 TEST_F(Loading, BrokenFilesAreSkippedWithWarnings) {

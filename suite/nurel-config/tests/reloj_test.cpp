@@ -6,13 +6,54 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <limits>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace nurel_config::reloj {
 namespace {
 
 using testing::TempDir;
+using namespace std::chrono_literals;
+
+// How a forked child ended.
+enum class ChildEnd { Passed, Failed, StillRunning };
+
+// Runs `body` in a forked child (its standard error silenced) and kills it when it has not
+// ended by the deadline: a read that waits forever, or never finishes, fails the test
+// instead of hanging the suite.
+ChildEnd in_child(const std::function<bool()>& body, std::chrono::seconds deadline) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
+      ::dup2(quiet, STDERR_FILENO);
+    ::_exit(body() ? 0 : 1);
+  }
+  if (child < 0)
+    return ChildEnd::Failed;
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return ChildEnd::StillRunning;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Passed : ChildEnd::Failed;
+}
 
 RelojDeGrabacion sample() {
   RelojDeGrabacion r;
@@ -152,9 +193,10 @@ TEST(Reloj, GradientTimeArcAndClock) {
   rec.grabando = false;
   EXPECT_EQ(arco_del_gradiente_with(rec, c), 180u);
 
-  EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))),
-                   1.5);
-  EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::seconds(-3))), 0.0);
+  EXPECT_DOUBLE_EQ(
+      to_seconds(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))), 1.5);
+  EXPECT_DOUBLE_EQ(to_seconds(std::chrono::system_clock::time_point(std::chrono::seconds(-3))),
+                   0.0);
 }
 
 TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
@@ -175,6 +217,116 @@ TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
   EXPECT_EQ(reads, 1);
   (void)cache.get(t0 + std::chrono::milliseconds(500), read);
   EXPECT_EQ(reads, 2);
+}
+
+// What the clock file can be besides a small regular file. Each reads as the default record
+// at once, through the base folder and through the cached reader of the default location,
+// with one line on standard error for as long as the cause stays.
+TEST(Reloj, AFileThatIsNoSmallRegularFileReadsAsTheDefaultAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* error;
+  } cases[] = {
+      {"a FIFO nobody writes to", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "Invalid argument"},
+      {"a link to /dev/zero",
+       [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "Invalid argument"},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "Is a directory"},
+      {"past 16 MiB",
+       [](const auto& p) {
+         TempDir::write_file(p, to_text(sample()) + std::string(16u << 20, ' '));
+       },
+       "File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    const auto path = *ruta_del_reloj(home.path());
+    std::filesystem::create_directories(path.parent_path());
+    c.make(path);
+    const auto reads_default = [&] {
+      if (reloj_de_grabacion_en(home.path()) != RelojDeGrabacion{})
+        return false;
+      ::setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
+      return reloj_de_grabacion() == RelojDeGrabacion{} &&
+             tiempo_del_gradiente(NurelConfig{}) > 0.0;
+    };
+    if (const ChildEnd end = in_child(reads_default, 20s); end != ChildEnd::Passed) {
+      ADD_FAILURE() << (end == ChildEnd::StillRunning ? "the read never ended"
+                                                      : "not the default record");
+      continue;
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
+    EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "nurel-config: read failed: " + path.string() + ": " + c.error + "\n");
+  }
+}
+
+TEST(Reloj, AFileThatDoesNotParseIsToldOncePerCause) {
+  TempDir home;
+  const auto path = *ruta_del_reloj(home.path());
+  const std::string told_type =
+      "nurel-config: parse failed: " + path.string() +
+      ": invalid type: integer `1`, expected a boolean at line 1 column 14\n";
+  const struct {
+    const char* name;
+    const char* text; // none: no file
+    std::string told;
+  } steps[] = {
+      {"a wrong type", R"({"grabando": 1})", told_type},
+      {"the same, read again", R"({"grabando": 1})", ""},
+      {"another cause", R"({"arco": -1})",
+       "nurel-config: parse failed: " + path.string() +
+           ": invalid value: integer `-1`, expected u32 at line 1 column 11\n"},
+      {"mended", R"({"grabando": false})", ""},
+      {"broken as at first", R"({"grabando": 1})", told_type},
+      {"removed", nullptr, ""},
+      {"broken as at first once more", R"({"grabando": 1})", told_type},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    std::filesystem::remove(path);
+    if (s.text != nullptr)
+      TempDir::write_file(path, s.text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.told);
+  }
+}
+
+// A caller that has a record never waits for another caller's read, however long it takes.
+TEST(Reloj, ASlowReadHoldsUpNoCallerThatHasARecord) {
+  RelojCache cache;
+  const auto t0 = RelojCache::Clock::time_point{} + std::chrono::hours(1);
+  (void)cache.get(t0, [] { return sample(); });
+
+  std::promise<void> entered;
+  std::promise<void> release;
+  auto entered_read = entered.get_future();
+  auto released = release.get_future().share();
+  auto slow = std::async(std::launch::async, [&] {
+    return cache.get(t0 + 1s, [&] {
+      entered.set_value();
+      released.wait();
+      return RelojDeGrabacion{};
+    });
+  });
+  entered_read.wait();
+  auto other = std::async(std::launch::async, [&] {
+    return cache.get(t0 + 1s, [] {
+      ADD_FAILURE() << "a second read while one is running";
+      return RelojDeGrabacion{};
+    });
+  });
+  const bool answered = other.wait_for(20s) == std::future_status::ready;
+  release.set_value();
+  EXPECT_TRUE(answered) << "a caller waited for another's read";
+  EXPECT_EQ(other.get(), sample()); // the record kept from before
+  EXPECT_EQ(slow.get(), RelojDeGrabacion{});
+  EXPECT_EQ(cache.get(t0 + 1s, [] { return sample(); }), RelojDeGrabacion{}); // the slow one's
 }
 
 } // namespace

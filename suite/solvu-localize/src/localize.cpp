@@ -4,6 +4,7 @@
 
 #include "solvu_localize/state.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace solvu_localize {
@@ -44,6 +45,11 @@ std::string resolve(std::string_view key, const platform::fluent::Args* args) {
 
 std::expected<void, LocalizeError> set_locale(std::string_view locale) {
   return state().set_locale(locale);
+}
+
+void set_configured_locale(std::string_view locale) {
+  if (const auto line = state().set_configured_locale(locale))
+    std::fputs(line->c_str(), stderr);
 }
 
 std::string current_locale() {

@@ -134,6 +134,27 @@ std::expected<void, LocalizeError> State::set_locale(std::string_view locale) {
   return {};
 }
 
+std::optional<std::string> State::set_configured_locale(std::string_view locale) {
+  std::unique_lock write(m_lock);
+  if (locale == m_locale) {
+    m_told_failure.clear();
+    return std::nullopt;
+  }
+  auto built = ensure_bundle(locale);
+  if (built) {
+    m_locale = std::string(locale);
+    m_told_failure.clear();
+    return std::nullopt;
+  }
+  std::string line = "solvu-localize: lang \"" + std::string(locale) +
+                     "\" not applied: " + built.error().display() + "; the interface stays in " +
+                     m_locale + "\n";
+  if (line == m_told_failure)
+    return std::nullopt;
+  m_told_failure = line;
+  return line;
+}
+
 std::string State::current_locale() const {
   std::shared_lock read(m_lock);
   return m_locale;

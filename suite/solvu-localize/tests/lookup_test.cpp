@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace solvu_localize {
@@ -121,6 +123,35 @@ TEST(Lookup, ConcurrentLookupsWhileSwitching) {
   EXPECT_EQ(bad, 0);
 }
 
+// The language of the user's settings arrives at start and with every reload (as often as
+// every drift tick): a language that cannot be used keeps the locale and is told once per
+// cause, again after a usable one in between.
+TEST(Lookup, AConfiguredLanguageThatCannotBeUsedIsToldOncePerCause) {
+  State state;
+  const auto not_applied = [](const char* id, const char* stays) {
+    return "solvu-localize: lang \"" + std::string(id) + "\" not applied: locale '" + id +
+           "' no está catalogado; the interface stays in " + stays + "\n";
+  };
+  const struct {
+    const char* lang;
+    std::optional<std::string> told;
+    const char* current;
+  } steps[] = {
+      {"xx", not_applied("xx", "es-PE"), "es-PE"},
+      {"xx", std::nullopt, "es-PE"},
+      {"fr-FR", not_applied("fr-FR", "es-PE"), "es-PE"},
+      {"es-PE", std::nullopt, "es-PE"}, // already current: nothing to do, the cause is gone
+      {"fr-FR", not_applied("fr-FR", "es-PE"), "es-PE"},
+      {"en-US", std::nullopt, "en-US"},
+      {"fr-FR", not_applied("fr-FR", "en-US"), "en-US"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.lang);
+    EXPECT_EQ(state.set_configured_locale(s.lang), s.told);
+    EXPECT_EQ(state.current_locale(), s.current);
+  }
+}
+
 // The free functions share the process-wide state; each test sets the locale it needs.
 TEST(ProcessWide, FreeFunctionsReachTheOneState) {
   ASSERT_TRUE(set_locale("en-US"));
@@ -134,6 +165,16 @@ TEST(ProcessWide, FreeFunctionsReachTheOneState) {
   ASSERT_TRUE(set_locale("es-PE"));
   EXPECT_EQ(t("velmorin-select-all"), "Seleccionar todo");
   EXPECT_EQ(&state(), &state());
+
+  ::testing::internal::CaptureStderr();
+  for (int reload = 0; reload < 3; ++reload)
+    set_configured_locale("xx");
+  set_configured_locale("qu-PE");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "solvu-localize: lang \"xx\" not applied: locale 'xx' no está catalogado; the "
+            "interface stays in es-PE\n");
+  EXPECT_EQ(current_locale(), "qu-PE");
+  ASSERT_TRUE(set_locale("es-PE"));
 }
 
 } // namespace

@@ -131,8 +131,7 @@ void apply(Model& model, Msg::TogglePsiPolicy&, const Handle&) {
 
 void apply(Model& model, Msg::ConfigChanged& msg, const Handle&) {
   model.theme = nurel_config_tavok::theme_from_nurel(msg.config, model.theme);
-  if (msg.config.lang != solvu_localize::current_locale())
-    (void)solvu_localize::set_locale(msg.config.lang);
+  solvu_localize::set_configured_locale(msg.config.lang);
 }
 
 void apply(Model& model, Msg::PsiReady& msg, const Handle&) {

@@ -18,7 +18,7 @@ Model Velmorin::init(const Handle& handle) {
   // 2-4. Configuration, theme and locale.
   const auto config = nurel_config::NurelConfig::load();
   auto theme = nurel_config_tavok::theme_from_nurel(config, tavok_theme::Theme::default_theme());
-  (void)solvu_localize::set_locale(config.lang);
+  solvu_localize::set_configured_locale(config.lang);
   // 5. Live reload of the configuration.
   std::optional<nurel_config::ConfigWatcher> watcher;
   auto spawned = nurel_config::ConfigWatcher::spawn([handle](nurel_config::NurelConfig changed) {

@@ -33,6 +33,8 @@ struct Rgb {
 [[nodiscard]] bool is_palette_slot(std::string_view text);
 // The display name of a built-in theme ("Zozuda Light"), matching ASCII letters in any case.
 [[nodiscard]] std::optional<std::string_view> canonical_theme_name(std::string_view text);
+// The variants canonical_theme_name knows, in lower case, joined by ", ".
+[[nodiscard]] std::string known_theme_variants();
 
 [[nodiscard]] std::string default_accent();
 [[nodiscard]] std::vector<std::string> default_accents();

@@ -11,6 +11,7 @@
 #include "nurel_config/json_form.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/location.h"
+#include "nurel_config/notices.h"
 #include "nurel_config/power.h"
 #include "nurel_config/record.h"
 #include "nurel_config/reloj.h"

@@ -82,7 +82,8 @@ struct NurelConfig {
 
   // The effective record of every source (defaults, user file, credentials, context file).
   // Never fails: broken files are skipped with warnings, and a merged tree that does not
-  // read as a record gives the default record.
+  // read as a record gives the default record, with one line on standard error naming the
+  // value, the file that set it and why.
   [[nodiscard]] static NurelConfig load();
   [[nodiscard]] static NurelConfig load(const ConfigLocation& where);
   // One layer file read alone as a complete record.

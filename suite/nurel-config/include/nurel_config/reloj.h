@@ -9,6 +9,7 @@
 #include <platform/json/json.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -67,14 +68,17 @@ struct RelojDeGrabacion {
 // per-user state folder of "nurel". None when there is no such folder.
 [[nodiscard]] std::optional<std::filesystem::path>
 ruta_del_reloj(const std::optional<std::filesystem::path>& base);
-// The record at that location now; the default record when it cannot be read.
+// The record at that location now; the default record when it cannot be read. Only a regular
+// file of bounded size is read, without ever waiting on the open; a file that is there but
+// does not read or parse is told once on standard error.
 [[nodiscard]] RelojDeGrabacion
 reloj_de_grabacion_en(const std::optional<std::filesystem::path>& base);
 // The record of the default location through the process-wide half-second cache.
 [[nodiscard]] RelojDeGrabacion reloj_de_grabacion();
 
-// A record kept for half a second. The lock is held during the read, so concurrent callers
-// on a cold cache read the file once.
+// A record kept for half a second. The lock is never held across a read: while one caller
+// reads, the others use the record kept before, or on a cold cache wait for that caller's
+// result, so concurrent callers on a cold cache read the file once.
 class RelojCache {
 public:
   using Clock = std::chrono::steady_clock;
@@ -83,6 +87,8 @@ public:
 
 private:
   std::mutex m_mutex;
+  std::condition_variable m_read_done;
+  bool m_reading = false; // a caller is reading outside the lock
   std::optional<std::pair<Clock::time_point, RelojDeGrabacion>> m_entry;
 };
 

@@ -37,6 +37,9 @@ struct Arg {
 [[nodiscard]] std::string resolve(std::string_view key, const platform::fluent::Args* args);
 [[nodiscard]] std::expected<void, LocalizeError> set_locale(std::string_view locale);
 [[nodiscard]] std::string current_locale();
+// The language of the user's settings: set_locale unless it is current already. A failure
+// keeps the current locale and is told on standard error once per cause.
+void set_configured_locale(std::string_view locale);
 
 // ---- numbers and named locales -----------------------------------------------------------
 

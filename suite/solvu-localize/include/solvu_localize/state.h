@@ -33,6 +33,10 @@ public:
   [[nodiscard]] std::string resolve(std::string_view key, const platform::fluent::Args* args);
   [[nodiscard]] std::expected<void, LocalizeError> set_locale(std::string_view locale);
   [[nodiscard]] std::string current_locale() const;
+  // The language the user's settings ask for, made current unless it already is. A failure
+  // keeps the current locale and gives the line to tell the user, once per cause: none when
+  // that line was the last one given, with no success or match in between.
+  [[nodiscard]] std::optional<std::string> set_configured_locale(std::string_view locale);
 
   [[nodiscard]] std::vector<std::string> available_locales() const;
   // The known locale that serves a requested tag: the exact id, else the first known id with
@@ -69,6 +73,7 @@ private:
                      std::equal_to<>>
       m_bundles;
   std::map<std::string, std::vector<std::string>, std::less<>> m_overrides;
+  std::string m_told_failure; // the last line set_configured_locale gave
 };
 
 // STATE: the process-wide instance, created on first use and kept until the process ends.
