@@ -122,6 +122,15 @@ cairo_matrix_t to_cairo(const Affine& a) {
   return {a.a, a.b, a.c, a.d, a.e, a.f};
 }
 
+// Cairo refuses a transform it cannot invert and fails the whole picture. Such a transform (a
+// scale of 0, a non-finite part) draws nothing of its own object instead: an object shrunk to
+// nothing shows nothing, and the rest of the scene still draws.
+bool maps_onto_plane(const Affine& t) {
+  const double det = t.determinant();
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.e) && std::isfinite(t.f) && std::isfinite(det) && det != 0;
+}
+
 // ---- colours -------------------------------------------------------------------------
 
 std::uint32_t premul_argb(Color c) {
@@ -714,6 +723,8 @@ struct Replay {
     Affine fm = Affine::scale(run.font_size);
     if (run.glyph_transform)
       fm = fm * run.glyph_transform->to_affine();
+    if (!maps_onto_plane(fm))
+      return;
     cairo_matrix_t cfm = to_cairo(fm);
     cairo_set_font_matrix(cr, &cfm);
     std::size_t n = run.glyphs_end - run.glyphs_start;
@@ -808,8 +819,9 @@ struct Replay {
       end_clip();
       return;
     }
+    const bool shows = maps_onto_plane(t);
     if (glyphs) {
-      if (gi < enc.resources.glyph_runs.size()) {
+      if (shows && gi < enc.resources.glyph_runs.size()) {
         cairo_save(cr);
         cairo_set_matrix(cr, &m);
         glyph_run(enc.resources.glyph_runs[gi], tag, dd, dd_offset, t, next_patch);
@@ -820,12 +832,18 @@ struct Replay {
     }
     if (tag == DrawTag::BeginClip) {
       cairo_save(cr);
-      cairo_set_matrix(cr, &m);
-      apply_style(Style::fill(style.fill_rule()));
-      build_path(path_begin, path_end, pd);
+      if (shows) {
+        cairo_set_matrix(cr, &m);
+        apply_style(Style::fill(style.fill_rule()));
+        build_path(path_begin, path_end, pd);
+      } else {
+        cairo_new_path(cr); // clips everything away: the layer shows nothing
+      }
       begin_clip(dd);
       return;
     }
+    if (!shows)
+      return;
     if (tag == DrawTag::BlurredRoundedRect) {
       blurred_rrect(t, dd);
       return;

@@ -300,6 +300,66 @@ TEST(CairoRaster, NonFiniteValuesDrawNothingOrAreClamped) {
   }
 }
 
+// An object under a transform that maps nowhere (a scale of 0 on an axis, a non-finite part)
+// draws nothing, nor does a layer under one; what comes before and after it still draws.
+TEST(CairoRaster, ObjectsUnderATransformThatMapsNowhereDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Rect all{0, 0, 100, 100};
+  const Color green{0, 1, 0, 1};
+  // A green square before, the object, a green square after.
+  auto around = [&](auto object) {
+    Scene s;
+    s.fill(Fill::NonZero, kId, green, std::nullopt, Rect{0, 0, 10, 10});
+    object(s);
+    s.fill(Fill::NonZero, kId, green, std::nullopt, Rect{90, 90, 100, 100});
+    return s;
+  };
+  auto fill = [&](Affine t) {
+    return around([&](Scene& s) { s.fill(Fill::NonZero, t, kRed, std::nullopt, all); });
+  };
+  auto gradient = [&](Affine t) {
+    return around([&](Scene& s) {
+      s.fill(Fill::NonZero, t,
+             Gradient::linear({0, 0}, {100, 0}).with_stops({{0, kRed}, {1, kBlue}}), std::nullopt,
+             all);
+    });
+  };
+  auto stroke = [&](Affine t) {
+    return around([&](Scene& s) {
+      s.stroke(Stroke::with_width(40), t, kRed, std::nullopt, Rect{30, 30, 70, 70});
+    });
+  };
+  auto layer = [&](Affine t) {
+    return around([&](Scene& s) {
+      s.push_layer(BlendMode{}, 1, t, all);
+      s.fill(Fill::NonZero, kId, kRed, std::nullopt, all);
+      s.pop_layer();
+    });
+  };
+  const struct {
+    const char* what;
+    Scene scene;
+  } cases[] = {
+      {"fill, scale 0", fill(Affine::scale(0))},
+      {"fill, scale 0 across", fill(Affine::scale(1, 0))},
+      {"fill, NaN scale", fill(Affine::scale(nan))},
+      {"fill, infinite scale", fill(Affine::scale(inf))},
+      {"fill, NaN offset", fill(Affine::translate(nan, 0))},
+      {"gradient, scale 0", gradient(Affine::scale(0))},
+      {"stroke, scale 0", stroke(Affine::scale(0, 1))},
+      {"layer, scale 0", layer(Affine::scale(0))},
+      {"layer, infinite offset", layer(Affine::translate(0, inf))},
+  };
+  CairoRasterizer r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_probes(
+        render(r, c.scene),
+        {{5, 5, {0, 255, 0, 255}}, {50, 50, {255, 255, 255, 255}}, {95, 95, {0, 255, 0, 255}}});
+  }
+}
+
 TEST(CairoRaster, AppendUnderTransformMovesContentAndBrushes) {
   Scene child;
   auto lin = Gradient::linear({0, 0}, {20, 0}).with_stops({{0, kRed}, {1, kBlue}});
@@ -340,12 +400,28 @@ TEST(CairoRaster, GlyphRunsDrawOutlines) {
       .transform(Affine::translate(100, 0))
       .brush(Gradient::linear({0, 0}, {100, 0}).with_stops({{0, kRed}, {1, kRed}}))
       .draw(Fill::NonZero, glyphs);
+  // Runs that map nowhere draw nothing, and the runs around them still draw.
+  s.draw_glyphs(font).font_size(0).brush(kBlack).draw(Fill::NonZero, glyphs);
+  s.draw_glyphs(font)
+      .font_size(80)
+      .transform(Affine::scale(0))
+      .brush(kBlack)
+      .draw(Fill::NonZero, glyphs);
+  s.draw_glyphs(font)
+      .font_size(80)
+      .transform(Affine::translate(50, 0))
+      .glyph_transform(Affine::scale(1, 0))
+      .brush(kBlack)
+      .draw(Fill::NonZero, glyphs);
+  s.fill(Fill::NonZero, kId, kBlue, std::nullopt, Rect{190, 90, 200, 100});
   CairoRasterizer r;
   auto img = render(r, s, kWhite, 200, 100);
   // The left stem of the H; the gap between the stems; the second H's stem in red.
   expect_probes(img, {{21, 35, {0, 0, 0, 255}, 10},
                       {40, 35, {255, 255, 255, 255}},
-                      {121, 35, {255, 0, 0, 255}, 10}});
+                      {121, 35, {255, 0, 0, 255}, 10},
+                      {71, 35, {255, 255, 255, 255}},
+                      {195, 95, {0, 0, 255, 255}}});
 }
 
 TEST(CairoRaster, RejectsAnEmptyTarget) {

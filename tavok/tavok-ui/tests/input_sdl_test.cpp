@@ -5,6 +5,7 @@
 #include <tavok_ui/selection.h>
 #include <tavok_ui/run.h>
 
+#include "child_home.h"
 #include "fake.h"
 
 #include <SDL.h>
@@ -103,13 +104,12 @@ struct MouseApp : fakes::TestApp {
   }
 };
 
-int mouse_and_keys() {
+int mouse_and_keys(const fakes::ChildHome& home) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("XKB_DEFAULT_LAYOUT", "us", 1);
-  char dir_template[] = "/tmp/tavok-ui-entrada-XXXXXX";
-  if (const char* dir = mkdtemp(dir_template))
-    setenv("XDG_CONFIG_HOME", dir, 1);
+  if (!home.path().empty())
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   run<MouseApp>();
   std::vector<std::string> not_ready;
   for (const auto& m : MouseApp::vistos)
@@ -127,7 +127,8 @@ int mouse_and_keys() {
 
 TEST(SdlInput, PointerWheelAndCopyThroughARealWindow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(mouse_and_keys()), ::testing::ExitedWithCode(0), "");
+  const fakes::ChildHome home("tavok-ui-entrada");
+  EXPECT_EXIT(std::exit(mouse_and_keys(home)), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <nurel_config/record.h>
 
+#include "child_home.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,12 +72,11 @@ TEST(WheelSession, SeedingInADastelSessionStoresClassic) {
 
 // Seeding from a configuration file and following its changes (in a child process: seeding
 // happens once per process).
-int seed_and_continue() {
+int seed_and_continue(const fakes::ChildHome& home) {
   namespace fs = std::filesystem;
-  char dir_template[] = "/tmp/tavok-ui-rueda-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  if (dir == nullptr)
+  if (home.path().empty())
     return 10;
+  const char* dir = home.path().c_str();
   setenv("XDG_CONFIG_HOME", dir, 1);
   setenv("HOME", dir, 1);
   unsetenv("XDG_CURRENT_DESKTOP");
@@ -105,7 +106,8 @@ int seed_and_continue() {
 
 TEST(WheelSession, SeedsFromTheFileAndFollowsItsChanges) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(seed_and_continue()), ::testing::ExitedWithCode(0), "");
+  const fakes::ChildHome home("tavok-ui-rueda");
+  EXPECT_EXIT(std::exit(seed_and_continue(home)), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <tavok_ui/run.h>
 
 #include "capture.h"
+#include "child_home.h"
 #include "eventloop/sdl.h"
 #include "fake.h"
 
@@ -27,14 +28,13 @@ void output_to_stderr() {
   dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
-// No display needed, and the configuration is read from an empty folder of our own.
-void isolated_env() {
+// No display needed, and the configuration is read from an empty folder of the test's own.
+void isolated_env(const fakes::ChildHome& home) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  char dir_template[] = "/tmp/tavok-ui-run-XXXXXX";
-  if (const char* dir = mkdtemp(dir_template)) {
-    setenv("HOME", dir, 1);
-    setenv("XDG_CONFIG_HOME", dir, 1);
+  if (!home.path().empty()) {
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   }
 }
 
@@ -164,6 +164,7 @@ struct ResizingApp : fakes::ResizeApp {
 
 struct RunTest : ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  fakes::ChildHome home{"tavok-ui-run"};
 };
 
 // The toolkit leaves its host's allocator as it found it: preparing `run` advises no memory
@@ -183,7 +184,7 @@ TEST(RunPreparation, LeavesTheAllocatorAlone) {
 TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         output_to_stderr();
         setenv("TAVOK_TIMING", "1", 1);
         run<SmokeApp>();
@@ -197,7 +198,7 @@ TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
 TEST_F(RunTest, KeysFromTheWindowingLayer) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         setenv("XKB_DEFAULT_LAYOUT", "us", 1);
         std::exit(teclas_recibidas());
       },
@@ -207,7 +208,7 @@ TEST_F(RunTest, KeysFromTheWindowingLayer) {
 TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         run<RepeatingApp>();
         std::exit(RepeatingApp::repeticiones == 2 ? 0 : 5);
       },
@@ -222,7 +223,7 @@ TEST_F(RunTest, TheWindowsSizeReachesTheModelAfterInitAndOnResize) {
     GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is not set";
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         setenv("DISPLAY", screen, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         alarm(60);
@@ -254,7 +255,7 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EXIT(
         {
-          isolated_env();
+          isolated_env(home);
           output_to_stderr();
           unsetenv("SDL_VIDEODRIVER");
           unsetenv("WAYLAND_DISPLAY");
@@ -277,7 +278,7 @@ TEST_F(RunTest, NoDisplayExitsWithThree) {
 TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
@@ -290,7 +291,7 @@ TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
 TEST_F(RunTest, SecondEventLoopExitsWithThree) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         output_to_stderr();
         auto first = eventloop::SdlLoop::crear();
         if (!first)
@@ -304,7 +305,7 @@ TEST_F(RunTest, SecondEventLoopExitsWithThree) {
 TEST_F(RunTest, FailingWorkerEndsTheProcessWith101) {
   EXPECT_EXIT(
       {
-        isolated_env();
+        isolated_env(home);
         run<FatalApp>();
         std::exit(0);
       },

@@ -326,14 +326,12 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
     output = capture.text();
   }
   const std::string failure = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
-                              "tras DeviceLost: ";
+                              "tras DeviceLost: create_surface failed: sin surface\n";
   const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
                           "(device+surface+renderer+compositores+2 secundaria/s).\n";
-  const auto on_failure = output.find(failure);
-  ASSERT_NE(on_failure, std::string::npos) << output;
-  EXPECT_EQ(output.find("open_window"), std::string::npos) << output;
-  ASSERT_GE(output.size(), fin.size());
-  EXPECT_EQ(output.substr(output.size() - fin.size()), fin) << output;
+  // The new renderer's own line (it names the adapter), then exactly these two.
+  ASSERT_TRUE(output.starts_with("tavok-raster: ")) << output;
+  EXPECT_EQ(output.substr(output.find('\n') + 1), failure + fin);
   EXPECT_FALSE(runtime->state->device_lost);
 
   EXPECT_NE(one.surface.get(), surface_one);

@@ -112,6 +112,12 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
   g.raster->vigente = false;
   g.target_is_raster = false;
   ++g.rasterizados;
+  if (!g.scripted_render.empty()) {
+    g.renderer->forget_kept(); // as a failed render leaves it
+    const auto error = g.scripted_render.front();
+    g.scripted_render.pop_front();
+    return std::unexpected(error.display());
+  }
   // Only the boxes where the scene changed since the kept raster's are rasterised and
   // uploaded into it.
   auto r = g.renderer->render_kept(g.hal, e, g.raster->view, w, h, kBlack);

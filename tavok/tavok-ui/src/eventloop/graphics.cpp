@@ -169,6 +169,10 @@ void script_secondary_surface(Graphics& g, std::vector<std::optional<tavok_hal::
   g.secondary_surface_scripted.insert(g.secondary_surface_scripted.end(), r.begin(), r.end());
 }
 
+void script_render(Graphics& g, std::vector<tavok_raster::RasterError> failures) {
+  g.scripted_render.insert(g.scripted_render.end(), failures.begin(), failures.end());
+}
+
 std::expected<platform::gpu::Image, std::string> read_frame(Graphics& g) {
   return platform::gpu::read_texture(g.hal.device, g.hal.queue,
                                      tavok_hal::test_hooks::target_texture(*g.surface));

@@ -73,6 +73,8 @@ struct Graphics {
   std::deque<tavok_hal::SurfaceError> scripted_acquire;
   std::deque<tavok_hal::HalError> scripted_rebuild;
   std::deque<std::optional<tavok_hal::HalError>> secondary_surface_scripted;
+  // The next rasterisations of the main scene fail with these, as the renderer's would.
+  std::deque<tavok_raster::RasterError> scripted_render;
   // Whole-frame rasterisations of the main scene and renders of the over scene.
   std::uint64_t rasterizados = 0;
   std::uint64_t over_renders = 0;

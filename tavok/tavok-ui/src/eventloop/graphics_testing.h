@@ -6,6 +6,7 @@
 #include "eventloop/graphics.h"
 
 #include <tavok_hal/surface.h>
+#include <tavok_raster/renderer.h>
 
 #include <platform/gpu/readback.h>
 
@@ -23,6 +24,8 @@ void guionar_rebuild(Graphics& g, std::vector<tavok_hal::HalError> fallos);
 // none lets it be made.
 void script_secondary_surface(Graphics& g,
                                    std::vector<std::optional<tavok_hal::HalError>> resultados);
+// The next rasterisations of the main scene fail with these, in order.
+void script_render(Graphics& g, std::vector<tavok_raster::RasterError> failures);
 
 // The frame's target texture as last drawn.
 std::expected<platform::gpu::Image, std::string> read_frame(Graphics& g);
