@@ -4,13 +4,13 @@
 #include "solvu_localize/catalogs.h"
 #include "solvu_localize/state.h"
 
+#include <platform/dirs/read_file.h>
 #include <platform/fluent/langid.h>
 #include <platform/unicode/utf8.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <system_error>
 
 namespace solvu_localize {
 namespace {
@@ -20,22 +20,19 @@ std::string_view primary_subtag(std::string_view id) {
   return id.substr(0, id.find_first_of("-_"));
 }
 
+// Far above any catalog: a file this large is not one, and reading it would only hold the
+// program up.
+constexpr std::size_t kMaxOverrideBytes = 4u << 20;
+
+// One descriptor, opened without blocking: a FIFO or device in a catalog's place is refused
+// rather than waited on or read without end.
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return std::unexpected(ec ? ec.message() : std::string("not a regular file"));
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::unexpected(std::string("cannot open the file"));
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad())
-    return std::unexpected(std::string("read error"));
-  std::string text = std::move(content).str();
-  if (!platform::unicode::valid_utf8(text))
+  auto text = platform::dirs::read_regular_file(path, kMaxOverrideBytes);
+  if (!text)
+    return std::unexpected(std::generic_category().message(text.error()));
+  if (!platform::unicode::valid_utf8(*text))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  return text;
+  return std::move(*text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace solvu_localize {
@@ -85,6 +86,8 @@ TEST(Overrides, FolderLoading) {
   folder.write("qu.ftl", "bad { line\n");
   folder.write("en.ftl", "bad = \xff\xfe\n");
   fs::create_directory(folder.path() / "dir.ftl");
+  // A FIFO is refused, not waited on: nothing will ever write to it.
+  ASSERT_EQ(mkfifo((folder.path() / "pt.ftl").c_str(), 0600), 0);
 
   State state;
   EXPECT_EQ(state.load_overrides_from_dir(folder.path()), 2u); // es and qu
@@ -103,8 +106,9 @@ TEST(Overrides, FolderLoading) {
   EXPECT_TRUE(has("override '" + (folder.path() / "xx--.ftl").string() + "' inválido"));
   EXPECT_TRUE(has("no se pudo leer override '" + (folder.path() / "en.ftl").string() + "'"));
   EXPECT_TRUE(has("no se pudo leer override '" + (folder.path() / "dir.ftl").string() + "'"));
+  EXPECT_TRUE(has("no se pudo leer override '" + (folder.path() / "pt.ftl").string() + "'"));
   EXPECT_TRUE(has("override de 'qu-PE' no parsea — se omite"));
-  EXPECT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages.size(), 5u);
 }
 
 TEST(Overrides, MissingFolderLoadsNothingAndAnUnlistableOneIsReported) {
