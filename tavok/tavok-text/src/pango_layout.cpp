@@ -18,6 +18,7 @@
 
 #include "engine.h"
 #include "font_setup.h"
+#include "line_boxes.h"
 #include "tavok_text/emoji.h"
 
 namespace tavok_text {
@@ -247,13 +248,29 @@ std::string css_variations(std::string_view css) {
   return out;
 }
 
+// Pixels in Pango units, clamped to what Pango's int holds; NaN is 0.
+int units(double pixels) {
+  if (std::isnan(pixels))
+    return 0;
+  return int(std::lround(std::clamp(pixels * PANGO_SCALE, double(G_MININT), double(G_MAXINT))));
+}
+
+// The size a layout is set at: see kMaxFontSize.
+float set_size(float size) {
+  return std::isfinite(size) && size > 0 ? std::min(size, kMaxFontSize) : 1.0f;
+}
+
+// Spacing is bounded like a size: Pango adds it to each glyph's advance in int.
+int spacing_units(float pixels) {
+  return units(std::clamp(pixels, -kMaxFontSize, kMaxFontSize));
+}
+
 PangoFontDescription* base_description(float size, float weight, bool italic,
                                        std::optional<std::string_view> family) {
   PangoFontDescription* d = pango_font_description_new();
   std::string fam = family ? std::string(*family) : std::string("sans-serif");
   pango_font_description_set_family(d, fam.c_str());
-  double px = std::isfinite(size) && size > 0 ? size : 1.0;
-  pango_font_description_set_absolute_size(d, px * PANGO_SCALE);
+  pango_font_description_set_absolute_size(d, double(set_size(size)) * PANGO_SCALE);
   pango_font_description_set_weight(d, to_weight(weight));
   if (italic)
     pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
@@ -261,8 +278,8 @@ PangoFontDescription* base_description(float size, float weight, bool italic,
 }
 
 int line_height_units(float factor, float size) {
-  double h = double(factor) * double(size) * PANGO_SCALE;
-  return std::isfinite(h) && h > 0 ? int(std::lround(h)) : 0;
+  const double h = double(factor) * double(set_size(size));
+  return std::isfinite(h) && h > 0 ? units(h) : 0;
 }
 
 void apply_alignment(PangoLayout* layout, std::uint8_t align) {
@@ -285,7 +302,7 @@ void apply_alignment(PangoLayout* layout, std::uint8_t align) {
 
 void apply_width(PangoLayout* layout, std::optional<float> max_width, bool break_anywhere) {
   if (max_width && std::isfinite(*max_width)) {
-    pango_layout_set_width(layout, std::max(0, int(std::lround(*max_width * PANGO_SCALE))));
+    pango_layout_set_width(layout, std::max(0, units(*max_width)));
     pango_layout_set_wrap(layout, break_anywhere ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
   } else {
     pango_layout_set_width(layout, -1);
@@ -294,66 +311,38 @@ void apply_width(PangoLayout* layout, std::optional<float> max_width, bool break
 
 // ---- extraction ----------------------------------------------------------------------
 
-bool is_space_at(std::string_view text, std::size_t i, std::size_t* len) {
-  gunichar c = g_utf8_get_char_validated(text.data() + i, gssize(text.size() - i));
-  if (c == gunichar(-1) || c == gunichar(-2))
-    return false;
-  *len = std::size_t(g_utf8_next_char(text.data() + i) - (text.data() + i));
-  return g_unichar_isspace(c);
-}
-
-// Start of the trailing whitespace of [start, end).
-std::size_t trim_end(std::string_view text, std::size_t start, std::size_t end) {
-  std::size_t cut = end;
-  while (cut > start) {
-    std::size_t p = cut - 1;
-    while (p > start && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80)
-      --p;
-    std::size_t len = 0;
-    if (!is_space_at(text, p, &len))
-      break;
-    cut = p;
-  }
-  return cut;
+// Positions are summed in 64-bit Pango units (see line_boxes.h) and become pixels only here.
+float px(std::int64_t units) {
+  return float(double(units) / PANGO_SCALE);
 }
 
 Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view text, bool rich) {
   Layout out;
-  constexpr float S = PANGO_SCALE;
-  PangoRectangle total;
-  pango_layout_get_extents(pl, nullptr, &total);
-  out.height = total.height / S;
-  PangoLayoutIter* it = pango_layout_get_iter(pl);
-  do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    PangoRectangle logical;
-    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+  const LayoutBoxes boxes = line_boxes(pl, text);
+  out.height = px(boxes.height);
+  std::size_t index = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(pl); l; l = l->next, ++index) {
+    const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+    const LineBox& box = boxes.lines[index];
     LineInfo li;
     li.text_start = std::size_t(line->start_index);
     li.text_end = li.text_start + std::size_t(line->length);
     // Lines wider than the container are not shifted to negative x.
-    li.x = std::max(0.0f, logical.x / S);
-    li.y = logical.y / S;
-    li.width = logical.width / S;
-    li.height = logical.height / S;
-    li.baseline = pango_layout_iter_get_baseline(it) / S;
+    const std::int64_t line_x = std::max<std::int64_t>(0, box.x);
+    li.x = px(line_x);
+    li.y = px(box.y);
+    li.width = px(box.width);
+    li.height = px(box.height);
+    li.baseline = px(box.baseline);
     li.run_start = std::uint32_t(out.runs.size());
-    float content = li.width;
-    std::size_t cut = trim_end(text, li.text_start, std::min(li.text_end, text.size()));
-    if (cut < li.text_end &&
-        pango_layout_line_get_resolved_direction(line) != PANGO_DIRECTION_RTL) {
-      int x = 0;
-      pango_layout_line_index_to_x(line, int(cut), FALSE, &x);
-      content = std::max(0.0f, x / S);
-    }
-    out.width = std::max(out.width, content);
+    out.width = std::max(out.width, px(box.content));
     out.full_width = std::max(out.full_width, li.width);
 
-    float pen = li.x;
-    for (GSList* l = line->runs; l; l = l->next) {
-      auto* run = static_cast<PangoGlyphItem*>(l->data);
-      PangoItem* item = run->item;
-      PangoGlyphString* gs = run->glyphs;
+    std::int64_t pen = line_x;
+    for (GSList* r = line->runs; r; r = r->next) {
+      const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+      const PangoItem* item = run->item;
+      const PangoGlyphString* gs = run->glyphs;
       const FontEntry& fe = engine.font_entry(item->analysis.font);
       GlyphRunInfo gr;
       gr.font = fe.font;
@@ -361,22 +350,22 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
       gr.metrics = fe.metrics;
       gr.text_start = std::size_t(item->offset);
       gr.text_end = std::size_t(item->offset + item->length);
-      gr.offset = pen;
+      gr.offset = px(pen);
       gr.baseline = li.baseline;
       gr.glyph_start = std::uint32_t(out.glyphs.size());
-      int pos = 0;
+      std::int64_t pos = pen;
       for (int g = 0; g < gs->num_glyphs; ++g) {
         const PangoGlyphInfo& gi = gs->glyphs[g];
         if (gi.glyph != PANGO_GLYPH_EMPTY) {
           std::uint32_t id = (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ? 0 : gi.glyph;
           out.glyphs.push_back(
-              {id, pen + (pos + gi.geometry.x_offset) / S, li.baseline + gi.geometry.y_offset / S});
+              {id, px(pos + gi.geometry.x_offset), px(box.baseline + gi.geometry.y_offset)});
         }
         pos += gi.geometry.width;
       }
       gr.glyph_end = std::uint32_t(out.glyphs.size());
-      gr.advance = pos / S;
-      pen += gr.advance;
+      gr.advance = px(pos - pen);
+      pen = pos;
       for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
         auto* attr = static_cast<PangoAttribute*>(a->data);
         const unsigned type = attr_type(attr->klass);
@@ -391,8 +380,7 @@ Layout extract(Typesetter::Engine& engine, PangoLayout* pl, std::string_view tex
     }
     li.run_end = std::uint32_t(out.runs.size());
     out.lines.push_back(li);
-  } while (pango_layout_iter_next_line(it));
-  pango_layout_iter_free(it);
+  }
   return out;
 }
 
@@ -486,10 +474,10 @@ std::pair<PangoLayout*, PangoAttrList*> plain_layout(Typesetter::Engine& engine,
   if (k.strikethrough)
     insert(attrs, pango_attr_strikethrough_new(TRUE));
   if (k.letter_spacing != 0.0f)
-    insert(attrs, pango_attr_letter_spacing_new(int(std::lround(k.letter_spacing * PANGO_SCALE))));
+    insert(attrs, pango_attr_letter_spacing_new(spacing_units(k.letter_spacing)));
   if (k.word_spacing != 0.0f) {
     // Pango has no word spacing: spaces get it as extra letter spacing.
-    int extra = int(std::lround((k.letter_spacing + k.word_spacing) * PANGO_SCALE));
+    const int extra = spacing_units(k.letter_spacing + k.word_spacing);
     for (std::size_t i = 0; i < k.text.size(); ++i)
       if (k.text[i] == ' ')
         insert(attrs, pango_attr_letter_spacing_new(extra), i, i + 1);
@@ -570,8 +558,7 @@ Layout build_spans(Typesetter::Engine& engine, std::string_view text, const Rich
     if (!(s.start < s.end && s.end <= text.size()))
       continue;
     if (s.size && std::isfinite(*s.size) && *s.size > 0) {
-      override_range(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * PANGO_SCALE))),
-                     s.start, s.end);
+      override_range(attrs, pango_attr_size_new_absolute(units(set_size(*s.size))), s.start, s.end);
       override_range(
           attrs, pango_attr_line_height_new_absolute(line_height_units(def.line_height, *s.size)),
           s.start, s.end);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -246,6 +247,49 @@ TEST(Typesetter, AlignmentWrappingAndJustify) {
   Layout wide = plain(ts, "Supercalifragilistic", 20, 40, 1);
   for (const auto& line : wide.lines)
     EXPECT_GE(line.x, 0);
+}
+
+// Sizes past any screen are set at kMaxFontSize, and lines past Pango's 32-bit sums are
+// summed whole: every measure stays finite, grows with the size and the text, and glyphs
+// advance evenly to a long line's end.
+TEST(Typesetter, HugeSizesAndLongLinesMeasureFiniteAndMonotonic) {
+  Typesetter ts;
+  const std::string label = "Hola mundo";
+  float last = 0;
+  for (float size : {13.0f, 1e3f, kMaxFontSize, 1e5f, 1e6f, 1e9f, 3e38f}) {
+    const Layout l = plain(ts, label, size);
+    ASSERT_TRUE(std::isfinite(l.width) && std::isfinite(l.height)) << size;
+    EXPECT_GE(l.width, last) << size;
+    last = l.width;
+    for (std::size_t i = 1; i < l.glyphs.size(); ++i)
+      EXPECT_GT(l.glyphs[i].x, l.glyphs[i - 1].x) << size;
+  }
+  const Layout bounded = plain(ts, label, kMaxFontSize);
+  EXPECT_EQ(plain(ts, label, 1e9f).width, bounded.width);
+  EXPECT_EQ(plain(ts, label, 1e9f).height, bounded.height);
+  const std::vector<TextSpan> huge = {{.start = 0, .end = 4, .size = 1e9f}};
+  const std::vector<TextSpan> top = {{.start = 0, .end = 4, .size = kMaxFontSize}};
+  auto spans = [&](const std::vector<TextSpan>& s) {
+    return ts.layout_spans(label, 13, RunBrush{}, 400, 1.2f, false, std::nullopt, false, false, s,
+                           std::nullopt, 0);
+  };
+  EXPECT_EQ(spans(huge).width, spans(top).width);
+  const Layout spaced = ts.layout(label, 13, std::nullopt, 0, 1e30f, false, std::nullopt, 400,
+                                  false, false, 1e30f, 1e30f);
+  EXPECT_TRUE(std::isfinite(spaced.width) && std::isfinite(spaced.height));
+  EXPECT_GT(spaced.width, 0);
+  // A container wider than Pango's int reaches wraps nothing.
+  EXPECT_EQ(plain(ts, "aa bb cc", 20, 3e6f).lines.size(), 1u);
+
+  // A line of 5000 glyphs 1000 px wide each: past 2^31 units (2.1 M px).
+  const float x = plain(ts, "x", 1000).width;
+  const Layout line = plain(ts, std::string(5000, 'x'), 1000);
+  ASSERT_EQ(line.glyphs.size(), 5000u);
+  EXPECT_GT(line.width, 2.2e6f);
+  EXPECT_EQ(line.width, 5000 * x);
+  EXPECT_EQ(line.full_width, 5000 * x);
+  for (std::size_t i = 0; i < line.glyphs.size(); ++i)
+    ASSERT_EQ(line.glyphs[i].x, float(i) * x) << i;
 }
 
 TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {

@@ -19,6 +19,12 @@ struct _PangoFontMap;
 
 namespace tavok_text {
 
+// Font sizes are taken as given up to this many pixels and set at it above (a non-finite or
+// non-positive size is set at 1). No screen shows a glyph this tall, and at this size a
+// glyph's advance, a line's height and the font's metrics stay far inside the 32-bit units
+// Pango computes in. Letter and word spacing are bounded alike.
+inline constexpr float kMaxFontSize = 10000;
+
 // One styled byte range of rich text; absent fields leave the whole text's default.
 struct TextSpan {
   std::size_t start = 0; // applied only if start < end and end <= the text's length

@@ -266,5 +266,43 @@ TEST(Pointer, ColumnUnderXEqualsTheOnePrefixMeasurementsGive) {
   EXPECT_EQ(s.col_at_x(far), 4u + (far - 11 > prefix_width("iiiiiiii", 5) ? 1u : 0u));
 }
 
+// A pasted line of 320,000 characters lies past 2^31 Pango units (2.1 M px): its prefixes
+// still measure finite and growing, the scroll holds the caret at the box's end, and a click
+// finds the columns under it from there.
+TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
+  std::string pasted;
+  while (pasted.size() < 320000)
+    pasted += "Concepto Nuevo ";
+  pasted.resize(320000);
+  TextInputState s;
+  MemClipboard clip;
+  clip.set(pasted);
+  ASSERT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  const std::string display = s.display_text();
+  ASSERT_EQ(count_chars(display), 320000u);
+  float last = 0;
+  for (std::size_t k : {1000u, 40000u, 160000u, 250000u, 319999u, 320000u}) {
+    const float w = prefix_width(display, k);
+    ASSERT_TRUE(std::isfinite(w)) << k;
+    EXPECT_GT(w, last) << k;
+    last = w;
+  }
+  const float text_w = last;
+  EXPECT_GT(text_w, 2.1e6f);
+  const float box = 200, avail = box - 22;
+  s.fijar_ancho_caja(box);
+  EXPECT_EQ(s.scroll_x(display), text_w - avail); // the caret ends the paste
+  const std::size_t end = s.col_at_x(11 + avail);
+  const std::size_t middle = s.col_at_x(11 + avail / 2);
+  const std::size_t start = s.col_at_x(11);
+  EXPECT_EQ(end, 320000u);
+  EXPECT_LT(middle, end);
+  EXPECT_LT(start, middle);
+  EXPECT_GT(start, 320000u - 60u); // 178 px hold a few dozen characters
+  s.editor.set_caret_at(0, 0);
+  EXPECT_EQ(s.scroll_x(display), 0);
+}
+
 } // namespace
 } // namespace tavok_widget_text_input
