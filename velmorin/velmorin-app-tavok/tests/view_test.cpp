@@ -101,6 +101,40 @@ TEST(MainView, BarsAndRootFollowTheModel) {
   EXPECT_EQ(std::get<Msg::OpenEditMenu>(right->v).x, 300.0f);
 }
 
+// The state label says "running" only while the world moves: a rewound view holds an old
+// tick still, whether the clock is on or not. The states are reached as a user reaches them.
+TEST(MainView, TheStateLabelSaysRunningOnlyWhileTheWorldPlays) {
+  struct Case {
+    const char* what;
+    std::vector<Msg> msgs; // after three ticks of a running world
+    const char* label;
+  };
+  const Case cases[] = {
+      {"playing", {}, "velmorin-status-running"},
+      {"paused", {Msg::TogglePlay{}}, "velmorin-status-paused"},
+      {"rewound", {Msg::ScrubDelta{2, true}}, "velmorin-status-paused"},
+      {"rewound and paused",
+       {Msg::ScrubDelta{2, true}, Msg::TogglePlay{}},
+       "velmorin-status-paused"},
+      {"back to the present",
+       {Msg::ScrubDelta{2, true}, Msg::RewindHome{}},
+       "velmorin-status-running"},
+  };
+  for (const auto& c : cases) {
+    auto m = small_model();
+    ASSERT_TRUE(m.sim.running);
+    m = feed(std::move(m), {Msg::Tick{}, Msg::Tick{}, Msg::Tick{}});
+    for (const auto& msg : c.msgs)
+      m = feed(std::move(m), {msg});
+    const auto l = window_of(m);
+    const std::string other = c.label == std::string("velmorin-status-running")
+                                  ? t("velmorin-status-paused")
+                                  : t("velmorin-status-running");
+    EXPECT_TRUE(has_text(l, t(c.label))) << c.what;
+    EXPECT_FALSE(has_text(l, other)) << c.what;
+  }
+}
+
 TEST(MainView, ToastsShowOnlyWhileAlive) {
   auto m = small_model();
   const auto now = std::chrono::steady_clock::now();
