@@ -111,5 +111,8 @@ inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
                                bool starts);
 // Every agent's hack timer to 0.
 void reset_hack_timers(Model& model);
+// Renaming off. The concept at `renamed` (the one the field edited), when its id was left
+// blank, gets back the id it had when renaming began.
+void end_rename(Model& model, std::optional<std::size_t> renamed);
 
 } // namespace velmorin_app_tavok::handlers
