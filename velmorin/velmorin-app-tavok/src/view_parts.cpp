@@ -123,6 +123,15 @@ std::uint64_t key_of(std::string_view text) {
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
+platform::geom::BezPath rounded_rect_path(float x, float y, float w, float h, float r) {
+  using platform::geom::Rect;
+  const Rect rect = Rect{x, y, x + w, y + h}.abs();
+  const double radius =
+      std::fmin(std::fabs(static_cast<double>(r)), std::fmin(rect.width(), rect.height()) * 0.5);
+  return platform::geom::rounded_rect_path(
+      {rect, platform::geom::RoundedRectRadii::uniform(radius)});
+}
+
 View separator(const tavok_theme::Theme& theme) {
   return View{}.size(pct(100), pt(1)).fill(theme.border);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "fixture.h"
 #include "solvu_localize/localize.h"
@@ -659,6 +660,62 @@ TEST(ViewParts, KeyOfIsSipHash13OfTheTextAndAnEndByte) {
   EXPECT_EQ(key_of(""), 0x30406ea523c53defULL);
   EXPECT_EQ(key_of("Mundo"), 0x77ab542a100ee9f3ULL);
   EXPECT_EQ(key_of("abcdefgh12"), 0xc0d23fc3a1d7f4a0ULL);
+}
+
+// The outline's corners are normalised per axis and its one radius held to half the shorter
+// side; what the path shows of both: its control box is the rectangle, and it starts where the
+// top edge leaves the top-left corner's arc.
+TEST(ViewParts, RoundedRectPathNormalisesTheRectangleAndTheRadius) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr double kInfD = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    float x, y, w, h, r;
+    platform::geom::Rect rect; // normalised
+    double radius;
+  };
+  const platform::geom::Rect box{10, 20, 110, 70};
+  const Case cases[] = {
+      {"as given", 10, 20, 100, 50, 8, box, 8},
+      {"negative width", 110, 20, -100, 50, 8, box, 8},
+      {"negative height", 10, 70, 100, -50, 8, box, 8},
+      {"both negative", 110, 70, -100, -50, 8, box, 8},
+      {"negative radius", 10, 20, 100, 50, -8, box, 8},
+      {"radius past half the shorter side", 10, 20, 100, 50, 40, box, 25},
+      {"no radius", 10, 20, 100, 50, 0, box, 0},
+      {"no width", 10, 20, 0, 50, 8, {10, 20, 10, 70}, 0},
+      {"NaN width keeps the first corner's x", 10, 20, kNaN, 50, 8, {10, 20, 10, 70}, 0},
+      {"NaN radius: half the shorter side", 10, 20, 100, 50, kNaN, box, 25},
+      {"infinite radius: half the shorter side", 10, 20, 100, 50, kInf, box, 25},
+      {"infinite width", 0, 0, kInf, 10, 4, {0, 0, kInfD, 10}, 4},
+      {"an infinite corner plus an infinite width: a NaN side, the other one holds the radius",
+       -kInf,
+       0,
+       kInf,
+       10,
+       8,
+       {-kInfD, 0, -kInfD, 10},
+       5},
+      {"corners summed in single precision", 16777216, 0, 1, 10, 2, {16777216, 0, 16777216, 10}, 0},
+  };
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const auto& c : cases) {
+    const auto path = rounded_rect_path(c.x, c.y, c.w, c.h, c.r);
+    ASSERT_EQ(path.size(), c.radius > 0 ? 10u : 5u) << c.what;
+    const auto b = path.control_box();
+    EXPECT_TRUE(same(b.x0, c.rect.x0) && same(b.y0, c.rect.y0) && same(b.x1, c.rect.x1) &&
+                same(b.y1, c.rect.y1))
+        << c.what << ": " << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1;
+    const auto start = path.elements()[0];
+    EXPECT_EQ(start.verb, platform::geom::PathVerb::MoveTo) << c.what;
+    EXPECT_TRUE(same(start.p[0].x, c.rect.x0 + c.radius)) << c.what << ": " << start.p[0].x;
+    EXPECT_TRUE(same(start.p[0].y, c.rect.y0)) << c.what;
+    if (c.radius > 0 && std::isfinite(c.rect.x1)) {
+      // The top edge ends where the top-right arc begins.
+      EXPECT_EQ(path.elements()[1].p[0].x, c.rect.x1 - c.radius) << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/geom/color.h"
+#include "platform/geom/path.h"
 #include "tavok_compositor/view.h"
 #include "tavok_theme/theme.h"
 #include "tavok_widget_button/button.h"
@@ -43,6 +44,12 @@ inline constexpr float kSidePanelWidth = 240.0f;
                                const tavok_theme::Theme& theme);
 // SipHash-1-3 with zero keys over the text's bytes and a trailing 0xFF.
 [[nodiscard]] std::uint64_t key_of(std::string_view text);
+// The outline of a rounded rectangle with the corners (x, y) and (x + w, y + h), summed in
+// single precision. The corners are ordered per axis (a NaN keeps the first corner's value);
+// the one radius of all four corners is min(|r|, min(width, height) × 0.5), where a minimum
+// with a NaN on one side gives the other side.
+[[nodiscard]] platform::geom::BezPath rounded_rect_path(float x, float y, float w, float h,
+                                                        float r);
 // A 100 % × 1 px line in the theme's border colour.
 [[nodiscard]] View separator(const tavok_theme::Theme& theme);
 // A section title: size 11, muted.
