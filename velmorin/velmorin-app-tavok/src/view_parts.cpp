@@ -140,12 +140,20 @@ View section_title(std::string text, const tavok_theme::Theme& theme) {
   return label_view(std::move(text), 11, theme.fg_muted);
 }
 
-// 6 px at the sides rather than 10: the longer labels of the 212 px panel then fit whole.
+// 6 px at the sides rather than 10, and a label too long for one line of the panel goes on to
+// a second, the button growing to hold it, rather than ending in "…": a label with a count or
+// a concept's name in it is read whole.
 View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
   auto style = tavok_widget_button::standard_style();
-  style.padding.left = style.padding.right = pt(6);
-  return tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette,
-                                                 std::move(msg));
+  style.padding = {pt(6), pt(6), pt(3), pt(3)};
+  style.size.height = tavok_compositor::Dimension::auto_();
+  style.min_size.height = pt(30);
+  auto button =
+      tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette, std::move(msg));
+  for (auto& part : button.node().children)
+    if (part.text)
+      part.text->max_lines = 2;
+  return button;
 }
 
 std::string grid_label() {

@@ -1,11 +1,13 @@
-// The text a user reads: every label fits its box and reads on its fill, in both languages,
-// at the start size and at 800 × 600, in every theme with every accent on offer.
+// The text a user reads: every label fits its box whole and reads on its fill, in every
+// language, at the start size and at 800 × 600, in every theme with every accent on offer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "fixture.h"
 #include "nurel_config/accent.h"
+#include "platform/vector/cairo_rasterizer.h"
 #include "solvu_localize/localize.h"
 #include "tavok_theme/contrast.h"
 #include "tavok_widget_menubar/menubar.h"
@@ -70,8 +72,27 @@ std::string show(const Rect& r) {
   return s.str();
 }
 
-// Every text inside its own box and its parent's, and no two texts over each other. The
-// toast layer floats over the window on purpose, so its cards are left out of the overlap
+// A text drawn in a transparent ink shows nothing, and has nothing to fit or to read.
+bool unseen(const tavok_compositor::MountedNode& n) {
+  return n.text && n.text->color.a == 0;
+}
+
+// A text held to a number of lines (a button's label, a list row) and longer than that number
+// of lines in its box is cut short: it ends in "…" or loses its last lines.
+bool cut_short(const LaidOut& l, std::size_t i) {
+  const auto& text = *l.node(i).text;
+  if (!text.max_lines || *text.max_lines == 0)
+    return false;
+  auto whole = text;
+  whole.max_lines.reset();
+  whole.ellipsis = false;
+  const auto placed = tavok_compositor::render::pintado::place_text(
+      tavok_widget_testkit::typesetter(), whole, l.rect(i));
+  return placed.layout.lines.size() > *text.max_lines;
+}
+
+// Every text inside its own box and its parent's, whole, and no two texts over each other.
+// The toast layer floats over the window on purpose, so its cards are left out of the overlap
 // check but still have to hold their own texts.
 std::vector<std::string> misfits(const LaidOut& l) {
   std::vector<std::string> out;
@@ -79,10 +100,12 @@ std::vector<std::string> misfits(const LaidOut& l) {
   const std::size_t window_end = l.node(0).fill ? l.m.nodes.size() : l.node(1).subtree_end;
   for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
     const auto box = l.text_box(i);
-    if (!box)
+    if (!box || unseen(l.node(i)))
       continue;
     const std::string& text = l.node(i).text->text;
     const Rect own = l.rect(i);
+    if (cut_short(l, i))
+      out.push_back("\"" + text + "\" is cut short in its box " + show(own));
     if (!inside(*box, own))
       out.push_back("\"" + text + "\" " + show(*box) + " runs out of its box " + show(own));
     if (const auto p = l.parent(i); p && !inside(*box, l.rect(*p)))
@@ -99,8 +122,8 @@ std::vector<std::string> misfits(const LaidOut& l) {
   return out;
 }
 
-TEST(PanelText, EveryLabelFitsItsBoxOnEveryTabAtBothSizesInBothLanguages) {
-  for (const char* lang : {"es-PE", "en-US"}) {
+TEST(PanelText, EveryLabelFitsItsBoxOnEveryTabAtBothSizesInEveryLanguage) {
+  for (const char* lang : {"es-PE", "qu-PE", "en-US"}) {
     Locale locale(lang);
     auto m = busy_model();
     for (const auto& [w, h] : {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}}) {
@@ -195,7 +218,7 @@ TEST(PanelText, EveryTextReadsOnItsFillInEveryThemeWithEveryAccent) {
         ASSERT_TRUE(l.ok);
         for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
           const auto& n = l.node(i);
-          if (!n.text || n.text->runs || n.text->text.empty())
+          if (!n.text || n.text->runs || n.text->text.empty() || unseen(n))
             continue;
           Color ink = n.text->color;
           for (const Color& fill : fills_behind(l, i)) {

@@ -631,8 +631,9 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
 
 // The lab tab, hint bar closed. Scrolled 10 notches: the sweep's controls and, once a result
 // is in, the heat map under them. Scrolled 20: the ensemble switch and the polarisation rows.
-constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 413;
-constexpr Rect kRunButton{894, 400, 212, 28};
+// The live-concepts switch above the run button takes two lines, and so does the run button.
+constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 423;
+constexpr Rect kRunButton{894, 405, 212, 37};
 constexpr Rect kUnderRun{896, 440, 208, 270};
 constexpr int kEnsembleY = 212;
 constexpr Rect kPolarisationLines{952, 421, 98, 130};
