@@ -377,6 +377,56 @@ TEST(SidePanel, TabsScrollAndWorldTab) {
   EXPECT_EQ(std::get<Msg::ScrollPanel>(msg->v).d, 0.0f);
 }
 
+// The tab row: whichever tab is selected, every tab keeps its box, one that holds its label
+// with the selection's "▸ " and that a pointer finds, and a press at the box's middle selects
+// that tab. The panel keeps its width at every window size, down to a small one.
+TEST(SidePanel, TabsKeepTheirBoxesWhicheverIsSelected) {
+  constexpr std::array<const char*, 5> kLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab", "Vista"};
+  const std::string marker = "\xe2\x96\xb8 ";
+  std::optional<std::array<tavok_compositor::Rect, 5>> first;
+  for (const auto& [w, h] :
+       {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}, std::pair{480.0f, 360.0f}}) {
+    for (std::size_t selected = 0; selected < kLabels.size(); ++selected) {
+      auto m = small_model();
+      m = feed(std::move(m), {Msg::SelectTab{static_cast<PanelTab>(selected)}});
+      LaidOut l(Velmorin::view(m), w, h);
+      ASSERT_TRUE(l.ok);
+      std::array<tavok_compositor::Rect, 5> boxes{};
+      for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        const std::string label = (i == selected ? marker : "") + kLabels[i];
+        const auto button = l.with_label(label);
+        ASSERT_TRUE(button) << label;
+        boxes[i] = l.rect(*button);
+        // The box measured against the window's right edge: the panel sits there at every size.
+        boxes[i].x -= w;
+        const auto text = l.find([](const auto& n) { return n.text.has_value(); }, *button);
+        ASSERT_TRUE(text && l.text_box(*text)) << label;
+        const auto drawn = *l.text_box(*text);
+        EXPECT_GE(drawn.x, l.rect(*button).x + 2) << label;
+        EXPECT_LE(drawn.x + drawn.w, l.rect(*button).x + l.rect(*button).w - 2) << label;
+        EXPECT_GE(boxes[i].w, 32.0f) << label;
+        if (i > 0) {
+          EXPECT_GE(boxes[i].x, boxes[i - 1].x + boxes[i - 1].w) << label;
+        }
+        const auto r = l.rect(*button);
+        const auto msg = l.click<Msg>(r.x + r.w / 2, r.y + r.h / 2);
+        ASSERT_TRUE(is<Msg::SelectTab>(msg)) << label;
+        EXPECT_EQ(std::get<Msg::SelectTab>(msg->v).tab, static_cast<PanelTab>(i)) << label;
+      }
+      EXPECT_GE(boxes[0].x, -kSidePanelWidth);
+      EXPECT_LE(boxes[4].x + boxes[4].w, 0.0f);
+      if (!first) {
+        first = boxes;
+        continue;
+      }
+      for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        EXPECT_FLOAT_EQ(boxes[i].x, (*first)[i].x) << w << "x" << h << " " << kLabels[i];
+        EXPECT_FLOAT_EQ(boxes[i].w, (*first)[i].w) << w << "x" << h << " " << kLabels[i];
+      }
+    }
+  }
+}
+
 // The runtime keeps the drag handler of the tree current at the press for the whole drag and
 // rebuilds the view after each message. Every drag starts from the value before it and adds
 // the pointer's movement, clamped to the range, whatever came before. The slider is the view
