@@ -167,25 +167,29 @@ std::string switch_label(bool on, std::string_view on_text, std::string_view off
 }
 
 tavok_theme::Theme readable_theme(tavok_theme::Theme theme) {
-  using tavok_theme::readable_on;
-  theme.fg_text = readable_on(
+  const auto readable = [](platform::geom::Color ink,
+                           std::initializer_list<platform::geom::Color> fills) {
+    return tavok_theme::readable_on(ink, fills, kDrawnContrast);
+  };
+  theme.fg_text = readable(
       theme.fg_text, {theme.bg_panel, theme.bg_row_hover, theme.bg_input, theme.bg_input_focus});
-  theme.fg_muted = readable_on(theme.fg_muted, {theme.bg_panel, theme.bg_input});
-  theme.fg_placeholder = readable_on(theme.fg_placeholder, {theme.bg_input, theme.bg_input_focus});
-  theme.fg_destructive = readable_on(theme.fg_destructive, {theme.bg_panel, theme.bg_input});
+  theme.fg_muted = readable(theme.fg_muted, {theme.bg_panel, theme.bg_input});
+  theme.fg_placeholder = readable(theme.fg_placeholder, {theme.bg_input, theme.bg_input_focus});
+  theme.fg_destructive = readable(theme.fg_destructive, {theme.bg_panel, theme.bg_input});
   return theme;
 }
 
 platform::geom::Color accent_ink(const tavok_theme::Theme& theme) {
-  return tavok_theme::readable_on(theme.accent, {theme.bg_panel});
+  return tavok_theme::readable_on(theme.accent, {theme.bg_panel}, kDrawnContrast);
 }
 
 SelectionInk selection_ink(const tavok_theme::Theme& theme, platform::geom::Color ink) {
-  const platform::geom::Color both = tavok_theme::readable_on(ink, {theme.bg_selected, theme.bg_row_hover});
-  if (tavok_theme::worst_contrast(both, {theme.bg_selected, theme.bg_row_hover}) >=
-      tavok_theme::kReadableContrast)
+  const std::initializer_list<platform::geom::Color> fills = {theme.bg_selected,
+                                                              theme.bg_row_hover};
+  const platform::geom::Color both = tavok_theme::readable_on(ink, fills, kDrawnContrast);
+  if (tavok_theme::worst_contrast(both, fills) >= kDrawnContrast)
     return {both, theme.bg_row_hover};
-  return {tavok_theme::readable_on(ink, {theme.bg_selected}), theme.bg_selected};
+  return {tavok_theme::readable_on(ink, {theme.bg_selected}, kDrawnContrast), theme.bg_selected};
 }
 
 ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {

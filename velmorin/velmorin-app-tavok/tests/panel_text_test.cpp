@@ -269,5 +269,110 @@ TEST(PanelText, EveryTextReadsOnItsFillInEveryThemeWithEveryAccent) {
   }
 }
 
+// Relative luminance of an 8-bit sRGB pixel (0xRRGGBBAA), from the sRGB curve.
+float pixel_luminance(std::uint32_t rgba) {
+  static const std::array<float, 256> linear = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[i] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return 0.2126f * linear[(rgba >> 24) & 255] + 0.7152f * linear[(rgba >> 16) & 255] +
+         0.0722f * linear[(rgba >> 8) & 255];
+}
+
+// The panel painted as the window paints it, once as it is and once with every text left out:
+// what a text adds over the very pixels behind it.
+struct PaintedPanel {
+  static constexpr float kLeft = kStartWidth - kSidePanelWidth;
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint32_t> drawn, behind;
+
+  PaintedPanel(const LaidOut& l, tavok_compositor::render::pintado::NodeIndex hovered,
+               platform::vector::CairoRasterizer& raster)
+      : width(static_cast<std::uint32_t>(kSidePanelWidth)),
+        height(static_cast<std::uint32_t>(l.rect(0).h)) {
+    auto without_text = l.m.nodes;
+    for (auto& n : without_text)
+      if (n.text)
+        n.text->color.a = 0;
+    drawn = paint(l, l.m.nodes, hovered, raster);
+    behind = paint(l, without_text, hovered, raster);
+  }
+
+  std::vector<std::uint32_t> paint(const LaidOut& l,
+                                   std::span<const tavok_compositor::MountedNode> nodes,
+                                   tavok_compositor::render::pintado::NodeIndex hovered,
+                                   platform::vector::CairoRasterizer& raster) const {
+    platform::vector::Scene scene;
+    auto shift = platform::geom::Affine::translate(-kLeft, 0);
+    const std::size_t end = l.node(0).fill ? nodes.size() : l.node(1).subtree_end; // no toasts
+    tavok_compositor::render::pintado::paint_range(scene, nodes, l.layout,
+                                                   tavok_widget_testkit::typesetter(), hovered,
+                                                   std::nullopt, 0, end, shift);
+    const auto image = raster.render(scene, {width, height, {0, 0, 0, 1}});
+    std::vector<std::uint32_t> out;
+    if (!image)
+      return out;
+    out.reserve(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        out.push_back(image->rgba_at(x, y));
+    return out;
+  }
+
+  // The strongest contrast of a pixel of `box` (window coordinates) with the pixel behind it.
+  [[nodiscard]] float strongest(const Rect& box) const {
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.x - kLeft)));
+    const int x1 =
+        std::min(static_cast<int>(width), static_cast<int>(std::ceil(box.x + box.w - kLeft)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+    const int y1 = std::min(static_cast<int>(height), static_cast<int>(std::ceil(box.y + box.h)));
+    float best = 1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        const float a = pixel_luminance(drawn[k]), b = pixel_luminance(behind[k]);
+        best = std::max(best, (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f));
+      }
+    return best;
+  }
+};
+
+// What a reader sees: each text of the side panel, painted, reaches 4.5:1 against the pixels
+// behind it at its strongest pixels, in every theme, the selected concept row under the
+// pointer and not. Small text is drawn with soft edges, so an ink just at 4.5:1 is not enough.
+TEST(PanelText, EveryPaintedTextOfThePanelReadsInEveryTheme) {
+  platform::vector::CairoRasterizer raster;
+  auto m = busy_model();
+  // Its glyphs fall where no stem covers a whole pixel: an ink at 4.58:1 paints at 4.3:1.
+  m.sim.world.conceptos.items[0].id = "iglesia";
+  for (const Theme& theme : every_theme()) {
+    m.theme = theme;
+    for (const auto tab : kTabs) {
+      m.panel_tab = tab;
+      LaidOut l(Velmorin::view(m), kStartWidth, 2400);
+      ASSERT_TRUE(l.ok);
+      std::vector<tavok_compositor::render::pintado::NodeIndex> pointer = {std::nullopt};
+      if (tab == PanelTab::Conceptos)
+        pointer.push_back(l.with_text("\xc2\xb7  iglesia"));
+      for (const auto& hovered : pointer) {
+        const PaintedPanel painted(l, hovered, raster);
+        ASSERT_FALSE(painted.drawn.empty() || painted.behind.empty());
+        for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
+          const auto box = l.text_box(i);
+          if (!box || unseen(l.node(i)) || box->x < PaintedPanel::kLeft || box->y >= 2400)
+            continue;
+          EXPECT_GE(painted.strongest(*box), tavok_theme::kReadableContrast)
+              << theme.name << " tab " << static_cast<int>(tab) << (hovered ? " hovered" : "")
+              << ": \"" << l.node(i).text->text << "\"";
+        }
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace velmorin_app_tavok

@@ -63,9 +63,15 @@ inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
 [[nodiscard]] std::string switch_label(bool on, std::string_view on_text,
                                        std::string_view off_text);
 
+// The contrast the panel's inks are chosen for. Text of 10 to 12 px is drawn with soft edges:
+// its strongest pixels reach only about nine tenths of the way from the fill to the ink, so an
+// ink chosen at the bare 4.5:1 reads at 4.2 to 4.45:1 as drawn.
+inline constexpr float kDrawnContrast = 5.0f;
+
 // The panel's palettes for a theme.
-// The theme with its text colours made readable (tavok_theme::readable_on) on the fills the
-// window draws them over: the panels, rows under the pointer, inputs and plot boxes.
+// The theme with its text colours made readable (tavok_theme::readable_on, at kDrawnContrast)
+// on the fills the window draws them over: the panels, rows under the pointer, inputs and plot
+// boxes.
 [[nodiscard]] tavok_theme::Theme readable_theme(tavok_theme::Theme theme);
 // The accent as a text colour on the panel.
 [[nodiscard]] platform::geom::Color accent_ink(const tavok_theme::Theme& theme);
