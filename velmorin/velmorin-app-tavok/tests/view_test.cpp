@@ -636,6 +636,49 @@ TEST(VistaTab, ButtonsFollowTheModel) {
   EXPECT_TRUE(is<Msg::RewindHome>(press(l, "\xe2\x96\xb6  Vivo (estabas 3 atr\xc3\xa1s)")));
 }
 
+// The rewind slider spans the stored worlds: a drag along its whole track goes from the
+// present to the oldest world. With fewer than two worlds it spans [0, 1] and can go nowhere.
+TEST(VistaTab, TheRewindSliderSpansTheStoredWorlds) {
+  struct Case {
+    int ticks;          // worlds stored by the running clock
+    float range;        // what a drag along the whole track reports
+    std::uint32_t back; // the rewind offset that drag leaves
+  };
+  const Case cases[] = {{0, 1, 0}, {1, 1, 0}, {200, 199, 199}, {230, 199, 199}};
+  for (const auto& c : cases) {
+    auto m = small_model();
+    ASSERT_TRUE(m.sim.running);
+    for (int i = 0; i < c.ticks; ++i)
+      m = feed(std::move(m), {Msg::Tick{}});
+    ASSERT_EQ(m.sim.history.size(), static_cast<std::size_t>(std::min(c.ticks, 200))) << c.ticks;
+    m = feed(std::move(m), {Msg::SelectTab{PanelTab::Vista}});
+    auto l = window_of(m);
+    const auto slider = l.with_label("rewind");
+    ASSERT_TRUE(slider) << c.ticks;
+    const auto track =
+        l.find([](const auto& n) { return n.rare_or_default().on_drag != nullptr; }, *slider);
+    ASSERT_TRUE(track) << c.ticks;
+    const auto drag = l.node(*track).rare_or_default().on_drag;
+    const auto msg = take_msg<Msg>((*drag)(DragPhase::Move, l.rect(*track).w, 0));
+    ASSERT_TRUE(is<Msg::ScrubDelta>(msg)) << c.ticks;
+    EXPECT_FLOAT_EQ(std::get<Msg::ScrubDelta>(msg->v).d, c.range) << c.ticks;
+    m = feed(std::move(m), {*msg});
+    EXPECT_FALSE(take_msg<Msg>((*drag)(DragPhase::End, 0, 0))) << c.ticks;
+    EXPECT_EQ(m.sim.scrub, c.back) << c.ticks;
+    // The view follows: the slider shows the offset, and the way back to the present is
+    // offered only when there is one.
+    l = window_of(m);
+    const auto& shown = l.node(*l.with_label("rewind")).semantics->value;
+    ASSERT_TRUE(shown) << c.ticks;
+    EXPECT_EQ(*shown, tavok_widget_slider::format_value(static_cast<float>(c.back))) << c.ticks;
+    EXPECT_EQ(
+        l.with_label("\xe2\x96\xb6  Vivo (estabas " + std::to_string(c.back) + " atr\xc3\xa1s)")
+            .has_value(),
+        c.back != 0)
+        << c.ticks;
+  }
+}
+
 TEST(Overlay, MenusAndTheEditMenu) {
   auto m = small_model();
   EXPECT_FALSE(Velmorin::view_overlay(m));
