@@ -418,6 +418,54 @@ TEST_F(FirstSession, PauseStopsTheClockAndResumesIt) {
   close(*session);
 }
 
+// The state label at the status line's right end, and the view tab's rewind slider with the
+// panel scrolled to its end: the slider is then the last row.
+constexpr Rect kStateLabel{986, 38, 120, 18};
+constexpr int kRewindTrackX = 958, kRewindTrackW = 90, kRewindY = 693;
+
+// The label says the world runs only while it does: paused it says so, and a world rewound to
+// an older tick holds still too, whatever the clock.
+TEST_F(FirstSession, TheStateLabelSaysPausedWhileTheWorldIsRewound) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  const auto running = session->screenshot();
+  keep(running, "state-1-running");
+
+  session->click(kPauseX, kPauseNoHintY);
+  const auto paused = session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) > 0.05; }, kChange);
+  ASSERT_TRUE(paused) << "pausing did not change the state label";
+  keep(*paused, "state-2-paused");
+  session->click(kPauseX, kPauseNoHintY);
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) < 0.005; },
+      kChange))
+      << "resuming did not bring the running label back";
+
+  // Some ticks go by, each one a world to rewind to; then half the stored worlds back.
+  std::this_thread::sleep_for(3s);
+  session->click(kTabX[4], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  session->drag(kRewindTrackX + 4, kRewindY, kRewindTrackX + 4 + kRewindTrackW / 2, kRewindY, 8);
+  const auto rewound = session->wait_for(
+      [&](const Image& now) { return text_difference(*paused, now, kStateLabel) < 0.005; },
+      kChange);
+  keep(session->screenshot(), "state-3-rewound");
+  ASSERT_TRUE(rewound) << "the rewound world's label does not read as paused";
+  EXPECT_TRUE(holds_still(*session, status_bar(*rewound), 2s))
+      << "the status line kept changing in a rewound world";
+
+  // Dragged back past the present: the world runs again, and says so.
+  session->drag(kRewindTrackX + kRewindTrackW - 4, kRewindY, kRewindTrackX - 200, kRewindY, 8);
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) < 0.005; },
+      kChange))
+      << "back at the present, the label does not read as running";
+  close(*session);
+}
+
 // Places in the concepts tab once the hint bar is closed: the list, and the editor of the
 // selected concept with the panel scrolled 20 notches down, which takes it to the end of its
 // content: the editor then sits at the panel's bottom, however long the list above it.
