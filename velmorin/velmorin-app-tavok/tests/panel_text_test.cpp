@@ -49,6 +49,33 @@ Model busy_model() {
   return m;
 }
 
+// The same with every switch the other way and the longer labels it brings: the 3D view,
+// tribes, trails, texture, terraces and synced relief on, the fifth trait and the psyche
+// policy, the ensemble, a rewound view, a sweep of live concepts with its deviation and a
+// baseline to compare with, and a concept whose behaviour has an age trigger.
+Model other_states_model() {
+  auto m = busy_model();
+  m = feed(std::move(m),
+           {Msg::ToggleMode3d{}, Msg::ToggleTrails{}, Msg::ToggleTexture{}, Msg::ToggleAndina{},
+            Msg::SyncRelief{}, Msg::ToggleBigFive{}, Msg::TogglePsiPolicy{},
+            Msg::PhaseLiveConcepts{}, Msg::PhaseReps{1}, Msg::ToggleEnsemble{}});
+  while (!std::holds_alternative<velmorin_render_plan::render_mode::Tribes>(m.plan_config.mode))
+    m = feed(std::move(m), {Msg::CycleRenderMode{}});
+  m.sim.scrub = 3;
+  velmorin_sim::phase::PhaseMatrix result;
+  result.x_steps = result.y_steps = 2;
+  result.mean = result.std = {{0, 1}, {2, 3}};
+  result.x_param = "contagion_rate";
+  result.y_param = "homophily_threshold";
+  result.order_label = "polar[ORDEN]";
+  result.recompute_range();
+  m.phase.current = result;
+  m.phase.baseline = result;
+  m.phase.view = phasediag::PhaseView::Diff;
+  m.sim.world.conceptos.items[0].hack->trigger = velmorin_core::trigger::EdadSobre{400};
+  return m;
+}
+
 struct Locale {
   std::string previous = solvu_localize::current_locale();
   explicit Locale(std::string_view tag) { EXPECT_TRUE(solvu_localize::set_locale(tag)); }
@@ -125,17 +152,19 @@ std::vector<std::string> misfits(const LaidOut& l) {
 TEST(PanelText, EveryLabelFitsItsBoxOnEveryTabAtBothSizesInEveryLanguage) {
   for (const char* lang : {"es-PE", "qu-PE", "en-US"}) {
     Locale locale(lang);
-    auto m = busy_model();
-    for (const auto& [w, h] : {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}}) {
-      for (const auto tab : kTabs) {
-        m.panel_tab = tab;
-        // A tall window as well, so that the longest tab is laid out whole.
-        for (const float height : {h, 2400.0f}) {
-          LaidOut l(Velmorin::view(m), w, height);
-          ASSERT_TRUE(l.ok);
-          for (const auto& fault : misfits(l))
-            ADD_FAILURE() << lang << " " << w << "x" << height << " tab "
-                          << static_cast<int>(tab) << ": " << fault;
+    for (auto make : {busy_model, other_states_model}) {
+      auto m = make();
+      for (const auto& [w, h] : {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}}) {
+        for (const auto tab : kTabs) {
+          m.panel_tab = tab;
+          // A tall window as well, so that the longest tab is laid out whole.
+          for (const float height : {h, 2400.0f}) {
+            LaidOut l(Velmorin::view(m), w, height);
+            ASSERT_TRUE(l.ok);
+            for (const auto& fault : misfits(l))
+              ADD_FAILURE() << lang << " " << w << "x" << height << " tab " << static_cast<int>(tab)
+                            << ": " << fault;
+          }
         }
       }
     }
@@ -346,28 +375,30 @@ struct PaintedPanel {
 // pointer and not. Small text is drawn with soft edges, so an ink just at 4.5:1 is not enough.
 TEST(PanelText, EveryPaintedTextOfThePanelReadsInEveryTheme) {
   platform::vector::CairoRasterizer raster;
-  auto m = busy_model();
-  // Its glyphs fall where no stem covers a whole pixel: an ink at 4.58:1 paints at 4.3:1.
-  m.sim.world.conceptos.items[0].id = "iglesia";
-  for (const Theme& theme : every_theme()) {
-    m.theme = theme;
-    for (const auto tab : kTabs) {
-      m.panel_tab = tab;
-      LaidOut l(Velmorin::view(m), kStartWidth, 2400);
-      ASSERT_TRUE(l.ok);
-      std::vector<tavok_compositor::render::pintado::NodeIndex> pointer = {std::nullopt};
-      if (tab == PanelTab::Conceptos)
-        pointer.push_back(l.with_text("\xc2\xb7  iglesia"));
-      for (const auto& hovered : pointer) {
-        const PaintedPanel painted(l, hovered, raster);
-        ASSERT_FALSE(painted.drawn.empty() || painted.behind.empty());
-        for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
-          const auto box = l.text_box(i);
-          if (!box || unseen(l.node(i)) || box->x < PaintedPanel::kLeft || box->y >= 2400)
-            continue;
-          EXPECT_GE(painted.strongest(*box), tavok_theme::kReadableContrast)
-              << theme.name << " tab " << static_cast<int>(tab) << (hovered ? " hovered" : "")
-              << ": \"" << l.node(i).text->text << "\"";
+  for (auto make : {busy_model, other_states_model}) {
+    auto m = make();
+    // Its glyphs fall where no stem covers a whole pixel: an ink at 4.58:1 paints at 4.3:1.
+    m.sim.world.conceptos.items[0].id = "iglesia";
+    for (const Theme& theme : every_theme()) {
+      m.theme = theme;
+      for (const auto tab : kTabs) {
+        m.panel_tab = tab;
+        LaidOut l(Velmorin::view(m), kStartWidth, 2400);
+        ASSERT_TRUE(l.ok);
+        std::vector<tavok_compositor::render::pintado::NodeIndex> pointer = {std::nullopt};
+        if (tab == PanelTab::Conceptos)
+          pointer.push_back(l.with_text("\xc2\xb7  iglesia"));
+        for (const auto& hovered : pointer) {
+          const PaintedPanel painted(l, hovered, raster);
+          ASSERT_FALSE(painted.drawn.empty() || painted.behind.empty());
+          for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
+            const auto box = l.text_box(i);
+            if (!box || unseen(l.node(i)) || box->x < PaintedPanel::kLeft || box->y >= 2400)
+              continue;
+            EXPECT_GE(painted.strongest(*box), tavok_theme::kReadableContrast)
+                << theme.name << " tab " << static_cast<int>(tab) << (hovered ? " hovered" : "")
+                << ": \"" << l.node(i).text->text << "\"";
+          }
         }
       }
     }
