@@ -9,8 +9,8 @@
 namespace tavok_theme {
 namespace {
 
-// Inks are aimed a little above the threshold, so that 8-bit output keeps it.
-constexpr float kAim = kReadableContrast + 0.08f;
+// Inks are aimed a little above the wanted ratio, so that 8-bit output keeps it.
+constexpr float kAimAbove = 0.08f;
 
 float ratio_of(float la, float lb) {
   return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
@@ -54,19 +54,20 @@ float worst_contrast(const Color& ink, std::span<const Color> fills) {
   return worst;
 }
 
-Color readable_on(const Color& ink, std::span<const Color> fills) {
+Color readable_on(const Color& ink, std::span<const Color> fills, float wanted) {
   std::vector<float> lums;
   for (const Color& f : fills)
     lums.push_back(relative_luminance(f));
   const float own = relative_luminance(ink);
-  if (reads_everywhere(own, lums, kReadableContrast))
+  if (reads_everywhere(own, lums, wanted))
     return ink;
+  const float aim = wanted + kAimAbove;
   // The readable luminances are bounded by each fill's darkest lighter ink and lightest
   // darker ink; the nearest readable one to the ink's own is one of those bounds.
   float best = -1, best_distance = 2;
   for (float f : lums) {
-    for (float candidate : {kAim * (f + 0.05f) - 0.05f, (f + 0.05f) / kAim - 0.05f}) {
-      if (candidate < 0 || candidate > 1 || !reads_everywhere(candidate, lums, kReadableContrast))
+    for (float candidate : {aim * (f + 0.05f) - 0.05f, (f + 0.05f) / aim - 0.05f}) {
+      if (candidate < 0 || candidate > 1 || !reads_everywhere(candidate, lums, wanted))
         continue;
       if (std::fabs(candidate - own) < best_distance) {
         best = candidate;

@@ -38,26 +38,33 @@ TEST(Contrast, ReadableInkKeepsWhatReadsAndMovesWhatDoesNot) {
     std::uint32_t ink;
     std::vector<std::uint32_t> fills;
     bool kept;
+    float wanted = kReadableContrast;
   } cases[] = {
       {"text on a dark panel", 0xd6dee8, {0x161a24}, true},
       {"accent on its own selection", 0x6e8cdc, {0x3a4e80}, false},
       {"gold on a light selection and hover", 0xe8c97a, {0x99beff, 0xfceca9}, false},
       {"red on a blue selection and a dark hover", 0xe89b6e, {0x1d5dcc, 0x372e08}, false},
-      {"black on navy and on light grey: nothing reads on both", 0x000000, {0x000080, 0xc8c8c8},
+      {"black on navy and on light grey: nothing reads on both",
+       0x000000,
+       {0x000080, 0xc8c8c8},
        false},
       {"no fills", 0x123456, {}, true},
+      {"an ink just past 4.5:1", 0xb2c2ec, {0x3a4e80}, true},
+      {"the same ink where 5:1 is wanted", 0xb2c2ec, {0x3a4e80}, false, 5.0f},
+      {"text on a dark panel where 7:1 is wanted", 0xd6dee8, {0x161a24}, true, 7.0f},
+      {"a blue selection where 7:1 is wanted: white reads best", 0x9cb4ff, {0x1d5dcc}, false, 7.0f},
   };
   for (const auto& c : cases) {
     std::vector<Color> fills;
     for (auto f : c.fills)
       fills.push_back(rgb(f));
-    const Color ink = readable_on(rgb(c.ink), fills);
+    const Color ink = readable_on(rgb(c.ink), fills, c.wanted);
     EXPECT_EQ(ink == rgb(c.ink), c.kept) << c.what;
     float best_possible = 0;
     for (const Color& candidate : {Color{0, 0, 0, 1}, Color{1, 1, 1, 1}})
       best_possible = std::max(best_possible, worst_contrast(candidate, fills));
-    if (best_possible >= kReadableContrast) {
-      EXPECT_GE(worst_contrast(drawn(ink), fills), kReadableContrast) << c.what;
+    if (best_possible >= c.wanted) {
+      EXPECT_GE(worst_contrast(drawn(ink), fills), c.wanted) << c.what;
       // The hue stays the ink's own while it is not a grey.
       const auto hue = matiz_of(rgb(c.ink));
       const auto moved = matiz_of(ink);

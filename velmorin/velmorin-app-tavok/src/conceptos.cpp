@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "handlers.h"
 #include "velmorin_app_tavok/packs.h"
@@ -169,6 +170,7 @@ void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
 void apply(Model& model, Msg::StartRename&, const Handle& handle) {
   if (auto* c = model.selected_concepto()) {
     model.id_input.set_text(c->id);
+    model.rename_from = c->id;
     model.renaming = true;
     // The field lives on the concepts tab: started from the menu on another tab, the keys
     // would otherwise rename the concept through a field nobody sees.
@@ -179,7 +181,29 @@ void apply(Model& model, Msg::StartRename&, const Handle& handle) {
   }
 }
 
-void apply(Model& model, Msg::EndRename&, const Handle&) { model.renaming = false; }
+namespace {
+
+// Empty, or only spaces and other white space: a name nobody can see in the list.
+bool blank(std::string_view id) {
+  return std::all_of(id.begin(), id.end(), [](char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+  });
+}
+
+} // namespace
+
+void end_rename(Model& model, std::optional<std::size_t> renamed) {
+  if (!model.renaming)
+    return;
+  model.renaming = false;
+  auto& items = model.sim.world.conceptos.items;
+  if (renamed && *renamed < items.size() && blank(items[*renamed].id))
+    items[*renamed].id = model.rename_from;
+}
+
+void apply(Model& model, Msg::EndRename&, const Handle&) {
+  end_rename(model, model.selected);
+}
 
 void apply(Model& model, Msg::RenameKey& msg, const Handle&) {
   if (!model.renaming)

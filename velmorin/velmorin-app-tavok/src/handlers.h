@@ -113,5 +113,8 @@ inline void apply(Model&, Msg::MenuActivate&, const Handle&) {}
 void reset_hack_timers(Model& model);
 // An error toast naming the scenario file and why it gave nothing (none when it is absent).
 void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded why);
+// Renaming off. The concept at `renamed` (the one the field edited), when its id was left
+// blank, gets back the id it had when renaming began.
+void end_rename(Model& model, std::optional<std::size_t> renamed);
 
 } // namespace velmorin_app_tavok::handlers

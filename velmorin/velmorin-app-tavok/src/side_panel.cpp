@@ -17,11 +17,17 @@ using tavok_compositor::pt;
 
 namespace {
 
-// The five labels fit the 212 px row at this size and padding, with the gaps between them.
-constexpr float kTabLabelSize = 12;
+// Every tab is as wide as its label reads when selected, "▸ " included, so no width changes
+// with the selection; the ψ tab is widened to a target a pointer finds. Five such tabs need
+// more than the padded 212 px at the buttons' sizes: the labels are smaller and the row takes
+// the panel's whole width, its side padding included.
+constexpr float kTabLabelSize = 11;
 constexpr float kTabPadding = 3;
-constexpr float kTabGap = 3;
+constexpr float kTabGap = 2;
+constexpr float kTabMinWidth = 32;
+constexpr float kPanelPadding = 14;
 
+constexpr std::string_view kTabMarker = "\xe2\x96\xb8 ";
 constexpr std::array<std::string_view, 5> kTabLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab",
                                                         "Vista"};
 
@@ -61,23 +67,33 @@ std::vector<View> tab_bar_view(const Model& model, const ButtonPalette& palette)
     ButtonPalette p = palette;
     if (active)
       p.bg = palette.bg_hover;
-    std::string label = active ? "\xe2\x96\xb8 " + std::string(kTabLabels[i])
-                               : std::string(kTabLabels[i]);
-    // Each tab starts at its label's width and the row's spare width is shared out, so a
-    // long label never sits in a share too narrow for it.
+    const std::string selected_label = std::string(kTabMarker) + std::string(kTabLabels[i]);
     auto style = tavok_widget_button::standard_style();
+    style.size = {tavok_compositor::Dimension::auto_(), pt(26)};
     style.padding.left = style.padding.right = pt(kTabPadding);
-    std::vector<View> button;
-    button.push_back(tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, p,
-                                                             Msg::SelectTab{tab}, kTabLabelSize));
+    std::vector<View> kids;
+    kids.push_back(tavok_widget_button::button_styled<Msg>(
+        active ? selected_label : std::string(kTabLabels[i]), style, 1, p, Msg::SelectTab{tab},
+        kTabLabelSize));
+    // An unseen copy of the selected label, no height, out of the accessibility tree: it
+    // holds the tab at that label's width whichever tab is selected.
+    tavok_compositor::SemanticsSpec unseen;
+    unseen.hidden = true;
+    kids.push_back(View{}
+                       .height(pt(0))
+                       .padding(0, kTabPadding, 0, kTabPadding)
+                       .text_aligned(selected_label, kTabLabelSize, {0, 0, 0, 0}, 1)
+                       .text_max_lines(1, false)
+                       .semantics(std::move(unseen)));
     out.push_back(View{}
+                      .column()
                       .width(tavok_compositor::Dimension::auto_())
                       .height(pt(26))
                       .flex_basis(tavok_compositor::Dimension::auto_())
                       .flex_grow(1)
-                      .flex_shrink(1)
-                      .min_width(pt(0))
-                      .children(std::move(button)));
+                      .flex_shrink(0)
+                      .min_width(pt(kTabMinWidth))
+                      .children(std::move(kids)));
   }
   return out;
 }
@@ -279,7 +295,9 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
   column.push_back(label_view(t("velmorin-header-sim"), 11, theme.fg_muted));
   column.push_back(View{}
                        .row()
-                       .size(pct(100), pt(26))
+                       .width(tavok_compositor::Dimension::auto_())
+                       .height(pt(26))
+                       .margin(0, -kPanelPadding, 0, -kPanelPadding)
                        .gap(kTabGap, 0)
                        .children(tab_bar_view(model, buttons)));
   column.push_back(panel_button(t(model.sim.running ? "velmorin-btn-pause" : "velmorin-btn-resume"),
@@ -299,7 +317,7 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
                       .height(tavok_compositor::Dimension::auto_())
                       .min_height(pct(100))
                       .margin(-model.panel_scroll, 0, 0, 0)
-                      .padding(14)
+                      .padding(kPanelPadding)
                       .gap(0, 10)
                       .flex_shrink(0)
                       .paint_with(PanelProbe{model.panel_content_height})

@@ -37,11 +37,16 @@ Model Velmorin::update(Model model, Msg msg, const Handle& handle) {
   } else {
     const auto selected = model.selected;
     const auto epoch = model.sim.epoch;
+    const auto concepts = model.sim.world.conceptos.items.size();
     std::visit([&](auto& m) { handlers::apply(model, m, handle); }, msg.v);
     // The name field edits the concept selected when renaming began; once the selection
     // moves, or a new world brings other concepts under the same index, renaming ends.
-    if (model.selected != selected || model.sim.epoch != epoch)
-      model.renaming = false;
+    if (model.selected != selected || model.sim.epoch != epoch) {
+      // The renamed concept is still at its index only while no concept came or went.
+      const bool same_list =
+          model.sim.epoch == epoch && model.sim.world.conceptos.items.size() == concepts;
+      handlers::end_rename(model, same_list ? selected : std::nullopt);
+    }
   }
   follow_clock(model, handle);
   pedir_plan_si_cambio(model, handle);

@@ -46,8 +46,9 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
   kids.push_back(View{}
                      .size(pt(120), pct(100))
                      .flex_grow(0)
-                     .text_aligned(t(model.sim.running ? "velmorin-status-running"
-                                                       : "velmorin-status-paused"),
+                     // A rewound view is frozen on an old tick even while the clock is on.
+                     .text_aligned(t(model.world_runs() ? "velmorin-status-running"
+                                                        : "velmorin-status-paused"),
                                    12, accent_ink(theme), 2));
   return View{}
       .row()

@@ -123,6 +123,15 @@ std::uint64_t key_of(std::string_view text) {
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
+platform::geom::BezPath rounded_rect_path(float x, float y, float w, float h, float r) {
+  using platform::geom::Rect;
+  const Rect rect = Rect{x, y, x + w, y + h}.abs();
+  const double radius =
+      std::fmin(std::fabs(static_cast<double>(r)), std::fmin(rect.width(), rect.height()) * 0.5);
+  return platform::geom::rounded_rect_path(
+      {rect, platform::geom::RoundedRectRadii::uniform(radius)});
+}
+
 View separator(const tavok_theme::Theme& theme) {
   return View{}.size(pct(100), pt(1)).fill(theme.border);
 }
@@ -131,12 +140,20 @@ View section_title(std::string text, const tavok_theme::Theme& theme) {
   return label_view(std::move(text), 11, theme.fg_muted);
 }
 
-// 6 px at the sides rather than 10: the longer labels of the 212 px panel then fit whole.
+// 6 px at the sides rather than 10, and a label too long for one line of the panel goes on to
+// a second, the button growing to hold it, rather than ending in "…": a label with a count or
+// a concept's name in it is read whole.
 View panel_button(std::string label, Msg msg, const ButtonPalette& palette) {
   auto style = tavok_widget_button::standard_style();
-  style.padding.left = style.padding.right = pt(6);
-  return tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette,
-                                                 std::move(msg));
+  style.padding = {pt(6), pt(6), pt(3), pt(3)};
+  style.size.height = tavok_compositor::Dimension::auto_();
+  style.min_size.height = pt(30);
+  auto button =
+      tavok_widget_button::button_styled<Msg>(std::move(label), style, 1, palette, std::move(msg));
+  for (auto& part : button.node().children)
+    if (part.text)
+      part.text->max_lines = 2;
+  return button;
 }
 
 std::string grid_label() {
@@ -150,25 +167,29 @@ std::string switch_label(bool on, std::string_view on_text, std::string_view off
 }
 
 tavok_theme::Theme readable_theme(tavok_theme::Theme theme) {
-  using tavok_theme::readable_on;
-  theme.fg_text = readable_on(
+  const auto readable = [](platform::geom::Color ink,
+                           std::initializer_list<platform::geom::Color> fills) {
+    return tavok_theme::readable_on(ink, fills, kDrawnContrast);
+  };
+  theme.fg_text = readable(
       theme.fg_text, {theme.bg_panel, theme.bg_row_hover, theme.bg_input, theme.bg_input_focus});
-  theme.fg_muted = readable_on(theme.fg_muted, {theme.bg_panel, theme.bg_input});
-  theme.fg_placeholder = readable_on(theme.fg_placeholder, {theme.bg_input, theme.bg_input_focus});
-  theme.fg_destructive = readable_on(theme.fg_destructive, {theme.bg_panel, theme.bg_input});
+  theme.fg_muted = readable(theme.fg_muted, {theme.bg_panel, theme.bg_input});
+  theme.fg_placeholder = readable(theme.fg_placeholder, {theme.bg_input, theme.bg_input_focus});
+  theme.fg_destructive = readable(theme.fg_destructive, {theme.bg_panel, theme.bg_input});
   return theme;
 }
 
 platform::geom::Color accent_ink(const tavok_theme::Theme& theme) {
-  return tavok_theme::readable_on(theme.accent, {theme.bg_panel});
+  return tavok_theme::readable_on(theme.accent, {theme.bg_panel}, kDrawnContrast);
 }
 
 SelectionInk selection_ink(const tavok_theme::Theme& theme, platform::geom::Color ink) {
-  const platform::geom::Color both = tavok_theme::readable_on(ink, {theme.bg_selected, theme.bg_row_hover});
-  if (tavok_theme::worst_contrast(both, {theme.bg_selected, theme.bg_row_hover}) >=
-      tavok_theme::kReadableContrast)
+  const std::initializer_list<platform::geom::Color> fills = {theme.bg_selected,
+                                                              theme.bg_row_hover};
+  const platform::geom::Color both = tavok_theme::readable_on(ink, fills, kDrawnContrast);
+  if (tavok_theme::worst_contrast(both, fills) >= kDrawnContrast)
     return {both, theme.bg_row_hover};
-  return {tavok_theme::readable_on(ink, {theme.bg_selected}), theme.bg_selected};
+  return {tavok_theme::readable_on(ink, {theme.bg_selected}, kDrawnContrast), theme.bg_selected};
 }
 
 ButtonPalette panel_button_palette(const tavok_theme::Theme& theme) {

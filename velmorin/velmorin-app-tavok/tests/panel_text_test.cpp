@@ -1,11 +1,13 @@
-// The text a user reads: every label fits its box and reads on its fill, in both languages,
-// at the start size and at 800 × 600, in every theme with every accent on offer.
+// The text a user reads: every label fits its box whole and reads on its fill, in every
+// language, at the start size and at 800 × 600, in every theme with every accent on offer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "fixture.h"
 #include "nurel_config/accent.h"
+#include "platform/vector/cairo_rasterizer.h"
 #include "solvu_localize/localize.h"
 #include "tavok_theme/contrast.h"
 #include "tavok_widget_menubar/menubar.h"
@@ -47,6 +49,33 @@ Model busy_model() {
   return m;
 }
 
+// The same with every switch the other way and the longer labels it brings: the 3D view,
+// tribes, trails, texture, terraces and synced relief on, the fifth trait and the psyche
+// policy, the ensemble, a rewound view, a sweep of live concepts with its deviation and a
+// baseline to compare with, and a concept whose behaviour has an age trigger.
+Model other_states_model() {
+  auto m = busy_model();
+  m = feed(std::move(m),
+           {Msg::ToggleMode3d{}, Msg::ToggleTrails{}, Msg::ToggleTexture{}, Msg::ToggleAndina{},
+            Msg::SyncRelief{}, Msg::ToggleBigFive{}, Msg::TogglePsiPolicy{},
+            Msg::PhaseLiveConcepts{}, Msg::PhaseReps{1}, Msg::ToggleEnsemble{}});
+  while (!std::holds_alternative<velmorin_render_plan::render_mode::Tribes>(m.plan_config.mode))
+    m = feed(std::move(m), {Msg::CycleRenderMode{}});
+  m.sim.scrub = 3;
+  velmorin_sim::phase::PhaseMatrix result;
+  result.x_steps = result.y_steps = 2;
+  result.mean = result.std = {{0, 1}, {2, 3}};
+  result.x_param = "contagion_rate";
+  result.y_param = "homophily_threshold";
+  result.order_label = "polar[ORDEN]";
+  result.recompute_range();
+  m.phase.current = result;
+  m.phase.baseline = result;
+  m.phase.view = phasediag::PhaseView::Diff;
+  m.sim.world.conceptos.items[0].hack->trigger = velmorin_core::trigger::EdadSobre{400};
+  return m;
+}
+
 struct Locale {
   std::string previous = solvu_localize::current_locale();
   explicit Locale(std::string_view tag) { EXPECT_TRUE(solvu_localize::set_locale(tag)); }
@@ -70,8 +99,27 @@ std::string show(const Rect& r) {
   return s.str();
 }
 
-// Every text inside its own box and its parent's, and no two texts over each other. The
-// toast layer floats over the window on purpose, so its cards are left out of the overlap
+// A text drawn in a transparent ink shows nothing, and has nothing to fit or to read.
+bool unseen(const tavok_compositor::MountedNode& n) {
+  return n.text && n.text->color.a == 0;
+}
+
+// A text held to a number of lines (a button's label, a list row) and longer than that number
+// of lines in its box is cut short: it ends in "…" or loses its last lines.
+bool cut_short(const LaidOut& l, std::size_t i) {
+  const auto& text = *l.node(i).text;
+  if (!text.max_lines || *text.max_lines == 0)
+    return false;
+  auto whole = text;
+  whole.max_lines.reset();
+  whole.ellipsis = false;
+  const auto placed = tavok_compositor::render::pintado::place_text(
+      tavok_widget_testkit::typesetter(), whole, l.rect(i));
+  return placed.layout.lines.size() > *text.max_lines;
+}
+
+// Every text inside its own box and its parent's, whole, and no two texts over each other.
+// The toast layer floats over the window on purpose, so its cards are left out of the overlap
 // check but still have to hold their own texts.
 std::vector<std::string> misfits(const LaidOut& l) {
   std::vector<std::string> out;
@@ -79,10 +127,12 @@ std::vector<std::string> misfits(const LaidOut& l) {
   const std::size_t window_end = l.node(0).fill ? l.m.nodes.size() : l.node(1).subtree_end;
   for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
     const auto box = l.text_box(i);
-    if (!box)
+    if (!box || unseen(l.node(i)))
       continue;
     const std::string& text = l.node(i).text->text;
     const Rect own = l.rect(i);
+    if (cut_short(l, i))
+      out.push_back("\"" + text + "\" is cut short in its box " + show(own));
     if (!inside(*box, own))
       out.push_back("\"" + text + "\" " + show(*box) + " runs out of its box " + show(own));
     if (const auto p = l.parent(i); p && !inside(*box, l.rect(*p)))
@@ -99,20 +149,22 @@ std::vector<std::string> misfits(const LaidOut& l) {
   return out;
 }
 
-TEST(PanelText, EveryLabelFitsItsBoxOnEveryTabAtBothSizesInBothLanguages) {
-  for (const char* lang : {"es-PE", "en-US"}) {
+TEST(PanelText, EveryLabelFitsItsBoxOnEveryTabAtBothSizesInEveryLanguage) {
+  for (const char* lang : {"es-PE", "qu-PE", "en-US"}) {
     Locale locale(lang);
-    auto m = busy_model();
-    for (const auto& [w, h] : {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}}) {
-      for (const auto tab : kTabs) {
-        m.panel_tab = tab;
-        // A tall window as well, so that the longest tab is laid out whole.
-        for (const float height : {h, 2400.0f}) {
-          LaidOut l(Velmorin::view(m), w, height);
-          ASSERT_TRUE(l.ok);
-          for (const auto& fault : misfits(l))
-            ADD_FAILURE() << lang << " " << w << "x" << height << " tab "
-                          << static_cast<int>(tab) << ": " << fault;
+    for (auto make : {busy_model, other_states_model}) {
+      auto m = make();
+      for (const auto& [w, h] : {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}}) {
+        for (const auto tab : kTabs) {
+          m.panel_tab = tab;
+          // A tall window as well, so that the longest tab is laid out whole.
+          for (const float height : {h, 2400.0f}) {
+            LaidOut l(Velmorin::view(m), w, height);
+            ASSERT_TRUE(l.ok);
+            for (const auto& fault : misfits(l))
+              ADD_FAILURE() << lang << " " << w << "x" << height << " tab " << static_cast<int>(tab)
+                            << ": " << fault;
+          }
         }
       }
     }
@@ -195,7 +247,7 @@ TEST(PanelText, EveryTextReadsOnItsFillInEveryThemeWithEveryAccent) {
         ASSERT_TRUE(l.ok);
         for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
           const auto& n = l.node(i);
-          if (!n.text || n.text->runs || n.text->text.empty())
+          if (!n.text || n.text->runs || n.text->text.empty() || unseen(n))
             continue;
           Color ink = n.text->color;
           for (const Color& fill : fills_behind(l, i)) {
@@ -242,6 +294,113 @@ TEST(PanelText, EveryTextReadsOnItsFillInEveryThemeWithEveryAccent) {
       }
       EXPECT_TRUE(lit_found) << base.name;
       m.open_menu.reset();
+    }
+  }
+}
+
+// Relative luminance of an 8-bit sRGB pixel (0xRRGGBBAA), from the sRGB curve.
+float pixel_luminance(std::uint32_t rgba) {
+  static const std::array<float, 256> linear = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[i] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return 0.2126f * linear[(rgba >> 24) & 255] + 0.7152f * linear[(rgba >> 16) & 255] +
+         0.0722f * linear[(rgba >> 8) & 255];
+}
+
+// The panel painted as the window paints it, once as it is and once with every text left out:
+// what a text adds over the very pixels behind it.
+struct PaintedPanel {
+  static constexpr float kLeft = kStartWidth - kSidePanelWidth;
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint32_t> drawn, behind;
+
+  PaintedPanel(const LaidOut& l, tavok_compositor::render::pintado::NodeIndex hovered,
+               platform::vector::CairoRasterizer& raster)
+      : width(static_cast<std::uint32_t>(kSidePanelWidth)),
+        height(static_cast<std::uint32_t>(l.rect(0).h)) {
+    auto without_text = l.m.nodes;
+    for (auto& n : without_text)
+      if (n.text)
+        n.text->color.a = 0;
+    drawn = paint(l, l.m.nodes, hovered, raster);
+    behind = paint(l, without_text, hovered, raster);
+  }
+
+  std::vector<std::uint32_t> paint(const LaidOut& l,
+                                   std::span<const tavok_compositor::MountedNode> nodes,
+                                   tavok_compositor::render::pintado::NodeIndex hovered,
+                                   platform::vector::CairoRasterizer& raster) const {
+    platform::vector::Scene scene;
+    auto shift = platform::geom::Affine::translate(-kLeft, 0);
+    const std::size_t end = l.node(0).fill ? nodes.size() : l.node(1).subtree_end; // no toasts
+    tavok_compositor::render::pintado::paint_range(scene, nodes, l.layout,
+                                                   tavok_widget_testkit::typesetter(), hovered,
+                                                   std::nullopt, 0, end, shift);
+    const auto image = raster.render(scene, {width, height, {0, 0, 0, 1}});
+    std::vector<std::uint32_t> out;
+    if (!image)
+      return out;
+    out.reserve(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        out.push_back(image->rgba_at(x, y));
+    return out;
+  }
+
+  // The strongest contrast of a pixel of `box` (window coordinates) with the pixel behind it.
+  [[nodiscard]] float strongest(const Rect& box) const {
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.x - kLeft)));
+    const int x1 =
+        std::min(static_cast<int>(width), static_cast<int>(std::ceil(box.x + box.w - kLeft)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+    const int y1 = std::min(static_cast<int>(height), static_cast<int>(std::ceil(box.y + box.h)));
+    float best = 1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        const float a = pixel_luminance(drawn[k]), b = pixel_luminance(behind[k]);
+        best = std::max(best, (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f));
+      }
+    return best;
+  }
+};
+
+// What a reader sees: each text of the side panel, painted, reaches 4.5:1 against the pixels
+// behind it at its strongest pixels, in every theme, the selected concept row under the
+// pointer and not. Small text is drawn with soft edges, so an ink just at 4.5:1 is not enough.
+TEST(PanelText, EveryPaintedTextOfThePanelReadsInEveryTheme) {
+  platform::vector::CairoRasterizer raster;
+  for (auto make : {busy_model, other_states_model}) {
+    auto m = make();
+    // Its glyphs fall where no stem covers a whole pixel: an ink at 4.58:1 paints at 4.3:1.
+    m.sim.world.conceptos.items[0].id = "iglesia";
+    for (const Theme& theme : every_theme()) {
+      m.theme = theme;
+      for (const auto tab : kTabs) {
+        m.panel_tab = tab;
+        LaidOut l(Velmorin::view(m), kStartWidth, 2400);
+        ASSERT_TRUE(l.ok);
+        std::vector<tavok_compositor::render::pintado::NodeIndex> pointer = {std::nullopt};
+        if (tab == PanelTab::Conceptos)
+          pointer.push_back(l.with_text("\xc2\xb7  iglesia"));
+        for (const auto& hovered : pointer) {
+          const PaintedPanel painted(l, hovered, raster);
+          ASSERT_FALSE(painted.drawn.empty() || painted.behind.empty());
+          for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
+            const auto box = l.text_box(i);
+            if (!box || unseen(l.node(i)) || box->x < PaintedPanel::kLeft || box->y >= 2400)
+              continue;
+            EXPECT_GE(painted.strongest(*box), tavok_theme::kReadableContrast)
+                << theme.name << " tab " << static_cast<int>(tab) << (hovered ? " hovered" : "")
+                << ": \"" << l.node(i).text->text << "\"";
+          }
+        }
+      }
     }
   }
 }

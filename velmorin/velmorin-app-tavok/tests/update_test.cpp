@@ -211,6 +211,82 @@ TEST(Renaming, EndsWhenTheSelectionChanges) {
   EXPECT_FALSE(m.renaming);
 }
 
+tavok_entrada::KeyEvent named(tavok_entrada::NamedKey key) {
+  tavok_entrada::KeyEvent k;
+  k.key = key;
+  if (key == tavok_entrada::NamedKey::Space)
+    k.text = " ";
+  return k;
+}
+
+// A name left blank when renaming ends is no name: the concept keeps the one it had. Keys go
+// through on_key as the window hands them over.
+TEST(Renaming, ABlankNameGivesTheOldOneBack) {
+  using tavok_entrada::NamedKey;
+  const std::vector<tavok_entrada::KeyEvent> erase(7, named(NamedKey::Backspace)); // "nuevo-1"
+  struct Case {
+    const char* what;
+    std::vector<tavok_entrada::KeyEvent> keys; // typed into the field after it opens
+    std::vector<Msg> then;                     // sent next; Enter follows when empty or
+                                               // when it still leaves the field open
+    std::string first, second;                 // the concepts' ids afterwards ("": gone)
+  };
+  auto with = [&](std::vector<tavok_entrada::KeyEvent> more) {
+    auto keys = erase;
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const Case cases[] = {
+      {"emptied, Enter", erase, {}, "nuevo-1", "nuevo-2"},
+      {"spaces, Enter",
+       with({named(NamedKey::Space), named(NamedKey::Space)}),
+       {},
+       "nuevo-1",
+       "nuevo-2"},
+      {"a new name, Enter", with({typed("a"), typed("b")}), {}, "ab", "nuevo-2"},
+      {"a name with spaces, Enter",
+       with({typed("a"), named(NamedKey::Space), typed("b")}),
+       {},
+       "a b",
+       "nuevo-2"},
+      {"emptied by the edit menu's cut",
+       {},
+       {Msg::EditMenuAction{6}, Msg::EditMenuAction{2}},
+       "nuevo-1",
+       "nuevo-2"},
+      {"emptied, another concept selected", erase, {Msg::SelectConcept{1}}, "nuevo-1", "nuevo-2"},
+      {"emptied, then deleted", erase, {Msg::DeleteConcept{}}, "nuevo-2", ""},
+  };
+  for (const auto& c : cases) {
+    auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::CreateConcept{}, Msg::SelectConcept{0},
+                                  Msg::StartRename{}});
+    for (const auto& key : c.keys)
+      m = feed(std::move(m), {*Velmorin::on_key(m, key)});
+    for (const auto& msg : c.then)
+      m = feed(std::move(m), {msg});
+    if (m.renaming) {
+      const auto enter = Velmorin::on_key(m, named(NamedKey::Enter));
+      ASSERT_TRUE(enter && std::holds_alternative<Msg::EndRename>(enter->v)) << c.what;
+      m = feed(std::move(m), {*enter});
+    }
+    const auto& items = m.sim.world.conceptos.items;
+    ASSERT_GE(items.size(), 1u) << c.what;
+    EXPECT_EQ(items[0].id, c.first) << c.what;
+    if (!c.second.empty()) {
+      ASSERT_EQ(items.size(), 2u) << c.what;
+      EXPECT_EQ(items[1].id, c.second) << c.what;
+    }
+  }
+  // Escape ends renaming the same way.
+  auto m = feed(small_model(), {Msg::CreateConcept{}, Msg::StartRename{}});
+  for (const auto& key : erase)
+    m = feed(std::move(m), {*Velmorin::on_key(m, key)});
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "");
+  m = feed(std::move(m), {*Velmorin::on_key(m, named(NamedKey::Escape))});
+  EXPECT_FALSE(m.renaming);
+  EXPECT_EQ(m.sim.world.conceptos.items[0].id, "nuevo-1");
+}
+
 TEST(Tick, PausedOrRewoundDoesNothing) {
   for (const bool paused : {true, false}) {
     auto m = small_model();

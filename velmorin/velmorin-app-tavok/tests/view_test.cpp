@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "fixture.h"
 #include "solvu_localize/localize.h"
@@ -99,6 +100,40 @@ TEST(MainView, BarsAndRootFollowTheModel) {
   auto right = take_msg<Msg>((*l.node(0).rare_or_default().on_right_click_at)(300, 200, 1120, 720));
   ASSERT_TRUE(is<Msg::OpenEditMenu>(right));
   EXPECT_EQ(std::get<Msg::OpenEditMenu>(right->v).x, 300.0f);
+}
+
+// The state label says "running" only while the world moves: a rewound view holds an old
+// tick still, whether the clock is on or not. The states are reached as a user reaches them.
+TEST(MainView, TheStateLabelSaysRunningOnlyWhileTheWorldPlays) {
+  struct Case {
+    const char* what;
+    std::vector<Msg> msgs; // after three ticks of a running world
+    const char* label;
+  };
+  const Case cases[] = {
+      {"playing", {}, "velmorin-status-running"},
+      {"paused", {Msg::TogglePlay{}}, "velmorin-status-paused"},
+      {"rewound", {Msg::ScrubDelta{2, true}}, "velmorin-status-paused"},
+      {"rewound and paused",
+       {Msg::ScrubDelta{2, true}, Msg::TogglePlay{}},
+       "velmorin-status-paused"},
+      {"back to the present",
+       {Msg::ScrubDelta{2, true}, Msg::RewindHome{}},
+       "velmorin-status-running"},
+  };
+  for (const auto& c : cases) {
+    auto m = small_model();
+    ASSERT_TRUE(m.sim.running);
+    m = feed(std::move(m), {Msg::Tick{}, Msg::Tick{}, Msg::Tick{}});
+    for (const auto& msg : c.msgs)
+      m = feed(std::move(m), {msg});
+    const auto l = window_of(m);
+    const std::string other = c.label == std::string("velmorin-status-running")
+                                  ? t("velmorin-status-paused")
+                                  : t("velmorin-status-running");
+    EXPECT_TRUE(has_text(l, t(c.label))) << c.what;
+    EXPECT_FALSE(has_text(l, other)) << c.what;
+  }
 }
 
 TEST(MainView, ToastsShowOnlyWhileAlive) {
@@ -342,6 +377,56 @@ TEST(SidePanel, TabsScrollAndWorldTab) {
   EXPECT_EQ(std::get<Msg::ScrollPanel>(msg->v).d, 0.0f);
 }
 
+// The tab row: whichever tab is selected, every tab keeps its box, one that holds its label
+// with the selection's "▸ " and that a pointer finds, and a press at the box's middle selects
+// that tab. The panel keeps its width at every window size, down to a small one.
+TEST(SidePanel, TabsKeepTheirBoxesWhicheverIsSelected) {
+  constexpr std::array<const char*, 5> kLabels = {"Mundo", "Conceptos", "\xcf\x88", "Lab", "Vista"};
+  const std::string marker = "\xe2\x96\xb8 ";
+  std::optional<std::array<tavok_compositor::Rect, 5>> first;
+  for (const auto& [w, h] :
+       {std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}, std::pair{480.0f, 360.0f}}) {
+    for (std::size_t selected = 0; selected < kLabels.size(); ++selected) {
+      auto m = small_model();
+      m = feed(std::move(m), {Msg::SelectTab{static_cast<PanelTab>(selected)}});
+      LaidOut l(Velmorin::view(m), w, h);
+      ASSERT_TRUE(l.ok);
+      std::array<tavok_compositor::Rect, 5> boxes{};
+      for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        const std::string label = (i == selected ? marker : "") + kLabels[i];
+        const auto button = l.with_label(label);
+        ASSERT_TRUE(button) << label;
+        boxes[i] = l.rect(*button);
+        // The box measured against the window's right edge: the panel sits there at every size.
+        boxes[i].x -= w;
+        const auto text = l.find([](const auto& n) { return n.text.has_value(); }, *button);
+        ASSERT_TRUE(text && l.text_box(*text)) << label;
+        const auto drawn = *l.text_box(*text);
+        EXPECT_GE(drawn.x, l.rect(*button).x + 2) << label;
+        EXPECT_LE(drawn.x + drawn.w, l.rect(*button).x + l.rect(*button).w - 2) << label;
+        EXPECT_GE(boxes[i].w, 32.0f) << label;
+        if (i > 0) {
+          EXPECT_GE(boxes[i].x, boxes[i - 1].x + boxes[i - 1].w) << label;
+        }
+        const auto r = l.rect(*button);
+        const auto msg = l.click<Msg>(r.x + r.w / 2, r.y + r.h / 2);
+        ASSERT_TRUE(is<Msg::SelectTab>(msg)) << label;
+        EXPECT_EQ(std::get<Msg::SelectTab>(msg->v).tab, static_cast<PanelTab>(i)) << label;
+      }
+      EXPECT_GE(boxes[0].x, -kSidePanelWidth);
+      EXPECT_LE(boxes[4].x + boxes[4].w, 0.0f);
+      if (!first) {
+        first = boxes;
+        continue;
+      }
+      for (std::size_t i = 0; i < kLabels.size(); ++i) {
+        EXPECT_FLOAT_EQ(boxes[i].x, (*first)[i].x) << w << "x" << h << " " << kLabels[i];
+        EXPECT_FLOAT_EQ(boxes[i].w, (*first)[i].w) << w << "x" << h << " " << kLabels[i];
+      }
+    }
+  }
+}
+
 // The runtime keeps the drag handler of the tree current at the press for the whole drag and
 // rebuilds the view after each message. Every drag starts from the value before it and adds
 // the pointer's movement, clamped to the range, whatever came before. The slider is the view
@@ -551,6 +636,49 @@ TEST(VistaTab, ButtonsFollowTheModel) {
   EXPECT_TRUE(is<Msg::RewindHome>(press(l, "\xe2\x96\xb6  Vivo (estabas 3 atr\xc3\xa1s)")));
 }
 
+// The rewind slider spans the stored worlds: a drag along its whole track goes from the
+// present to the oldest world. With fewer than two worlds it spans [0, 1] and can go nowhere.
+TEST(VistaTab, TheRewindSliderSpansTheStoredWorlds) {
+  struct Case {
+    int ticks;          // worlds stored by the running clock
+    float range;        // what a drag along the whole track reports
+    std::uint32_t back; // the rewind offset that drag leaves
+  };
+  const Case cases[] = {{0, 1, 0}, {1, 1, 0}, {200, 199, 199}, {230, 199, 199}};
+  for (const auto& c : cases) {
+    auto m = small_model();
+    ASSERT_TRUE(m.sim.running);
+    for (int i = 0; i < c.ticks; ++i)
+      m = feed(std::move(m), {Msg::Tick{}});
+    ASSERT_EQ(m.sim.history.size(), static_cast<std::size_t>(std::min(c.ticks, 200))) << c.ticks;
+    m = feed(std::move(m), {Msg::SelectTab{PanelTab::Vista}});
+    auto l = window_of(m);
+    const auto slider = l.with_label("rewind");
+    ASSERT_TRUE(slider) << c.ticks;
+    const auto track =
+        l.find([](const auto& n) { return n.rare_or_default().on_drag != nullptr; }, *slider);
+    ASSERT_TRUE(track) << c.ticks;
+    const auto drag = l.node(*track).rare_or_default().on_drag;
+    const auto msg = take_msg<Msg>((*drag)(DragPhase::Move, l.rect(*track).w, 0));
+    ASSERT_TRUE(is<Msg::ScrubDelta>(msg)) << c.ticks;
+    EXPECT_FLOAT_EQ(std::get<Msg::ScrubDelta>(msg->v).d, c.range) << c.ticks;
+    m = feed(std::move(m), {*msg});
+    EXPECT_FALSE(take_msg<Msg>((*drag)(DragPhase::End, 0, 0))) << c.ticks;
+    EXPECT_EQ(m.sim.scrub, c.back) << c.ticks;
+    // The view follows: the slider shows the offset, and the way back to the present is
+    // offered only when there is one.
+    l = window_of(m);
+    const auto& shown = l.node(*l.with_label("rewind")).semantics->value;
+    ASSERT_TRUE(shown) << c.ticks;
+    EXPECT_EQ(*shown, tavok_widget_slider::format_value(static_cast<float>(c.back))) << c.ticks;
+    EXPECT_EQ(
+        l.with_label("\xe2\x96\xb6  Vivo (estabas " + std::to_string(c.back) + " atr\xc3\xa1s)")
+            .has_value(),
+        c.back != 0)
+        << c.ticks;
+  }
+}
+
 TEST(Overlay, MenusAndTheEditMenu) {
   auto m = small_model();
   EXPECT_FALSE(Velmorin::view_overlay(m));
@@ -625,6 +753,62 @@ TEST(ViewParts, KeyOfIsSipHash13OfTheTextAndAnEndByte) {
   EXPECT_EQ(key_of(""), 0x30406ea523c53defULL);
   EXPECT_EQ(key_of("Mundo"), 0x77ab542a100ee9f3ULL);
   EXPECT_EQ(key_of("abcdefgh12"), 0xc0d23fc3a1d7f4a0ULL);
+}
+
+// The outline's corners are normalised per axis and its one radius held to half the shorter
+// side; what the path shows of both: its control box is the rectangle, and it starts where the
+// top edge leaves the top-left corner's arc.
+TEST(ViewParts, RoundedRectPathNormalisesTheRectangleAndTheRadius) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr double kInfD = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    float x, y, w, h, r;
+    platform::geom::Rect rect; // normalised
+    double radius;
+  };
+  const platform::geom::Rect box{10, 20, 110, 70};
+  const Case cases[] = {
+      {"as given", 10, 20, 100, 50, 8, box, 8},
+      {"negative width", 110, 20, -100, 50, 8, box, 8},
+      {"negative height", 10, 70, 100, -50, 8, box, 8},
+      {"both negative", 110, 70, -100, -50, 8, box, 8},
+      {"negative radius", 10, 20, 100, 50, -8, box, 8},
+      {"radius past half the shorter side", 10, 20, 100, 50, 40, box, 25},
+      {"no radius", 10, 20, 100, 50, 0, box, 0},
+      {"no width", 10, 20, 0, 50, 8, {10, 20, 10, 70}, 0},
+      {"NaN width keeps the first corner's x", 10, 20, kNaN, 50, 8, {10, 20, 10, 70}, 0},
+      {"NaN radius: half the shorter side", 10, 20, 100, 50, kNaN, box, 25},
+      {"infinite radius: half the shorter side", 10, 20, 100, 50, kInf, box, 25},
+      {"infinite width", 0, 0, kInf, 10, 4, {0, 0, kInfD, 10}, 4},
+      {"an infinite corner plus an infinite width: a NaN side, the other one holds the radius",
+       -kInf,
+       0,
+       kInf,
+       10,
+       8,
+       {-kInfD, 0, -kInfD, 10},
+       5},
+      {"corners summed in single precision", 16777216, 0, 1, 10, 2, {16777216, 0, 16777216, 10}, 0},
+  };
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const auto& c : cases) {
+    const auto path = rounded_rect_path(c.x, c.y, c.w, c.h, c.r);
+    ASSERT_EQ(path.size(), c.radius > 0 ? 10u : 5u) << c.what;
+    const auto b = path.control_box();
+    EXPECT_TRUE(same(b.x0, c.rect.x0) && same(b.y0, c.rect.y0) && same(b.x1, c.rect.x1) &&
+                same(b.y1, c.rect.y1))
+        << c.what << ": " << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1;
+    const auto start = path.elements()[0];
+    EXPECT_EQ(start.verb, platform::geom::PathVerb::MoveTo) << c.what;
+    EXPECT_TRUE(same(start.p[0].x, c.rect.x0 + c.radius)) << c.what << ": " << start.p[0].x;
+    EXPECT_TRUE(same(start.p[0].y, c.rect.y0)) << c.what;
+    if (c.radius > 0 && std::isfinite(c.rect.x1)) {
+      // The top edge ends where the top-right arc begins.
+      EXPECT_EQ(path.elements()[1].p[0].x, c.rect.x1 - c.radius) << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -35,9 +35,8 @@ constexpr int kPauseX = 1000, kPauseY = 185;
 // Once the hint bar is closed its 28 px row no longer pushes the panel down.
 constexpr int kHintCloseX = 1100, kHintCloseY = 78;
 constexpr int kTabsNoHintY = 120, kPauseNoHintY = 157;
-// Tabs are as wide as their labels and move a little with the active one's "▸ ": points
-// inside each tab whichever is active.
-constexpr int kTabX[] = {915, 980, 1025, 1050, 1085}; // Mundo, Conceptos, ψ, Lab, Vista
+// The tabs span the panel's width and keep their boxes whichever is active: their middles.
+constexpr int kTabX[] = {905, 969, 1024, 1059, 1099}; // Mundo, Conceptos, ψ, Lab, Vista
 constexpr int kConceptosTab = 1, kLabTab = 3;
 constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
 constexpr Rect kHintBar{0, 64, 860, 28};
@@ -146,6 +145,37 @@ bool holds_still(Session& session, Rect area, std::chrono::milliseconds still) {
           },
           kChange)
       .has_value();
+}
+
+// The tab row once the hint bar is closed, and the panel's ground just above it.
+constexpr Rect kTabRowNoHint{880, kTabsNoHintY - 13, 240, 26};
+constexpr int kAboveTabsY = kTabsNoHintY - 17;
+
+// The tabs' boxes in the row, as runs of columns [first, second) whose middle pixel is not the
+// panel's ground: the tabs stand apart by gaps of that ground.
+std::vector<std::pair<int, int>> tab_boxes(const Image& image) {
+  const std::uint32_t ground = image.at(kTabRowNoHint.x + kTabRowNoHint.w - 2, kAboveTabsY);
+  const auto near_ground = [&](std::uint32_t c) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((c >> shift) & 0xff) -
+                   static_cast<int>((ground >> shift) & 0xff)) > 12)
+        return false;
+    return true;
+  };
+  std::vector<std::pair<int, int>> boxes;
+  const int y = kTabRowNoHint.y + kTabRowNoHint.h / 2;
+  for (int x = kTabRowNoHint.x; x < kTabRowNoHint.x + kTabRowNoHint.w; ++x) {
+    if (near_ground(image.at(x, y)))
+      continue;
+    if (boxes.empty() || boxes.back().second != x)
+      boxes.emplace_back(x, x + 1);
+    else
+      boxes.back().second = x + 1;
+  }
+  return boxes;
+}
+Rect tab_box(std::pair<int, int> columns) {
+  return {columns.first, kTabRowNoHint.y, columns.second - columns.first, kTabRowNoHint.h};
 }
 
 class FirstSession : public testing::Test {
@@ -385,6 +415,54 @@ TEST_F(FirstSession, PauseStopsTheClockAndResumesIt) {
   EXPECT_TRUE(session->wait_for(
       [&](const Image& now) { return difference(paused, now, status_bar(now)) > 0.002; }, kChange))
       << "the clock did not resume";
+  close(*session);
+}
+
+// The state label at the status line's right end, and the view tab's rewind slider with the
+// panel scrolled to its end: the slider is then the last row.
+constexpr Rect kStateLabel{986, 38, 120, 18};
+constexpr int kRewindTrackX = 958, kRewindTrackW = 90, kRewindY = 693;
+
+// The label says the world runs only while it does: paused it says so, and a world rewound to
+// an older tick holds still too, whatever the clock.
+TEST_F(FirstSession, TheStateLabelSaysPausedWhileTheWorldIsRewound) {
+  auto session = start();
+  ASSERT_NE(session, nullptr) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  ASSERT_NO_FATAL_FAILURE(dismiss_hint(*session));
+  const auto running = session->screenshot();
+  keep(running, "state-1-running");
+
+  session->click(kPauseX, kPauseNoHintY);
+  const auto paused = session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) > 0.05; }, kChange);
+  ASSERT_TRUE(paused) << "pausing did not change the state label";
+  keep(*paused, "state-2-paused");
+  session->click(kPauseX, kPauseNoHintY);
+  ASSERT_TRUE(session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) < 0.005; },
+      kChange))
+      << "resuming did not bring the running label back";
+
+  // Some ticks go by, each one a world to rewind to; then half the stored worlds back.
+  std::this_thread::sleep_for(3s);
+  session->click(kTabX[4], kTabsNoHintY);
+  ASSERT_NO_FATAL_FAILURE(scroll_panel(*session, 20));
+  session->drag(kRewindTrackX + 4, kRewindY, kRewindTrackX + 4 + kRewindTrackW / 2, kRewindY, 8);
+  const auto rewound = session->wait_for(
+      [&](const Image& now) { return text_difference(*paused, now, kStateLabel) < 0.005; },
+      kChange);
+  keep(session->screenshot(), "state-3-rewound");
+  ASSERT_TRUE(rewound) << "the rewound world's label does not read as paused";
+  EXPECT_TRUE(holds_still(*session, status_bar(*rewound), 2s))
+      << "the status line kept changing in a rewound world";
+
+  // Dragged back past the present: the world runs again, and says so.
+  session->drag(kRewindTrackX + kRewindTrackW - 4, kRewindY, kRewindTrackX - 200, kRewindY, 8);
+  EXPECT_TRUE(session->wait_for(
+      [&](const Image& now) { return text_difference(running, now, kStateLabel) < 0.005; },
+      kChange))
+      << "back at the present, the label does not read as running";
   close(*session);
 }
 
@@ -631,8 +709,9 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
 
 // The lab tab, hint bar closed. Scrolled 10 notches: the sweep's controls and, once a result
 // is in, the heat map under them. Scrolled 20: the ensemble switch and the polarisation rows.
-constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 413;
-constexpr Rect kRunButton{894, 400, 212, 28};
+// The live-concepts switch above the run button takes two lines, and so does the run button.
+constexpr int kResolutionPlusX = 1090, kResolutionPlusY = 258, kTicksPlusY = 296, kRunY = 423;
+constexpr Rect kRunButton{894, 405, 212, 37};
 constexpr Rect kUnderRun{896, 440, 208, 270};
 constexpr int kEnsembleY = 212;
 constexpr Rect kPolarisationLines{952, 421, 98, 130};
@@ -663,6 +742,27 @@ TEST_F(FirstSession, EveryPanelTabDiffersAndTheLabSweepsAndDrawsBands) {
     for (std::size_t j = i + 1; j < tabs.size(); ++j)
       EXPECT_GT(difference(tabs[i], tabs[j], kPanelBodyNoHint), 0.1)
           << "tabs " << i << " and " << j << " look alike";
+
+  // The tab row as drawn: five boxes, each wide enough to hit, the same whichever tab is
+  // active; the click at a box's middle lit that box and no other.
+  const auto first_boxes = tab_boxes(tabs[0]);
+  ASSERT_EQ(first_boxes.size(), 5u) << "the tab row does not show five tabs";
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const auto boxes = tab_boxes(tabs[i]);
+    ASSERT_EQ(boxes.size(), 5u) << "tab " << i << " active";
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      EXPECT_GE(boxes[k].second - boxes[k].first, 30) << "tab " << k << ", tab " << i << " active";
+      EXPECT_LE(std::abs(boxes[k].first - first_boxes[k].first), 1) << "tab " << k << " moved";
+      EXPECT_LE(std::abs(boxes[k].second - first_boxes[k].second), 1) << "tab " << k << " moved";
+      EXPECT_TRUE(boxes[k].first < kTabX[k] && kTabX[k] < boxes[k].second) << "tab " << k;
+    }
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      if (k == i)
+        continue;
+      EXPECT_GT(difference(tabs[i], tabs[k], tab_box(boxes[i])), 0.2)
+          << "tab " << i << " does not light up when chosen";
+    }
+  }
 
   // The lab needs the clock: its series and the ensemble follow the running world.
   session->click(kPauseX, kPauseNoHintY);

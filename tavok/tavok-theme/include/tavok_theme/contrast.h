@@ -24,13 +24,16 @@ inline constexpr float kReadableContrast = 4.5f;
   return worst_contrast(ink, std::span<const Color>(fills.begin(), fills.size()));
 }
 
-// `ink` itself when it reads at kReadableContrast on every fill. Otherwise `ink` darkened
-// (towards black) or lightened (towards white), keeping its hue, to the readable luminance
-// nearest its own; when no luminance reads on all fills at once, black or white, whichever
-// reads better on the worst of them. Alpha is kept.
-[[nodiscard]] Color readable_on(const Color& ink, std::span<const Color> fills);
-[[nodiscard]] inline Color readable_on(const Color& ink, std::initializer_list<Color> fills) {
-  return readable_on(ink, std::span<const Color>(fills.begin(), fills.size()));
+// `ink` itself when it reads at `wanted` on every fill. Otherwise `ink` darkened (towards
+// black) or lightened (towards white), keeping its hue, to the readable luminance nearest its
+// own; when no luminance reads on all fills at once, black or white, whichever reads better
+// on the worst of them. Alpha is kept. A caller asks for more than kReadableContrast where
+// its text loses contrast as drawn (small text with soft edges).
+[[nodiscard]] Color readable_on(const Color& ink, std::span<const Color> fills,
+                                float wanted = kReadableContrast);
+[[nodiscard]] inline Color readable_on(const Color& ink, std::initializer_list<Color> fills,
+                                       float wanted = kReadableContrast) {
+  return readable_on(ink, std::span<const Color>(fills.begin(), fills.size()), wanted);
 }
 
 } // namespace tavok_theme

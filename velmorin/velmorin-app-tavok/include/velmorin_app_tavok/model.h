@@ -316,6 +316,8 @@ struct Model {
   std::optional<std::size_t> selected;
   TextInputState id_input;
   bool renaming = false;
+  // The id the renamed concept had when renaming began: a name left blank gets it back.
+  std::string rename_from;
   tavok_clipboard::SystemClipboard clipboard;
   std::optional<std::size_t> open_menu;
   std::size_t menu_highlight = kNoIndex;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/geom/color.h"
+#include "platform/geom/path.h"
 #include "tavok_compositor/view.h"
 #include "tavok_theme/theme.h"
 #include "tavok_widget_button/button.h"
@@ -43,6 +44,12 @@ inline constexpr float kSidePanelWidth = 240.0f;
                                const tavok_theme::Theme& theme);
 // SipHash-1-3 with zero keys over the text's bytes and a trailing 0xFF.
 [[nodiscard]] std::uint64_t key_of(std::string_view text);
+// The outline of a rounded rectangle with the corners (x, y) and (x + w, y + h), summed in
+// single precision. The corners are ordered per axis (a NaN keeps the first corner's value);
+// the one radius of all four corners is min(|r|, min(width, height) × 0.5), where a minimum
+// with a NaN on one side gives the other side.
+[[nodiscard]] platform::geom::BezPath rounded_rect_path(float x, float y, float w, float h,
+                                                        float r);
 // A 100 % × 1 px line in the theme's border colour.
 [[nodiscard]] View separator(const tavok_theme::Theme& theme);
 // A section title: size 11, muted.
@@ -56,9 +63,15 @@ inline constexpr std::string_view kSwitchOff = "\xe2\x97\x8b  ";
 [[nodiscard]] std::string switch_label(bool on, std::string_view on_text,
                                        std::string_view off_text);
 
+// The contrast the panel's inks are chosen for. Text of 10 to 12 px is drawn with soft edges:
+// its strongest pixels reach only about nine tenths of the way from the fill to the ink, so an
+// ink chosen at the bare 4.5:1 reads at 4.2 to 4.45:1 as drawn.
+inline constexpr float kDrawnContrast = 5.0f;
+
 // The panel's palettes for a theme.
-// The theme with its text colours made readable (tavok_theme::readable_on) on the fills the
-// window draws them over: the panels, rows under the pointer, inputs and plot boxes.
+// The theme with its text colours made readable (tavok_theme::readable_on, at kDrawnContrast)
+// on the fills the window draws them over: the panels, rows under the pointer, inputs and plot
+// boxes.
 [[nodiscard]] tavok_theme::Theme readable_theme(tavok_theme::Theme theme);
 // The accent as a text colour on the panel.
 [[nodiscard]] platform::geom::Color accent_ink(const tavok_theme::Theme& theme);
