@@ -43,23 +43,26 @@ bool is_char_boundary(std::string_view s, std::size_t i) {
 
 // ---- keys ----------------------------------------------------------------------------
 
-ShapeKey ShapeKeyView::to_owned() const {
-  return {std::string(text),
-          size,
-          max_width,
-          align,
-          line_height,
-          italic,
-          family ? std::optional<std::string>(std::string(*family)) : std::nullopt,
-          weight,
-          underline,
-          strikethrough,
-          letter_spacing,
-          word_spacing,
-          break_anywhere,
-          std::string(features),
-          std::string(variations),
-          width};
+// Both keys are one template; a field added to it and missed here is a compile error.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+ShapeKey to_owned(const ShapeKeyView& k) {
+  return {std::string(k.text),
+          k.size,
+          k.max_width,
+          k.align,
+          k.line_height,
+          k.italic,
+          k.family ? std::optional<std::string>(std::string(*k.family)) : std::nullopt,
+          k.weight,
+          k.underline,
+          k.strikethrough,
+          k.letter_spacing,
+          k.word_spacing,
+          k.break_anywhere,
+          std::string(k.features),
+          std::string(k.variations),
+          k.width};
 }
 
 ShapeKeyView view_of(const ShapeKey& k) {
@@ -80,6 +83,7 @@ ShapeKeyView view_of(const ShapeKey& k) {
           k.variations,
           k.width};
 }
+#pragma GCC diagnostic pop
 
 bool same_key(const ShapeKeyView& a, const ShapeKeyView& b) {
   return a.text == b.text && bits(a.size) == bits(b.size) && same_opt_f(a.max_width, b.max_width) &&
@@ -141,7 +145,7 @@ void ShapeCache::insert(const ShapeKeyView& key, const Layout& layout) {
     cold = std::move(hot);
     hot = ShapeMap(0, ShapeKeyHash{platform::vector::fresh_seed()});
   }
-  hot.emplace(key.to_owned(), layout);
+  hot.emplace(to_owned(key), layout);
 }
 
 void ShapeCache::clear() {

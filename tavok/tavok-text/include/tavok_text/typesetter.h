@@ -45,49 +45,33 @@ struct ColorRun {
   platform::geom::Color color;
 };
 
-// Every argument of a plain layout. Floats compare by their bit patterns, so 0.0 and
-// -0.0 are different keys.
-struct ShapeKey {
-  std::string text;
+// Every argument of a plain layout, its texts held as `Text`: owned in the cache's keys,
+// borrowed to look a key up without copying them. Floats compare by their bit patterns, so
+// 0.0 and -0.0 are different keys.
+template <class Text>
+struct BasicShapeKey {
+  Text text;
   float size = 0;
   std::optional<float> max_width;
   std::uint8_t align = 0;
   float line_height = 1.2f;
   bool italic = false;
-  std::optional<std::string> family;
+  std::optional<Text> family;
   float weight = 400;
   bool underline = false;
   bool strikethrough = false;
   float letter_spacing = 0;
   float word_spacing = 0;
   bool break_anywhere = false;
-  std::string features;
-  std::string variations;
+  Text features;
+  Text variations;
   float width = 100;
 };
 
-// The same fields borrowed, to look a key up without copying its texts.
-struct ShapeKeyView {
-  std::string_view text;
-  float size = 0;
-  std::optional<float> max_width;
-  std::uint8_t align = 0;
-  float line_height = 1.2f;
-  bool italic = false;
-  std::optional<std::string_view> family;
-  float weight = 400;
-  bool underline = false;
-  bool strikethrough = false;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  bool break_anywhere = false;
-  std::string_view features;
-  std::string_view variations;
-  float width = 100;
+using ShapeKey = BasicShapeKey<std::string>;
+using ShapeKeyView = BasicShapeKey<std::string_view>;
 
-  [[nodiscard]] ShapeKey to_owned() const;
-};
-
+[[nodiscard]] ShapeKey to_owned(const ShapeKeyView& key);
 [[nodiscard]] ShapeKeyView view_of(const ShapeKey& key);
 [[nodiscard]] bool same_key(const ShapeKeyView& a, const ShapeKeyView& b);
 
