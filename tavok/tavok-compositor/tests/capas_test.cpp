@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <numbers>
@@ -175,6 +176,79 @@ TEST(OverLayers, OverAndGpuPainterWalks) {
   const Painted plain(ts, V{}.children(kids(box(1, 1))));
   EXPECT_FALSE(has_over_painter(plain.mounted.nodes));
   EXPECT_FALSE(has_gpu_painter(plain.mounted.nodes));
+}
+
+// A GPU painter's node over the left half of the 300 x 200 window.
+V map_pane() {
+  return box(150, 200).absolute(pt(0), pt(0)).gpu_paint_with(
+      [](const platform::gpu::Device&, const platform::gpu::Queue&, platform::gpu::CommandEncoder&,
+         const platform::gpu::TextureView&, PaintRect, std::uint32_t, std::uint32_t) {});
+}
+V card(float x, float y) { return box(100, 40).absolute(pt(x), pt(y)).fill(kRed); }
+// A full-window box that draws nothing of its own.
+V layer(std::vector<V> children) {
+  return box(300, 200).absolute(pt(0), pt(0)).children(std::move(children));
+}
+
+struct RaiseCase {
+  const char* name;
+  std::function<V()> view;
+  std::vector<std::size_t> raised;  // pre-order indices of the over-flagged nodes afterwards
+};
+
+TEST(OverLayers, WhatIsDrawnAboveAGpuPainterIsRaisedToTheOverLayer) {
+  const RaiseCase cases[] = {
+      {"no GPU painter", [] { return V{}.children(kids(card(100, 10))); }, {}},
+      {"a card drawn after the painter, across its edge",
+       [] { return V{}.children(kids(map_pane(), card(100, 10))); }, {2}},
+      {"a card beside it, touching its edge", [] { return V{}.children(kids(map_pane(), card(150, 10))); },
+       {}},
+      {"a card drawn before it lies under it", [] { return V{}.children(kids(card(100, 10), map_pane())); },
+       {}},
+      {"a layer that draws nothing is looked through to its cards",
+       [] { return V{}.children(kids(map_pane(), layer(kids(card(100, 10), card(180, 100))))); },
+       {3}},
+      {"a layer with an opacity is raised whole",
+       [] { return V{}.children(kids(map_pane(), layer(kids(card(180, 100))).alpha(0.5f))); }, {2}},
+      {"a child of the painter's node",
+       [] { return V{}.children(kids(map_pane().children(kids(card(10, 10))))); }, {2}},
+      {"over-flagged content stays as it is",
+       [] { return V{}.children(kids(map_pane(), card(100, 10).over_layer())); }, {2}},
+      {"a second GPU painter is not raised",
+       [] { return V{}.children(kids(map_pane(), map_pane().absolute(pt(100), pt(0)))); }, {}},
+      {"nested: the card, not its text child",
+       [] {
+         return V{}.children(kids(map_pane(), card(100, 10).children(kids(box(50, 10).text_aligned(
+                                                  "hola", 12, Color{1, 1, 1, 1}, 0)))));
+       },
+       {2}},
+  };
+  tavok_text::Typesetter ts;
+  for (const RaiseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Painted p(ts, c.view(), 300, 200);
+    const std::size_t flagged_before = static_cast<std::size_t>(std::count_if(
+        p.mounted.nodes.begin(), p.mounted.nodes.end(), [](const auto& n) { return n.over_layer; }));
+    const std::size_t count = raise_over_gpu_painters(p.mounted.nodes, p.layout);
+    std::vector<std::size_t> raised;
+    for (std::size_t i = 0; i < p.mounted.nodes.size(); ++i)
+      if (p.mounted.nodes[i].over_layer) raised.push_back(i);
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(count, c.raised.size() - flagged_before);
+  }
+}
+
+// The raised card leaves the main pass and is painted by the over pass, where the compositor
+// puts it above the painter's triangles.
+TEST(OverLayers, ARaisedNodeMovesFromTheMainPassToTheOverPass) {
+  tavok_text::Typesetter ts;
+  Painted p(ts, V{}.children(kids(map_pane(), card(100, 10))), 300, 200);
+  const std::string main_before = paint_dump(ts, p);
+  ASSERT_NE(main_before.find("M100,10"), std::string::npos);
+  ASSERT_EQ(raise_over_gpu_painters(p.mounted.nodes, p.layout), 1u);
+  EXPECT_EQ(paint_dump(ts, p).find("M100,10"), std::string::npos);
+  EXPECT_NE(over_dump(ts, p, 96, 0).find("M100,10"), std::string::npos);
+  EXPECT_EQ(over_bbox(p.mounted.nodes, p.layout), (Region{92, 2, 208, 58}));
 }
 
 TEST(OverLayers, DebugLines) {

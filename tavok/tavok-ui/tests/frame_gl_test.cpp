@@ -350,6 +350,29 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
   EXPECT_TRUE(runtime.state->render_cache->overlay);
 }
 
+// What a view puts after a GPU painter's node, over its rectangle (a toast over the map), is
+// drawn above what the painter draws, and a click there finds it.
+TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
+  TestApp::vista = [](const TestApp::Model&) {
+    std::vector<View<Msg>> h;
+    h.push_back(batch_filled(20, 20, 60, 40, Color::rgba8(0, 0, 255)));
+    h.push_back(rect(60, 30, 50, 20, Color::rgba8(0, 255, 0)).on_click("toast"));
+    return root(std::move(h));
+  };
+  redibujar();
+  auto img = cuadro();
+  color(img, 30, 30, {0, 0, 255});
+  color(img, 65, 35, {0, 255, 0});
+  color(img, 100, 35, {0, 255, 0});
+  runtime.window_event(loop, 1, ev::CursorMoved{65, 35});
+  runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
+  runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
+  EXPECT_EQ(runtime.model->mensajes, std::vector<std::string>{"toast"});
+  // The frame after the click keeps it above the painter.
+  redibujar();
+  color(cuadro(), 65, 35, {0, 255, 0});
+}
+
 // On a software adapter the triangle batch's code is built once the loop is idle after a
 // frame, not during bring-up nor while work waits: a first frame that draws with the batch
 // builds it itself, and the build after it leaves the next frames as they were.

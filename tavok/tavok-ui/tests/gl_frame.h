@@ -69,28 +69,32 @@ inline View<Msg> red_block(const TestApp::Model&) {
   return root(std::move(h));
 }
 
+// A node at (x, y), w × h, whose GPU painter fills it with `fill` through the triangle batch.
+inline View<Msg> batch_filled(float x, float y, float w, float h, Color fill) {
+  return View<Msg>{}
+      .absolute(pt(x), pt(y))
+      .size(pt(w), pt(h))
+      .gpu_paint_with([fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
+                             platform::gpu::CommandEncoder& encoder,
+                             const platform::gpu::TextureView& target,
+                             tavok_compositor::PaintRect r, std::uint32_t w, std::uint32_t h) {
+        namespace raster_gpu = tavok_raster::gpu;
+        raster_gpu::GpuBatch batch(
+            raster_gpu::pipelines_for(device, platform::gpu::TextureFormat::Rgba8Unorm));
+        batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
+                                            std::uint32_t(r.w), std::uint32_t(r.h)};
+        batch.add_rect(r.x, r.y, r.w, r.h, fill);
+        raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w), float(h),
+                          {});
+      });
+}
+
 // A red window with a GPU painter at (20, 20), 60 × 40, whose batch fills it with `fill`, and
 // a green bar at (120, 10) that grows with each message.
 inline View<Msg> painted_block(const TestApp::Model& m, Color fill) {
   std::vector<View<Msg>> h;
   h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
-  h.push_back(View<Msg>{}
-                  .absolute(pt(20), pt(20))
-                  .size(pt(60), pt(40))
-                  .gpu_paint_with(
-                      [fill](const platform::gpu::Device& device, const platform::gpu::Queue& queue,
-                             platform::gpu::CommandEncoder& encoder,
-                             const platform::gpu::TextureView& target,
-                             tavok_compositor::PaintRect r, std::uint32_t w, std::uint32_t h) {
-                        namespace raster_gpu = tavok_raster::gpu;
-                        raster_gpu::GpuBatch batch(raster_gpu::pipelines_for(
-                            device, platform::gpu::TextureFormat::Rgba8Unorm));
-                        batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
-                                                            std::uint32_t(r.w), std::uint32_t(r.h)};
-                        batch.add_rect(r.x, r.y, r.w, r.h, fill);
-                        raster_gpu::flush(std::move(batch), device, queue, encoder, target,
-                                          float(w), float(h), {});
-                      }));
+  h.push_back(batch_filled(20, 20, 60, 40, fill));
   h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
   return root(std::move(h));
 }

@@ -2,12 +2,10 @@
 // toasts over them.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <string>
 
 #include "solvu_localize/localize.h"
-#include "tavok_ui/timing.h"
 #include "tavok_widget_toast/toast.h"
 #include "velmorin_app_tavok/pane_3d.h"
 #include "velmorin_app_tavok/velmorin.h"
@@ -19,17 +17,8 @@ namespace velmorin_app_tavok {
 using solvu_localize::t;
 using tavok_compositor::AlignContent;
 using tavok_compositor::AlignItems;
-using tavok_compositor::DragPhase;
 using tavok_compositor::pct;
 using tavok_compositor::pt;
-
-namespace {
-
-constexpr float kGrid = 240.0f;
-
-bool nonzero(float v) { return !(v == 0.0f); } // NaN counts as non-zero
-
-} // namespace
 
 View status_bar(const Model& model, const tavok_theme::Theme& theme) {
   const std::string sep = "  \xc2\xb7  ";
@@ -102,30 +91,6 @@ View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
       .children(std::move(kids));
 }
 
-namespace {
-
-// One gesture on the map, from the press to the release: what the press landed on and how far
-// the pointer has gone since.
-struct MapGesture {
-  std::optional<std::size_t> icon;                // the concept whose icon took the press
-  bool near_selected = false;                     // within 30 px of where the selection stands
-  std::optional<std::pair<float, float>> on_grid; // the press, on the grid at height 0
-  float dx = 0, dy = 0;                           // the pointer's offset from the press
-  bool wandered = false;                          // past the click slop at some point
-};
-
-// The topmost drawn icon under a point of the plan: sprites are painted in list order.
-std::optional<std::size_t> icon_at(const velmorin_render_plan::RenderPlan& plan, float x, float y) {
-  for (auto it = plan.icons.rbegin(); it != plan.icons.rend(); ++it) {
-    const auto& b = it->box;
-    if (x >= b.min_x && x <= b.max_x && y >= b.min_y && y <= b.max_y)
-      return it->index;
-  }
-  return std::nullopt;
-}
-
-} // namespace
-
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan, float pan_x,
                  float pan_y) {
   return canvas_pane(std::move(plan), nullptr, pan_x, pan_y);
@@ -136,78 +101,6 @@ tavok_compositor::PaintRect map_pane_rect(const Model& model) {
       kMenuBarHeight + kStatusBarHeight + (model.hint_dismissed ? 0.0f : kHintBarHeight);
   return {0.0f, top, std::max(model.window_w - kSidePanelWidth, 0.0f),
           std::max(model.window_h - top, 0.0f)};
-}
-
-View canvas_with_handlers(const Model& model) {
-  const auto& world = model.sim.displayed_world();
-  const auto proj = model.projector;
-  // The selected concept's grid point at height 0, where its influence square and shadow lie:
-  // terrain in front may hide its raised plates, and a concept without a sprite has no more.
-  std::optional<velmorin_iso::PlanPoint> sel;
-  if (model.selected && *model.selected < world.conceptos.items.size()) {
-    const auto& c = world.conceptos.items[*model.selected];
-    sel = velmorin_iso::project(proj, c.pos_x, c.pos_y, 0.0f);
-  }
-  float cx = 0, cy = 0;
-  if (model.plan) {
-    if (!model.plan->quads.empty() || !model.plan->polygons.empty())
-      tavok_ui::perf_mark_at_present("first-world");
-    const auto& bd = model.plan->bounds;
-    cx = (bd.min_x + bd.max_x) * 0.5f;
-    cy = (bd.min_y + bd.max_y) * 0.5f;
-  }
-  const auto [pan_x, pan_y] = model.pan;
-  auto gesture = std::make_shared<MapGesture>();
-  const auto plan = model.plan;
-  const std::size_t concepts = model.sim.world.conceptos.items.size();
-  // A zoom shows at once: the plan on show stretched to the new scale until its own lands.
-  const float zoom = model.plan_scale > 0 ? model.projector.scale / model.plan_scale : 1.0f;
-  // A press on a concept's icon selects it and the drag moves it, as does a press near where
-  // the selected concept stands; elsewhere the drag pans. Only a press released where it was
-  // (a click) and not on an icon asks for a concept there.
-  return canvas_pane(model.plan, model.plan_picture, pan_x, pan_y, zoom)
-      .on_click_at([=](float x, float y, float w, float h) -> std::optional<Msg> {
-        const float qx = x - w * 0.5f - pan_x + cx;
-        const float qy = y - h * 0.5f - pan_y + cy;
-        *gesture = MapGesture{};
-        if (plan)
-          gesture->icon = icon_at(*plan, qx, qy);
-        if (gesture->icon && *gesture->icon < concepts)
-          return Msg{Msg::SelectConcept{*gesture->icon}};
-        gesture->icon.reset();
-        gesture->near_selected =
-            sel && (qx - sel->x) * (qx - sel->x) + (qy - sel->y) * (qy - sel->y) <= 900.0f;
-        const auto [gx, gy] = velmorin_iso::unproject(proj, qx, qy);
-        if (gy >= 0.0f && gy <= kGrid - 1 && gx >= 0.0f && gx <= kGrid - 1)
-          gesture->on_grid = std::pair{gx, gy};
-        return std::nullopt;
-      })
-      .draggable_at([=](DragPhase phase, float dx, float dy, float, float) -> std::optional<Msg> {
-        if (phase != DragPhase::Move) {
-          if (gesture->icon || gesture->wandered || !gesture->on_grid)
-            return std::nullopt;
-          return Msg{Msg::MapClick{gesture->on_grid->first, gesture->on_grid->second}};
-        }
-        gesture->dx += dx;
-        gesture->dy += dy;
-        if (std::hypot(gesture->dx, gesture->dy) > tavok_compositor::kClickSlop)
-          gesture->wandered = true;
-        if (gesture->icon || gesture->near_selected) {
-          const auto [mx, my] = velmorin_iso::unproject(proj, dx, dy);
-          if (nonzero(mx) || nonzero(my))
-            return Msg{Msg::MoveConcept{mx, my}};
-          return std::nullopt;
-        }
-        if (nonzero(dx) || nonzero(dy))
-          return Msg{Msg::Pan{dx, dy}};
-        return std::nullopt;
-      })
-      .on_scroll([](float, float dy) -> std::optional<Msg> {
-        // The runtime's dy grows as the wheel turns towards the user, which zooms out.
-        if (nonzero(dy))
-          return Msg{Msg::Zoom{-dy}};
-        return std::nullopt;
-      });
 }
 
 namespace {

@@ -55,7 +55,65 @@ int ignore_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Starts `program` with exactly `env`, its standard output and error both into `log`.
+std::optional<pid_t> spawn_logged(const std::filesystem::path& program,
+                                  std::vector<std::string> env, const std::filesystem::path& log) {
+  std::vector<char*> envp;
+  for (auto& entry : env)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0)
+    return std::nullopt;
+  return pid;
+}
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 } // namespace
+
+std::vector<std::string> inherited_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!replaced(*e))
+      env.emplace_back(*e);
+  return env;
+}
+
+Ended run_to_end(const std::filesystem::path& program, const std::vector<std::string>& env,
+                 const std::filesystem::path& log, std::chrono::milliseconds deadline) {
+  Ended ended;
+  const auto pid = spawn_logged(program, env, log);
+  if (!pid)
+    return ended;
+  const auto end = Clock::now() + deadline;
+  int status = 0;
+  while (waitpid(*pid, &status, WNOHANG) != *pid) {
+    if (Clock::now() >= end) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, &status, 0);
+      ended.output = read_all(log);
+      return ended;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ended.output = read_all(log);
+  return ended;
+}
 
 double share(const Image& image, Rect area, const std::function<bool(std::uint32_t)>& test) {
   std::size_t hits = 0, total = 0;
@@ -118,8 +176,7 @@ bool shows_world(const Image& image) {
 struct Session::X {
   Display* display = nullptr;
   Window window = 0;
-  int width = 0;
-  int height = 0;
+  Rect placement;
   ~X() {
     if (display != nullptr)
       XCloseDisplay(display);
@@ -139,10 +196,7 @@ std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
   std::filesystem::create_directories(home / ".local/share");
   std::filesystem::create_directories(home / ".local/state");
   std::filesystem::create_directories(home / ".cache");
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!replaced(*e))
-      env.emplace_back(*e);
+  std::vector<std::string> env = inherited_environment();
   env.push_back("DISPLAY=" + options.display);
   env.push_back("SDL_VIDEODRIVER=x11");
   env.push_back("HOME=" + home.string());
@@ -154,25 +208,11 @@ std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
     env.push_back("LANG=" + *options.lang);
   for (const auto& [name, value] : options.extra_env)
     env.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& s : env)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-
   session->m_log = home / "output.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, session->m_log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string program = options.program.string();
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0)
+  const auto pid = spawn_logged(options.program, env, session->m_log);
+  if (!pid)
     return nullptr;
-  session->m_pid = pid;
+  session->m_pid = *pid;
   return session;
 }
 
@@ -206,8 +246,7 @@ bool Session::wait_for_window(std::chrono::milliseconds deadline) {
               XGetWindowAttributes(d, children[i], &attributes) != 0 &&
               attributes.map_state == IsViewable) {
             m_x->window = children[i];
-            m_x->width = attributes.width;
-            m_x->height = attributes.height;
+            m_x->placement = {attributes.x, attributes.y, attributes.width, attributes.height};
           }
         }
         if (data != nullptr)
@@ -224,10 +263,13 @@ bool Session::wait_for_window(std::chrono::milliseconds deadline) {
 }
 
 int Session::width() const {
-  return m_x->width;
+  return m_x->placement.w;
 }
 int Session::height() const {
-  return m_x->height;
+  return m_x->placement.h;
+}
+Rect Session::placement() const {
+  return m_x->placement;
 }
 
 Image Session::screenshot() {
@@ -239,8 +281,7 @@ Image Session::screenshot(Rect area) {
   XWindowAttributes attributes;
   if (m_x->window == 0 || XGetWindowAttributes(m_x->display, m_x->window, &attributes) == 0)
     return image;
-  m_x->width = attributes.width;
-  m_x->height = attributes.height;
+  m_x->placement = {attributes.x, attributes.y, attributes.width, attributes.height};
   // Another program's window on the same display may cover ours, and covered pixels read back
   // as whatever is on top.
   XRaiseWindow(m_x->display, m_x->window);
@@ -391,10 +432,7 @@ std::optional<int> Session::wait_exit(std::chrono::milliseconds deadline) {
 }
 
 std::string Session::output() const {
-  std::ifstream in(m_log);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return read_all(m_log);
 }
 
 } // namespace velmorin_e2e

@@ -1,6 +1,6 @@
-// The plan builder, in its steps: 1. cells (terraces, top diamond, texture, cliffs),
-// 2. concepts, 3. agents, 4. depth sort, 5. bounds. With a viewport, cells, concepts and
-// agents are first tested against it (the cell window and the three tests).
+// The plan builder, in its steps: 0. the terrain's heights, 1. cells (terraces, top diamond,
+// texture, cliffs), 2. concepts, 3. agents, 4. depth sort, 5. bounds. With a viewport, cells,
+// concepts and agents are first tested against it (the cell window and the three tests).
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "velmorin_core/saturate.h"
 #include "velmorin_render_plan/colors.h"
 #include "velmorin_render_plan/depth_sort.h"
+#include "velmorin_render_plan/pick.h"
 #include "velmorin_render_plan/recycle.h"
 #include "velmorin_render_plan/sprites.h"
 
@@ -141,7 +142,8 @@ struct Builder {
     const Grid& grid = world.grid;
     const std::size_t i = x + y * grid.width;
     const float fx = float(x), fy = float(y);
-    const float z = weights.z_of(grid, i);
+    const std::vector<float>& heights = plan.terrain.z;
+    const float z = heights[i];
     const Point2 T = at(fx - 0.5f, fy - 0.5f, z), R = at(fx + 0.5f, fy - 0.5f, z),
                  B = at(fx + 0.5f, fy + 0.5f, z), L = at(fx - 0.5f, fy + 0.5f, z);
     if (viewport) {
@@ -179,13 +181,13 @@ struct Builder {
                   (T.y + B.y) / 2, u, d, cfg.palette);
     }
 
-    const float nz_x = x + 1 < grid.width ? weights.z_of(grid, i + 1) : 0.0f;
+    const float nz_x = x + 1 < grid.width ? heights[i + 1] : 0.0f;
     if (z > nz_x)
       plan.polygons.push_back(
           {{R, B, at(fx + 0.5f, fy + 0.5f, nz_x), at(fx + 0.5f, fy - 0.5f, nz_x)},
            shade(c, 0.72f),
            d + 0.3f});
-    const float nz_y = y + 1 < grid.height ? weights.z_of(grid, i + grid.width) : 0.0f;
+    const float nz_y = y + 1 < grid.height ? heights[i + grid.width] : 0.0f;
     if (z > nz_y)
       plan.polygons.push_back(
           {{B, at(fx + 0.5f, fy + 0.5f, nz_y), at(fx - 0.5f, fy + 0.5f, nz_y), L},
@@ -199,10 +201,17 @@ struct Builder {
         cell(x, y);
   }
 
-  float height_under(float x, float y) const {
-    const auto [gx, gy] = world.grid.clamp_cell(x, y);
-    return weights.z_of(world.grid, gx + gy * world.grid.width);
+  // 0. The terrain's height in every cell, which the concepts and agents stand on.
+  void terrain() {
+    const Grid& grid = world.grid;
+    plan.terrain.width = static_cast<std::uint32_t>(grid.width);
+    plan.terrain.height = static_cast<std::uint32_t>(grid.height);
+    plan.terrain.z.resize(grid.cell_count());
+    for (std::size_t i = 0; i < grid.cell_count(); ++i)
+      plan.terrain.z[i] = weights.z_of(grid, i);
   }
+
+  float height_under(float x, float y) const { return height_at(plan.terrain, x, y); }
 
   // 2. Concepts: influence square, shadow, base plate, sprite plate, then the sprite, and
   // where the icon (the plates and the sprite) lies.
@@ -234,11 +243,15 @@ struct Builder {
       detail::widen_by_quads(icon, std::span(plan.quads).last(2));
       for (const SpritePrim& prim : prims)
         widen_by_prim(icon, prim);
-      if (!prims.empty())
+      if (!prims.empty()) {
         std::move(prims.begin(), prims.end(), std::back_inserter(plan.sprites));
-      else if (c.sprite_id != 0)
-        plan.glyphs.push_back(
-            {U'?', P.x - 0.46f * s, P.y - 0.69f * s, 1.15f * s, kQuestionInk, e + 0.85f});
+      } else if (c.sprite_id != 0) {
+        // The '?' in its font-size box, which its glyph does not leave.
+        const Glyph q{U'?', P.x - 0.46f * s, P.y - 0.69f * s, 1.15f * s, kQuestionInk, e + 0.85f};
+        plan.glyphs.push_back(q);
+        icon = {std::fmin(icon.min_x, q.x), std::fmin(icon.min_y, q.y),
+                std::fmax(icon.max_x, q.x + 2 * 0.46f * s), std::fmax(icon.max_y, q.y + q.size)};
+      }
       plan.icons.push_back({static_cast<std::uint32_t>(index), icon});
     }
   }
@@ -318,6 +331,7 @@ RenderPlan build_body(const World& world, const IsoProjector& projector, const Z
                        counts.specks);
   b.plan.polygons.reserve(counts.polygons);
   b.plan.glyphs.reserve(world.conceptos.items.size());
+  b.terrain();
   b.cells(win);
   b.concepts();
   b.agents(agent_color);

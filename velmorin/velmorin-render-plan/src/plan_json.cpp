@@ -97,6 +97,11 @@ constexpr auto kConceptIcon = json::record<ConceptIcon>(
     "ConceptIcon", {json::field<&ConceptIcon::index, json::U32>("index"),
                     json::field<&ConceptIcon::box, BoundsCodec>("box")});
 
+constexpr auto kTerrain = json::record<Terrain>(
+    "Terrain", {json::field<&Terrain::width, json::U32>("width"),
+                json::field<&Terrain::height, json::U32>("height"),
+                json::field<&Terrain::z, json::List<json::F32>>("z")});
+
 constexpr auto kRenderPlan = json::record<RenderPlan>(
     "RenderPlan",
     {json::field<&RenderPlan::quads, json::List<json::Nested<kQuad>>>("quads"),
@@ -105,6 +110,7 @@ constexpr auto kRenderPlan = json::record<RenderPlan>(
      json::field<&RenderPlan::sprites,
                  json::List<json::Via<read_sprite_prim, write_sprite_prim>>>("sprites"),
      json::field<&RenderPlan::icons, json::List<json::Nested<kConceptIcon>>>("icons"),
+     json::field<&RenderPlan::terrain, json::Nested<kTerrain>>("terrain"),
      json::field<&RenderPlan::bounds, BoundsCodec>("bounds")});
 
 constexpr auto kPalette = json::record<Palette>(

@@ -17,6 +17,7 @@ void clear_keeping_capacity(RenderPlan& plan) {
   keep(plan.glyphs, fresh.glyphs);
   keep(plan.sprites, fresh.sprites);
   keep(plan.icons, fresh.icons);
+  keep(plan.terrain.z, fresh.terrain.z);
   plan = std::move(fresh);
 }
 

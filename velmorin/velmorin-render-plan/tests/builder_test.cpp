@@ -9,6 +9,7 @@
 #include "plan_fixture.h"
 #include "velmorin_render_plan/builder.h"
 #include "velmorin_render_plan/colors.h"
+#include "velmorin_render_plan/cull.h"
 
 namespace plan_test {
 namespace {
@@ -277,6 +278,41 @@ TEST(BuildPlan, IconsEncloseThePlatesAndTheSpriteWhereTheyAreDrawn) {
       }
     }
   }
+}
+
+// A concept whose sprite id has no shape shows a '?' above its plates: its box holds it.
+TEST(BuildPlan, AnIconWithoutAShapeHoldsItsQuestionMark) {
+  World w = flat_world(10, 10);
+  w.conceptos.add(concept_at(4, 5, 9));
+  const RenderPlan plan = build_plan(w, app_projector(), kFlat, PlanConfig{});
+  ASSERT_EQ(plan.glyphs.size(), 1u);
+  ASSERT_EQ(plan.icons.size(), 1u);
+  const Glyph& q = plan.glyphs[0];
+  const Bounds& b = plan.icons[0].box;
+  EXPECT_FLOAT_EQ(b.min_y, q.y);
+  EXPECT_LE(b.min_x, q.x);
+  EXPECT_GE(b.max_x, q.x + 0.8f * q.size);
+  EXPECT_GE(b.max_y, q.y + q.size);
+}
+
+// The plan keeps the height of every cell, also of those a viewport leaves undrawn.
+TEST(BuildPlan, TerrainHoldsEveryCellsHeight) {
+  World w = flat_world(6, 4);
+  for (std::size_t i = 0; i < w.grid.cell_count(); ++i) {
+    w.grid.materia[i] = float(i);
+    w.grid.degradacion[i] = 2;
+  }
+  const ZWeights weights{0.5f, 0, 0, 0, -1};
+  for (const RenderPlan& plan :
+       {build_plan(w, app_projector(), weights, PlanConfig{}),
+        build_plan_culled(w, app_projector(), weights, PlanConfig{}, {-5, -5, 5, 5})}) {
+    EXPECT_EQ(plan.terrain.width, 6u);
+    EXPECT_EQ(plan.terrain.height, 4u);
+    ASSERT_EQ(plan.terrain.z.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i)
+      EXPECT_FLOAT_EQ(plan.terrain.z[i], 0.5f * float(i) - 2) << i;
+  }
+  EXPECT_TRUE(build_plan(flat_world(0, 0), app_projector(), weights, PlanConfig{}).terrain.z.empty());
 }
 
 TEST(BuildPlan, ConceptOutsideTheGridTakesTheNearestCellsHeight) {

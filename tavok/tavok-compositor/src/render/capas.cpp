@@ -163,6 +163,52 @@ bool paint_over_layers_at(Scene& scene, std::span<const MountedNode> nodes,
   return painted > 0;
 }
 
+namespace {
+
+// Whether the node puts anything on the frame itself, or makes its subtree one group (alpha,
+// blend, masks, filters, animations) that the over pass must take whole.
+bool draws_of_its_own(const MountedNode& n) {
+  if (n.text || n.fill || n.hover_fill || n.painter || n.alpha || n.underlay) return true;
+  if (!n.rare) return false;
+  const ViewRare& r = *n.rare;
+  return r.shadow || r.border || !r.effects.empty() || r.gradient || r.pressed_fill || r.image ||
+         r.mask_image || !r.mask_layers.empty() || r.blend || r.over_painter ||
+         r.backdrop_blur || !r.filters.empty() || r.enter_exit || r.hero || r.ripple;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+std::size_t raise_over_gpu_painters(std::span<MountedNode> nodes, const ComputedLayout& layout) {
+  std::vector<Rect> painters;  // rectangles of the GPU painters met so far
+  std::size_t raised = 0;
+  std::size_t i = 0;
+  while (i < nodes.size()) {
+    MountedNode& n = nodes[i];
+    const std::size_t after = std::max(i + 1, std::min(n.subtree_end, nodes.size()));
+    if (n.over_layer) {
+      i = after;
+      continue;
+    }
+    const auto r = layout.get(n.node_id);
+    const bool gpu = n.rare && n.rare->gpu_painter;
+    if (r && !gpu && draws_of_its_own(n) &&
+        std::any_of(painters.begin(), painters.end(),
+                    [&](const Rect& p) { return overlaps(*r, p); })) {
+      n.over_layer = true;
+      ++raised;
+      i = after;
+      continue;
+    }
+    if (r && gpu) painters.push_back(*r);
+    ++i;
+  }
+  return raised;
+}
+
 bool has_gpu_painter(std::span<const MountedNode> nodes) {
   return std::any_of(nodes.begin(), nodes.end(),
                      [](const MountedNode& n) { return n.rare && n.rare->gpu_painter; });

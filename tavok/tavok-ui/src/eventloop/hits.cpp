@@ -53,18 +53,13 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
-  auto& ts = *s.typesetter;
   auto previo = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
   auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
                                                         std::move(s.retained), std::move(previo));
   s.retained = std::move(mounted.retained);
   RenderCache cache{.mounted = std::move(mounted.mounted)};
-  cache.computed_layout =
-      lay_out(s.layout, cache.mounted, ts, tam, std::move(previous_layout), "layout");
-  if (!memos.empty())
-    tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
-                                                 s.memo, ts);
+  lay_out_main(s, cache, std::move(memos), tam, std::move(previous_layout));
   if (overlay)
     cache.overlay = mount_overlay(s, std::move(*overlay), tam, px, py);
   // This tree was never painted: the kept scene is older than it.

@@ -2,6 +2,7 @@
 
 #include <tavok_ui/fatal.h>
 
+#include <tavok_compositor/render/capas.h>
 #include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 
@@ -22,6 +23,19 @@ tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
   if (!layout)
     fatal(std::string(que) + ": " + layout.error().display());
   return std::move(*layout);
+}
+
+void lay_out_main(WindowState& s, RenderCache& cache,
+                  std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                  std::pair<std::uint32_t, std::uint32_t> tam,
+                  std::optional<tavok_compositor::ComputedLayout> previo) {
+  cache.computed_layout =
+      lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(previo), "layout");
+  if (!memos.empty())
+    tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
+                                                 s.memo, *s.typesetter);
+  (void)tavok_compositor::render::capas::raise_over_gpu_painters(cache.mounted.nodes,
+                                                                 cache.computed_layout);
 }
 
 OverlayCache mount_overlay(WindowState& s, tavok_compositor::ViewNode view,

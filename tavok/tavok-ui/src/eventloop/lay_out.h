@@ -5,11 +5,13 @@
 #include "runtime_state.h"
 
 #include <tavok_compositor/mounted.h>
+#include <tavok_compositor/render/memo.h>
 #include <tavok_text/typesetter.h>
 
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavok_ui::eventloop {
 
@@ -21,6 +23,15 @@ tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
                                          std::pair<std::uint32_t, std::uint32_t> tam,
                                          std::optional<tavok_compositor::ComputedLayout> previo,
                                          const char* que);
+
+// The main tree of a frame or of the hit cache, mounted in `cache`, laid out at `tam` in the
+// state's layout tree (re-using `previo`'s storage), with its memoised subtrees spliced in and
+// what lies above a GPU painter raised to the over layer, so that it is drawn, and hit, above
+// the painter.
+void lay_out_main(WindowState& s, RenderCache& cache,
+                  std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                  std::pair<std::uint32_t, std::uint32_t> tam,
+                  std::optional<tavok_compositor::ComputedLayout> previo);
 
 // The overlay view mounted afresh in the state's overlay tree, laid out at `tam`, with its
 // node under the pointer at (px, py).

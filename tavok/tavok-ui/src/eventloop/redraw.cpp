@@ -222,12 +222,7 @@ MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, Las
                 .reused = mounted.reused,
                 .recycled = mounted.recycled};
   m.mark(m.fin_mount, &m.a_mount);
-  auto& cache = tree.cache;
-  cache.computed_layout =
-      lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(last.layout), "layout");
-  if (!memos.empty())
-    tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
-                                                 s.memo, *s.typesetter);
+  lay_out_main(s, tree.cache, std::move(memos), tam, std::move(last.layout));
   m.mark(m.fin_layout, &m.a_layout);
   return tree;
 }

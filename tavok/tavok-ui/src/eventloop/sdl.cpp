@@ -4,6 +4,7 @@
 
 #include "keyboard_xkb.h"
 
+#include "eventloop/display.h"
 #include "eventloop/gestures.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -60,12 +62,9 @@ bool is_invisible(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-// Whether the video driver was named in SDL_VIDEODRIVER (a comma-separated list, or its hint).
-bool pedido(std::string_view driver) {
-  const char* value = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (value == nullptr)
-    return false;
-  std::string_view resto(value);
+// Whether the video driver is named in `requested`, SDL_VIDEODRIVER's comma-separated list.
+bool pedido(std::string_view requested, std::string_view driver) {
+  std::string_view resto(requested);
   for (;;) {
     const auto coma = resto.find(',');
     std::string_view nombre = resto.substr(0, coma);
@@ -128,9 +127,16 @@ struct SdlLoop::Impl : ActiveLoop {
   std::expected<Ventana, std::string> create_window(std::string_view title, double ancho,
                                                     double alto) override {
     const std::string t(title);
+    ScreenRect at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                  static_cast<int>(std::lround(ancho)), static_cast<int>(std::lround(alto))};
+    // Centred on a screen smaller than the window, its menubar and its bottom would lie off
+    // screen where no window manager moves it back. A driver that shows nothing has no screen.
+    SDL_Rect usable{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && !is_invisible(driver) && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      at = place_window(at.w, at.h, {usable.x, usable.y, usable.w, usable.h}).value_or(at);
     SDL_Window* w = SDL_CreateWindow(
-        t.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        static_cast<int>(std::lround(ancho)), static_cast<int>(std::lround(alto)),
+        t.c_str(), at.x, at.y, at.w, at.h,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (w == nullptr)
       return std::unexpected(std::string(SDL_GetError()));
@@ -415,7 +421,25 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
     return std::unexpected(std::string("el event loop ya se creó una vez en este proceso"));
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const std::string requested = named != nullptr ? named : "";
+  // Asked for no driver, SDL tries each in turn, Wayland's too; libwayland-client, finding no
+  // runtime folder to look for a compositor in, prints an error of its own before failing.
+  // There it is left out of the turn.
+  const bool without_wayland =
+      requested.empty() && !wayland_reachable(std::getenv("WAYLAND_SOCKET"),
+                                              std::getenv("WAYLAND_DISPLAY"),
+                                              std::getenv("XDG_RUNTIME_DIR"));
+  if (without_wayland) {
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      drivers.emplace_back(SDL_GetVideoDriver(i));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers_without(drivers, "wayland").c_str());
+  }
+  const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (without_wayland)
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (started != 0) {
     std::string error = SDL_GetError();
     SDL_Quit();
     return std::unexpected(std::move(error));
@@ -423,7 +447,7 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
   // With no display to reach, SDL falls back to a driver that shows nothing, and the program
   // would run unseen for ever. Such a driver is taken only when asked for by name.
   if (const char* chosen = SDL_GetCurrentVideoDriver();
-      chosen != nullptr && is_invisible(chosen) && !pedido(chosen)) {
+      chosen != nullptr && is_invisible(chosen) && !pedido(requested, chosen)) {
     std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + chosen;
     SDL_Quit();
     return std::unexpected(std::move(error));

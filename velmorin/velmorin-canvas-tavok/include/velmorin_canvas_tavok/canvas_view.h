@@ -13,6 +13,16 @@
 
 namespace velmorin_canvas_tavok {
 
+// The stretch a plan shown at `zoom` (the map's scale over the plan's, while a zoom's plan is
+// on its way) is painted with: only a picture is stretched, on the picture path; 1 otherwise,
+// and for a zoom that is not a positive finite number. What a press on the map finds must be
+// placed the same way.
+[[nodiscard]] inline float painted_stretch(bool has_picture, float zoom) {
+  return has_picture && zoom > 0 && std::isfinite(zoom) && map_raster() == MapRaster::Picture
+             ? zoom
+             : 1.0f;
+}
+
 // A node of width and height 100 %, filled with `background` when given. Under
 // VELMORIN_RENDER_LEGACY (read at every call) one vector painter draws the whole plan;
 // otherwise a GPU painter draws quads and polygons (the plan's picture where the adapter
@@ -54,8 +64,7 @@ canvas_view_arc(std::shared_ptr<const RenderPlan> plan, std::shared_ptr<const Pl
                       platform::vector::Scene& scene, tavok_text::Typesetter& ts,
                       tavok_compositor::PaintRect rect) {
         // Stretched only over the picture, as the GPU painter stretches nothing else.
-        paint_over(*plan, scene, ts, rect, pan_x, pan_y,
-                   map_raster() == MapRaster::Picture ? zoom : 1.0f);
+        paint_over(*plan, scene, ts, rect, pan_x, pan_y, painted_stretch(true, zoom));
       });
 }
 

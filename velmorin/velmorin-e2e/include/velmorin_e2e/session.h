@@ -47,6 +47,20 @@ Rect canvas(int width, int height);
 // The default world on screen: land and water both present in the canvas.
 bool shows_world(const Image& image);
 
+// The environment a program started here inherits: this process's, without the variables
+// that choose the display, the folders and the language.
+std::vector<std::string> inherited_environment();
+
+// A program run to its end: its exit status (none when it did not end in time and was killed)
+// and everything it wrote on standard output and error, in the order written.
+struct Ended {
+  std::optional<int> status;
+  std::string output;
+};
+// Runs `program` with exactly `env` as its environment, its output kept in `log`.
+Ended run_to_end(const std::filesystem::path& program, const std::vector<std::string>& env,
+                 const std::filesystem::path& log, std::chrono::milliseconds deadline);
+
 struct LaunchOptions {
   std::filesystem::path program;
   std::string display;             // e.g. ":57"
@@ -67,6 +81,9 @@ public:
   bool wait_for_window(std::chrono::milliseconds deadline);
   int width() const;
   int height() const;
+  // Where the window lies on its screen (with no window manager its parent is the screen)
+  // and its size, as the last look at it found them.
+  Rect placement() const;
 
   Image screenshot();
   // Only `area` of the window, in an image of the area's size.

@@ -81,12 +81,22 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
-// Where a concept's icon (its plates and its sprite) is drawn, in plan space: what a click
-// on the map is tested against.
+// Where a concept's icon (its plates and its sprite, or the '?' in its place) is drawn, in
+// plan space: what a click on the map is tested against.
 struct ConceptIcon {
   std::uint32_t index = 0; // in the world's concept list
   Bounds box;
   bool operator==(const ConceptIcon&) const = default;
+};
+
+// The height of the terrain in every cell, as the builder raised the cells and stood the
+// concepts on them (height units, before the projector's height factor): what a point of the
+// map is picked against (see pick.h). Row-major, `width` × `height` values; empty without a
+// grid.
+struct Terrain {
+  std::uint32_t width = 0, height = 0;
+  std::vector<float> z;
+  bool operator==(const Terrain&) const = default;
 };
 
 // As the builder leaves it: quads and polygons each sorted by ascending depth (ties in
@@ -98,6 +108,7 @@ struct RenderPlan {
   std::vector<Glyph> glyphs;
   std::vector<SpritePrim> sprites;
   std::vector<ConceptIcon> icons; // in list order, so a later one is painted over an earlier
+  Terrain terrain;                // of the whole grid, whatever the plan draws of it
   Bounds bounds;
   bool operator==(const RenderPlan&) const = default;
 };

@@ -30,6 +30,14 @@ struct Region {
 [[nodiscard]] std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
                                               const ComputedLayout& layout);
 
+// GPU painters draw into the frame after its vector scene, so they cover whatever the main pass
+// painted over their nodes. This flags as over content every node that lies above a GPU
+// painter's node in painting order (later in the list) and draws something of its own on that
+// painter's rectangle (an overlap of positive area); its subtree then goes to the over layer.
+// Nodes that draw nothing themselves are looked through, so only what is drawn is raised.
+// Nodes with a GPU painter of their own are never raised. Returns how many subtrees were raised.
+std::size_t raise_over_gpu_painters(std::span<MountedNode> nodes, const ComputedLayout& layout);
+
 // Paints every over-flagged subtree shifted so that the origin lands at (0, 0); over-flagged
 // nodes nested in one are painted with it, once. Returns whether something was painted.
 bool paint_over_layers_at(Scene& scene, std::span<const MountedNode> nodes,
