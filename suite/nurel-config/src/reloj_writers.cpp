@@ -253,7 +253,7 @@ void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Ow
   });
 }
 
-void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
+void choose_stake_in(const std::optional<std::filesystem::path>& base,
                       std::optional<std::uint32_t> n) {
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
     RelojDeGrabacion c = r;
@@ -262,11 +262,11 @@ void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
   });
 }
 
-void borrar_estacas_at(const std::optional<std::filesystem::path>& base) {
+void delete_stakes_in(const std::optional<std::filesystem::path>& base) {
   guardar(RelojDeGrabacion{}, base, std::nullopt);
 }
 
-std::vector<std::string> borrar_tomas_at(const std::optional<std::filesystem::path>& base,
+std::vector<std::string> delete_takes_in(const std::optional<std::filesystem::path>& base,
                                          const std::vector<std::uint32_t>& numbers) {
   std::vector<std::string> files;
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
@@ -278,13 +278,13 @@ std::vector<std::string> borrar_tomas_at(const std::optional<std::filesystem::pa
 }
 
 void elegir_estaca(std::optional<std::uint32_t> n) {
-  elegir_estaca_at(std::nullopt, n);
+  choose_stake_in(std::nullopt, n);
 }
 void borrar_estacas() {
-  borrar_estacas_at(std::nullopt);
+  delete_stakes_in(std::nullopt);
 }
 std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers) {
-  return borrar_tomas_at(std::nullopt, numbers);
+  return delete_takes_in(std::nullopt, numbers);
 }
 
 } // namespace nurel_config::reloj
