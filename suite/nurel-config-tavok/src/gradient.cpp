@@ -27,7 +27,7 @@ float luminance_target(const Theme& reference) {
 
 } // namespace
 
-std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment& at) {
+std::optional<Stops> accent_gradient_at(const NurelConfig& config, const Moment& at) {
   // 1-2. Only a gradient accent that no explicit palette accent overrides.
   if (!nurel_config::accent_is_gradient(config.accent) || config.palette.contains("accent"))
     return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment
 }
 
 std::optional<Stops> acento_gradiente(const NurelConfig& config) {
-  return acento_gradiente_at(config, moment_now(config));
+  return accent_gradient_at(config, moment_now(config));
 }
 
 bool acento_es_gradiente() {
