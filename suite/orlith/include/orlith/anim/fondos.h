@@ -41,6 +41,6 @@ using Image = std::vector<std::uint8_t>;
 // not quantised; 0 before 1970.
 [[nodiscard]] float deriva_matiz_ahora();
 // The same at `seconds` since the epoch.
-[[nodiscard]] float deriva_matiz_at(double seconds);
+[[nodiscard]] float hue_drift_at(double seconds);
 
 } // namespace orlith::anim
