@@ -4,7 +4,7 @@
 #include "nurel_config_tavok/nurel_config_tavok.h"
 
 #include <nurel_config/accent.h>
-#include <orlith/anim/acento.h>
+#include <orlith/anim/accent_arc.h>
 #include <tavok_theme/hue.h>
 
 #include <algorithm>

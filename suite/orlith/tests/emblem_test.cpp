@@ -1,5 +1,5 @@
+#include "orlith/anim/backgrounds.h"
 #include "orlith/anim/emblem.h"
-#include "orlith/anim/fondos.h"
 
 #include <gtest/gtest.h>
 

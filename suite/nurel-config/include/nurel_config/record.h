@@ -3,7 +3,7 @@
 //
 // A default-constructed `NurelConfig` is the default record; copying it is a deep copy.
 
-#include "nurel_config/agente.h"
+#include "nurel_config/agent.h"
 #include "nurel_config/ai.h"
 #include "nurel_config/error.h"
 #include "nurel_config/location.h"

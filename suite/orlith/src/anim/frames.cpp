@@ -1,7 +1,7 @@
 // Animated frames: a memoised background with the animated emblem drawn over a copy.
 
+#include "orlith/anim/backgrounds.h"
 #include "orlith/anim/emblem.h"
-#include "orlith/anim/fondos.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Recording clock writers: fake times, the pure record changes and the file-level writers.
 
-#include "nurel_config/reloj_writers.h"
+#include "nurel_config/clock_writers.h"
 
 #include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
@@ -254,7 +254,7 @@ void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Ow
 }
 
 void choose_stake_in(const std::optional<std::filesystem::path>& base,
-                      std::optional<std::uint32_t> n) {
+                     std::optional<std::uint32_t> n) {
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
     RelojDeGrabacion c = r;
     c.desde = (n && r.estaca(*n) != nullptr) ? n : std::nullopt;

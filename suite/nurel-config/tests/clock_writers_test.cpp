@@ -1,5 +1,5 @@
+#include "nurel_config/clock_writers.h"
 #include "nurel_config/record.h"
-#include "nurel_config/reloj_writers.h"
 
 #include "temp_dir.h"
 

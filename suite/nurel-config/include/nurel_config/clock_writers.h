@@ -50,7 +50,7 @@ void borrar_estacas();
 [[nodiscard]] std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers);
 // The same at a given base folder.
 void choose_stake_in(const std::optional<std::filesystem::path>& base,
-                      std::optional<std::uint32_t> n);
+                     std::optional<std::uint32_t> n);
 void delete_stakes_in(const std::optional<std::filesystem::path>& base);
 [[nodiscard]] std::vector<std::string>
 delete_takes_in(const std::optional<std::filesystem::path>& base,

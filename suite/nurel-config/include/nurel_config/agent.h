@@ -30,8 +30,7 @@ struct AgenteSettings {
   bool require_signature = false;
   std::vector<std::string> authorities; // always written, even empty
   std::string grant_path;
-  std::vector<std::uint64_t>
-      desktops; // the six lists from here on are written only when non-empty
+  std::vector<std::uint64_t> desktops; // the six lists from here on are written only when non-empty
   std::vector<std::string> units;
   std::vector<std::string> deploy_sources;
   std::vector<std::string> deploy_targets;
