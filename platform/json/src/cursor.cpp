@@ -237,20 +237,6 @@ Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int 
 // ---------------------------------------------------------------------------------------
 // Strings.
 
-namespace {
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-} // namespace
-
 Result<std::string> Cursor::string_body() {
   std::string out;
   for (;;) {
@@ -284,10 +270,10 @@ Result<std::uint16_t> Cursor::hex_escape() {
   }
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
-    const int v = hex_value(next());
-    if (v < 0)
+    const auto v = hex_digit(next());
+    if (!v)
       return std::unexpected(error(text::kInvalidEscape));
-    n = static_cast<std::uint16_t>((n << 4) + v);
+    n = static_cast<std::uint16_t>((n << 4) + *v);
   }
   return n;
 }

@@ -13,6 +13,8 @@
 //   "missing field `move_speed` at line 3 column 1"
 //   "invalid length 12, expected struct SimParams with 37 elements at line 14 column 1"
 
+#include "platform/json/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
