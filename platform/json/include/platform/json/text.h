@@ -1,10 +1,26 @@
 #pragma once
-// Pieces of JSON text that other readers and writers of the program share.
+// Pieces of JSON text that other readers and writers of the program share: quoting a
+// string, in the JSON form or in the debug form of messages, and hexadecimal digits.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform::json {
+
+enum class QuoteStyle {
+  // A JSON string literal: \" \\ \n \r \t \b \f, the other controls as \u00XX, every
+  // other byte as it is.
+  Json,
+  // The form messages quote names in: \" \\ \n \r \t \0, the other controls, DEL, the C1
+  // controls and the line and paragraph separators as \u{X}, and the bytes that are not
+  // UTF-8 as \xNN, so a name that someone else chose cannot forge a message line.
+  Debug,
+};
+
+// `s` in double quotes, escaped as the style says.
+[[nodiscard]] std::string quote(std::string_view s, QuoteStyle style = QuoteStyle::Json);
 
 // The value of a hexadecimal digit of either case; none for anything else (a byte of a
 // wider character, or the end of a text given as a negative number).
