@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace platform::json {
 
@@ -417,99 +416,96 @@ Result<void> Cursor::ignore_number() {
   return {};
 }
 
-Result<void> Cursor::ignore_value(std::size_t levels) {
-  std::vector<char> open; // containers entered and not yet closed, innermost last
-  for (;;) {
-    // One value, or the opening of a container.
-    bool opened = false;
-    switch (const int c = skip_whitespace()) {
-    case kEnd:
-      return std::unexpected(peek_error(text::kEofValue));
-    case 'n':
-    case 't':
-    case 'f': {
-      if (auto r = literal(); !r)
-        return r;
-      break;
-    }
-    case '-':
-      eat();
-      [[fallthrough]];
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      if (auto r = ignore_number(); !r)
-        return r;
-      break;
-    case '"':
-      eat();
-      if (auto r = ignore_string(); !r)
-        return r;
-      break;
-    case '[':
-    case '{':
-      if (open.size() >= levels)
-        return std::unexpected(peek_error(text::kRecursionLimit));
-      eat();
-      open.push_back(static_cast<char>(c));
-      opened = true;
-      break;
-    default:
-      return std::unexpected(peek_error(text::kExpectedValue));
-    }
-    if (open.empty())
-      return {};
+// ---------------------------------------------------------------------------------------
+// Containers.
 
-    // Close every container that ends here; stop at the next element.
-    bool accept_comma = !opened;
-    for (;;) {
-      const int c = skip_whitespace();
-      const char frame = open.back();
-      if (c == ',' && accept_comma) {
-        eat();
-        break;
-      }
-      if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
-        eat();
-        open.pop_back();
-        if (open.empty())
-          return {};
-        accept_comma = true;
-        continue;
-      }
-      if (c == kEnd) {
-        return std::unexpected(peek_error(frame == '[' ? text::kEofList : text::kEofObject));
-      }
-      if (accept_comma) {
-        return std::unexpected(peek_error(frame == '[' ? text::kExpectedListCommaOrEnd
-                                                       : text::kExpectedObjectCommaOrEnd));
-      }
-      break;
-    }
-    if (open.back() == '{') {
-      const int c = skip_whitespace();
-      if (c == kEnd)
-        return std::unexpected(peek_error(text::kEofObject));
-      if (c != '"')
-        return std::unexpected(peek_error(text::kKeyMustBeString));
-      eat();
-      if (auto r = ignore_string(); !r)
-        return r;
-      const int colon = skip_whitespace();
-      if (colon == kEnd)
-        return std::unexpected(peek_error(text::kEofObject));
-      if (colon != ':')
-        return std::unexpected(peek_error(text::kExpectedColon));
-      eat();
-    }
+std::optional<Kind> kind_of_first(int c) {
+  switch (c) {
+  case 'n':
+    return Kind::Null;
+  case 't':
+  case 'f':
+    return Kind::Bool;
+  case '"':
+    return Kind::String;
+  case '[':
+    return Kind::Array;
+  case '{':
+    return Kind::Object;
+  case '-':
+  case '0':
+  case '1':
+  case '2':
+  case '3':
+  case '4':
+  case '5':
+  case '6':
+  case '7':
+  case '8':
+  case '9':
+    return Kind::Number;
+  default:
+    return std::nullopt;
   }
+}
+
+Result<bool> Cursor::next_element(bool first, Commas commas) {
+  const int c = skip_whitespace();
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofList));
+  if (c == ']')
+    return false;
+  if (first)
+    return true;
+  if (c != ',')
+    return std::unexpected(peek_error(text::kExpectedListCommaOrEnd));
+  eat();
+  if (commas == Commas::Skipping)
+    return true;
+  const int after = skip_whitespace();
+  if (after == ']')
+    return std::unexpected(peek_error(text::kTrailingComma));
+  if (after == kEnd)
+    return std::unexpected(peek_error(text::kEofValue));
+  return true;
+}
+
+Result<bool> Cursor::next_key(bool first, Commas commas) {
+  const int c = skip_whitespace();
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofObject));
+  if (c == '}')
+    return false;
+  if (first) {
+    if (c != '"')
+      return std::unexpected(peek_error(text::kKeyMustBeString));
+    return true;
+  }
+  if (c != ',')
+    return std::unexpected(peek_error(text::kExpectedObjectCommaOrEnd));
+  eat();
+  const int after = skip_whitespace();
+  if (after == '"')
+    return true;
+  if (commas == Commas::Reading) {
+    if (after == '}')
+      return std::unexpected(peek_error(text::kTrailingComma));
+    if (after == kEnd)
+      return std::unexpected(peek_error(text::kEofValue));
+  } else if (after == kEnd) {
+    return std::unexpected(peek_error(text::kEofObject));
+  }
+  return std::unexpected(peek_error(text::kKeyMustBeString));
+}
+
+Result<void> Cursor::colon() {
+  const int c = skip_whitespace();
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofObject));
+  if (c != ':')
+    return std::unexpected(peek_error(text::kExpectedColon));
+  eat();
+  return {};
 }
 
 } // namespace platform::json
