@@ -449,53 +449,33 @@ std::optional<Kind> kind_of_first(int c) {
   }
 }
 
-Result<bool> Cursor::next_element(bool first, Commas commas) {
-  const int c = skip_whitespace();
+Result<bool> Cursor::next_in(Kind container, bool first, Commas commas) {
+  const bool object = container == Kind::Object;
+  const int close = object ? '}' : ']';
+  int c = skip_whitespace();
   if (c == kEnd)
-    return std::unexpected(peek_error(text::kEofList));
-  if (c == ']')
+    return std::unexpected(peek_error(object ? text::kEofObject : text::kEofList));
+  if (c == close)
     return false;
-  if (first)
-    return true;
-  if (c != ',')
-    return std::unexpected(peek_error(text::kExpectedListCommaOrEnd));
-  eat();
-  if (commas == Commas::Skipping)
-    return true;
-  const int after = skip_whitespace();
-  if (after == ']')
-    return std::unexpected(peek_error(text::kTrailingComma));
-  if (after == kEnd)
-    return std::unexpected(peek_error(text::kEofValue));
-  return true;
-}
-
-Result<bool> Cursor::next_key(bool first, Commas commas) {
-  const int c = skip_whitespace();
-  if (c == kEnd)
-    return std::unexpected(peek_error(text::kEofObject));
-  if (c == '}')
-    return false;
-  if (first) {
-    if (c != '"')
-      return std::unexpected(peek_error(text::kKeyMustBeString));
-    return true;
-  }
-  if (c != ',')
-    return std::unexpected(peek_error(text::kExpectedObjectCommaOrEnd));
-  eat();
-  const int after = skip_whitespace();
-  if (after == '"')
-    return true;
-  if (commas == Commas::Reading) {
-    if (after == '}')
+  if (!first) {
+    if (c != ',') {
+      return std::unexpected(
+          peek_error(object ? text::kExpectedObjectCommaOrEnd : text::kExpectedListCommaOrEnd));
+    }
+    eat();
+    c = skip_whitespace();
+    if (commas == Commas::Reading && c == close)
       return std::unexpected(peek_error(text::kTrailingComma));
-    if (after == kEnd)
+    if (commas == Commas::Reading && c == kEnd)
       return std::unexpected(peek_error(text::kEofValue));
-  } else if (after == kEnd) {
-    return std::unexpected(peek_error(text::kEofObject));
   }
-  return std::unexpected(peek_error(text::kKeyMustBeString));
+  if (!object)
+    return true; // a missing element is reported by the element's own reading
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofObject));
+  if (c != '"')
+    return std::unexpected(peek_error(text::kKeyMustBeString));
+  return true;
 }
 
 Result<void> Cursor::colon() {

@@ -78,11 +78,10 @@ struct Cursor {
   // open inside it (see `walk_value`).
   [[nodiscard]] Result<void> ignore_value(std::size_t levels);
 
-  // Containers, after the opening bracket (`first`) or after an element: true when another
-  // element follows, false at the closing bracket, which is left unread. In an object a
-  // following element stands at its key's opening quote.
-  [[nodiscard]] Result<bool> next_element(bool first, Commas commas);
-  [[nodiscard]] Result<bool> next_key(bool first, Commas commas);
+  // In an array or object, after the opening bracket (`first`) or after an element: true
+  // when another element follows, false at the closing bracket, which is left unread. In an
+  // object the next element stands at its key's opening quote.
+  [[nodiscard]] Result<bool> next_in(Kind container, bool first, Commas commas);
   // The colon between a key and its value.
   [[nodiscard]] Result<void> colon();
 

@@ -37,21 +37,11 @@ Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
   return {};
 }
 
-Result<bool> ReaderAccess::has_next_element(Reader& r) {
-  if (auto open = expect_open(r, false); !open)
+Result<bool> ReaderAccess::has_next(Reader& r, Kind container) {
+  if (auto open = expect_open(r, container == Kind::Object); !open)
     return std::unexpected(open.error());
   Reader::Open& open = r.m_open.back();
-  auto more = cursor(r).next_element(open.first, Commas::Reading);
-  if (more && *more)
-    open.first = false;
-  return more;
-}
-
-Result<bool> ReaderAccess::has_next_key(Reader& r) {
-  if (auto open = expect_open(r, true); !open)
-    return std::unexpected(open.error());
-  Reader::Open& open = r.m_open.back();
-  auto more = cursor(r).next_key(open.first, Commas::Reading);
+  auto more = cursor(r).next_in(container, open.first, Commas::Reading);
   if (more && *more)
     open.first = false;
   return more;
@@ -297,7 +287,7 @@ Result<std::optional<std::string>> Reader::next_key() {
     if (auto r = skip_value(); !r)
       return std::unexpected(r.error());
   }
-  auto more = ReaderAccess::has_next_key(*this);
+  auto more = ReaderAccess::has_next(*this, Kind::Object);
   if (!more)
     return std::unexpected(more.error());
   if (!*more) {
@@ -323,7 +313,7 @@ Result<void> Reader::begin_array() {
 }
 
 Result<bool> Reader::has_next() {
-  auto more = ReaderAccess::has_next_element(*this);
+  auto more = ReaderAccess::has_next(*this, Kind::Array);
   if (!more)
     return more;
   if (!*more)

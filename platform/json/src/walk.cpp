@@ -5,7 +5,7 @@
 namespace platform::json {
 
 Result<void> walk_value(Cursor& c, std::size_t levels, Commas commas, WalkSteps& steps) {
-  std::vector<bool> open; // whether each container entered and not yet closed is an object
+  std::vector<Kind> open; // containers entered and not yet closed, innermost last
   for (;;) {
     // One value, or the opening of a container.
     const int first = c.skip_whitespace();
@@ -19,7 +19,7 @@ Result<void> walk_value(Cursor& c, std::size_t levels, Commas commas, WalkSteps&
       if (open.size() >= levels)
         return std::unexpected(c.peek_error(text::kRecursionLimit));
       c.eat();
-      open.push_back(*kind == Kind::Object);
+      open.push_back(*kind);
       steps.open(*kind);
     } else if (auto r = steps.scalar(c, *kind); !r) {
       return r;
@@ -27,8 +27,7 @@ Result<void> walk_value(Cursor& c, std::size_t levels, Commas commas, WalkSteps&
 
     // Close every container that ends here; stop before the next element.
     for (bool first_element = opens; !open.empty(); first_element = false) {
-      const Result<bool> more =
-          open.back() ? c.next_key(first_element, commas) : c.next_element(first_element, commas);
+      const Result<bool> more = c.next_in(open.back(), first_element, commas);
       if (!more)
         return std::unexpected(more.error());
       if (*more)
@@ -39,7 +38,7 @@ Result<void> walk_value(Cursor& c, std::size_t levels, Commas commas, WalkSteps&
     }
     if (open.empty())
       return {};
-    if (open.back()) {
+    if (open.back() == Kind::Object) {
       if (auto k = steps.key(c); !k)
         return k;
       if (auto colon = c.colon(); !colon)
