@@ -2,12 +2,12 @@
 
 #include "nurel_config/clock_writers.h"
 
-#include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
 #include "settings_file.h"
 
 #include <platform/dirs/private_folder.h>
+#include <platform/dirs/write_file.h>
 #include <platform/unicode/utf8.h>
 
 #include <platform/log/log.h>
@@ -190,7 +190,9 @@ void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::pat
     return;
   std::error_code ec = platform::dirs::create_private_folders(path->parent_path());
   if (!ec) {
-    if (auto w = detail::write_atomically(*path, to_text(r), detail::FileAccess::Shared); !w)
+    if (auto w =
+            platform::dirs::write_atomically(*path, to_text(r), platform::dirs::FileAccess::Shared);
+        !w)
       ec = w.error();
   }
   if (ec) {
@@ -219,7 +221,7 @@ RelojDeGrabacion read_for_writing(const std::optional<std::filesystem::path>& ba
   } else {
     problem = text.error().message();
   }
-  auto aside = detail::move_aside(*path, "ilegible");
+  auto aside = platform::dirs::move_aside(*path, "ilegible");
   platform::log::warn(kTarget, "nurel-config: clock file moved aside",
                       {{"path", path->string()},
                        {"error", problem},
