@@ -43,9 +43,8 @@ std::optional<Stops> accent_gradient_at(const NurelConfig& config, const Moment&
   const float target = luminance_target(*reference);
 
   // 5. The arc.
-  const float arco = static_cast<float>(std::clamp<std::uint32_t>(at.arco, 20, 300));
-  const auto bytes =
-      orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAccentStops, arco);
+  const float arc = static_cast<float>(std::clamp<std::uint32_t>(at.arco, 20, 300));
+  const auto bytes = orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAccentStops, arc);
 
   // 6-7. Intensity, then luminance.
   const float t =

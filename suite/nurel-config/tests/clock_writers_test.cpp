@@ -79,7 +79,7 @@ TEST(FakeTime, FollowsTheZone) {
   EXPECT_EQ(leer_hora_falsa("2024-03-05 14:30:15"), utc(2024, 3, 5, 14, 30, 15));
 }
 
-RelojDeGrabacion grabando() {
+RelojDeGrabacion recording() {
   RelojDeGrabacion r;
   r.grabando = true;
   r.real_inicio = 100.0;
@@ -90,13 +90,13 @@ RelojDeGrabacion grabando() {
 }
 
 TEST(ClockWriters, StopAndStake) {
-  const RelojDeGrabacion c = cierre(grabando(), 160.0);
+  const RelojDeGrabacion c = cierre(recording(), 160.0);
   EXPECT_FALSE(c.grabando);
   EXPECT_DOUBLE_EQ(c.hora_fin, 1060.0);
   EXPECT_DOUBLE_EQ(c.gradiente_fin, 40.0);
   EXPECT_EQ(cierre(c, 999.0), c);
 
-  RelojDeGrabacion r = grabando();
+  RelojDeGrabacion r = recording();
   r.estacas = {Estaca{.n = 0}, Estaca{.n = 3}};
   r.toma_desde = 3;
   r.desde = 0;
