@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace platform::json {
 
@@ -237,20 +236,6 @@ Result<double> Cursor::from_parts(bool positive, std::uint64_t significand, int 
 // ---------------------------------------------------------------------------------------
 // Strings.
 
-namespace {
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-} // namespace
-
 Result<std::string> Cursor::string_body() {
   std::string out;
   for (;;) {
@@ -284,10 +269,10 @@ Result<std::uint16_t> Cursor::hex_escape() {
   }
   std::uint16_t n = 0;
   for (int k = 0; k < 4; ++k) {
-    const int v = hex_value(next());
-    if (v < 0)
+    const auto v = hex_digit(next());
+    if (!v)
       return std::unexpected(error(text::kInvalidEscape));
-    n = static_cast<std::uint16_t>((n << 4) + v);
+    n = static_cast<std::uint16_t>((n << 4) + *v);
   }
   return n;
 }
@@ -431,99 +416,76 @@ Result<void> Cursor::ignore_number() {
   return {};
 }
 
-Result<void> Cursor::ignore_value(std::size_t levels) {
-  std::vector<char> open; // containers entered and not yet closed, innermost last
-  for (;;) {
-    // One value, or the opening of a container.
-    bool opened = false;
-    switch (const int c = skip_whitespace()) {
-    case kEnd:
-      return std::unexpected(peek_error(text::kEofValue));
-    case 'n':
-    case 't':
-    case 'f': {
-      if (auto r = literal(); !r)
-        return r;
-      break;
-    }
-    case '-':
-      eat();
-      [[fallthrough]];
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      if (auto r = ignore_number(); !r)
-        return r;
-      break;
-    case '"':
-      eat();
-      if (auto r = ignore_string(); !r)
-        return r;
-      break;
-    case '[':
-    case '{':
-      if (open.size() >= levels)
-        return std::unexpected(peek_error(text::kRecursionLimit));
-      eat();
-      open.push_back(static_cast<char>(c));
-      opened = true;
-      break;
-    default:
-      return std::unexpected(peek_error(text::kExpectedValue));
-    }
-    if (open.empty())
-      return {};
+// ---------------------------------------------------------------------------------------
+// Containers.
 
-    // Close every container that ends here; stop at the next element.
-    bool accept_comma = !opened;
-    for (;;) {
-      const int c = skip_whitespace();
-      const char frame = open.back();
-      if (c == ',' && accept_comma) {
-        eat();
-        break;
-      }
-      if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
-        eat();
-        open.pop_back();
-        if (open.empty())
-          return {};
-        accept_comma = true;
-        continue;
-      }
-      if (c == kEnd) {
-        return std::unexpected(peek_error(frame == '[' ? text::kEofList : text::kEofObject));
-      }
-      if (accept_comma) {
-        return std::unexpected(peek_error(frame == '[' ? text::kExpectedListCommaOrEnd
-                                                       : text::kExpectedObjectCommaOrEnd));
-      }
-      break;
-    }
-    if (open.back() == '{') {
-      const int c = skip_whitespace();
-      if (c == kEnd)
-        return std::unexpected(peek_error(text::kEofObject));
-      if (c != '"')
-        return std::unexpected(peek_error(text::kKeyMustBeString));
-      eat();
-      if (auto r = ignore_string(); !r)
-        return r;
-      const int colon = skip_whitespace();
-      if (colon == kEnd)
-        return std::unexpected(peek_error(text::kEofObject));
-      if (colon != ':')
-        return std::unexpected(peek_error(text::kExpectedColon));
-      eat();
-    }
+std::optional<Kind> kind_of_first(int c) {
+  switch (c) {
+  case 'n':
+    return Kind::Null;
+  case 't':
+  case 'f':
+    return Kind::Bool;
+  case '"':
+    return Kind::String;
+  case '[':
+    return Kind::Array;
+  case '{':
+    return Kind::Object;
+  case '-':
+  case '0':
+  case '1':
+  case '2':
+  case '3':
+  case '4':
+  case '5':
+  case '6':
+  case '7':
+  case '8':
+  case '9':
+    return Kind::Number;
+  default:
+    return std::nullopt;
   }
+}
+
+Result<bool> Cursor::next_in(Kind container, bool first, Commas commas) {
+  const bool object = container == Kind::Object;
+  const int close = object ? '}' : ']';
+  int c = skip_whitespace();
+  if (c == kEnd)
+    return std::unexpected(peek_error(object ? text::kEofObject : text::kEofList));
+  if (c == close)
+    return false;
+  if (!first) {
+    if (c != ',') {
+      return std::unexpected(
+          peek_error(object ? text::kExpectedObjectCommaOrEnd : text::kExpectedListCommaOrEnd));
+    }
+    eat();
+    c = skip_whitespace();
+    if (commas == Commas::Reading && c == close)
+      return std::unexpected(peek_error(text::kTrailingComma));
+    if (commas == Commas::Reading && c == kEnd)
+      return std::unexpected(peek_error(text::kEofValue));
+  }
+  if (!object)
+    return true; // a missing element is reported by the element's own reading
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofObject));
+  if (c != '"')
+    return std::unexpected(peek_error(text::kKeyMustBeString));
+  return true;
+}
+
+Result<void> Cursor::colon() {
+  const int c = skip_whitespace();
+  if (c == kEnd)
+    return std::unexpected(peek_error(text::kEofObject));
+  if (c != ':')
+    return std::unexpected(peek_error(text::kExpectedColon));
+  eat();
+  return {};
 }
 
 } // namespace platform::json

@@ -5,6 +5,7 @@
 #include "platform/json/json.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,16 @@ inline constexpr const char* kUnexpectedEndOfHexEscape = "unexpected end of hex 
 inline constexpr const char* kRecursionLimit = "recursion limit exceeded";
 } // namespace text
 
+// The kind of value that starts with this byte; none for a byte that starts no value.
+[[nodiscard]] std::optional<Kind> kind_of_first(int c);
+
+// How the element after a comma is checked. Reading: a comma before the closing bracket is
+// "trailing comma", and the end of the text after one is "EOF while parsing a value".
+// Skipping: what follows a comma is taken as the next element, so those are the errors of
+// a missing value, or of a missing key ("key must be a string", "EOF while parsing an
+// object").
+enum class Commas { Reading, Skipping };
+
 // A view of a text and a read position owned by someone else (a `Reader`).
 struct Cursor {
   std::string_view text;
@@ -60,10 +71,19 @@ struct Cursor {
   [[nodiscard]] Result<Number> number(bool positive);
   // A string whose opening quote was consumed; the result is checked to be UTF-8.
   [[nodiscard]] Result<std::string> string_body();
+  // A string or a number skipped, checked for shape only (no UTF-8 check, no range).
+  [[nodiscard]] Result<void> ignore_string(); // after the opening quote
+  [[nodiscard]] Result<void> ignore_number(); // at the digit or the minus sign
   // A whole value skipped without building it, with at most `levels` arrays and objects
-  // open inside it (it keeps its own stack of them, so deep input cannot exhaust the call
-  // stack).
+  // open inside it (see `walk_value`).
   [[nodiscard]] Result<void> ignore_value(std::size_t levels);
+
+  // In an array or object, after the opening bracket (`first`) or after an element: true
+  // when another element follows, false at the closing bracket, which is left unread. In an
+  // object the next element stands at its key's opening quote.
+  [[nodiscard]] Result<bool> next_in(Kind container, bool first, Commas commas);
+  // The colon between a key and its value.
+  [[nodiscard]] Result<void> colon();
 
 private:
   Result<Number> number_after_digits(bool positive, std::uint64_t significand);
@@ -75,8 +95,6 @@ private:
   Result<double> from_parts(bool positive, std::uint64_t significand, int exponent);
   Result<void> escape(std::string& out);
   Result<std::uint16_t> hex_escape();
-  Result<void> ignore_number();
-  Result<void> ignore_string();
 };
 
 // The line and column of a byte index: the column counts the bytes of the line before it.

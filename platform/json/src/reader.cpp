@@ -21,13 +21,8 @@ Result<void> ReaderAccess::expect_open(const Reader& r, bool is_object) {
 Result<void> ReaderAccess::settle_colon(Reader& r) {
   if (!r.m_colon_pending)
     return {};
-  Cursor c = cursor(r);
-  const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd)
-    return std::unexpected(c.peek_error(text::kEofObject));
-  if (next != ':')
-    return std::unexpected(c.peek_error(text::kExpectedColon));
-  c.eat();
+  if (auto colon = cursor(r).colon(); !colon)
+    return colon;
   r.m_colon_pending = false;
   return {};
 }
@@ -42,58 +37,14 @@ Result<void> ReaderAccess::enter(Reader& r, bool is_object) {
   return {};
 }
 
-Result<bool> ReaderAccess::has_next_element(Reader& r) {
-  if (auto open = expect_open(r, false); !open)
+Result<bool> ReaderAccess::has_next(Reader& r, Kind container) {
+  if (auto open = expect_open(r, container == Kind::Object); !open)
     return std::unexpected(open.error());
-  Cursor c = cursor(r);
-  const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd)
-    return std::unexpected(c.peek_error(text::kEofList));
-  if (next == ']')
-    return false;
   Reader::Open& open = r.m_open.back();
-  if (open.first) {
+  auto more = cursor(r).next_in(container, open.first, Commas::Reading);
+  if (more && *more)
     open.first = false;
-    return true;
-  }
-  if (next != ',')
-    return std::unexpected(c.peek_error(text::kExpectedListCommaOrEnd));
-  c.eat();
-  const int after = c.skip_whitespace();
-  if (after == ']')
-    return std::unexpected(c.peek_error(text::kTrailingComma));
-  if (after == Cursor::kEnd)
-    return std::unexpected(c.peek_error(text::kEofValue));
-  return true;
-}
-
-Result<bool> ReaderAccess::has_next_key(Reader& r) {
-  if (auto open = expect_open(r, true); !open)
-    return std::unexpected(open.error());
-  Cursor c = cursor(r);
-  const int next = c.skip_whitespace();
-  if (next == Cursor::kEnd)
-    return std::unexpected(c.peek_error(text::kEofObject));
-  if (next == '}')
-    return false;
-  Reader::Open& open = r.m_open.back();
-  if (open.first) {
-    open.first = false;
-    if (next != '"')
-      return std::unexpected(c.peek_error(text::kKeyMustBeString));
-    return true;
-  }
-  if (next != ',')
-    return std::unexpected(c.peek_error(text::kExpectedObjectCommaOrEnd));
-  c.eat();
-  const int after = c.skip_whitespace();
-  if (after == '"')
-    return true;
-  if (after == '}')
-    return std::unexpected(c.peek_error(text::kTrailingComma));
-  if (after == Cursor::kEnd)
-    return std::unexpected(c.peek_error(text::kEofValue));
-  return std::unexpected(c.peek_error(text::kKeyMustBeString));
+  return more;
 }
 
 void ReaderAccess::leave(Reader& r) {
@@ -131,35 +82,12 @@ Result<Kind> Reader::peek() {
   if (auto r = ReaderAccess::settle_colon(*this); !r)
     return std::unexpected(r.error());
   Cursor c = ReaderAccess::cursor(*this);
-  switch (c.skip_whitespace()) {
-  case Cursor::kEnd:
+  const int next = c.skip_whitespace();
+  if (next == Cursor::kEnd)
     return std::unexpected(c.peek_error(text::kEofValue));
-  case 'n':
-    return Kind::Null;
-  case 't':
-  case 'f':
-    return Kind::Bool;
-  case '"':
-    return Kind::String;
-  case '[':
-    return Kind::Array;
-  case '{':
-    return Kind::Object;
-  case '-':
-  case '0':
-  case '1':
-  case '2':
-  case '3':
-  case '4':
-  case '5':
-  case '6':
-  case '7':
-  case '8':
-  case '9':
-    return Kind::Number;
-  default:
-    return std::unexpected(c.peek_error(text::kExpectedValue));
-  }
+  if (const std::optional<Kind> kind = kind_of_first(next))
+    return *kind;
+  return std::unexpected(c.peek_error(text::kExpectedValue));
 }
 
 bool Reader::peek_null() {
@@ -172,28 +100,20 @@ Error Reader::invalid_type(std::string_view expected) {
   if (auto r = ReaderAccess::settle_colon(*this); !r)
     return r.error();
   Cursor c = ReaderAccess::cursor(*this);
-  std::string what;
   const int next = c.skip_whitespace();
-  switch (next) {
-  case 'n':
-  case 't':
-  case 'f': {
+  const std::optional<Kind> kind = kind_of_first(next);
+  if (!kind)
+    return c.peek_error(text::kExpectedValue);
+  std::string what;
+  switch (*kind) {
+  case Kind::Null:
+  case Kind::Bool: {
     if (auto r = c.literal(); !r)
       return r.error();
     what = next == 'n' ? "null" : next == 't' ? "boolean `true`" : "boolean `false`";
     break;
   }
-  case '-':
-  case '0':
-  case '1':
-  case '2':
-  case '3':
-  case '4':
-  case '5':
-  case '6':
-  case '7':
-  case '8':
-  case '9': {
+  case Kind::Number: {
     const bool positive = next != '-';
     if (!positive)
       c.eat();
@@ -203,7 +123,7 @@ Error Reader::invalid_type(std::string_view expected) {
     what = messages::describe(*n);
     break;
   }
-  case '"': {
+  case Kind::String: {
     c.eat();
     auto s = c.string_body();
     if (!s)
@@ -211,14 +131,12 @@ Error Reader::invalid_type(std::string_view expected) {
     what = messages::describe_string(*s);
     break;
   }
-  case '[':
+  case Kind::Array:
     what = "sequence";
     break;
-  case '{':
+  case Kind::Object:
     what = "map";
     break;
-  default:
-    return c.peek_error(text::kExpectedValue);
   }
   return error(messages::invalid_type(what, expected));
 }
@@ -369,7 +287,7 @@ Result<std::optional<std::string>> Reader::next_key() {
     if (auto r = skip_value(); !r)
       return std::unexpected(r.error());
   }
-  auto more = ReaderAccess::has_next_key(*this);
+  auto more = ReaderAccess::has_next(*this, Kind::Object);
   if (!more)
     return std::unexpected(more.error());
   if (!*more) {
@@ -395,7 +313,7 @@ Result<void> Reader::begin_array() {
 }
 
 Result<bool> Reader::has_next() {
-  auto more = ReaderAccess::has_next_element(*this);
+  auto more = ReaderAccess::has_next(*this, Kind::Array);
   if (!more)
     return more;
   if (!*more)

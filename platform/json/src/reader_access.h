@@ -1,5 +1,6 @@
 #pragma once
-// The steps of `Reader` that the value-tree parser shares with it.
+// The steps of `Reader` over its private state. The value-tree parser takes the cursor and
+// the pending colon from here and walks the rest itself.
 
 #include "cursor.h"
 
@@ -13,9 +14,9 @@ struct ReaderAccess {
   static Result<void> settle_colon(Reader& r);
   // At '[' or '{': checks the nesting budget, consumes it and opens a level.
   static Result<void> enter(Reader& r, bool is_object);
-  // Whether another element or key follows; leaves the closing character unread.
-  static Result<bool> has_next_element(Reader& r);
-  static Result<bool> has_next_key(Reader& r);
+  // Whether another element or key of the innermost array or object follows; leaves the
+  // closing character unread.
+  static Result<bool> has_next(Reader& r, Kind container);
   // Consumes the closing character of the innermost level.
   static void leave(Reader& r);
   // At the opening quote of a key: the key, with the colon left due.

@@ -1,5 +1,5 @@
-#include "cursor.h"
 #include "reader_access.h"
+#include "walk.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -109,105 +109,118 @@ private:
   std::size_t m_indexed = 0;
 };
 
-Result<Value> read_tree(Reader& r, DuplicateKeys duplicates) {
-  if (auto s = ReaderAccess::settle_colon(r); !s)
-    return std::unexpected(s.error());
-  Cursor c = ReaderAccess::cursor(r);
-  const int next = c.skip_whitespace();
-  switch (next) {
-  case Cursor::kEnd:
-    return std::unexpected(c.peek_error(text::kEofValue));
-  case 'n':
-    if (auto l = c.literal(); !l)
-      return std::unexpected(l.error());
-    return Value(nullptr);
-  case 't':
-  case 'f':
-    if (auto l = c.literal(); !l)
-      return std::unexpected(l.error());
-    return Value(next == 't');
-  case '-':
-  case '0':
-  case '1':
-  case '2':
-  case '3':
-  case '4':
-  case '5':
-  case '6':
-  case '7':
-  case '8':
-  case '9': {
-    if (next == '-')
+// The walk's steps that build the tree: one frame for each array or object being filled.
+class TreeSteps final : public WalkSteps {
+public:
+  explicit TreeSteps(DuplicateKeys duplicates) : m_duplicates(duplicates) {}
+
+  Result<void> scalar(Cursor& c, Kind kind) override {
+    switch (kind) {
+    case Kind::Null:
+      if (auto l = c.literal(); !l)
+        return l;
+      attach(Value(nullptr));
+      return {};
+    case Kind::Bool: {
+      const bool is_true = c.peek() == 't';
+      if (auto l = c.literal(); !l)
+        return l;
+      attach(Value(is_true));
+      return {};
+    }
+    case Kind::Number: {
+      const bool positive = c.peek() != '-';
+      if (!positive)
+        c.eat();
+      auto n = c.number(positive);
+      if (!n)
+        return std::unexpected(n.error());
+      attach(Value(*n));
+      return {};
+    }
+    case Kind::String: {
       c.eat();
-    auto n = c.number(next != '-');
-    if (!n)
-      return std::unexpected(n.error());
-    return Value(*n);
-  }
-  case '"': {
-    c.eat();
-    auto s = c.string_body();
-    if (!s)
-      return std::unexpected(s.error());
-    return Value(std::move(*s));
-  }
-  case '[': {
-    if (auto e = ReaderAccess::enter(r, false); !e)
-      return std::unexpected(e.error());
-    Array array;
-    for (;;) {
-      auto more = ReaderAccess::has_next_element(r);
-      if (!more)
-        return std::unexpected(more.error());
-      if (!*more)
-        break;
-      auto element = read_tree(r, duplicates);
-      if (!element)
-        return element;
-      array.push_back(std::move(*element));
+      auto s = c.string_body();
+      if (!s)
+        return std::unexpected(s.error());
+      attach(Value(std::move(*s)));
+      return {};
     }
-    ReaderAccess::leave(r);
-    return Value(std::move(array));
-  }
-  case '{': {
-    if (auto e = ReaderAccess::enter(r, true); !e)
-      return std::unexpected(e.error());
-    Object object;
-    MemberIndex index;
-    for (;;) {
-      auto more = ReaderAccess::has_next_key(r);
-      if (!more)
-        return std::unexpected(more.error());
-      if (!*more)
-        break;
-      auto key = ReaderAccess::key(r);
-      if (!key)
-        return std::unexpected(key.error());
-      const std::optional<std::size_t> existing = index.find(object, *key);
-      if (existing && duplicates == DuplicateKeys::Refuse) {
-        return std::unexpected(r.error(messages::duplicate_field(*key)));
-      }
-      auto member = read_tree(r, duplicates);
-      if (!member)
-        return member;
-      if (existing) {
-        object[*existing].second = std::move(*member);
-      } else {
-        object.emplace_back(std::move(*key), std::move(*member));
-      }
+    case Kind::Array:
+    case Kind::Object:
+      break;
     }
-    ReaderAccess::leave(r);
-    return Value(std::move(object));
-  }
-  default:
     return std::unexpected(c.peek_error(text::kExpectedValue));
   }
-}
+
+  void open(Kind kind) override { m_frames.push_back(Frame{.is_object = kind == Kind::Object}); }
+
+  Result<void> key(Cursor& c) override {
+    c.eat(); // opening quote
+    auto key = c.string_body();
+    if (!key)
+      return std::unexpected(key.error());
+    // Whitespace before the colon belongs to the key, so an error about the key points
+    // past it, where the colon is expected.
+    c.skip_whitespace();
+    Frame& frame = m_frames.back();
+    frame.existing = frame.index.find(frame.object, *key);
+    if (frame.existing && m_duplicates == DuplicateKeys::Refuse)
+      return std::unexpected(c.error(messages::duplicate_field(*key)));
+    frame.key = std::move(*key);
+    return {};
+  }
+
+  void close() override {
+    Frame frame = std::move(m_frames.back());
+    m_frames.pop_back();
+    attach(frame.is_object ? Value(std::move(frame.object)) : Value(std::move(frame.array)));
+  }
+
+  [[nodiscard]] Value take() { return std::move(m_root); }
+
+private:
+  struct Frame {
+    bool is_object = false;
+    Array array;
+    Object object;
+    MemberIndex index;
+    std::string key;                     // the member whose value comes next
+    std::optional<std::size_t> existing; // where that key already stands (KeepLast)
+  };
+
+  void attach(Value v) {
+    if (m_frames.empty()) {
+      m_root = std::move(v);
+      return;
+    }
+    Frame& frame = m_frames.back();
+    if (!frame.is_object)
+      frame.array.push_back(std::move(v));
+    else if (frame.existing)
+      frame.object[*frame.existing].second = std::move(v);
+    else
+      frame.object.emplace_back(std::move(frame.key), std::move(v));
+  }
+
+  DuplicateKeys m_duplicates;
+  std::vector<Frame> m_frames; // containers being filled, innermost last
+  Value m_root;
+};
 
 } // namespace
 
 Result<Value> Reader::read_value(DuplicateKeys duplicates) {
-  return read_tree(*this, duplicates);
+  if (auto s = ReaderAccess::settle_colon(*this); !s)
+    return std::unexpected(s.error());
+  const std::size_t open = m_open.size();
+  TreeSteps tree(duplicates);
+  Cursor c = ReaderAccess::cursor(*this);
+  if (auto walked =
+          walk_value(c, m_max_depth > open ? m_max_depth - open : 0, Commas::Reading, tree);
+      !walked)
+    return std::unexpected(walked.error());
+  return tree.take();
 }
 
 Result<Value> parse(std::string_view text, ParseOptions options) {

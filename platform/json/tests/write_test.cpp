@@ -78,6 +78,27 @@ TEST(Quote, Escapes) {
   EXPECT_EQ(quote("/ \xc3\xa9"), "\"/ \xc3\xa9\"");
 }
 
+TEST(Quote, DebugFormForMessages) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"a\"b\\c\n\r\t", R"("a\"b\\c\n\r\t")"},
+      {std::string("\0\x01\x1f\x7f", 4), R"("\0\u{1}\u{1f}\u{7f}")"},
+      {"\b\f", R"("\u{8}\u{c}")"},
+      // C1 controls and the line and paragraph separators are escaped; other characters stay.
+      {"\xc2\x85 \xc2\xa0 \xe2\x80\xa8\xe2\x80\xa9 \xc3\xa9",
+       "\"\\u{85} \xc2\xa0 \\u{2028}\\u{2029} \xc3\xa9\""},
+      // A broken sequence is written byte by byte, as far as it could have been valid.
+      {"x\xe9y", R"("x\xE9y")"},
+      {"\xe2\x82z", R"("\xE2\x82z")"},
+      {"\xed\xa0\x80", R"("\xED\xA0\x80")"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(quote(c.text, QuoteStyle::Debug), c.quoted) << c.quoted;
+}
+
 TEST(PrettyWriter, Layout) {
   PrettyWriter w;
   w.begin_object();

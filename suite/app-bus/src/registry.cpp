@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include <platform/json/text.h>
 #include <platform/log/log.h>
 
 #include "app_bus/launch.h"
@@ -43,7 +44,8 @@ std::vector<AppEntry> read_app_files(const platform::dirs::Environment& env) {
     const std::filesystem::path& path = listing->path();
     if (!files::has_extension(path.filename().native(), "toml"))
       continue;
-    const std::string shown = text::quoted(path.native());
+    const std::string shown =
+        platform::json::quote(path.native(), platform::json::QuoteStyle::Debug);
     auto content = files::read_all(path);
     if (!content) {
       report("app-bus: no se pudo leer " + shown + ": " + std::strerror(content.error()) + "\n");

@@ -13,9 +13,6 @@ using platform::unicode::decode;
 using platform::unicode::Decoded;
 using platform::unicode::is_white_space;
 
-constexpr const char* hex_digits = "0123456789abcdef";
-constexpr const char* upper_hex_digits = "0123456789ABCDEF";
-
 } // namespace
 
 std::string utf8_lossy(std::string_view s) {
@@ -98,58 +95,6 @@ std::string to_lower(std::string_view s) {
   unicode.toLower(icu::Locale::getRoot());
   std::string out;
   unicode.toUTF8String(out);
-  return out;
-}
-
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < s.size();) {
-    const Decoded d = decode(s, i);
-    if (d.length == 0) {
-      for (std::size_t k = 0; k < d.bad; ++k) {
-        const auto byte = static_cast<unsigned char>(s[i + k]);
-        out += "\\x";
-        out += upper_hex_digits[byte >> 4];
-        out += upper_hex_digits[byte & 0xF];
-      }
-      i += d.bad;
-      continue;
-    }
-    const char32_t c = d.code_point;
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\0':
-      out += "\\0";
-      break;
-    default:
-      if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-        out += "\\u{";
-        std::string digits;
-        for (char32_t v = c; v != 0; v >>= 4)
-          digits.insert(digits.begin(), hex_digits[v & 0xF]);
-        out += digits;
-        out += "}";
-      } else {
-        out.append(s.substr(i, d.length));
-      }
-    }
-    i += d.length;
-  }
-  out += "\"";
   return out;
 }
 

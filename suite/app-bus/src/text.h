@@ -34,8 +34,4 @@ using platform::unicode::valid_utf8;
 // The Unicode lower-case mapping of the whole text.
 [[nodiscard]] std::string to_lower(std::string_view s);
 
-// `s` in double quotes with backslash, quote and control characters escaped, and bytes
-// that are not UTF-8 written as \xNN: a path an attacker named cannot forge a message line.
-[[nodiscard]] std::string quoted(std::string_view s);
-
 } // namespace app_bus::text

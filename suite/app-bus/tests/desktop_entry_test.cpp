@@ -86,7 +86,7 @@ TEST(ParseDesktopEntry, FirstNameLastExecAndOtherGroupsIgnored) {
   EXPECT_FALSE(reopened->icon.has_value());
 }
 
-TEST(CategoriaPrimaria, TableOrderDecidesAndOnlyAsciiCaseIsIgnored) {
+TEST(PrimaryCategory, TableOrderDecidesAndOnlyAsciiCaseIsIgnored) {
   const struct {
     const char* categories;
     const char* expected;
@@ -122,7 +122,7 @@ TEST(HandlesMime, ExactOrSlashEndedPrefix) {
   EXPECT_FALSE(handles_mime(AppEntry{}, "text/plain"));
 }
 
-TEST(AsegurarXdgDataDirs, SetsTheDefaultOnlyWhenNothingUsableIsInherited) {
+TEST(EnsureXdgDataDirs, SetsTheDefaultOnlyWhenNothingUsableIsInherited) {
   const struct {
     std::optional<std::string> inherited;
     bool set;

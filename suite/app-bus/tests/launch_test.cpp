@@ -266,7 +266,7 @@ TEST_F(Launching, DefaultBrowserIsTheTrimmedOutputWhateverTheStatus) {
   EXPECT_EQ(default_browser(), "firefox.desktop\nsecond line");
 }
 
-TEST(EsNavegador, WebTypesOrTheirPrefixes) {
+TEST(IsBrowser, WebTypesOrTheirPrefixes) {
   EXPECT_FALSE(es_navegador(AppEntry{}));
   EXPECT_TRUE(es_navegador(AppEntry{.handles = {"text/"}}));
   EXPECT_TRUE(es_navegador(AppEntry{.handles = {"x-scheme-handler/http"}}));

@@ -62,7 +62,7 @@ Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base, const Mo
   }
 
   // 3. Gradient, from the configuration alone.
-  const std::optional<Stops> gradient = acento_gradiente_at(config, at);
+  const std::optional<Stops> gradient = accent_gradient_at(config, at);
 
   // 4. Palette overrides in ascending key order, after the accent so they win over it.
   for (const auto& [key, value] : config.palette) {

@@ -4,7 +4,7 @@
 #include "nurel_config_tavok/nurel_config_tavok.h"
 
 #include <nurel_config/accent.h>
-#include <orlith/anim/acento.h>
+#include <orlith/anim/accent_arc.h>
 #include <tavok_theme/hue.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ float luminance_target(const Theme& reference) {
 
 } // namespace
 
-std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment& at) {
+std::optional<Stops> accent_gradient_at(const NurelConfig& config, const Moment& at) {
   // 1-2. Only a gradient accent that no explicit palette accent overrides.
   if (!nurel_config::accent_is_gradient(config.accent) || config.palette.contains("accent"))
     return std::nullopt;
@@ -43,9 +43,8 @@ std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment
   const float target = luminance_target(*reference);
 
   // 5. The arc.
-  const float arco = static_cast<float>(std::clamp<std::uint32_t>(at.arco, 20, 300));
-  const auto bytes =
-      orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAccentStops, arco);
+  const float arc = static_cast<float>(std::clamp<std::uint32_t>(at.arco, 20, 300));
+  const auto bytes = orlith::anim::acento_gradiente_arco(at.giro, tavok_theme::kAccentStops, arc);
 
   // 6-7. Intensity, then luminance.
   const float t =
@@ -59,7 +58,7 @@ std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment
 }
 
 std::optional<Stops> acento_gradiente(const NurelConfig& config) {
-  return acento_gradiente_at(config, moment_now(config));
+  return accent_gradient_at(config, moment_now(config));
 }
 
 bool acento_es_gradiente() {

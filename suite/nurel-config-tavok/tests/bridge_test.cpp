@@ -67,7 +67,7 @@ TEST(ThemeFromNurel, AVariantThatNamesNoThemeKeepsTheBaseAndIsToldOnce) {
   }
 }
 
-TEST(AcentoGradiente, WorkedStops) {
+TEST(AccentGradientStops, WorkedStops) {
   const struct {
     const char* variant;
     float target;
@@ -80,7 +80,7 @@ TEST(AcentoGradiente, WorkedStops) {
       {"solarized", 0.1219f, {0x3e6d38, 0x5f6637, 0x85573b, 0xa04164, 0x92409c}},
   };
   for (const auto& c : cases) {
-    const auto stops = acento_gradiente_at(config_with(c.variant, "gradient"), kStill);
+    const auto stops = accent_gradient_at(config_with(c.variant, "gradient"), kStill);
     ASSERT_TRUE(stops) << c.variant;
     for (std::size_t i = 0; i < 5; ++i) {
       const std::string what = std::string(c.variant) + " stop " + std::to_string(i);
@@ -92,20 +92,20 @@ TEST(AcentoGradiente, WorkedStops) {
   }
 }
 
-TEST(AcentoGradiente, OnlyForAGradientAccent) {
-  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "default"), kStill));
-  EXPECT_FALSE(acento_gradiente_at(config_with("zozuda", "#336699"), kStill));
+TEST(AccentGradientStops, OnlyForAGradientAccent) {
+  EXPECT_FALSE(accent_gradient_at(config_with("zozuda", "default"), kStill));
+  EXPECT_FALSE(accent_gradient_at(config_with("zozuda", "#336699"), kStill));
   EXPECT_FALSE(
-      acento_gradiente_at(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
+      accent_gradient_at(config_with("zozuda", "gradient", {{"accent", "#ff0000"}}), kStill));
   // A key that is not exactly "accent" does not switch it off.
   EXPECT_TRUE(
-      acento_gradiente_at(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
+      accent_gradient_at(config_with("zozuda", " gradient ", {{"Accent", "#ff0000"}}), kStill));
 }
 
-TEST(AcentoGradiente, ArcIsClamped) {
+TEST(AccentGradientStops, ArcIsClamped) {
   const NurelConfig c = config_with("dark", "gradient");
   auto with_arc = [&](std::uint32_t arco) {
-    return *acento_gradiente_at(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
+    return *accent_gradient_at(c, {.paso_de_deriva = std::nullopt, .giro = 0, .arco = arco});
   };
   EXPECT_EQ(with_arc(0), with_arc(20));
   EXPECT_EQ(with_arc(1000), with_arc(300));

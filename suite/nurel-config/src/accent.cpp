@@ -2,6 +2,7 @@
 
 #include "nurel_config/record.h"
 
+#include <platform/json/text.h>
 #include <platform/unicode/utf8.h>
 
 #include <array>
@@ -36,16 +37,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kThemes{
      {"zozuda", "Zozuda"},
      {"zozuda-light", "Zozuda Light"}}};
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 } // namespace
 
 std::optional<Rgb> parse_hex_rgb(std::string_view text) {
@@ -56,9 +47,10 @@ std::optional<Rgb> parse_hex_rgb(std::string_view text) {
   if (s.size() != 6 && s.size() != 3)
     return std::nullopt;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    d[i] = hex_digit(s[i]);
-    if (d[i] < 0)
+    const auto digit = platform::json::hex_digit(s[i]);
+    if (!digit)
       return std::nullopt;
+    d[i] = *digit;
   }
   if (s.size() == 6) {
     return Rgb{static_cast<std::uint8_t>(d[0] * 16 + d[1]),

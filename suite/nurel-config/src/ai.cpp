@@ -19,8 +19,8 @@ AiConfig default_record_ai() {
 
 namespace {
 
-template <class Entries> auto find_entry(Entries& ias, std::string_view name) {
-  return std::find_if(ias.begin(), ias.end(), [&](const NamedLlm& n) { return n.nombre == name; });
+template <class Entries> auto find_entry(Entries& models, std::string_view name) {
+  return std::find_if(models.begin(), models.end(), [&](const NamedLlm& n) { return n.name == name; });
 }
 
 // Every binding whose value is `from` gets `to` (or is removed when `to` is none).
@@ -47,34 +47,34 @@ std::string AiConfig::principal_label() const {
 
 std::vector<std::string> AiConfig::nombres() const {
   std::vector<std::string> out{principal_label()};
-  for (const auto& n : ias)
-    out.push_back(n.nombre);
+  for (const auto& n : models)
+    out.push_back(n.name);
   return out;
 }
 
 const LlmSettings* AiConfig::por_nombre(std::string_view name) const {
   if (name == principal_label())
     return &llm;
-  const auto it = find_entry(ias, name);
-  return it == ias.end() ? nullptr : &it->settings;
+  const auto it = find_entry(models, name);
+  return it == models.end() ? nullptr : &it->settings;
 }
 
 const LlmSettings& AiConfig::resolve(std::optional<std::string_view> role,
                                      std::optional<std::string_view> app) const {
   const std::string* target = nullptr;
   if (app) {
-    if (const auto it = por_app.find(std::string(*app)); it != por_app.end())
+    if (const auto it = by_app.find(std::string(*app)); it != by_app.end())
       target = &it->second;
   }
   if (target == nullptr && role) {
-    if (const auto it = por_rol.find(std::string(*role)); it != por_rol.end())
+    if (const auto it = by_role.find(std::string(*role)); it != by_role.end())
       target = &it->second;
   }
   if (target == nullptr || *target == principal_label() ||
       platform::unicode::trim_white_space(*target).empty())
     return llm;
-  const auto it = find_entry(ias, *target);
-  return it == ias.end() ? llm : it->settings;
+  const auto it = find_entry(models, *target);
+  return it == models.end() ? llm : it->settings;
 }
 
 std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
@@ -83,7 +83,7 @@ std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
     base = "IA";
   const std::string label = principal_label();
   const auto taken = [&](const std::string& name) {
-    return name == label || find_entry(ias, name) != ias.end();
+    return name == label || find_entry(models, name) != models.end();
   };
   if (!taken(base))
     return base;
@@ -96,7 +96,7 @@ std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
 
 std::string AiConfig::agregar_ia() {
   std::string name = nombre_ia_unico("IA");
-  ias.push_back(NamedLlm{name, {}});
+  models.push_back(NamedLlm{name, {}});
   return name;
 }
 
@@ -106,20 +106,20 @@ std::optional<std::string> AiConfig::duplicar_ia(std::string_view name) {
     return std::nullopt;
   LlmSettings copy = *found;
   std::string copy_name = nombre_ia_unico(std::string(name) + " copia");
-  ias.push_back(NamedLlm{copy_name, std::move(copy)});
+  models.push_back(NamedLlm{copy_name, std::move(copy)});
   return copy_name;
 }
 
 bool AiConfig::eliminar_ia(std::string_view name) {
   if (name == principal_label())
     return false;
-  const auto it = find_entry(ias, name);
-  if (it == ias.end())
+  const auto it = find_entry(models, name);
+  if (it == models.end())
     return false;
-  const std::string removed = it->nombre;
-  ias.erase(it);
-  rebind(por_rol, removed, nullptr);
-  rebind(por_app, removed, nullptr);
+  const std::string removed = it->name;
+  models.erase(it);
+  rebind(by_role, removed, nullptr);
+  rebind(by_app, removed, nullptr);
   return true;
 }
 
@@ -129,20 +129,20 @@ bool AiConfig::renombrar_ia(std::string_view old_name, std::string_view new_name
     return false;
   const std::string label = principal_label();
   if (renamed != old_name) {
-    if (renamed == label || find_entry(ias, renamed) != ias.end())
+    if (renamed == label || find_entry(models, renamed) != models.end())
       return false;
   }
   const std::string old(old_name); // may alias an entry's name that is about to change
   if (old == label) {
     principal_nombre = renamed;
   } else {
-    const auto it = find_entry(ias, old);
-    if (it == ias.end())
+    const auto it = find_entry(models, old);
+    if (it == models.end())
       return false;
-    it->nombre = renamed;
+    it->name = renamed;
   }
-  rebind(por_rol, old, &renamed);
-  rebind(por_app, old, &renamed);
+  rebind(by_role, old, &renamed);
+  rebind(by_app, old, &renamed);
   return true;
 }
 
@@ -150,7 +150,7 @@ bool AiConfig::set_ia_campo(std::string_view name, std::string_view field, std::
   LlmSettings* target = nullptr;
   if (name == principal_label()) {
     target = &llm;
-  } else if (const auto it = find_entry(ias, name); it != ias.end()) {
+  } else if (const auto it = find_entry(models, name); it != models.end()) {
     target = &it->settings;
   }
   if (target == nullptr)
@@ -169,16 +169,16 @@ bool AiConfig::set_ia_campo(std::string_view name, std::string_view field, std::
 bool AiConfig::hacer_principal(std::string_view name) {
   if (name == principal_label())
     return false;
-  const auto it = find_entry(ias, name);
-  if (it == ias.end())
+  const auto it = find_entry(models, name);
+  if (it == models.end())
     return false;
-  const auto position = it - ias.begin();
+  const auto position = it - models.begin();
   NamedLlm promoted = std::move(*it);
-  ias.erase(it);
+  models.erase(it);
   NamedLlm demoted{principal_label(), std::move(llm)};
   llm = std::move(promoted.settings);
-  principal_nombre = std::move(promoted.nombre);
-  ias.insert(ias.begin() + position, std::move(demoted));
+  principal_nombre = std::move(promoted.name);
+  models.insert(models.begin() + position, std::move(demoted));
   return true;
 }
 

@@ -31,7 +31,7 @@ std::chrono::nanoseconds wake_interval(const NurelConfig& config,
 
 DebounceHooks DebounceHooks::live(const ConfigLocation& where) {
   DebounceHooks hooks;
-  hooks.cargar = [where] { return NurelConfig::load(where); };
+  hooks.load = [where] { return NurelConfig::load(where); };
   hooks.drift_step = [](const NurelConfig& c) { return paso_de_deriva_ahora(c); };
   hooks.interval = [](const NurelConfig& c) {
     double recording = 0.0;
@@ -49,7 +49,7 @@ namespace {
 
 void run(ChangeChannel::Receiver& changes, ConfigCallback& callback, DebounceHooks& hooks) {
   using Wait = ChangeChannel::Wait;
-  NurelConfig current = hooks.cargar();
+  NurelConfig current = hooks.load();
   std::optional<std::uint32_t> last = hooks.drift_step(current);
   for (;;) {
     const Wait wait =
@@ -72,7 +72,7 @@ void run(ChangeChannel::Receiver& changes, ConfigCallback& callback, DebounceHoo
       if (more == Wait::Timeout)
         break;
     }
-    current = hooks.cargar();
+    current = hooks.load();
     last = hooks.drift_step(current);
     callback(current);
   }

@@ -48,16 +48,16 @@ std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours) {
   return static_cast<std::uint32_t>((seconds % h) * 720 / h);
 }
 
-std::optional<std::uint32_t> paso_de_deriva_at(const NurelConfig& config, const Instant& at) {
+std::optional<std::uint32_t> drift_step_at(const NurelConfig& config, const Instant& at) {
   if (!config.theme_drift)
     return std::nullopt;
   if (!at.en_corriente)
     return std::nullopt;
   if (sigue_al_gradiente(config)) {
-    const double t = reloj::gradiente_en(at.reloj, config, reloj::to_seconds(at.ahora));
+    const double t = reloj::gradiente_en(at.reloj, config, reloj::to_seconds(at.now));
     return gradient_step(giro_del_gradiente(t));
   }
-  return hour_step(config, at.ahora);
+  return hour_step(config, at.now);
 }
 
 std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config) {
@@ -72,12 +72,12 @@ std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config) {
 }
 
 bool deriva_paso_nuevo(const NurelConfig& config) {
-  static std::atomic<std::int32_t> ultimo{-1};
+  static std::atomic<std::int32_t> last_seen{-1};
   const auto step = paso_de_deriva_ahora(config);
   if (!step)
     return false;
   const std::int32_t previous =
-      ultimo.exchange(static_cast<std::int32_t>(*step), std::memory_order_seq_cst);
+      last_seen.exchange(static_cast<std::int32_t>(*step), std::memory_order_seq_cst);
   return previous != -1 && previous != static_cast<std::int32_t>(*step);
 }
 

@@ -37,7 +37,7 @@ template <auto Member, class Codec> constexpr auto when_set(std::string_view key
   return json::field_when_set<Member, Codec>(key, kOptional);
 }
 
-constexpr auto kEntrada =
+constexpr auto kEntradaConfig =
     json::record<EntradaConfig>("EntradaConfig",
                                 {optional<&EntradaConfig::rueda_raton, Text>("rueda_raton"),
                                  optional<&EntradaConfig::rueda_touchpad, Text>("rueda_touchpad")},
@@ -45,15 +45,15 @@ constexpr auto kEntrada =
 
 constexpr auto kVintrel =
     json::record<VintrelSettings>("VintrelSettings",
-                                  {optional<&VintrelSettings::reactiva, Flag>("reactiva"),
-                                   optional<&VintrelSettings::titila_idle, Flag>("titila_idle")},
+                                  {optional<&VintrelSettings::reactive, Flag>("reactiva"),
+                                   optional<&VintrelSettings::idle_blink, Flag>("titila_idle")},
                                   kCounted);
 
-constexpr auto kVoz = json::record<VozSettings>(
+constexpr auto kVozSettings = json::record<VozSettings>(
     "VozSettings",
     {optional<&VozSettings::stt, Text>("stt"), optional<&VozSettings::tts, Text>("tts"),
-     optional<&VozSettings::llamado, Text>("llamado"), optional<&VozSettings::wake, Flag>("wake"),
-     optional<&VozSettings::manos_libres, Flag>("manos_libres")},
+     optional<&VozSettings::wake_word, Text>("llamado"), optional<&VozSettings::wake, Flag>("wake"),
+     optional<&VozSettings::hands_free, Flag>("manos_libres")},
     kCounted);
 
 constexpr auto kSemantic =
@@ -63,10 +63,10 @@ constexpr auto kSemantic =
                                     optional<&SemanticSettings::dim, json::U64>("dim")},
                                    kCounted);
 
-constexpr auto kCuota = json::record<CuotaSettings>(
+constexpr auto kCuotaSettings = json::record<CuotaSettings>(
     "CuotaSettings",
-    {optional<&CuotaSettings::certificador_bin, Text>("certificador_bin"),
-     optional<&CuotaSettings::historias, json::U64>("historias")},
+    {optional<&CuotaSettings::certifier_bin, Text>("certificador_bin"),
+     optional<&CuotaSettings::stories, json::U64>("historias")},
     kCounted);
 
 constexpr auto kLlm = json::record<LlmSettings>("LlmSettings",
@@ -74,7 +74,7 @@ constexpr auto kLlm = json::record<LlmSettings>("LlmSettings",
                                                  optional<&LlmSettings::model, Text>("model"),
                                                  optional<&LlmSettings::api_key, Text>("api_key"),
                                                  optional<&LlmSettings::endpoint, Text>("endpoint"),
-                                                 optional<&LlmSettings::alcance, Text>("alcance")},
+                                                 optional<&LlmSettings::scope, Text>("alcance")},
                                                 kCounted);
 
 // A named model: its name beside the fields of its settings, taken from kLlm.
@@ -90,7 +90,7 @@ template <std::size_t I> Value named_setting_tree(const NamedLlm& n) {
 }
 template <std::size_t... I> constexpr auto named_fields(std::index_sequence<I...>) {
   return std::array<json::Field<NamedLlm>, 1 + sizeof...(I)>{
-      {optional<&NamedLlm::nombre, Text>("nombre"),
+      {optional<&NamedLlm::name, Text>("nombre"),
        json::Field<NamedLlm>{kLlm.fields[I].name, read_named_setting<I>, write_named_setting<I>,
                              nullptr, named_setting_tree<I>}...}};
 }
@@ -103,19 +103,19 @@ constexpr auto kAi =
     json::record<AiConfig>("AiConfig",
                            {optional<&AiConfig::llm, json::Nested<kLlm>>("llm"),
                             optional<&AiConfig::principal_nombre, Text>("principal_nombre"),
-                            when_set<&AiConfig::ias, json::List<json::Nested<kNamed>>>("ias"),
-                            when_set<&AiConfig::por_rol, json::Map<Text>>("por_rol"),
-                            when_set<&AiConfig::por_app, json::Map<Text>>("por_app"),
+                            when_set<&AiConfig::models, json::List<json::Nested<kNamed>>>("ias"),
+                            when_set<&AiConfig::by_role, json::Map<Text>>("por_rol"),
+                            when_set<&AiConfig::by_app, json::Map<Text>>("por_app"),
                             optional<&AiConfig::semantic, json::Nested<kSemantic>>("semantic"),
-                            optional<&AiConfig::voz, json::Nested<kVoz>>("voz")},
+                            optional<&AiConfig::voice, json::Nested<kVozSettings>>("voz")},
                            kCounted);
 
 using A = AgenteSettings;
 using Capability = json::Nullable<Flag>;
-constexpr auto kAgente =
+constexpr auto kAgenteSettings =
     json::record<AgenteSettings>("AgenteSettings",
-                                 {optional<&A::perfil, Text>("perfil"),
-                                  when_set<&A::turno, Capability>("turno"),
+                                 {optional<&A::profile, Text>("perfil"),
+                                  when_set<&A::turn, Capability>("turno"),
                                   when_set<&A::observe, Capability>("observe"),
                                   when_set<&A::compositor, Capability>("compositor"),
                                   when_set<&A::control_plane, Capability>("control_plane"),
@@ -125,19 +125,19 @@ constexpr auto kAgente =
                                   when_set<&A::network, Capability>("network"),
                                   when_set<&A::document_write, Capability>("document_write"),
                                   when_set<&A::root, Capability>("root"),
-                                  optional<&A::vencimiento, Text>("vencimiento"),
-                                  optional<&A::sesion, Text>("sesion"),
-                                  optional<&A::concedido_en, json::U64>("concedido_en"),
-                                  optional<&A::revocado, Flag>("revocado"),
-                                  optional<&A::exigir_firma, Flag>("exigir_firma"),
-                                  optional<&A::autoridades, Texts>("autoridades"),
-                                  optional<&A::concesion_path, Text>("concesion_path"),
-                                  when_set<&A::escritorios, json::List<json::U64>>("escritorios"),
-                                  when_set<&A::unidades, Texts>("unidades"),
-                                  when_set<&A::deploy_origenes, Texts>("deploy_origenes"),
-                                  when_set<&A::deploy_destinos, Texts>("deploy_destinos"),
-                                  when_set<&A::equipos, Texts>("equipos"),
-                                  when_set<&A::documentos, Texts>("documentos")},
+                                  optional<&A::expiry, Text>("vencimiento"),
+                                  optional<&A::session, Text>("sesion"),
+                                  optional<&A::granted_at, json::U64>("concedido_en"),
+                                  optional<&A::revoked, Flag>("revocado"),
+                                  optional<&A::require_signature, Flag>("exigir_firma"),
+                                  optional<&A::authorities, Texts>("autoridades"),
+                                  optional<&A::grant_path, Text>("concesion_path"),
+                                  when_set<&A::desktops, json::List<json::U64>>("escritorios"),
+                                  when_set<&A::units, Texts>("unidades"),
+                                  when_set<&A::deploy_sources, Texts>("deploy_origenes"),
+                                  when_set<&A::deploy_targets, Texts>("deploy_destinos"),
+                                  when_set<&A::machines, Texts>("equipos"),
+                                  when_set<&A::documents, Texts>("documentos")},
                                  kCounted);
 
 using C = NurelConfig;
@@ -158,21 +158,21 @@ constexpr auto kNurel = json::record<NurelConfig>(
      optional<&C::accents, Texts>("accents"),
      optional<&C::lang, Text>("lang"),
      optional<&C::timefmt_24h, Flag>("timefmt_24h"),
-     optional<&C::confirmar_destructivas, Flag>("confirmar_destructivas"),
+     optional<&C::confirm_destructive, Flag>("confirmar_destructivas"),
      optional<&C::modules, json::Map<Flag>>("modules"),
-     optional<&C::dientes_outside, Flag>("dientes_outside"),
+     optional<&C::teeth_outside, Flag>("dientes_outside"),
      optional<&C::sidebar_docked, Flag>("sidebar_docked"),
-     optional<&C::tevrin_opacidad, json::U8>("tevrin_opacidad"),
+     optional<&C::tevrin_opacity, json::U8>("tevrin_opacidad"),
      optional<&C::wallpaper_provider, Text>("wallpaper_provider"),
      optional<&C::wallpaper_interval_hours, json::U32>("wallpaper_interval_hours"),
      optional<&C::wallpaper_kind, Text>("wallpaper_kind"),
      optional<&C::wallpaper_anim_path, Text>("wallpaper_anim_path"),
      optional<&C::wallpaper_procedural, Text>("wallpaper_procedural"),
      optional<&C::ai, json::Nested<kAi>>("ai"),
-     optional<&C::cuota, json::Nested<kCuota>>("cuota"),
-     optional<&C::entrada, json::Nested<kEntrada>>("entrada"),
+     optional<&C::quota, json::Nested<kCuotaSettings>>("cuota"),
+     optional<&C::entrada, json::Nested<kEntradaConfig>>("entrada"),
      optional<&C::vintrel, json::Nested<kVintrel>>("vintrel"),
-     optional<&C::agente, json::Nested<kAgente>>("agente")},
+     optional<&C::agent, json::Nested<kAgenteSettings>>("agente")},
     kCounted);
 
 // The table of each record type.
@@ -181,7 +181,7 @@ template <> constexpr const auto& table_of<NurelConfig>() {
   return kNurel;
 }
 template <> constexpr const auto& table_of<EntradaConfig>() {
-  return kEntrada;
+  return kEntradaConfig;
 }
 template <> constexpr const auto& table_of<VintrelSettings>() {
   return kVintrel;
@@ -196,16 +196,16 @@ template <> constexpr const auto& table_of<NamedLlm>() {
   return kNamed;
 }
 template <> constexpr const auto& table_of<AgenteSettings>() {
-  return kAgente;
+  return kAgenteSettings;
 }
 template <> constexpr const auto& table_of<VozSettings>() {
-  return kVoz;
+  return kVozSettings;
 }
 template <> constexpr const auto& table_of<SemanticSettings>() {
   return kSemantic;
 }
 template <> constexpr const auto& table_of<CuotaSettings>() {
-  return kCuota;
+  return kCuotaSettings;
 }
 
 template <class T> Value tree_of(const T& record) {

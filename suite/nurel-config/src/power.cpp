@@ -24,7 +24,7 @@ std::string read_trimmed(const std::filesystem::path& path) {
 
 } // namespace
 
-bool en_corriente_at(const std::filesystem::path& root) {
+bool mains_power_in(const std::filesystem::path& root) {
   std::error_code ec;
   std::filesystem::directory_iterator it(root, ec);
   if (ec)
@@ -49,7 +49,7 @@ bool en_corriente_at(const std::filesystem::path& root) {
 }
 
 bool en_corriente_ahora() {
-  return en_corriente_at("/sys/class/power_supply");
+  return mains_power_in("/sys/class/power_supply");
 }
 
 bool PowerCache::get(Clock::time_point now, const std::function<bool()>& read) {

@@ -33,7 +33,7 @@ void NurelConfig::toggle_module(std::string_view name) {
 }
 
 std::string VozSettings::effective_llamado() const {
-  const std::string_view word = platform::unicode::trim_white_space(llamado);
+  const std::string_view word = platform::unicode::trim_white_space(wake_word);
   return word.empty() ? std::string("tevrin") : std::string(word);
 }
 

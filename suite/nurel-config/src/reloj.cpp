@@ -58,7 +58,7 @@ constexpr auto kEstaca = json::record<Estaca>(
     json::ArrayForm::CountingSurplus);
 
 using R = RelojDeGrabacion;
-constexpr auto kReloj = json::record<RelojDeGrabacion>(
+constexpr auto kRelojDeGrabacion = json::record<RelojDeGrabacion>(
     "RelojDeGrabacion",
     {json::field<&R::grabando, json::Bool>("grabando", kOptional),
      json::field<&R::real_inicio, json::F64>("real_inicio", kOptional),
@@ -78,7 +78,7 @@ constexpr auto kReloj = json::record<RelojDeGrabacion>(
 
 std::string to_text(const RelojDeGrabacion& r) {
   json::PrettyWriter w;
-  json::write_record(w, kReloj, r);
+  json::write_record(w, kRelojDeGrabacion, r);
   return w.take();
 }
 
@@ -86,7 +86,7 @@ Result<RelojDeGrabacion> from_text(std::string_view text) {
   if (!platform::unicode::valid_utf8(text))
     return std::unexpected(json::Error{"invalid unicode in text", 0, 0});
   return json::read_whole(
-      text, [](json::Reader& r) { return json::read_record(r, kReloj, RelojDeGrabacion{}); });
+      text, [](json::Reader& r) { return json::read_record(r, kRelojDeGrabacion, RelojDeGrabacion{}); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -115,7 +115,7 @@ RelojDeGrabacion reloj_de_grabacion_en(const std::optional<std::filesystem::path
   return r ? std::move(*r) : RelojDeGrabacion{};
 }
 
-RelojDeGrabacion RelojCache::get(Clock::time_point moment,
+RelojDeGrabacion ClockCache::get(Clock::time_point moment,
                                  const std::function<RelojDeGrabacion()>& read) {
   std::unique_lock lock(m_mutex);
   const auto fresh = [&] {
@@ -137,7 +137,7 @@ RelojDeGrabacion RelojCache::get(Clock::time_point moment,
   // The lock is not held across the read: a reader that is slow, or stuck, never holds up a
   // caller that has a record to use.
   struct Done {
-    RelojCache& cache;
+    ClockCache& cache;
     ~Done() {
       {
         std::lock_guard done(cache.m_mutex);
@@ -158,8 +158,8 @@ RelojDeGrabacion RelojCache::get(Clock::time_point moment,
 
 RelojDeGrabacion reloj_de_grabacion() {
   // Never destroyed: detached debounce threads may still read it while the process exits.
-  static RelojCache& cache = *new RelojCache;
-  const auto moment = RelojCache::Clock::now();
+  static ClockCache& cache = *new ClockCache;
+  const auto moment = ClockCache::Clock::now();
   return cache.get(moment, [] { return reloj_de_grabacion_en(std::nullopt); });
 }
 
@@ -199,23 +199,23 @@ double tiempo_del_gradiente(const NurelConfig& config) {
   return gradiente_en(r, config, reloj_real());
 }
 
-std::uint32_t arco_del_gradiente_with(const RelojDeGrabacion& r, const NurelConfig& config) {
+std::uint32_t gradient_arc_for(const RelojDeGrabacion& r, const NurelConfig& config) {
   if (r.grabando && r.arco != 0)
     return r.arco;
   return config.accent_gradient_span;
 }
 
 std::uint32_t arco_del_gradiente(const NurelConfig& config) {
-  return arco_del_gradiente_with(reloj_de_grabacion(), config);
+  return gradient_arc_for(reloj_de_grabacion(), config);
 }
 
-double reloj_ahora_with(const RelojDeGrabacion& r, double now) {
+double clock_time_at(const RelojDeGrabacion& r, double now) {
   return r.grabando ? now - r.real_inicio + r.hora_inicio : now;
 }
 
 double reloj_ahora() {
   const RelojDeGrabacion r = reloj_de_grabacion();
-  return reloj_ahora_with(r, reloj_real());
+  return clock_time_at(r, reloj_real());
 }
 
 } // namespace nurel_config::reloj

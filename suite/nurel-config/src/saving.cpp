@@ -2,11 +2,11 @@
 
 #include "nurel_config/saving.h"
 
-#include "nurel_config/atomic_file.h"
 #include "nurel_config/json_form.h"
 #include "nurel_config/loading.h"
 
 #include <platform/dirs/private_folder.h>
+#include <platform/dirs/write_file.h>
 #include <platform/log/log.h>
 
 #include <algorithm>
@@ -140,7 +140,7 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
         return std::unexpected(io_error(ec, path));
       return {};
     }
-    auto aside = detail::move_aside(path, "anterior");
+    auto aside = platform::dirs::move_aside(path, "anterior");
     if (!aside) {
       if (aside.error() == std::errc::no_such_file_or_directory)
         return {};
@@ -153,7 +153,9 @@ std::expected<void, ConfigError> store_credentials(const std::filesystem::path& 
   const std::error_code ec = platform::dirs::create_private_folders(path.parent_path());
   if (ec)
     return std::unexpected(io_error(ec, path.parent_path()));
-  if (auto w = detail::write_atomically(path, to_text(secrets), detail::FileAccess::Private); !w) {
+  if (auto w = platform::dirs::write_atomically(path, to_text(secrets),
+                                                platform::dirs::FileAccess::Private);
+      !w) {
     return std::unexpected(io_error(w.error(), path));
   }
   return {};
@@ -182,7 +184,9 @@ NurelConfig::save_to(Layer layer, const ConfigLocation& where) const {
     }
   }
 
-  if (auto w = detail::write_atomically(target, to_text(written), detail::FileAccess::Private); !w) {
+  if (auto w = platform::dirs::write_atomically(target, to_text(written),
+                                                platform::dirs::FileAccess::Private);
+      !w) {
     return std::unexpected(io_error(w.error(), target));
   }
   return target;

@@ -2,7 +2,6 @@
 
 #include "nurel_config/watcher.h"
 
-#include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
 
 #include <platform/dirs/private_folder.h>

@@ -18,8 +18,8 @@ LlmSettings settings(const char* backend, const char* model = "") {
 // principal (deepseek), X (x-backend), Y (y-backend)
 AiConfig three_models() {
   AiConfig a = default_record_ai();
-  a.ias.push_back({"X", settings("x-backend")});
-  a.ias.push_back({"Y", settings("y-backend")});
+  a.models.push_back({"X", settings("x-backend")});
+  a.models.push_back({"Y", settings("y-backend")});
   return a;
 }
 
@@ -37,7 +37,7 @@ TEST(Ai, AddDuplicateAndUniqueNames) {
   EXPECT_EQ(a.agregar_ia(), "IA");
   EXPECT_EQ(a.agregar_ia(), "IA 2");
   EXPECT_EQ(a.agregar_ia(), "IA 3");
-  for (const auto& n : a.ias) {
+  for (const auto& n : a.models) {
     EXPECT_EQ(n.settings, LlmSettings{});
     EXPECT_FALSE(n.settings.is_set());
   }
@@ -49,15 +49,15 @@ TEST(Ai, AddDuplicateAndUniqueNames) {
   EXPECT_EQ(b.nombre_ia_unico("   "), "IA");
 
   AiConfig c = three_models();
-  c.ias[0].settings.api_key = "k";
+  c.models[0].settings.api_key = "k";
   EXPECT_EQ(c.duplicar_ia("X"), "X copia");
   EXPECT_EQ(c.duplicar_ia("X"), "X copia 2");
-  EXPECT_EQ(c.ias.back().settings.api_key, "k");
+  EXPECT_EQ(c.models.back().settings.api_key, "k");
   const auto before = c;
   EXPECT_EQ(c.duplicar_ia("nadie"), std::nullopt);
   EXPECT_EQ(c, before);
   EXPECT_EQ(c.duplicar_ia("principal"), "principal copia");
-  EXPECT_EQ(c.ias.back().settings.backend, "deepseek");
+  EXPECT_EQ(c.models.back().settings.backend, "deepseek");
 }
 
 TEST(Ai, Operations) {
@@ -72,14 +72,14 @@ TEST(Ai, Operations) {
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"delete removes its bindings only",
        [](AiConfig& a) {
-         a.por_rol = {{"r1", "X"}, {"r2", "Y"}};
-         a.por_app = {{"a1", "X"}, {"a2", "principal"}};
+         a.by_role = {{"r1", "X"}, {"r2", "Y"}};
+         a.by_app = {{"a1", "X"}, {"a2", "principal"}};
          return a.eliminar_ia("X");
        },
        [](const AiConfig& a) {
          EXPECT_EQ(a.nombres(), (std::vector<std::string>{"principal", "Y"}));
-         EXPECT_EQ(a.por_rol, (std::map<std::string, std::string>{{"r2", "Y"}}));
-         EXPECT_EQ(a.por_app, (std::map<std::string, std::string>{{"a2", "principal"}}));
+         EXPECT_EQ(a.by_role, (std::map<std::string, std::string>{{"r2", "Y"}}));
+         EXPECT_EQ(a.by_app, (std::map<std::string, std::string>{{"a2", "principal"}}));
        }},
       {"delete unknown refused", [](AiConfig& a) { return !a.eliminar_ia("x"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
@@ -92,31 +92,31 @@ TEST(Ai, Operations) {
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"rename unknown refused, bindings untouched",
        [](AiConfig& a) {
-         a.por_rol = {{"r", "nadie"}};
+         a.by_role = {{"r", "nadie"}};
          return !a.renombrar_ia("nadie", "Z");
        },
-       [](const AiConfig& a) { EXPECT_EQ(a.por_rol.at("r"), "nadie"); }},
+       [](const AiConfig& a) { EXPECT_EQ(a.by_role.at("r"), "nadie"); }},
       {"rename trims and rebinds",
        [](AiConfig& a) {
-         a.por_rol = {{"r1", "X"}, {"r2", "Y"}};
-         a.por_app = {{"a", "X"}};
+         a.by_role = {{"r1", "X"}, {"r2", "Y"}};
+         a.by_app = {{"a", "X"}};
          return a.renombrar_ia("X", "  Z ");
        },
        [](const AiConfig& a) {
-         EXPECT_EQ(a.ias[0].nombre, "Z");
-         EXPECT_EQ(a.por_rol, (std::map<std::string, std::string>{{"r1", "Z"}, {"r2", "Y"}}));
-         EXPECT_EQ(a.por_app.at("a"), "Z");
+         EXPECT_EQ(a.models[0].name, "Z");
+         EXPECT_EQ(a.by_role, (std::map<std::string, std::string>{{"r1", "Z"}, {"r2", "Y"}}));
+         EXPECT_EQ(a.by_app.at("a"), "Z");
        }},
       {"rename to itself skips the checks", [](AiConfig& a) { return a.renombrar_ia("X", "X"); },
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"rename the blank-named principal",
        [](AiConfig& a) {
-         a.por_app = {{"a", "principal"}};
+         a.by_app = {{"a", "principal"}};
          return a.renombrar_ia("principal", "Jefe");
        },
        [](const AiConfig& a) {
          EXPECT_EQ(a.principal_nombre, "Jefe");
-         EXPECT_EQ(a.por_app.at("a"), "Jefe");
+         EXPECT_EQ(a.by_app.at("a"), "Jefe");
        }},
       {"set field alcance refused",
        [](AiConfig& a) { return !a.set_ia_campo("X", "alcance", "v"); },
@@ -129,12 +129,12 @@ TEST(Ai, Operations) {
        [](const AiConfig& a) { EXPECT_EQ(a, three_models()); }},
       {"set field keeps spaces, empties api_key",
        [](AiConfig& a) {
-         a.ias[0].settings.api_key = "old";
+         a.models[0].settings.api_key = "old";
          return a.set_ia_campo("X", "model", " m ") && a.set_ia_campo("X", "api_key", "");
        },
        [](const AiConfig& a) {
-         EXPECT_EQ(a.ias[0].settings.model, " m ");
-         EXPECT_EQ(a.ias[0].settings.api_key, "");
+         EXPECT_EQ(a.models[0].settings.model, " m ");
+         EXPECT_EQ(a.models[0].settings.api_key, "");
        }},
       {"set field of the principal",
        [](AiConfig& a) { return a.set_ia_campo("principal", "endpoint", "u"); },
@@ -154,17 +154,17 @@ TEST(Ai, Operations) {
 
 TEST(Ai, PromoteSwapsPlacesAndKeepsBindingsOnTheirSettings) {
   AiConfig a = three_models();
-  a.ias.insert(a.ias.begin(), NamedLlm{"W", settings("w-backend")}); // X now at position 1
-  a.por_rol = {{"rx", "X"}, {"rp", "principal"}, {"rn", "nadie"}};
-  const LlmSettings x_before = a.ias[1].settings;
+  a.models.insert(a.models.begin(), NamedLlm{"W", settings("w-backend")}); // X now at position 1
+  a.by_role = {{"rx", "X"}, {"rp", "principal"}, {"rn", "nadie"}};
+  const LlmSettings x_before = a.models[1].settings;
   const LlmSettings principal_before = a.llm;
 
   ASSERT_TRUE(a.hacer_principal("X"));
   EXPECT_EQ(a.principal_nombre, "X");
   EXPECT_EQ(a.llm, x_before);
-  ASSERT_EQ(a.ias.size(), 3u);
-  EXPECT_EQ(a.ias[1].nombre, "principal");
-  EXPECT_EQ(a.ias[1].settings, principal_before);
+  ASSERT_EQ(a.models.size(), 3u);
+  EXPECT_EQ(a.models[1].name, "principal");
+  EXPECT_EQ(a.models[1].settings, principal_before);
   EXPECT_EQ(a.resolve("rx", std::nullopt), x_before);
   EXPECT_EQ(a.resolve("rp", std::nullopt), principal_before);
   EXPECT_EQ(a.resolve("rn", std::nullopt), x_before);
@@ -172,8 +172,8 @@ TEST(Ai, PromoteSwapsPlacesAndKeepsBindingsOnTheirSettings) {
 
 TEST(Ai, ResolvePrefersTheApplicationBinding) {
   AiConfig a = three_models();
-  a.por_app = {{"A", "nadie"}, {"blank", "   "}};
-  a.por_rol = {{"R", "Y"}};
+  a.by_app = {{"A", "nadie"}, {"blank", "   "}};
+  a.by_role = {{"R", "Y"}};
   EXPECT_EQ(a.resolve("R", "A").backend, "deepseek");
   EXPECT_EQ(a.resolve("R", "B").backend, "y-backend");
   EXPECT_EQ(a.resolve("R", std::nullopt).backend, "y-backend");
@@ -188,9 +188,9 @@ TEST(Ai, ResolvePrefersTheApplicationBinding) {
 
 TEST(Ai, LookupTriesThePrincipalFirstThenTheFirstEntry) {
   AiConfig a = default_record_ai();
-  a.ias.push_back({"principal", settings("shadow")});
-  a.ias.push_back({"D", settings("first")});
-  a.ias.push_back({"D", settings("second")});
+  a.models.push_back({"principal", settings("shadow")});
+  a.models.push_back({"D", settings("first")});
+  a.models.push_back({"D", settings("second")});
   EXPECT_EQ(a.por_nombre("principal")->backend, "deepseek");
   EXPECT_EQ(a.por_nombre("D")->backend, "first");
   ASSERT_TRUE(a.eliminar_ia("D"));

@@ -44,7 +44,7 @@ struct Calls {
 
 DebounceHooks fixed(NurelConfig record, std::atomic<int>* loads = nullptr) {
   DebounceHooks h;
-  h.cargar = [record, loads] {
+  h.load = [record, loads] {
     if (loads)
       ++*loads;
     return record;

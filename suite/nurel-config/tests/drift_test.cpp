@@ -56,41 +56,41 @@ TEST(Drift, StepForAMoment) {
   NurelConfig c;
   // Gradient time 0 at the default speed: step 100009.
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(0), .en_corriente = true, .reloj = {}}),
+      drift_step_at(c, Instant{.now = at_seconds(0), .en_corriente = true, .reloj = {}}),
       100009u);
   // A recording drives the gradient time: (1010 - 1000) * 2 + 50 = 70.
   reloj::RelojDeGrabacion r{
       .grabando = true, .real_inicio = 1000.0, .gradiente_inicio = 50.0, .velocidad = 2.0};
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      drift_step_at(c, Instant{.now = at_seconds(1010), .en_corriente = true, .reloj = r}),
       static_cast<std::uint32_t>(100000 + 2 * giro_del_gradiente(70.0)));
   // The speed factor scales the gradient time: 50 s at 200 % is gradient time 100.
   c.accent_gradient_speed = 200;
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      drift_step_at(c, Instant{.now = at_seconds(50), .en_corriente = true, .reloj = {}}),
       100022u);
 
   // On battery or with drift off: none, in both modes.
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(50), .en_corriente = false, .reloj = {}}),
+      drift_step_at(c, Instant{.now = at_seconds(50), .en_corriente = false, .reloj = {}}),
       std::nullopt);
   c.theme_drift = false;
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(50), .en_corriente = true, .reloj = {}}),
+      drift_step_at(c, Instant{.now = at_seconds(50), .en_corriente = true, .reloj = {}}),
       std::nullopt);
 
   // A palette accent leaves gradient mode: the hour cycle.
   NurelConfig h;
   h.palette["accent"] = "#fff";
-  EXPECT_EQ(paso_de_deriva_at(
-                h, Instant{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+  EXPECT_EQ(drift_step_at(
+                h, Instant{.now = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             666u);
   EXPECT_EQ(
-      paso_de_deriva_at(h, Instant{.ahora = at_seconds(-5), .en_corriente = true, .reloj = {}}),
+      drift_step_at(h, Instant{.now = at_seconds(-5), .en_corriente = true, .reloj = {}}),
       std::nullopt);
   h.theme_drift = false;
-  EXPECT_EQ(paso_de_deriva_at(
-                h, Instant{.ahora = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
+  EXPECT_EQ(drift_step_at(
+                h, Instant{.now = at_seconds(1700000000), .en_corriente = true, .reloj = {}}),
             std::nullopt);
 }
 
@@ -103,7 +103,7 @@ TEST(Drift, AGradientTimeBeyondTheDoublesTurnsAsTimeZero) {
   const reloj::RelojDeGrabacion r{
       .grabando = true, .real_inicio = 0.0, .gradiente_inicio = 0.0, .velocidad = 1e308};
   EXPECT_EQ(
-      paso_de_deriva_at(c, Instant{.ahora = at_seconds(1010), .en_corriente = true, .reloj = r}),
+      drift_step_at(c, Instant{.now = at_seconds(1010), .en_corriente = true, .reloj = r}),
       100009u);
 }
 

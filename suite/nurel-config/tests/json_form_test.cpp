@@ -56,7 +56,7 @@ TEST(JsonForm, PresentKeysAndExtraKeys) {
   EXPECT_EQ(extra->lang, "es-PE");
   EXPECT_TRUE(extra->entrada.raton_natural());
   EXPECT_EQ(extra->ai.llm.model, "m");
-  EXPECT_EQ(extra->ai.voz.stt, "s");
+  EXPECT_EQ(extra->ai.voice.stt, "s");
 }
 
 TEST(JsonForm, WrongValuesFailTheWholeRead) {
@@ -103,7 +103,7 @@ TEST(JsonForm, WrongValuesFailTheWholeRead) {
   auto edge =
       from_text<NurelConfig>(R"({"tevrin_opacidad": 255, "theme_drift_hours": 4294967295})");
   ASSERT_TRUE(edge);
-  EXPECT_EQ(edge->tevrin_opacidad, 255);
+  EXPECT_EQ(edge->tevrin_opacity, 255);
   EXPECT_EQ(edge->theme_drift_hours, 4294967295u);
 }
 
@@ -112,8 +112,8 @@ TEST(JsonForm, ArrayForms) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->entrada.rueda_raton, "natural");
   EXPECT_EQ(r->entrada.rueda_touchpad, "");
-  EXPECT_FALSE(r->vintrel.reactiva);
-  EXPECT_TRUE(r->vintrel.titila_idle);
+  EXPECT_FALSE(r->vintrel.reactive);
+  EXPECT_TRUE(r->vintrel.idle_blink);
 
   auto positional = from_text<NurelConfig>(R"(["aurora", false, 6])");
   ASSERT_TRUE(positional);
@@ -150,9 +150,9 @@ TEST(JsonForm, RepeatedKeysInTextAndTree) {
 
   EXPECT_FALSE(from_text<VozSettings>(R"({"stt": "a", "stt": "b"})"));
   EXPECT_FALSE(from_text<AgenteSettings>(R"({"perfil": null, "perfil": "x"})"));
-  auto voz = from_json<VozSettings>(tree(R"({"stt": "a", "stt": "b"})"));
-  ASSERT_TRUE(voz);
-  EXPECT_EQ(voz->stt, "b");
+  auto voice = from_json<VozSettings>(tree(R"({"stt": "a", "stt": "b"})"));
+  ASSERT_TRUE(voice);
+  EXPECT_EQ(voice->stt, "b");
 }
 
 TEST(JsonForm, TrailingTextAndDepth) {
@@ -197,15 +197,15 @@ TEST(JsonForm, RoundTrips) {
   NurelConfig c;
   c.palette = {{"bg_app", "#000"}, {"accent", "#fff"}};
   c.modules["otro"] = false;
-  c.tevrin_opacidad = 255;
+  c.tevrin_opacity = 255;
   c.ai.agregar_ia();
   c.ai.set_ia_campo("IA", "api_key", "sk");
-  c.ai.por_rol["code"] = "IA";
+  c.ai.by_role["code"] = "IA";
   c.ai.semantic.dim = 18446744073709551615ull;
-  c.agente.root = false;
-  c.agente.escritorios = {0, 3};
-  c.agente.concedido_en = 18446744073709551615ull;
-  c.cuota.historias = 7;
+  c.agent.root = false;
+  c.agent.desktops = {0, 3};
+  c.agent.granted_at = 18446744073709551615ull;
+  c.quota.stories = 7;
   c.entrada.rueda_touchpad = " natural";
   for (const NurelConfig& record : {NurelConfig{}, c, all_absent()}) {
     auto back = from_text<NurelConfig>(to_text(record));
@@ -228,7 +228,7 @@ TEST(JsonForm, SmallSectionsWriteEveryKeySorted) {
             "{\n  \"certificador_bin\": \"\",\n  \"historias\": 0\n}");
 
   VozSettings v;
-  v.llamado = "  hola ";
+  v.wake_word = "  hola ";
   EXPECT_EQ(*to_json(v).find("llamado")->as_string(), "  hola ");
 
   auto semantic = from_text<SemanticSettings>(R"({"dim": 8})");
@@ -236,7 +236,7 @@ TEST(JsonForm, SmallSectionsWriteEveryKeySorted) {
   EXPECT_EQ(*semantic, (SemanticSettings{.enabled = false, .socket = "", .dim = 8}));
   EXPECT_EQ(*from_text<VozSettings>("[]"), VozSettings{});
   EXPECT_EQ(*from_text<VozSettings>("{}"), VozSettings{});
-  EXPECT_EQ(from_text<CuotaSettings>(R"({"historias": 18446744073709551615})")->historias,
+  EXPECT_EQ(from_text<CuotaSettings>(R"({"historias": 18446744073709551615})")->stories,
             18446744073709551615ull);
   EXPECT_FALSE(from_text<CuotaSettings>(R"({"historias": 18446744073709551616})"));
   EXPECT_FALSE(from_text<CuotaSettings>(R"([1, 2, 3])"));
@@ -251,9 +251,9 @@ TEST(JsonForm, AgentSection) {
 
   AgenteSettings a;
   a.root = false;
-  a.turno = true;
-  a.escritorios = {0, 3};
-  a.equipos = {"pc"};
+  a.turn = true;
+  a.desktops = {0, 3};
+  a.machines = {"pc"};
   const json::Value w = to_json(a);
   EXPECT_EQ(*w.find("root")->as_bool(), false);
   EXPECT_EQ(*w.find("turno")->as_bool(), true);
@@ -268,8 +268,8 @@ TEST(JsonForm, AgentSection) {
   EXPECT_EQ(*from_text<AgenteSettings>("[]"), AgenteSettings{});
   auto pair = from_text<AgenteSettings>(R"(["p", true])");
   ASSERT_TRUE(pair);
-  EXPECT_EQ(pair->perfil, "p");
-  EXPECT_EQ(pair->turno, true);
+  EXPECT_EQ(pair->profile, "p");
+  EXPECT_EQ(pair->turn, true);
   EXPECT_EQ(pair->observe, std::nullopt);
   std::string twenty_five = "[\"p\"";
   for (int i = 0; i < 24; ++i)
@@ -285,18 +285,18 @@ TEST(JsonForm, AgentSection) {
   }
   auto unknown = from_text<AgenteSettings>(R"({"Perfil": "x", "otro": {"a": [1]}})");
   ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->perfil, "");
+  EXPECT_EQ(unknown->profile, "");
 }
 
 TEST(JsonForm, AiSectionOmitsEmptyListAndMaps) {
   auto a = from_text<AiConfig>(R"({"ias": [{"nombre": "X", "model": "m", "nota": 1}]})");
   ASSERT_TRUE(a) << a.error().to_string();
-  ASSERT_EQ(a->ias.size(), 1u);
-  EXPECT_EQ(a->ias[0].nombre, "X");
-  EXPECT_EQ(a->ias[0].settings.model, "m");
-  EXPECT_EQ(a->ias[0].settings.backend, "");
+  ASSERT_EQ(a->models.size(), 1u);
+  EXPECT_EQ(a->models[0].name, "X");
+  EXPECT_EQ(a->models[0].settings.model, "m");
+  EXPECT_EQ(a->models[0].settings.backend, "");
   EXPECT_EQ(a->llm, LlmSettings{});
-  EXPECT_TRUE(a->por_rol.empty());
+  EXPECT_TRUE(a->by_role.empty());
   const json::Value w = to_json(*a);
   EXPECT_EQ(keys_of(w),
             (std::vector<std::string>{"ias", "llm", "principal_nombre", "semantic", "voz"}));

@@ -107,12 +107,12 @@ TEST_F(Loading, LayersMergeObjectsKeyByKeyAndReplaceTheRest) {
        }},
       {"a null in the context replaces, it does not delete", R"({"agente": {"root": true}})",
        R"({"agente": {"root": null}})",
-       [](const NurelConfig& c) { EXPECT_EQ(c.agente.root, std::nullopt); }},
+       [](const NurelConfig& c) { EXPECT_EQ(c.agent.root, std::nullopt); }},
       {"perfil null fails everything", R"({"lang": "en-US"})", R"({"agente": {"perfil": null}})",
        [](const NurelConfig& c) { EXPECT_EQ(c, NurelConfig{}); }},
       {"a repeated key in a file keeps the later value",
        R"({"ai": {"voz": {"stt": "a", "stt": "b"}}})", nullptr,
-       [](const NurelConfig& c) { EXPECT_EQ(c.ai.voz.stt, "b"); }},
+       [](const NurelConfig& c) { EXPECT_EQ(c.ai.voice.stt, "b"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,13 +62,13 @@ TEST(Power, ReadsTheSupplyListing) {
       if (s.scope)
         TempDir::write_file(root / s.name / "scope", s.scope);
     }
-    EXPECT_EQ(en_corriente_at(root.path()), c.mains);
+    EXPECT_EQ(mains_power_in(root.path()), c.mains);
   }
 }
 
 TEST(Power, MissingListingCountsAsMains) {
   TempDir root;
-  EXPECT_TRUE(en_corriente_at(root / "absent"));
+  EXPECT_TRUE(mains_power_in(root / "absent"));
 }
 
 TEST(Power, CacheKeepsAResultForTenSeconds) {

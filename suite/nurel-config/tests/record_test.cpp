@@ -24,13 +24,13 @@ TEST(Record, DefaultsHoldEveryTableValue) {
             (std::vector<std::string>{"#6E8CDC", "#B9C9E8", "#E8C97A", "#E89B6E", "#8FB58C"}));
   EXPECT_EQ(c.lang, "es-PE");
   EXPECT_TRUE(c.timefmt_24h);
-  EXPECT_TRUE(c.confirmar_destructivas);
+  EXPECT_TRUE(c.confirm_destructive);
   EXPECT_EQ(c.modules.size(), 6u);
   for (const auto& [name, on] : c.modules)
     EXPECT_TRUE(on) << name;
-  EXPECT_FALSE(c.dientes_outside);
+  EXPECT_FALSE(c.teeth_outside);
   EXPECT_TRUE(c.sidebar_docked);
-  EXPECT_EQ(c.tevrin_opacidad, 92);
+  EXPECT_EQ(c.tevrin_opacity, 92);
   EXPECT_EQ(c.wallpaper_provider, "");
   EXPECT_EQ(c.wallpaper_interval_hours, 1u);
   EXPECT_EQ(c.wallpaper_kind, "remoto");
@@ -39,11 +39,11 @@ TEST(Record, DefaultsHoldEveryTableValue) {
   EXPECT_EQ(c.ai.llm.backend, "deepseek");
   EXPECT_EQ(c.ai.llm.model, "");
   EXPECT_EQ(c.ai.principal_nombre, "");
-  EXPECT_EQ(c.cuota, CuotaSettings{});
+  EXPECT_EQ(c.quota, CuotaSettings{});
   EXPECT_EQ(c.entrada, EntradaConfig{});
-  EXPECT_TRUE(c.vintrel.reactiva);
-  EXPECT_TRUE(c.vintrel.titila_idle);
-  EXPECT_EQ(c.agente, AgenteSettings{});
+  EXPECT_TRUE(c.vintrel.reactive);
+  EXPECT_TRUE(c.vintrel.idle_blink);
+  EXPECT_EQ(c.agent, AgenteSettings{});
 
   EXPECT_EQ(default_theme_variant(), c.theme_variant);
   EXPECT_EQ(default_accent(), c.accent);
@@ -94,11 +94,11 @@ TEST(Record, CopyIsIndependent) {
   NurelConfig b = a;
   b.palette["accent"] = "#fff";
   b.ai.agregar_ia();
-  b.agente.autoridades.push_back("k");
+  b.agent.authorities.push_back("k");
   b.accents.clear();
   EXPECT_TRUE(a.palette.empty());
-  EXPECT_TRUE(a.ai.ias.empty());
-  EXPECT_TRUE(a.agente.autoridades.empty());
+  EXPECT_TRUE(a.ai.models.empty());
+  EXPECT_TRUE(a.agent.authorities.empty());
   EXPECT_EQ(a.accents.size(), 5u);
   EXPECT_NE(a, b);
 }
@@ -115,9 +115,9 @@ TEST(Sections, WakeWordFallsBackToTevrin) {
   };
   for (const auto& c : cases) {
     VozSettings v;
-    v.llamado = c.stored;
+    v.wake_word = c.stored;
     EXPECT_EQ(v.effective_llamado(), c.effective);
-    EXPECT_EQ(v.llamado, c.stored);
+    EXPECT_EQ(v.wake_word, c.stored);
   }
 }
 

@@ -77,7 +77,7 @@ RelojDeGrabacion sample() {
   return r;
 }
 
-TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
+TEST(RecordingClock, FileFormRoundTripsInDeclarationOrder) {
   const std::string text = to_text(sample());
   EXPECT_EQ(
       text.rfind("{\n  \"grabando\": true,\n  \"real_inicio\": 1000.0,\n  \"hora_inicio\": 5000.0,",
@@ -113,7 +113,7 @@ TEST(Reloj, FileFormRoundTripsInDeclarationOrder) {
   EXPECT_FALSE(from_text(odd_text));
 }
 
-TEST(Reloj, ReadingCases) {
+TEST(RecordingClock, ReadingCases) {
   const struct {
     const char* name;
     const char* text;
@@ -144,7 +144,7 @@ TEST(Reloj, ReadingCases) {
   EXPECT_EQ(twelve->arco, 5u);
 }
 
-TEST(Reloj, LocationAndReadingAFile) {
+TEST(RecordingClock, LocationAndReadingAFile) {
   TempDir home;
   EXPECT_EQ(ruta_del_reloj(home.path()), home / ".local/state/nurel/reloj-de-grabacion.json");
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
@@ -154,7 +154,7 @@ TEST(Reloj, LocationAndReadingAFile) {
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
 }
 
-TEST(Reloj, RecordMethods) {
+TEST(RecordingClock, RecordMethods) {
   RelojDeGrabacion r = sample();
   EXPECT_EQ(r.proxima(), 4u);
   EXPECT_EQ(RelojDeGrabacion{}.proxima(), 0u);
@@ -167,7 +167,7 @@ TEST(Reloj, RecordMethods) {
   EXPECT_EQ(r.partida(), 7u);
 }
 
-TEST(Reloj, GradientTimeArcAndClock) {
+TEST(RecordingClock, GradientTimeArcAndClock) {
   NurelConfig c;
   const RelojDeGrabacion idle;
   EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1234.5), 1234.5);
@@ -176,7 +176,7 @@ TEST(Reloj, GradientTimeArcAndClock) {
   c.accent_gradient_speed = 5000;
   EXPECT_DOUBLE_EQ(gradiente_en(idle, c, 1000.0), 10000.0);
   EXPECT_DOUBLE_EQ(velocidad_del_escritorio(c), 10.0);
-  EXPECT_EQ(arco_del_gradiente_with(idle, c), 180u);
+  EXPECT_EQ(gradient_arc_for(idle, c), 180u);
 
   RelojDeGrabacion rec;
   rec.grabando = true;
@@ -185,13 +185,13 @@ TEST(Reloj, GradientTimeArcAndClock) {
   rec.gradiente_inicio = 50.0;
   rec.hora_inicio = 5000.0;
   EXPECT_DOUBLE_EQ(gradiente_en(rec, c, 1010.0), 70.0);
-  EXPECT_DOUBLE_EQ(reloj_ahora_with(rec, 1010.0), 5010.0);
-  EXPECT_DOUBLE_EQ(reloj_ahora_with(idle, 1010.0), 1010.0);
-  EXPECT_EQ(arco_del_gradiente_with(rec, c), 180u);
+  EXPECT_DOUBLE_EQ(clock_time_at(rec, 1010.0), 5010.0);
+  EXPECT_DOUBLE_EQ(clock_time_at(idle, 1010.0), 1010.0);
+  EXPECT_EQ(gradient_arc_for(rec, c), 180u);
   rec.arco = 90;
-  EXPECT_EQ(arco_del_gradiente_with(rec, c), 90u);
+  EXPECT_EQ(gradient_arc_for(rec, c), 90u);
   rec.grabando = false;
-  EXPECT_EQ(arco_del_gradiente_with(rec, c), 180u);
+  EXPECT_EQ(gradient_arc_for(rec, c), 180u);
 
   EXPECT_DOUBLE_EQ(
       to_seconds(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500))), 1.5);
@@ -199,9 +199,9 @@ TEST(Reloj, GradientTimeArcAndClock) {
                    0.0);
 }
 
-TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
-  RelojCache cache;
-  const auto t0 = RelojCache::Clock::time_point{} + std::chrono::hours(1);
+TEST(RecordingClock, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
+  ClockCache cache;
+  const auto t0 = ClockCache::Clock::time_point{} + std::chrono::hours(1);
   std::atomic<int> reads{0};
   const auto read = [&] {
     ++reads;
@@ -222,7 +222,7 @@ TEST(Reloj, CacheKeepsARecordForHalfASecondAndReadsOnceWhenCold) {
 // What the clock file can be besides a small regular file. Each reads as the default record
 // at once, through the base folder and through the cached reader of the default location,
 // with one line on standard error for as long as the cause stays.
-TEST(Reloj, AFileThatIsNoSmallRegularFileReadsAsTheDefaultAtOnce) {
+TEST(RecordingClock, AFileThatIsNoSmallRegularFileReadsAsTheDefaultAtOnce) {
   const struct {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;
@@ -265,7 +265,7 @@ TEST(Reloj, AFileThatIsNoSmallRegularFileReadsAsTheDefaultAtOnce) {
   }
 }
 
-TEST(Reloj, AFileThatDoesNotParseIsToldOncePerCause) {
+TEST(RecordingClock, AFileThatDoesNotParseIsToldOncePerCause) {
   TempDir home;
   const auto path = *ruta_del_reloj(home.path());
   const std::string told_type =
@@ -298,9 +298,9 @@ TEST(Reloj, AFileThatDoesNotParseIsToldOncePerCause) {
 }
 
 // A caller that has a record never waits for another caller's read, however long it takes.
-TEST(Reloj, ASlowReadHoldsUpNoCallerThatHasARecord) {
-  RelojCache cache;
-  const auto t0 = RelojCache::Clock::time_point{} + std::chrono::hours(1);
+TEST(RecordingClock, ASlowReadHoldsUpNoCallerThatHasARecord) {
+  ClockCache cache;
+  const auto t0 = ClockCache::Clock::time_point{} + std::chrono::hours(1);
   (void)cache.get(t0, [] { return sample(); });
 
   std::promise<void> entered;

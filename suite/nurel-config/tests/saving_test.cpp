@@ -170,8 +170,8 @@ TEST_F(Saving, SavesAreRepeatableAndReloadable) {
   c.accent = "kesvra";
   c.palette["bg_app"] = "#101010";
   c.modules.erase(c.modules.begin());
-  c.agente.root = true;
-  c.ai.voz.llamado = " oye ";
+  c.agent.root = true;
+  c.ai.voice.wake_word = " oye ";
   ASSERT_TRUE(c.save_to(Layer::User, where));
   const std::string first = TempDir::read_file(config());
   ASSERT_TRUE(c.save_to(Layer::User, where));

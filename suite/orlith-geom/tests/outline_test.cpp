@@ -5,7 +5,7 @@
 namespace orlith_geom {
 namespace {
 
-TEST(Dentro, PointsOfTheCross) {
+TEST(InsideOutline, PointsOfTheCross) {
   const struct {
     double x, y;
     bool inside;
@@ -26,7 +26,7 @@ TEST(Dentro, PointsOfTheCross) {
     EXPECT_EQ(dentro(c.x, c.y), c.inside) << c.x << ", " << c.y;
 }
 
-TEST(Dentro, FourfoldSymmetry) {
+TEST(InsideOutline, FourfoldSymmetry) {
   for (double x = -2.7; x <= 2.7; x += 0.137) {
     for (double y = -2.7; y <= 2.7; y += 0.113) {
       const bool in = dentro(x, y);

@@ -1,5 +1,5 @@
+#include "orlith/anim/backgrounds.h"
 #include "orlith/anim/emblem.h"
-#include "orlith/anim/fondos.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ Bgra pixel(const std::vector<std::uint8_t>& img, std::uint32_t w, std::uint32_t 
   return {img[i], img[i + 1], img[i + 2], img[i + 3]};
 }
 
-TEST(ColorConico, WorkedColours) {
+TEST(ConicColour, WorkedColours) {
   const struct {
     float x, y, giro;
     RgbF about;
@@ -89,7 +89,7 @@ TEST(LogoSuite, RoundedSquareWithTheEmblem) {
   EXPECT_GT(top_arm.r, top_arm.b);
 }
 
-TEST(FondoEstatico, CentreAndQuadrants) {
+TEST(StaticBackground, CentreAndQuadrants) {
   const auto img = fondo_estatico(64, 48);
   const Bgra centre = pixel(img, 64, 32, 24);
   EXPECT_EQ(centre.b, 44);
@@ -103,7 +103,7 @@ TEST(FondoEstatico, CentreAndQuadrants) {
   EXPECT_EQ(fondo_base(64, 48), img);
 }
 
-TEST(FondoGradientes, DeterministicPerSeedAndDarkAtTheCentre) {
+TEST(WaveBackground, DeterministicPerSeedAndDarkAtTheCentre) {
   const auto a = fondo_gradientes(10, 80, 60, 7);
   EXPECT_EQ(a, fondo_gradientes(10, 80, 60, 7));
   EXPECT_NE(a, fondo_gradientes(10, 80, 60, 8));
@@ -139,7 +139,7 @@ TEST(Memo, WaveBackgroundBuckets) {
   EXPECT_EQ(fondo_gradientes_memo(8, 8, 1, 12), fondo_gradientes(30.0f, 8, 8, 1));
 }
 
-TEST(DibujarVintrel, DrawsOverTheBackgroundAndClips) {
+TEST(DrawVintrel, DrawsOverTheBackgroundAndClips) {
   constexpr std::uint32_t kW = 400, kH = 400;
   std::vector<std::uint8_t> img(kW * kH * 4, 0);
   for (std::size_t i = 3; i < img.size(); i += 4)
@@ -170,10 +170,10 @@ TEST(DibujarVintrel, DrawsOverTheBackgroundAndClips) {
   draw_arrow(img, kW, kH, std::nanf(""), 0, 1, 0, 8, 1);
 }
 
-TEST(DerivaMatiz, WallClockWave) {
-  EXPECT_EQ(deriva_matiz_at(-100), deriva_matiz_at(0));
-  EXPECT_NEAR(deriva_matiz_at(0), 10.918001f * std::sin(2.0f) + 6.947819f * std::sin(4.0f), 1e-4);
-  EXPECT_NEAR(deriva_matiz_at(1091.0 * 2609 * 1699), deriva_matiz_at(0), 1e-3);
+TEST(HueDrift, WallClockWave) {
+  EXPECT_EQ(hue_drift_at(-100), hue_drift_at(0));
+  EXPECT_NEAR(hue_drift_at(0), 10.918001f * std::sin(2.0f) + 6.947819f * std::sin(4.0f), 1e-4);
+  EXPECT_NEAR(hue_drift_at(1091.0 * 2609 * 1699), hue_drift_at(0), 1e-3);
   EXPECT_LE(std::fabs(deriva_matiz_ahora()), 35.8f);
 }
 

@@ -2,8 +2,8 @@
 // desktop wallpaper, as 8-bit RGBA PNG files into the folder given as the only argument.
 // The build runs it and compiles the files into the library.
 
+#include "orlith/anim/backgrounds.h"
 #include "orlith/anim/emblem.h"
-#include "orlith/anim/fondos.h"
 
 #include <png.h>
 

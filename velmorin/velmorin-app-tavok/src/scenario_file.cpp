@@ -10,9 +10,9 @@
 
 #include <sys/stat.h>
 
-#include "nurel_config/atomic_file.h"
 #include "platform/dirs/private_folder.h"
 #include "platform/dirs/read_file.h"
+#include "platform/dirs/write_file.h"
 #include "velmorin_app_tavok/packs.h"
 #include "velmorin_core/conceptos_json.h"
 
@@ -126,7 +126,7 @@ std::expected<fs::path, int> end_of_links(const fs::path& path) {
 
 // Moves `entry` to a unique name beside it; false (reported) when it stays.
 bool move_aside(const fs::path& entry, Saved& saved) {
-  auto aside = nurel_config::detail::move_aside(entry, "corrupt");
+  auto aside = platform::dirs::move_aside(entry, "corrupt");
   if (!aside) {
     std::fprintf(stderr, "%sno pude apartar %s: %s\n", kTag, entry.c_str(),
                  aside.error().message().c_str());
@@ -183,8 +183,8 @@ std::expected<Saved, NotSaved> keep_what_is_there(const fs::path& path,
   }
   if (last_seen && *last_seen != seen_of(*bytes)) {
     const fs::path backup = target->string() + ".bak";
-    if (auto copied = nurel_config::detail::write_atomically(
-            backup, *bytes, nurel_config::detail::FileAccess::Private);
+    if (auto copied =
+            platform::dirs::write_atomically(backup, *bytes, platform::dirs::FileAccess::Private);
         !copied) {
       std::fprintf(stderr, "%sno pude copiar %s a %s: %s\n", kTag, target->c_str(), backup.c_str(),
                    copied.error().message().c_str());
@@ -246,8 +246,8 @@ std::expected<Saved, NotSaved> save_escenario_file(const std::filesystem::path& 
     return saved;
   // 4. Through a temporary file renamed over the target: a crash or a full disk leaves the
   // previous scenario whole, and the next save removes the temporary a killed one left.
-  if (auto written = nurel_config::detail::write_atomically(
-          saved->written, text, nurel_config::detail::FileAccess::Private);
+  if (auto written = platform::dirs::write_atomically(saved->written, text,
+                                                      platform::dirs::FileAccess::Private);
       !written) {
     std::fprintf(stderr, "%serror escribiendo %s: %s\n", kTag, saved->written.c_str(),
                  written.error().message().c_str());

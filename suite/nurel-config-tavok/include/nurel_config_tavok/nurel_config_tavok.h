@@ -35,7 +35,7 @@ struct Moment {
 
 // The five stops (alpha 1) when "accent" is "gradient" and "palette" sets no "accent".
 [[nodiscard]] std::optional<Stops> acento_gradiente(const NurelConfig& config);
-[[nodiscard]] std::optional<Stops> acento_gradiente_at(const NurelConfig& config, const Moment& at);
+[[nodiscard]] std::optional<Stops> accent_gradient_at(const NurelConfig& config, const Moment& at);
 
 [[nodiscard]] bool acento_es_gradiente();
 [[nodiscard]] std::optional<std::vector<Color>> acento_gradiente_vigente();

@@ -17,14 +17,14 @@ struct LlmSettings {
   std::string model;    // empty: the backend's own default model
   std::string api_key;  // secret: never printed or logged; moved to the credentials file on save
   std::string endpoint; // custom service URL; may be empty
-  std::string alcance;  // carried only
+  std::string scope;  // carried only
 
   [[nodiscard]] bool is_set() const; // "backend" not blank
   friend bool operator==(const LlmSettings&, const LlmSettings&) = default;
 };
 
 struct NamedLlm {
-  std::string nombre;
+  std::string name;
   LlmSettings settings;
   friend bool operator==(const NamedLlm&, const NamedLlm&) = default;
 };
@@ -35,11 +35,11 @@ struct NamedLlm {
 struct AiConfig {
   LlmSettings llm;                            // the principal model
   std::string principal_nombre;               // blank: the label "principal"
-  std::vector<NamedLlm> ias;                  // further models, in the user's order
-  std::map<std::string, std::string> por_rol; // role -> model name
-  std::map<std::string, std::string> por_app; // application -> model name
+  std::vector<NamedLlm> models;                  // further models, in the user's order
+  std::map<std::string, std::string> by_role; // role -> model name
+  std::map<std::string, std::string> by_app; // application -> model name
   SemanticSettings semantic;
-  VozSettings voz;
+  VozSettings voice;
 
   [[nodiscard]] std::string principal_label() const;
   [[nodiscard]] std::vector<std::string> nombres() const;

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kGradientBaseStep = 100000;
 
 // What one drift computation reads from the machine; the `_ahora` forms gather it live.
 struct Instant {
-  std::chrono::system_clock::time_point ahora;
+  std::chrono::system_clock::time_point now;
   bool en_corriente = true;
   reloj::RelojDeGrabacion reloj; // the recording clock as the cache gives it
 };
@@ -26,7 +26,7 @@ struct Instant {
 // Position 0..719 in a cycle of max(hours, 1) hours starting at every multiple after the epoch.
 [[nodiscard]] std::uint32_t paso_de_deriva(std::uint64_t seconds, std::uint32_t hours);
 
-[[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_at(const NurelConfig& config,
+[[nodiscard]] std::optional<std::uint32_t> drift_step_at(const NurelConfig& config,
                                                              const Instant& at);
 [[nodiscard]] std::optional<std::uint32_t> paso_de_deriva_ahora(const NurelConfig& config);
 // True when a step exists, one was seen before (process-wide) and it differs from the new one.

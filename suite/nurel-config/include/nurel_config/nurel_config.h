@@ -4,8 +4,9 @@
 // theme drift and gradient rotation, and the recording clock (namespace `reloj`).
 
 #include "nurel_config/accent.h"
-#include "nurel_config/agente.h"
+#include "nurel_config/agent.h"
 #include "nurel_config/ai.h"
+#include "nurel_config/clock_writers.h"
 #include "nurel_config/drift.h"
 #include "nurel_config/error.h"
 #include "nurel_config/json_form.h"
@@ -15,7 +16,6 @@
 #include "nurel_config/power.h"
 #include "nurel_config/record.h"
 #include "nurel_config/reloj.h"
-#include "nurel_config/reloj_writers.h"
 #include "nurel_config/saving.h"
 #include "nurel_config/sections.h"
 #include "nurel_config/watcher.h"

@@ -17,7 +17,7 @@ namespace nurel_config {
 // Read from a power-supply listing folder. A missing folder counts as mains. Entries whose
 // "scope" reads "Device" (a mouse's or a headset's battery) are not the machine's and are
 // ignored; otherwise false only when a "Battery" exists and no "Mains" entry is online.
-[[nodiscard]] bool en_corriente_at(const std::filesystem::path& power_supply_root);
+[[nodiscard]] bool mains_power_in(const std::filesystem::path& power_supply_root);
 
 // A result kept for 10 s. The lock is never held during the read, so two callers may read
 // at once; the later store wins.

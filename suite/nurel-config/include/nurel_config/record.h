@@ -3,7 +3,7 @@
 //
 // A default-constructed `NurelConfig` is the default record; copying it is a deep copy.
 
-#include "nurel_config/agente.h"
+#include "nurel_config/agent.h"
 #include "nurel_config/ai.h"
 #include "nurel_config/error.h"
 #include "nurel_config/location.h"
@@ -38,8 +38,8 @@ struct EntradaConfig {
 
 // Value of "vintrel": brand-emblem flags, carried.
 struct VintrelSettings {
-  bool reactiva = true;
-  bool titila_idle = true;
+  bool reactive = true;
+  bool idle_blink = true;
   friend bool operator==(const VintrelSettings&, const VintrelSettings&) = default;
 };
 
@@ -59,21 +59,21 @@ struct NurelConfig {
   std::vector<std::string> accents = default_accents();
   std::string lang = default_lang();
   bool timefmt_24h = true;
-  bool confirmar_destructivas = true;
+  bool confirm_destructive = true;
   std::map<std::string, bool> modules = default_modules();
-  bool dientes_outside = false;
+  bool teeth_outside = false;
   bool sidebar_docked = true;
-  std::uint8_t tevrin_opacidad = 92;
+  std::uint8_t tevrin_opacity = 92;
   std::string wallpaper_provider;
   std::uint32_t wallpaper_interval_hours = 1;
   std::string wallpaper_kind = "remoto";
   std::string wallpaper_anim_path;
   std::string wallpaper_procedural = "fluido";
   AiConfig ai = default_record_ai();
-  CuotaSettings cuota;
+  CuotaSettings quota;
   EntradaConfig entrada;
   VintrelSettings vintrel;
-  AgenteSettings agente;
+  AgenteSettings agent;
 
   // An application that "modules" does not mention counts as switched on.
   [[nodiscard]] bool module_enabled(std::string_view name) const;

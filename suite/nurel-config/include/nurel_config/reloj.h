@@ -79,7 +79,7 @@ reloj_de_grabacion_en(const std::optional<std::filesystem::path>& base);
 // A record kept for half a second. The lock is never held across a read: while one caller
 // reads, the others use the record kept before, or on a cold cache wait for that caller's
 // result, so concurrent callers on a cold cache read the file once.
-class RelojCache {
+class ClockCache {
 public:
   using Clock = std::chrono::steady_clock;
   [[nodiscard]] RelojDeGrabacion get(Clock::time_point moment,
@@ -103,11 +103,11 @@ private:
 [[nodiscard]] double gradiente_en(const RelojDeGrabacion& r, const NurelConfig& config, double t);
 [[nodiscard]] double tiempo_del_gradiente(const NurelConfig& config);
 // The recording's arc while one runs with a non-zero arc, else "accent_gradient_span".
-[[nodiscard]] std::uint32_t arco_del_gradiente_with(const RelojDeGrabacion& r,
+[[nodiscard]] std::uint32_t gradient_arc_for(const RelojDeGrabacion& r,
                                                     const NurelConfig& config);
 [[nodiscard]] std::uint32_t arco_del_gradiente(const NurelConfig& config);
 [[nodiscard]] double reloj_real();
-[[nodiscard]] double reloj_ahora_with(const RelojDeGrabacion& r, double now);
+[[nodiscard]] double clock_time_at(const RelojDeGrabacion& r, double now);
 [[nodiscard]] double reloj_ahora();
 
 } // namespace nurel_config::reloj

@@ -10,9 +10,9 @@ namespace nurel_config {
 struct VozSettings {
   std::string stt;           // speech-to-text engine
   std::string tts;           // text-to-speech engine
-  std::string llamado;       // wake word, stored as given (surrounding blanks included)
+  std::string wake_word;       // wake word, stored as given (surrounding blanks included)
   bool wake = false;         // transcribe only after the wake word
-  bool manos_libres = false; // microphone open from start-up
+  bool hands_free = false; // microphone open from start-up
 
   // The wake word in effect: "llamado" trimmed of Unicode white space, or "tevrin" when blank.
   [[nodiscard]] std::string effective_llamado() const;
@@ -31,8 +31,8 @@ struct SemanticSettings {
 
 // Value of the top-level "cuota".
 struct CuotaSettings {
-  std::string certificador_bin; // certifier program; empty: looked up by its users
-  std::uint64_t historias = 0;  // adversarial stories per proposal; 0 stands for 1000
+  std::string certifier_bin; // certifier program; empty: looked up by its users
+  std::uint64_t stories = 0;  // adversarial stories per proposal; 0 stands for 1000
 
   friend bool operator==(const CuotaSettings&, const CuotaSettings&) = default;
 };

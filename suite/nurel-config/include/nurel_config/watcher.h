@@ -29,7 +29,7 @@ using ConfigCallback = std::function<void(NurelConfig)>;
 
 // What the debounce thread computes, replaceable so its timing can be tested alone.
 struct DebounceHooks {
-  std::function<NurelConfig()> cargar;                                   // the effective record
+  std::function<NurelConfig()> load;                                   // the effective record
   std::function<std::optional<std::uint32_t>(const NurelConfig&)> drift_step;  // the drift step now
   std::function<std::chrono::nanoseconds(const NurelConfig&)> interval; // the drift wake interval
   std::chrono::nanoseconds quiet = std::chrono::milliseconds(200);       // debounce period

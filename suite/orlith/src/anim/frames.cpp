@@ -1,7 +1,7 @@
 // Animated frames: a memoised background with the animated emblem drawn over a copy.
 
+#include "orlith/anim/backgrounds.h"
 #include "orlith/anim/emblem.h"
-#include "orlith/anim/fondos.h"
 
 #include <chrono>
 #include <cmath>
@@ -64,7 +64,7 @@ Image animated_frame2_girado(float t, std::uint32_t width, std::uint32_t height,
   return frame;
 }
 
-float deriva_matiz_at(double seconds) {
+float hue_drift_at(double seconds) {
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
   const double t = seconds > 0 ? seconds : 0.0;
   return static_cast<float>(17.865819812991607 * std::sin(kTwoPi * fract(t / 1091.0)) +
@@ -74,7 +74,7 @@ float deriva_matiz_at(double seconds) {
 
 float deriva_matiz_ahora() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return deriva_matiz_at(std::chrono::duration<double>(since).count());
+  return hue_drift_at(std::chrono::duration<double>(since).count());
 }
 
 } // namespace orlith::anim

@@ -1,6 +1,6 @@
 // Per-thread memos of the backgrounds: at most four images each, most recent first.
 
-#include "orlith/anim/fondos.h"
+#include "orlith/anim/backgrounds.h"
 
 #include <algorithm>
 #include <list>

@@ -13,6 +13,8 @@
 //   "missing field `move_speed` at line 3 column 1"
 //   "invalid length 12, expected struct SimParams with 37 elements at line 14 column 1"
 
+#include "platform/json/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -262,8 +264,6 @@ private:
 // Shortest decimal text that reads back to the same float (e.g. "0.1", "150.0", "1e-7").
 [[nodiscard]] std::string format_f32(float v);
 [[nodiscard]] std::string format_f64(double v);
-// A JSON string literal with the standard escapes.
-[[nodiscard]] std::string quote(std::string_view s);
 
 // Writes a tree in the pretty form with its object keys in the chosen order.
 [[nodiscard]] std::string

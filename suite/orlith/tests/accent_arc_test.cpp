@@ -1,4 +1,4 @@
-#include "orlith/anim/acento.h"
+#include "orlith/anim/accent_arc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 namespace orlith::anim {
 namespace {
 
-TEST(AcentoGradienteArco, WorkedStops) {
+TEST(AccentArc, WorkedStops) {
   EXPECT_EQ(acento_gradiente_arco(0, 5, 180),
             (std::vector<Rgb8>{
                 {44, 214, 21}, {188, 214, 21}, {214, 95, 21}, {214, 21, 92}, {192, 21, 214}}));
 }
 
-TEST(AcentoGradienteArco, StopCounts) {
+TEST(AccentArc, StopCounts) {
   // Fewer than three stops give the two ends, at giro + 23 ± arc/2.
   for (std::size_t n : {0u, 1u, 2u}) {
     const auto stops = acento_gradiente_arco(10, n, 100);
@@ -31,7 +31,7 @@ TEST(AcentoGradienteArco, StopCounts) {
   EXPECT_EQ(acento_gradiente_arco(0, 3, 0)[1], (Rgb8{214, 95, 21}));
 }
 
-TEST(AcentoGradienteArco, ATurnOrArcThatIsNotANumberStillGivesStops) {
+TEST(AccentArc, ATurnOrArcThatIsNotANumberStillGivesStops) {
   const float nan = std::nanf("");
   const float inf = std::numeric_limits<float>::infinity();
   // Such a turn or arc gives hues that are not numbers; they read as hue 0.

@@ -19,28 +19,28 @@ using Image = std::vector<std::uint8_t>;
 [[nodiscard]] Image fondo_base(std::uint32_t width, std::uint32_t height);
 // Five travelling plane waves drawn from `seed`, mapped through a cyclic palette.
 [[nodiscard]] Image fondo_gradientes(float t, std::uint32_t width, std::uint32_t height,
-                                      std::uint64_t seed);
+                                     std::uint64_t seed);
 // `fondo_gradientes` at time bucket × 2.5 s through the thread's memo.
 [[nodiscard]] Image fondo_gradientes_memo(std::uint32_t width, std::uint32_t height,
-                                           std::uint64_t seed, std::int64_t bucket);
+                                          std::uint64_t seed, std::int64_t bucket);
 // (hits, misses) of the wave memo on this thread since the last call; both reset to 0.
 [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> memo_fondo_cuenta();
 
 [[nodiscard]] Image animated_frame(float t, std::uint32_t width, std::uint32_t height);
 [[nodiscard]] Image animated_frame_recortado(float t, std::uint32_t width, std::uint32_t height,
-                                              float crop_x, float crop_y);
+                                             float crop_x, float crop_y);
 [[nodiscard]] Image animated_frame2(float t, std::uint32_t width, std::uint32_t height,
-                                     std::uint64_t seed);
+                                    std::uint64_t seed);
 [[nodiscard]] Image animated_frame2_recortado(float t, std::uint32_t width, std::uint32_t height,
-                                               std::uint64_t seed, float crop_x, float crop_y);
+                                              std::uint64_t seed, float crop_x, float crop_y);
 [[nodiscard]] Image animated_frame2_girado(float t, std::uint32_t width, std::uint32_t height,
-                                            std::uint64_t seed, float crop_x, float crop_y,
-                                            float giro);
+                                           std::uint64_t seed, float crop_x, float crop_y,
+                                           float giro);
 
 // The hue drift of the wall clock now, in degrees: the configuration's gradient wave,
 // not quantised; 0 before 1970.
 [[nodiscard]] float deriva_matiz_ahora();
 // The same at `seconds` since the epoch.
-[[nodiscard]] float deriva_matiz_at(double seconds);
+[[nodiscard]] float hue_drift_at(double seconds);
 
 } // namespace orlith::anim

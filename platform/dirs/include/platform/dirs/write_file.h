@@ -3,17 +3,18 @@
 // flushed to disk, then renamed over the target. Two writers never share a temporary file,
 // and a reader sees either the old or the new content. The configuration's files and the
 // applications' own saved files share it, so each save also clears what a killed one left.
+// Beside it, setting a file aside under a new unique name, for a save that must not lose it.
 
 #include <expected>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
-namespace nurel_config::detail {
+namespace platform::dirs {
 
 enum class FileAccess {
-  Private,   // 0600: the file may hold secrets
-  Shared // 0666 less the process's umask
+  Private, // 0600: the file may hold secrets
+  Shared   // 0666 less the process's umask
 };
 
 // Before writing, temporary files of the target's own pattern ("<name>.tmp-XXXXXXXXXX") that
@@ -28,4 +29,4 @@ write_atomically(const std::filesystem::path& target, std::string_view text, Fil
 [[nodiscard]] std::expected<std::filesystem::path, std::error_code>
 move_aside(const std::filesystem::path& target, std::string_view tag);
 
-} // namespace nurel_config::detail
+} // namespace platform::dirs

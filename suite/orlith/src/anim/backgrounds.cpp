@@ -1,7 +1,7 @@
 // The two backgrounds: a static glow with a tinted vignette, and a field of travelling
 // plane waves mapped through a cyclic palette.
 
-#include "orlith/anim/fondos.h"
+#include "orlith/anim/backgrounds.h"
 
 #include "pixels.h"
 

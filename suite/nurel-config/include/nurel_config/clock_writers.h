@@ -49,11 +49,11 @@ void elegir_estaca(std::optional<std::uint32_t> n);
 void borrar_estacas();
 [[nodiscard]] std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers);
 // The same at a given base folder.
-void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
-                      std::optional<std::uint32_t> n);
-void borrar_estacas_at(const std::optional<std::filesystem::path>& base);
+void choose_stake_in(const std::optional<std::filesystem::path>& base,
+                     std::optional<std::uint32_t> n);
+void delete_stakes_in(const std::optional<std::filesystem::path>& base);
 [[nodiscard]] std::vector<std::string>
-borrar_tomas_at(const std::optional<std::filesystem::path>& base,
+delete_takes_in(const std::optional<std::filesystem::path>& base,
                 const std::vector<std::uint32_t>& numbers);
 
 } // namespace nurel_config::reloj

@@ -1,5 +1,5 @@
+#include "nurel_config/clock_writers.h"
 #include "nurel_config/record.h"
-#include "nurel_config/reloj_writers.h"
 
 #include "temp_dir.h"
 
@@ -50,7 +50,7 @@ double utc(int y, int mo, int d, int h, int mi, int s) {
 
 constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 
-TEST(HoraFalsa, PatternsAsLocalTime) {
+TEST(FakeTime, PatternsAsLocalTime) {
   TimeZone tz(kNewYork);
   const struct {
     const char* text;
@@ -74,12 +74,12 @@ TEST(HoraFalsa, PatternsAsLocalTime) {
     EXPECT_EQ(leer_hora_falsa(c.text), c.instant) << c.text;
 }
 
-TEST(HoraFalsa, FollowsTheZone) {
+TEST(FakeTime, FollowsTheZone) {
   TimeZone tz("UTC0");
   EXPECT_EQ(leer_hora_falsa("2024-03-05 14:30:15"), utc(2024, 3, 5, 14, 30, 15));
 }
 
-RelojDeGrabacion grabando() {
+RelojDeGrabacion recording() {
   RelojDeGrabacion r;
   r.grabando = true;
   r.real_inicio = 100.0;
@@ -89,14 +89,14 @@ RelojDeGrabacion grabando() {
   return r;
 }
 
-TEST(RelojWriters, StopAndStake) {
-  const RelojDeGrabacion c = cierre(grabando(), 160.0);
+TEST(ClockWriters, StopAndStake) {
+  const RelojDeGrabacion c = cierre(recording(), 160.0);
   EXPECT_FALSE(c.grabando);
   EXPECT_DOUBLE_EQ(c.hora_fin, 1060.0);
   EXPECT_DOUBLE_EQ(c.gradiente_fin, 40.0);
   EXPECT_EQ(cierre(c, 999.0), c);
 
-  RelojDeGrabacion r = grabando();
+  RelojDeGrabacion r = recording();
   r.estacas = {Estaca{.n = 0}, Estaca{.n = 3}};
   r.toma_desde = 3;
   r.desde = 0;
@@ -113,7 +113,7 @@ TEST(RelojWriters, StopAndStake) {
   EXPECT_EQ(clavar(RelojDeGrabacion{}, 1.0, "a").estacas.at(0).n, 0u);
 }
 
-TEST(RelojWriters, Start) {
+TEST(ClockWriters, Start) {
   TimeZone tz(kNewYork);
   NurelConfig config;
   config.recording_gradient_speed = 300;
@@ -167,7 +167,7 @@ TEST(RelojWriters, Start) {
   EXPECT_DOUBLE_EQ(arranque(chosen, config, 700.0).hora_inicio, 700.0);
 }
 
-TEST(RelojWriters, RemovingStakesMovesTheReferenceUp) {
+TEST(ClockWriters, RemovingStakesMovesTheReferenceUp) {
   RelojDeGrabacion r;
   r.estacas = {Estaca{.n = 0}, Estaca{.n = 1, .desde = 0, .archivo = "a"},
                Estaca{.n = 2, .desde = 1, .archivo = "b"}};
@@ -197,7 +197,7 @@ TEST(RelojWriters, RemovingStakesMovesTheReferenceUp) {
   EXPECT_EQ(broken.desde, std::nullopt);
 }
 
-TEST(RelojWriters, FileLevelWriters) {
+TEST(ClockWriters, FileLevelWriters) {
   TempDir home;
   const auto path = *ruta_del_reloj(home.path());
   NurelConfig config;
@@ -221,22 +221,22 @@ TEST(RelojWriters, FileLevelWriters) {
   EXPECT_EQ(r.estacas[1].archivo, "toma-1.mkv");
   EXPECT_EQ(r.estacas[1].desde, 0u);
 
-  elegir_estaca_at(home.path(), 0);
+  choose_stake_in(home.path(), 0);
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).desde, 0u);
-  elegir_estaca_at(home.path(), 9);
+  choose_stake_in(home.path(), 9);
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).desde, std::nullopt);
 
   empezar_grabacion_en(home.path(), std::nullopt, config);
   terminar_grabacion_en(home.path(), std::nullopt);
   EXPECT_FALSE(reloj_de_grabacion_en(home.path()).grabando);
 
-  EXPECT_EQ(borrar_tomas_at(home.path(), {1}), std::vector<std::string>{"toma-1.mkv"});
+  EXPECT_EQ(delete_takes_in(home.path(), {1}), std::vector<std::string>{"toma-1.mkv"});
   EXPECT_EQ(reloj_de_grabacion_en(home.path()).estacas.size(), 1u);
-  borrar_estacas_at(home.path());
+  delete_stakes_in(home.path());
   EXPECT_EQ(reloj_de_grabacion_en(home.path()), RelojDeGrabacion{});
 }
 
-TEST(RelojWriters, AnUnreadableClockIsSetAsideBeforeBeingWrittenOver) {
+TEST(ClockWriters, AnUnreadableClockIsSetAsideBeforeBeingWrittenOver) {
   TempDir home;
   const auto path = *ruta_del_reloj(home.path());
   TempDir::write_file(path, R"({"grabando": true, "estacas": [{"n": 1}]})");

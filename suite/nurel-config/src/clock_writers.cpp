@@ -1,13 +1,13 @@
 // Recording clock writers: fake times, the pure record changes and the file-level writers.
 
-#include "nurel_config/reloj_writers.h"
+#include "nurel_config/clock_writers.h"
 
-#include "nurel_config/atomic_file.h"
 #include "nurel_config/loading.h"
 #include "nurel_config/record.h"
 #include "settings_file.h"
 
 #include <platform/dirs/private_folder.h>
+#include <platform/dirs/write_file.h>
 #include <platform/unicode/utf8.h>
 
 #include <platform/log/log.h>
@@ -190,7 +190,9 @@ void guardar(const RelojDeGrabacion& r, const std::optional<std::filesystem::pat
     return;
   std::error_code ec = platform::dirs::create_private_folders(path->parent_path());
   if (!ec) {
-    if (auto w = detail::write_atomically(*path, to_text(r), detail::FileAccess::Shared); !w)
+    if (auto w =
+            platform::dirs::write_atomically(*path, to_text(r), platform::dirs::FileAccess::Shared);
+        !w)
       ec = w.error();
   }
   if (ec) {
@@ -219,7 +221,7 @@ RelojDeGrabacion read_for_writing(const std::optional<std::filesystem::path>& ba
   } else {
     problem = text.error().message();
   }
-  auto aside = detail::move_aside(*path, "ilegible");
+  auto aside = platform::dirs::move_aside(*path, "ilegible");
   platform::log::warn(kTarget, "nurel-config: clock file moved aside",
                       {{"path", path->string()},
                        {"error", problem},
@@ -253,8 +255,8 @@ void clavar_estaca_en(const std::optional<std::filesystem::path>& base, const Ow
   });
 }
 
-void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
-                      std::optional<std::uint32_t> n) {
+void choose_stake_in(const std::optional<std::filesystem::path>& base,
+                     std::optional<std::uint32_t> n) {
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
     RelojDeGrabacion c = r;
     c.desde = (n && r.estaca(*n) != nullptr) ? n : std::nullopt;
@@ -262,11 +264,11 @@ void elegir_estaca_at(const std::optional<std::filesystem::path>& base,
   });
 }
 
-void borrar_estacas_at(const std::optional<std::filesystem::path>& base) {
+void delete_stakes_in(const std::optional<std::filesystem::path>& base) {
   guardar(RelojDeGrabacion{}, base, std::nullopt);
 }
 
-std::vector<std::string> borrar_tomas_at(const std::optional<std::filesystem::path>& base,
+std::vector<std::string> delete_takes_in(const std::optional<std::filesystem::path>& base,
                                          const std::vector<std::uint32_t>& numbers) {
   std::vector<std::string> files;
   rewrite(base, std::nullopt, [&](const RelojDeGrabacion& r, double) {
@@ -278,13 +280,13 @@ std::vector<std::string> borrar_tomas_at(const std::optional<std::filesystem::pa
 }
 
 void elegir_estaca(std::optional<std::uint32_t> n) {
-  elegir_estaca_at(std::nullopt, n);
+  choose_stake_in(std::nullopt, n);
 }
 void borrar_estacas() {
-  borrar_estacas_at(std::nullopt);
+  delete_stakes_in(std::nullopt);
 }
 std::vector<std::string> borrar_tomas(const std::vector<std::uint32_t>& numbers) {
-  return borrar_tomas_at(std::nullopt, numbers);
+  return delete_takes_in(std::nullopt, numbers);
 }
 
 } // namespace nurel_config::reloj

@@ -12,8 +12,8 @@ namespace nurel_config {
 using Capability = std::optional<bool>;
 
 struct AgenteSettings {
-  std::string perfil;
-  Capability turno;
+  std::string profile;
+  Capability turn;
   Capability observe;
   Capability compositor;
   Capability control_plane;
@@ -23,20 +23,19 @@ struct AgenteSettings {
   Capability network;
   Capability document_write;
   Capability root;
-  std::string vencimiento;
-  std::string sesion;
-  std::uint64_t concedido_en = 0;
-  bool revocado = false;
-  bool exigir_firma = false;
-  std::vector<std::string> autoridades; // always written, even empty
-  std::string concesion_path;
-  std::vector<std::uint64_t>
-      escritorios; // the six lists from here on are written only when non-empty
-  std::vector<std::string> unidades;
-  std::vector<std::string> deploy_origenes;
-  std::vector<std::string> deploy_destinos;
-  std::vector<std::string> equipos;
-  std::vector<std::string> documentos;
+  std::string expiry;
+  std::string session;
+  std::uint64_t granted_at = 0;
+  bool revoked = false;
+  bool require_signature = false;
+  std::vector<std::string> authorities; // always written, even empty
+  std::string grant_path;
+  std::vector<std::uint64_t> desktops; // the six lists from here on are written only when non-empty
+  std::vector<std::string> units;
+  std::vector<std::string> deploy_sources;
+  std::vector<std::string> deploy_targets;
+  std::vector<std::string> machines;
+  std::vector<std::string> documents;
 
   friend bool operator==(const AgenteSettings&, const AgenteSettings&) = default;
 };

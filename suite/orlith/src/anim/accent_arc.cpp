@@ -1,4 +1,4 @@
-#include "orlith/anim/acento.h"
+#include "orlith/anim/accent_arc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "nurel_config/atomic_file.h"
+#include "platform/dirs/write_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace nurel_config::detail {
+namespace platform::dirs {
 
 namespace {
 
@@ -170,4 +170,4 @@ move_aside(const std::filesystem::path& target, std::string_view tag) {
   return aside;
 }
 
-} // namespace nurel_config::detail
+} // namespace platform::dirs

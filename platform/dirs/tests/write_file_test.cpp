@@ -1,0 +1,103 @@
+#include "platform/dirs/write_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dirs::FileAccess;
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+}
+
+std::string content_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class WriteFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // A folder of this test's own: the tests run at once, each in a process of its own.
+    std::string pattern = (fs::path(::testing::TempDir()) / "platform-dirs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(m_root))
+      out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path m_root;
+};
+
+TEST_F(WriteFile, ReplacesTheFileWholeWithTheModeOfItsAccess) {
+  const mode_t old = ::umask(0077);
+  const auto shared =
+      platform::dirs::write_atomically(m_root / "shared.json", "{}", FileAccess::Shared);
+  ::umask(0277);
+  const auto secret =
+      platform::dirs::write_atomically(m_root / "secret.json", "old", FileAccess::Private);
+  ::umask(old);
+  ASSERT_TRUE(shared.has_value()) << shared.error().message();
+  ASSERT_TRUE(secret.has_value()) << secret.error().message();
+  EXPECT_EQ(mode_of(m_root / "shared.json"), 0600u); // 0666 less the umask
+  EXPECT_EQ(mode_of(m_root / "secret.json"), 0600u); // owner read and write whatever the umask
+
+  ASSERT_TRUE(platform::dirs::write_atomically(m_root / "secret.json", "new", FileAccess::Private));
+  EXPECT_EQ(content_of(m_root / "secret.json"), "new");
+  EXPECT_EQ(names(), (std::vector<std::string>{"secret.json", "shared.json"}));
+
+  const auto missing =
+      platform::dirs::write_atomically(m_root / "absent" / "a.json", "x", FileAccess::Shared);
+  EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory));
+}
+
+TEST_F(WriteFile, StaleTemporariesOfTheTargetAreRemovedAndHeldOnesKept) {
+  for (const char* name : {"a.json.tmp-abcdefghij", "a.json.tmp-short", "b.json.tmp-0123456789"})
+    std::ofstream(m_root / name) << "stale";
+  std::ofstream(m_root / "a.json.tmp-held000000") << "held";
+  const int held = ::open((m_root / "a.json.tmp-held000000").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto written =
+      platform::dirs::write_atomically(m_root / "a.json", "{}", FileAccess::Private);
+  ::close(held);
+  ASSERT_TRUE(written.has_value()) << written.error().message();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "a.json.tmp-held000000",
+                                               "a.json.tmp-short", "b.json.tmp-0123456789"}));
+}
+
+TEST_F(WriteFile, SetAsideUnderAUniqueNameForTheOwnerOnly) {
+  std::ofstream(m_root / "pack.json") << "broken";
+  ::chmod((m_root / "pack.json").c_str(), 0644);
+  const auto aside = platform::dirs::move_aside(m_root / "pack.json", "corrupt");
+  ASSERT_TRUE(aside.has_value()) << aside.error().message();
+  EXPECT_EQ(aside->parent_path(), m_root);
+  EXPECT_TRUE(aside->filename().string().starts_with("pack.json.corrupt-"));
+  EXPECT_EQ(content_of(*aside), "broken");
+  EXPECT_EQ(mode_of(*aside), 0600u);
+  EXPECT_FALSE(fs::exists(m_root / "pack.json"));
+}
+
+} // namespace
