@@ -33,7 +33,7 @@ std::optional<std::string_view> familia(const Metricas& m) {
 }
 
 // The last code point of a non-empty UTF-8 text.
-char32_t ultimo(std::string_view text) {
+char32_t last_char(std::string_view text) {
   std::size_t i = text.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
     --i;
@@ -110,7 +110,7 @@ float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::siz
   const std::string_view prefix = text.substr(0, byte_of(text, n));
   if (prefix.empty())
     return 0;
-  if (platform::unicode::is_white_space(ultimo(prefix))) {
+  if (platform::unicode::is_white_space(last_char(prefix))) {
     const std::string probe = std::string(prefix) + "0";
     return medir_con(ts, probe, m) - medir_con(ts, "0", m);
   }
