@@ -28,7 +28,7 @@ public:
 
 class Monoespaciada final : public MedidorTexto {
 public:
-  explicit Monoespaciada(float ancho_caracter) : m_width(ancho_caracter) {}
+  explicit Monoespaciada(float char_width) : m_width(char_width) {}
   [[nodiscard]] float ancho(std::string_view text) const override;
   [[nodiscard]] float x_de_columna(std::string_view, std::size_t col) const override;
   // The nearest character boundary.
