@@ -336,11 +336,11 @@ void rows_after_edit(benchmark::State& state) {
     editor.preparar_ajuste(viewport.ancho_vista, metrics);
     const ed::Disposicion d = editor.disposicion(metrics);
     viewport.desplazamiento = editor.desplazamiento();
-    const ed::RangoVisible range = viewport.rango_visible(d);
-    const ed::Ventana window{&d, range.primera, range.fin - range.primera};
+    const ed::VisibleRange range = viewport.rango_visible(d);
+    const ed::Ventana window{&d, range.first, range.end - range.first};
     for (std::size_t r = 0; r < window.cantidad; ++r) {
       const ed::RowDescription row = window.fila_de(r);
-      chars += ed::texto_de_fila(editor.buffer().line(row.linea), row).size();
+      chars += ed::texto_de_fila(editor.buffer().line(row.line), row).size();
     }
     benchmark::DoNotOptimize(window.ubicar(editor.cursor().caret.line, editor.cursor().caret.col));
   }

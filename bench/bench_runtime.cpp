@@ -49,10 +49,10 @@ struct Bench {
   std::atomic<bool> finished{false};
   std::atomic<std::uint64_t> received{0};
   std::atomic<std::uint64_t> latency_ns{0};
-  std::thread hilo;
+  std::thread worker;
 
   Bench() {
-    hilo = std::thread([this] {
+    worker = std::thread([this] {
       while (!finished) {
         {
           std::unique_lock lock(consumer->m);
@@ -60,10 +60,10 @@ struct Bench {
           consumer->awake = false;
         }
         std::uint64_t sum = 0, n = 0;
-        const auto ahora = Clock::now();
+        const auto now = Clock::now();
         for (auto& e : queue->take_all()) {
           sum += static_cast<std::uint64_t>(
-              (ahora - std::get<tavok_ui::user_event::Message<Msg>>(e).msg).count());
+              (now - std::get<tavok_ui::user_event::Message<Msg>>(e).msg).count());
           ++n;
         }
         latency_ns += sum;
@@ -74,7 +74,7 @@ struct Bench {
   ~Bench() {
     finished = true;
     consumer->wake();
-    hilo.join();
+    worker.join();
   }
 };
 
@@ -213,10 +213,10 @@ struct SimulatorApp {
                         .fill(kPanel)
                         .clip_children()
                         .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
-    std::vector<V> estado;
+    std::vector<V> status;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
-      estado.push_back(label_(t, 11, kFaint));
+      status.push_back(label_(t, 11, kFaint));
     std::vector<V> frame_box;
     frame_box.push_back(V{}.row()
                         .gap(2)
@@ -229,12 +229,12 @@ struct SimulatorApp {
         V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
             std::move(middle)));
     frame_box.push_back(V{}.row()
-                        .gap(16)
-                        .width(pct(100))
-                        .height(pt(24))
-                        .padding(0, 8, 0, 8)
-                        .fill(kButton)
-                        .children(std::move(estado)));
+                            .gap(16)
+                            .width(pct(100))
+                            .height(pt(24))
+                            .padding(0, 8, 0, 8)
+                            .fill(kButton)
+                            .children(std::move(status)));
     nodes_ += 8;
     return V{}
         .column()
@@ -296,7 +296,7 @@ void frame_bench(benchmark::State& state, bool changes) {
       rt.dispatch_model(loop, 1);
       redraw();
     }
-    const auto rasterizados = tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos);
+    const auto rasterized_before = tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos);
     for (auto _ : state) {
       if (changes)
         rt.dispatch_model(loop, 1);
@@ -305,7 +305,7 @@ void frame_bench(benchmark::State& state, bool changes) {
     }
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
-        tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos) - rasterizados);
+        tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos) - rasterized_before);
     rt.suspended(loop);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

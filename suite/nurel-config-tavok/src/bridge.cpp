@@ -75,8 +75,8 @@ Theme theme_from_nurel_at(const NurelConfig& config, const Theme& base, const Mo
     if (at.paso_de_deriva)
       theme = theme.girado(drift_degrees(*at.paso_de_deriva));
   } else {
-    const auto middle = tavok_theme::matiz_of((*gradient)[gradient->size() / 2]);
-    const auto accent = tavok_theme::matiz_of(theme.accent);
+    const auto middle = tavok_theme::hue_of((*gradient)[gradient->size() / 2]);
+    const auto accent = tavok_theme::hue_of(theme.accent);
     if (middle && accent)
       theme = theme.girado(*middle - *accent);
   }

@@ -236,7 +236,7 @@ bool SdfSer::decal_pinta(std::size_t index, Vec3 p) const {
 std::size_t packed_count(std::span<const SdfSer> sers) {
   std::size_t n = 0, used = 0;
   for (const SdfSer& s : sers) {
-    if (n == kMaxSers)
+    if (n == kMaxCreatures)
       break;
     if (n > 0 && used + s.prims.size() > kMaxPrims)
       break;
@@ -247,7 +247,7 @@ std::size_t packed_count(std::span<const SdfSer> sers) {
 }
 
 std::vector<std::byte> pack_sers(std::span<const SdfSer> sers) {
-  std::vector<float> block(kSerBlockBytes / 4, 0.0f);
+  std::vector<float> block(kCreatureBlockBytes / 4, 0.0f);
   const auto put = [&](std::size_t byte_offset, std::array<float, 4> v) {
     std::copy(v.begin(), v.end(), block.begin() + static_cast<std::ptrdiff_t>(byte_offset / 4));
   };
@@ -275,7 +275,7 @@ std::vector<std::byte> pack_sers(std::span<const SdfSer> sers) {
       const auto support = [&](const std::optional<std::size_t>& x) {
         return x && *x < count ? static_cast<float>(*x + 1) : 0.0f;
       };
-      const std::size_t o = 16 + 64 * kMaxSers + 64 * (start + k);
+      const std::size_t o = 16 + 64 * kMaxCreatures + 64 * (start + k);
       put(o, {p.a[0], p.a[1], p.a[2], p.ra});
       put(o + 16, {p.b[0], p.b[1], p.b[2], p.rb});
       put(o + 32, {p.color[0], p.color[1], p.color[2], static_cast<float>(p.kind)});
@@ -284,8 +284,8 @@ std::vector<std::byte> pack_sers(std::span<const SdfSer> sers) {
     start += count;
   }
   put(0, {static_cast<float>(n), 0, 0, 0});
-  std::vector<std::byte> out(kSerBlockBytes);
-  std::memcpy(out.data(), block.data(), kSerBlockBytes);
+  std::vector<std::byte> out(kCreatureBlockBytes);
+  std::memcpy(out.data(), block.data(), kCreatureBlockBytes);
   return out;
 }
 

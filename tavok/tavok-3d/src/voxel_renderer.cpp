@@ -134,14 +134,14 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
   m_indir_view = m_indir.create_view();
   // The creature block is larger than the uniform blocks GL guarantees (16 KiB); devices that
   // offer less than it read it from a storage buffer instead.
-  m_ser_binding = device.limits().max_uniform_buffer_binding_size < ser::kSerBlockBytes
-                      ? ser::SerBinding::Storage
-                      : ser::SerBinding::Uniform;
+  m_creature_binding = device.limits().max_uniform_buffer_binding_size < ser::kCreatureBlockBytes
+                           ? ser::CreatureBlockBinding::Storage
+                           : ser::CreatureBlockBinding::Uniform;
   const auto uniform = gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst;
   m_ubuf = device.create_buffer({"tavok-3d-voxel-ubuf", kFrameBlockBytes, uniform});
   m_ubuf_ent = device.create_buffer({"tavok-3d-voxel-ubuf-ent", kEntityBlockBytes, uniform});
-  m_ubuf_ser = device.create_buffer({"tavok-3d-voxel-ubuf-ser", ser::kSerBlockBytes,
-                                     m_ser_binding == ser::SerBinding::Storage
+  m_ubuf_ser = device.create_buffer({"tavok-3d-voxel-ubuf-ser", ser::kCreatureBlockBytes,
+                                     m_creature_binding == ser::CreatureBlockBinding::Storage
                                          ? gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst
                                          : uniform});
   // 6. Bindings, all read by the fragment stage.
@@ -158,10 +158,11 @@ VoxelRenderer::VoxelRenderer(const gpu::Device& device, const gpu::Queue& queue,
         // The vertex stage bounds the entities once per frame.
         BindGroupLayoutEntry{3, frag | gpu::ShaderStage::Vertex, gpu::BufferBindingLayout{}},
         BindGroupLayoutEntry{4, frag, texture3d(gpu::TextureSampleType::Uint)},
-        BindGroupLayoutEntry{5, frag,
-                             gpu::BufferBindingLayout{m_ser_binding == ser::SerBinding::Storage
-                                                          ? gpu::BufferBindingType::ReadOnlyStorage
-                                                          : gpu::BufferBindingType::Uniform}}}});
+        BindGroupLayoutEntry{
+            5, frag,
+            gpu::BufferBindingLayout{m_creature_binding == ser::CreatureBlockBinding::Storage
+                                         ? gpu::BufferBindingType::ReadOnlyStorage
+                                         : gpu::BufferBindingType::Uniform}}}});
   m_pipeline_layout = device.create_pipeline_layout({"tavok-3d-voxel-pl", {&m_layout}});
   make_bind_group(device);
   // 8.-10. The occupied bricks, then the whole indirection.
@@ -181,7 +182,7 @@ FeatureSet features_for(const VoxelLook& look, std::span<const PointLight> light
   if (look.bevel > 0)
     f |= kSmooth | (look.silhouette ? FeatureSet{kSilhouette} : 0u);
   if (ser::packed_count(sers) > 0)
-    f |= kSers;
+    f |= kCreatures;
   if (!lights.empty())
     f |= kLights;
   if (look.god_rays > 0 && look.fog_density > 0)
@@ -204,14 +205,15 @@ const gpu::RenderPipeline& VoxelRenderer::pipeline_for(FeatureSet features, Firs
     return found->second;
   std::string defines;
   const std::pair<Feature, const char*> names[] = {
-      {kSmooth, "VOX_SMOOTH"}, {kSilhouette, "VOX_SILHOUETTE"}, {kSers, "VOX_SERS"},
-      {kLights, "VOX_LIGHTS"}, {kGodRays, "VOX_GOD_RAYS"},      {kNight, "VOX_NIGHT"},
-      {kDetail, "VOX_DETAIL"}, {kBump, "VOX_BUMP"}};
+      {kSmooth, "VOX_SMOOTH"},       {kSilhouette, "VOX_SILHOUETTE"},
+      {kCreatures, "VOX_CREATURES"}, {kLights, "VOX_LIGHTS"},
+      {kGodRays, "VOX_GOD_RAYS"},    {kNight, "VOX_NIGHT"},
+      {kDetail, "VOX_DETAIL"},       {kBump, "VOX_BUMP"}};
   for (const auto& [bit, name] : names)
     if (features & bit)
       defines += std::string("#define ") + name + "\n";
   // 5. The creature code, then the voxel program.
-  const std::string source = defines + ser::glsl_ser(m_ser_binding) + "\n" +
+  const std::string source = defines + ser::glsl_ser(m_creature_binding) + "\n" +
                              std::string(detail::kVoxelTraceGlsl) +
                              std::string(detail::kVoxelShadingGlsl);
   const gpu::ShaderModule module =

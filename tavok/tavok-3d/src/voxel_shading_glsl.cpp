@@ -134,18 +134,18 @@ float god_rays(vec3 ro, vec3 rd, float max_t) {
 
 // What a shadow ray tests: voxels (glass passing) and entities, those plus creatures, or
 // creatures alone (towards a light point the creatures must not hold).
-const int RAY_SOLIDS = 0, RAY_ALL = 1, RAY_SERS = 2;
+const int RAY_SOLIDS = 0, RAY_ALL = 1, RAY_CREATURES = 2;
 
 // Each kind of trace sits at one call site so that the program stays small enough for a
 // software rasteriser to compile quickly.
 bool shadow_blocked(vec3 o, vec3 dir, float max_t, int mode, vec3 light) {
-  if (mode != RAY_SERS) {
+  if (mode != RAY_CREATURES) {
     Hit h = trace(o, dir, true);
     if (h.hit && h.t < max_t) return true;
     if (trace_entities(o, dir, max_t).hit) return true;
     if (mode == RAY_SOLIDS) return false;
   }
-#ifdef VOX_SERS
+#ifdef VOX_CREATURES
   return ser_shadow_salvo(o, dir, max_t, light);
 #else
   return false;
@@ -158,10 +158,10 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
            vec4 material, float cav) {
   vec3 sun = u.sun_dir.xyz, zenith = u.sky_zenith.rgb;
   float night = u.noche.x;
-#ifdef VOX_SERS
-  bool any_sers = seru.count.x > 0.5;
+#ifdef VOX_CREATURES
+  bool any_creatures = seru.count.x > 0.5;
 #else
-  const bool any_sers = false;
+  const bool any_creatures = false;
 #endif
 
   // 1. and 7. Shadow rays: index −1 is the sun, then each point light with one ray to its
@@ -202,15 +202,15 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
     vec3 upv = abs(dir.y) > 0.9 ? vec3(1, 0, 0) : vec3(0, 1, 0);
     vec3 tx = normalize(cross(upv, dir)), ty = cross(dir, tx);
     float blocked = 0.0;
-    bool sers_blocked = false;
-    int rays = taps + (li >= 0 && any_sers ? 1 : 0);
+    bool creatures_blocked = false;
+    int rays = taps + (li >= 0 && any_creatures ? 1 : 0);
     for (int k = 0; k < rays; ++k) {
       if (li < 0) {
-        bool hit = shadow_blocked(o, sun, 1e30, kind != 2 && any_sers ? RAY_ALL : RAY_SOLIDS,
+        bool hit = shadow_blocked(o, sun, 1e30, kind != 2 && any_creatures ? RAY_ALL : RAY_SOLIDS,
                                   vec3(1e18));
         blocked += hit ? 1.0 : 0.0;
       } else if (k == taps) {
-        sers_blocked = blocked < float(taps) && shadow_blocked(o, dir, d, RAY_SERS, lpos);
+        creatures_blocked = blocked < float(taps) && shadow_blocked(o, dir, d, RAY_CREATURES, lpos);
       } else if (area <= 0.0) {
         blocked += shadow_blocked(o, dir, d - 0.75, RAY_SOLIDS, lpos) ? 1.0 : 0.0;
       } else {
@@ -223,7 +223,7 @@ vec3 shade(int kind, vec3 p, vec3 n, vec3 rd, float t, vec3 albedo, float lustre
     if (li < 0) {
       shadow = blocked > 0.0 ? 0.25 : 1.0;
     } else {
-      float vis = sers_blocked ? 0.0 : 1.0 - blocked / float(taps);
+      float vis = creatures_blocked ? 0.0 : 1.0 - blocked / float(taps);
       point_light += lcol * weight * vis;
     }
   }
@@ -286,8 +286,8 @@ void fs() {
   Hit vh = trace(ro, rd, false);
 #endif
   EntHit eh = trace_entities(ro, rd, vh.hit ? vh.t : 1e30);
-  SerHit sh = SerHit(false, 0.0, -1, vec3(0));
-#ifdef VOX_SERS
+  CreatureHit sh = CreatureHit(false, 0.0, -1, vec3(0));
+#ifdef VOX_CREATURES
   if (seru.count.x > 0.5) sh = trace_sers(ro, rd, eh.hit ? eh.t : (vh.hit ? vh.t : 1e30));
 #endif
 
@@ -309,13 +309,13 @@ void fs() {
   vec3 n, albedo;
   float lustre = 1.0, ao = 1.0, cav = 1.0;
   vec4 material = vec4(0.0);
-#ifdef VOX_SERS
+#ifdef VOX_CREATURES
   if (sh.hit) {
     kind = 2;
     t = sh.t;
     int i = sh.idx;
     vec3 lp = ser_local(i, sh.p);
-    ser_normal_cavidad(i, sh.p, n, cav);
+    creature_normal_and_cavity(i, sh.p, n, cav);
     albedo = ser_color(i, lp);
     material = seru.hdrs[i].barro;
     float grain = seru.hdrs[i].pos.w;

@@ -26,7 +26,7 @@ SdfPrim decal(Vec3 a, float r) {
   return {a, r, a, 0, {1, 0, 0}, 0, PrimKind::DecalSphere};
 }
 
-TEST(Ser, PrimitiveDistances) {
+TEST(Creature, PrimitiveDistances) {
   struct Case {
     const char* name;
     SdfPrim prim;
@@ -52,7 +52,7 @@ TEST(Ser, PrimitiveDistances) {
   }
 }
 
-TEST(Ser, SmoothMinimum) {
+TEST(Creature, SmoothMinimum) {
   EXPECT_FLOAT_EQ(smin(1, 5, 0.5f), 1.0f);                         // far apart: the plain minimum
   EXPECT_FLOAT_EQ(smin(1, 1, 1), 1.0f - 0.25f);                    // equal: dips by k / 4
   EXPECT_FLOAT_EQ(smin(2, 2.00002f, 0), smin(2, 2.00002f, 1e-4f)); // k = 0 acts as 1e-4
@@ -69,7 +69,7 @@ float corner(std::int32_t x, std::int32_t y, std::int32_t z) {
   return static_cast<float>(h % 65536u) / 65535.0f;
 }
 
-TEST(Ser, ValueNoiseHitsTheCornerHashAtLatticePoints) {
+TEST(Creature, ValueNoiseHitsTheCornerHashAtLatticePoints) {
   const std::array<std::int32_t, 3> points[] = {{0, 0, 0}, {3, -2, 5}, {-7, 11, -1}, {100, 0, -50}};
   for (const auto& p : points)
     EXPECT_EQ(
@@ -85,7 +85,7 @@ TEST(Ser, ValueNoiseHitsTheCornerHashAtLatticePoints) {
   }
 }
 
-TEST(Ser, FieldBlendsPrimitivesInOrderAndIgnoresDecals) {
+TEST(Creature, FieldBlendsPrimitivesInOrderAndIgnoresDecals) {
   SdfSer only_decals;
   only_decals.prims = {decal({0, 0, 0}, 1)};
   EXPECT_EQ(only_decals.campo_local({0, 0, 0}), std::numeric_limits<float>::infinity());
@@ -113,7 +113,7 @@ TEST(Ser, FieldBlendsPrimitivesInOrderAndIgnoresDecals) {
               two.campo_local(p) + 0.2f * ruido({0.3f / 0.5f, 0.9f / 0.5f, 0.1f / 0.5f}), 1e-6f);
 }
 
-TEST(Ser, BoundingSphere) {
+TEST(Creature, BoundingSphere) {
   SdfSer one;
   one.prims = {sphere({0, 0, 0}, 2)};
   one.prims[0].b = {0, 0, 0};
@@ -131,7 +131,7 @@ TEST(Ser, BoundingSphere) {
   EXPECT_EQ(SdfSer{}.bound().second, 0.0f);
 }
 
-TEST(Ser, DecalSupportsAndCoverage) {
+TEST(Creature, DecalSupportsAndCoverage) {
   SdfSer s;
   s.prims = {sphere({0, 0, 0}, 1), sphere({1.5f, 0, 0}, 1), decal({0.2f, 0.9f, 0}, 0.3f),
              decal({0, 3, 0}, 0.5f), decal({0.75f, 1.2f, 0}, 0.7f)};
@@ -148,7 +148,7 @@ TEST(Ser, DecalSupportsAndCoverage) {
   EXPECT_FALSE(s.decal_pinta(0, {0, 0, 0}));
 }
 
-TEST(Ser, PackingLimitsAndLayout) {
+TEST(Creature, PackingLimitsAndLayout) {
   SdfSer ten;
   for (int i = 0; i < 10; ++i)
     ten.prims.push_back(sphere({static_cast<float>(i), 0, 0}, 1));
@@ -191,14 +191,15 @@ TEST(Ser, PackingLimitsAndLayout) {
   EXPECT_FLOAT_EQ(float_at(b, prims + 128), 0.0f);          // past the packed ones
 }
 
-TEST(Ser, ShaderCodeHasItsConstantsFilledIn) {
-  const std::string uniform = glsl_ser(SerBinding::Uniform);
+TEST(Creature, ShaderCodeHasItsConstantsFilledIn) {
+  const std::string uniform = glsl_ser(CreatureBlockBinding::Uniform);
   EXPECT_EQ(uniform.find('{' + std::string("MAX")), std::string::npos);
   EXPECT_NE(uniform.find("SerHdr hdrs[40]"), std::string::npos);
   EXPECT_NE(uniform.find("SerPrim prims[640]"), std::string::npos);
   EXPECT_NE(uniform.find("SER_HOLGURA = 0.25"), std::string::npos);
   EXPECT_NE(uniform.find("uniform SerU"), std::string::npos);
-  EXPECT_NE(glsl_ser(SerBinding::Storage).find("readonly buffer SerU"), std::string::npos);
+  EXPECT_NE(glsl_ser(CreatureBlockBinding::Storage).find("readonly buffer SerU"),
+            std::string::npos);
 }
 
 } // namespace

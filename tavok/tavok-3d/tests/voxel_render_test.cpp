@@ -255,7 +255,7 @@ TEST(VoxelRender, SmallUniformBlocksReadCreaturesFromAStorageBuffer) {
   Headless g(small);
   SKIP_WITHOUT_GPU(g);
   VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, VoxelGrid({16, 16, 16}));
-  EXPECT_EQ(r.ser_binding(), ser::SerBinding::Storage);
+  EXPECT_EQ(r.creature_binding(), ser::CreatureBlockBinding::Storage);
   ser::SdfSer blob;
   blob.pos = {8, 8, 8};
   blob.prims = {{{0, 0, 0}, 3, {0, 0, 0}, 0, {0.2f, 0.3f, 0.9f}, 0, ser::PrimKind::Sphere}};

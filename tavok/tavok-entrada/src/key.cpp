@@ -2,7 +2,7 @@
 
 namespace tavok_entrada {
 
-const char* nombre(NamedKey key) {
+const char* name_of(NamedKey key) {
   static constexpr const char* kNames[] = {
       "Enter",   "Escape", "Backspace", "Tab",      "Space", "Delete", "Insert", "Home",
       "End",     "PageUp", "PageDown",  "Up",       "Down",  "Left",   "Right",  "Shift",

@@ -11,7 +11,7 @@ namespace {
 std::atomic<std::uint8_t> RUEDA_RATON{0};
 std::atomic<std::uint8_t> RUEDA_TOUCHPAD{0};
 
-SentidoRueda leer(const std::atomic<std::uint8_t>& cell) {
+SentidoRueda read_cell(const std::atomic<std::uint8_t>& cell) {
   return cell.load(std::memory_order_relaxed) == 1 ? SentidoRueda::Natural : SentidoRueda::Clasico;
 }
 
@@ -23,7 +23,7 @@ std::pair<float, float> apply_direction(float dx, float dy, SentidoRueda directi
 
 } // namespace
 
-std::optional<SentidoRueda> sentido_desde_id(std::string_view id) {
+std::optional<SentidoRueda> wheel_direction_from_id(std::string_view id) {
   for (std::string_view n : {"natural", "reverso", "invertido", "invertida"})
     if (id == n)
       return SentidoRueda::Natural;
@@ -34,7 +34,7 @@ std::optional<SentidoRueda> sentido_desde_id(std::string_view id) {
 }
 
 PoliticaRueda politica_rueda() {
-  return {leer(RUEDA_RATON), leer(RUEDA_TOUCHPAD)};
+  return {read_cell(RUEDA_RATON), read_cell(RUEDA_TOUCHPAD)};
 }
 
 void fijar_politica_rueda(PoliticaRueda policy) {
@@ -52,16 +52,16 @@ std::pair<float, float> wheel_lines_from_pixels(double x, double y, PoliticaRued
   return apply_direction(px / 20.0f, -py / 20.0f, policy.touchpad);
 }
 
-std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t actual, std::size_t n) {
+std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t current, std::size_t n) {
   if (n == 0)
     return std::nullopt;
   switch (jump.kind) {
   case JumpKind::Siguiente:
-    return (actual + 1) % n;
+    return (current + 1) % n;
   case JumpKind::Anterior:
-    return (actual % n + n - 1) % n;
+    return (current % n + n - 1) % n;
   case JumpKind::Indice:
-    return std::min(jump.indice, n - 1);
+    return std::min(jump.index, n - 1);
   case JumpKind::Ultimo:
     return n - 1;
   }

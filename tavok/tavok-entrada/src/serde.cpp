@@ -16,8 +16,8 @@ std::unexpected<std::string> wrong_type(const Value& v, std::string_view expecte
 
 // The variant named by `v`: its tag and payload (null for a unit variant written as a string).
 struct Variant {
-  std::string nombre;
-  const Value* carga = nullptr;
+  std::string name;
+  const Value* payload = nullptr;
 };
 R<Variant> variant_of(const Value& v, std::string_view expected_what) {
   if (const auto* s = v.as_string())
@@ -28,37 +28,37 @@ R<Variant> variant_of(const Value& v, std::string_view expected_what) {
 }
 
 template <std::size_t N>
-R<std::size_t> indice(std::string_view nombre, const std::array<std::string_view, N>& nombres) {
+R<std::size_t> index_of(std::string_view name, const std::array<std::string_view, N>& names) {
   for (std::size_t i = 0; i < N; ++i)
-    if (nombres[i] == nombre)
+    if (names[i] == name)
       return i;
-  return std::unexpected(msg::unknown_variant(nombre, nombres));
+  return std::unexpected(msg::unknown_variant(name, names));
 }
 
 // A unit-only enum: the name as a string.
 template <typename E, std::size_t N>
-R<E> unit_enum(const Value& v, const std::array<std::string_view, N>& nombres,
-                   std::string_view expected_what) {
+R<E> unit_enum(const Value& v, const std::array<std::string_view, N>& names,
+               std::string_view expected_what) {
   const auto* s = v.as_string();
   if (s == nullptr) {
     if (const auto* o = v.as_object(); o != nullptr && o->size() == 1) {
-      auto i = indice(o->front().first, nombres);
+      auto i = index_of(o->front().first, names);
       if (!i)
         return std::unexpected(i.error());
       return wrong_type(o->front().second, "unit variant");
     }
     return wrong_type(v, expected_what);
   }
-  auto i = indice(*s, nombres);
+  auto i = index_of(*s, names);
   if (!i)
     return std::unexpected(i.error());
   return static_cast<E>(*i);
 }
 
-R<const Value*> campo(const Value& v, std::string_view nombre) {
-  if (const Value* c = v.find(nombre))
+R<const Value*> field(const Value& v, std::string_view name) {
+  if (const Value* c = v.find(name))
     return c;
-  return std::unexpected(msg::missing_field(nombre));
+  return std::unexpected(msg::missing_field(name));
 }
 
 R<bool> boolean(const Value& v) {
@@ -66,7 +66,7 @@ R<bool> boolean(const Value& v) {
     return *b;
   return wrong_type(v, "a boolean");
 }
-R<std::string> texto(const Value& v) {
+R<std::string> string_value(const Value& v) {
   if (const auto* s = v.as_string())
     return *s;
   return wrong_type(v, "a string");
@@ -95,8 +95,8 @@ constexpr std::array<std::string_view, 2> kSources = {"Raton", "Touchpad"};
 constexpr std::array<std::string_view, 2> kDirections = {"Clasico", "Natural"};
 
 // Reads the fields of a record, stopping at the first failure.
-#define TAVOK_FIELD(var, obj, nombre, reader)                                                      \
-  auto var##_c = campo(obj, nombre);                                                               \
+#define TAVOK_FIELD(var, obj, name, reader)                                                        \
+  auto var##_c = field(obj, name);                                                                 \
   if (!var##_c)                                                                                    \
     return std::unexpected(var##_c.error());                                                       \
   auto var = reader(**var##_c);                                                                    \
@@ -180,29 +180,29 @@ template <> R<Key> from_value<Key>(const Value& v) {
   auto var = variant_of(v, "enum Key");
   if (!var)
     return std::unexpected(var.error());
-  auto i = indice(var->nombre, kKey);
+  auto i = index_of(var->name, kKey);
   if (!i)
     return std::unexpected(i.error());
   switch (*i) {
   case 0: {
-    if (!var->carga)
+    if (!var->payload)
       return wrong_type(Value("Named"), "newtype variant");
-    auto n = from_value<NamedKey>(*var->carga);
+    auto n = from_value<NamedKey>(*var->payload);
     if (!n)
       return std::unexpected(n.error());
     return Key{*n};
   }
   case 1: {
-    if (!var->carga)
+    if (!var->payload)
       return wrong_type(Value("Character"), "newtype variant");
-    auto t = texto(*var->carga);
+    auto t = string_value(*var->payload);
     if (!t)
       return std::unexpected(t.error());
     return Key{*t};
   }
   default:
-    if (var->carga && !var->carga->is_null())
-      return wrong_type(*var->carga, "unit variant");
+    if (var->payload && !var->payload->is_null())
+      return wrong_type(*var->payload, "unit variant");
     return Key{Unidentified{}};
   }
 }
@@ -224,7 +224,7 @@ template <> R<KeyEvent> from_value<KeyEvent>(const Value& v) {
   // An absent optional field reads as none.
   std::optional<std::string> text;
   if (const Value* t = v.find("text"); t != nullptr && !t->is_null()) {
-    auto s = texto(*t);
+    auto s = string_value(*t);
     if (!s)
       return std::unexpected(s.error());
     text = *s;
@@ -239,29 +239,29 @@ template <> R<ImeEvent> from_value<ImeEvent>(const Value& v) {
   auto var = variant_of(v, "enum ImeEvent");
   if (!var)
     return std::unexpected(var.error());
-  auto i = indice(var->nombre, kIme);
+  auto i = index_of(var->name, kIme);
   if (!i)
     return std::unexpected(i.error());
   switch (*i) {
   case 0:
   case 3:
-    if (var->carga && !var->carga->is_null())
-      return wrong_type(*var->carga, "unit variant");
+    if (var->payload && !var->payload->is_null())
+      return wrong_type(*var->payload, "unit variant");
     return *i == 0 ? ImeEvent{ImeEnabled{}} : ImeEvent{ImeDisabled{}};
   case 2: {
-    if (!var->carga)
+    if (!var->payload)
       return wrong_type(Value("Commit"), "newtype variant");
-    auto t = texto(*var->carga);
+    auto t = string_value(*var->payload);
     if (!t)
       return std::unexpected(t.error());
     return ImeEvent{ImeCommit{*t}};
   }
   default: {
-    if (!var->carga || !var->carga->is_object())
-      return wrong_type(var->carga ? *var->carga : Value("Preedit"),
-                           "struct variant ImeEvent::Preedit");
-    const Value& p = *var->carga;
-    TAVOK_FIELD(text, p, "text", texto)
+    if (!var->payload || !var->payload->is_object())
+      return wrong_type(var->payload ? *var->payload : Value("Preedit"),
+                        "struct variant ImeEvent::Preedit");
+    const Value& p = *var->payload;
+    TAVOK_FIELD(text, p, "text", string_value)
     ImePreedit pre{*text, std::nullopt};
     if (const Value* c = p.find("cursor"); c != nullptr && !c->is_null()) {
       const auto* a = c->as_array();

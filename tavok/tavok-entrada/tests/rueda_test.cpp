@@ -8,7 +8,7 @@
 namespace tavok_entrada {
 namespace {
 
-TEST(SentidoDesdeIdTable, ExactCaseSensitiveWords) {
+TEST(WheelDirectionFromIdTable, ExactCaseSensitiveWords) {
   struct Case {
     const char* id;
     std::optional<SentidoRueda> expected_what;
@@ -28,7 +28,7 @@ TEST(SentidoDesdeIdTable, ExactCaseSensitiveWords) {
       {"", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(sentido_desde_id(c.id), c.expected_what) << c.id;
+    EXPECT_EQ(wheel_direction_from_id(c.id), c.expected_what) << c.id;
 }
 
 TEST(WheelRule, LinesAndPixelsUnderBothPolicies) {
@@ -54,10 +54,10 @@ TEST(WheelPolicyCells, StartClassicAndHoldWhatIsSet) {
   EXPECT_EQ(politica_rueda(), PoliticaRueda{});
 }
 
-TEST(DestinoDiente, CyclicStripMoves) {
+TEST(StripDestination, CyclicStripMoves) {
   struct Case {
     SaltoDiente jump;
-    std::size_t actual, n;
+    std::size_t current, n;
     std::optional<std::size_t> expected_what;
   };
   const Case cases[] = {
@@ -69,14 +69,14 @@ TEST(DestinoDiente, CyclicStripMoves) {
       {{JumpKind::Ultimo}, 0, 0, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(destino_diente(c.jump, c.actual, c.n), c.expected_what)
-        << static_cast<int>(c.jump.kind) << " from " << c.actual << " of " << c.n;
+    EXPECT_EQ(destino_diente(c.jump, c.current, c.n), c.expected_what)
+        << static_cast<int>(c.jump.kind) << " from " << c.current << " of " << c.n;
 }
 
 TEST(KeyVocabulary, NamesAndModifierDebugForm) {
   EXPECT_EQ(static_cast<int>(NamedKey::F12), 31);
-  EXPECT_STREQ(nombre(NamedKey::PageDown), "PageDown");
-  EXPECT_STREQ(nombre(NamedKey::F12), "F12");
+  EXPECT_STREQ(name_of(NamedKey::PageDown), "PageDown");
+  EXPECT_STREQ(name_of(NamedKey::F12), "F12");
   std::ostringstream s;
   s << Modifiers{.ctrl = true};
   EXPECT_EQ(s.str(), "Modifiers { shift: false, ctrl: true, alt: false, meta: false }");

@@ -5,8 +5,8 @@
 namespace tavok_entrada::serde {
 namespace {
 
-Value leer(std::string_view texto) {
-  return *platform::json::parse(texto);
+Value parse(std::string_view text) {
+  return *platform::json::parse(text);
 }
 
 template <typename T> void round_trip(const T& v) {
@@ -28,15 +28,15 @@ TEST(Serde, RoundTrips) {
 }
 
 TEST(Serde, NamedForms) {
-  EXPECT_EQ(to_value(Key{NamedKey::Enter}), leer(R"({"Named":"Enter"})"));
-  EXPECT_EQ(to_value(Key{Unidentified{}}), leer(R"("Unidentified")"));
+  EXPECT_EQ(to_value(Key{NamedKey::Enter}), parse(R"({"Named":"Enter"})"));
+  EXPECT_EQ(to_value(Key{Unidentified{}}), parse(R"("Unidentified")"));
   EXPECT_EQ(to_value(Modifiers{.meta = true}),
-            leer(R"({"shift":false,"ctrl":false,"alt":false,"meta":true})"));
+            parse(R"({"shift":false,"ctrl":false,"alt":false,"meta":true})"));
 }
 
 TEST(Serde, WrongShapesNameTheType) {
   struct Case {
-    const char* texto;
+    const char* text;
     std::string error;
   };
   const Case cases[] = {
@@ -46,22 +46,22 @@ TEST(Serde, WrongShapesNameTheType) {
        "unknown variant `Nombrada`, expected one of `Named`, `Character`, `Unidentified`"},
   };
   for (const auto& c : cases) {
-    auto r = from_value<Key>(leer(c.texto));
-    ASSERT_FALSE(r) << c.texto;
+    auto r = from_value<Key>(parse(c.text));
+    ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
   }
-  EXPECT_EQ(from_value<Modifiers>(leer("[]")).error(),
+  EXPECT_EQ(from_value<Modifiers>(parse("[]")).error(),
             "invalid type: sequence, expected struct Modifiers");
-  EXPECT_EQ(from_value<Modifiers>(leer(R"({"shift":true})")).error(), "missing field `ctrl`");
-  EXPECT_EQ(from_value<KeyEvent>(leer("null")).error(),
+  EXPECT_EQ(from_value<Modifiers>(parse(R"({"shift":true})")).error(), "missing field `ctrl`");
+  EXPECT_EQ(from_value<KeyEvent>(parse("null")).error(),
             "invalid type: null, expected struct KeyEvent");
-  EXPECT_EQ(from_value<ImeEvent>(leer(R"({"Preedit":"x"})")).error(),
+  EXPECT_EQ(from_value<ImeEvent>(parse(R"({"Preedit":"x"})")).error(),
             "invalid type: string \"x\", expected struct variant ImeEvent::Preedit");
-  EXPECT_EQ(from_value<SentidoRueda>(leer("true")).error(),
+  EXPECT_EQ(from_value<SentidoRueda>(parse("true")).error(),
             "invalid type: boolean `true`, expected enum SentidoRueda");
-  EXPECT_EQ(from_value<PoliticaRueda>(leer("1.5")).error(),
+  EXPECT_EQ(from_value<PoliticaRueda>(parse("1.5")).error(),
             "invalid type: floating point `1.5`, expected struct PoliticaRueda");
-  EXPECT_EQ(from_value<KeyState>(leer(R"("Pulsada")")).error(),
+  EXPECT_EQ(from_value<KeyState>(parse(R"("Pulsada")")).error(),
             "unknown variant `Pulsada`, expected `Pressed` or `Released`");
 }
 

@@ -49,15 +49,15 @@ bool enmudecido() {
   return g_muted.load(std::memory_order_relaxed);
 }
 
-void write_line(std::string_view linea) {
+void write_line(std::string_view line) {
   if (enmudecido())
     return;
-  std::string texto;
-  texto.reserve(linea.size() + 1);
-  texto.append(linea);
-  texto.push_back('\n');
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line);
+  text.push_back('\n');
   std::lock_guard lock(g_output);
-  if (write_all(texto) == EPIPE)
+  if (write_all(text) == EPIPE)
     g_muted.store(true, std::memory_order_relaxed);
 }
 

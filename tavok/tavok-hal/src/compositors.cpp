@@ -15,7 +15,7 @@
 namespace tavok_hal {
 namespace {
 
-struct Etiquetas {
+struct Labels {
   const char* shader;
   const char* bgl;
   const char* pl;
@@ -32,9 +32,9 @@ struct Pieces {
 // `ahead`: the pipeline is built on the device's compile thread and drawn there once, with
 // an RGBA texture and the compositor's sampler bound, so that a frame does not wait for a
 // driver that builds a program's code at its first draw.
-Pieces construir(const gpu::Device& device, const Etiquetas& e, std::string glsl,
-                 std::uint32_t uniform_visible, std::optional<gpu::BlendState> blend,
-                 gpu::FilterMode filter, bool ahead = false) {
+Pieces build_pieces(const gpu::Device& device, const Labels& e, std::string glsl,
+                    std::uint32_t uniform_visible, std::optional<gpu::BlendState> blend,
+                    gpu::FilterMode filter, bool ahead = false) {
   Pieces p;
   p.layout = device.create_bind_group_layout(
       {e.bgl,
@@ -121,7 +121,7 @@ ClippedRect clip_rect(float x, float y, float width, float height, std::uint32_t
           a_u32(std::fmax(std::fmin(y + height, fh), 0.0f))};
 }
 
-std::uint32_t radio_blur(float sigma) {
+std::uint32_t blur_radius(float sigma) {
   return static_cast<std::uint32_t>(std::min(std::ceil(3.0f * sigma), 32.0f));
 }
 
@@ -129,16 +129,16 @@ std::uint32_t radio_blur(float sigma) {
 
 OverlayCompositor OverlayCompositor::create(const gpu::Device& device) {
   OverlayCompositor c;
-  c.m_straight = environment::leer("TAVOK_OVERLAY_BLEND") == "straight";
+  c.m_straight = environment::read_switch("TAVOK_OVERLAY_BLEND") == "straight";
   const auto color_src = c.m_straight ? gpu::BlendFactor::SrcAlpha : gpu::BlendFactor::One;
   const gpu::BlendState blend{
       {color_src, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendOperation::Add},
       {gpu::BlendFactor::One, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendOperation::Add}};
-  auto p = construir(device,
-                     {"tavok-overlay-composite", "tavok-overlay-bgl", "tavok-overlay-pl",
-                      "tavok-overlay-pipe", "tavok-overlay-sampler"},
-                     shaders::kOverlay, gpu::ShaderStage::Vertex, blend, gpu::FilterMode::Nearest,
-                     true);
+  auto p = build_pieces(device,
+                        {"tavok-overlay-composite", "tavok-overlay-bgl", "tavok-overlay-pl",
+                         "tavok-overlay-pipe", "tavok-overlay-sampler"},
+                        shaders::kOverlay, gpu::ShaderStage::Vertex, blend,
+                        gpu::FilterMode::Nearest, true);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -186,11 +186,11 @@ void OverlayCompositor::composite(const gpu::Device& device, const gpu::Queue& q
 
 BlurCompositor BlurCompositor::create(const gpu::Device& device) {
   BlurCompositor c;
-  auto p = construir(device,
-                     {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
-                      "tavok-blur-sampler"},
-                     std::string(gpu::kFullScreenVertexStage) + shaders::kBlur,
-                     gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
+  auto p = build_pieces(device,
+                        {"tavok-blur-shader", "tavok-blur-bgl", "tavok-blur-pl", "tavok-blur-pipe",
+                         "tavok-blur-sampler"},
+                        std::string(gpu::kFullScreenVertexStage) + shaders::kBlur,
+                        gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Linear);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -209,19 +209,19 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
     return;
   // 2–3
   ensure_scratch(m_scratch, device, "tavok-blur-scratch", W, H);
-  const std::uint32_t radio = radio_blur(sigma);
+  const std::uint32_t radius = blur_radius(sigma);
   // 4: uniform buffers of this call.
   const float px = 1.0f / static_cast<float>(W), py = 1.0f / static_cast<float>(H);
-  const auto radio_f = static_cast<float>(radio);
-  const std::array<float, 8> h = {1, 0, px, py, sigma, radio_f, 0, 0};
-  const std::array<float, 8> v = {0, 1, px, py, sigma, radio_f, 0, 0};
+  const auto radius_f = static_cast<float>(radius);
+  const std::array<float, 8> h = {1, 0, px, py, sigma, radius_f, 0, 0};
+  const std::array<float, 8> v = {0, 1, px, py, sigma, radius_f, 0, 0};
   auto ubo_h = uniform(device, queue, "tavok-blur-ubo-h", h);
   auto ubo_v = uniform(device, queue, "tavok-blur-ubo-v", v);
-  // 5: the horizontal pass also fills the `radio` rows above and below the rectangle, which
+  // 5: the horizontal pass also fills the `radius` rows above and below the rectangle, which
   // the vertical pass reads: left as they were, they would hold whatever an earlier blur of
   // another place wrote into the scratch and bleed it into the rectangle's edges.
-  const std::uint32_t band_y0 = r.y0 > radio ? r.y0 - radio : 0;
-  const std::uint32_t band_y1 = std::min(r.y1 + radio, H);
+  const std::uint32_t band_y0 = r.y0 > radius ? r.y0 - radius : 0;
+  const std::uint32_t band_y1 = std::min(r.y1 + radius, H);
   auto bg_h =
       device.create_bind_group({"tavok-blur-bg-h",
                                 &m_layout,
@@ -242,11 +242,11 @@ void BlurCompositor::blur(const gpu::Device& device, const gpu::Queue& queue,
 ColorFilterCompositor ColorFilterCompositor::create(const gpu::Device& device) {
   ColorFilterCompositor c;
   auto p =
-      construir(device,
-                {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
-                 "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
-                std::string(gpu::kFullScreenVertexStage) + shaders::kColorFilter,
-                gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Nearest);
+      build_pieces(device,
+                   {"tavok-color-filter-shader", "tavok-color-filter-bgl", "tavok-color-filter-pl",
+                    "tavok-color-filter-pipe", "tavok-color-filter-sampler"},
+                   std::string(gpu::kFullScreenVertexStage) + shaders::kColorFilter,
+                   gpu::ShaderStage::Fragment, std::nullopt, gpu::FilterMode::Nearest);
   c.m_pipeline = std::move(p.pipeline);
   c.m_sampler = std::move(p.sampler);
   c.m_layout = std::move(p.layout);
@@ -267,10 +267,10 @@ void ColorFilterCompositor::apply(const gpu::Device& device, const gpu::Queue& q
   const std::array<float, 20> matrix = {m[0],  m[1],  m[2],  m[3],  m[5],  m[6],  m[7],
                                         m[8],  m[10], m[11], m[12], m[13], m[15], m[16],
                                         m[17], m[18], m[4],  m[9],  m[14], m[19]};
-  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
-                                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const std::array<float, 20> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                          1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   auto ubo_apply = uniform(device, queue, "tavok-color-filter-ubo-apply", matrix);
-  auto ubo_copy = uniform(device, queue, "tavok-color-filter-ubo-copy", identidad);
+  auto ubo_copy = uniform(device, queue, "tavok-color-filter-ubo-copy", identity);
   auto bg_apply = device.create_bind_group(
       {"tavok-color-filter-bg-apply",
        &m_layout,

@@ -9,10 +9,10 @@
 namespace tavok_hal::environment {
 
 // The value as it stands, when set and valid UTF-8.
-std::optional<std::string> read_raw(const char* nombre);
-std::string trim(std::string_view texto);
-std::string ascii_lowercase(std::string texto);
+std::optional<std::string> read_raw(const char* name);
+std::string trim(std::string_view text);
+std::string ascii_lowercase(std::string text);
 // Trimmed and lower-cased; absent when unset.
-std::optional<std::string> leer(const char* nombre);
+std::optional<std::string> read_switch(const char* name);
 
 } // namespace tavok_hal::environment

@@ -92,7 +92,7 @@ std::optional<gpu::Backends> backend_override() {
 }
 
 gpu::PowerPreference power_preference_override() {
-  const auto value = environment::leer("TAVOK_GPU_POWER");
+  const auto value = environment::read_switch("TAVOK_GPU_POWER");
   if (!value || value->empty())
     return gpu::PowerPreference::HighPerformance;
   if (*value == "low" || *value == "ahorro" || *value == "integrada") {
@@ -106,7 +106,7 @@ gpu::PowerPreference power_preference_override() {
 }
 
 gpu::MemoryHints resolver_memory_hint(gpu::DeviceType kind_of_device) {
-  const auto value = environment::leer("TAVOK_GPU_MEM");
+  const auto value = environment::read_switch("TAVOK_GPU_MEM");
   if (value && !value->empty()) {
     if (*value == "low" || *value == "min" || *value == "ram" || *value == "memoria") {
       return gpu::MemoryHints::MemoryUsage;
@@ -137,9 +137,9 @@ gpu::Limits limites_para(const gpu::Adapter& adapter) {
 }
 
 void instalar_handler_errores(const gpu::Device& device) {
-  device.set_device_lost_callback([](gpu::DeviceLostReason reason, const std::string& mensaje) {
+  device.set_device_lost_callback([](gpu::DeviceLostReason reason, const std::string& message) {
     g_device_lost.store(true);
-    aviso::escribir("tavok-hal: DEVICE PERDIDO (", gpu::to_string(reason), "): ", mensaje);
+    aviso::escribir("tavok-hal: DEVICE PERDIDO (", gpu::to_string(reason), "): ", message);
   });
   device.set_uncaptured_error_callback([](const gpu::Error& error) {
     aviso::escribir("tavok-hal: error GPU no capturado (no fatal, ignorado): ", error.message);
@@ -157,13 +157,13 @@ std::optional<std::uint64_t> device_loss_period(const std::optional<std::string>
   if (!value)
     return std::nullopt;
   const std::string clipped = environment::trim(*value);
-  std::string_view texto = clipped;
-  if (!texto.empty() && texto.front() == '+')
-    texto.remove_prefix(1);
-  if (texto.empty())
+  std::string_view digits = clipped;
+  if (!digits.empty() && digits.front() == '+')
+    digits.remove_prefix(1);
+  if (digits.empty())
     return std::nullopt;
   std::uint64_t n = 0;
-  for (char c : texto) {
+  for (char c : digits) {
     if (c < '0' || c > '9')
       return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');

@@ -32,6 +32,6 @@ struct ClippedRect {
 ClippedRect clip_rect(float x, float y, float width, float height, std::uint32_t W,
                             std::uint32_t H);
 // Blur radius in pixels for sigma: ceil(3 sigma), at most 32.
-std::uint32_t radio_blur(float sigma);
+std::uint32_t blur_radius(float sigma);
 
 } // namespace tavok_hal

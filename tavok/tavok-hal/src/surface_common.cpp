@@ -10,18 +10,18 @@
 namespace tavok_hal {
 namespace {
 
-std::string list(const std::vector<gpu::TextureFormat>& formatos) {
-  std::string texto = "[";
-  for (std::size_t i = 0; i < formatos.size(); ++i) {
+std::string list(const std::vector<gpu::TextureFormat>& formats) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < formats.size(); ++i) {
     if (i > 0)
-      texto += ", ";
-    texto += gpu::to_string(formatos[i]);
+      text += ", ";
+    text += gpu::to_string(formats[i]);
   }
-  return texto + "]";
+  return text + "]";
 }
 
-bool contains(const std::vector<gpu::TextureFormat>& formatos, gpu::TextureFormat f) {
-  return std::ranges::find(formatos, f) != formatos.end();
+bool contains(const std::vector<gpu::TextureFormat>& formats, gpu::TextureFormat f) {
+  return std::ranges::find(formats, f) != formats.end();
 }
 
 } // namespace
@@ -66,7 +66,7 @@ std::string SurfaceError::debug() const {
   return {};
 }
 
-std::string nombre(ColorTarget target) {
+std::string target_name(ColorTarget target) {
   switch (target) {
   case ColorTarget::Srgb8:
     return "srgb8";
@@ -103,7 +103,7 @@ std::vector<ColorTarget> target_chain(ColorTarget target) {
 }
 
 std::optional<ColorTarget> objetivo_pedido() {
-  const auto value = environment::leer("TAVOK_COLOR");
+  const auto value = environment::read_switch("TAVOK_COLOR");
   if (!value || value->empty())
     return std::nullopt;
   if (*value == "8" || *value == "srgb" || *value == "srgb8")
@@ -116,11 +116,11 @@ std::optional<ColorTarget> objetivo_pedido() {
   return ColorTarget::Srgb8;
 }
 
-std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureFormat>& formatos,
+std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureFormat>& formats,
                                                  ColorTarget target) {
   for (auto link : target_chain(target)) {
     for (auto candidate : candidates(link)) {
-      if (contains(formatos, candidate))
+      if (contains(formats, candidate))
         return candidate;
     }
   }
@@ -128,32 +128,33 @@ std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureF
 }
 
 std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> chosen,
-                            const std::vector<gpu::TextureFormat>& formatos) {
+                            const std::vector<gpu::TextureFormat>& formats) {
   if (!chosen)
-    return "TAVOK_COLOR=" + nombre(target) + ": la surface no ofrece ningún formato";
+    return "TAVOK_COLOR=" + target_name(target) + ": la surface no ofrece ningún formato";
   const auto own = candidates(target);
   if (contains(own, *chosen)) {
-    return "TAVOK_COLOR=" + nombre(target) + " concedido: " + gpu::to_string(*chosen);
+    return "TAVOK_COLOR=" + target_name(target) + " concedido: " + gpu::to_string(*chosen);
   }
-  return "TAVOK_COLOR=" + nombre(target) + " DEGRADADO a " + gpu::to_string(*chosen) +
-         ": la surface no ofrece ninguno de " + list(own) + "; ofrece " + list(formatos);
+  return "TAVOK_COLOR=" + target_name(target) + " DEGRADADO a " + gpu::to_string(*chosen) +
+         ": la surface no ofrece ninguno de " + list(own) + "; ofrece " + list(formats);
 }
 
 std::optional<gpu::TextureFormat>
-formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& report_label) {
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formats,
+                     const std::string& report_label) {
   const auto requested = objetivo_pedido();
   const auto target = requested.value_or(ColorTarget::Srgb8);
   std::optional<gpu::TextureFormat> chosen;
-  if (!formatos.empty())
-    chosen = elegir_formato(formatos, target).value_or(formatos.front());
+  if (!formats.empty())
+    chosen = elegir_formato(formats, target).value_or(formats.front());
   if (requested)
-    aviso::escribir("tavok-hal[", report_label, "]: ", informe_formato(target, chosen, formatos));
+    aviso::escribir("tavok-hal[", report_label, "]: ", informe_formato(target, chosen, formats));
   return chosen;
 }
 
 gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modes) {
   auto listed = [&](gpu::PresentMode m) { return std::ranges::find(modes, m) != modes.end(); };
-  if (const auto value = environment::leer("TAVOK_PRESENT_MODE")) {
+  if (const auto value = environment::read_switch("TAVOK_PRESENT_MODE")) {
     std::optional<gpu::PresentMode> requested;
     if (*value == "fifo" || *value == "vsync")
       requested = gpu::PresentMode::Fifo;

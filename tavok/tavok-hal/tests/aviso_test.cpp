@@ -7,7 +7,7 @@
 namespace tavok_hal {
 namespace {
 
-TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
+TEST(Notice, OneLineWithItsArgumentsAndOneLineFeed) {
   test_support::OutputCapture output;
   aviso::escribir("tavok-hal: backend ", "GL", " pedido por ", 42);
   aviso::write_line("segunda");
@@ -17,9 +17,9 @@ TEST(Aviso, OneLineWithItsArgumentsAndOneLineFeed) {
 // In a child process: standard output is a pipe whose reader has gone. The first notice
 // meets the broken pipe and mutes the writer; later notices make no write at all, which the
 // child sees by giving standard output a live pipe again and finding it empty.
-TEST(AvisoChild, BrokenPipeMutesForGood) {
+TEST(NoticeInChild, BrokenPipeMutesForGood) {
   if (!test_support::is_child())
-    GTEST_SKIP() << "runs inside AvisoSinLector";
+    GTEST_SKIP() << "runs inside NoticeWithoutReader";
   auto break_pipe = [] {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
@@ -46,8 +46,8 @@ TEST(AvisoChild, BrokenPipeMutesForGood) {
   std::_Exit(empty && aviso::enmudecido() ? 0 : 14);
 }
 
-TEST(AvisoWithoutReader, BrokenPipeMutesForGood) {
-  EXPECT_EQ(test_support::run_separately("AvisoChild.BrokenPipeMutesForGood", {}), 0);
+TEST(NoticeWithoutReader, BrokenPipeMutesForGood) {
+  EXPECT_EQ(test_support::run_separately("NoticeInChild.BrokenPipeMutesForGood", {}), 0);
   EXPECT_FALSE(aviso::enmudecido()) << "the parent's writer is untouched";
 }
 

@@ -26,13 +26,13 @@ using tavok_testing::OutputCapture;
 // Sets an environment variable for the life of this object.
 class Environment {
 public:
-  Environment(const char* nombre, const char* value) : m_name(nombre) {
-    if (const char* before = std::getenv(nombre))
+  Environment(const char* name, const char* value) : m_name(name) {
+    if (const char* before = std::getenv(name))
       m_before = before;
     if (value != nullptr) {
-      setenv(nombre, value, 1);
+      setenv(name, value, 1);
     } else {
-      unsetenv(nombre);
+      unsetenv(name);
     }
   }
   ~Environment() {

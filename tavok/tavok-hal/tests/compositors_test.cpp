@@ -50,12 +50,12 @@ protected:
     hal.queue.write_texture({&t}, std::as_bytes(std::span(bytes)), {0, w * 4, h}, {w, h, 1});
     return t;
   }
-  gpu::Image leer(const gpu::Texture& t) {
+  gpu::Image read_back(const gpu::Texture& t) {
     auto image = gpu::read_texture(hal.device, hal.queue, t);
     EXPECT_TRUE(image) << image.error();
     return image.value_or(gpu::Image{});
   }
-  static Rgba en(const gpu::Image& image, std::uint32_t x, std::uint32_t y) {
+  static Rgba pixel_at(const gpu::Image& image, std::uint32_t x, std::uint32_t y) {
     const auto* p = image.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
@@ -87,9 +87,9 @@ TEST(CompositorGeometry, ClippingAndRadius) {
     EXPECT_EQ(r.y1, c.expected.y1);
   }
   EXPECT_TRUE(clip_rect(200, 0, 10, 10, 100, 100).empty());
-  EXPECT_EQ(radio_blur(20.0f), 32u);
-  EXPECT_EQ(radio_blur(1.0f), 3u);
-  EXPECT_EQ(radio_blur(0.5f), 2u);
+  EXPECT_EQ(blur_radius(20.0f), 32u);
+  EXPECT_EQ(blur_radius(1.0f), 3u);
+  EXPECT_EQ(blur_radius(0.5f), 2u);
 }
 
 TEST_F(CompositorTest, OverlayRectCoveringTheTargetDrawsLikeComposite) {
@@ -105,10 +105,10 @@ TEST_F(CompositorTest, OverlayRectCoveringTheTargetDrawsLikeComposite) {
   overlay.composite(hal.device, hal.queue, encoder, va, vf);
   overlay.composite_rect(hal.device, hal.queue, encoder, vb, vf, 0, 0, 8, 8, 8, 8);
   submit_frame(encoder);
-  const auto ia = leer(a), ib = leer(b);
+  const auto ia = read_back(a), ib = read_back(b);
   EXPECT_EQ(ia.bytes, ib.bytes);
-  EXPECT_EQ(en(ia, 7, 0), (Rgba{210, 0, 0, 255})); // texture (0, 0) lands top-left
-  EXPECT_EQ(en(ia, 0, 7), (Rgba{0, 210, 0, 255}));
+  EXPECT_EQ(pixel_at(ia, 7, 0), (Rgba{210, 0, 0, 255})); // texture (0, 0) lands top-left
+  EXPECT_EQ(pixel_at(ia, 0, 7), (Rgba{0, 210, 0, 255}));
 }
 
 TEST_F(CompositorTest, OverlayTargetSizeZeroCountsAsOne) {
@@ -120,9 +120,9 @@ TEST_F(CompositorTest, OverlayTargetSizeZeroCountsAsOne) {
   // With W = H = 1 the rectangle (0, 0, 1, 1) is the whole target.
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 0, 0, 1, 1, 0, 0);
   submit_frame(encoder);
-  const auto image = leer(target);
-  EXPECT_EQ(en(image, 0, 0), kWhite);
-  EXPECT_EQ(en(image, 3, 3), kWhite);
+  const auto image = read_back(target);
+  EXPECT_EQ(pixel_at(image, 0, 0), kWhite);
+  EXPECT_EQ(pixel_at(image, 3, 3), kWhite);
 }
 
 TEST_F(CompositorTest, OverlayBlendModes) {
@@ -140,7 +140,8 @@ TEST_F(CompositorTest, OverlayBlendModes) {
     auto encoder = hal.device.create_command_encoder();
     overlay.composite(hal.device, hal.queue, encoder, vd, vf);
     submit_frame(encoder);
-    EXPECT_NEAR(en(leer(target), 1, 1).r, test_case.red, 1) << (test_case.value ? test_case.value : "unset");
+    EXPECT_NEAR(pixel_at(read_back(target), 1, 1).r, test_case.red, 1)
+        << (test_case.value ? test_case.value : "unset");
   }
 }
 
@@ -154,10 +155,10 @@ TEST_F(CompositorTest, OverlayCompositesRecordedTogetherKeepTheirRectangles) {
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 0, 0, 5, 5, 20, 10);
   overlay.composite_rect(hal.device, hal.queue, encoder, vd, vf, 15, 5, 5, 5, 20, 10);
   submit_frame(encoder);
-  const auto image = leer(target);
-  EXPECT_EQ(en(image, 2, 2), kWhite);
-  EXPECT_EQ(en(image, 17, 7), kWhite);
-  EXPECT_EQ(en(image, 10, 5), kBlack);
+  const auto image = read_back(target);
+  EXPECT_EQ(pixel_at(image, 2, 2), kWhite);
+  EXPECT_EQ(pixel_at(image, 17, 7), kWhite);
+  EXPECT_EQ(pixel_at(image, 10, 5), kBlack);
 }
 
 TEST_F(CompositorTest, BlurIsANormalisedGaussianInsideTheRectangleOnly) {
@@ -168,19 +169,19 @@ TEST_F(CompositorTest, BlurIsANormalisedGaussianInsideTheRectangleOnly) {
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 40, 30, 5, 5, 30, 20, 2.0f);
   submit_frame(encoder);
-  const auto image = leer(target);
+  const auto image = read_back(target);
   // Weights of sigma 2, radius 6, normalised.
   double sum = 0;
   for (int i = -6; i <= 6; ++i)
     sum += std::exp(-i * i / 8.0);
   for (int d = 0; d <= 4; ++d) {
     const double expected = 255.0 * std::exp(-d * d / 8.0) / sum;
-    EXPECT_NEAR(en(image, 20 + d, 15).r, expected, 1.5) << d;
-    EXPECT_NEAR(en(image, 20 - d, 15).r, expected, 1.5) << d;
+    EXPECT_NEAR(pixel_at(image, 20 + d, 15).r, expected, 1.5) << d;
+    EXPECT_NEAR(pixel_at(image, 20 - d, 15).r, expected, 1.5) << d;
   }
-  EXPECT_EQ(en(image, 20, 2), kWhite);  // above the rectangle: untouched
-  EXPECT_EQ(en(image, 20, 27), kWhite); // below it
-  EXPECT_EQ(en(image, 36, 15), kBlack);
+  EXPECT_EQ(pixel_at(image, 20, 2), kWhite);  // above the rectangle: untouched
+  EXPECT_EQ(pixel_at(image, 20, 27), kWhite); // below it
+  EXPECT_EQ(pixel_at(image, 36, 15), kBlack);
 }
 
 TEST_F(CompositorTest, BlurThatDoesNothing) {
@@ -188,14 +189,14 @@ TEST_F(CompositorTest, BlurThatDoesNothing) {
   auto pattern = [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? kWhite : kBlack; };
   auto target = texture_before(16, 16, pattern);
   auto vd = target.create_view();
-  const auto before = leer(target);
+  const auto before = read_back(target);
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, 0.0f);  // sigma 0
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 0, 0, 16, 16, NAN);   // no sigma
   blur.blur(hal.device, hal.queue, encoder, vd, 16, 16, 20, 0, 16, 16, 3.0f); // outside
   blur.blur(hal.device, hal.queue, encoder, vd, 0, 16, 0, 0, 16, 16, 3.0f);   // width 0
   submit_frame(encoder);
-  EXPECT_EQ(leer(target).bytes, before.bytes);
+  EXPECT_EQ(read_back(target).bytes, before.bytes);
 }
 
 // A second blur elsewhere must not pick up what the first left in the scratch texture.
@@ -215,9 +216,9 @@ TEST_F(CompositorTest, BlurEdgesIgnoreOldScratchContents) {
     blur.blur(hal.device, hal.queue, encoder, vn, 32, 64, 0, 22, 32, 20, 3.0f); // rows 22–41
     submit_frame(encoder);
   }
-  const auto image = leer(black);
+  const auto image = read_back(black);
   for (std::uint32_t y = 22; y < 42; ++y) {
-    ASSERT_EQ(en(image, 16, y), kBlack) << "row " << y;
+    ASSERT_EQ(pixel_at(image, 16, y), kBlack) << "row " << y;
   }
 }
 
@@ -230,9 +231,9 @@ TEST_F(CompositorTest, BlurLargeSigmaIsCappedAtRadius32) {
   auto encoder = hal.device.create_command_encoder();
   blur.blur(hal.device, hal.queue, encoder, vd, 128, 8, 0, 0, 128, 8, 20.0f);
   submit_frame(encoder);
-  const auto image = leer(target);
-  EXPECT_EQ(en(image, 50, 4).r, 0);
-  EXPECT_GT(en(image, 60, 4).r, 0);
+  const auto image = read_back(target);
+  EXPECT_EQ(pixel_at(image, 50, 4).r, 0);
+  EXPECT_GT(pixel_at(image, 60, 4).r, 0);
 }
 
 TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
@@ -242,10 +243,10 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
   };
   auto target = texture_before(12, 12, color);
   auto vd = target.create_view();
-  const auto before = leer(target);
-  const std::array<float, 20> identidad = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-                                           0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
-  std::array<float, 20> white = identidad;
+  const auto before = read_back(target);
+  const std::array<float, 20> identity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                          0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  std::array<float, 20> white = identity;
   for (int k = 0; k < 4; ++k)
     white[k * 5 + 4] = 1.0f;
   // Red from blue, blue from red, alpha kept; offset +0.2 on green.
@@ -253,9 +254,9 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
                                        1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   {
     auto encoder = hal.device.create_command_encoder();
-    filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, 0, 0, 12, 12, identidad);
+    filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, 0, 0, 12, 12, identity);
     submit_frame(encoder);
-    EXPECT_EQ(leer(target).bytes, before.bytes);
+    EXPECT_EQ(read_back(target).bytes, before.bytes);
   }
   {
     auto encoder = hal.device.create_command_encoder();
@@ -264,16 +265,16 @@ TEST_F(CompositorTest, ColorFilterMatrixOffsetsAndClipping) {
     filter.apply(hal.device, hal.queue, encoder, vd, 12, 12, 6, 0, 3, 3, crossing);
     submit_frame(encoder);
   }
-  const auto image = leer(target);
-  EXPECT_EQ(en(image, 0, 8), kWhite);
-  EXPECT_EQ(en(image, 1, 11), kWhite);
-  EXPECT_EQ(en(image, 2, 8), color(2, 8));
-  EXPECT_EQ(en(image, 0, 7), color(0, 7));
-  const auto c = en(image, 7, 1);
+  const auto image = read_back(target);
+  EXPECT_EQ(pixel_at(image, 0, 8), kWhite);
+  EXPECT_EQ(pixel_at(image, 1, 11), kWhite);
+  EXPECT_EQ(pixel_at(image, 2, 8), color(2, 8));
+  EXPECT_EQ(pixel_at(image, 0, 7), color(0, 7));
+  const auto c = pixel_at(image, 7, 1);
   EXPECT_EQ(c.r, 100);
   EXPECT_EQ(c.b, 140);
   EXPECT_NEAR(c.g, 20 + 51, 1);
-  EXPECT_EQ(en(image, 9, 1), color(9, 1));
+  EXPECT_EQ(pixel_at(image, 9, 1), color(9, 1));
 }
 
 } // namespace

@@ -226,10 +226,9 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
                                            gpu::TextureDimension::D2,
                                            gpu::TextureFormat::Rgba8Unorm,
                                            gpu::TextureUsage::CopySrc});
-  const auto texto = output.text();
-  EXPECT_EQ(texto.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u)
-      << texto;
-  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1);
+  const auto text = output.text();
+  EXPECT_EQ(text.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
   EXPECT_TRUE(gpu::read_texture(hal->device, hal->queue, good).has_value());
 }
 

@@ -91,8 +91,8 @@ protected:
     hal.queue.write_texture({&source}, std::as_bytes(std::span(texels)), {}, {2, 1, 1});
     gpu::TextureBlitter blitter(hal.device, F::Rgba8Unorm);
     auto encoder = hal.device.create_command_encoder();
-    auto vista = source.create_view();
-    blitter.copy(hal.device, encoder, vista, frame.target_view);
+    auto view = source.create_view();
+    blitter.copy(hal.device, encoder, view, frame.target_view);
     hal.queue.submit(encoder.finish());
   }
 

@@ -59,8 +59,8 @@ protected:
     hal.queue.write_texture({&source}, std::as_bytes(std::span(texels)), {0, 32, 6}, {8, 6, 1});
     gpu::TextureBlitter blitter(hal.device, F::Rgba8Unorm);
     auto encoder = hal.device.create_command_encoder();
-    auto vista = source.create_view();
-    blitter.copy(hal.device, encoder, vista, frame.target_view);
+    auto view = source.create_view();
+    blitter.copy(hal.device, encoder, view, frame.target_view);
     hal.queue.submit(encoder.finish());
     ws.present(std::move(frame), hal);
   }
@@ -196,10 +196,10 @@ TEST_F(WindowTest, ResizeRules) {
   // Beyond what textures can be: the old size stays, with a notice.
   OutputCapture output;
   ws->resize(1u << 20, 70);
-  const auto texto = output.text();
-  EXPECT_EQ(texto.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
-      << texto;
-  EXPECT_NE(texto.find("); me quedo en 100x70\n"), std::string::npos) << texto;
+  const auto text = output.text();
+  EXPECT_EQ(text.rfind("tavok-hal: no se pudo crear la textura intermedia 1048576x70 (", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("); me quedo en 100x70\n"), std::string::npos) << text;
   EXPECT_EQ(ws->configuration().width, 100u);
   EXPECT_EQ(test_hooks::target_texture(*ws).width(), 100u);
 }

@@ -82,7 +82,7 @@ TEST(LayoutTree, EngineErrorsBecomeLayoutErrors) {
   EXPECT_FALSE(tree.compute(child, 10, 10).has_value());
 }
 
-TEST(ComputedLayout, LimpiarShrinksOnlyOversizedStorage) {
+TEST(ComputedLayout, ClearShrinksOnlyOversizedStorage) {
   ComputedLayout small;
   small.reserve(100);
   ASSERT_GE(small.capacity(), 100u);

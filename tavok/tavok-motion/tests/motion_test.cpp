@@ -19,7 +19,7 @@ struct Counter {
 
 TEST(Animate, ZeroDurationStillPostsAFewAndEnds) {
   auto posts = std::make_shared<std::atomic<int>>(0);
-  std::weak_ptr<std::atomic<int>> vivo = posts;
+  std::weak_ptr<std::atomic<int>> alive = posts;
   {
     Counter c{posts};
     animate(c, std::chrono::nanoseconds(0), [] { return 1; });
@@ -27,9 +27,9 @@ TEST(Animate, ZeroDurationStillPostsAFewAndEnds) {
   posts.reset();
   // The ticker ends on its own: its copy of the dispatcher goes away.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!vivo.expired() && std::chrono::steady_clock::now() < deadline)
+  while (!alive.expired() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(vivo.expired());
+  EXPECT_TRUE(alive.expired());
 }
 
 TEST(Animate, FirstPostIsImmediateAndDetachedHandleDropsAll) {

@@ -39,7 +39,7 @@ std::map<std::string_view, std::uint64_t> sections(const Draw& d) {
 
 } // namespace
 
-TEST(HuellaEscena, EqualDrawingsAgreeAndEveryPixelChangeDiffers) {
+TEST(SceneFingerprint, EqualDrawingsAgreeAndEveryPixelChangeDiffers) {
   const Draw base = [](Scene& s) { shapes(s); };
   EXPECT_EQ(fp(base), fp(base));
   EXPECT_EQ(fp([](Scene&) {}), fp([](Scene&) {}));
@@ -105,7 +105,7 @@ TEST(HuellaEscena, EqualDrawingsAgreeAndEveryPixelChangeDiffers) {
     EXPECT_TRUE(seen.insert(fp(c.draw)).second) << c.name;
 }
 
-TEST(HuellaPorTramo, AColourChangeTouchesOnlyTheDrawData) {
+TEST(StreamFingerprints, AColourChangeTouchesOnlyTheDrawData) {
   auto a = sections([](Scene& s) { shapes(s); });
   auto b = sections([](Scene& s) { shapes(s, 0, {0, 1, 0, 1}); });
   ASSERT_EQ(a.size(), 6u);
@@ -127,14 +127,14 @@ TEST(HuellaPorTramo, AColourChangeTouchesOnlyTheDrawData) {
     EXPECT_EQ(order[i].first, names[i]);
 }
 
-TEST(CoordsDePaths, ReadsPathDataAsFloats) {
+TEST(PathCoordinates, ReadsPathDataAsFloats) {
   Scene s;
   s.fill(Fill::NonZero, Affine{}, Color{}, std::nullopt, platform::geom::Rect{1, 2, 3.5, 4});
   std::vector<float> want = {1, 2, 3.5f, 2, 3.5f, 4, 1, 4};
   EXPECT_EQ(coords_de_paths(s), want);
 }
 
-TEST(HuellaEscena, AppendingMatchesDrawingInPlace) {
+TEST(SceneFingerprint, AppendingMatchesDrawingInPlace) {
   Scene child;
   shapes(child);
   Scene appended;

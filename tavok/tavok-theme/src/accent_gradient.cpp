@@ -57,10 +57,10 @@ std::optional<Stops> relleno_activo(const Color& base) {
   return stops;
 }
 
-void fijar_tramo_de_pantalla(std::optional<Tramo> tramo) {
-  if (tramo && tramo->ancho > 0.0f) {
-    TRAMO_DESDE.store(tramo->desde);
-    TRAMO_ANCHO.store(tramo->ancho);
+void fijar_tramo_de_pantalla(std::optional<ScreenSpan> span) {
+  if (span && span->width > 0.0f) {
+    TRAMO_DESDE.store(span->start);
+    TRAMO_ANCHO.store(span->width);
     TRAMO_ENCENDIDO.store(true);
   } else {
     TRAMO_ENCENDIDO.store(false);
@@ -70,9 +70,9 @@ void fijar_tramo_de_pantalla(std::optional<Tramo> tramo) {
 std::optional<std::pair<platform::geom::Point, platform::geom::Point>> puntas_en_superficie() {
   if (!TRAMO_ENCENDIDO.load())
     return std::nullopt;
-  const double desde = TRAMO_DESDE.load();
-  const double ancho = TRAMO_ANCHO.load();
-  return std::pair{platform::geom::Point{-desde, 0}, platform::geom::Point{ancho - desde, 0}};
+  const double start = TRAMO_DESDE.load();
+  const double width = TRAMO_ANCHO.load();
+  return std::pair{platform::geom::Point{-start, 0}, platform::geom::Point{width - start, 0}};
 }
 
 } // namespace tavok_theme

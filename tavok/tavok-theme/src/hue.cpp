@@ -61,7 +61,7 @@ float relative_luminance(const Color& c) {
   return 0.2126f * linearize(c.r) + 0.7152f * linearize(c.g) + 0.0722f * linearize(c.b);
 }
 
-std::optional<float> matiz_of(const Color& c) {
+std::optional<float> hue_of(const Color& c) {
   // fmax and fmin let a NaN component yield to the others.
   const float v = std::fmax(std::fmax(c.r, c.g), c.b);
   const float chroma = v - std::fmin(std::fmin(c.r, c.g), c.b);
@@ -83,7 +83,7 @@ std::optional<float> matiz_of(const Color& c) {
 Color girar_matiz(const Color& c, float degrees) {
   // 1. Hue; black, greys and nearly grey colours are never tinted, and a turn that is not a
   // number (or is infinite) has no hue to reach.
-  const std::optional<float> hue = matiz_of(c);
+  const std::optional<float> hue = hue_of(c);
   if (!hue || !std::isfinite(degrees))
     return c;
 

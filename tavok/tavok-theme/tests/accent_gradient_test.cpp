@@ -59,18 +59,18 @@ TEST(AccentGradient, FillMixesWithBase) {
 
 TEST(ScreenSpan, SetAndClear) {
   EXPECT_FALSE(puntas_en_superficie());
-  fijar_tramo_de_pantalla(Tramo{300, 1920});
+  fijar_tramo_de_pantalla(ScreenSpan{300, 1920});
   const auto ends = puntas_en_superficie();
   ASSERT_TRUE(ends);
   EXPECT_EQ(ends->first, (platform::geom::Point{-300, 0}));
   EXPECT_EQ(ends->second, (platform::geom::Point{1620, 0}));
 
   for (float width : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
-    fijar_tramo_de_pantalla(Tramo{300, 1920});
-    fijar_tramo_de_pantalla(Tramo{10, width});
+    fijar_tramo_de_pantalla(ScreenSpan{300, 1920});
+    fijar_tramo_de_pantalla(ScreenSpan{10, width});
     EXPECT_FALSE(puntas_en_superficie()) << width;
   }
-  fijar_tramo_de_pantalla(Tramo{300, 1920});
+  fijar_tramo_de_pantalla(ScreenSpan{300, 1920});
   fijar_tramo_de_pantalla(std::nullopt);
   EXPECT_FALSE(puntas_en_superficie());
 }

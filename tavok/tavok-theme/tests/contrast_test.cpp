@@ -66,8 +66,8 @@ TEST(Contrast, ReadableInkKeepsWhatReadsAndMovesWhatDoesNot) {
     if (best_possible >= c.wanted) {
       EXPECT_GE(worst_contrast(drawn(ink), fills), c.wanted) << c.what;
       // The hue stays the ink's own while it is not a grey.
-      const auto hue = matiz_of(rgb(c.ink));
-      const auto moved = matiz_of(ink);
+      const auto hue = hue_of(rgb(c.ink));
+      const auto moved = hue_of(ink);
       if (hue && moved) {
         EXPECT_NEAR(*moved, *hue, 0.5f) << c.what;
       }

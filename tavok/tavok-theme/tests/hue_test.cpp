@@ -23,7 +23,7 @@ void expect_about(const Color& got, std::uint32_t want, const char* what) {
   EXPECT_NEAR(got.b, w.b, 1.01f / 255) << what;
 }
 
-TEST(GirarMatiz, WorkedTurns) {
+TEST(HueTurn, WorkedTurns) {
   const struct {
     const char* what;
     std::uint32_t in;
@@ -49,7 +49,7 @@ TEST(GirarMatiz, WorkedTurns) {
   EXPECT_NEAR(girar_matiz(rgb(0xffd000), 180).b, 1.0f, 1e-5f);
 }
 
-TEST(GirarMatiz, GreysAndNearGreysStay) {
+TEST(HueTurn, GreysAndNearGreysStay) {
   const Color nearly_grey = Color::rgba(0.50f, 0.50f, 0.505f); // C/V below 0.02
   for (float degrees : {0.0f, 45.0f, 180.0f, -90.0f, 1000.0f}) {
     for (const Color c : {rgb(0x808080), rgb(0xffffff), rgb(0x000000), nearly_grey})
@@ -57,14 +57,14 @@ TEST(GirarMatiz, GreysAndNearGreysStay) {
   }
 }
 
-TEST(GirarMatiz, ATurnThatIsNotFiniteLeavesTheColour) {
+TEST(HueTurn, ATurnThatIsNotFiniteLeavesTheColour) {
   const float inf = std::numeric_limits<float>::infinity();
   for (const float degrees : {inf, -inf, std::nanf("")})
     for (const Color c : {rgb(0x337eff), rgb(0xe04020), Color{0.2f, 0.5f, 0.9f, 0.5f}})
       EXPECT_EQ(girar_matiz(c, degrees), c) << degrees;
 }
 
-TEST(GirarMatiz, AnglesWrapAndAlphaPasses) {
+TEST(HueTurn, AnglesWrapAndAlphaPasses) {
   const Color c = rgb(0x337eff);
   for (float a : {20.0f, 90.0f, 200.0f}) {
     const Color once = girar_matiz(c, a);
@@ -82,7 +82,7 @@ TEST(GirarMatiz, AnglesWrapAndAlphaPasses) {
   EXPECT_EQ(girar_matiz(tinted, 77).a, 235.0f / 255.0f);
 }
 
-TEST(Theme, GiradoKeepsNameAndDestructive) {
+TEST(Theme, TurnedThemeKeepsNameAndDestructive) {
   const Theme dark = Theme::default_theme();
   const Theme turned = dark.girado(36);
   EXPECT_EQ(turned.name, "Dark");

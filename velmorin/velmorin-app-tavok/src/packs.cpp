@@ -7,7 +7,7 @@
 
 #include "platform/dirs/dirs.h"
 #include "velmorin_app_tavok/slots.h"
-#include "velmorin_core/conceptos_json.h"
+#include "velmorin_core/concepts_json.h"
 #include "velmorin_core/params_json.h"
 #include "velmorin_iso/zweights_json.h"
 

@@ -14,7 +14,7 @@
 #include "platform/dirs/read_file.h"
 #include "platform/dirs/write_file.h"
 #include "velmorin_app_tavok/packs.h"
-#include "velmorin_core/conceptos_json.h"
+#include "velmorin_core/concepts_json.h"
 
 namespace velmorin_app_tavok::packs {
 

@@ -4,8 +4,8 @@
 
 namespace velmorin_core {
 
-std::size_t Conceptos::add(Concepto concepto) {
-  items.push_back(std::move(concepto));
+std::size_t Conceptos::add(Concepto item) {
+  items.push_back(std::move(item));
   return items.size() - 1;
 }
 

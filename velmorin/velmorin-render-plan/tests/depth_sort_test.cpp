@@ -30,7 +30,7 @@ std::vector<Quad> reference(std::vector<Quad> qs) {
   return qs;
 }
 
-TEST(OrdenarPorDepth, MatchesAStableSortAcrossThePaths) {
+TEST(SortByDepth, MatchesAStableSortAcrossThePaths) {
   struct Case {
     const char* name;
     std::size_t n;
@@ -52,7 +52,7 @@ TEST(OrdenarPorDepth, MatchesAStableSortAcrossThePaths) {
   }
 }
 
-TEST(OrdenarPorDepth, NegativeAndFractionalDepthsInBuckets) {
+TEST(SortByDepth, NegativeAndFractionalDepthsInBuckets) {
   auto qs = numbered(3000, 20, 0.001f, 3);
   for (Quad& q : qs)
     q.depth -= 10.0005f;
@@ -61,7 +61,7 @@ TEST(OrdenarPorDepth, NegativeAndFractionalDepthsInBuckets) {
   EXPECT_EQ(qs, want);
 }
 
-TEST(OrdenarPorDepth, NonFiniteDepthsFallBackWithoutLosingItems) {
+TEST(SortByDepth, NonFiniteDepthsFallBackWithoutLosingItems) {
   for (float odd :
        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     auto qs = numbered(2048, 100, 1, 11);
@@ -76,7 +76,7 @@ TEST(OrdenarPorDepth, NonFiniteDepthsFallBackWithoutLosingItems) {
   }
 }
 
-TEST(OrdenarPorDepth, PolygonsSortAsQuadsDo) {
+TEST(SortByDepth, PolygonsSortAsQuadsDo) {
   std::vector<Polygon> ps(1500);
   for (std::size_t i = 0; i < ps.size(); ++i) {
     ps[i].depth = float((i * 7919) % 300) * 0.5f;

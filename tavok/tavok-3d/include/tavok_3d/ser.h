@@ -70,9 +70,10 @@ float smin(float a, float b, float k);
 float valor3(Vec3 p); // value noise in [0, 1]
 float ruido(Vec3 p);  // two octaves in [−1, 1]
 
-inline constexpr std::size_t kMaxSers = 40;
+inline constexpr std::size_t kMaxCreatures = 40;
 inline constexpr std::size_t kMaxPrims = 640;
-inline constexpr std::size_t kSerBlockBytes = 16 + kMaxSers * 64 + kMaxPrims * 64; // 43536
+inline constexpr std::size_t kCreatureBlockBytes =
+    16 + kMaxCreatures * 64 + kMaxPrims * 64; // 43536
 
 // The creature block: count, 40 headers, 640 primitives.
 std::vector<std::byte> pack_sers(std::span<const SdfSer> sers);
@@ -81,8 +82,8 @@ std::size_t packed_count(std::span<const SdfSer> sers);
 
 // How the shader reads the creature block: a uniform block, or a storage block on devices
 // whose uniform blocks are smaller than the creature block.
-enum class SerBinding : std::uint8_t { Uniform, Storage };
+enum class CreatureBlockBinding : std::uint8_t { Uniform, Storage };
 // The creature shader code (GLSL) placed in front of the voxel program.
-std::string glsl_ser(SerBinding binding);
+std::string glsl_ser(CreatureBlockBinding binding);
 
 } // namespace tavok_3d::ser

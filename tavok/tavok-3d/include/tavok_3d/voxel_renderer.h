@@ -68,7 +68,7 @@ using FeatureSet = std::uint32_t;
 enum Feature : FeatureSet {
   kSmooth = 1,
   kSilhouette = 2,
-  kSers = 4,
+  kCreatures = 4,
   kLights = 8,
   kGodRays = 16,
   kNight = 32,
@@ -153,7 +153,7 @@ public:
 
   const BrickSlots& slots() const { return m_slots; }
   Vec3u dims() const { return m_dims; }
-  ser::SerBinding ser_binding() const { return m_ser_binding; }
+  ser::CreatureBlockBinding creature_binding() const { return m_creature_binding; }
   const std::optional<scene::DepthBuffer>& depth_buffer() const { return m_depth; }
   const gpu::Texture& pool() const { return m_pool; }
   const gpu::Texture& detail_pool() const { return m_dpool; }
@@ -172,7 +172,7 @@ private:
   gpu::Device m_device;
   Vec3u m_dims{};
   BrickSlots m_slots;
-  ser::SerBinding m_ser_binding = ser::SerBinding::Uniform;
+  ser::CreatureBlockBinding m_creature_binding = ser::CreatureBlockBinding::Uniform;
   gpu::Texture m_pool, m_dpool, m_indir;
   gpu::TextureView m_pool_view, m_dpool_view, m_indir_view;
   gpu::Buffer m_ubuf, m_ubuf_ent, m_ubuf_ser;

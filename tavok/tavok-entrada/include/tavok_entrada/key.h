@@ -46,7 +46,7 @@ enum class NamedKey : std::uint8_t {
   F12,
 };
 
-const char* nombre(NamedKey key); // "Enter", "Escape", …, "F12"
+const char* name_of(NamedKey key); // "Enter", "Escape", …, "F12"
 
 // A key outside the named set, one the platform cannot identify, or a dead key.
 struct Unidentified {

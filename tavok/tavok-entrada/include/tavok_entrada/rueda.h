@@ -23,7 +23,7 @@ enum class SentidoRueda : std::uint8_t {
 
 // "natural", "reverso", "invertido", "invertida" -> Natural; "clasico", "clásico", "directo",
 // "no-reverso", "no_reverso" -> Clasico; exact and case-sensitive, anything else is none.
-std::optional<SentidoRueda> sentido_desde_id(std::string_view id);
+std::optional<SentidoRueda> wheel_direction_from_id(std::string_view id);
 
 struct PoliticaRueda {
   SentidoRueda raton = SentidoRueda::Clasico;
@@ -53,11 +53,11 @@ std::pair<float, float> wheel_lines_from_pixels(double x, double y, PoliticaRued
 enum class JumpKind : std::uint8_t { Siguiente, Anterior, Indice, Ultimo };
 struct SaltoDiente {
   JumpKind kind = JumpKind::Siguiente;
-  std::size_t indice = 0; // for Indice
+  std::size_t index = 0; // for Indice
 };
 
-// The index to move to on a cyclic strip of `n` entries from `actual`; none when n is 0.
+// The index to move to on a cyclic strip of `n` entries from `current`; none when n is 0.
 // The current index is not clamped first: a stale one still wraps.
-std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t actual, std::size_t n);
+std::optional<std::size_t> destino_diente(SaltoDiente jump, std::size_t current, std::size_t n);
 
 } // namespace tavok_entrada

@@ -12,17 +12,17 @@ namespace tavok_hal::aviso {
 // True once a notice met a broken pipe; it never turns false again.
 bool enmudecido();
 
-// Writes `linea` and one line feed, under the standard-output lock, in one write.
-void write_line(std::string_view linea);
+// Writes `line` and one line feed, under the standard-output lock, in one write.
+void write_line(std::string_view line);
 
 // Formats the parts (each through operator<<) only when the writer is not muted, then writes
 // them as one line.
 template <typename... Parts> void escribir(const Parts&... parts) {
   if (enmudecido())
     return;
-  std::ostringstream texto;
-  (texto << ... << parts);
-  write_line(texto.str());
+  std::ostringstream text;
+  (text << ... << parts);
+  write_line(text.str());
 }
 
 // Makes SIGPIPE ignored for the process, so that writing into a closed pipe fails with EPIPE

@@ -43,7 +43,7 @@ concept Surface = requires(S s, Frame frame, const Hal& hal, std::uint32_t n) {
 };
 
 enum class ColorTarget { Srgb8, Rgb10, Float16 };
-std::string nombre(ColorTarget target); // "srgb8", "rgb10", "float16"
+std::string target_name(ColorTarget target); // "srgb8", "rgb10", "float16"
 // A target's own candidate formats, and the chain of targets searched for it.
 std::vector<gpu::TextureFormat> candidates(ColorTarget target);
 std::vector<ColorTarget> target_chain(ColorTarget target);
@@ -51,14 +51,15 @@ std::vector<ColorTarget> target_chain(ColorTarget target);
 // TAVOK_COLOR: the requested colour depth, absent when unset or empty.
 std::optional<ColorTarget> objetivo_pedido();
 // The first candidate of the target's chain that the surface lists, without fallback.
-std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureFormat>& formatos,
+std::optional<gpu::TextureFormat> elegir_formato(const std::vector<gpu::TextureFormat>& formats,
                                                  ColorTarget target);
 // The swapchain format for the surface's list, reported under `etiqueta` when TAVOK_COLOR
 // asked for something.
 std::optional<gpu::TextureFormat>
-formato_de_swapchain(const std::vector<gpu::TextureFormat>& formatos, const std::string& report_label);
+formato_de_swapchain(const std::vector<gpu::TextureFormat>& formats,
+                     const std::string& report_label);
 std::string informe_formato(ColorTarget target, std::optional<gpu::TextureFormat> chosen,
-                            const std::vector<gpu::TextureFormat>& formatos);
+                            const std::vector<gpu::TextureFormat>& formats);
 // TAVOK_PRESENT_MODE when the surface lists it, else mailbox when listed, else fifo.
 gpu::PresentMode choose_present_mode(const std::vector<gpu::PresentMode>& modes);
 
@@ -84,7 +85,7 @@ create_intermediate_checked(const gpu::Device& device, std::uint32_t width, std:
 frame_from(gpu::SurfaceTexture current, const Intermediate& first, const Intermediate& second,
            const gpu::SurfaceConfiguration& config);
 
-// "la superficie no expone formatos (…)": a surface that offers nothing to draw into.
+// "la superficie no expone formats (…)": a surface that offers nothing to draw into.
 std::string no_formats(const gpu::Adapter& adapter);
 
 namespace test_hooks {

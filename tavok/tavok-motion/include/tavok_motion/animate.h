@@ -26,14 +26,14 @@ inline constexpr std::chrono::milliseconds kAnimationTail{32};
 // by itself within duration + 32 ms + one 16 ms sleep.
 template <typename D, typename MakeMsg>
 requires tavok_despacho::Despachador<D, std::invoke_result_t<MakeMsg&>>
-void animate(const D& despachador, std::chrono::nanoseconds duration, MakeMsg make_msg) {
+void animate(const D& dispatcher, std::chrono::nanoseconds duration, MakeMsg make_msg) {
   using std::chrono::nanoseconds;
   if (duration > nanoseconds::max() - nanoseconds(kAnimationTail))
     throw std::overflow_error("overflow when adding durations");
   const nanoseconds total = duration + kAnimationTail;
-  std::thread([target = despachador, total, make_msg = std::move(make_msg)]() mutable {
-    const auto inicio = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - inicio <= total) {
+  std::thread([target = dispatcher, total, make_msg = std::move(make_msg)]() mutable {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start <= total) {
       target.despachar(make_msg());
       std::this_thread::sleep_for(kAnimationStep);
     }

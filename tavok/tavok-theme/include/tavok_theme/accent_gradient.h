@@ -30,13 +30,13 @@ void publicar_acento_gradiente(std::optional<std::span<const Color>> stops);
 [[nodiscard]] std::optional<Stops> relleno_activo(const Color& base);
 
 // A horizontal span of the screen, in pixels relative to the drawing surface.
-struct Tramo {
-  float desde = 0; // where the span begins
-  float ancho = 0; // its width
+struct ScreenSpan {
+  float start = 0; // where the span begins
+  float width = 0; // its width
 };
 // Sets the span when its width is > 0; none, or a width of 0, negative or NaN, clears it.
-void fijar_tramo_de_pantalla(std::optional<Tramo> tramo);
-// The ends (−desde, 0) and (ancho − desde, 0) of a gradient line covering the span, in
+void fijar_tramo_de_pantalla(std::optional<ScreenSpan> span);
+// The ends (−start, 0) and (width − start, 0) of a gradient line covering the span, in
 // surface coordinates, or none while no span is set.
 [[nodiscard]] std::optional<std::pair<platform::geom::Point, platform::geom::Point>>
 puntas_en_superficie();

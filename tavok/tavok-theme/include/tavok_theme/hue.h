@@ -16,7 +16,7 @@ using platform::geom::Color;
 
 // The HSV hue in [0, 360); none for black and for colours with saturation below 0.02 (greys,
 // white), which have no hue worth turning.
-[[nodiscard]] std::optional<float> matiz_of(const Color& c);
+[[nodiscard]] std::optional<float> hue_of(const Color& c);
 
 // Turns the colour by `degrees` (any sign or size) around the HSV hue circle and refits
 // saturation and value so the luminance stays that of the input. Greys, black, white and

@@ -10,7 +10,7 @@ namespace {
 namespace ed = tavok_widget_text_editor;
 using tavok_widget_text_editor_core::MemClipboard;
 
-ed::EditorState campo(const char* text) {
+ed::EditorState field_with(const char* text) {
   ed::EditorOptions o;
   o.single_line = true;
   ed::EditorState s = ed::EditorState::with_options(o);
@@ -52,7 +52,7 @@ TEST(EditMenu, EntriesAsGiven) {
 }
 
 TEST(EditMenu, FlagsFromTheEditor) {
-  ed::EditorState s = campo("");
+  ed::EditorState s = field_with("");
   const EditFlags empty = EditFlags::from_editor(s, false);
   EXPECT_EQ(enabled(empty), (std::vector<bool>{0, 0, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(edit_menu_step(empty, -1, 1), 5);
@@ -89,7 +89,7 @@ TEST(EditMenu, KeyboardSteps) {
 }
 
 TEST(EditMenu, ActionsReplayTheKeys) {
-  ed::EditorState s = campo("");
+  ed::EditorState s = field_with("");
   MemClipboard clip;
   EXPECT_EQ(apply(s, EditAction::Paste, clip), ed::kNotHandled);
   EXPECT_EQ(apply(s, EditAction::SelectAll, clip), ed::kHandled);

@@ -144,15 +144,15 @@ TEST(Menubar, OpenMenuOverlay) {
 
   // The drop-down sits under its title, with the title in upper case.
   ASSERT_TRUE(lo.with_text("EDITAR"));
-  const auto deshacer = lo.rect(*lo.with_label("Deshacer"));
-  const float panel_x = deshacer.x - 7;
+  const auto undo_row = lo.rect(*lo.with_label("Deshacer"));
+  const float panel_x = undo_row.x - 7;
   EXPECT_NEAR(panel_x, title_left(menu, 1), 0.01f);
   EXPECT_NEAR(panel_x, er.x, 0.5f);
-  EXPECT_EQ(deshacer.y, 34 + 7 + 26);
+  EXPECT_EQ(undo_row.y, 34 + 7 + 26);
   // Rows send commands; a separator and the backdrop close the menu.
-  EXPECT_EQ(lo.click<Msg>(deshacer.x + 100, deshacer.y + 16), (Msg{.command = "edit.undo"}));
-  EXPECT_EQ(lo.click<Msg>(deshacer.x + 100, deshacer.y + 32 + 4), (Msg{.open = kNone}));
-  EXPECT_EQ(lo.click<Msg>(deshacer.x + 100, deshacer.y + 41 + 16), (Msg{.command = "edit.paste"}));
+  EXPECT_EQ(lo.click<Msg>(undo_row.x + 100, undo_row.y + 16), (Msg{.command = "edit.undo"}));
+  EXPECT_EQ(lo.click<Msg>(undo_row.x + 100, undo_row.y + 32 + 4), (Msg{.open = kNone}));
+  EXPECT_EQ(lo.click<Msg>(undo_row.x + 100, undo_row.y + 41 + 16), (Msg{.command = "edit.paste"}));
   EXPECT_EQ(lo.click<Msg>(900, 600), (Msg{.open = kNone}));
   // Row 2 is highlighted in the theme's selection colour.
   EXPECT_EQ(lo.node(*lo.with_label("Pegar")).fill, theme.bg_selected);

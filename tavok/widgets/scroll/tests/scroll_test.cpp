@@ -84,14 +84,14 @@ TEST(Scroll, CollapsingHeaderAndPull) {
 }
 
 TEST(Scroll, VisibleSizeCells) {
-  const AltoVisible alto;
-  EXPECT_EQ(alto.px(), 0);
-  const AltoVisible copy = alto;
+  const AltoVisible height;
+  EXPECT_EQ(height.px(), 0);
+  const AltoVisible copy = height;
   copy.escribir(312.5f);
-  EXPECT_EQ(alto.px(), 312.5f); // copies share the cell
-  alto.escribir(-3);
+  EXPECT_EQ(height.px(), 312.5f); // copies share the cell
+  height.escribir(-3);
   EXPECT_EQ(copy.px(), 0);
-  alto.escribir(NAN);
+  height.escribir(NAN);
   EXPECT_EQ(copy.px(), 0);
   EXPECT_EQ(AltoVisible{}.px(), 0); // a new handle is a new cell
 

@@ -69,11 +69,11 @@ LexState stateless(const void*, LexState, std::string_view, std::u32string_view 
 }
 
 [[nodiscard]] LineLexer plain_lexer();
-[[nodiscard]] LineLexer tokenizar_lexer(const Reglas& reglas);
+[[nodiscard]] LineLexer tokenizar_lexer(const Reglas& rules);
 [[nodiscard]] LineLexer json_lexer();
 [[nodiscard]] LineLexer ron_lexer();
 [[nodiscard]] LineLexer wat_lexer();
-[[nodiscard]] LineLexer toml_lexer(TomlMode modo);
+[[nodiscard]] LineLexer toml_lexer(TomlMode mode);
 [[nodiscard]] LineLexer yaml_lexer();
 [[nodiscard]] LineLexer markdown_lexer();
 [[nodiscard]] LineLexer etiquetas_lexer();

@@ -540,7 +540,7 @@ constexpr std::string_view k_python_constantes[] = {"True", "False", "None", "se
 // What most languages share.
 constexpr std::u32string_view k_slashes[] = {U"//"};
 constexpr std::u32string_view k_hash[] = {U"#"};
-constexpr Bloque k_c_block{U"/*", U"*/"};
+constexpr BlockComment k_c_block{U"/*", U"*/"};
 
 } // namespace
 
@@ -600,7 +600,7 @@ const Reglas SWIFT = {.bloque = k_c_block,
                       .comillas = U"\"'",
                       .anotacion = U"@",
                       .mayuscula_tipo = true};
-const Reglas LUA = {.bloque = Bloque{U"--[[", U"]]"},
+const Reglas LUA = {.bloque = BlockComment{U"--[[", U"]]"},
                     .claves = k_lua_claves,
                     .tipos = k_lua_tipos,
                     .constantes = k_lua_constantes,
@@ -612,7 +612,7 @@ const Reglas ZIG = {.claves = k_zig_claves,
                     .linea = k_slashes,
                     .comillas = U"\"'",
                     .mayuscula_tipo = true};
-const Reglas HASKELL = {.bloque = Bloque{U"{-", U"-}"},
+const Reglas HASKELL = {.bloque = BlockComment{U"{-", U"-}"},
                         .claves = k_haskell_claves,
                         .tipos = k_haskell_tipos,
                         .constantes = k_haskell_constantes,
@@ -664,7 +664,7 @@ const Reglas DART = {.bloque = k_c_block,
                      .anotacion = U"@",
                      .triples = true,
                      .mayuscula_tipo = true};
-const Reglas NIM = {.bloque = Bloque{U"#[", U"]#"},
+const Reglas NIM = {.bloque = BlockComment{U"#[", U"]#"},
                     .claves = k_nim_claves,
                     .tipos = k_nim_tipos,
                     .constantes = k_nim_constantes,
@@ -705,7 +705,7 @@ const Reglas PERL = {.claves = k_perl_claves,
                      .linea = k_hash,
                      .comillas = U"\"'",
                      .prefijos_ident = U"$@%"};
-const Reglas JULIA = {.bloque = Bloque{U"#=", U"=#"},
+const Reglas JULIA = {.bloque = BlockComment{U"#=", U"=#"},
                       .claves = k_julia_claves,
                       .tipos = k_julia_tipos,
                       .constantes = k_julia_constantes,
@@ -714,7 +714,7 @@ const Reglas JULIA = {.bloque = Bloque{U"#=", U"=#"},
                       .cola_ident = U"!",
                       .triples = true,
                       .mayuscula_tipo = true};
-const Reglas OCAML = {.bloque = Bloque{U"(*", U"*)"},
+const Reglas OCAML = {.bloque = BlockComment{U"(*", U"*)"},
                       .claves = k_ocaml_claves,
                       .tipos = k_ocaml_tipos,
                       .constantes = k_ocaml_constantes,
@@ -739,7 +739,7 @@ const Reglas ASM = {.bloque = k_c_block,
                     .linea = k_asm_linea,
                     .comillas = U"\"'",
                     .prefijos_ident = U"%."};
-const Reglas POWERSHELL = {.bloque = Bloque{U"<#", U"#>"},
+const Reglas POWERSHELL = {.bloque = BlockComment{U"<#", U"#>"},
                            .claves = k_powershell_claves,
                            .tipos = k_powershell_tipos,
                            .constantes = k_powershell_constantes,

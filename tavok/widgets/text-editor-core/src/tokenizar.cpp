@@ -26,9 +26,9 @@ bool inicio_ident(char32_t c, std::u32string_view prefijos_ident) {
   return is_letter(c) || c == U'_' || contains(prefijos_ident, c);
 }
 
-bool cuerpo_ident(char32_t c, const Reglas& reglas) {
-  return is_alnum(c) || c == U'_' || contains(reglas.cola_ident, c) ||
-         contains(reglas.prefijos_ident, c);
+bool cuerpo_ident(char32_t c, const Reglas& rules) {
+  return is_alnum(c) || c == U'_' || contains(rules.cola_ident, c) ||
+         contains(rules.prefijos_ident, c);
 }
 
 bool clasificar(std::u32string_view token, std::span<const std::string_view> list,
@@ -50,8 +50,8 @@ bool clasificar(std::u32string_view token, std::span<const std::string_view> lis
 
 namespace {
 
-struct Pendiente {
-  enum class Kind { Nada, Bloque, Triple } kind = Kind::Nada;
+struct Pending {
+  enum class Kind { None, Block, Triple } kind = Kind::None;
   char32_t delimiter = 0;
 };
 
@@ -98,13 +98,13 @@ Next whitespace(std::u32string_view line, std::size_t p, SpanLine& spans) {
 }
 
 // Before line comments, so "--[[" and "#[" open blocks.
-Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
                    SpanLine& spans) {
   if (!r.bloque || !starts_at(line, p, r.bloque->opener))
     return std::nullopt;
   if (const auto k = buscar(line, p + r.bloque->opener.size(), r.bloque->closer))
     return push(spans, p, *k + r.bloque->closer.size(), SpanKind::Comment);
-  state.kind = Pendiente::Kind::Bloque;
+  state.kind = Pending::Kind::Block;
   return push(spans, p, line.size(), SpanKind::Comment);
 }
 
@@ -115,7 +115,7 @@ Next line_comment(std::u32string_view line, std::size_t p, const Reglas& r, Span
   return std::nullopt;
 }
 
-Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
             SpanLine& spans) {
   const char32_t c = line[p];
   if (!contains(r.comillas, c))
@@ -125,7 +125,7 @@ Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente&
     const std::u32string triple(3, c);
     if (const auto k = buscar(line, p + 3, triple))
       return push(spans, p, *k + 3, SpanKind::String);
-    state = {Pendiente::Kind::Triple, c};
+    state = {Pending::Kind::Triple, c};
     return push(spans, p, end, SpanKind::String);
   }
   return push(spans, p, quoted_end(line, p), SpanKind::String);
@@ -189,7 +189,7 @@ std::size_t single_character(std::u32string_view line, std::size_t p, SpanLine& 
 
 // One line: the spans from position p on, with the state carried into the next line. The
 // rules are tried in order at each position.
-void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pendiente& state,
+void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
               SpanLine& spans) {
   bool directive_allowed = true;
   while (p < line.size()) {
@@ -220,19 +220,19 @@ void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pendient
 
 // The carried state as one word: the kind in the low two bits, a triple string's delimiter
 // above them.
-LexState pack(Pendiente p) {
+LexState pack(Pending p) {
   return static_cast<LexState>(p.kind) | static_cast<LexState>(p.delimiter) << 2;
 }
 
-Pendiente unpack(LexState s) {
-  return {static_cast<Pendiente::Kind>(s & 3), static_cast<char32_t>(s >> 2)};
+Pending unpack(LexState s) {
+  return {static_cast<Pending::Kind>(s & 3), static_cast<char32_t>(s >> 2)};
 }
 
-void tokenizar_spans(const Reglas& r, Pendiente& state, std::u32string_view line, SpanLine& spans) {
+void tokenizar_spans(const Reglas& r, Pending& state, std::u32string_view line, SpanLine& spans) {
   const std::size_t end = line.size();
   std::size_t p = 0;
   // 1. What the line before left open.
-  if (state.kind == Pendiente::Kind::Bloque) {
+  if (state.kind == Pending::Kind::Block) {
     const auto k = buscar(line, 0, r.bloque->closer);
     if (!k) {
       spans.assign(1, {0, end, SpanKind::Comment});
@@ -241,7 +241,7 @@ void tokenizar_spans(const Reglas& r, Pendiente& state, std::u32string_view line
     p = *k + r.bloque->closer.size();
     spans.push_back({0, p, SpanKind::Comment});
     state = {};
-  } else if (state.kind == Pendiente::Kind::Triple) {
+  } else if (state.kind == Pending::Kind::Triple) {
     const auto k = buscar(line, 0, std::u32string(3, state.delimiter));
     if (!k) {
       spans.assign(1, {0, end, SpanKind::String});
@@ -258,7 +258,7 @@ void tokenizar_spans(const Reglas& r, Pendiente& state, std::u32string_view line
 
 LexState tokenizar_line(const void* context, LexState state, std::string_view,
                         std::u32string_view line, SpanLine& spans) {
-  Pendiente open = unpack(state);
+  Pending open = unpack(state);
   tokenizar_spans(*static_cast<const Reglas*>(context), open, line, spans);
   return pack(open);
 }
@@ -294,8 +294,8 @@ LexState ron_line(const void*, LexState state, std::string_view raw, std::u32str
 
 namespace detail {
 
-LineLexer tokenizar_lexer(const Reglas& reglas) {
-  return {tokenizar_line, &reglas};
+LineLexer tokenizar_lexer(const Reglas& rules) {
+  return {tokenizar_line, &rules};
 }
 
 LineLexer json_lexer() {

@@ -43,13 +43,13 @@ void valor_toml(std::u32string_view line, std::size_t p, SpanLine& spans) {
 
 namespace {
 
-void toml_spans(TomlMode modo, std::u32string_view line, SpanLine& spans) {
+void toml_spans(TomlMode mode, std::u32string_view line, SpanLine& spans) {
   std::size_t i = 0;
   while (i < line.size() && is_space(line[i]))
     ++i;
   if (i == line.size())
     return; // blank: one Plain span
-  if (line[i] == U'#' || (modo == TomlMode::Ini && line[i] == U';')) {
+  if (line[i] == U'#' || (mode == TomlMode::Ini && line[i] == U';')) {
     spans.push_back({i, line.size(), SpanKind::Comment});
     return;
   }
@@ -82,12 +82,12 @@ constexpr TomlMode kIni = TomlMode::Ini;
 
 } // namespace
 
-LineLexer detail::toml_lexer(TomlMode modo) {
-  return {toml_line, modo == TomlMode::Ini ? &kIni : &kToml};
+LineLexer detail::toml_lexer(TomlMode mode) {
+  return {toml_line, mode == TomlMode::Ini ? &kIni : &kToml};
 }
 
-SpanLines toml(std::string_view text, TomlMode modo) {
-  return lex_all(text, toml_lexer(modo));
+SpanLines toml(std::string_view text, TomlMode mode) {
+  return lex_all(text, toml_lexer(mode));
 }
 
 } // namespace tavok_widget_text_editor_core::sintaxis

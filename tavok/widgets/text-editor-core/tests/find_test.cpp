@@ -111,7 +111,7 @@ TEST(Bracket, Pairs) {
   }
 }
 
-TEST(Plegado, Indentation) {
+TEST(Folding, Indentation) {
   const struct {
     const char* line;
     std::optional<std::size_t> width;
@@ -127,7 +127,7 @@ TEST(Plegado, Indentation) {
     EXPECT_EQ(sangria(k.line), k.width) << k.line;
 }
 
-TEST(Plegado, Regions) {
+TEST(Folding, Regions) {
   const std::vector<std::string> lines = {"a", "  b", "", "    c", "  d", "e"};
   const LineSource source = [&](std::size_t i) -> std::optional<std::string> {
     return i < lines.size() ? std::optional(lines[i]) : std::nullopt;

@@ -68,18 +68,18 @@ std::optional<MapaAjuste> update_map(const MapaAjuste* old, std::size_t c, std::
   if (c == 0 || (old && old->lineas != old_lines))
     return std::nullopt;
   // For every current line: the old line it still is, or -1 when a change touched it.
-  std::vector<std::ptrdiff_t> origen(old_lines);
+  std::vector<std::ptrdiff_t> source(old_lines);
   for (std::size_t i = 0; i < old_lines; ++i)
-    origen[i] = static_cast<std::ptrdiff_t>(i);
+    source[i] = static_cast<std::ptrdiff_t>(i);
   for (const LineChange& k : changes) {
-    if (k.linea + k.removed_lines >= origen.size())
+    if (k.line + k.removed_lines >= source.size())
       return std::nullopt;
-    const auto first = origen.begin() + static_cast<std::ptrdiff_t>(k.linea);
-    origen.erase(first, first + static_cast<std::ptrdiff_t>(k.removed_lines + 1));
-    origen.insert(origen.begin() + static_cast<std::ptrdiff_t>(k.linea), k.inserted_lines + 1, -1);
+    const auto first = source.begin() + static_cast<std::ptrdiff_t>(k.line);
+    source.erase(first, first + static_cast<std::ptrdiff_t>(k.removed_lines + 1));
+    source.insert(source.begin() + static_cast<std::ptrdiff_t>(k.line), k.inserted_lines + 1, -1);
   }
   const std::size_t n = b.len_lines();
-  if (origen.size() != n)
+  if (source.size() != n)
     return std::nullopt;
   MapaAjuste m;
   m.ancho_cols = c;
@@ -88,12 +88,12 @@ std::optional<MapaAjuste> update_map(const MapaAjuste* old, std::size_t c, std::
   m.columnas.reserve(old ? old->columnas.size() + 16 : n + 16);
   for (std::size_t i = 0; i < n; ++i) {
     m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));
-    if (origen[i] >= 0) {
+    if (source[i] >= 0) {
       if (!old) {
         m.columnas.push_back(0);
         continue;
       }
-      const auto j = static_cast<std::size_t>(origen[i]);
+      const auto j = static_cast<std::size_t>(source[i]);
       m.columnas.insert(m.columnas.end(), old->columnas.begin() + old->primera_fila[j],
                         old->columnas.begin() + old->primera_fila[j + 1]);
       continue;
@@ -163,7 +163,7 @@ RowDescription linea_de_fg(std::size_t lineas, const MapaAjuste* mapa, std::size
   const std::size_t line = static_cast<std::size_t>(it - mapa->primera_fila.begin()) - 1;
   RowDescription row{line, mapa->columnas[g], std::nullopt};
   if (g + 1 < mapa->primera_fila[std::min(lineas, line + 1)])
-    row.siguiente = mapa->columnas[g + 1];
+    row.next_start = mapa->columnas[g + 1];
   return row;
 }
 
@@ -334,8 +334,8 @@ std::string texto_de_fila(std::string_view line, const RowDescription& row) {
   const std::string_view text = detail::without_final_break(line);
   if (row.is_whole_line())
     return std::string(text);
-  const std::size_t b0 = byte_de_columna(text, row.inicio);
-  const std::size_t b1 = row.siguiente ? byte_de_columna(text, *row.siguiente) : text.size();
+  const std::size_t b0 = byte_de_columna(text, row.start);
+  const std::size_t b1 = row.next_start ? byte_de_columna(text, *row.next_start) : text.size();
   if (b0 >= b1)
     return {};
   return std::string(text.substr(b0, b1 - b0));

@@ -68,17 +68,17 @@ void EditorState::record_change(std::size_t at, std::string_view removed,
 
 bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping grouping) {
   m_selections.merge(m_document.buffer());
-  struct Entrada {
+  struct Entry {
     Cursor* cursor;
     Mark mark;
     bool moved = false;
     bool swallowed = false; // its place was removed by an edit before its own
     bool follows = false;   // shares a line with a cursor that edits it: only follows
   };
-  std::vector<Entrada> order;
+  std::vector<Entry> order;
   m_selections.for_each([&](Cursor& c) { order.push_back({&c, mark_of(m_document.buffer(), c)}); });
   std::stable_sort(order.begin(), order.end(),
-                   [](const Entrada& a, const Entrada& b) { return a.mark.caret > b.mark.caret; });
+                   [](const Entry& a, const Entry& b) { return a.mark.caret > b.mark.caret; });
   // An operation on whole lines runs once per line.
   if (grouping != Grouping::BySelection) {
     const auto lines_of = [&](const Cursor& c) {
@@ -99,7 +99,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
   }
   bool changed = false;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    Entrada& e = order[i];
+    Entry& e = order[i];
     if (e.swallowed || e.follows)
       continue;
     // Every cursor works where the edits before it left it.
@@ -112,7 +112,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
       for (std::size_t k = 0; k < order.size(); ++k) {
         if (k == i)
           continue;
-        Entrada& o = order[k];
+        Entry& o = order[k];
         // A cursor still to come whose place this edit removed only follows it, and merges
         // with the cursor that made it.
         if (k > i && o.mark.caret > d->at && o.mark.caret < d->at + change.removed_chars)
@@ -124,7 +124,7 @@ bool EditorState::apply_edit_all(const Op& op, core::Coalesce coalesce, Grouping
     }
     e.mark = mark_of(m_document.buffer(), *e.cursor);
   }
-  for (const Entrada& e : order)
+  for (const Entry& e : order)
     if (e.moved)
       set_mark(m_document.buffer(), *e.cursor, e.mark, true);
   settle_cursors();

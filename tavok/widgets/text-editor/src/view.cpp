@@ -22,7 +22,7 @@ RowDescription Ventana::fila_de(std::size_t window_row) const {
 }
 
 std::size_t Ventana::linea_de(std::size_t window_row) const {
-  return fila_de(window_row).linea;
+  return fila_de(window_row).line;
 }
 
 std::vector<TramoFila> Ventana::tramos(std::size_t line, std::size_t from, std::size_t to) const {
@@ -34,12 +34,12 @@ std::vector<TramoFila> Ventana::tramos(std::size_t line, std::size_t from, std::
   const std::size_t r1 = d.fila_de_pos(line, to - 1);
   for (std::size_t i = r0; i <= r1; ++i) {
     const RowDescription row = d.linea_de_fila(i);
-    if (row.linea != line)
+    if (row.line != line)
       break;
-    const std::size_t a = std::max(from, row.inicio);
-    const std::size_t e = (row.siguiente && *row.siguiente < to) ? *row.siguiente : to;
+    const std::size_t a = std::max(from, row.start);
+    const std::size_t e = (row.next_start && *row.next_start < to) ? *row.next_start : to;
     if (a < e && i >= primera && i - primera < cantidad)
-      out.push_back({i - primera, a - row.inicio, e - row.inicio, !row.siguiente});
+      out.push_back({i - primera, a - row.start, e - row.start, !row.next_start});
   }
   return out;
 }
@@ -53,7 +53,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Ventana::ubicar(std::size_t l
   if (r < primera || r - primera >= cantidad)
     return std::nullopt;
   const RowDescription row = d.linea_de_fila(r);
-  return std::pair{r - primera, col > row.inicio ? col - row.inicio : 0};
+  return std::pair{r - primera, col > row.start ? col - row.start : 0};
 }
 
 std::span<const ColorRun> runs_de_fila(std::span<const ColorRun> runs, std::string_view line,
@@ -61,8 +61,8 @@ std::span<const ColorRun> runs_de_fila(std::span<const ColorRun> runs, std::stri
   if (row.is_whole_line())
     return runs;
   const std::string_view text = detail::without_final_break(line);
-  const std::size_t b0 = byte_de_columna(text, row.inicio);
-  const std::size_t b1 = row.siguiente ? byte_de_columna(text, *row.siguiente) : text.size();
+  const std::size_t b0 = byte_de_columna(text, row.start);
+  const std::size_t b1 = row.next_start ? byte_de_columna(text, *row.next_start) : text.size();
   scratch.clear();
   for (const ColorRun& r : runs) {
     const std::size_t a = std::max(r.start, b0);
@@ -80,8 +80,8 @@ std::span<const T> clip(std::span<const T> spans, const RowDescription& row,
                         std::vector<T>& scratch) {
   if (row.is_whole_line())
     return spans;
-  const std::size_t s = row.inicio;
-  const std::size_t e = row.siguiente.value_or(std::numeric_limits<std::size_t>::max());
+  const std::size_t s = row.start;
+  const std::size_t e = row.next_start.value_or(std::numeric_limits<std::size_t>::max());
   scratch.clear();
   for (const T& span : spans) {
     const std::size_t a = std::max(span.start, s);

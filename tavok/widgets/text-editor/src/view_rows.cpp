@@ -26,7 +26,7 @@ std::uint32_t width_of(const core::Buffer& b, std::size_t line) {
 // --- Folds.
 
 bool ViewRows::esta_plegado(std::size_t line) const {
-  return std::binary_search(m_plegados.begin(), m_plegados.end(), line);
+  return std::binary_search(m_folded.begin(), m_folded.end(), line);
 }
 
 std::vector<ViewRows::Plegable> ViewRows::plegables(const Buffer& b) const {
@@ -47,18 +47,18 @@ std::optional<ViewRows::Plegable> ViewRows::plegable_en_linea(const Buffer& b,
 }
 
 bool ViewRows::fold(const Buffer& b, std::size_t line) {
-  const auto it = std::lower_bound(m_plegados.begin(), m_plegados.end(), line);
-  if ((it != m_plegados.end() && *it == line) || !plegable_en_linea(b, line))
+  const auto it = std::lower_bound(m_folded.begin(), m_folded.end(), line);
+  if ((it != m_folded.end() && *it == line) || !plegable_en_linea(b, line))
     return false;
-  m_plegados.insert(it, line);
+  m_folded.insert(it, line);
   return true;
 }
 
 bool ViewRows::unfold(std::size_t line) {
-  const auto it = std::lower_bound(m_plegados.begin(), m_plegados.end(), line);
-  if (it == m_plegados.end() || *it != line)
+  const auto it = std::lower_bound(m_folded.begin(), m_folded.end(), line);
+  if (it == m_folded.end() || *it != line)
     return false;
-  m_plegados.erase(it);
+  m_folded.erase(it);
   return true;
 }
 
@@ -71,13 +71,13 @@ void ViewRows::fold_all(const Buffer& b) {
       last_end = p.fin;
     }
   }
-  m_plegados = std::move(kept);
+  m_folded = std::move(kept);
 }
 
 std::vector<TramoPlegado> ViewRows::tramos_plegados(const Buffer& b) const {
   std::vector<TramoPlegado> runs;
-  runs.reserve(m_plegados.size());
-  for (std::size_t s : m_plegados) {
+  runs.reserve(m_folded.size());
+  for (std::size_t s : m_folded) {
     if (const auto r = plegable_en_linea(b, s))
       runs.push_back({s + 1, r->fin});
   }
@@ -85,7 +85,7 @@ std::vector<TramoPlegado> ViewRows::tramos_plegados(const Buffer& b) const {
 }
 
 void ViewRows::revelar(const Buffer& b, std::size_t line) {
-  std::erase_if(m_plegados, [&](std::size_t s) {
+  std::erase_if(m_folded, [&](std::size_t s) {
     const auto r = plegable_en_linea(b, s);
     return r && s < line && line <= r->fin;
   });
@@ -94,52 +94,52 @@ void ViewRows::revelar(const Buffer& b, std::size_t line) {
 // --- Soft wrap and the row map.
 
 void ViewRows::set_ajuste(bool on) {
-  if (on == m_ajuste)
+  if (on == m_wrap)
     return;
-  m_ajuste = on;
+  m_wrap = on;
   if (!on) {
-    m_mapa_ajuste.reset();
-    m_clave_ajuste.reset();
+    m_wrap_map.reset();
+    m_wrap_key.reset();
   }
 }
 
 void ViewRows::preparar_ajuste(const Document& doc, float width, const EditorMetrics& metrics) {
-  if (m_ajuste) {
+  if (m_wrap) {
     m_scroll.dx = 0;
     if (const std::optional<std::size_t> cols = ancho_ajuste_cols(width, metrics))
       wrap_to_columns(doc, *cols);
     return;
   }
   const std::size_t n = doc.buffer().len_lines();
-  if (m_pisos.size() != n) {
-    m_mapa_ajuste.reset();
-    m_clave_ajuste.reset();
+  if (m_floors.size() != n) {
+    m_wrap_map.reset();
+    m_wrap_key.reset();
     return;
   }
-  const ClaveAjuste key{0, doc.revision(), n, floors_hash()};
-  if (m_clave_ajuste == key)
+  const WrapKey key{0, doc.revision(), n, floors_hash()};
+  if (m_wrap_key == key)
     return;
-  m_mapa_ajuste = identity_with_floors(doc.buffer());
-  m_clave_ajuste = key;
+  m_wrap_map = identity_with_floors(doc.buffer());
+  m_wrap_key = key;
 }
 
 void ViewRows::refresh(const Document& doc) {
-  if (m_ajuste && m_clave_ajuste)
-    wrap_to_columns(doc, m_clave_ajuste->columnas);
+  if (m_wrap && m_wrap_key)
+    wrap_to_columns(doc, m_wrap_key->columns);
 }
 
 Disposicion ViewRows::disposicion(const Buffer& b, const EditorMetrics& metrics) const {
   Disposicion d = Disposicion::create(b.len_lines(), metrics.line_height);
-  d.con_ajuste(m_mapa_ajuste);
-  if (!m_plegados.empty())
+  d.con_ajuste(m_wrap_map);
+  if (!m_folded.empty())
     d.con_pliegues(tramos_plegados(b));
   return d;
 }
 
 std::uint64_t ViewRows::floors_hash() const {
   std::uint64_t h = 0;
-  for (std::size_t i = 0; i < m_pisos.size(); ++i)
-    h += static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(m_pisos[i]);
+  for (std::size_t i = 0; i < m_floors.size(); ++i)
+    h += static_cast<std::uint64_t>(i + 1) * static_cast<std::uint64_t>(m_floors[i]);
   return h;
 }
 
@@ -147,41 +147,41 @@ std::shared_ptr<const MapaAjuste> ViewRows::identity_with_floors(const Buffer& b
   auto m = MapaAjuste::identidad(b.len_lines());
   if (!m)
     return nullptr;
-  return std::make_shared<const MapaAjuste>(con_piso(*m, m_pisos));
+  return std::make_shared<const MapaAjuste>(con_piso(*m, m_floors));
 }
 
-void ViewRows::wrap_to_columns(const Document& doc, std::size_t columnas) {
+void ViewRows::wrap_to_columns(const Document& doc, std::size_t columns) {
   const Buffer& b = doc.buffer();
   const std::size_t n = b.len_lines();
   const std::uint64_t h = floors_hash();
-  const bool with_floors = m_pisos.size() == n;
-  const ClaveAjuste key{columnas, doc.revision(), n, h};
-  if (m_clave_ajuste == key)
+  const bool with_floors = m_floors.size() == n;
+  const WrapKey key{columns, doc.revision(), n, h};
+  if (m_wrap_key == key)
     return;
   // After edits at the same width, only the changed lines are cut again.
-  if (m_clave_ajuste && m_changes_valid && m_pisos.empty() &&
-      m_clave_ajuste->columnas == columnas && m_clave_ajuste->pisos == h) {
+  if (m_wrap_key && m_changes_valid && m_floors.empty() && m_wrap_key->columns == columns &&
+      m_wrap_key->floor_hash == h) {
     const std::optional<MapaAjuste> m =
-        update_map(m_mapa_ajuste.get(), columnas, m_clave_ajuste->lineas, m_wrap_changes, b);
+        update_map(m_wrap_map.get(), columns, m_wrap_key->lines, m_wrap_changes, b);
     if (m) {
-      m_mapa_ajuste =
+      m_wrap_map =
           m->total() == m->lineas ? nullptr : std::make_shared<const MapaAjuste>(std::move(*m));
-      m_clave_ajuste = key;
+      m_wrap_key = key;
       m_wrap_changes.clear();
       return;
     }
   }
   const std::vector<std::size_t> lens = b.line_lens();
-  std::optional<MapaAjuste> m = MapaAjuste::construir(columnas, n, lens, b);
+  std::optional<MapaAjuste> m = MapaAjuste::construir(columns, n, lens, b);
   if (!m) {
-    m_mapa_ajuste = with_floors ? identity_with_floors(b) : nullptr;
+    m_wrap_map = with_floors ? identity_with_floors(b) : nullptr;
   } else {
-    m_mapa_ajuste =
-        std::make_shared<const MapaAjuste>(with_floors ? con_piso(*m, m_pisos) : std::move(*m));
+    m_wrap_map =
+        std::make_shared<const MapaAjuste>(with_floors ? con_piso(*m, m_floors) : std::move(*m));
   }
   m_wrap_changes.clear();
   m_changes_valid = true;
-  m_clave_ajuste = key;
+  m_wrap_key = key;
 }
 
 // --- Scroll.
@@ -262,16 +262,16 @@ void ViewRows::note_change(const Buffer& b, const LineChange& change) {
     }
   }
   const auto [line, removed_lines, inserted_lines] = change;
-  if ((removed_lines == 0 && inserted_lines == 0) || m_plegados.empty())
+  if ((removed_lines == 0 && inserted_lines == 0) || m_folded.empty())
     return;
   std::vector<std::size_t> kept;
-  for (std::size_t f : m_plegados) {
+  for (std::size_t f : m_folded) {
     if (f <= line)
       kept.push_back(f);
     else if (f > line + removed_lines)
       kept.push_back(f - removed_lines + inserted_lines);
   }
-  m_plegados = std::move(kept);
+  m_folded = std::move(kept);
 }
 
 void ViewRows::text_replaced() {
@@ -286,46 +286,45 @@ void ViewRows::note_indents(const Buffer& b, const LineChange& change) {
     return;
   const auto [line, removed_lines, inserted_lines] = change;
   const std::size_t now = b.len_lines();
-  std::size_t primera = line;
+  std::size_t first = line;
   std::size_t old_count = removed_lines + 1;
   std::size_t new_count = inserted_lines + 1;
-  if (now + removed_lines != s.lineas + inserted_lines) {
+  if (now + removed_lines != s.lines + inserted_lines) {
     // A CR and an LF met or parted at the edge of the change: take the lines beside it too.
-    primera = line > 0 ? line - 1 : 0;
-    old_count =
-        std::min(s.lineas - std::min(primera, s.lineas), line - primera + removed_lines + 2);
-    new_count = old_count + now - s.lineas;
+    first = line > 0 ? line - 1 : 0;
+    old_count = std::min(s.lines - std::min(first, s.lines), line - first + removed_lines + 2);
+    new_count = old_count + now - s.lines;
   }
   constexpr std::size_t kMaxPending = 4096;
-  if (primera + old_count > s.lineas || primera + new_count > now ||
+  if (first + old_count > s.lines || first + new_count > now ||
       s.pending.size() + new_count > kMaxPending) {
     s.valid = false;
     return;
   }
-  std::erase_if(s.pending, [&](std::size_t l) { return l >= primera && l < primera + old_count; });
+  std::erase_if(s.pending, [&](std::size_t l) { return l >= first && l < first + old_count; });
   for (std::size_t& l : s.pending)
-    if (l >= primera + old_count)
+    if (l >= first + old_count)
       l = l - old_count + new_count;
   if (old_count != new_count) {
-    const auto at = s.widths.begin() + static_cast<std::ptrdiff_t>(primera);
+    const auto at = s.widths.begin() + static_cast<std::ptrdiff_t>(first);
     s.widths.erase(at, at + static_cast<std::ptrdiff_t>(old_count));
-    s.widths.insert(s.widths.begin() + static_cast<std::ptrdiff_t>(primera), new_count, kNoText);
+    s.widths.insert(s.widths.begin() + static_cast<std::ptrdiff_t>(first), new_count, kNoText);
     s.ends_valid = false;
   }
-  for (std::size_t l = primera; l < primera + new_count; ++l)
+  for (std::size_t l = first; l < first + new_count; ++l)
     s.pending.push_back(l);
-  s.lineas = now;
+  s.lines = now;
 }
 
 const ViewRows::Indents& ViewRows::indents(const Buffer& b) const {
   Indents& s = m_indents;
   const std::size_t n = b.len_lines();
-  if (!s.valid || s.widths.size() != n || s.lineas != n) {
+  if (!s.valid || s.widths.size() != n || s.lines != n) {
     s.widths.resize(n);
     for (std::size_t l = 0; l < n; ++l)
       s.widths[l] = width_of(b, l);
     s.pending.clear();
-    s.lineas = n;
+    s.lines = n;
     s.valid = true;
     s.ends_valid = false;
   }

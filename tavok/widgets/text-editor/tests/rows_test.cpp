@@ -73,7 +73,7 @@ TEST(Wrap, StatePreparesTheMapOnlyWhenNeeded) {
   EXPECT_EQ(s.disposicion(m).filas(), 5u);
   EXPECT_FALSE(s.alternar_ajuste());
   EXPECT_FALSE(s.mapa_ajuste());
-  s.set_pisos({1, 1, 3});
+  s.set_floors({1, 1, 3});
   s.preparar_ajuste(width, m);
   ASSERT_TRUE(s.mapa_ajuste());
   EXPECT_EQ(s.disposicion(m).filas(), 5u);
@@ -109,13 +109,13 @@ TEST(Layout, FoldedRuns) {
   EXPECT_EQ(d.filas(), 4u); // lines 0, 1, 2, 7
   EXPECT_EQ(d.fila_de_pos(4, 3), 2u);
   EXPECT_EQ(d.fila_de_pos(7, 0), 3u);
-  EXPECT_EQ(d.linea_de_fila(3).linea, 7u);
+  EXPECT_EQ(d.linea_de_fila(3).line, 7u);
   EXPECT_TRUE(d.esta_oculta(9));
   EXPECT_FALSE(d.esta_oculta(7));
   EXPECT_EQ(d.pliegue_que_oculta(5), (TramoPlegado{3, 6}));
 }
 
-constexpr const char* kBloques = "a\n  b\n    c\n    d\n  e\nf\n";
+constexpr const char* kBlocks = "a\n  b\n    c\n    d\n  e\nf\n";
 
 TEST(Folds, ToggleFoldAllAndRescue) {
   EditorState s = markers::state_from("a\n  b\n    c\n    d|\n  e\nf\n");
@@ -132,7 +132,7 @@ TEST(Folds, ToggleFoldAllAndRescue) {
   EXPECT_EQ(s.lineas_pegajosas(3, 2), (V{0, 1}));
   EXPECT_EQ(s.lineas_pegajosas(3, 1), (V{1}));
   EXPECT_TRUE(s.lineas_pegajosas(3, 0).empty());
-  (void)kBloques;
+  (void)kBlocks;
 }
 
 TEST(Folds, FollowEditsAboveThem) {

@@ -93,7 +93,7 @@ TEST(ViewRowsWrap, RefreshFollowsTheTextAtTheLastWidth) {
   EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 2U);
 
   rows.set_ajuste(false);
-  rows.set_pisos({2, 1});
+  rows.set_floors({2, 1});
   rows.preparar_ajuste(doc, width, m); // floors alone give a map
   ASSERT_TRUE(rows.mapa_ajuste());
   EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 3U);

@@ -29,7 +29,7 @@ TEST(Viewport, RowCountsAndLimits) {
   EXPECT_NEAR(end.y_documento(d), 16.8f * 1000 - 100, 0.05);
   EXPECT_EQ(v.desplazar_y(lineas(3), 50), (Desplazamiento{0, 0, 0}));
   v.desplazamiento = {10, 5, 0};
-  EXPECT_EQ(v.rango_visible(d), (RangoVisible{10, 17, -5}));
+  EXPECT_EQ(v.rango_visible(d), (VisibleRange{10, 17, -5}));
   EXPECT_EQ(Viewport::por_lineas(0, EditorMetrics{}).alto_vista, 16.8f);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // The lines as the editor's buffer cuts them (at every break), each without a final LF: the
 // columns of a line are the buffer's columns, where a CR or another break character counts.
-std::vector<std::string_view> lineas(std::string_view text) {
+std::vector<std::string_view> split_lines(std::string_view text) {
   return tavok_widget_text_editor_core::iterate_lines(text);
 }
 
@@ -26,7 +26,7 @@ std::vector<std::string_view> lineas(std::string_view text) {
 std::string nth_line(std::string_view text, std::size_t n) {
   if (text.empty())
     return {};
-  const std::vector<std::string_view> all = lineas(text);
+  const std::vector<std::string_view> all = split_lines(text);
   return n < all.size() ? std::string(all[n]) : std::string();
 }
 
@@ -40,7 +40,7 @@ float seg_width(std::string_view line, std::size_t from, std::size_t to, const M
 
 std::vector<VisualRow> visual_layout(std::string_view text, float wrap_width, const Metricas& m) {
   std::vector<VisualRow> rows;
-  const std::vector<std::string_view> all = lineas(text);
+  const std::vector<std::string_view> all = split_lines(text);
   for (std::size_t l = 0; l < all.size(); ++l) {
     const std::string_view line = all[l];
     const std::size_t n = count_chars(line);

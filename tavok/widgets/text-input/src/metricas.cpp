@@ -19,21 +19,21 @@ tavok_text::Typesetter& measure_ts() {
   return *ts;
 }
 
-float ancho(tavok_text::Typesetter& ts, std::string_view text, float size,
-            std::optional<std::string_view> family) {
+float text_width(tavok_text::Typesetter& ts, std::string_view text, float size,
+                 std::optional<std::string_view> family) {
   if (text.empty())
     return 0;
   return ts.layout(text, size, std::nullopt, 0, 1.2f, false, family, 400, false, false, 0, 0).width;
 }
 
-std::optional<std::string_view> familia(const Metricas& m) {
+std::optional<std::string_view> family_of(const Metricas& m) {
   if (!m.familia)
     return std::nullopt;
   return std::string_view(*m.familia);
 }
 
 // The last code point of a non-empty UTF-8 text.
-char32_t ultimo(std::string_view text) {
+char32_t last_char(std::string_view text) {
   std::size_t i = text.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
     --i;
@@ -92,15 +92,15 @@ std::size_t byte_of(std::string_view text, std::size_t col) {
 }
 
 float medir_crudo(std::string_view text, const Metricas& m) {
-  return ancho(measure_ts(), text, m.tamano, familia(m));
+  return text_width(measure_ts(), text, m.tamano, family_of(m));
 }
 
 float ancho_con_ts(tavok_text::Typesetter& ts, std::string_view text) {
-  return ancho(ts, text, 13.0f, std::nullopt);
+  return text_width(ts, text, 13.0f, std::nullopt);
 }
 
 float medir_con(tavok_text::Typesetter& ts, std::string_view text, const Metricas& m) {
-  return ancho(ts, text, m.tamano, familia(m));
+  return text_width(ts, text, m.tamano, family_of(m));
 }
 
 float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::size_t n,
@@ -110,7 +110,7 @@ float measure_prefix(tavok_text::Typesetter& ts, std::string_view text, std::siz
   const std::string_view prefix = text.substr(0, byte_of(text, n));
   if (prefix.empty())
     return 0;
-  if (platform::unicode::is_white_space(ultimo(prefix))) {
+  if (platform::unicode::is_white_space(last_char(prefix))) {
     const std::string probe = std::string(prefix) + "0";
     return medir_con(ts, probe, m) - medir_con(ts, "0", m);
   }
@@ -128,7 +128,7 @@ float prefix_width(std::string_view text, std::size_t n) {
 std::optional<std::vector<float>> prefix_widths_m(std::string_view text, const Metricas& m) {
   tavok_text::Typesetter& ts = measure_ts();
   const std::vector<tavok_text::CharacterAdvance> chars =
-      ts.character_advances(text, m.tamano, familia(m));
+      ts.character_advances(text, m.tamano, family_of(m));
   const std::size_t count = chars.size();
   if (count != count_chars(text))
     return std::nullopt;

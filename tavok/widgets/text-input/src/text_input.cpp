@@ -30,7 +30,7 @@ struct SpinGuard {
   std::atomic_flag& flag;
 };
 
-ed::EditorOptions opciones(bool single_line) {
+ed::EditorOptions editor_options(bool single_line) {
   ed::EditorOptions o;
   o.comment_prefix = "//";
   o.indent_width = 2;
@@ -43,7 +43,7 @@ ed::EditorOptions opciones(bool single_line) {
 
 } // namespace
 
-Metricas MetricsCell::copia() const {
+Metricas MetricsCell::snapshot() const {
   SpinGuard lock(m_lock);
   return m_m;
 }
@@ -58,7 +58,7 @@ void MetricsCell::assign(const Metricas& m) {
     m_m = m;
 }
 
-TextInputState::TextInputState() : editor(EditorState::with_options(opciones(true))) {}
+TextInputState::TextInputState() : editor(EditorState::with_options(editor_options(true))) {}
 
 TextInputState TextInputState::with_mask() {
   TextInputState s;
@@ -68,7 +68,7 @@ TextInputState TextInputState::with_mask() {
 
 TextInputState TextInputState::multiline() {
   TextInputState s;
-  s.editor = EditorState::with_options(opciones(false));
+  s.editor = EditorState::with_options(editor_options(false));
   return s;
 }
 

@@ -237,13 +237,13 @@ TEST(Toast, ActionButtons) {
   const LaidOut lo = stack({two});
   const auto card = lo.rect(cards(lo)[0]);
   EXPECT_EQ(card.h, 80);
-  const auto ver = *lo.with_text("Ver");
-  const auto button = lo.rect(ver - 1);
+  const auto view_text = *lo.with_text("Ver");
+  const auto button = lo.rect(view_text - 1);
   EXPECT_EQ(button.h, 26);
   EXPECT_GT(button.y, card.y + 46);
   EXPECT_LE(button.y + button.h, card.y + card.h);
-  EXPECT_EQ(lo.node(ver).text->color, kind_style(ToastKind::Info).accent);
-  EXPECT_EQ(lo.node(ver - 1).fill, Color::rgba8(255, 255, 255, 30));
+  EXPECT_EQ(lo.node(view_text).text->color, kind_style(ToastKind::Info).accent);
+  EXPECT_EQ(lo.node(view_text - 1).fill, Color::rgba8(255, 255, 255, 30));
   EXPECT_EQ(lo.click<Msg>(button.x + button.w / 2, button.y + 13), (Msg{.action = "ver"}));
   const auto undo = lo.rect(*lo.with_text("Deshacer") - 1);
   EXPECT_EQ(undo.x, button.x + button.w + 8);

@@ -78,7 +78,7 @@ struct Conceptos {
   std::vector<Concepto> items;
 
   // Appends and returns the new index (the former length).
-  std::size_t add(Concepto concepto);
+  std::size_t add(Concepto item);
   void clear();
   // Swap-removal: the last concept moves into slot i. Aborts when i is out of range.
   void remove(std::size_t i);

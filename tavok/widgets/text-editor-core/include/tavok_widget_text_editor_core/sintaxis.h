@@ -13,14 +13,14 @@
 
 namespace tavok_widget_text_editor_core::sintaxis {
 
-struct Bloque {
+struct BlockComment {
   std::u32string_view opener;
   std::u32string_view closer;
 };
 
 // One language family's rules; a constant, never changed.
 struct Reglas {
-  std::optional<Bloque> bloque;                 // block comment
+  std::optional<BlockComment> bloque;           // block comment
   std::span<const std::string_view> claves;     // -> Keyword
   std::span<const std::string_view> tipos;      // -> Type
   std::span<const std::string_view> constantes; // -> Number
@@ -40,7 +40,7 @@ extern const Reglas JS, GO, C, JAVA, RUBY, PHP, SWIFT, LUA, ZIG, HASKELL, SHELL,
     POWERSHELL, BATCH, MAKE, CMAKE, DOCKERFILE, NIX, HCL, PROTO, GRAPHQL, TEX, GROOVY, CRYSTAL,
     RUST, PYTHON;
 
-[[nodiscard]] SpanLines tokenizar(std::string_view text, const Reglas& reglas);
+[[nodiscard]] SpanLines tokenizar(std::string_view text, const Reglas& rules);
 [[nodiscard]] SpanLines json(std::string_view text);
 [[nodiscard]] SpanLines ron(std::string_view text);
 
@@ -48,14 +48,14 @@ extern const Reglas JS, GO, C, JAVA, RUBY, PHP, SWIFT, LUA, ZIG, HASKELL, SHELL,
 [[nodiscard]] std::optional<std::size_t> buscar(std::u32string_view line, std::size_t from,
                                                 std::u32string_view needle);
 [[nodiscard]] bool inicio_ident(char32_t c, std::u32string_view prefijos_ident);
-[[nodiscard]] bool cuerpo_ident(char32_t c, const Reglas& reglas);
+[[nodiscard]] bool cuerpo_ident(char32_t c, const Reglas& rules);
 [[nodiscard]] bool clasificar(std::u32string_view token, std::span<const std::string_view> list,
                               bool ignora_mayusculas);
 
 // Hand-written lexers.
 enum class TomlMode : bool { Toml = false, Ini = true };
 [[nodiscard]] SpanLines wat(std::string_view text);
-[[nodiscard]] SpanLines toml(std::string_view text, TomlMode modo);
+[[nodiscard]] SpanLines toml(std::string_view text, TomlMode mode);
 [[nodiscard]] SpanLines yaml(std::string_view text);
 [[nodiscard]] SpanLines markdown(std::string_view text);
 [[nodiscard]] SpanLines etiquetas(std::string_view text);

@@ -26,7 +26,7 @@ struct EditorMetrics {
   float line_height = 16.8f;           // one row, pixels
   float char_width = 7.2f;             // one character's advance, pixels
   float gutter_width = 42.0f;          // carried for the view
-  std::uint8_t ajustes[3] = {0, 0, 0}; // carried for the view
+  std::uint8_t settings[3] = {0, 0, 0}; // carried for the view
 };
 
 // A run of hidden lines, both ends inclusive.
@@ -56,7 +56,7 @@ struct MapaAjuste {
 // A change of the text in lines: `removed_lines` + 1 lines from `linea` became `inserted_lines`
 // + 1.
 struct LineChange {
-  std::size_t linea = 0;
+  std::size_t line = 0;
   std::size_t removed_lines = 0;
   std::size_t inserted_lines = 0;
   friend bool operator==(const LineChange&, const LineChange&) = default;
@@ -83,11 +83,11 @@ struct LineChange {
 // One row: its line, its start column, and the next row's start when that row belongs to
 // the same line.
 struct RowDescription {
-  std::size_t linea = 0;
-  std::size_t inicio = 0;
-  std::optional<std::size_t> siguiente;
+  std::size_t line = 0;
+  std::size_t start = 0;
+  std::optional<std::size_t> next_start;
   friend bool operator==(const RowDescription&, const RowDescription&) = default;
-  [[nodiscard]] bool is_whole_line() const { return inicio == 0 && !siguiente; }
+  [[nodiscard]] bool is_whole_line() const { return start == 0 && !next_start; }
 };
 
 [[nodiscard]] RowDescription linea_de_fg(std::size_t lineas, const MapaAjuste* mapa,

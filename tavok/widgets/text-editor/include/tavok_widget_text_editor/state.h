@@ -12,7 +12,7 @@
 // (Selections), and what is shown of it as rows: folds, wrap, scroll and drag (ViewRows).
 // Sections of the implementation: state.cpp (the multi-cursor edit routine, find and
 // replace), keys.cpp (key map tables and text input), pointer.cpp (clicks, selection, input
-// method), folds.cpp (folds and soft wrap) and desplazamiento.cpp (scrolling, pixel hit tests
+// method), folds.cpp (folds and soft wrap) and viewport.cpp (scrolling, pixel hit tests
 // and row motions) over view_rows.cpp.
 
 #include "tavok_widget_text_editor/document.h"
@@ -193,7 +193,7 @@ public:
     return m_rows.mapa_ajuste();
   }
   // Minimum rows per line; used only when it holds one entry per line.
-  void set_pisos(std::vector<std::size_t> pisos) { m_rows.set_pisos(std::move(pisos)); }
+  void set_floors(std::vector<std::size_t> floors) { m_rows.set_floors(std::move(floors)); }
 
   // --- Scrolling, pixels and row motions.
   [[nodiscard]] Desplazamiento desplazamiento() const { return m_rows.desplazamiento(); }

@@ -29,7 +29,7 @@ public:
   using Pos = tavok_widget_text_editor_core::Pos;
 
   // --- Folds: the header lines of folded regions, ascending.
-  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_plegados; }
+  [[nodiscard]] const std::vector<std::size_t>& plegados() const { return m_folded; }
   [[nodiscard]] bool esta_plegado(std::size_t line) const;
   // Every foldable region of the text, ordered by start.
   [[nodiscard]] std::vector<Plegable> plegables(const Buffer& b) const;
@@ -46,14 +46,12 @@ public:
   void revelar(const Buffer& b, std::size_t line);
 
   // --- Soft wrap and the row map.
-  [[nodiscard]] bool ajuste() const { return m_ajuste; }
+  [[nodiscard]] bool ajuste() const { return m_wrap; }
   // Switching off drops the row map.
   void set_ajuste(bool on);
-  [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const {
-    return m_mapa_ajuste;
-  }
+  [[nodiscard]] const std::shared_ptr<const MapaAjuste>& mapa_ajuste() const { return m_wrap_map; }
   // Minimum rows per line; used only when it holds one entry per line.
-  void set_pisos(std::vector<std::size_t> pisos) { m_pisos = std::move(pisos); }
+  void set_floors(std::vector<std::size_t> floors) { m_floors = std::move(floors); }
   // Brings the row map up to date for a view width; kept while the wrap columns, the
   // revision, the line count and the floors stay the same. Wrapped rows never scroll
   // sideways: with wrap on the horizontal scroll goes to 0.
@@ -103,36 +101,36 @@ private:
     std::vector<std::uint32_t> widths; // kNoText for a blank line
     std::vector<std::uint32_t> ends;   // last line of the region the line opens; 0: none
     std::vector<std::size_t> pending;  // lines whose indentation is to be measured again
-    std::size_t lineas = 0;            // line count after the last change noted
+    std::size_t lines = 0;             // line count after the last change noted
     bool valid = false;
     bool ends_valid = false;
   };
   void note_indents(const Buffer& b, const LineChange& change);
   const Indents& indents(const Buffer& b) const;
-  void wrap_to_columns(const Document& doc, std::size_t columnas);
+  void wrap_to_columns(const Document& doc, std::size_t columns);
   [[nodiscard]] std::uint64_t floors_hash() const;
   [[nodiscard]] std::shared_ptr<const MapaAjuste> identity_with_floors(const Buffer& b) const;
 
-  std::vector<std::size_t> m_plegados;
+  std::vector<std::size_t> m_folded;
   mutable Indents m_indents;
-  bool m_ajuste = false;
-  std::shared_ptr<const MapaAjuste> m_mapa_ajuste;
+  bool m_wrap = false;
+  std::shared_ptr<const MapaAjuste> m_wrap_map;
   // What the row map was built from.
-  struct ClaveAjuste {
-    std::size_t columnas = 0;
+  struct WrapKey {
+    std::size_t columns = 0;
     std::uint64_t revision = 0;
-    std::size_t lineas = 0;
-    std::uint64_t pisos = 0;
-    friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
+    std::size_t lines = 0;
+    std::uint64_t floor_hash = 0;
+    friend bool operator==(const WrapKey&, const WrapKey&) = default;
   };
-  std::optional<ClaveAjuste> m_clave_ajuste;
-  std::vector<std::size_t> m_pisos;
+  std::optional<WrapKey> m_wrap_key;
+  std::vector<std::size_t> m_floors;
   // Line changes since the row map was built, so that an edit re-cuts only its lines; off
   // after text_replaced or when too many piled up.
   std::vector<LineChange> m_wrap_changes;
   bool m_changes_valid = false;
   Desplazamiento m_scroll; // the state's scroll_fila, scroll_dy and scroll_x
-  struct Arrastre {
+  struct Drag {
     bool active = false;
     float x = 0, y = 0;   // press point
     float dx = 0, dy = 0; // accumulated movement

@@ -28,7 +28,7 @@ public:
 
 class Monoespaciada final : public MedidorTexto {
 public:
-  explicit Monoespaciada(float ancho_caracter) : m_width(ancho_caracter) {}
+  explicit Monoespaciada(float char_width) : m_width(char_width) {}
   [[nodiscard]] float ancho(std::string_view text) const override;
   [[nodiscard]] float x_de_columna(std::string_view, std::size_t col) const override;
   // The nearest character boundary.
@@ -50,11 +50,11 @@ struct Desplazamiento {
   [[nodiscard]] static Desplazamiento desde_y(float y, float dx, const Disposicion& d);
 };
 
-struct RangoVisible {
-  std::size_t primera = 0;
-  std::size_t fin = 0; // exclusive
+struct VisibleRange {
+  std::size_t first = 0;
+  std::size_t end = 0; // exclusive
   float y_offset = 0;  // where the first row is drawn, relative to the text area's top
-  friend bool operator==(const RangoVisible&, const RangoVisible&) = default;
+  friend bool operator==(const VisibleRange&, const VisibleRange&) = default;
 };
 
 struct Viewport {
@@ -66,7 +66,7 @@ struct Viewport {
 
   [[nodiscard]] static Viewport por_lineas(std::size_t lines, const EditorMetrics& m);
   [[nodiscard]] Desplazamiento desplazar_y(const Disposicion& d, float delta) const;
-  [[nodiscard]] RangoVisible rango_visible(const Disposicion& d) const;
+  [[nodiscard]] VisibleRange rango_visible(const Disposicion& d) const;
   [[nodiscard]] std::size_t filas_completas(const Disposicion& d) const;
   [[nodiscard]] std::size_t filas_a_materializar(const Disposicion& d) const;
   [[nodiscard]] Desplazamiento asegurar_fila_visible(const Disposicion& d, std::size_t fila) const;

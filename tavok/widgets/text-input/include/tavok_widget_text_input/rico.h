@@ -30,8 +30,8 @@ struct Step {
 
 // Appends "#n ancho p -> q" to the jitter log when the width moved by 1 px or more; at most
 // 200 lines per process.
-void avisar_ancho_inestable(float previo, float nuevo);
+void avisar_ancho_inestable(float previous, float current);
 // The same into a given file (the log's path is fixed otherwise).
-void warn_unstable_width_at(const std::filesystem::path& path, float previo, float nuevo);
+void warn_unstable_width_at(const std::filesystem::path& path, float previous, float current);
 
 } // namespace tavok_widget_text_input::rico

@@ -42,7 +42,7 @@ private:
 // The metrics behind a spin lock held only to compare, copy or replace them.
 class MetricsCell {
 public:
-  [[nodiscard]] Metricas copia() const;
+  [[nodiscard]] Metricas snapshot() const;
   // Replaces the record unless it is equal (floats compare as floats: NaN always differs).
   void assign(const Metricas& m);
 
@@ -56,7 +56,7 @@ struct CaretAnim {
   double x = 0, y = 0;                 // drawn position
   double target_x = 0, target_y = 0; // target
   bool in_progress = false;
-  std::uint64_t ultimo_ms = 0; // time of the last step
+  std::uint64_t last_ms = 0; // time of the last step
 };
 
 // Events of the field. Pointer positions are local to the field's outer box.
@@ -163,7 +163,7 @@ struct TextInputState {
   }
   void sellar_actividad(std::uint64_t ms) const { actividad->store(ms, std::memory_order_relaxed); }
   void fijar_ancho_caja(float w) const { ancho_caja->set(w > 0 ? w : 0); }
-  [[nodiscard]] Metricas metricas() const { return metrics_cell->copia(); }
+  [[nodiscard]] Metricas metricas() const { return metrics_cell->snapshot(); }
   void set_metricas(const Metricas& m) const { metrics_cell->assign(m); }
   void aplicar_metricas(const Metricas& m) const { set_metricas(m); }
   [[nodiscard]] float ancho_caracter() const { return medir_crudo("0", metricas()); }

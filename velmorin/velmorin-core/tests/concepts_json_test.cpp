@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "velmorin_core/conceptos_json.h"
+#include "velmorin_core/concepts_json.h"
 #include <platform/json/record.h>
 
 namespace {
@@ -16,8 +16,8 @@ std::string write(const Conceptos& pack) {
   return w.take();
 }
 
-json::Result<Concepto> concepto(std::string_view text) {
-  return platform::json::read_whole(text, read_concepto);
+json::Result<Concepto> parse_concept(std::string_view text) {
+  return platform::json::read_whole(text, read_concept);
 }
 
 json::Result<Trigger> trigger_of(std::string_view text) {
@@ -121,21 +121,22 @@ TEST(ConceptosJson, EmptyPack) {
 TEST(ConceptosJson, AbsentAndNullOptionals) {
   const char* minimal = R"({"id": "x", "pos_x": 1, "pos_y": 2, "radius": 3,
     "mods": {"materia": 1, "psique": 2, "poder": 3, "oro": 4}})";
-  auto c = concepto(minimal);
+  auto c = parse_concept(minimal);
   ASSERT_TRUE(c) << c.error().to_string();
   EXPECT_EQ(c->sprite_id, 0u);
   EXPECT_FALSE(c->hack);
   EXPECT_FALSE(c->persuasion);
   EXPECT_EQ(c->mods, (LayerMods{1, 2, 3, 4}));
-  auto with_nulls = concepto(R"({"id": "x", "pos_x": 1, "pos_y": 2, "radius": 3, "hack": null,
+  auto with_nulls = parse_concept(R"({"id": "x", "pos_x": 1, "pos_y": 2, "radius": 3, "hack": null,
     "persuasion": null, "mods": {"materia": 1, "psique": 2, "poder": 3, "oro": 4}})");
   ASSERT_TRUE(with_nulls) << with_nulls.error().to_string();
   EXPECT_EQ(*with_nulls, *c);
   // The array form of a concept and of its records.
-  auto arrays = concepto(R"(["x", 0, 1, 2, 3, [1, 2, 3, 4]])");
+  auto arrays = parse_concept(R"(["x", 0, 1, 2, 3, [1, 2, 3, 4]])");
   ASSERT_TRUE(arrays) << arrays.error().to_string();
   EXPECT_EQ(*arrays, *c);
-  auto full = concepto(R"(["x", 4, 1, 2, 3, [1, 2, 3, 4], ["Always", 3, 9], [[1, 1, 1, 1], 0.5]])");
+  auto full =
+      parse_concept(R"(["x", 4, 1, 2, 3, [1, 2, 3, 4], ["Always", 3, 9], [[1, 1, 1, 1], 0.5]])");
   ASSERT_TRUE(full) << full.error().to_string();
   EXPECT_EQ(full->hack->duration, 9u);
   EXPECT_EQ(full->persuasion->rate, 0.5f);

@@ -11,7 +11,7 @@ constexpr std::string_view kTemplate = R"GLSL(
 #ifdef GPU_STAGE_FRAGMENT
 struct SerHdr { vec4 c; vec4 rango; vec4 pos; vec4 barro; };
 struct SerPrim { vec4 pa; vec4 pb; vec4 col; vec4 ext; };
-{SER_BLOCK} {
+{CREATURE_BLOCK} {
   vec4 count;
   SerHdr hdrs[{MAX_SERS}];
   SerPrim prims[{MAX_PRIMS}];
@@ -102,7 +102,7 @@ float ser_map(int i, vec3 p) {
   return d;
 }
 
-float ser_map_w(int i, vec3 w) { return ser_map(i, ser_local(i, w)); }
+float creature_field_world(int i, vec3 w) { return ser_map(i, ser_local(i, w)); }
 
 // Colour at a local point: the blended primitives, then the decals in order.
 vec3 ser_color(int i, vec3 p) {
@@ -142,7 +142,7 @@ vec3 ser_color(int i, vec3 p) {
 
 // The normal at a world point (tetrahedron gradient) and then the cavity term along it
 // (1 open, towards 0 in creases), from one loop so that the field is inlined only once.
-void ser_normal_cavidad(int i, vec3 p, out vec3 n, out float cav) {
+void creature_normal_and_cavity(int i, vec3 p, out vec3 n, out float cav) {
   const vec3 taps[4] = vec3[4](vec3(1, -1, -1), vec3(-1, -1, 1), vec3(-1, 1, -1), vec3(1, 1, 1));
   float e = max(seru.hdrs[i].c.w * 0.0015, 0.001);
   float ec = max(seru.hdrs[i].c.w * 0.025, 0.001);
@@ -151,7 +151,7 @@ void ser_normal_cavidad(int i, vec3 p, out vec3 n, out float cav) {
   float sum = 0.0, w = 1.0;
   for (int k = 0; k < 9; ++k) {
     float h = ec * float(k - 3);
-    float f = ser_map_w(i, k < 4 ? p + taps[k] * e : p + n * h);
+    float f = creature_field_world(i, k < 4 ? p + taps[k] * e : p + n * h);
     if (k < 4) {
       g += taps[k] * f;
       if (k == 3) n = length(g) < 1e-6 ? vec3(0, 1, 0) : normalize(g);
@@ -176,10 +176,10 @@ bool ser_sphere(int i, vec3 ro, vec3 rd, out float t0, out float t1) {
   return true;
 }
 
-struct SerHit { bool hit; float t; int idx; vec3 p; };
+struct CreatureHit { bool hit; float t; int idx; vec3 p; };
 
-SerHit trace_sers(vec3 ro, vec3 rd, float max_t) {
-  SerHit r = SerHit(false, max_t, -1, vec3(0));
+CreatureHit trace_sers(vec3 ro, vec3 rd, float max_t) {
+  CreatureHit r = CreatureHit(false, max_t, -1, vec3(0));
   int n = int(seru.count.x);
   for (int i = 0; i < n; ++i) {
     float rad = seru.hdrs[i].c.w;
@@ -188,15 +188,15 @@ SerHit trace_sers(vec3 ro, vec3 rd, float max_t) {
     if (!ser_sphere(i, ro, rd, e0, e1) || e1 <= 0.0) continue;
     float t = max(e0, 0.001);
     if (t >= r.t) continue;
-    float eps = max(rad * 0.0009, 0.0005), paso = ser_paso(i), end_t = min(e1, r.t);
+    float eps = max(rad * 0.0009, 0.0005), march = ser_paso(i), end_t = min(e1, r.t);
     for (int k = 0; k < 80; ++k) {
       vec3 p = ro + rd * t;
-      float d = ser_map_w(i, p);
+      float d = creature_field_world(i, p);
       if (d < eps) {
-        if (t < r.t) r = SerHit(true, t, i, p);
+        if (t < r.t) r = CreatureHit(true, t, i, p);
         break;
       }
-      t += d * paso;
+      t += d * march;
       if (t > end_t) break;
     }
   }
@@ -216,7 +216,7 @@ bool ser_shadow_salvo(vec3 ro, vec3 rd, float max_t, vec3 light) {
     float eps = max(rad * 0.00125, 0.0007);
     float k = ser_desplaza(i) ? 0.9 * ser_paso(i) / 0.8 : 0.9;
     for (int s = 0; s < 48; ++s) {
-      float d = ser_map_w(i, ro + rd * t);
+      float d = creature_field_world(i, ro + rd * t);
       if (d < eps) return true;
       t += max(d * k, 0.6 * eps);
       if (t > end_t) break;
@@ -239,11 +239,12 @@ void replace_all(std::string& text, std::string_view key, std::string_view value
 
 } // namespace
 
-std::string glsl_ser(SerBinding binding) {
+std::string glsl_ser(CreatureBlockBinding binding) {
   std::string text(kTemplate);
-  replace_all(text, "{SER_BLOCK}",
-              binding == SerBinding::Storage ? "layout(std430, binding = 5) readonly buffer SerU"
-                                             : "layout(std140, binding = 5) uniform SerU");
+  replace_all(text, "{CREATURE_BLOCK}",
+              binding == CreatureBlockBinding::Storage
+                  ? "layout(std430, binding = 5) readonly buffer SerU"
+                  : "layout(std140, binding = 5) uniform SerU");
   replace_all(text, "{MAX_SERS}", "40");
   replace_all(text, "{MAX_PRIMS}", "640");
   replace_all(text, "{HOLGURA}", "0.25");

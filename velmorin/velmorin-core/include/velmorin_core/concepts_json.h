@@ -12,7 +12,7 @@
 namespace velmorin_core {
 
 [[nodiscard]] platform::json::Result<Conceptos> read_conceptos(platform::json::Reader& r);
-[[nodiscard]] platform::json::Result<Concepto> read_concepto(platform::json::Reader& r);
+[[nodiscard]] platform::json::Result<Concepto> read_concept(platform::json::Reader& r);
 [[nodiscard]] platform::json::Result<Trigger> read_trigger(platform::json::Reader& r);
 
 // A whole text holding one concept pack and nothing after it but whitespace.

@@ -1,7 +1,7 @@
 // Scroll positions, the visible window, pixel hit tests and caret motions by display row.
 
-#include "tavok_widget_text_editor/state.h"
 #include "tavok_widget_text_editor/viewport.h"
+#include "tavok_widget_text_editor/state.h"
 
 #include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/ops.h"
@@ -99,7 +99,7 @@ std::size_t Viewport::filas_a_materializar(const Disposicion& d) const {
   return filas_completas(d) + 2;
 }
 
-RangoVisible Viewport::rango_visible(const Disposicion& d) const {
+VisibleRange Viewport::rango_visible(const Disposicion& d) const {
   const std::size_t n = filas_a_materializar(d);
   const Desplazamiento p = desplazamiento.normalizar(d);
   const std::size_t first = std::min(v1(d) - 1, p.fila);
@@ -121,14 +121,13 @@ Pos Viewport::pos_en(const Disposicion& d, const Buffer& text, const MedidorText
   const float yy = std::max(0.0f, y - kInsetY + desplazamiento.y_documento(d));
   const std::size_t row = row_of_y(yy, 0, d).fila;
   const RowDescription desc = d.linea_de_fila(row);
-  const std::string row_text = texto_de_fila(text.line(desc.linea), desc);
+  const std::string row_text = texto_de_fila(text.line(desc.line), desc);
   const float xx = std::max(0.0f, x - kInsetX + desplazamiento.dx);
   const std::size_t w = measurer.columna_en_x(row_text, xx);
-  std::size_t col =
-      desc.inicio + std::min(w, std::numeric_limits<std::size_t>::max() - desc.inicio);
-  if (desc.siguiente)
-    col = std::min(col, *desc.siguiente);
-  return {desc.linea, col};
+  std::size_t col = desc.start + std::min(w, std::numeric_limits<std::size_t>::max() - desc.start);
+  if (desc.next_start)
+    col = std::min(col, *desc.next_start);
+  return {desc.line, col};
 }
 
 void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptrdiff_t delta,
@@ -141,7 +140,7 @@ void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptr
   }
   const std::size_t r = d.fila_de_pos(c.caret.line, c.caret.col);
   const RowDescription here = d.linea_de_fila(r);
-  const std::size_t o = c.preferred_col > here.inicio ? c.preferred_col - here.inicio : 0;
+  const std::size_t o = c.preferred_col > here.start ? c.preferred_col - here.start : 0;
   if (delta < 0 && r == 0) {
     c.caret = {0, 0};
     c.preferred_col = 0;
@@ -156,10 +155,10 @@ void mover_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, std::ptr
   const std::ptrdiff_t t0 = static_cast<std::ptrdiff_t>(r) + delta;
   const std::size_t t = t0 < 0 ? 0 : std::min(static_cast<std::size_t>(t0), d.last_row());
   const RowDescription row = d.linea_de_fila(t);
-  const std::size_t g = row.inicio + o;
+  const std::size_t g = row.start + o;
   const std::size_t last_col =
-      row.siguiente ? std::max(row.inicio, *row.siguiente - 1) : b.line_len_chars(row.linea);
-  c.caret = {row.linea, std::min(g, last_col)};
+      row.next_start ? std::max(row.start, *row.next_start - 1) : b.line_len_chars(row.line);
+  c.caret = {row.line, std::min(g, last_col)};
   c.preferred_col = g;
 }
 
@@ -176,21 +175,21 @@ void borde_de_un_renglon(const Disposicion& d, const Buffer& b, Cursor& c, bool 
     }
   };
   if (start) {
-    if (row.inicio == 0) {
+    if (row.start == 0) {
       c.move_home(b, extend);
       return;
     }
     settle();
-    c.caret.col = row.inicio;
-    c.preferred_col = row.inicio;
+    c.caret.col = row.start;
+    c.preferred_col = row.start;
     return;
   }
-  if (!row.siguiente) {
+  if (!row.next_start) {
     c.move_end(b, extend);
     return;
   }
   settle();
-  c.caret.col = std::max(row.inicio, *row.siguiente - 1);
+  c.caret.col = std::max(row.start, *row.next_start - 1);
   c.preferred_col = c.caret.col;
 }
 

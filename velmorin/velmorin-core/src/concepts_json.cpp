@@ -1,4 +1,4 @@
-#include "velmorin_core/conceptos_json.h"
+#include "velmorin_core/concepts_json.h"
 
 #include <platform/json/record.h>
 
@@ -26,7 +26,9 @@ void write_trigger(json::PrettyWriter& w, const Trigger& t) {
   }
 }
 
-json::Result<Trigger> read_always(json::Reader&) { return trigger::Always{}; }
+json::Result<Trigger> read_always(json::Reader&) {
+  return trigger::Always{};
+}
 json::Result<Trigger> read_energy_below(json::Reader& r) {
   float v = 0;
   if (auto ok = json::F32::read(r, v, kTriggers[1]); !ok)
@@ -88,7 +90,7 @@ json::Result<Trigger> read_trigger(json::Reader& r) {
   return json::read_tagged_variant(r, "enum Trigger", kTriggerAlternatives);
 }
 
-json::Result<Concepto> read_concepto(json::Reader& r) {
+json::Result<Concepto> read_concept(json::Reader& r) {
   return json::read_record(r, kConcepto, Concepto{});
 }
 
