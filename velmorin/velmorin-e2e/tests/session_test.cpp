@@ -1,6 +1,8 @@
 // A person's first sessions with the real program, in a real window on the test X server.
 #include <gtest/gtest.h>
 
+#include "temp_home.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -185,14 +187,10 @@ protected:
     if (display == nullptr || *display == '\0')
       GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is unset";
     m_display = display;
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmorin-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_home = pattern;
+    m_home = velmorin_e2e::testing_support::make_temp_home();
+    ASSERT_FALSE(m_home.empty());
   }
-  void TearDown() override {
-    if (!m_home.empty())
-      std::filesystem::remove_all(m_home);
-  }
+  void TearDown() override { velmorin_e2e::testing_support::remove_temp_home(m_home); }
 
   std::unique_ptr<Session> start(std::optional<std::string> lang = std::nullopt) {
     auto session = Session::launch({.program = VELMORIN_E2E_BIN,

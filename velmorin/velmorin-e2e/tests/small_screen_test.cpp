@@ -3,6 +3,8 @@
 // program says so in one line and nothing else.
 #include <gtest/gtest.h>
 
+#include "temp_home.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -82,14 +84,10 @@ private:
 class Folder : public testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmorin-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_home = pattern;
+    m_home = velmorin_e2e::testing_support::make_temp_home();
+    ASSERT_FALSE(m_home.empty());
   }
-  void TearDown() override {
-    if (!m_home.empty())
-      std::filesystem::remove_all(m_home);
-  }
+  void TearDown() override { velmorin_e2e::testing_support::remove_temp_home(m_home); }
   std::filesystem::path m_home;
 };
 
