@@ -56,7 +56,7 @@ void apply(Model& model, Msg::SelectConcept& msg, const Handle&) {
 void apply(Model& model, Msg::DeselectConcept&, const Handle&) { model.selected.reset(); }
 
 void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || msg.layer > 3)
     return;
   float* fields[] = {&c->mods.materia, &c->mods.psique, &c->mods.poder, &c->mods.oro};
@@ -66,7 +66,7 @@ void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::RadiusDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr)
     return;
   const float v = drag_value(model, {SliderField::Radius, 0}, c->radius, msg.d, msg.starts);
@@ -87,7 +87,7 @@ void apply(Model& model, Msg::CreateConcept&, const Handle&) {
 }
 
 void apply(Model& model, Msg::ToggleHack&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr)
     return;
   if (c->hack) {
@@ -98,7 +98,7 @@ void apply(Model& model, Msg::ToggleHack&, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleTrigger&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   using namespace velmorin_core::trigger;
@@ -112,14 +112,14 @@ void apply(Model& model, Msg::CycleTrigger&, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleAction&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   c->hack->forced_action = static_cast<std::uint8_t>((c->hack->forced_action + 1) % 6);
 }
 
 void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   using namespace velmorin_core::trigger;
@@ -134,7 +134,7 @@ void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   const float v = drag_value(model, {SliderField::HackDuration, 0},
@@ -143,12 +143,12 @@ void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleSprite&, const Handle&) {
-  if (auto* c = model.selected_concepto())
+  if (auto* c = model.selected_concept())
     c->sprite_id = (c->sprite_id + 1) % 9;
 }
 
 void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
-  if (auto* c = model.selected_concepto()) {
+  if (auto* c = model.selected_concept()) {
     c->pos_x = clamp_or(c->pos_x + msg.dx, 0.0f, 239.0f, c->pos_x);
     c->pos_y = clamp_or(c->pos_y + msg.dy, 0.0f, 239.0f, c->pos_y);
   }
@@ -157,7 +157,7 @@ void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
 // Renaming.
 
 void apply(Model& model, Msg::StartRename&, const Handle& handle) {
-  if (auto* c = model.selected_concepto()) {
+  if (auto* c = model.selected_concept()) {
     model.id_input.set_text(c->id);
     model.rename_from = c->id;
     model.renaming = true;
@@ -199,7 +199,7 @@ void apply(Model& model, Msg::RenameKey& msg, const Handle&) {
     return;
   if (!model.id_input.handle(text_input_event::Key{msg.key}, model.clipboard))
     return;
-  if (auto* c = model.selected_concepto())
+  if (auto* c = model.selected_concept())
     c->id = model.id_input.text();
 }
 
@@ -226,7 +226,7 @@ std::uint64_t next_toast_id(Model& model) { return model.toast_seq++; }
 // How a file the toast names is shown: its name alone beside the scenario file, where the
 // user looks; the whole path elsewhere (beside the target of a linked scenario file).
 std::string shown_path(const std::filesystem::path& file) {
-  const auto scenario = packs::user_escenario_path();
+  const auto scenario = packs::user_scenario_path();
   if (scenario && scenario->parent_path() == file.parent_path())
     return file.filename().string();
   return file.string();
@@ -257,8 +257,7 @@ void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded w
   const std::string_view key = not_loaded_key(why);
   if (key.empty())
     return;
-  const std::string file =
-      packs::user_escenario_path().value_or("pack.json").filename().string();
+  const std::string file = packs::user_scenario_path().value_or("pack.json").filename().string();
   auto toast = Toast::error(next_toast_id(model), solvu_localize::t("velmorin-pack-builtin"),
                             kToastLife);
   toast.title = solvu_localize::t_args(key, {{"file", file}});
@@ -266,7 +265,7 @@ void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded w
 }
 
 void apply(Model& model, Msg::SavePack&, const Handle& handle) {
-  const auto saved = packs::save_user_escenario_file(
+  const auto saved = packs::save_user_scenario_file(
       packs::Escenario{model.sim.params, model.zweights, model.sim.world.conceptos},
       model.pack_seen);
   const auto id = next_toast_id(model);
@@ -293,9 +292,9 @@ void apply(Model& model, Msg::SavePack&, const Handle& handle) {
 }
 
 void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
-  auto reading = packs::read_user_escenario_file();
+  auto reading = packs::read_user_scenario_file();
   model.pack_seen = reading.seen;
-  auto& scenario = reading.escenario;
+  auto& scenario = reading.scenario;
   if (!scenario) {
     const auto id = next_toast_id(model);
     // A file that is there but does not load is not "no pack": the next save keeps it aside.

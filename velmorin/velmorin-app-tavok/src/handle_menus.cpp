@@ -37,7 +37,7 @@ void apply_edit_menu_action(Model& model, std::uint8_t action) {
       model.id_input.editor, static_cast<tavok_widget_edit_menu::EditAction>(action),
       model.clipboard);
   if (outcome == 0)
-    if (auto* c = model.selected_concepto())
+    if (auto* c = model.selected_concept())
       c->id = model.id_input.text();
 }
 

@@ -12,8 +12,8 @@
 namespace velmorin_app_tavok {
 namespace {
 
-using testing::concepto;
 using testing::feed;
+using testing::make_concept;
 using testing::small_model;
 
 TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
@@ -114,8 +114,8 @@ TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
 
 TEST(PlanRequest, FingerprintFollowsWhatThePlanShows) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 10, 10, 5));
-  (void)pack.add(concepto("b", 20, 20, 5));
+  (void)pack.add(make_concept("a", 10, 10, 5));
+  (void)pack.add(make_concept("b", 20, 20, 5));
   const auto base = small_model(pack);
   const auto f0 = render_fingerprint(base);
   const std::pair<const char*, Msg> changes[] = {
