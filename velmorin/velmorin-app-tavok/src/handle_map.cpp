@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "handlers.h"
+#include "tavok_ui/timing.h"
 
 namespace velmorin_app_tavok::handlers {
 
@@ -48,6 +49,10 @@ void apply(Model& model, Msg::PlanReady& msg, const Handle&) {
   model.plan_picture = std::move(msg.picture);
   model.plan_scale = msg.scale;
   model.plan_shown_request = msg.request;
+  // The frame drawn from this model is the first to show a world when this plan is the first
+  // with ground on it (the mark is written once, after that frame's present).
+  if (!model.plan->quads.empty() || !model.plan->polygons.empty())
+    tavok_ui::perf_mark_at_present("first-world");
 }
 
 void apply(Model& model, Msg::Pan& msg, const Handle&) {
