@@ -89,22 +89,22 @@ void apply(Model& model, Msg::ToggleStability&, const Handle&) {
     model.stability.reset();
     return;
   }
-  velmorin_control::StabilityController c;
-  c.min = 0.0f;
-  c.max = 0.6f;
-  c.last_tick = 0;
-  c.target = std::max(model.target_n, 0.0f);
-  c.kp = 0.22f;
-  c.ki = 0.13f;
-  c.kd = 0.05f;
-  c.period = 20;
-  c.u = 0.0f;
-  c.e1 = 0.0f;
-  c.e2 = 0.0f;
-  c.steps = 0;
-  c.param = velmorin_control::ControlledParam::RegrowthRate;
-  c.started = false;
-  model.stability = c;
+  model.stability = velmorin_control::StabilityController{
+      .min = 0.0f,
+      .max = 0.6f,
+      .last_tick = 0,
+      .target = std::max(model.target_n, 0.0f),
+      .kp = 0.22f,
+      .ki = 0.13f,
+      .kd = 0.05f,
+      .period = 20,
+      .u = 0.0f,
+      .e1 = 0.0f,
+      .e2 = 0.0f,
+      .steps = 0,
+      .param = velmorin_control::ControlledParam::RegrowthRate,
+      .started = false,
+  };
 }
 
 void apply(Model& model, Msg::TargetDelta& msg, const Handle&) {
