@@ -34,7 +34,7 @@ std::shared_ptr<const Geometria> geometria() {
   return GEOMETRIA;
 }
 
-std::uint64_t cuadros_publicados() {
+std::uint64_t frames_published() {
   return CUADRO.load();
 }
 

@@ -18,8 +18,8 @@ namespace tavok_ui {
 // A window's inner size: the initial size an application asks for, in logical pixels, and the
 // size its main view is laid out in (see AppWithResize).
 struct LogicalSize {
-  double ancho = 0;
-  double alto = 0;
+  double width = 0;
+  double height = 0;
 };
 
 template <typename A>

@@ -14,23 +14,23 @@ tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
                                          const tavok_compositor::Mounted& mounted,
                                          tavok_text::Typesetter& ts,
                                          std::pair<std::uint32_t, std::uint32_t> tam,
-                                         std::optional<tavok_compositor::ComputedLayout> previo,
-                                         const char* que) {
+                                         std::optional<tavok_compositor::ComputedLayout> previous,
+                                         const char* what) {
   namespace montaje = tavok_compositor::render::montaje;
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),
-      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previo));
+      montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::Yes}, std::move(previous));
   if (!layout)
-    fatal(std::string(que) + ": " + layout.error().display());
+    fatal(std::string(what) + ": " + layout.error().display());
   return std::move(*layout);
 }
 
 void lay_out_main(WindowState& s, RenderCache& cache,
                   std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                   std::pair<std::uint32_t, std::uint32_t> tam,
-                  std::optional<tavok_compositor::ComputedLayout> previo) {
+                  std::optional<tavok_compositor::ComputedLayout> previous) {
   cache.computed_layout =
-      lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(previo), "layout");
+      lay_out(s.layout, cache.mounted, *s.typesetter, tam, std::move(previous), "layout");
   if (!memos.empty())
     tavok_compositor::render::memo::splice_memos(cache.mounted.nodes, cache.computed_layout, memos,
                                                  s.memo, *s.typesetter);
