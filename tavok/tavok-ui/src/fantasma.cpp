@@ -43,7 +43,7 @@ Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh) {
   return {x, y, w, h};
 }
 
-tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c) {
+tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c) {
   std::vector<V> children;
   children.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
                       .text_weight(400)
@@ -82,7 +82,7 @@ void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre
   namespace montaje = tavok_compositor::render::montaje;
   const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree tree;
-  const auto mounted = montaje::mount(tree, vista(carga, c));
+  const auto mounted = montaje::mount(tree, ghost_view(carga, c));
   const auto layout =
       eventloop::lay_out(tree, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
   platform::geom::Affine identidad;

@@ -81,7 +81,7 @@ struct FrameDrag {
 
 // The fingerprint of the last full frame's main scene and the frame size it was made for.
 struct SceneFingerprint {
-  std::uint64_t huella = 0;
+  std::uint64_t scene_hash = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool operator==(const SceneFingerprint&) const = default;

@@ -23,9 +23,9 @@ struct MountedTree {
   tavok_compositor::ComputedLayout layout;
 };
 
-std::unique_ptr<MountedTree> mount(V vista) {
+std::unique_ptr<MountedTree> mount(V view) {
   auto r = std::make_unique<MountedTree>();
-  r->m = tavok_compositor::render::montaje::mount(r->tree, std::move(vista));
+  r->m = tavok_compositor::render::montaje::mount(r->tree, std::move(view));
   tavok_text::Typesetter ts;
   auto l = r->tree.compute_with_measure_reciclando(
       r->m.root, 800, 600, tavok_compositor::render::montaje::LeafMeasure{ts, r->m}, std::nullopt);
@@ -226,7 +226,7 @@ struct LoopWithA11y : fakes::FakeLoop {
 
 TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   TestApp::reset();
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     return V{}.children(
         children(text("n" + std::to_string(m.messages.size())), V{}.focus_key(5).on_click("clic")));
   };

@@ -73,7 +73,7 @@ struct TestApp {
 
   static inline int inits = 0;
   static inline std::vector<tavok_entrada::KeyEvent> keys;
-  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> view_fn;
   static inline std::function<tavok_compositor::View<Msg>(const Model&)> overlay_view;
   static inline std::function<void()> on_init;
 
@@ -87,7 +87,7 @@ struct TestApp {
     m.messages.push_back(std::move(msg));
     return m;
   }
-  static tavok_compositor::View<Msg> view(const Model& m) { return vista ? vista(m) : View<Msg>{}; }
+  static tavok_compositor::View<Msg> view(const Model& m) { return view_fn ? view_fn(m) : View<Msg>{}; }
   static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
     if (overlay_view)
       return overlay_view(m);
@@ -106,7 +106,7 @@ struct TestApp {
   static void reset() {
     inits = 0;
     keys.clear();
-    vista = nullptr;
+    view_fn = nullptr;
     overlay_view = nullptr;
     on_init = nullptr;
   }

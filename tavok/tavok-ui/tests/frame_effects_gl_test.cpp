@@ -14,7 +14,7 @@ using namespace fakes;
 // over what the frame held and it is presented, with no fingerprint kept. The next frame
 // renders the scene again.
 TEST_F(GLFrame, AFailedMainRenderIsReportedAndTheFrameStillPresented) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     return painted_block(m, Color::rgba8(0, 0, 255));
   };
   test_hooks::script_render(
@@ -61,7 +61,7 @@ View<Msg> blurred(float x, float y, float w, float h) {
 }
 
 TEST_F(GLFrame, BackdropBlurSoftensTheFrameInsideItsNodeOnly) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     auto h = white_then_black();
     h.push_back(blurred(40, 20, 80, 40));
     return root(std::move(h));
@@ -85,7 +85,7 @@ TEST_F(GLFrame, BackdropBlurSoftensTheFrameInsideItsNodeOnly) {
 TEST_F(GLFrame, ABlurredNodeWithABlurredChildIsBlurredOnce) {
   enum class Layout { ParentAndChildBlurred, OnlyParentBlurred, SiblingsBlurred };
   static Layout layout;
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     auto h = white_then_black();
     std::vector<View<Msg>> child;
     // The child's box, (60, 30) 40 × 20, straddles the edge.
@@ -134,7 +134,7 @@ int bluish_pixels(const platform::gpu::Image& img, std::uint32_t x0, std::uint32
 // A selection is highlighted over plain text; once a message turns the node's text rich, the
 // selection stays but nothing is highlighted.
 TEST_F(GLFrame, ASelectionOverRichTextDrawsNoHighlight) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     auto text = View<Msg>{}
                     .absolute(pt(10), pt(40))
                     .size(pt(140), pt(30))

@@ -78,7 +78,7 @@ View<Msg> panels(const TestApp::Model&) {
 TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
   g_block_color = Color::rgba8(255, 0, 0);
   g_block_x = 10;
-  TestApp::vista = panels;
+  TestApp::view_fn = panels;
   redraw_now();
   const std::uint64_t whole = std::uint64_t{kWidth} * kHeight;
   EXPECT_EQ(test_hooks::raster_pixels(g()), whole);
@@ -121,7 +121,7 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
 // message, with no frame in between, a click in the grown part of the window lands.
 TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
   using tavok_compositor::pct;
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     // The bottom-right quarter of the window, whatever its size.
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}.absolute(pct(50), pct(50)).size(pct(50), pct(50)).on_click("clic"));
@@ -139,7 +139,7 @@ TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
 }
 
 TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
                     .hover_fill(Color::rgba8(0, 255, 0))
@@ -170,7 +170,7 @@ TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
 }
 
 TEST_F(GLFrame, ExitAnimationLeavesAFadingGhost) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     std::vector<View<Msg>> h;
     if (m.messages.empty())
       h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
@@ -282,7 +282,7 @@ TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
 }
 
 TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(0, 0, 255)));
     h.push_back(rect(40, 20, 30, 20, Color::rgba8(0, 255, 0)).over_layer());
@@ -322,7 +322,7 @@ TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
 }
 
 TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}
                     .size(pt(kWidth), pt(kHeight))
@@ -353,7 +353,7 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
 // What a view puts after a GPU painter's node, over its rectangle (a toast over the map), is
 // drawn above what the painter draws, and a click there finds it.
 TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(batch_filled(20, 20, 60, 40, Color::rgba8(0, 0, 255)));
     h.push_back(rect(60, 30, 50, 20, Color::rgba8(0, 255, 0)).on_click("toast"));
@@ -383,7 +383,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   (void)runtime.about_to_wait(loop); // idle, but no frame yet
   EXPECT_EQ(g().batch_warm_pending, software);
   Color fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
+  TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   redraw_now();
   auto img = cuadro();
   color(img, 50, 40, {0, 0, 255});
@@ -411,7 +411,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
 // device) shows each frame's own colour.
 TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   Color fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
+  TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   const auto frames_show_their_colour = [&] {
     for (const Color next :
          {Color::rgba8(255, 255, 0), Color::rgba8(0, 255, 255), Color::rgba8(0, 0, 255)}) {
@@ -454,7 +454,7 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   {
     OutputCapture capture;
     perf_mark_run();
-    TestApp::vista = [](const TestApp::Model& m) {
+    TestApp::view_fn = [](const TestApp::Model& m) {
       perf_mark_at_present("mark");
       return red_block(m);
     };
@@ -478,7 +478,7 @@ TEST_F(GLFrame, PerfMarkIsWrittenOnceAfterItsFrameIsPresented) {
 }
 
 TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     // Red becomes green: output green takes the input's red.
     std::array<float, 20> m{};
     m[5] = 1;
@@ -498,7 +498,7 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
 }
 
 TEST_F(GLFrame, DragGhostFollowsThePointer) {
-  TestApp::vista = [](const TestApp::Model&) { return root({}); };
+  TestApp::view_fn = [](const TestApp::Model&) { return root({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   runtime.state->drag =

@@ -51,7 +51,7 @@ View<Msg> screen(const TestApp::Model& m) {
 struct FrameTest : ::testing::Test {
   void SetUp() override {
     TestApp::reset();
-    TestApp::vista = screen;
+    TestApp::view_fn = screen;
     runtime.resumed(loop);
   }
   void TearDown() override { TestApp::reset(); }
@@ -93,7 +93,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
 
 TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
   int calls = 0;
-  TestApp::vista = [&](const TestApp::Model&) {
+  TestApp::view_fn = [&](const TestApp::Model&) {
     ++calls;
     std::vector<View<Msg>> children;
     children.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
@@ -110,7 +110,7 @@ TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
 }
 
 TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     const float w = m.messages.empty() ? 100 : 50;
     std::vector<View<Msg>> children;
     children.push_back(View<Msg>{}
@@ -202,7 +202,7 @@ using tavok_compositor::pt;
   std::string output;
   {
     OutputCapture capture;
-    TestApp::vista = [](const TestApp::Model&) {
+    TestApp::view_fn = [](const TestApp::Model&) {
       std::vector<View<std::string>> filas;
       for (int i = 0; i < 20; ++i)
         filas.push_back(View<std::string>{}.size(pt(100), pt(10)));

@@ -107,7 +107,7 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     TestApp::reset();
-    TestApp::vista = red_block;
+    TestApp::view_fn = red_block;
     g_views = 0;
     runtime.resumed(loop);
     ASSERT_TRUE(runtime.state->graphics);

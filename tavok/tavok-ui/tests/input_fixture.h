@@ -50,7 +50,7 @@ protected:
   void TearDown() override { TestApp::reset(); }
 
   void vista(Children children) {
-    TestApp::vista = [children](const TestApp::Model& m) {
+    TestApp::view_fn = [children](const TestApp::Model& m) {
       return V{}.size(pt(1120), pt(720)).children(children(m));
     };
   }

@@ -177,11 +177,11 @@ TEST_F(Keyboard, TheFramePaintsTheSelection) {
   text();
   cuadro();
   ASSERT_TRUE(s().scene_fingerprint);
-  const auto sin = s().scene_fingerprint->huella;
+  const auto hash_before = s().scene_fingerprint->scene_hash;
   arrastrar(100, 495);
   cuadro();
   ASSERT_TRUE(s().scene_fingerprint);
-  EXPECT_NE(s().scene_fingerprint->huella, sin);
+  EXPECT_NE(s().scene_fingerprint->scene_hash, hash_before);
 }
 
 TEST_F(Keyboard, KeyProbeLine) {

@@ -93,8 +93,8 @@ TEST(DragGhost, BadgeOnlyForTwoOrMoreItems) {
   const float base = tavok_text::text_width("informe.toml", 12);
   EXPECT_FLOAT_EQ(fantasma::ancho_contenido(one), base);
   EXPECT_FLOAT_EQ(fantasma::ancho_contenido(two), base + tavok_text::text_width("2", 11) + 18);
-  const auto without_badge = fantasma::vista(one, {0, 0, 100, 26});
-  const auto with_badge = fantasma::vista(two, {0, 0, 100, 26});
+  const auto without_badge = fantasma::ghost_view(one, {0, 0, 100, 26});
+  const auto with_badge = fantasma::ghost_view(two, {0, 0, 100, 26});
   ASSERT_EQ(without_badge.children.size(), 1u);
   EXPECT_EQ(without_badge.children[0].children.size(), 1u);
   ASSERT_EQ(with_badge.children[0].children.size(), 2u);

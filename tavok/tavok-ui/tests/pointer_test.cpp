@@ -195,7 +195,7 @@ TEST_F(PointerTest, ALongPressFiresAt500msUnlessThePointerLeft8px) {
 
 // A source at (10, 10) that drags key 7 and a drop target at (200, 10) that springs.
 void drag_and_target() {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 10, 50, 50).drag_key(7).draggable([](DragPhase f, float, float) {
       return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
@@ -439,7 +439,7 @@ void diagnosed_press() {
   setenv("TAVOK_CLICK_DIAG", "1", 1);
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 20, 100, 50).on_click("clic"));
     h.push_back(caja(0, 0, 300, 300).over_layer().children({caja(200, 200, 10, 10)}));

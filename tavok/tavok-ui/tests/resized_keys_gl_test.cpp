@@ -35,7 +35,7 @@ class ResizedKeys : public GLFrame {
 protected:
   void SetUp() override {
     GLFrame::SetUp();
-    TestApp::vista = responsive;
+    TestApp::view_fn = responsive;
   }
   // The window takes the size; a message follows, and no frame.
   void resize(std::uint32_t w, std::uint32_t h) {

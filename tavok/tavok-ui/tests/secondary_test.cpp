@@ -268,7 +268,7 @@ private:
 };
 
 TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
   ASSERT_NO_FATAL_FAILURE(start());

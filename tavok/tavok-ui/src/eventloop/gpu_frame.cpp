@@ -88,9 +88,9 @@ std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g) {
 }
 
 std::expected<void, std::string> render_main(Graphics& g, const platform::vector::Scene& e,
-                                                  std::optional<std::uint64_t> huella) {
+                                                  std::optional<std::uint64_t> scene_hash) {
   const auto [w, h] = tamano(g);
-  if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
+  if (scene_hash && g.raster && g.raster->scene_hash == scene_hash && g.raster->width == w &&
       g.raster->height == h) {
     if (!g.target_is_raster)
       copy_raster(g);
@@ -108,7 +108,7 @@ std::expected<void, std::string> render_main(Graphics& g, const platform::vector
     }
     g.renderer->forget_kept(); // a new texture holds none of the kept picture
   }
-  g.raster->huella.reset();
+  g.raster->scene_hash.reset();
   g.raster->current = false;
   g.target_is_raster = false;
   ++g.rasterizations;
@@ -124,7 +124,7 @@ std::expected<void, std::string> render_main(Graphics& g, const platform::vector
   if (!r)
     return std::unexpected(r.error().display());
   g.raster_pixels += r->pixels;
-  g.raster->huella = huella;
+  g.raster->scene_hash = scene_hash;
   g.raster->current = true;
   copy_raster(g);
   return {};
@@ -222,21 +222,21 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     return;
 
   const auto [tw, th] = over::texture_size(rect.w, rect.h);
-  const std::optional<std::uint64_t> huella =
+  const std::optional<std::uint64_t> scene_hash =
       helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(scene);
   auto& o = g.over;
   const bool reusable =
       o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
-  const bool cache_hit = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
+  const bool cache_hit = reusable && scene_hash && o.over_fingerprint && *scene_hash == *o.over_fingerprint;
   if (!reusable) {
     o.over_texture = clean_texture(g.hal, "tavok-ui-over-scratch", tw, th);
     o.over_fingerprint.reset();
   }
   if (helpers::over_debug()) {
-    const auto tramos = tavok_raster::huella::huella_por_tramo(scene);
-    const auto changed = over::changed_sections(tramos, o.over_section_hashes);
-    for (std::size_t i = 0; i < tramos.size(); ++i)
-      o.over_section_hashes[i] = tramos[i].second;
+    const auto sections = tavok_raster::huella::huella_por_tramo(scene);
+    const auto changed = over::changed_sections(sections, o.over_section_hashes);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      o.over_section_hashes[i] = sections[i].second;
     auto coords = tavok_raster::huella::coords_de_paths(scene);
     const auto differences = over::changed_coords(o.over_path_coords, coords);
     o.over_path_coords = std::move(coords);
@@ -254,7 +254,7 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     auto done =
         g.renderer->render_to_view(g.hal, scene, o.over_texture->view, tw, th, kTransparent);
     if (done) {
-      o.over_fingerprint = huella;
+      o.over_fingerprint = scene_hash;
     } else {
       tavok_hal::aviso::escribir("render over-layer error: ", done.error().display());
       o.over_fingerprint.reset();

@@ -198,7 +198,7 @@ std::uint64_t raster_pixels(const Graphics& g) {
 }
 void forget_raster(Graphics& g) {
   if (g.raster)
-    g.raster->huella.reset();
+    g.raster->scene_hash.reset();
   if (g.renderer)
     g.renderer->forget_kept();
 }

@@ -38,7 +38,7 @@ struct SavedRaster {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   // The fingerprint of the scene it holds; absent when the content matches no fingerprint.
-  std::optional<std::uint64_t> huella;
+  std::optional<std::uint64_t> scene_hash;
   // It holds the state's current scene (the last full frame's), fingerprinted or not.
   bool current = false;
 };

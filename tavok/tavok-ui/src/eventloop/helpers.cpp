@@ -62,12 +62,12 @@ bool skip_habilitado() {
   return v;
 }
 
-std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode vista,
+std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode main_view,
                                                                float w, float h,
                                                                tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   tavok_compositor::LayoutTree tree;
-  const auto mounted = montaje::mount(tree, std::move(vista));
+  const auto mounted = montaje::mount(tree, std::move(main_view));
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, w, h, montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::No},
       std::nullopt);
@@ -78,10 +78,10 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
 
 tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
                                                    tavok_text::Typesetter& ts) {
-  auto vista = rt.timed_view();
-  if (!tavok_compositor::layout_builder::has_layout_builder(vista))
-    return vista;
-  auto measures = builder_measures(std::move(vista), w, h, ts);
+  auto main_view = rt.timed_view();
+  if (!tavok_compositor::layout_builder::has_layout_builder(main_view))
+    return main_view;
+  auto measures = builder_measures(std::move(main_view), w, h, ts);
   std::size_t cursor = 0;
   return tavok_compositor::layout_builder::expand_rec(rt.timed_view(), measures, cursor);
 }

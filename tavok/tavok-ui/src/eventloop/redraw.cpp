@@ -61,21 +61,21 @@ std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
 
 // Enter/exit animations with their cross-fade underlays, then hero transitions: whether any
 // of them still runs.
-bool reconcile_animations(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
+bool reconcile_animations(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodes,
                           const tavok_compositor::ComputedLayout& layout, Instant frame_time) {
-  const bool anims_running = s.anims.reconcile(nodos, frame_time);
-  s.anims.prepare_underlays(nodos, frame_time);
-  const bool heroes = s.heroes.reconcile(nodos, layout, frame_time);
+  const bool anims_running = s.anims.reconcile(nodes, frame_time);
+  s.anims.prepare_underlays(nodes, frame_time);
+  const bool heroes = s.heroes.reconcile(nodes, layout, frame_time);
   return anims_running || heroes;
 }
 
 // Fresh pictures of the nodes that animate their exit (their own underlay left out), then
 // the ghosts of the nodes that have left.
-void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodos,
+void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodes,
                                 const tavok_compositor::ComputedLayout& layout, Instant frame_time,
-                                std::pair<std::uint32_t, std::uint32_t> tam) {
-  for (const auto& alive : s.anims.live_exit_nodes(nodos, frame_time)) {
-    auto& n = nodos[alive.index];
+                                std::pair<std::uint32_t, std::uint32_t> size) {
+  for (const auto& alive : s.anims.live_exit_nodes(nodes, frame_time)) {
+    auto& n = nodes[alive.index];
     const auto& spec = n.rare_or_default().enter_exit;
     if (!spec)
       fatal("nodo exit lleva anim");
@@ -88,13 +88,13 @@ void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode
     n.underlay = {};
     platform::vector::Scene snapshot;
     platform::geom::Affine identidad;
-    pintado::paint_range(snapshot, nodos, layout, *s.typesetter, std::nullopt, std::nullopt,
+    pintado::paint_range(snapshot, nodes, layout, *s.typesetter, std::nullopt, std::nullopt,
                          alive.index, alive.subtree_end, identidad);
     n.underlay = std::move(underlay);
     s.anims.store_live_exit_en(alive.key, std::move(snapshot), cx, cy, *spec, frame_time);
   }
-  (void)s.anims.replay_ghosts(s.scene, frame_time, static_cast<float>(tam.first),
-                              static_cast<float>(tam.second));
+  (void)s.anims.replay_ghosts(s.scene, frame_time, static_cast<float>(size.first),
+                              static_cast<float>(size.second));
 }
 
 // Seam: the translucent blue behind the selected text of a selectable node, once the text
@@ -113,8 +113,8 @@ bool fast_path_possible(const WindowState& s, bool long_press_pending) {
 }
 
 bool fast_path(WindowState& s, ActiveLoop& loop) {
-  const auto tam = s.graphics ? surface_size(*s.graphics) : loop.physical_size(s.window.id);
-  if (tam != s.last_size)
+  const auto size = s.graphics ? surface_size(*s.graphics) : loop.physical_size(s.window.id);
+  if (size != s.last_size)
     return false;
   s.scene_fingerprint.reset();
   perf::RETENIDOS.fetch_add(1);
@@ -211,18 +211,18 @@ struct MainTree {
   bool reused = false;   // the layout was re-used as it was
   bool recycled = false; // the mount re-used last frame's nodes
 };
-MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, LastFrame last,
+MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode main_view, LastFrame last,
                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                           std::pair<std::uint32_t, std::uint32_t> tam, Marks& m) {
+                           std::pair<std::uint32_t, std::uint32_t> size, Marks& m) {
   namespace retenido = tavok_compositor::render::retenido;
   auto mounted = retenido::mount_incremental_reciclando(
-      s.layout, std::move(vista), std::move(s.retained), std::move(last.mounted));
+      s.layout, std::move(main_view), std::move(s.retained), std::move(last.mounted));
   s.retained = std::move(mounted.retained);
   MainTree tree{.cache = RenderCache{.mounted = std::move(mounted.mounted)},
                 .reused = mounted.reused,
                 .recycled = mounted.recycled};
   m.mark(m.mount_end, &m.a_mount);
-  lay_out_main(s, tree.cache, std::move(memos), tam, std::move(last.layout));
+  lay_out_main(s, tree.cache, std::move(memos), size, std::move(last.layout));
   m.mark(m.layout_end, &m.a_layout);
   return tree;
 }
@@ -231,38 +231,38 @@ MainTree mount_and_lay_out(WindowState& s, tavok_compositor::ViewNode vista, Las
 // drop target of a keyed drag.
 NodeIndex mount_overlay_and_hover(WindowState& s, RenderCache& cache,
                                   std::optional<tavok_compositor::ViewNode> overlay_view_,
-                                  std::pair<std::uint32_t, std::uint32_t> tam) {
+                                  std::pair<std::uint32_t, std::uint32_t> size) {
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const auto& nodos = cache.mounted.nodes;
+  const auto& nodes = cache.mounted.nodes;
   NodeIndex hover;
   if (overlay_view_)
-    cache.overlay = mount_overlay(s, std::move(*overlay_view_), tam, px, py);
+    cache.overlay = mount_overlay(s, std::move(*overlay_view_), size, px, py);
   else
-    hover = hit::hit_test_hover(nodos, cache.computed_layout, px, py);
+    hover = hit::hit_test_hover(nodes, cache.computed_layout, px, py);
   if (s.drag && s.drag->drag_key)
-    cache.drop_target = hit::hit_test_drop(nodos, cache.computed_layout, px, py);
+    cache.drop_target = hit::hit_test_drop(nodes, cache.computed_layout, px, py);
   return hover;
 }
 
 // 6. The main scene: the tree through the repaint cache, exit ghosts, the selection, ripples,
 // the drag ghost, and the overlay unless it is rendered apart. True while ripples run.
 bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool detached,
-                      Instant frame_time, std::pair<std::uint32_t, std::uint32_t> tam) {
+                      Instant frame_time, std::pair<std::uint32_t, std::uint32_t> size) {
   auto& ts = *s.typesetter;
-  const auto& nodos = cache.mounted;
+  const auto& mounted = cache.mounted;
   const auto& layout = cache.computed_layout;
   s.scene.reset();
-  tavok_compositor::render::cache::paint_cached(s.scene, nodos.nodes, layout, ts, hover,
+  tavok_compositor::render::cache::paint_cached(s.scene, mounted.nodes, layout, ts, hover,
                                                 cache.drop_target, s.repaint_cache);
   if (s.boundary_detector)
     perf::reportar_boundaries(
-        s.boundary_detector->observar(nodos.nodes, layout, hover, cache.drop_target));
-  paint_exit_ghosts(s, cache.mounted.nodes, layout, frame_time, tam);
-  paint_selection(s, nodos, layout);
-  const bool ripples = s.ripples.paint(s.scene, nodos.nodes, layout, frame_time);
+        s.boundary_detector->observar(mounted.nodes, layout, hover, cache.drop_target));
+  paint_exit_ghosts(s, cache.mounted.nodes, layout, frame_time, size);
+  paint_selection(s, mounted, layout);
+  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, frame_time);
   if (s.drag && s.drag->payload)
     fantasma::paint(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
-                    static_cast<float>(s.cursor_y), tam.first, tam.second, ts);
+                    static_cast<float>(s.cursor_y), size.first, size.second, ts);
   if (cache.overlay && !detached)
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
                 cache.overlay->hover);
@@ -271,24 +271,24 @@ bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool 
 
 // 7. The scene's fingerprint, kept for the fast path; the skip switch is read and never skips.
 std::optional<std::uint64_t> fingerprint(WindowState& s,
-                                         std::pair<std::uint32_t, std::uint32_t> tam) {
-  const auto huella = tavok_raster::huella::huella_escena(s.scene);
+                                         std::pair<std::uint32_t, std::uint32_t> size) {
+  const auto scene_hash = tavok_raster::huella::huella_escena(s.scene);
   (void)helpers::skip_habilitado();
   s.scene_fingerprint.reset();
-  if (huella)
-    s.scene_fingerprint = SceneFingerprint{*huella, tam.first, tam.second};
-  return huella;
+  if (scene_hash)
+    s.scene_fingerprint = SceneFingerprint{*scene_hash, size.first, size.second};
+  return scene_hash;
 }
 
 // 8. Render the main scene (and the overlay apart when GPU painters lie under it), run the GPU
 // passes and the over-layers, present.
 gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const RenderCache& cache,
                                         NodeIndex hover, bool detached,
-                                        std::optional<std::uint64_t> huella, Marks& m,
+                                        std::optional<std::uint64_t> scene_hash, Marks& m,
                                         StageTimes& t) {
   auto& g = *s.graphics;
   auto& ts = *s.typesetter;
-  if (auto r = gpu_frame::render_main(g, s.scene, huella); !r) {
+  if (auto r = gpu_frame::render_main(g, s.scene, scene_hash); !r) {
     aviso_error("render error: " + r.error());
     s.scene_fingerprint.reset();
   }
@@ -367,11 +367,11 @@ void submit_sample(perf::FrameSample x, const Marks& m) {
 // 10. Frames keep coming while something moves; the frame is kept as the render cache and its
 // geometry published.
 void keep_frame(WindowState& s, ActiveLoop& loop, RenderCache cache,
-                std::pair<std::uint32_t, std::uint32_t> tam, bool animating, bool ripples,
+                std::pair<std::uint32_t, std::uint32_t> size, bool animating, bool ripples,
                 bool gpu_work) {
   if (animating || ripples)
     loop.request_redraw(s.window.id);
-  s.last_size = tam;
+  s.last_size = size;
   s.last_animating = animating;
   s.last_ripples = ripples;
   s.last_overlay = cache.overlay.has_value();
@@ -382,39 +382,39 @@ void keep_frame(WindowState& s, ActiveLoop& loop, RenderCache cache,
 
 } // namespace
 
-void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vista,
+void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode main_view,
                  std::optional<tavok_compositor::ViewNode> overlay_view_,
                  std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                  bool sizes_animating, Instant frame_time, Marks& m) {
   namespace capas = tavok_compositor::render::capas;
-  const auto tam = frame_size(s, loop);
+  const auto size = frame_size(s, loop);
   // 1.
   LastFrame last = take_last_frame(s);
   const bool had_layout = last.layout.has_value();
   // 2-3.
-  MainTree tree = mount_and_lay_out(s, std::move(vista), std::move(last), std::move(memos), tam, m);
+  MainTree tree = mount_and_lay_out(s, std::move(main_view), std::move(last), std::move(memos), size, m);
   auto& cache = tree.cache;
   // 4. Enter, exit and layout animations.
   const bool anims_running =
       reconcile_animations(s, cache.mounted.nodes, cache.computed_layout, frame_time);
   // 5.
-  const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_view_), tam);
+  const NodeIndex hover = mount_overlay_and_hover(s, cache, std::move(overlay_view_), size);
   const bool detached = cache.overlay && capas::has_gpu_painter(cache.mounted.nodes);
   // 6.
-  const bool ripples = paint_main_scene(s, cache, hover, detached, frame_time, tam);
+  const bool ripples = paint_main_scene(s, cache, hover, detached, frame_time, size);
   m.mark(m.paint_end, &m.a_paint);
   // 7.
-  const auto huella = fingerprint(s, tam);
+  const auto scene_hash = fingerprint(s, size);
   // 8.
   StageTimes t;
   gpu_frame::GpuResult gpu;
   if (s.graphics)
-    gpu = render_and_present(s, loop, cache, hover, detached, huella, m, t);
+    gpu = render_and_present(s, loop, cache, hover, detached, scene_hash, m, t);
   // 9.
   if (m.active)
     submit_sample(frame_sample(m, t, gpu, s, tree, had_layout), m);
   // 10.
-  keep_frame(s, loop, std::move(cache), tam, sizes_animating || anims_running, ripples, gpu.did_work);
+  keep_frame(s, loop, std::move(cache), size, sizes_animating || anims_running, ripples, gpu.did_work);
 }
 
 void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
@@ -439,22 +439,22 @@ void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
   const auto [w, h] = frame_size(state, loop);
 
   // The view phase: views, size animations, memo builders, the one-time census.
-  auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
+  auto main_view = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *state.typesetter);
   const Instant frame_time = loop.now();
   const bool sizes_animating =
-      tavok_compositor::anim::reconcile_size_anim(vista, state.size_anims, frame_time);
+      tavok_compositor::anim::reconcile_size_anim(main_view, state.size_anims, frame_time);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
-  tavok_compositor::render::memo::take_memo_builders(vista, memos);
+  tavok_compositor::render::memo::take_memo_builders(main_view, memos);
   if (marks.active && !perf::CENSO_HECHO.exchange(true)) {
-    std::uint64_t nodos = 0, rare_count = 0;
-    tavok_compositor::censo_rec(vista, nodos, rare_count);
-    perf::set_censo(nodos, rare_count);
+    std::uint64_t nodes = 0, rare_count = 0;
+    tavok_compositor::censo_rec(main_view, nodes, rare_count);
+    perf::set_censo(nodes, rare_count);
   }
   marks.mark(marks.view_end, &marks.a_view);
 
-  build_frame(state, loop, std::move(vista), std::move(overlay), std::move(memos), sizes_animating,
+  build_frame(state, loop, std::move(main_view), std::move(overlay), std::move(memos), sizes_animating,
               frame_time, marks);
   if (modo_vsync_activo())
     rt.require_model();

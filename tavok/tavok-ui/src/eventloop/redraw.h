@@ -64,7 +64,7 @@ bool acquire_frame(WindowState& s, ActiveLoop& loop);
 std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& loop);
 // Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
 // GPU passes, over-layers, present, and the frame kept as the render cache.
-void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vista,
+void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode main_view,
                  std::optional<tavok_compositor::ViewNode> overlay,
                  std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                  bool sizes_animating, Instant frame_time, Marks& marks);
