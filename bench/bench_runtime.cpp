@@ -256,8 +256,8 @@ struct SimulatorApp {
 // A loop that only makes one hidden 1120 × 720 window and counts nothing.
 class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
 public:
-  std::expected<tavok_ui::eventloop::PlatformWindow, std::string> create_window(std::string_view, double,
-                                                                         double) override {
+  std::expected<tavok_ui::eventloop::PlatformWindow, std::string>
+  create_window(std::string_view, double, double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
@@ -296,7 +296,8 @@ void frame_bench(benchmark::State& state, bool changes) {
       rt.dispatch_model(loop, 1);
       redraw();
     }
-    const auto rasterized_before = tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics);
+    const auto rasterized_before =
+        tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics);
     for (auto _ : state) {
       if (changes)
         rt.dispatch_model(loop, 1);

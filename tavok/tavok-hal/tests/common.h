@@ -86,7 +86,8 @@ inline int run_self(std::vector<std::string> arguments, std::vector<std::string>
     posix_spawn_file_actions_addclose(&actions, fds[0]);
   }
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (out != nullptr) {
     close(fds[1]);

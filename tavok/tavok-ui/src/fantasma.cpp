@@ -46,22 +46,22 @@ Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh) {
 tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c) {
   std::vector<V> children;
   children.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
-                      .text_weight(400)
-                      .text_line_height(1.2f)
-                      .text_no_wrap()
-                      .flex_shrink(1)
-                      .min_width(pt(0)));
+                         .text_weight(400)
+                         .text_line_height(1.2f)
+                         .text_no_wrap()
+                         .flex_shrink(1)
+                         .min_width(pt(0)));
   if (const auto n = count_(carga); n >= 2)
     children.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
-                        .text_weight(400)
-                        .text_line_height(1.2f)
-                        .fill(Color::rgba8(86, 148, 246, 255))
-                        .corner_radius(9)
-                        .height(pt(18))
-                        .min_width(pt(18))
-                        .min_height(pt(18))
-                        .padding(5, 0)
-                        .flex_shrink(0));
+                           .text_weight(400)
+                           .text_line_height(1.2f)
+                           .fill(Color::rgba8(86, 148, 246, 255))
+                           .corner_radius(9)
+                           .height(pt(18))
+                           .min_width(pt(18))
+                           .min_height(pt(18))
+                           .padding(5, 0)
+                           .flex_shrink(0));
   std::vector<V> root;
   root.push_back(V{}.absolute(pt(c.x), pt(c.y))
                      .size(pt(c.width), pt(c.height))

@@ -50,7 +50,7 @@ void default_reporter(const FatalInfo& info) {
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
     std::snprintf(name, sizeof name, "<unnamed>");
   std::string text = "thread '" + std::string(name) + "' panicked at " + info.where.file_name() +
-                      ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
+                     ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
   write_stderr(text);
 }
 

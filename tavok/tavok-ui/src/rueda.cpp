@@ -41,8 +41,7 @@ bool la_sesion_ya_aplica_la_rueda() {
   std::string_view rest(xdg_current_desktop);
   for (;;) {
     const auto colon = rest.find(':');
-    if (equal_ignoring_case(platform::unicode::trim_white_space(rest.substr(0, colon)),
-                            "dastel"))
+    if (equal_ignoring_case(platform::unicode::trim_white_space(rest.substr(0, colon)), "dastel"))
       return true;
     if (colon == std::string_view::npos)
       return false;

@@ -98,13 +98,13 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   checkbox.role = 3;
   checkbox.pressed = true;
   checkbox.required = true;
-  auto x = mount(V{}.column().children(
-      children(text("Guardar").on_click("guardar"),                                      // 1
-            V{}.semantics(item).children(children(V{}.on_click("abrir"))),                // 2, 3
-            V{}.semantics(list).children(children(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
-            V{}.semantics(checkbox).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
-            V{}.role(8).alt_text("logo"),                                                       // 8
-            V{}.focus_key(3).role(200))));                                                      // 9
+  auto x = mount(V{}.column().children(children(
+      text("Guardar").on_click("guardar"),                                                // 1
+      V{}.semantics(item).children(children(V{}.on_click("abrir"))),                      // 2, 3
+      V{}.semantics(list).children(children(V{}.on_click("a"), V{}.on_click("b"))),       // 4, 5, 6
+      V{}.semantics(checkbox).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
+      V{}.role(8).alt_text("logo"),                                                       // 8
+      V{}.focus_key(3).role(200))));                                                      // 9
   const Update u = tree(*x);
   auto node = [&](std::uint64_t id) { return *u.buscar(id); };
 

@@ -61,8 +61,8 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
     g_free(t);
     g_object_unref(val);
   }
-  output += "NODO " + std::to_string(depth) + "|" + (role ? role : "") + "|" +
-            (name ? name : "") + "|" + std::to_string(n) + "|" + actions + "|" + value + "\n";
+  output += "NODO " + std::to_string(depth) + "|" + (role ? role : "") + "|" + (name ? name : "") +
+            "|" + std::to_string(n) + "|" + actions + "|" + value + "\n";
   g_free(role);
   g_free(name);
   for (int i = 0; i < n; ++i)

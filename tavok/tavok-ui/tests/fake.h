@@ -37,8 +37,8 @@ public:
   // The window's drawable size; a test sets it as the platform would after a resize.
   std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
 
-  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view title, double,
-                                                               double) override {
+  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view title,
+                                                                      double, double) override {
     titles.emplace_back(title);
     return eventloop::PlatformWindow{next_id++, nullptr};
   }
@@ -87,7 +87,9 @@ struct TestApp {
     m.messages.push_back(std::move(msg));
     return m;
   }
-  static tavok_compositor::View<Msg> view(const Model& m) { return view_fn ? view_fn(m) : View<Msg>{}; }
+  static tavok_compositor::View<Msg> view(const Model& m) {
+    return view_fn ? view_fn(m) : View<Msg>{};
+  }
   static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
     if (overlay_view)
       return overlay_view(m);

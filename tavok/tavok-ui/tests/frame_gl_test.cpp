@@ -503,7 +503,7 @@ TEST_F(GLFrame, DragGhostFollowsThePointer) {
   runtime.state->cursor_y = 20;
   runtime.state->drag =
       FrameDrag{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
-                                 tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+                                  tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
   redraw_now();
   auto img = cuadro();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.

@@ -26,16 +26,16 @@ View<Msg> screen(const TestApp::Model& m) {
   grafted->nodes[0].children = {1, 2};
   std::vector<View<Msg>> children;
   children.push_back(View<Msg>{}
-                      .size(pt(200), pt(50))
-                      .geometry_id(42)
-                      .focus_key(9)
-                      .on_click("fila:" + std::to_string(m.messages.size())));
+                         .size(pt(200), pt(50))
+                         .geometry_id(42)
+                         .focus_key(9)
+                         .on_click("fila:" + std::to_string(m.messages.size())));
   std::vector<View<Msg>> grandchildren;
   grandchildren.push_back(View<Msg>{}.size(pt(20), pt(20)).on_click("nieto"));
   children.push_back(View<Msg>{}
-                      .role(tavok_compositor::role::kMenuItem)
-                      .aria_expanded(false)
-                      .children(std::move(grandchildren)));
+                         .role(tavok_compositor::role::kMenuItem)
+                         .aria_expanded(false)
+                         .children(std::move(grandchildren)));
   children.push_back(
       View<Msg>{}
           .size(pt(100), pt(40))
@@ -114,9 +114,9 @@ TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
     const float w = m.messages.empty() ? 100 : 50;
     std::vector<View<Msg>> children;
     children.push_back(View<Msg>{}
-                        .size(pt(w), pt(20))
-                        .geometry_id(5)
-                        .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
+                           .size(pt(w), pt(20))
+                           .geometry_id(5)
+                           .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
     return View<Msg>{}.column().children(std::move(children));
   };
   redraw_now();

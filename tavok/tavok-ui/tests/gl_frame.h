@@ -34,7 +34,7 @@ public:
   std::pair<std::uint32_t, std::uint32_t> tam{kWidth, kHeight};
   std::vector<std::string> clipboard;
   std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view, double,
-                                                               double) override {
+                                                                      double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("tavok", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);

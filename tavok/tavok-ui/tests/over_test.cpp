@@ -65,11 +65,11 @@ TEST(OverRect, UnionAndTextureSize) {
 
 TEST(OverDebug, ChangedSectionsAndCoordinates) {
   std::array<std::pair<std::string_view, std::uint64_t>, 6> after{{{"path_tags", 1},
-                                                                    {"path_data", 2},
-                                                                    {"draw_tags", 3},
-                                                                    {"draw_data", 4},
-                                                                    {"transforms", 5},
-                                                                    {"resources", 6}}};
+                                                                   {"path_data", 2},
+                                                                   {"draw_tags", 3},
+                                                                   {"draw_data", 4},
+                                                                   {"transforms", 5},
+                                                                   {"resources", 6}}};
   EXPECT_EQ(changed_sections(after, {1, 2, 3, 4, 5, 6}), "nada");
   EXPECT_EQ(changed_sections(after, {1, 9, 3, 9, 5, 6}), "path_data,draw_data");
   const float nan = std::numeric_limits<float>::quiet_NaN();

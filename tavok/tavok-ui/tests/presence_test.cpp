@@ -82,7 +82,7 @@ TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   const std::string text = output.text();
   EXPECT_TRUE(std::regex_match(
       text, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
-                        "tavok-ui · algo\n")))
+                       "tavok-ui · algo\n")))
       << text;
 }
 

@@ -33,7 +33,7 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   ASSERT_TRUE(runtime.state);
   EXPECT_EQ(TestApp::inits, 1);
   EXPECT_EQ(loop.titles, std::vector<std::string>{"velmorin · campo medio (tavok)"});
-  EXPECT_EQ(loop.redraws[1], 1); // the first frame is requested at bring-up
+  EXPECT_EQ(loop.redraws[1], 1);   // the first frame is requested at bring-up
   runtime.resumed(loop);           // state present: nothing changes
   EXPECT_EQ(loop.titles.size(), 1u);
 

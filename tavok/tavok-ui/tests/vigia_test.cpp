@@ -72,9 +72,9 @@ TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
   warn_view(26, 16.67);
   const std::string text = output.text();
   EXPECT_EQ(text.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
-                        "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
-                        "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
-                        0),
+                       "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
+                       "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
+                       0),
             0u)
       << text;
   EXPECT_NE(text.find("\ntavok: view() tardó 26.0 ms (techo 38 fps) — peor de 3 cuadros\n"),

@@ -62,8 +62,8 @@ AnyMsg accion_propia(const tavok_compositor::Mounted& m,
   const MountedNode& node = m.nodes[idx];
   const std::optional<bool> expanded = node.semantics ? node.semantics->expanded : std::nullopt;
   const bool handles = action == Action::Click ||
-                        (node.semantics && action == Action::Collapse && expanded == true) ||
-                        (node.semantics && action == Action::Expand && expanded == false);
+                       (node.semantics && action == Action::Collapse && expanded == true) ||
+                       (node.semantics && action == Action::Expand && expanded == false);
   if (!handles)
     return {};
   const auto target = click_target(m, idx);

@@ -141,8 +141,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
     node.id = kMountedBase + i;
     node.role = mn.semantics ? role_of_code(mn.semantics->role) : Role::Container;
     if (rect)
-      node.bounds =
-          Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
+      node.bounds = Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
     if (mn.semantics) {
       apply_semantics(node, *mn.semantics);
       if (mn.semantics->label)

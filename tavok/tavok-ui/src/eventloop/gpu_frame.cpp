@@ -88,7 +88,7 @@ std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g) {
 }
 
 std::expected<void, std::string> render_main(Graphics& g, const platform::vector::Scene& e,
-                                                  std::optional<std::uint64_t> scene_hash) {
+                                             std::optional<std::uint64_t> scene_hash) {
   const auto [w, h] = tamano(g);
   if (scene_hash && g.raster && g.raster->scene_hash == scene_hash && g.raster->width == w &&
       g.raster->height == h) {
@@ -227,7 +227,8 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   auto& o = g.over;
   const bool reusable =
       o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
-  const bool cache_hit = reusable && scene_hash && o.over_fingerprint && *scene_hash == *o.over_fingerprint;
+  const bool cache_hit =
+      reusable && scene_hash && o.over_fingerprint && *scene_hash == *o.over_fingerprint;
   if (!reusable) {
     o.over_texture = clean_texture(g.hal, "tavok-ui-over-scratch", tw, th);
     o.over_fingerprint.reset();
@@ -240,8 +241,8 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     auto coords = tavok_raster::huella::coords_de_paths(scene);
     const auto differences = over::changed_coords(o.over_path_coords, coords);
     o.over_path_coords = std::move(coords);
-    tavok_hal::aviso::escribir("[over] ", cache_hit ? "ACIERTO" : "falla  ", " scratch ", tw, "x", th,
-                               " reusa=", reusable ? "true" : "false", " cambió: ", changed,
+    tavok_hal::aviso::escribir("[over] ", cache_hit ? "ACIERTO" : "falla  ", " scratch ", tw, "x",
+                               th, " reusa=", reusable ? "true" : "false", " cambió: ", changed,
                                " | ", differences);
   }
   if (!o.over_texture)
@@ -305,7 +306,7 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
 
   // GPU painters: the main tree into the frame, the overlay's into its own view when separate.
   r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
-                                f.height);
+                                 f.height);
   if (e.overlay)
     r.did_work |=
         capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,

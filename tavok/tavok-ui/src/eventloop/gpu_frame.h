@@ -25,7 +25,7 @@ std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g);
 // The scene into the frame: a copy of the kept raster when it holds the same fingerprint at
 // the frame's size, else a rasterisation that is kept.
 std::expected<void, std::string> render_main(Graphics& g, const platform::vector::Scene& e,
-                                                  std::optional<std::uint64_t> scene_hash);
+                                             std::optional<std::uint64_t> scene_hash);
 // The last full frame's scene, which the kept raster holds unless its render failed.
 std::expected<void, std::string> render_retained(Graphics& g, const platform::vector::Scene& e);
 // The separate overlay into the frame's second view, transparent around it.

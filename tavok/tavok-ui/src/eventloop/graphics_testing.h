@@ -22,8 +22,7 @@ void script_acquire(Graphics& g, std::vector<tavok_hal::SurfaceError> failures);
 void script_rebuild(Graphics& g, std::vector<tavok_hal::HalError> failures);
 // The next secondary surfaces remade after a rebuild, in order: an error fails that one,
 // none lets it be made.
-void script_secondary_surface(Graphics& g,
-                                   std::vector<std::optional<tavok_hal::HalError>> results);
+void script_secondary_surface(Graphics& g, std::vector<std::optional<tavok_hal::HalError>> results);
 // The next rasterisations of the main scene fail with these, in order.
 void script_render(Graphics& g, std::vector<tavok_raster::RasterError> failures);
 

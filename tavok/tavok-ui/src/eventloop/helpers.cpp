@@ -63,8 +63,8 @@ bool skip_habilitado() {
 }
 
 std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode main_view,
-                                                               float w, float h,
-                                                               tavok_text::Typesetter& ts) {
+                                                            float w, float h,
+                                                            tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   tavok_compositor::LayoutTree tree;
   const auto mounted = montaje::mount(tree, std::move(main_view));

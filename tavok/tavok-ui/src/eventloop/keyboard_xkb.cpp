@@ -225,7 +225,8 @@ std::uint32_t evdev_from_hid(std::uint32_t usage) {
       183, 184, 185, 186, 187, 188, 189, 190, // 0x60
       191, 192, 193, 194,                     // 0x70 F21..F24
   };
-  static constexpr std::array<std::uint8_t, 8> kModifierKeycodes = {29, 42, 56, 125, 97, 54, 100, 126};
+  static constexpr std::array<std::uint8_t, 8> kModifierKeycodes = {29, 42, 56,  125,
+                                                                    97, 54, 100, 126};
   if (usage < kBlock.size())
     return kBlock[usage];
   if (usage >= 0xE0 && usage <= 0xE7)

@@ -10,12 +10,10 @@
 
 namespace tavok_ui::eventloop {
 
-tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
-                                         const tavok_compositor::Mounted& mounted,
-                                         tavok_text::Typesetter& ts,
-                                         std::pair<std::uint32_t, std::uint32_t> tam,
-                                         std::optional<tavok_compositor::ComputedLayout> previous,
-                                         const char* what) {
+tavok_compositor::ComputedLayout
+lay_out(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+        tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
+        std::optional<tavok_compositor::ComputedLayout> previous, const char* what) {
   namespace montaje = tavok_compositor::render::montaje;
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, static_cast<float>(tam.first), static_cast<float>(tam.second),

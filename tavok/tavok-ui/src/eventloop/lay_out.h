@@ -17,12 +17,10 @@ namespace tavok_ui::eventloop {
 
 // Lays the tree out at `tam`, re-using `previous`'s storage; a failure is fatal, with `what`
 // naming the pass.
-tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
-                                         const tavok_compositor::Mounted& mounted,
-                                         tavok_text::Typesetter& ts,
-                                         std::pair<std::uint32_t, std::uint32_t> tam,
-                                         std::optional<tavok_compositor::ComputedLayout> previous,
-                                         const char* what);
+tavok_compositor::ComputedLayout
+lay_out(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+        tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> tam,
+        std::optional<tavok_compositor::ComputedLayout> previous, const char* what);
 
 // The main tree of a frame or of the hit cache, mounted in `cache`, laid out at `tam` in the
 // state's layout tree (re-using `previous`'s storage), with its memoised subtrees spliced in and

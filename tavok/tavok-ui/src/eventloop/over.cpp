@@ -70,9 +70,8 @@ std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh) {
          std::to_string(fh);
 }
 
-std::string
-changed_sections(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& after,
-                 const std::array<std::uint64_t, 6>& before) {
+std::string changed_sections(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& after,
+                             const std::array<std::uint64_t, 6>& before) {
   std::string s;
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (after[i].second == before[i])

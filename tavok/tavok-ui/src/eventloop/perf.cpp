@@ -137,7 +137,8 @@ std::string section_header(std::span<const FrameSample> m) {
   if (census != 0) {
     const std::uint64_t rare_count = g_census_rare.load();
     rare_text = " rare=" + std::to_string(rare_count) + "/" + std::to_string(census) + "(" +
-           integer(static_cast<double>(rare_count) * 100.0 / static_cast<double>(census)) + "%)";
+                integer(static_cast<double>(rare_count) * 100.0 / static_cast<double>(census)) +
+                "%)";
   }
   return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(nodos) +
          " View=" + std::to_string(g_view_bytes.load()) + "B" + rare_text;
@@ -166,8 +167,9 @@ std::string section_wall(std::span<const FrameSample> m) {
   const double wall = gap.mean + acquire.mean + total.mean;
   const double fps = wall > 0 ? 1'000'000.0 / wall : 0.0;
   return " | pared " + integer(wall) + " = entre " + mean_and_spread(gap) + " (eventos " +
-         integer(other.mean) + " + ocio " + integer(idle) + ") + acquire " + mean_and_spread(acquire) +
-         " + total " + integer(total.mean) + " ⇒ " + decimal(fps) + " fps";
+         integer(other.mean) + " + ocio " + integer(idle) + ") + acquire " +
+         mean_and_spread(acquire) + " + total " + integer(total.mean) + " ⇒ " + decimal(fps) +
+         " fps";
 }
 
 // How many frames re-used the layout, recycled the mount, recycled the layout.
@@ -265,7 +267,7 @@ void report(std::span<const FrameSample> muestras) {
 
 std::optional<std::string>
 block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints,
-                  std::uint64_t period) {
+                 std::uint64_t period) {
   const std::uint64_t c = t_hint_frames;
   if (c + 1 < period) {
     t_hint_frames = c + 1;
@@ -277,16 +279,15 @@ block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundar
   std::uint64_t nodos = 0;
   for (const auto& s : hints)
     nodos += s.nodes;
-  std::string bloque = "\n[tavok] " + std::to_string(hints.size()) +
-                       " subárbol(es) quieto(s), " + std::to_string(nodos) +
+  std::string bloque = "\n[tavok] " + std::to_string(hints.size()) + " subárbol(es) quieto(s), " +
+                       std::to_string(nodos) +
                        " nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n";
   for (const auto& s : hints)
     bloque += tavok_compositor::sugerencia::describir(s) + "\n";
   return bloque;
 }
 
-void reportar_boundaries(
-    std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints) {
+void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints) {
   const auto n = boundary_hint();
   if (!n)
     return;

@@ -87,10 +87,9 @@ Statistic statistic_of(std::vector<double> values);
 // Counts frames and, every `period`-th, gives the block of hints (none without suggestions).
 std::optional<std::string>
 block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints,
-                  std::uint64_t period);
+                 std::uint64_t period);
 // While hints are on: prints the block straight to standard output every N frames.
-void reportar_boundaries(
-    std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints);
+void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints);
 
 void set_tam_view(std::uint64_t bytes);
 void set_censo(std::uint64_t nodos, std::uint64_t rare_count);

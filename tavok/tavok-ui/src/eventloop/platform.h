@@ -103,9 +103,9 @@ struct RedrawRequested {};
 } // namespace ev
 
 using WindowEvent =
-    std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped,
-                 ev::Focus, ev::ModifiersChanged, ev::KeyPress, ev::CursorMoved, ev::Button,
-                 ev::Wheel, ev::Touch, ev::Pinch, ev::Rotation, ev::RedrawRequested>;
+    std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
+                 ev::ModifiersChanged, ev::KeyPress, ev::CursorMoved, ev::Button, ev::Wheel,
+                 ev::Touch, ev::Pinch, ev::Rotation, ev::RedrawRequested>;
 
 struct PlatformWindow {
   WindowId id = 0;
@@ -127,8 +127,8 @@ class ActiveLoop {
 public:
   virtual ~ActiveLoop() = default;
   // A window with that title and inner size in logical pixels; the error's text on failure.
-  virtual std::expected<PlatformWindow, std::string> create_window(std::string_view title, double width,
-                                                            double height) = 0;
+  virtual std::expected<PlatformWindow, std::string> create_window(std::string_view title,
+                                                                   double width, double height) = 0;
   virtual void show(WindowId id) = 0;
   virtual std::pair<std::uint32_t, std::uint32_t> physical_size(WindowId id) = 0;
   // Coalesced: one redraw event is delivered after the events already queued.

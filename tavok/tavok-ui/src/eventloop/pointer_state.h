@@ -55,8 +55,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now,
-                                                bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -66,7 +65,7 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now,
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
     const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), now)
-                                        : std::pair<float, float>{0, 0};
+                                     : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
   }

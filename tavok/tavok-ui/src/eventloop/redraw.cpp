@@ -72,8 +72,8 @@ bool reconcile_animations(WindowState& s, std::vector<tavok_compositor::MountedN
 // Fresh pictures of the nodes that animate their exit (their own underlay left out), then
 // the ghosts of the nodes that have left.
 void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode>& nodes,
-                                const tavok_compositor::ComputedLayout& layout, Instant frame_time,
-                                std::pair<std::uint32_t, std::uint32_t> size) {
+                       const tavok_compositor::ComputedLayout& layout, Instant frame_time,
+                       std::pair<std::uint32_t, std::uint32_t> size) {
   for (const auto& alive : s.anims.live_exit_nodes(nodes, frame_time)) {
     auto& n = nodes[alive.index];
     const auto& spec = n.rare_or_default().enter_exit;
@@ -302,13 +302,13 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const 
   }
   m.mark(t.raster_end);
   const auto gpu = gpu_frame::run_passes(g, {.main = cache.mounted,
-                                        .layout = cache.computed_layout,
-                                        .overlay = cache.overlay ? &*cache.overlay : nullptr,
-                                        .detached = detached,
-                                        .hover = hover,
-                                        .drop = cache.drop_target,
-                                        .ts = ts,
-                                        .medir = m.active});
+                                             .layout = cache.computed_layout,
+                                             .overlay = cache.overlay ? &*cache.overlay : nullptr,
+                                             .detached = detached,
+                                             .hover = hover,
+                                             .drop = cache.drop_target,
+                                             .ts = ts,
+                                             .medir = m.active});
   m.mark(t.gpu_end);
   present(s, loop);
   m.mark(t.present_end);
@@ -316,9 +316,8 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const 
 }
 
 // 9. The frame's statistics sample from its marks, without the accounts that reading resets.
-perf::FrameSample frame_sample(const Marks& m, const StageTimes& t,
-                               const gpu_frame::GpuResult& gpu, const WindowState& s,
-                               const MainTree& tree, bool had_layout) {
+perf::FrameSample frame_sample(const Marks& m, const StageTimes& t, const gpu_frame::GpuResult& gpu,
+                               const WindowState& s, const MainTree& tree, bool had_layout) {
   perf::FrameSample x;
   x.view_us = us(m.start, m.view_end);
   x.mount_us = us(m.view_end, m.mount_end);
@@ -392,7 +391,8 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode ma
   LastFrame last = take_last_frame(s);
   const bool had_layout = last.layout.has_value();
   // 2-3.
-  MainTree tree = mount_and_lay_out(s, std::move(main_view), std::move(last), std::move(memos), size, m);
+  MainTree tree =
+      mount_and_lay_out(s, std::move(main_view), std::move(last), std::move(memos), size, m);
   auto& cache = tree.cache;
   // 4. Enter, exit and layout animations.
   const bool anims_running =
@@ -414,7 +414,8 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode ma
   if (m.active)
     submit_sample(frame_sample(m, t, gpu, s, tree, had_layout), m);
   // 10.
-  keep_frame(s, loop, std::move(cache), size, sizes_animating || anims_running, ripples, gpu.did_work);
+  keep_frame(s, loop, std::move(cache), size, sizes_animating || anims_running, ripples,
+             gpu.did_work);
 }
 
 void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
@@ -439,8 +440,8 @@ void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
   const auto [w, h] = frame_size(state, loop);
 
   // The view phase: views, size animations, memo builders, the one-time census.
-  auto main_view = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
-                                                *state.typesetter);
+  auto main_view = helpers::resolve_layout_builders(rt, static_cast<float>(w),
+                                                    static_cast<float>(h), *state.typesetter);
   const Instant frame_time = loop.now();
   const bool sizes_animating =
       tavok_compositor::anim::reconcile_size_anim(main_view, state.size_anims, frame_time);
@@ -454,8 +455,8 @@ void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
   }
   marks.mark(marks.view_end, &marks.a_view);
 
-  build_frame(state, loop, std::move(main_view), std::move(overlay), std::move(memos), sizes_animating,
-              frame_time, marks);
+  build_frame(state, loop, std::move(main_view), std::move(overlay), std::move(memos),
+              sizes_animating, frame_time, marks);
   if (modo_vsync_activo())
     rt.require_model();
   a11y::push_a11y_tree(rt);

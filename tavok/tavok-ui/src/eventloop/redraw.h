@@ -11,8 +11,8 @@
 #include "eventloop/helpers.h"
 #include "eventloop/perf.h"
 #include "eventloop/vigia.h"
-#include <tavok_ui/fatal.h>
 #include "runtime_state.h"
+#include <tavok_ui/fatal.h>
 
 #include "alloc.h"
 

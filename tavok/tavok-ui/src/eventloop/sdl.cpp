@@ -125,7 +125,7 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // --- ActiveLoop
   std::expected<PlatformWindow, std::string> create_window(std::string_view title, double width,
-                                                    double height) override {
+                                                           double height) override {
     const std::string t(title);
     ScreenRect at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                   static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
@@ -289,7 +289,7 @@ struct SdlLoop::Impl : ActiveLoop {
       if (e.motion.which == SDL_TOUCH_MOUSEID)
         return;
       to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * scale_of(e.motion.windowID),
-                                                    e.motion.y * scale_of(e.motion.windowID)});
+                                                   e.motion.y * scale_of(e.motion.windowID)});
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

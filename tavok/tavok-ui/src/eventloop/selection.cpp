@@ -69,17 +69,19 @@ tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
 namespace {
 
 // Painting centres a centred text vertically in its node.
-float centring_offset(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l, float height) {
+float centring_offset(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l,
+                      float height) {
   return t.align == 1 ? std::max(0.0f, (height - l.height) * 0.5f) : 0.0f;
 }
 
 // The character boundaries of one line; its own line break is no place on it, except on the
 // last line.
 std::vector<std::size_t> edges_of(std::string_view text, const tavok_text::LineInfo& l,
-                                   bool last_line) {
+                                  bool last_line) {
   const std::size_t line_start = std::min(l.text_start, text.size());
   std::size_t line_end = std::min(l.text_end, text.size());
-  while (line_end > line_start && (text[line_end - 1] == '\n' || text[line_end - 1] == '\r') && !last_line)
+  while (line_end > line_start && (text[line_end - 1] == '\n' || text[line_end - 1] == '\r') &&
+         !last_line)
     --line_end;
   std::vector<std::size_t> edges;
   for (std::size_t b = line_start; b <= line_end; ++b)
@@ -125,9 +127,8 @@ std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::T
   return edges[lo];
 }
 
-std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& t, float width,
-                                           float height, std::size_t a, std::size_t b) {
+std::vector<Rect> selection_rects(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+                                  float width, float height, std::size_t a, std::size_t b) {
   if (a > b)
     std::swap(a, b);
   std::vector<Rect> rects;

@@ -38,8 +38,8 @@ std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::T
 // The selection's highlight between two boundaries: one rectangle per line it covers, in
 // node space.
 std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& text, float width,
-                                           float height, std::size_t a, std::size_t b);
+                                  const tavok_compositor::TextSpec& text, float width, float height,
+                                  std::size_t a, std::size_t b);
 // Fills the selection's rectangles with translucent blue on the first main-tree node with its
 // key; nothing when that node has no plain text or no rectangle.
 void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,

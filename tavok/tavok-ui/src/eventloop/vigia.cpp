@@ -24,8 +24,8 @@ std::string fixed_point(double v, int digits) {
 // The shared four steps: none below the threshold, the first text on the site's first slow
 // call, the new-worst text when a call beats the site's worst.
 template <typename First, typename Worst>
-std::optional<std::string> register_with(Vigia& v, std::string_view site, double ms, double threshold,
-                                         First first, Worst new_worst) {
+std::optional<std::string> register_with(Vigia& v, std::string_view site, double ms,
+                                         double threshold, First first, Worst new_worst) {
   if (!(threshold > 0.0) || !(ms >= threshold))
     return std::nullopt;
   auto it = v.peor.find(site);
