@@ -256,14 +256,14 @@ struct SimulatorApp {
 // A loop that only makes one hidden 1120 × 720 window and counts nothing.
 class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
 public:
-  std::expected<tavok_ui::eventloop::Ventana, std::string> create_window(std::string_view, double,
-                                                                         double) override {
+  std::expected<tavok_ui::eventloop::PlatformWindow, std::string>
+  create_window(std::string_view, double, double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
-    return tavok_ui::eventloop::Ventana{1, w};
+    return tavok_ui::eventloop::PlatformWindow{1, w};
   }
   void show(tavok_ui::eventloop::WindowId) override {}
   std::pair<std::uint32_t, std::uint32_t> physical_size(tavok_ui::eventloop::WindowId) override {
@@ -273,8 +273,8 @@ public:
   void minimize(tavok_ui::eventloop::WindowId, bool) override {}
   void fullscreen(tavok_ui::eventloop::WindowId, bool) override {}
   void before_present(tavok_ui::eventloop::WindowId) override {}
-  void salir() override {}
-  tavok_ui::Instant ahora() override { return Clock::now(); }
+  void quit() override {}
+  tavok_ui::Instant now() override { return Clock::now(); }
 };
 
 void frame_bench(benchmark::State& state, bool changes) {
@@ -291,12 +291,13 @@ void frame_bench(benchmark::State& state, bool changes) {
     BenchLoop loop;
     rt.resumed(loop);
     auto redraw = [&] { rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
-    const auto& hal = tavok_ui::eventloop::pruebas::hal(*rt.state->graficos);
+    const auto& hal = tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
       rt.dispatch_model(loop, 1);
       redraw();
     }
-    const auto rasterized_before = tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos);
+    const auto rasterized_before =
+        tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics);
     for (auto _ : state) {
       if (changes)
         rt.dispatch_model(loop, 1);
@@ -305,7 +306,7 @@ void frame_bench(benchmark::State& state, bool changes) {
     }
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
-        tavok_ui::eventloop::pruebas::rasterizados(*rt.state->graficos) - rasterized_before);
+        tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics) - rasterized_before);
     rt.suspended(loop);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

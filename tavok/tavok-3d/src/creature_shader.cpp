@@ -17,8 +17,8 @@ struct SerPrim { vec4 pa; vec4 pb; vec4 col; vec4 ext; };
   SerPrim prims[{MAX_PRIMS}];
 } seru;
 
-const float SER_HOLGURA = {HOLGURA};
-const float SER_RUIDO_LIP = {RUIDO_LIP};
+const float CREATURE_SLACK = {HOLGURA};
+const float CREATURE_NOISE_LIP = {RUIDO_LIP};
 
 vec3 ser_local(int i, vec3 w) {
   vec3 d = w - seru.hdrs[i].pos.xyz;
@@ -55,7 +55,7 @@ bool ser_desplaza(int i) {
 }
 
 float ser_paso(int i) {
-  return ser_desplaza(i) ? 0.8 / (1.0 + seru.hdrs[i].barro.y * SER_RUIDO_LIP / seru.hdrs[i].pos.w)
+  return ser_desplaza(i) ? 0.8 / (1.0 + seru.hdrs[i].barro.y * CREATURE_NOISE_LIP / seru.hdrs[i].pos.w)
                          : 0.8;
 }
 
@@ -133,7 +133,7 @@ vec3 ser_color(int i, vec3 p) {
       float ds = 1e9;
       if (ext.y > 0.5) ds = min(ds, ser_prim_d(s + int(ext.y) - 1, p));
       if (ext.z > 0.5) ds = min(ds, ser_prim_d(s + int(ext.z) - 1, p));
-      w *= clamp(0.5 - (ds - pa.w * SER_HOLGURA) / aa, 0.0, 1.0);
+      w *= clamp(0.5 - (ds - pa.w * CREATURE_SLACK) / aa, 0.0, 1.0);
     }
     col = mix(col, seru.prims[k].col.rgb, w);
   }

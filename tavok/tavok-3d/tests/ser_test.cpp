@@ -196,7 +196,7 @@ TEST(Creature, ShaderCodeHasItsConstantsFilledIn) {
   EXPECT_EQ(uniform.find('{' + std::string("MAX")), std::string::npos);
   EXPECT_NE(uniform.find("SerHdr hdrs[40]"), std::string::npos);
   EXPECT_NE(uniform.find("SerPrim prims[640]"), std::string::npos);
-  EXPECT_NE(uniform.find("SER_HOLGURA = 0.25"), std::string::npos);
+  EXPECT_NE(uniform.find("CREATURE_SLACK = 0.25"), std::string::npos);
   EXPECT_NE(uniform.find("uniform SerU"), std::string::npos);
   EXPECT_NE(glsl_ser(CreatureBlockBinding::Storage).find("readonly buffer SerU"),
             std::string::npos);

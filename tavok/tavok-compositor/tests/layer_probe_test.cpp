@@ -31,14 +31,14 @@ std::string read(const fs::path& p) {
 }
 
 TEST(LayerProbe, LineListsTreeSizesBusiestFirst) {
-  std::vector<Forma> formas;
+  std::vector<Forma> shapes;
   for (int i = 0; i < 60; ++i) {
-    accumulate(formas, {37, 1, 0, 0, 1});
-    accumulate(formas, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
+    accumulate(shapes, {37, 1, 0, 0, 1});
+    accumulate(shapes, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
   }
-  accumulate(formas, {0, 1, 0, 0, 0});  // an empty range
-  ASSERT_EQ(formas.size(), 3u);
-  EXPECT_EQ(linea(formas, 5),
+  accumulate(shapes, {0, 1, 0, 0, 0});  // an empty range
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(report_line(shapes, 5),
             "tavok-capas · en 1s por árbol: 37n×60 img 0/0 prof 1 | 412n×60 img 3/3 prof 4 | "
             "0n×1 img 0/0 prof 0 · pico histórico 5");
 }

@@ -30,7 +30,7 @@ struct Watch {
   }
 };
 
-TEST(Sugerencia, SmallSubtreesAreNeverSuggested) {
+TEST(BoundaryHints, SmallSubtreesAreNeverSuggested) {
   Watch w;
   for (int i = 0; i < 29; ++i) EXPECT_TRUE(w.frame(frame(15)).empty());
   // The root holds 16 nodes, the panel 15.
@@ -40,7 +40,7 @@ TEST(Sugerencia, SmallSubtreesAreNeverSuggested) {
   EXPECT_EQ(s[0].nodes, 16u);
 }
 
-TEST(Sugerencia, SuggestedFromTheThirtiethQuietFrame) {
+TEST(BoundaryHints, SuggestedFromTheThirtiethQuietFrame) {
   Watch w;
   for (int i = 1; i < 30; ++i) ASSERT_TRUE(w.frame(frame(16)).empty()) << i;
   auto s = w.frame(frame(16));
@@ -51,7 +51,7 @@ TEST(Sugerencia, SuggestedFromTheThirtiethQuietFrame) {
   EXPECT_EQ(s[0].frames, 31u);
 }
 
-TEST(Sugerencia, ChangesHoverAndShiftsStartAgain) {
+TEST(BoundaryHints, ChangesHoverAndShiftsStartAgain) {
   Watch w;
   for (int i = 0; i < 30; ++i) (void)w.frame(frame(20));
   EXPECT_EQ(w.frame(frame(20, false, "Otra")).size(), 0u);  // changed: count 1
@@ -64,13 +64,13 @@ TEST(Sugerencia, ChangesHoverAndShiftsStartAgain) {
   EXPECT_TRUE(w.frame(frame(20, true)).empty());
 }
 
-TEST(Sugerencia, RealBoundariesHideWhatIsInside) {
+TEST(BoundaryHints, RealBoundariesHideWhatIsInside) {
   Watch w;
   auto v = [] { return frame(20).repaint_boundary(3); };
   for (int i = 0; i < 40; ++i) EXPECT_TRUE(w.frame(v()).empty());
 }
 
-TEST(Sugerencia, Describir) {
+TEST(BoundaryHints, DescribesOneLine) {
   SugerenciaBoundary s{"Simulación", 12, 40, Rect{0, 24.4f, 319.6f, 600}, 30};
   EXPECT_EQ(describir(s), "  nodo 12 · 40 nodos · (0,24 320×600) · 30 cuadros quieto «Simulación»");
   s.label = "ñandú ñandú ñandú ñandú ñandú ñandú";

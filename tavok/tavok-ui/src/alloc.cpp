@@ -14,28 +14,28 @@ namespace {
 
 // Plain thread-local cells with a flag that turns false when the thread's storage goes, so an
 // allocation made while it is torn down is counted only process-wide.
-struct Hilo {
-  std::uint64_t asignaciones = 0;
-  std::uint64_t liberaciones = 0;
+struct ThreadCounts {
+  std::uint64_t allocations = 0;
+  std::uint64_t frees = 0;
   std::uint64_t bytes = 0;
-  bool vivo = true;
-  ~Hilo() { vivo = false; }
+  bool alive = true;
+  ~ThreadCounts() { alive = false; }
 };
-thread_local Hilo t_thread;
+thread_local ThreadCounts t_thread;
 
 void count_allocation(std::size_t bytes) {
   ASIGNACIONES.fetch_add(1);
   BYTES.fetch_add(bytes);
-  if (t_thread.vivo) {
-    ++t_thread.asignaciones;
+  if (t_thread.alive) {
+    ++t_thread.allocations;
     t_thread.bytes += bytes;
   }
 }
 
 void count_release() {
   LIBERACIONES.fetch_add(1);
-  if (t_thread.vivo)
-    ++t_thread.liberaciones;
+  if (t_thread.alive)
+    ++t_thread.frees;
 }
 
 void* raw(std::size_t size, std::size_t alignment) {
@@ -47,17 +47,17 @@ void* raw(std::size_t size, std::size_t alignment) {
 
 } // namespace
 
-std::uint64_t hilo_asignaciones() {
-  return t_thread.vivo ? t_thread.asignaciones : 0;
+std::uint64_t thread_allocations() {
+  return t_thread.alive ? t_thread.allocations : 0;
 }
-std::uint64_t hilo_liberaciones() {
-  return t_thread.vivo ? t_thread.liberaciones : 0;
+std::uint64_t thread_frees() {
+  return t_thread.alive ? t_thread.frees : 0;
 }
-std::uint64_t hilo_bytes() {
-  return t_thread.vivo ? t_thread.bytes : 0;
+std::uint64_t thread_bytes() {
+  return t_thread.alive ? t_thread.bytes : 0;
 }
 
-Reading leer() {
+Reading take_reading() {
   return {ASIGNACIONES.load(), BYTES.load()};
 }
 
@@ -109,23 +109,23 @@ bool installed() {
 #ifdef TAVOK_UI_PERF_ALLOC
 // The process-wide installation: every operator new and delete goes through the counter.
 namespace {
-void* nuevo(std::size_t n, std::size_t a) {
+void* counted_new(std::size_t n, std::size_t a) {
   if (void* p = tavok_ui::alloc::ContadorAlloc::allocate(n, a))
     return p;
   throw std::bad_alloc();
 }
 } // namespace
 void* operator new(std::size_t n) {
-  return nuevo(n, alignof(std::max_align_t));
+  return counted_new(n, alignof(std::max_align_t));
 }
 void* operator new[](std::size_t n) {
-  return nuevo(n, alignof(std::max_align_t));
+  return counted_new(n, alignof(std::max_align_t));
 }
 void* operator new(std::size_t n, std::align_val_t a) {
-  return nuevo(n, std::size_t(a));
+  return counted_new(n, std::size_t(a));
 }
 void* operator new[](std::size_t n, std::align_val_t a) {
-  return nuevo(n, std::size_t(a));
+  return counted_new(n, std::size_t(a));
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   return tavok_ui::alloc::ContadorAlloc::allocate(n, alignof(std::max_align_t));

@@ -15,16 +15,16 @@ extern std::atomic<std::uint64_t> LIBERACIONES;
 extern std::atomic<std::uint64_t> BYTES;
 
 // The calling thread's counts; zero once its storage is being torn down.
-std::uint64_t hilo_asignaciones();
-std::uint64_t hilo_liberaciones();
-std::uint64_t hilo_bytes();
+std::uint64_t thread_allocations();
+std::uint64_t thread_frees();
+std::uint64_t thread_bytes();
 
 // One reading of the process-wide allocation count and byte total.
 struct Reading {
-  std::uint64_t asignaciones = 0;
+  std::uint64_t allocations = 0;
   std::uint64_t bytes = 0;
 };
-Reading leer();
+Reading take_reading();
 
 // Over the process heap. A reallocation counts one allocation and only the growth in bytes.
 struct ContadorAlloc {

@@ -2,8 +2,8 @@
 
 namespace tavok_ui::plaza {
 
-void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artefactos) {
-  artefactos.clear();
+void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artifacts) {
+  artifacts.clear();
 }
 
 } // namespace tavok_ui::plaza

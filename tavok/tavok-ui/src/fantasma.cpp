@@ -1,4 +1,4 @@
-#include "ghost.h"
+#include "fantasma.h"
 
 #include "eventloop/lay_out.h"
 
@@ -35,33 +35,33 @@ float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
   return w;
 }
 
-Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh) {
-  const float w = std::clamp(ancho + 20, 64.0f, 260.0f);
+Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh) {
+  const float w = std::clamp(width + 20, 64.0f, 260.0f);
   const float h = 26;
   const float x = px + 14 + w <= static_cast<float>(sw) ? px + 14 : std::max(px - 14 - w, 0.0f);
   const float y = py + 14 + h <= static_cast<float>(sh) ? py + 14 : std::max(py - 40, 0.0f);
   return {x, y, w, h};
 }
 
-tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c) {
-  std::vector<V> hijos;
-  hijos.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
-                      .text_weight(400)
-                      .text_line_height(1.2f)
-                      .text_no_wrap()
-                      .flex_shrink(1)
-                      .min_width(pt(0)));
+tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c) {
+  std::vector<V> children;
+  children.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
+                         .text_weight(400)
+                         .text_line_height(1.2f)
+                         .text_no_wrap()
+                         .flex_shrink(1)
+                         .min_width(pt(0)));
   if (const auto n = count_(carga); n >= 2)
-    hijos.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
-                        .text_weight(400)
-                        .text_line_height(1.2f)
-                        .fill(Color::rgba8(86, 148, 246, 255))
-                        .corner_radius(9)
-                        .height(pt(18))
-                        .min_width(pt(18))
-                        .min_height(pt(18))
-                        .padding(5, 0)
-                        .flex_shrink(0));
+    children.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
+                           .text_weight(400)
+                           .text_line_height(1.2f)
+                           .fill(Color::rgba8(86, 148, 246, 255))
+                           .corner_radius(9)
+                           .height(pt(18))
+                           .min_width(pt(18))
+                           .min_height(pt(18))
+                           .padding(5, 0)
+                           .flex_shrink(0));
   std::vector<V> root;
   root.push_back(V{}.absolute(pt(c.x), pt(c.y))
                      .size(pt(c.width), pt(c.height))
@@ -73,7 +73,7 @@ tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, c
                      .corner_radius(7)
                      .border(1, Color::rgba8(255, 255, 255, 46))
                      .clip_children()
-                     .children(std::move(hijos)));
+                     .children(std::move(children)));
   return V{}.size(pct(100), pct(100)).children(std::move(root)).into_node();
 }
 
@@ -82,7 +82,7 @@ void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre
   namespace montaje = tavok_compositor::render::montaje;
   const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
   tavok_compositor::LayoutTree tree;
-  const auto mounted = montaje::mount(tree, vista(carga, c));
+  const auto mounted = montaje::mount(tree, ghost_view(carga, c));
   const auto layout =
       eventloop::lay_out(tree, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
   platform::geom::Affine identidad;

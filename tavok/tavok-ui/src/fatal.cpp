@@ -21,12 +21,12 @@ Reporter& reporter() {
 }
 std::once_flag HOOK_ONCE;
 
-void write_stderr(std::string_view texto) {
-  while (!texto.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, texto.data(), texto.size());
+void write_stderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
     if (n <= 0)
       return;
-    texto.remove_prefix(static_cast<std::size_t>(n));
+    text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
@@ -46,26 +46,26 @@ std::string exception_description() {
 } // namespace
 
 void default_reporter(const FatalInfo& info) {
-  char nombre[32] = "<unnamed>";
-  if (pthread_getname_np(pthread_self(), nombre, sizeof nombre) != 0 || nombre[0] == '\0')
-    std::snprintf(nombre, sizeof nombre, "<unnamed>");
-  std::string texto = "thread '" + std::string(nombre) + "' panicked at " + info.where.file_name() +
-                      ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
-  write_stderr(texto);
+  char name[32] = "<unnamed>";
+  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
+    std::snprintf(name, sizeof name, "<unnamed>");
+  std::string text = "thread '" + std::string(name) + "' panicked at " + info.where.file_name() +
+                     ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
+  write_stderr(text);
 }
 
-Reporter swap_reporter(Reporter nuevo) {
+Reporter swap_reporter(Reporter fresh) {
   std::lock_guard lock(REPORTER_MUTEX);
   Reporter old = std::move(reporter());
-  reporter() = std::move(nuevo);
+  reporter() = std::move(fresh);
   return old ? old : Reporter(default_reporter);
 }
 
 void install_fatal_hook() {
   std::call_once(HOOK_ONCE, [] {
-    Reporter anterior = swap_reporter({});
-    swap_reporter([anterior](const FatalInfo& info) {
-      anterior(info);
+    Reporter previous = swap_reporter({});
+    swap_reporter([previous](const FatalInfo& info) {
+      previous(info);
       std::_Exit(kFatalCode);
     });
     std::set_terminate([] { fatal(exception_description(), std::source_location::current()); });

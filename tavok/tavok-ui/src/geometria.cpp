@@ -34,20 +34,20 @@ std::shared_ptr<const Geometria> geometria() {
   return GEOMETRIA;
 }
 
-std::uint64_t cuadros_publicados() {
+std::uint64_t frames_published() {
   return CUADRO.load();
 }
 
 void publicar_de(const tavok_compositor::Mounted& mounted,
                  const tavok_compositor::ComputedLayout& layout) {
-  const auto& nodos = mounted.nodes;
+  const auto& nodes = mounted.nodes;
   publish_nodes(
-      nodos.size(),
+      nodes.size(),
       [&](std::size_t i) -> std::optional<std::uint64_t> {
-        return nodos[i].rare ? nodos[i].rare->geometry_id : std::nullopt;
+        return nodes[i].rare ? nodes[i].rare->geometry_id : std::nullopt;
       },
       [&](std::size_t i) -> std::optional<std::array<float, 4>> {
-        const auto r = layout.get(nodos[i].node_id);
+        const auto r = layout.get(nodes[i].node_id);
         if (!r)
           return std::nullopt;
         return std::array<float, 4>{r->x, r->y, r->w, r->h};

@@ -4,8 +4,8 @@
 
 namespace tavok_ui {
 
-void aviso_error(std::string_view texto) {
-  tavok_hal::aviso::write_line(texto);
+void aviso_error(std::string_view text) {
+  tavok_hal::aviso::write_line(text);
 }
 
 } // namespace tavok_ui

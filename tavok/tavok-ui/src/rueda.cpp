@@ -34,23 +34,19 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 } // namespace
 
-bool session_applies_wheel(const char* xdg_current_desktop) {
+bool la_sesion_ya_aplica_la_rueda() {
+  const char* xdg_current_desktop = std::getenv("XDG_CURRENT_DESKTOP");
   if (xdg_current_desktop == nullptr || !platform::unicode::valid_utf8(xdg_current_desktop))
     return false;
-  std::string_view resto(xdg_current_desktop);
+  std::string_view rest(xdg_current_desktop);
   for (;;) {
-    const auto dos_puntos = resto.find(':');
-    if (equal_ignoring_case(platform::unicode::trim_white_space(resto.substr(0, dos_puntos)),
-                            "dastel"))
+    const auto colon = rest.find(':');
+    if (equal_ignoring_case(platform::unicode::trim_white_space(rest.substr(0, colon)), "dastel"))
       return true;
-    if (dos_puntos == std::string_view::npos)
+    if (colon == std::string_view::npos)
       return false;
-    resto.remove_prefix(dos_puntos + 1);
+    rest.remove_prefix(colon + 1);
   }
-}
-
-bool la_sesion_ya_aplica_la_rueda() {
-  return session_applies_wheel(std::getenv("XDG_CURRENT_DESKTOP"));
 }
 
 tavok_entrada::PoliticaRueda de_config(const nurel_config::NurelConfig& config) {

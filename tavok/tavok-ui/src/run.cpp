@@ -16,7 +16,7 @@
 namespace tavok_ui::detail {
 namespace {
 
-[[noreturn]] void sin_event_loop(const std::string& error) {
+[[noreturn]] void report_no_event_loop(const std::string& error) {
   tavok_hal::aviso::escribir("tavok-ui · no pude crear el event loop (", error,
                              "): no hay compositor/display accesible. Salgo sin panichear.");
   std::exit(kNoLoopCode);
@@ -44,18 +44,18 @@ void run_loop(const std::function<std::unique_ptr<AppPort>(std::shared_ptr<Waker
   // comes first: it loads a library, which would otherwise wait for the whole driver load.
   eventloop::SdlLoop::start_core();
   std::jthread driver = tavok_hal::preload::preload_gl_driver();
-  std::jthread fuentes([] { tavok_text::prepare_fonts(); });
-  auto loop = eventloop::SdlLoop::crear();
-  fuentes.join();
+  std::jthread fonts([] { tavok_text::prepare_fonts(); });
+  auto loop = eventloop::SdlLoop::create();
+  fonts.join();
   // Joined before the GL bring-up uses the driver: the loader's own lock would make that wait
   // anyway, but only a join tells a race checker that the driver's set-up happened first.
   if (driver.joinable())
     driver.join();
   if (!loop)
-    sin_event_loop(loop.error());
+    report_no_event_loop(loop.error());
   auto app = make((*loop)->waker());
   auto runtime = std::make_unique<eventloop::WindowRuntime>(*app);
-  const auto result = (*loop)->correr(*runtime);
+  const auto result = (*loop)->run(*runtime);
   app->close_queue();
   // Torn down in the order one object held them: secondary windows, the model, the main
   // window, then the windowing layer.

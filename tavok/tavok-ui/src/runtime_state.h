@@ -44,9 +44,9 @@ struct KeyRepeat {
   std::optional<Instant> deadline; // absent: disarmed
   bool due = false;
 
-  void arm(eventloop::PlatformKey t, Instant ahora) {
+  void arm(eventloop::PlatformKey t, Instant now) {
     key = std::move(t);
-    deadline = ahora + kFirstRepeat;
+    deadline = now + kFirstRepeat;
     due = false;
   }
   void disarm() {
@@ -74,23 +74,23 @@ struct RenderCache {
 
 // A drag in progress, as the frame sees it: its key (a keyed drag looks for drop targets)
 // and the payload the ghost shows.
-struct Arrastre {
+struct FrameDrag {
   std::optional<std::uint64_t> drag_key;
   tavok_compositor::SharedDragPayload payload;
 };
 
 // The fingerprint of the last full frame's main scene and the frame size it was made for.
-struct HuellaEscena {
-  std::uint64_t huella = 0;
+struct SceneFingerprint {
+  std::uint64_t scene_hash = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  bool operator==(const HuellaEscena&) const = default;
+  bool operator==(const SceneFingerprint&) const = default;
 };
 
 // What the frame pipeline keeps of the main window, whatever the application.
 struct WindowState {
-  eventloop::Ventana window;
-  eventloop::GraphicsPtr graficos; // absent on a platform without native windows
+  eventloop::PlatformWindow window;
+  eventloop::GraphicsPtr graphics; // absent on a platform without native windows
   std::unique_ptr<tavok_text::Typesetter> typesetter;
 
   tavok_compositor::LayoutTree layout;
@@ -118,10 +118,10 @@ struct WindowState {
   bool last_overlay = false;
   std::optional<bool> last_gpu_work; // absent until a full frame, and after a GPU rebuild
   std::uint32_t acquire_failures = 0;
-  std::optional<HuellaEscena> scene_fingerprint;
+  std::optional<SceneFingerprint> scene_fingerprint;
   bool device_lost = false;
 
-  std::optional<Arrastre> drag;
+  std::optional<FrameDrag> drag;
   double cursor_x = 0, cursor_y = 0;
 
   // Pointer, selection and wheel state of the input handlers; the frame paints the

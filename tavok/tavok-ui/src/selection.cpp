@@ -17,9 +17,9 @@ std::optional<std::string> texto_seleccionado() {
   return std::nullopt;
 }
 
-void publicar_seleccion(std::optional<std::string> texto) {
+void publicar_seleccion(std::optional<std::string> text) {
   std::lock_guard lock(SELECTION_MUTEX);
-  SELECCION_TEXTO.swap(texto);
+  SELECCION_TEXTO.swap(text);
 }
 
 } // namespace tavok_ui

@@ -23,9 +23,9 @@ struct MountedTree {
   tavok_compositor::ComputedLayout layout;
 };
 
-std::unique_ptr<MountedTree> mount(V vista) {
+std::unique_ptr<MountedTree> mount(V view) {
   auto r = std::make_unique<MountedTree>();
-  r->m = tavok_compositor::render::montaje::mount(r->tree, std::move(vista));
+  r->m = tavok_compositor::render::montaje::mount(r->tree, std::move(view));
   tavok_text::Typesetter ts;
   auto l = r->tree.compute_with_measure_reciclando(
       r->m.root, 800, 600, tavok_compositor::render::montaje::LeafMeasure{ts, r->m}, std::nullopt);
@@ -49,11 +49,11 @@ std::uint64_t grafted(std::uint64_t h, std::uint64_t k) {
   return (1ull << 40) + (h << 24) + k;
 }
 
-V texto(std::string s) {
+V text(std::string s) {
   return V{}.text_aligned(std::move(s), 12, {}, 0);
 }
 
-template <typename... T> std::vector<V> hijos(T... v) {
+template <typename... T> std::vector<V> children(T... v) {
   std::vector<V> r;
   (r.push_back(std::move(v)), ...);
   return r;
@@ -65,26 +65,26 @@ TEST(A11yTree, RootAndHiddenSubtrees) {
   ASSERT_EQ(u.nodos.size(), 1u);
   EXPECT_EQ(u.nodos[0].role, Role::Window);
   EXPECT_EQ(u.nodos[0].label, "titulo");
-  EXPECT_TRUE(u.nodos[0].hijos.empty());
+  EXPECT_TRUE(u.nodos[0].children.empty());
   EXPECT_EQ(u.foco, 1u);
   EXPECT_EQ(u.tree_id, 7u);
 
   tavok_compositor::SemanticsSpec hidden;
   hidden.hidden = true;
-  auto hidden_root = mount(V{}.semantics(hidden).children(hijos(texto("x"))));
+  auto hidden_root = mount(V{}.semantics(hidden).children(children(text("x"))));
   u = tree(*hidden_root);
   EXPECT_EQ(ids(u), std::vector<std::uint64_t>{1});
-  EXPECT_TRUE(u.nodos[0].hijos.empty());
+  EXPECT_TRUE(u.nodos[0].children.empty());
 
   // Node 1 hidden hides node 2 even though node 2 says it is not hidden.
   tavok_compositor::SemanticsSpec visible;
   visible.hidden = false;
-  auto x = mount(V{}.column().children(hijos(
-      V{}.semantics(hidden).children(hijos(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
+  auto x = mount(V{}.column().children(children(
+      V{}.semantics(hidden).children(children(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
   u = tree(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
-  EXPECT_EQ(u.nodos[0].hijos, std::vector<std::uint64_t>{1000});
-  EXPECT_EQ(u.nodos[1].hijos, std::vector<std::uint64_t>{1003});
+  EXPECT_EQ(u.nodos[0].children, std::vector<std::uint64_t>{1000});
+  EXPECT_EQ(u.nodos[1].children, std::vector<std::uint64_t>{1003});
   EXPECT_EQ(u.nodos[2].bounds, (Bounds{0, 0, 10, 5}));
 }
 
@@ -98,24 +98,24 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   checkbox.role = 3;
   checkbox.pressed = true;
   checkbox.required = true;
-  auto x = mount(V{}.column().children(
-      hijos(texto("Guardar").on_click("guardar"),                                      // 1
-            V{}.semantics(item).children(hijos(V{}.on_click("abrir"))),                // 2, 3
-            V{}.semantics(list).children(hijos(V{}.on_click("a"), V{}.on_click("b"))), // 4, 5, 6
-            V{}.semantics(checkbox).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
-            V{}.role(8).alt_text("logo"),                                                       // 8
-            V{}.focus_key(3).role(200))));                                                      // 9
+  auto x = mount(V{}.column().children(children(
+      text("Guardar").on_click("guardar"),                                                // 1
+      V{}.semantics(item).children(children(V{}.on_click("abrir"))),                      // 2, 3
+      V{}.semantics(list).children(children(V{}.on_click("a"), V{}.on_click("b"))),       // 4, 5, 6
+      V{}.semantics(checkbox).aria_label("Activa").aria_description("d").alt_text("alt"), // 7
+      V{}.role(8).alt_text("logo"),                                                       // 8
+      V{}.focus_key(3).role(200))));                                                      // 9
   const Update u = tree(*x);
-  auto nodo = [&](std::uint64_t id) { return *u.buscar(id); };
+  auto node = [&](std::uint64_t id) { return *u.buscar(id); };
 
-  const Node button = nodo(1001);
+  const Node button = node(1001);
   EXPECT_EQ(button.role, Role::Container);
   EXPECT_EQ(button.label, "Guardar");
-  EXPECT_EQ(button.acciones, kClick);
+  EXPECT_EQ(button.actions, kClick);
 
-  const Node menu = nodo(1002);
+  const Node menu = node(1002);
   EXPECT_EQ(menu.role, Role::MenuItem);
-  EXPECT_EQ(menu.acciones, kClick | kExpand);
+  EXPECT_EQ(menu.actions, kClick | kExpand);
   EXPECT_EQ(menu.expanded, false);
   EXPECT_FALSE(menu.label);
   const auto& m = x->m;
@@ -123,10 +123,10 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
             "abrir");
   EXPECT_FALSE(accion_propia(m, x->layout, 2, AccessibilityEvent::Action::Collapse));
 
-  EXPECT_EQ(nodo(1004).role, Role::ListItem);
-  EXPECT_EQ(nodo(1004).acciones, 0); // two clickable children: it stands for neither
+  EXPECT_EQ(node(1004).role, Role::ListItem);
+  EXPECT_EQ(node(1004).actions, 0); // two clickable children: it stands for neither
 
-  const Node c = nodo(1007);
+  const Node c = node(1007);
   EXPECT_EQ(c.role, Role::CheckBox);
   EXPECT_EQ(c.label, "Activa");
   EXPECT_EQ(c.description, "d");
@@ -134,10 +134,10 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
   EXPECT_TRUE(c.required);
   EXPECT_FALSE(c.disabled);
 
-  EXPECT_EQ(nodo(1008).role, Role::Image);
-  EXPECT_EQ(nodo(1008).label, "logo"); // semantics without label or text: the alt text
-  EXPECT_EQ(nodo(1009).role, Role::Container);
-  EXPECT_EQ(nodo(1009).acciones, kFocus);
+  EXPECT_EQ(node(1008).role, Role::Image);
+  EXPECT_EQ(node(1008).label, "logo"); // semantics without label or text: the alt text
+  EXPECT_EQ(node(1009).role, Role::Container);
+  EXPECT_EQ(node(1009).actions, kFocus);
 
   // Every code has its own role, in order, and the root's is the window alone.
   for (unsigned code = 0; code <= 32; ++code)
@@ -158,7 +158,7 @@ TEST(A11yTree, GraftedTreesAndFocus) {
   external->focus = 3;
   auto unfocused = std::make_shared<tavok_compositor::ArbolAccesible>(*external);
   unfocused->focus = 1; // unreachable: not a focus
-  auto x = mount(V{}.column().children(hijos(
+  auto x = mount(V{}.column().children(children(
       V{}.size(pt(100), pt(100)).focus_key(1).a11y_subtree(external).a11y_action([](std::uint32_t) {
         return Msg("ver");
       }),
@@ -169,16 +169,16 @@ TEST(A11yTree, GraftedTreesAndFocus) {
                                                 grafted(1, 3), 1001, grafted(2, 0),
                                                 grafted(2, 2), grafted(2, 3), 1002, 1003}));
   const Node& host = *u.buscar(1001);
-  EXPECT_EQ(host.hijos.back(), grafted(1, 0));
+  EXPECT_EQ(host.children.back(), grafted(1, 0));
   const Node& root = *u.buscar(grafted(1, 0));
-  EXPECT_EQ(root.hijos, (std::vector<std::uint64_t>{grafted(1, 2)}));
-  EXPECT_EQ(root.acciones, kScrollIntoView);
-  const Node& dos = *u.buscar(grafted(1, 2));
-  EXPECT_EQ(dos.hijos, (std::vector<std::uint64_t>{grafted(1, 3)}));
-  EXPECT_EQ(dos.bounds, (Bounds{5, 6, 12, 14}));
-  EXPECT_EQ(dos.acciones, kClick | kCollapse | kScrollIntoView);
-  EXPECT_EQ(u.buscar(grafted(1, 3))->acciones, kFocus | kScrollIntoView);
-  EXPECT_EQ(u.buscar(grafted(2, 3))->acciones, kFocus);
+  EXPECT_EQ(root.children, (std::vector<std::uint64_t>{grafted(1, 2)}));
+  EXPECT_EQ(root.actions, kScrollIntoView);
+  const Node& two = *u.buscar(grafted(1, 2));
+  EXPECT_EQ(two.children, (std::vector<std::uint64_t>{grafted(1, 3)}));
+  EXPECT_EQ(two.bounds, (Bounds{5, 6, 12, 14}));
+  EXPECT_EQ(two.actions, kClick | kCollapse | kScrollIntoView);
+  EXPECT_EQ(u.buscar(grafted(1, 3))->actions, kFocus | kScrollIntoView);
+  EXPECT_EQ(u.buscar(grafted(2, 3))->actions, kFocus);
   EXPECT_EQ(u.buscar(grafted(2, 2))->bounds, (Bounds{5, 106, 12, 114}));
 
   // No focused index: the semantic focus (node 3) wins over the external one.
@@ -186,7 +186,7 @@ TEST(A11yTree, GraftedTreesAndFocus) {
   // The focused host of an external focus hands the focus to the external node.
   EXPECT_EQ(tree(*x, 1).foco, grafted(1, 3));
   EXPECT_EQ(tree(*x, 2).foco, 1002u);
-  auto y = mount(V{}.children(hijos(V{}.a11y_subtree(external))));
+  auto y = mount(V{}.children(children(V{}.a11y_subtree(external))));
   EXPECT_EQ(tree(*y).foco, grafted(1, 3)); // no base: the external focus
 }
 
@@ -204,13 +204,13 @@ TEST(A11yTree, IdDecodingAndFields) {
 // Records every tree it is given while "active".
 struct RecordingAdapter : Adapter {
   bool active = true;
-  int construidos = 0;
-  std::vector<Update> arboles;
+  int built = 0;
+  std::vector<Update> trees;
   void update_if_active(const std::function<Update()>& construir) override {
     if (!active)
       return;
-    ++construidos;
-    arboles.push_back(construir());
+    ++built;
+    trees.push_back(construir());
   }
 };
 
@@ -225,10 +225,10 @@ struct LoopWithA11y : fakes::FakeLoop {
 };
 
 TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
-  TestApp::reiniciar();
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::reset();
+  TestApp::view_fn = [](const TestApp::Model& m) {
     return V{}.children(
-        hijos(texto("n" + std::to_string(m.mensajes.size())), V{}.focus_key(5).on_click("clic")));
+        children(text("n" + std::to_string(m.messages.size())), V{}.focus_key(5).on_click("clic")));
   };
   using R = PairedRuntime<TestApp>;
   auto cola = std::make_shared<R::MessageQueue>(nullptr);
@@ -237,8 +237,8 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   runtime.resumed(loop);
   ASSERT_TRUE(loop.send);
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
-  ASSERT_EQ(loop.adapter->arboles.size(), 1u);
-  const auto& first = loop.adapter->arboles[0];
+  ASSERT_EQ(loop.adapter->trees.size(), 1u);
+  const auto& first = loop.adapter->trees[0];
   EXPECT_EQ(first.nodos[0].label, "velmorin · campo medio (tavok)");
   EXPECT_EQ(first.buscar(1001)->label, "n0");
   EXPECT_EQ(first.foco, 1u);
@@ -247,18 +247,18 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   loop.send({AccessibilityEvent::Kind::Action, 1002, AccessibilityEvent::Action::Focus});
   runtime.user_events(loop);
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
-  ASSERT_EQ(loop.adapter->arboles.size(), 2u);
-  EXPECT_EQ(loop.adapter->arboles[1].foco, 1002u);
+  ASSERT_EQ(loop.adapter->trees.size(), 2u);
+  EXPECT_EQ(loop.adapter->trees[1].foco, 1002u);
 
   // The initial tree is pushed at once while a frame is kept; none is built while inactive.
   loop.send({AccessibilityEvent::Kind::InitialTree});
   runtime.user_events(loop);
-  EXPECT_EQ(loop.adapter->arboles.size(), 3u);
+  EXPECT_EQ(loop.adapter->trees.size(), 3u);
   loop.adapter->active = false;
   runtime.dispatch_model(loop, "m");
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
-  EXPECT_EQ(loop.adapter->construidos, 3);
-  TestApp::reiniciar();
+  EXPECT_EQ(loop.adapter->built, 3);
+  TestApp::reset();
 }
 
 } // namespace

@@ -40,17 +40,17 @@ constexpr const char* kTitle = "ventana de prueba a11y";
 void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
   GError* e = nullptr;
   gchar* role = atspi_accessible_get_role_name(a, &e);
-  gchar* nombre = atspi_accessible_get_name(a, &e);
+  gchar* name = atspi_accessible_get_name(a, &e);
   const int n = atspi_accessible_get_child_count(a, &e);
-  std::string acciones;
+  std::string actions;
   if (AtspiAction* act = atspi_accessible_get_action_iface(a)) {
     const int k = atspi_action_get_n_actions(act, &e);
     for (int i = 0; i < k; ++i) {
       gchar* an = atspi_action_get_action_name(act, i, &e);
-      acciones += std::string(an ? an : "?") + ",";
+      actions += std::string(an ? an : "?") + ",";
       g_free(an);
     }
-    if (std::string(nombre ? nombre : "") == "Guardar")
+    if (std::string(name ? name : "") == "Guardar")
       *clic = a;
     g_object_unref(act);
   }
@@ -61,10 +61,10 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
     g_free(t);
     g_object_unref(val);
   }
-  output += "NODO " + std::to_string(depth) + "|" + (role ? role : "") + "|" +
-            (nombre ? nombre : "") + "|" + std::to_string(n) + "|" + acciones + "|" + value + "\n";
+  output += "NODO " + std::to_string(depth) + "|" + (role ? role : "") + "|" + (name ? name : "") +
+            "|" + std::to_string(n) + "|" + actions + "|" + value + "\n";
   g_free(role);
-  g_free(nombre);
+  g_free(name);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
       dump(h, depth + 1, output, clic);
@@ -75,28 +75,28 @@ TEST(AtspiReader, Dump) {
   if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
   ASSERT_EQ(atspi_init(), 0);
-  AtspiAccessible* ventana = nullptr;
+  AtspiAccessible* window = nullptr;
   // The application registers when its bridge comes up; look for it a bounded number of times.
-  for (int attempt = 0; attempt < 100 && !ventana; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !window; ++attempt) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     const int apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < apps && !ventana; ++i) {
+    for (int i = 0; i < apps && !window; ++i) {
       AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
       if (!app || atspi_accessible_get_child_count(app, nullptr) < 1)
         continue;
       AtspiAccessible* v = atspi_accessible_get_child_at_index(app, 0, nullptr);
-      gchar* nombre = v ? atspi_accessible_get_name(v, nullptr) : nullptr;
-      if (nombre && std::string(nombre) == kTitle)
-        ventana = v;
-      g_free(nombre);
+      gchar* name = v ? atspi_accessible_get_name(v, nullptr) : nullptr;
+      if (name && std::string(name) == kTitle)
+        window = v;
+      g_free(name);
     }
-    if (!ventana)
+    if (!window)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(ventana);
+  ASSERT_TRUE(window);
   std::string output;
   AtspiAccessible* clic = nullptr;
-  dump(ventana, 0, output, &clic);
+  dump(window, 0, output, &clic);
   if (clic) {
     AtspiAction* act = atspi_accessible_get_action_iface(clic);
     atspi_action_do_action(act, 0, nullptr);
@@ -226,12 +226,12 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   ASSERT_TRUE(adapter);
 
   tavok_compositor::LayoutTree tree;
-  std::vector<V> hijos;
-  hijos.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
-  hijos.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
-  hijos.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
+  std::vector<V> children;
+  children.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
+  children.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
+  children.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
   const auto mounted = tavok_compositor::render::montaje::mount(
-      tree, V{}.column().aria_label("panel").role(12).children(std::move(hijos)));
+      tree, V{}.column().aria_label("panel").role(12).children(std::move(children)));
   tavok_text::Typesetter ts;
   const auto layout = tree.compute_with_measure_reciclando(
       mounted.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, mounted},
@@ -240,7 +240,7 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   adapter->update_if_active([&] { return build_tree(mounted, *layout, std::nullopt, kTitle, 1); });
 
   // The reader: this program again, running only the reader's test.
-  const auto [estado, output] = run_self("AtspiReader.*", kReader, {}, false);
+  const auto [state, output] = run_self("AtspiReader.*", kReader, {}, false);
 
   std::vector<std::string> nodos;
   std::istringstream lineas(output);
@@ -255,11 +255,11 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
                        "2|slider|Volumen|0||7",
                    }))
       << output;
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << output;
+  EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
   std::lock_guard lock(m);
   bool clic = false;
   for (const auto& e : received)
-    clic |= e.kind == AccessibilityEvent::Kind::Action && e.nodo == 1001 &&
+    clic |= e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
             e.action == AccessibilityEvent::Action::Click;
   EXPECT_TRUE(clic);
 }
@@ -273,26 +273,26 @@ Update window_with_toast(bool toast) {
   root.id = kRootId;
   root.role = Role::Window;
   root.label = "ventana";
-  root.hijos = {kBaseMontados};
+  root.children = {kMountedBase};
   Node panel;
-  panel.id = kBaseMontados;
+  panel.id = kMountedBase;
   panel.role = Role::Group;
-  panel.hijos = {kBaseMontados + 1, kBaseMontados + 2};
-  std::vector<Node> hojas;
+  panel.children = {kMountedBase + 1, kMountedBase + 2};
+  std::vector<Node> leaves;
   for (std::uint64_t k = 1; k <= 3; ++k) {
     if (k == 3 && !toast)
       break;
     Node n;
-    n.id = kBaseMontados + k;
+    n.id = kMountedBase + k;
     n.role = k == 3 ? Role::Alert : Role::Button;
     n.label = k == 3 ? "aviso" : "boton " + std::to_string(k);
-    hojas.push_back(std::move(n));
+    leaves.push_back(std::move(n));
   }
   if (toast)
-    panel.hijos.push_back(kBaseMontados + 3);
+    panel.children.push_back(kMountedBase + 3);
   a.nodos.push_back(std::move(root));
   a.nodos.push_back(std::move(panel));
-  for (auto& n : hojas)
+  for (auto& n : leaves)
     a.nodos.push_back(std::move(n));
   return a;
 }

@@ -67,7 +67,7 @@ TEST(Display, AWindowOpensCentredInsideTheUsableArea) {
 struct OpenOneWindow : Handler {
   int result = 1;
   void resumed(ActiveLoop& loop) override {
-    loop.salir();
+    loop.quit();
     auto opened = loop.create_window("placement", 4000, 3000);
     if (!opened)
       return;
@@ -103,11 +103,11 @@ TEST(Display, OnAnXServerAWindowLargerThanTheScreenFitsIt) {
       {
         setenv("DISPLAY", screen, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        auto loop = SdlLoop::crear();
+        auto loop = SdlLoop::create();
         if (!loop)
           std::exit(4);
         OpenOneWindow handler;
-        (void)(*loop)->correr(handler);
+        (void)(*loop)->run(handler);
         std::exit(handler.result);
       },
       ::testing::ExitedWithCode(0), "");

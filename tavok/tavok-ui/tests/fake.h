@@ -28,37 +28,37 @@ using tavok_compositor::View;
 
 class FakeLoop : public eventloop::ActiveLoop {
 public:
-  Instant reloj = Instant{} + std::chrono::hours(1);
-  std::map<eventloop::WindowId, int> redibujos;
-  std::vector<std::string> titulos;
+  Instant current_time = Instant{} + std::chrono::hours(1);
+  std::map<eventloop::WindowId, int> redraws;
+  std::vector<std::string> titles;
   bool exited = false;
-  eventloop::WindowId siguiente = 1;
+  eventloop::WindowId next_id = 1;
 
   // The window's drawable size; a test sets it as the platform would after a resize.
   std::pair<std::uint32_t, std::uint32_t> size{1120, 720};
 
-  std::expected<eventloop::Ventana, std::string> create_window(std::string_view title, double,
-                                                               double) override {
-    titulos.emplace_back(title);
-    return eventloop::Ventana{siguiente++, nullptr};
+  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view title,
+                                                                      double, double) override {
+    titles.emplace_back(title);
+    return eventloop::PlatformWindow{next_id++, nullptr};
   }
   void show(eventloop::WindowId) override {}
   std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return size;
   }
-  void request_redraw(eventloop::WindowId id) override { ++redibujos[id]; }
+  void request_redraw(eventloop::WindowId id) override { ++redraws[id]; }
   void minimize(eventloop::WindowId, bool) override {}
   void fullscreen(eventloop::WindowId, bool) override {}
   void before_present(eventloop::WindowId) override {}
-  void salir() override { exited = true; }
-  Instant ahora() override { return reloj; }
+  void quit() override { exited = true; }
+  Instant now() override { return current_time; }
   bool work_waiting() override { return waiting; }
   // Whether the loop has an event, a message or a redraw waiting, as a test sets it.
   bool waiting = false;
 
-  int total_redibujos() const {
+  int total_redraws() const {
     int n = 0;
-    for (const auto& [id, c] : redibujos)
+    for (const auto& [id, c] : redraws)
       n += c;
     return n;
   }
@@ -67,13 +67,13 @@ public:
 // Records every message, key and dropped file; keys and drops become messages.
 struct TestApp {
   struct Model {
-    std::vector<std::string> mensajes;
+    std::vector<std::string> messages;
   };
   using Msg = std::string;
 
   static inline int inits = 0;
-  static inline std::vector<tavok_entrada::KeyEvent> teclas;
-  static inline std::function<tavok_compositor::View<Msg>(const Model&)> vista;
+  static inline std::vector<tavok_entrada::KeyEvent> keys;
+  static inline std::function<tavok_compositor::View<Msg>(const Model&)> view_fn;
   static inline std::function<tavok_compositor::View<Msg>(const Model&)> overlay_view;
   static inline std::function<void()> on_init;
 
@@ -84,17 +84,19 @@ struct TestApp {
     return {};
   }
   static Model update(Model m, Msg msg, const Handle<Msg>&) {
-    m.mensajes.push_back(std::move(msg));
+    m.messages.push_back(std::move(msg));
     return m;
   }
-  static tavok_compositor::View<Msg> view(const Model& m) { return vista ? vista(m) : View<Msg>{}; }
+  static tavok_compositor::View<Msg> view(const Model& m) {
+    return view_fn ? view_fn(m) : View<Msg>{};
+  }
   static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model& m) {
     if (overlay_view)
       return overlay_view(m);
     return std::nullopt;
   }
   static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
-    teclas.push_back(k);
+    keys.push_back(k);
     return std::nullopt;
   }
   static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path file_path) {
@@ -103,10 +105,10 @@ struct TestApp {
   static std::string title() { return "velmorin · campo medio (tavok)"; }
   static LogicalSize initial_size() { return {1120, 720}; }
 
-  static void reiniciar() {
+  static void reset() {
     inits = 0;
-    teclas.clear();
-    vista = nullptr;
+    keys.clear();
+    view_fn = nullptr;
     overlay_view = nullptr;
     on_init = nullptr;
   }
@@ -115,16 +117,16 @@ struct TestApp {
 // Hears of the window's size: each size becomes the message "size:WxH".
 struct ResizeApp : TestApp {
   static std::optional<Msg> on_resize(const Model&, LogicalSize size) {
-    return "size:" + std::to_string(static_cast<int>(size.ancho)) + "x" +
-           std::to_string(static_cast<int>(size.alto));
+    return "size:" + std::to_string(static_cast<int>(size.width)) + "x" +
+           std::to_string(static_cast<int>(size.height));
   }
 };
 
-inline PlatformKey named(const char* nombre, bool pressed = true, bool repeat = false) {
-  return {{LogicalKey::Kind::Named, nombre}, std::nullopt, pressed, repeat};
+inline PlatformKey named(const char* name, bool pressed = true, bool repeat = false) {
+  return {{LogicalKey::Kind::Named, name}, std::nullopt, pressed, repeat};
 }
-inline PlatformKey character(const char* texto, bool pressed = true, bool repeat = false) {
-  return {{LogicalKey::Kind::Character, texto}, std::string(texto), pressed, repeat};
+inline PlatformKey character(const char* text, bool pressed = true, bool repeat = false) {
+  return {{LogicalKey::Kind::Character, text}, std::string(text), pressed, repeat};
 }
 
 } // namespace tavok_ui::fakes

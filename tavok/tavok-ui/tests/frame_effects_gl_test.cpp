@@ -14,16 +14,16 @@ using namespace fakes;
 // over what the frame held and it is presented, with no fingerprint kept. The next frame
 // renders the scene again.
 TEST_F(GLFrame, AFailedMainRenderIsReportedAndTheFrameStillPresented) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     return painted_block(m, Color::rgba8(0, 0, 255));
   };
-  pruebas::script_render(
+  test_hooks::script_render(
       g(), {tavok_raster::RasterError{tavok_raster::RasterError::Kind::Render, "out of memory"}});
   ASSERT_FALSE(g().presented);
   std::string output;
   {
     OutputCapture capture;
-    redibujar();
+    redraw_now();
     output = capture.text();
   }
   EXPECT_EQ(output, "render error: cairo render: out of memory\n");
@@ -37,7 +37,7 @@ TEST_F(GLFrame, AFailedMainRenderIsReportedAndTheFrameStillPresented) {
 
   {
     OutputCapture capture;
-    redibujar();
+    redraw_now();
     output = capture.text();
   }
   EXPECT_EQ(output, "");
@@ -61,12 +61,12 @@ View<Msg> blurred(float x, float y, float w, float h) {
 }
 
 TEST_F(GLFrame, BackdropBlurSoftensTheFrameInsideItsNodeOnly) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     auto h = white_then_black();
     h.push_back(blurred(40, 20, 80, 40));
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   EXPECT_EQ(runtime.state->last_gpu_work, true);
   const auto img = cuadro();
   // Across the edge inside the node: greys.
@@ -85,7 +85,7 @@ TEST_F(GLFrame, BackdropBlurSoftensTheFrameInsideItsNodeOnly) {
 TEST_F(GLFrame, ABlurredNodeWithABlurredChildIsBlurredOnce) {
   enum class Layout { ParentAndChildBlurred, OnlyParentBlurred, SiblingsBlurred };
   static Layout layout;
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     auto h = white_then_black();
     std::vector<View<Msg>> child;
     // The child's box, (60, 30) 40 × 20, straddles the edge.
@@ -108,7 +108,7 @@ TEST_F(GLFrame, ABlurredNodeWithABlurredChildIsBlurredOnce) {
   const auto frame_of = [&](Layout l) {
     layout = l;
     runtime.dispatch_model(loop, "otra");
-    redibujar();
+    redraw_now();
     return cuadro();
   };
   const auto nested = frame_of(Layout::ParentAndChildBlurred);
@@ -134,32 +134,32 @@ int bluish_pixels(const platform::gpu::Image& img, std::uint32_t x0, std::uint32
 // A selection is highlighted over plain text; once a message turns the node's text rich, the
 // selection stays but nothing is highlighted.
 TEST_F(GLFrame, ASelectionOverRichTextDrawsNoHighlight) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     auto text = View<Msg>{}
                     .absolute(pt(10), pt(40))
                     .size(pt(140), pt(30))
                     .text_aligned("hola mundo", 20, Color::rgba8(255, 255, 255), 0)
                     .selectable(3);
-    if (!m.mensajes.empty())
+    if (!m.messages.empty())
       text = std::move(text).text_spans(
           {tavok_compositor::TextSpan{.start = 0, .end = 4, .weight = 700}});
     std::vector<View<Msg>> h;
     h.push_back(std::move(text));
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   EXPECT_EQ(bluish_pixels(cuadro(), 0, 0, kWidth, kHeight), 0);
   runtime.window_event(loop, 1, ev::CursorMoved{11, 55});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
-  redibujar();
+  redraw_now();
   runtime.window_event(loop, 1, ev::CursorMoved{149, 55});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
-  redibujar();
+  redraw_now();
   EXPECT_GT(bluish_pixels(cuadro(), 10, 40, 150, 70), 200);
 
   runtime.dispatch_model(loop, "rica");
-  redibujar();
+  redraw_now();
   EXPECT_TRUE(runtime.state->selection);
   EXPECT_EQ(bluish_pixels(cuadro(), 0, 0, kWidth, kHeight), 0);
 }

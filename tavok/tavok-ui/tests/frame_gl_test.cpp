@@ -20,37 +20,37 @@ using R = PairedRuntime<TestApp>;
 using Kind = tavok_hal::SurfaceError::Kind;
 
 TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
-  redibujar();
+  redraw_now();
   auto img = cuadro();
   color(img, 20, 20, {255, 0, 0});
   color(img, 100, 100, {0, 0, 0});
-  EXPECT_EQ(g_vistas, 1);
-  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  EXPECT_EQ(g_views, 1);
+  EXPECT_EQ(test_hooks::rasterizations(g()), 1u);
   EXPECT_EQ(runtime.state->last_gpu_work, false);
 
   // No message: the kept raster is presented again, twice.
-  const auto retenidos = eventloop::perf::RETENIDOS.load();
-  redibujar();
-  redibujar();
-  EXPECT_EQ(g_vistas, 1);
-  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 2);
-  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  const auto retained = eventloop::perf::RETENIDOS.load();
+  redraw_now();
+  redraw_now();
+  EXPECT_EQ(g_views, 1);
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retained + 2);
+  EXPECT_EQ(test_hooks::rasterizations(g()), 1u);
   color(cuadro(), 20, 20, {255, 0, 0});
 
   // A message that changes nothing on screen: built in full, same fingerprint, no raster.
   runtime.dispatch_model(loop, "m");
-  redibujar();
-  EXPECT_EQ(g_vistas, 2);
-  EXPECT_EQ(pruebas::rasterizados(g()), 1u);
+  redraw_now();
+  EXPECT_EQ(g_views, 2);
+  EXPECT_EQ(test_hooks::rasterizations(g()), 1u);
   ASSERT_TRUE(runtime.state->scene_fingerprint);
 
   // A resize forces the full path without a message.
-  SDL_SetWindowSize(loop.ventana.get(), 200, 150);
+  SDL_SetWindowSize(loop.window.get(), 200, 150);
   loop.tam = {200, 150};
   runtime.window_event(loop, 1, ev::Resized{200, 150});
-  redibujar();
-  EXPECT_EQ(g_vistas, 3);
-  EXPECT_EQ(pruebas::rasterizados(g()), 2u);
+  redraw_now();
+  EXPECT_EQ(g_views, 3);
+  EXPECT_EQ(test_hooks::rasterizations(g()), 2u);
   img = cuadro();
   EXPECT_EQ(img.width, 200u);
   color(img, 20, 20, {255, 0, 0});
@@ -62,7 +62,7 @@ Color g_block_color = Color::rgba8(255, 0, 0);
 float g_block_x = 10;
 
 View<Msg> panels(const TestApp::Model&) {
-  ++g_vistas;
+  ++g_views;
   std::vector<View<Msg>> h;
   h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(40, 44, 52)));
   h.push_back(View<Msg>{}
@@ -78,10 +78,10 @@ View<Msg> panels(const TestApp::Model&) {
 TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
   g_block_color = Color::rgba8(255, 0, 0);
   g_block_x = 10;
-  TestApp::vista = panels;
-  redibujar();
+  TestApp::view_fn = panels;
+  redraw_now();
   const std::uint64_t whole = std::uint64_t{kWidth} * kHeight;
-  EXPECT_EQ(pruebas::raster_pixels(g()), whole);
+  EXPECT_EQ(test_hooks::raster_pixels(g()), whole);
 
   struct Change {
     const char* name;
@@ -94,52 +94,52 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
   for (const auto& c : changes) {
     SCOPED_TRACE(c.name);
     c.apply();
-    const auto before = pruebas::raster_pixels(g());
+    const auto before = test_hooks::raster_pixels(g());
     runtime.dispatch_model(loop, "m");
-    redibujar();
-    const auto drawn = pruebas::raster_pixels(g()) - before;
+    redraw_now();
+    const auto drawn = test_hooks::raster_pixels(g()) - before;
     EXPECT_GT(drawn, 0u);
     EXPECT_LT(drawn, whole / 2);
     const auto partial = cuadro();
 
-    pruebas::forget_raster(g());
+    test_hooks::forget_raster(g());
     runtime.dispatch_model(loop, "m");
-    redibujar();
-    EXPECT_EQ(pruebas::raster_pixels(g()) - before - drawn, whole);
+    redraw_now();
+    EXPECT_EQ(test_hooks::raster_pixels(g()) - before - drawn, whole);
     const auto full = cuadro();
     ASSERT_EQ(partial.bytes.size(), full.bytes.size());
     EXPECT_TRUE(partial.bytes == full.bytes);
   }
   // Nothing changed: nothing is rasterised.
-  const auto before = pruebas::raster_pixels(g());
+  const auto before = test_hooks::raster_pixels(g());
   runtime.dispatch_model(loop, "m");
-  redibujar();
-  EXPECT_EQ(pruebas::raster_pixels(g()), before);
+  redraw_now();
+  EXPECT_EQ(test_hooks::raster_pixels(g()), before);
 }
 
 // Input between frames lays out at the size the surface has now: after a resize and a
 // message, with no frame in between, a click in the grown part of the window lands.
 TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
   using tavok_compositor::pct;
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     // The bottom-right quarter of the window, whatever its size.
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}.absolute(pct(50), pct(50)).size(pct(50), pct(50)).on_click("clic"));
     return View<Msg>{}.size(pct(100), pct(100)).children(std::move(h));
   };
-  redibujar();
-  SDL_SetWindowSize(loop.ventana.get(), 320, 240);
+  redraw_now();
+  SDL_SetWindowSize(loop.window.get(), 320, 240);
   loop.tam = {320, 240};
   runtime.window_event(loop, 1, ev::Resized{320, 240});
   runtime.dispatch_model(loop, "m");
   runtime.window_event(loop, 1, ev::CursorMoved{300, 200});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
-  EXPECT_EQ(runtime.model->mensajes, (std::vector<std::string>{"m", "clic"}));
+  EXPECT_EQ(runtime.model->messages, (std::vector<std::string>{"m", "clic"}));
 }
 
 TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(10, 10, 40, 30, Color::rgba8(0, 0, 255))
                     .hover_fill(Color::rgba8(0, 255, 0))
@@ -148,71 +148,71 @@ TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
   };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
-  redibujar();
+  redraw_now();
   color(cuadro(), 45, 35, {0, 255, 0});
 
   runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
-                                 std::chrono::milliseconds(200), loop.reloj);
+                                 std::chrono::milliseconds(200), loop.current_time);
   runtime.dispatch_model(loop, "m");
-  int requests = loop.total_redibujos();
-  redibujar();
+  int requests = loop.total_redraws();
+  redraw_now();
   EXPECT_TRUE(runtime.state->last_ripples);
-  EXPECT_EQ(loop.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redraws(), requests + 1);
   // The ripple is over: the frame asks for no other, and the next one is re-presented.
-  loop.reloj += std::chrono::seconds(1);
-  requests = loop.total_redibujos();
-  redibujar();
+  loop.current_time += std::chrono::seconds(1);
+  requests = loop.total_redraws();
+  redraw_now();
   EXPECT_FALSE(runtime.state->last_ripples);
-  EXPECT_EQ(loop.total_redibujos(), requests);
-  const auto retenidos = eventloop::perf::RETENIDOS.load();
-  redibujar();
-  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retenidos + 1);
+  EXPECT_EQ(loop.total_redraws(), requests);
+  const auto retained = eventloop::perf::RETENIDOS.load();
+  redraw_now();
+  EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retained + 1);
 }
 
 TEST_F(GLFrame, ExitAnimationLeavesAFadingGhost) {
-  TestApp::vista = [](const TestApp::Model& m) {
+  TestApp::view_fn = [](const TestApp::Model& m) {
     std::vector<View<Msg>> h;
-    if (m.mensajes.empty())
+    if (m.messages.empty())
       h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0))
                       .animated_inout(5, std::chrono::milliseconds(300)));
     return root(std::move(h));
   };
-  redibujar();
-  loop.reloj += std::chrono::seconds(1);
+  redraw_now();
+  loop.current_time += std::chrono::seconds(1);
   runtime.dispatch_model(loop, "nada"); // the model changes, the view does not
-  runtime.model->mensajes.clear();
-  redibujar(); // settled, and its picture recorded
+  runtime.model->messages.clear();
+  redraw_now(); // settled, and its picture recorded
   color(cuadro(), 20, 20, {255, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
 
   // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
   runtime.dispatch_model(loop, "fuera");
-  int requests = loop.total_redibujos();
-  redibujar();
+  int requests = loop.total_redraws();
+  redraw_now();
   color(cuadro(), 20, 20, {255, 0, 0}, 8);
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(loop.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redraws(), requests + 1);
 
-  loop.reloj += std::chrono::seconds(1);
-  requests = loop.total_redibujos();
-  redibujar();
+  loop.current_time += std::chrono::seconds(1);
+  requests = loop.total_redraws();
+  redraw_now();
   color(cuadro(), 20, 20, {0, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(loop.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redraws(), requests);
 }
 
 TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
-  redibujar();
+  redraw_now();
   runtime.dispatch_model(loop, "m");
-  const int antes = loop.total_redibujos();
+  const int before = loop.total_redraws();
   std::string output;
   {
     OutputCapture capture;
-    pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
+    test_hooks::script_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 7; ++i)
-      redibujar();
+      redraw_now();
     EXPECT_EQ(runtime.state->acquire_failures, 7u);
-    redibujar(); // the eighth: rebuild
+    redraw_now(); // the eighth: rebuild
     output = capture.text();
   }
   EXPECT_NE(output.find("tavok-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
@@ -229,100 +229,100 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
   EXPECT_FALSE(runtime.state->device_lost);
   EXPECT_FALSE(runtime.state->last_gpu_work);
-  EXPECT_EQ(loop.total_redibujos(), antes + 7 + 1); // seven retries, one after the rebuild
+  EXPECT_EQ(loop.total_redraws(), before + 7 + 1); // seven retries, one after the rebuild
 
   // The next frame is built in full on the new device.
-  const int vistas = g_vistas;
-  redibujar();
-  EXPECT_EQ(g_vistas, vistas + 1);
+  const int views = g_views;
+  redraw_now();
+  EXPECT_EQ(g_views, views + 1);
   color(cuadro(), 20, 20, {255, 0, 0});
 
   // A success in between starts the count again; an occluded window drops the frame quietly.
   runtime.dispatch_model(loop, "m");
-  pruebas::guionar_acquire(g(), std::vector(3, tavok_hal::SurfaceError{Kind::OutOfMemory}));
+  test_hooks::script_acquire(g(), std::vector(3, tavok_hal::SurfaceError{Kind::OutOfMemory}));
   for (int i = 0; i < 4; ++i)
-    redibujar();
+    redraw_now();
   EXPECT_EQ(runtime.state->acquire_failures, 0u);
   runtime.dispatch_model(loop, "m");
-  const auto ocluidos = eventloop::perf::OCLUIDOS.load();
-  const int requests = loop.total_redibujos();
-  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
+  const auto occluded = eventloop::perf::OCLUIDOS.load();
+  const int requests = loop.total_redraws();
+  test_hooks::script_acquire(g(), {tavok_hal::SurfaceError{Kind::Occluded}});
   {
     OutputCapture capture;
-    redibujar();
+    redraw_now();
     EXPECT_EQ(capture.text(), "");
   }
-  EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), ocluidos + 1);
-  EXPECT_EQ(loop.total_redibujos(), requests);
+  EXPECT_EQ(eventloop::perf::OCLUIDOS.load(), occluded + 1);
+  EXPECT_EQ(loop.total_redraws(), requests);
 }
 
 TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
-  redibujar();
-  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
-  pruebas::guionar_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
+  redraw_now();
+  test_hooks::script_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
+  test_hooks::script_rebuild(g(), {tavok_hal::HalError{tavok_hal::HalError::Kind::NoAdapter}});
   runtime.dispatch_model(loop, "m");
-  const int antes = loop.total_redibujos();
+  const int before = loop.total_redraws();
   std::string output;
   {
     OutputCapture capture;
-    redibujar();
+    redraw_now();
     output = capture.text();
   }
   EXPECT_EQ(output, "tavok-ui: rebuild de device tras DeviceLost falló: no GPU adapter "
                     "available; reintento al próximo frame\n");
   EXPECT_TRUE(runtime.state->device_lost);
-  EXPECT_EQ(loop.total_redibujos(), antes + 1);
+  EXPECT_EQ(loop.total_redraws(), before + 1);
 
   // The old surface was released: the next attempt reports the loss and rebuilds for real.
-  redibujar();
+  redraw_now();
   EXPECT_FALSE(runtime.state->device_lost);
-  redibujar();
+  redraw_now();
   color(cuadro(), 20, 20, {255, 0, 0});
   color(cuadro(), 100, 100, {0, 0, 0});
 }
 
 TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(0, 0, 255)));
     h.push_back(rect(40, 20, 30, 20, Color::rgba8(0, 255, 0)).over_layer());
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   auto img = cuadro();
   color(img, 50, 30, {0, 255, 0});
   color(img, 120, 100, {0, 0, 255});
   // Box (32, 12)-(78, 48) snapped to (32, 0)-(96, 64).
-  auto over = pruebas::read_over(g());
+  auto over = test_hooks::read_over(g());
   ASSERT_TRUE(over);
   EXPECT_EQ(over->width, 64u);
   EXPECT_EQ(over->height, 64u);
-  EXPECT_EQ(pruebas::over_renders(g()), 1u);
+  EXPECT_EQ(test_hooks::over_renders(g()), 1u);
   EXPECT_EQ(runtime.state->last_gpu_work, true);
 
   // GPU work rules out the fast path; the same over scene is composited without a render.
-  redibujar();
-  EXPECT_EQ(pruebas::over_renders(g()), 1u);
-  EXPECT_EQ(pruebas::rasterizados(g()), 1u); // the main scene too comes from the kept raster
+  redraw_now();
+  EXPECT_EQ(test_hooks::over_renders(g()), 1u);
+  EXPECT_EQ(test_hooks::rasterizations(g()), 1u); // the main scene too comes from the kept raster
   img = cuadro();
   color(img, 50, 30, {0, 255, 0});
   color(img, 120, 100, {0, 0, 255});
 
   // The lost device's scratch texture is released with it; the next frame makes a new one.
-  pruebas::guionar_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
+  test_hooks::script_acquire(g(), {tavok_hal::SurfaceError{Kind::DeviceLost}});
   {
     OutputCapture capture;
-    redibujar();
+    redraw_now();
   }
-  EXPECT_FALSE(pruebas::read_over(g()));
-  redibujar();
-  EXPECT_EQ(pruebas::over_renders(g()), 2u);
+  EXPECT_FALSE(test_hooks::read_over(g()));
+  redraw_now();
+  EXPECT_EQ(test_hooks::over_renders(g()), 2u);
   color(cuadro(), 50, 30, {0, 255, 0});
   color(cuadro(), 120, 100, {0, 0, 255});
 }
 
 TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(View<Msg>{}
                     .size(pt(kWidth), pt(kHeight))
@@ -342,7 +342,7 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
     h.push_back(rect(10, 10, 20, 20, Color::rgba8(255, 0, 0)));
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   auto img = cuadro();
   color(img, 15, 15, {255, 0, 0});
   color(img, 100, 100, {0, 0, 255});
@@ -353,13 +353,13 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
 // What a view puts after a GPU painter's node, over its rectangle (a toast over the map), is
 // drawn above what the painter draws, and a click there finds it.
 TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<View<Msg>> h;
     h.push_back(batch_filled(20, 20, 60, 40, Color::rgba8(0, 0, 255)));
     h.push_back(rect(60, 30, 50, 20, Color::rgba8(0, 255, 0)).on_click("toast"));
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   auto img = cuadro();
   color(img, 30, 30, {0, 0, 255});
   color(img, 65, 35, {0, 255, 0});
@@ -367,9 +367,9 @@ TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
   runtime.window_event(loop, 1, ev::CursorMoved{65, 35});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
-  EXPECT_EQ(runtime.model->mensajes, std::vector<std::string>{"toast"});
+  EXPECT_EQ(runtime.model->messages, std::vector<std::string>{"toast"});
   // The frame after the click keeps it above the painter.
-  redibujar();
+  redraw_now();
   color(cuadro(), 65, 35, {0, 255, 0});
 }
 
@@ -383,8 +383,8 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   (void)runtime.about_to_wait(loop); // idle, but no frame yet
   EXPECT_EQ(g().batch_warm_pending, software);
   Color fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
-  redibujar();
+  TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
+  redraw_now();
   auto img = cuadro();
   color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
@@ -398,7 +398,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   EXPECT_FALSE(g().batch_warm_pending);
   fill = Color::rgba8(255, 255, 0);
   runtime.dispatch_model(loop, "otro");
-  redibujar();
+  redraw_now();
   img = cuadro();
   color(img, 135, 15, {0, 255, 0});
   color(img, 50, 40, {255, 255, 0});
@@ -411,13 +411,13 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
 // device) shows each frame's own colour.
 TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   Color fill = Color::rgba8(0, 0, 255);
-  TestApp::vista = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
+  TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   const auto frames_show_their_colour = [&] {
     for (const Color next :
          {Color::rgba8(255, 255, 0), Color::rgba8(0, 255, 255), Color::rgba8(0, 0, 255)}) {
       fill = next;
       runtime.dispatch_model(loop, "otro");
-      redibujar();
+      redraw_now();
       const auto img = cuadro();
       color(img, 50, 40,
             {int(std::lround(fill.r * 255)), int(std::lround(fill.g * 255)),
@@ -425,22 +425,22 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
       color(img, 10, 10, {255, 0, 0});
     }
   };
-  redibujar();
+  redraw_now();
   color(cuadro(), 50, 40, {0, 0, 255});
 
   {
     SCOPED_TRACE("a window made again");
     runtime.suspended(loop);
     runtime.resumed(loop); // a new window: the one before is destroyed
-    ASSERT_TRUE(runtime.state->graficos);
+    ASSERT_TRUE(runtime.state->graphics);
     frames_show_their_colour();
   }
   {
     SCOPED_TRACE("after a device rebuild");
     OutputCapture capture;
-    pruebas::guionar_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
+    test_hooks::script_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 8; ++i)
-      redibujar();
+      redraw_now();
     EXPECT_NE(capture.text().find("stack GPU reconstruido"), std::string::npos);
     frames_show_their_colour();
   }
@@ -454,7 +454,7 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   {
     OutputCapture capture;
     perf_mark_run();
-    TestApp::vista = [](const TestApp::Model& m) {
+    TestApp::view_fn = [](const TestApp::Model& m) {
       perf_mark_at_present("mark");
       return red_block(m);
     };
@@ -478,7 +478,7 @@ TEST_F(GLFrame, PerfMarkIsWrittenOnceAfterItsFrameIsPresented) {
 }
 
 TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     // Red becomes green: output green takes the input's red.
     std::array<float, 20> m{};
     m[5] = 1;
@@ -490,7 +490,7 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
     h.push_back(rect(80, 10, 40, 30, Color::rgba8(255, 0, 0)));
     return root(std::move(h));
   };
-  redibujar();
+  redraw_now();
   auto img = cuadro();
   color(img, 20, 20, {0, 255, 0});
   color(img, 90, 20, {255, 0, 0});
@@ -498,28 +498,28 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
 }
 
 TEST_F(GLFrame, DragGhostFollowsThePointer) {
-  TestApp::vista = [](const TestApp::Model&) { return root({}); };
+  TestApp::view_fn = [](const TestApp::Model&) { return root({}); };
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   runtime.state->drag =
-      Arrastre{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
-                                 tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
-  redibujar();
+      FrameDrag{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
+                                  tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+  redraw_now();
   auto img = cuadro();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.
   color(img, 37, 47, {22, 22, 26}, 4);
   color(img, 30, 47, {0, 0, 0});
   // The badge's blue somewhere on the box's middle row.
-  bool azul = false;
+  bool blue = false;
   for (std::uint32_t x = 40; x < 34 + 64 + 40 && x < img.width; ++x) {
     const auto* p = img.at(x, 47);
-    azul |= p[2] > 200 && p[0] < 120;
+    blue |= p[2] > 200 && p[0] < 120;
   }
-  EXPECT_TRUE(azul);
+  EXPECT_TRUE(blue);
   // A drag rules out the fast path: each frame rebuilds the ghost.
-  const int vistas = g_vistas;
-  redibujar();
-  EXPECT_EQ(g_vistas, vistas);
+  const int views = g_views;
+  redraw_now();
+  EXPECT_EQ(g_views, views);
   EXPECT_EQ(runtime.state->last_gpu_work, false);
 }
 

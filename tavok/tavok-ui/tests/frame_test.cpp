@@ -24,19 +24,19 @@ View<Msg> screen(const TestApp::Model& m) {
                       {.x = 90, .y = 30, .w = 40, .h = 40, .clickable = true},
                       {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
   grafted->nodes[0].children = {1, 2};
-  std::vector<View<Msg>> hijos;
-  hijos.push_back(View<Msg>{}
-                      .size(pt(200), pt(50))
-                      .geometry_id(42)
-                      .focus_key(9)
-                      .on_click("fila:" + std::to_string(m.mensajes.size())));
-  std::vector<View<Msg>> nietos;
-  nietos.push_back(View<Msg>{}.size(pt(20), pt(20)).on_click("nieto"));
-  hijos.push_back(View<Msg>{}
-                      .role(tavok_compositor::role::kMenuItem)
-                      .aria_expanded(false)
-                      .children(std::move(nietos)));
-  hijos.push_back(
+  std::vector<View<Msg>> children;
+  children.push_back(View<Msg>{}
+                         .size(pt(200), pt(50))
+                         .geometry_id(42)
+                         .focus_key(9)
+                         .on_click("fila:" + std::to_string(m.messages.size())));
+  std::vector<View<Msg>> grandchildren;
+  grandchildren.push_back(View<Msg>{}.size(pt(20), pt(20)).on_click("nieto"));
+  children.push_back(View<Msg>{}
+                         .role(tavok_compositor::role::kMenuItem)
+                         .aria_expanded(false)
+                         .children(std::move(grandchildren)));
+  children.push_back(
       View<Msg>{}
           .size(pt(100), pt(40))
           .a11y_subtree(grafted)
@@ -45,23 +45,23 @@ View<Msg> screen(const TestApp::Model& m) {
                        std::to_string(int(w)) + "x" + std::to_string(int(h)));
           })
           .a11y_action([](std::uint32_t k) { return Msg("ver:" + std::to_string(k)); }));
-  return View<Msg>{}.column().children(std::move(hijos));
+  return View<Msg>{}.column().children(std::move(children));
 }
 
 struct FrameTest : ::testing::Test {
   void SetUp() override {
-    TestApp::reiniciar();
-    TestApp::vista = screen;
+    TestApp::reset();
+    TestApp::view_fn = screen;
     runtime.resumed(loop);
   }
-  void TearDown() override { TestApp::reiniciar(); }
+  void TearDown() override { TestApp::reset(); }
 
-  void redibujar() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
+  void redraw_now() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
   void action(std::uint64_t id, Action a) {
     ASSERT_TRUE(cola->send(user_event::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
     runtime.user_events(loop);
   }
-  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
+  const std::vector<std::string>& messages() { return runtime.model->messages; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
@@ -69,7 +69,7 @@ struct FrameTest : ::testing::Test {
 };
 
 TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
-  redibujar();
+  redraw_now();
   ASSERT_TRUE(runtime.state->render_cache);
   EXPECT_EQ(runtime.state->render_cache->mounted.nodes.size(), 5u);
   EXPECT_FALSE(runtime.state->render_cache->overlay);
@@ -83,7 +83,7 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
   EXPECT_EQ(runtime.state->mounted->nodes.size(), 5u);
 
   TestApp::overlay_view = [](const TestApp::Model&) { return View<Msg>{}.size(pt(10), pt(10)); };
-  redibujar();
+  redraw_now();
   ASSERT_TRUE(runtime.state->render_cache);
   ASSERT_TRUE(runtime.state->render_cache->overlay);
   EXPECT_EQ(runtime.state->render_cache->overlay->mounted.nodes.size(), 1u);
@@ -92,94 +92,94 @@ TEST_F(FrameTest, FrameIsKeptUntilAMessageAndPublishesGeometry) {
 }
 
 TEST_F(FrameTest, LayoutBuildersGetTheirLaidOutSize) {
-  int llamadas = 0;
-  TestApp::vista = [&](const TestApp::Model&) {
-    ++llamadas;
-    std::vector<View<Msg>> hijos;
-    hijos.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
+  int calls = 0;
+  TestApp::view_fn = [&](const TestApp::Model&) {
+    ++calls;
+    std::vector<View<Msg>> children;
+    children.push_back(View<Msg>{}.size(pt(300), pt(40)).layout_builder([](float w, float h) {
       return View<Msg>{}.size(pt(w / 2), pt(h)).geometry_id(77);
     }));
-    return View<Msg>{}.column().children(std::move(hijos));
+    return View<Msg>{}.column().children(std::move(children));
   };
-  redibujar();
-  EXPECT_EQ(llamadas, 2); // built, laid out, built again
+  redraw_now();
+  EXPECT_EQ(calls, 2); // built, laid out, built again
   EXPECT_EQ(geometria::geometria()->rect(77), (std::array<float, 4>{0, 0, 150, 40}));
   // Without GPU work the next redraw presents the kept frame: no view.
-  redibujar();
-  EXPECT_EQ(llamadas, 2);
+  redraw_now();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(FrameTest, SizeAnimationsKeepFramesComingUntilSettled) {
-  TestApp::vista = [](const TestApp::Model& m) {
-    const float w = m.mensajes.empty() ? 100 : 50;
-    std::vector<View<Msg>> hijos;
-    hijos.push_back(View<Msg>{}
-                        .size(pt(w), pt(20))
-                        .geometry_id(5)
-                        .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
-    return View<Msg>{}.column().children(std::move(hijos));
+  TestApp::view_fn = [](const TestApp::Model& m) {
+    const float w = m.messages.empty() ? 100 : 50;
+    std::vector<View<Msg>> children;
+    children.push_back(View<Msg>{}
+                           .size(pt(w), pt(20))
+                           .geometry_id(5)
+                           .size_anim({.key = 9, .duration = std::chrono::milliseconds(400)}));
+    return View<Msg>{}.column().children(std::move(children));
   };
-  redibujar();
+  redraw_now();
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
   EXPECT_FALSE(runtime.state->last_animating);
 
   runtime.dispatch_model(loop, "encoger");
-  int requests = loop.total_redibujos();
-  redibujar(); // the change starts from the size shown
+  int requests = loop.total_redraws();
+  redraw_now(); // the change starts from the size shown
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 100, 20}));
   EXPECT_TRUE(runtime.state->last_animating);
-  EXPECT_EQ(loop.total_redibujos(), requests + 1);
+  EXPECT_EQ(loop.total_redraws(), requests + 1);
 
-  loop.reloj += std::chrono::seconds(1);
-  requests = loop.total_redibujos();
-  redibujar(); // not the fast path: the last frame animated
+  loop.current_time += std::chrono::seconds(1);
+  requests = loop.total_redraws();
+  redraw_now(); // not the fast path: the last frame animated
   EXPECT_EQ(geometria::geometria()->rect(5), (std::array<float, 4>{0, 0, 50, 20}));
   EXPECT_FALSE(runtime.state->last_animating);
-  EXPECT_EQ(loop.total_redibujos(), requests);
+  EXPECT_EQ(loop.total_redraws(), requests);
 }
 
 TEST_F(FrameTest, AccessibilityActionsOnMainNodes) {
   action(1001, Action::Click); // no kept frame: nothing resolves
-  EXPECT_TRUE(mensajes().empty());
-  redibujar();
+  EXPECT_TRUE(messages().empty());
+  redraw_now();
   action(1001, Action::Click);
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"fila:0"});
-  redibujar();
+  EXPECT_EQ(messages(), std::vector<std::string>{"fila:0"});
+  redraw_now();
   action(1002, Action::Expand); // stands for its one clickable child; expanded is false
   action(1002, Action::Collapse);
-  EXPECT_EQ(mensajes().back(), "nieto");
-  EXPECT_EQ(mensajes().size(), 2u);
-  redibujar();
+  EXPECT_EQ(messages().back(), "nieto");
+  EXPECT_EQ(messages().size(), 2u);
+  redraw_now();
   action(1000 + 99, Action::Click); // past the end
   action(5, Action::Click);         // not a main-tree id
-  EXPECT_EQ(mensajes().size(), 2u);
+  EXPECT_EQ(messages().size(), 2u);
 
   // Focus moves the focus key and redraws, without an update.
-  const int antes = loop.total_redibujos();
+  const int before = loop.total_redraws();
   action(1001, Action::Focus);
   EXPECT_EQ(runtime.state->focus, 9u);
-  EXPECT_EQ(mensajes().size(), 2u);
-  EXPECT_EQ(loop.total_redibujos(), antes + 1);
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(loop.total_redraws(), before + 1);
   EXPECT_FALSE(runtime.state->render_cache);
 }
 
 TEST_F(FrameTest, AccessibilityActionsOnGraftedNodes) {
-  redibujar();
+  redraw_now();
   const std::uint64_t base = (std::uint64_t{1} << 40) + (std::uint64_t{4} << 24);
   // Node 1's centre (110, 50) lies outside its 100 × 40 host: clamped to the nearest point.
   action(base + 1, Action::Click);
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"en:100,40/100x40"});
-  redibujar();
+  EXPECT_EQ(messages(), std::vector<std::string>{"en:100,40/100x40"});
+  redraw_now();
   action(base + 2, Action::Focus);
-  EXPECT_EQ(mensajes().back(), "en:5,5/100x40");
-  redibujar();
+  EXPECT_EQ(messages().back(), "en:5,5/100x40");
+  redraw_now();
   action(base + 2, Action::ScrollIntoView);
-  EXPECT_EQ(mensajes().back(), "ver:2");
-  redibujar();
+  EXPECT_EQ(messages().back(), "ver:2");
+  redraw_now();
   action(base + 0, Action::Click); // not clickable
   action(base + 7, Action::Click); // no such grafted node
   action((std::uint64_t{1} << 40) + (std::uint64_t{1} << 24), Action::Click); // no tree there
-  EXPECT_EQ(mensajes().size(), 3u);
+  EXPECT_EQ(messages().size(), 3u);
 }
 
 } // namespace
@@ -195,14 +195,14 @@ using tavok_compositor::pt;
 // child re-executed from the start) and reports what reached standard output on stderr.
 // The slow-frame warnings are off: on a slow build (sanitizers, a loaded machine) they would
 // reach stderr ahead of the report and the report's anchored pattern would miss it.
-[[noreturn]] void frames_with(const char* variable, const char* value, int cuadros) {
+[[noreturn]] void frames_with(const char* variable, const char* value, int frames) {
   setenv(variable, value, 1);
   setenv("TAVOK_UI_SLOW_MS", "0", 1);
   setenv("TAVOK_UI_SLOW_VIEW_MS", "0", 1);
   std::string output;
   {
     OutputCapture capture;
-    TestApp::vista = [](const TestApp::Model&) {
+    TestApp::view_fn = [](const TestApp::Model&) {
       std::vector<View<std::string>> filas;
       for (int i = 0; i < 20; ++i)
         filas.push_back(View<std::string>{}.size(pt(100), pt(10)));
@@ -214,7 +214,7 @@ using tavok_compositor::pt;
     PairedRuntime<TestApp> runtime{cola};
     FakeLoop loop;
     runtime.resumed(loop);
-    for (int i = 0; i < cuadros; ++i) {
+    for (int i = 0; i < frames; ++i) {
       runtime.dispatch_model(loop, "m"); // every frame is built in full
       runtime.window_event(loop, 1, ev::RedrawRequested{});
     }

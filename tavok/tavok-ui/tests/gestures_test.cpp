@@ -16,7 +16,7 @@ const Instant T0 = Instant{} + 1h;
 
 TEST(Gestures, DoubleTapBoundsAreInclusive) {
   struct Case {
-    const char* nombre;
+    const char* name;
     std::chrono::nanoseconds after;
     Point where;
     bool double_tap;
@@ -30,7 +30,7 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(double_tap_qualifies(Touch{T0, {0, 0}}, T0 + c.after, c.where), c.double_tap)
-        << c.nombre;
+        << c.name;
   EXPECT_FALSE(double_tap_qualifies(std::nullopt, T0, {0, 0}));
 }
 
@@ -42,7 +42,7 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
     return m;
   };
   struct Case {
-    const char* nombre;
+    const char* name;
     Samples m;
     float vx;
   };
@@ -56,8 +56,8 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
   };
   for (const auto& c : cases) {
     const auto [vx, vy] = compute_drag_velocity(c.m.vista(), T0);
-    EXPECT_NEAR(vx, c.vx, 0.01f) << c.nombre;
-    EXPECT_NEAR(vy, -c.vx, 0.01f) << c.nombre;
+    EXPECT_NEAR(vx, c.vx, 0.01f) << c.name;
+    EXPECT_NEAR(vy, -c.vx, 0.01f) << c.name;
   }
   // Only the last eight steps are kept.
   Samples m;

@@ -24,7 +24,7 @@ namespace tavok_ui::fakes {
 using tavok_compositor::pt;
 using Msg = std::string;
 using Color = platform::geom::Color;
-namespace pruebas = eventloop::pruebas;
+namespace test_hooks = eventloop::test_hooks;
 
 inline constexpr int kWidth = 160, kHeight = 120;
 
@@ -33,37 +33,37 @@ class GLLoop : public FakeLoop {
 public:
   std::pair<std::uint32_t, std::uint32_t> tam{kWidth, kHeight};
   std::vector<std::string> clipboard;
-  std::expected<eventloop::Ventana, std::string> create_window(std::string_view, double,
-                                                               double) override {
+  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view, double,
+                                                                      double) override {
     tavok_hal::Window w(
         SDL_CreateWindow("tavok", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
-    ventana = w;
-    return eventloop::Ventana{siguiente++, w};
+    window = w;
+    return eventloop::PlatformWindow{next_id++, w};
   }
   std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return tam;
   }
   void copy_to_clipboard(const std::string& text) override { clipboard.push_back(text); }
-  tavok_hal::Window ventana;
+  tavok_hal::Window window;
 };
 
 // Views built since the test began.
-inline int g_vistas = 0;
+inline int g_views = 0;
 
 inline View<Msg> rect(float x, float y, float w, float h, Color c) {
   return View<Msg>{}.absolute(pt(x), pt(y)).size(pt(w), pt(h)).fill(c);
 }
 
-inline View<Msg> root(std::vector<View<Msg>> hijos) {
-  return View<Msg>{}.size(pt(kWidth), pt(kHeight)).children(std::move(hijos));
+inline View<Msg> root(std::vector<View<Msg>> children) {
+  return View<Msg>{}.size(pt(kWidth), pt(kHeight)).children(std::move(children));
 }
 
 // A red block at (10, 10), 40 × 30.
 inline View<Msg> red_block(const TestApp::Model&) {
-  ++g_vistas;
+  ++g_views;
   std::vector<View<Msg>> h;
   h.push_back(rect(10, 10, 40, 30, Color::rgba8(255, 0, 0)));
   return root(std::move(h));
@@ -95,7 +95,7 @@ inline View<Msg> painted_block(const TestApp::Model& m, Color fill) {
   std::vector<View<Msg>> h;
   h.push_back(rect(0, 0, kWidth, kHeight, Color::rgba8(255, 0, 0)));
   h.push_back(batch_filled(20, 20, 60, 40, fill));
-  h.push_back(rect(120, 10, 10 + 10 * float(m.mensajes.size()), 10, Color::rgba8(0, 255, 0)));
+  h.push_back(rect(120, 10, 10 + 10 * float(m.messages.size()), 10, Color::rgba8(0, 255, 0)));
   return root(std::move(h));
 }
 
@@ -106,22 +106,22 @@ protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    TestApp::reiniciar();
-    TestApp::vista = red_block;
-    g_vistas = 0;
+    TestApp::reset();
+    TestApp::view_fn = red_block;
+    g_views = 0;
     runtime.resumed(loop);
-    ASSERT_TRUE(runtime.state->graficos);
+    ASSERT_TRUE(runtime.state->graphics);
   }
   void TearDown() override {
     runtime.suspended(loop);
-    TestApp::reiniciar();
+    TestApp::reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void redibujar() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
-  eventloop::Graphics& g() { return *runtime.state->graficos; }
+  void redraw_now() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
+  eventloop::Graphics& g() { return *runtime.state->graphics; }
   platform::gpu::Image cuadro() {
-    auto img = pruebas::read_frame(g());
+    auto img = test_hooks::read_frame(g());
     EXPECT_TRUE(img) << img.error();
     return img ? *img : platform::gpu::Image{};
   }

@@ -15,7 +15,7 @@ using fakes::CountingWaker;
 using fakes::wait_until;
 using H = Handle<int>;
 
-std::vector<int> mensajes(H::MessageQueue& cola) {
+std::vector<int> messages(H::MessageQueue& cola) {
   std::vector<int> out;
   for (auto& e : cola.take_all())
     out.push_back(std::get<user_event::Message<int>>(e).msg);
@@ -32,7 +32,7 @@ TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
   for (int i = 0; i < 100; ++i)
     handle.dispatch(i);
   EXPECT_EQ(waker->veces, 1);
-  auto received = mensajes(*cola);
+  auto received = messages(*cola);
   ASSERT_EQ(received.size(), 100u);
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(received[i], i);
@@ -51,23 +51,23 @@ TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
   handle.dispatch(3);
   handle.dispatch(4);
   EXPECT_EQ(waker->veces, 3);
-  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(messages(*cola), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(ProxyTest, AfterCloseDispatchReturnsAndNothingArrives) {
-  H copia = handle;
+  H copied = handle;
   handle = H::detached();
-  copia.dispatch(1); // a copy works after the original is gone
-  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
-  cola->cerrar();
-  copia.dispatch(2);
+  copied.dispatch(1); // a copy works after the original is gone
+  EXPECT_EQ(messages(*cola), (std::vector<int>{1}));
+  cola->close();
+  copied.dispatch(2);
   EXPECT_TRUE(cola->is_empty());
 }
 
 TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
   handle.spawn([] { return 42; });
   ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
-  EXPECT_EQ(mensajes(*cola), (std::vector<int>{42}));
+  EXPECT_EQ(messages(*cola), (std::vector<int>{42}));
 }
 
 TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
@@ -92,7 +92,7 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
       });
     std::vector<int> got;
     ASSERT_TRUE(wait_until([&] {
-      for (int v : mensajes(*cola))
+      for (int v : messages(*cola))
         got.push_back(v);
       return got.size() == std::size_t(kChain);
     }));
@@ -102,16 +102,16 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
 }
 
 TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
-  std::atomic<int> llamadas{0};
-  handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++llamadas; });
+  std::atomic<int> calls{0};
+  handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++calls; });
   ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
   // Many periods pass while nobody drains: the first tick stays the only one.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(llamadas, 1);
-  EXPECT_EQ(mensajes(*cola), (std::vector<int>{1}));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(messages(*cola), (std::vector<int>{1}));
   ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
-  EXPECT_EQ(mensajes(*cola), (std::vector<int>{2}));
-  cola->cerrar();
+  EXPECT_EQ(messages(*cola), (std::vector<int>{2}));
+  cola->close();
   EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
 }
 
@@ -123,47 +123,47 @@ TEST_F(ProxyTest, PeriodicEndsOnItsOwnOnceStopped) {
   stop.request_stop();
   // The loop is still there: the thread leaves because it was stopped, and posts no more.
   EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
-  (void)mensajes(*cola);
+  (void)messages(*cola);
   EXPECT_FALSE(cola->closed());
   EXPECT_TRUE(cola->is_empty());
 }
 
 TEST(HandleForms, DetachedRunsJobsButDeliversNothing) {
   H detached = H::detached();
-  EXPECT_EQ(H(detached).forma(), H::Forma::Detached);
-  std::promise<void> corrio;
+  EXPECT_EQ(H(detached).kind(), H::Kind::Detached);
+  std::promise<void> ran;
   detached.spawn([&] {
-    corrio.set_value();
+    ran.set_value();
     return 1;
   });
-  EXPECT_EQ(corrio.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
-  bool llamado = false;
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  bool called = false;
   detached.spawn_periodic(std::chrono::milliseconds(1), [&] {
-    llamado = true;
+    called = true;
     return 0;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(llamado);
+  EXPECT_FALSE(called);
   detached.dispatch(3); // dropped
 }
 
 TEST(HandleForms, LiftedCallsTheFunctionOnTheSendingThread) {
   std::mutex m;
-  std::vector<std::pair<int, std::thread::id>> vistos;
+  std::vector<std::pair<int, std::thread::id>> seen;
   auto f = std::make_shared<const std::function<void(int)>>([&](int v) {
     std::lock_guard lock(m);
-    vistos.emplace_back(v, std::this_thread::get_id());
+    seen.emplace_back(v, std::this_thread::get_id());
   });
   H lifted = H::lifted(f);
   lifted.dispatch(5);
   lifted.spawn([] { return 6; });
   ASSERT_TRUE(wait_until([&] {
     std::lock_guard lock(m);
-    return vistos.size() == 2;
+    return seen.size() == 2;
   }));
-  EXPECT_EQ(vistos[0], std::make_pair(5, std::this_thread::get_id()));
-  EXPECT_EQ(vistos[1].first, 6);
-  EXPECT_NE(vistos[1].second, std::this_thread::get_id());
+  EXPECT_EQ(seen[0], std::make_pair(5, std::this_thread::get_id()));
+  EXPECT_EQ(seen[1].first, 6);
+  EXPECT_NE(seen[1].second, std::this_thread::get_id());
 }
 
 } // namespace

@@ -19,12 +19,12 @@ using V = tavok_compositor::View<Msg>;
 
 class InputLoop : public FakeLoop {
 public:
-  std::vector<std::uint8_t> cursores;
+  std::vector<std::uint8_t> cursors;
   std::vector<std::string> portapapeles;
   void set_cursor(eventloop::WindowId, std::uint8_t code) override {
-    cursores.push_back(code);
+    cursors.push_back(code);
   }
-  void copy_to_clipboard(const std::string& texto) override { portapapeles.push_back(texto); }
+  void copy_to_clipboard(const std::string& text) override { portapapeles.push_back(text); }
 };
 
 inline V caja(float x, float y, float w, float h) {
@@ -34,33 +34,33 @@ inline V caja(float x, float y, float w, float h) {
 // The model's message count when the view was built: handlers that carry it tell which tree
 // they came from.
 inline std::string gen(const TestApp::Model& m) {
-  return "@" + std::to_string(m.mensajes.size());
+  return "@" + std::to_string(m.messages.size());
 }
 
-class Entrada : public ::testing::Test {
+class InputTest : public ::testing::Test {
 protected:
   using R = PairedRuntime<TestApp>;
   using Children = std::function<std::vector<V>(const TestApp::Model&)>;
 
   void SetUp() override {
-    TestApp::reiniciar();
+    TestApp::reset();
     runtime.resumed(loop);
-    t0 = loop.reloj;
+    t0 = loop.current_time;
   }
-  void TearDown() override { TestApp::reiniciar(); }
+  void TearDown() override { TestApp::reset(); }
 
-  void vista(Children hijos) {
-    TestApp::vista = [hijos](const TestApp::Model& m) {
-      return V{}.size(pt(1120), pt(720)).children(hijos(m));
+  void vista(Children children) {
+    TestApp::view_fn = [children](const TestApp::Model& m) {
+      return V{}.size(pt(1120), pt(720)).children(children(m));
     };
   }
-  void overlay(Children hijos) {
-    TestApp::overlay_view = [hijos](const TestApp::Model& m) {
-      return V{}.size(pt(1120), pt(720)).children(hijos(m));
+  void overlay(Children children) {
+    TestApp::overlay_view = [children](const TestApp::Model& m) {
+      return V{}.size(pt(1120), pt(720)).children(children(m));
     };
   }
 
-  void en(std::chrono::nanoseconds t) { loop.reloj = t0 + t; }
+  void en(std::chrono::nanoseconds t) { loop.current_time = t0 + t; }
   void user_event(eventloop::WindowEvent e) { runtime.window_event(loop, 1, std::move(e)); }
   void mover(double x, double y) { user_event(ev::CursorMoved{x, y}); }
   void button(eventloop::MouseButton b, bool pressed) { user_event(ev::Button{b, pressed}); }
@@ -77,7 +77,7 @@ protected:
   void cuadro() { user_event(ev::RedrawRequested{}); }
   Flow idle() { return runtime.about_to_wait(loop); }
 
-  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
+  const std::vector<std::string>& messages() { return runtime.model->messages; }
   WindowState& s() { return *runtime.state; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
@@ -86,6 +86,6 @@ protected:
   Instant t0;
 };
 
-using Mensajes = std::vector<std::string>;
+using Messages = std::vector<std::string>;
 
 } // namespace tavok_ui::fakes

@@ -50,9 +50,9 @@ struct MouseApp : fakes::TestApp {
   static inline std::string portapapeles;
 
   static V view(const Model&) {
-    std::vector<V> hijos;
-    hijos.push_back(V{}.absolute(pt(10), pt(10)).size(pt(100), pt(50)).on_click("clic"));
-    hijos.push_back(V{}.absolute(pt(10), pt(100))
+    std::vector<V> children;
+    children.push_back(V{}.absolute(pt(10), pt(10)).size(pt(100), pt(50)).on_click("clic"));
+    children.push_back(V{}.absolute(pt(10), pt(100))
                         .size(pt(300), pt(30))
                         .text_aligned("hola mundo", 20, platform::geom::Color{0, 0, 0, 1}, 0)
                         .selectable(1));
@@ -62,7 +62,7 @@ struct MouseApp : fakes::TestApp {
           return std::optional<Msg>("scroll " + std::to_string(int(dx)) + "," +
                                     std::to_string(int(dy)));
         })
-        .children(std::move(hijos));
+        .children(std::move(children));
   }
   static Model init(const Handle<Msg>& h) {
     h.spawn([] {

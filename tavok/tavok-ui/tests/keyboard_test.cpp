@@ -12,10 +12,10 @@ namespace {
 using namespace fakes;
 using tavok_entrada::NamedKey;
 
-class Keyboard : public Entrada {
+class Keyboard : public InputTest {
 protected:
   void SetUp() override {
-    Entrada::SetUp();
+    InputTest::SetUp();
     publicar_seleccion(std::nullopt); // process-wide
   }
   void enfocables() {
@@ -25,7 +25,7 @@ protected:
     });
   }
   // "hola mundo" at (100, 100), selectable with key 3.
-  void texto(std::string t = "hola mundo") {
+  void text(std::string t = "hola mundo") {
     vista([t](const auto&) {
       return std::vector<V>{caja(100, 100, 400, 40)
                                 .text_aligned(t, 20, platform::geom::Color{0, 0, 0, 1}, 0)
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
   struct Case {
-    std::optional<std::uint64_t> antes;
+    std::optional<std::uint64_t> before;
     bool shift;
     std::uint64_t after;
   };
@@ -51,33 +51,33 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
                         {std::nullopt, true, 3},  {1, true, 3},  {99, false, 1}};
   enfocables();
   for (const auto& c : cases) {
-    runtime.state->focus = c.antes;
+    runtime.state->focus = c.before;
     mods({.shift = c.shift});
     key(named("Tab"));
     EXPECT_EQ(runtime.state->focus, c.after);
   }
-  EXPECT_TRUE(TestApp::teclas.empty());
+  EXPECT_TRUE(TestApp::keys.empty());
   // Its release, and Tab without focusable nodes, reach the application.
   key(named("Tab", false));
   vista([](const auto&) { return std::vector<V>{caja(0, 0, 50, 50)}; });
   runtime.dispatch_model(loop, "otra vista");
   key(named("Tab"));
-  ASSERT_EQ(TestApp::teclas.size(), 2u);
-  EXPECT_EQ(TestApp::teclas[1].state, tavok_entrada::KeyState::Pressed);
-  EXPECT_TRUE(tavok_entrada::is_named(TestApp::teclas[1].key, NamedKey::Tab));
+  ASSERT_EQ(TestApp::keys.size(), 2u);
+  EXPECT_EQ(TestApp::keys[1].state, tavok_entrada::KeyState::Pressed);
+  EXPECT_TRUE(tavok_entrada::is_named(TestApp::keys[1].key, NamedKey::Tab));
 }
 
 TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
-  texto();
+  text();
   arrastrar(100, 495);
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
   ASSERT_TRUE(s().selection);
   EXPECT_FALSE(s().selection->arrastrando);
   struct Case {
-    const char* nombre;
+    const char* name;
     tavok_entrada::Modifiers mods;
     PlatformKey key;
-    bool copia;
+    bool copies;
   };
   const Case cases[] = {
       {"ctrl+c", {.ctrl = true}, {{LogicalKey::Kind::Character, "c"}, std::nullopt}, true},
@@ -92,18 +92,18 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
   };
   for (const auto& c : cases) {
     loop.portapapeles.clear();
-    TestApp::teclas.clear();
+    TestApp::keys.clear();
     mods(c.mods);
     key(c.key);
     EXPECT_EQ(loop.portapapeles,
-              c.copia ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
-        << c.nombre;
-    EXPECT_EQ(TestApp::teclas.size(), c.copia ? 0u : 1u) << c.nombre;
+              c.copies ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
+        << c.name;
+    EXPECT_EQ(TestApp::keys.size(), c.copies ? 0u : 1u) << c.name;
   }
 }
 
 TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
-  texto();
+  text();
   // Right to left, from the end to just past the start of the second word.
   const float hello =
       s().typesetter
@@ -123,11 +123,11 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   mods({.ctrl = true});
   key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
   EXPECT_TRUE(loop.portapapeles.empty());
-  EXPECT_EQ(TestApp::teclas.size(), 1u);
+  EXPECT_EQ(TestApp::keys.size(), 1u);
 }
 
 TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
-  texto("año");
+  text("año");
   cuadro();
   s().selection = eventloop::Selection{0, 2, 3, false}; // "a" and half of "ñ"
   EXPECT_EQ(eventloop::selection::texto_de_seleccion(*s().render_cache, *s().selection),
@@ -138,31 +138,31 @@ TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   mods({.ctrl = true});
   key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
   EXPECT_TRUE(loop.portapapeles.empty());
-  EXPECT_EQ(TestApp::teclas.size(), 1u);
+  EXPECT_EQ(TestApp::keys.size(), 1u);
 }
 
 TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
   namespace sel = eventloop::selection;
   auto& ts = *s().typesetter;
-  auto ancho = [&](const char* t) {
+  auto width = [&](const char* t) {
     return ts.layout(t, 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
         .full_width;
   };
-  const auto una = tavok_compositor::TextSpec::aligned("hola mundo", 20, {}, 0);
-  const auto r = sel::selection_rects(ts, una, 400, 40, 10, 5); // either order
+  const auto text_spec = tavok_compositor::TextSpec::aligned("hola mundo", 20, {}, 0);
+  const auto r = sel::selection_rects(ts, text_spec, 400, 40, 10, 5); // either order
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_NEAR(r[0].x, ancho("hola "), 0.01f);
-  EXPECT_NEAR(r[0].w, ancho("hola mundo") - ancho("hola "), 0.01f);
-  EXPECT_TRUE(sel::selection_rects(ts, una, 400, 40, 3, 3).empty());
-  const auto dos = tavok_compositor::TextSpec::aligned("uno\ndos", 20, {}, 0);
-  const auto rr = sel::selection_rects(ts, dos, 400, 80, 1, 6);
+  EXPECT_NEAR(r[0].x, width("hola "), 0.01f);
+  EXPECT_NEAR(r[0].w, width("hola mundo") - width("hola "), 0.01f);
+  EXPECT_TRUE(sel::selection_rects(ts, text_spec, 400, 40, 3, 3).empty());
+  const auto two = tavok_compositor::TextSpec::aligned("uno\ndos", 20, {}, 0);
+  const auto rr = sel::selection_rects(ts, two, 400, 80, 1, 6);
   ASSERT_EQ(rr.size(), 2u);
-  EXPECT_NEAR(rr[0].w, ancho("uno") - ancho("u"), 0.01f);
+  EXPECT_NEAR(rr[0].w, width("uno") - width("u"), 0.01f);
   EXPECT_GT(rr[1].y, rr[0].y);
-  EXPECT_NEAR(rr[1].w, ancho("do"), 0.01f);
+  EXPECT_NEAR(rr[1].w, width("do"), 0.01f);
 
   // Painted on plain text only.
-  texto();
+  text();
   cuadro();
   platform::vector::Scene scene;
   const auto& c = *s().render_cache;
@@ -174,14 +174,14 @@ TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
 }
 
 TEST_F(Keyboard, TheFramePaintsTheSelection) {
-  texto();
+  text();
   cuadro();
   ASSERT_TRUE(s().scene_fingerprint);
-  const auto sin = s().scene_fingerprint->huella;
+  const auto hash_before = s().scene_fingerprint->scene_hash;
   arrastrar(100, 495);
   cuadro();
   ASSERT_TRUE(s().scene_fingerprint);
-  EXPECT_NE(s().scene_fingerprint->huella, sin);
+  EXPECT_NE(s().scene_fingerprint->scene_hash, hash_before);
 }
 
 TEST_F(Keyboard, KeyProbeLine) {
@@ -206,11 +206,11 @@ TEST_F(Keyboard, KeyIsChar) {
 }
 
 TEST_F(Keyboard, WindowEvents) {
-  loop.redibujos.clear();
+  loop.redraws.clear();
   user_event(ev::Resized{800, 600, true});
   EXPECT_TRUE(runtime.state->fullscreen);
   user_event(ev::ScaleChanged{2});
-  EXPECT_EQ(loop.redibujos[1], 2);
+  EXPECT_EQ(loop.redraws[1], 2);
   user_event(ev::Resized{800, 600, false});
   EXPECT_FALSE(runtime.state->fullscreen);
   user_event(ev::CloseRequested{});

@@ -14,7 +14,7 @@ using tavok_entrada::NamedKey;
 using tavok_entrada::Unidentified;
 using T = LogicalKey::Kind;
 
-TEST(TeclaDeVentana, NamedSetCharactersAndTheRest) {
+TEST(WindowKey, NamedSetCharactersAndTheRest) {
   struct Case {
     LogicalKey logical;
     Key expected;
@@ -32,11 +32,11 @@ TEST(TeclaDeVentana, NamedSetCharactersAndTheRest) {
 }
 
 // HID usages of the keys below.
-constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kLeft = 0x50, kSuperIzq = 0xE3, kKp1 = 0x59,
+constexpr std::uint32_t kA = 0x04, kEnter = 0x28, kLeft = 0x50, kSuperLeft = 0xE3, kKp1 = 0x59,
                         kF13 = 0x68, kSemicolon = 0x33, kBackspace = 0x2A;
 
 XkbKeyboard keyboard_with(const char* layout) {
-  auto t = XkbKeyboard::crear({.layout = layout});
+  auto t = XkbKeyboard::create({.layout = layout});
   if (!t)
     throw std::runtime_error("sin keymap");
   return std::move(*t);
@@ -45,11 +45,11 @@ XkbKeyboard keyboard_with(const char* layout) {
 TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
   const XkbKeyboard us = keyboard_with("us");
   struct Case {
-    const char* nombre;
-    std::uint32_t uso;
+    const char* name;
+    std::uint32_t usage;
     ModifierState mods;
     LogicalKey logical;
-    std::optional<std::string> texto;
+    std::optional<std::string> text;
   };
   const Case cases[] = {
       {"a", kA, {}, {T::Character, "a"}, "a"},
@@ -59,20 +59,20 @@ TEST(XkbKeyboard, KeysymAndTextFromScancodeAndModifiers) {
       {"enter", kEnter, {}, {T::Named, "Enter"}, "\r"},
       {"backspace", kBackspace, {}, {T::Named, "Backspace"}, "\b"},
       {"left", kLeft, {}, {T::Named, "ArrowLeft"}, std::nullopt},
-      {"super", kSuperIzq, {}, {T::Named, "Super"}, std::nullopt},
+      {"super", kSuperLeft, {}, {T::Named, "Super"}, std::nullopt},
       {"kp1 numlock", kKp1, {.num = true}, {T::Character, "1"}, "1"},
       {"kp1", kKp1, {}, {T::Named, "End"}, std::nullopt},
       // xkb's evdev keycodes put a vendor key where the thirteenth function key would be.
       {"f13", kF13, {}, {T::Unidentified, ""}, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto t = us.translate(evdev_from_hid(c.uso), c.mods, true, false);
-    EXPECT_EQ(t.logical, c.logical) << c.nombre << ": " << t.logical.value;
-    EXPECT_EQ(t.texto, c.texto) << c.nombre;
+    const auto t = us.translate(evdev_from_hid(c.usage), c.mods, true, false);
+    EXPECT_EQ(t.logical, c.logical) << c.name << ": " << t.logical.value;
+    EXPECT_EQ(t.text, c.text) << c.name;
   }
   const auto es = keyboard_with("es").translate(evdev_from_hid(kSemicolon), {}, false, true);
   EXPECT_EQ(es.logical, (LogicalKey{T::Character, "ñ"}));
-  EXPECT_EQ(es.texto, "ñ");
+  EXPECT_EQ(es.text, "ñ");
   EXPECT_FALSE(es.pressed);
   EXPECT_TRUE(es.repeat);
   EXPECT_EQ(keysym_logic(0xfe51).kind, T::Dead); // dead acute
@@ -89,7 +89,7 @@ TEST(XkbKeyboard, ServerLayoutNames) {
   const auto nombres = x_server_names();
   ASSERT_TRUE(nombres);
   EXPECT_FALSE(nombres->layout.empty());
-  EXPECT_TRUE(XkbKeyboard::crear(*nombres));
+  EXPECT_TRUE(XkbKeyboard::create(*nombres));
 }
 
 } // namespace

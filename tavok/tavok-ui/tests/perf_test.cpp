@@ -13,7 +13,7 @@ namespace {
 TEST(Perf, SwitchValues) {
   struct Case {
     std::optional<std::string_view> value;
-    std::optional<std::uint64_t> esperado;
+    std::optional<std::uint64_t> want;
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt},
@@ -31,7 +31,7 @@ TEST(Perf, SwitchValues) {
       {"5x", 60},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(period_of(c.value, 60), c.esperado) << (c.value ? *c.value : "<unset>");
+    EXPECT_EQ(period_of(c.value, 60), c.want) << (c.value ? *c.value : "<unset>");
   EXPECT_EQ(period_of("7", 120), 7u);
   EXPECT_EQ(period_of("1", 120), 120u);
 }
@@ -43,17 +43,17 @@ TEST(Perf, PercentileTakesTheFloorOfNinetyFivePercent) {
   for (int i = 1; i <= 60; ++i)
     sixty.push_back(i);
   EXPECT_EQ(statistic_of(twenty).p95, 20); // index 19, the largest
-  EXPECT_EQ(statistic_of(twenty).media, 10.5);
+  EXPECT_EQ(statistic_of(twenty).mean, 10.5);
   EXPECT_EQ(statistic_of(sixty).p95, 58); // index 57
   EXPECT_EQ(statistic_of({4}).p95, 4);
 }
 
-FrameSample sample(double total, double entre, double otros) {
+FrameSample sample(double total, double gap, double other) {
   FrameSample s;
   s.total_us = total;
   s.view_us = total / 2;
-  s.entre_us = entre;
-  s.otros_us = otros;
+  s.entre_us = gap;
+  s.otros_us = other;
   s.nodos = 12;
   return s;
 }
@@ -135,7 +135,7 @@ TEST(Perf, GapAndEventTime) {
 
 TEST(ContadorAlloc, CountsCallsAndGrowth) {
   const auto a0 = alloc::ASIGNACIONES.load(), l0 = alloc::LIBERACIONES.load();
-  const auto b0 = alloc::BYTES.load(), h0 = alloc::hilo_asignaciones();
+  const auto b0 = alloc::BYTES.load(), h0 = alloc::thread_allocations();
   void* p = alloc::ContadorAlloc::allocate_zeroed(64, 8);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(static_cast<unsigned char*>(p)[63], 0);
@@ -149,7 +149,7 @@ TEST(ContadorAlloc, CountsCallsAndGrowth) {
     EXPECT_EQ(alloc::ASIGNACIONES.load() - a0, 4u);
     EXPECT_EQ(alloc::BYTES.load() - b0, 64u + 36u + 256u);
     EXPECT_EQ(alloc::LIBERACIONES.load() - l0, 2u);
-    EXPECT_EQ(alloc::hilo_asignaciones() - h0, 4u);
+    EXPECT_EQ(alloc::thread_allocations() - h0, 4u);
   }
 }
 

@@ -23,23 +23,23 @@ std::string num(float v) {
   return b;
 }
 
-class PointerTest : public Entrada {};
+class PointerTest : public InputTest {};
 
 TEST_F(PointerTest, AClickIsDeliveredAtReleaseUnlessThePointerWentBeyond6px) {
   struct Case {
     double dx, dy;
-    bool entregado;
+    bool delivered;
   };
   const Case cases[] = {{0, 0, true}, {6, 0, true}, {0, -6, true}, {6.1, 0, false}, {5, 5, false}};
   vista([](const auto&) { return std::vector<V>{caja(100, 100, 80, 40).on_click("clic")}; });
   for (const auto& c : cases) {
-    const auto antes = mensajes().size();
+    const auto antes = messages().size();
     mover(120, 120);
     pulsar();
-    EXPECT_EQ(mensajes().size(), antes) << "never at the press";
+    EXPECT_EQ(messages().size(), antes) << "never at the press";
     mover(120 + c.dx, 120 + c.dy);
     release();
-    EXPECT_EQ(mensajes().size(), antes + (c.entregado ? 1 : 0)) << c.dx << "," << c.dy;
+    EXPECT_EQ(messages().size(), antes + (c.delivered ? 1 : 0)) << c.dx << "," << c.dy;
   }
 }
 
@@ -57,11 +57,11 @@ TEST_F(PointerTest, ATextFieldTakesItsClickAtThePressAndTheDragOfTheSameTree) {
   });
   mover(110, 105);
   pulsar();
-  EXPECT_EQ(mensajes(), Mensajes{"clic 10,5@0"});
+  EXPECT_EQ(messages(), Messages{"clic 10,5@0"});
   mover(130, 105);
   release();
   // The click changed the model, yet the drag is the one of the tree the press hit.
-  EXPECT_EQ(mensajes(), (Mensajes{"clic 10,5@0", "mueve 20 desde 10@0", "fin 0 desde 10@0"}));
+  EXPECT_EQ(messages(), (Messages{"clic 10,5@0", "mueve 20 desde 10@0", "fin 0 desde 10@0"}));
 }
 
 TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
@@ -83,15 +83,15 @@ TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   mover(152, 112);
   release();
-  EXPECT_EQ(mensajes(), Mensajes{"pantalla 100,100 80x40"});
+  EXPECT_EQ(messages(), Messages{"pantalla 100,100 80x40"});
 }
 
 TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
   struct Case {
-    const char* nombre;
+    const char* name;
     std::chrono::milliseconds after;
     double dx;
-    Mensajes esperado;
+    Messages esperado;
   };
   const Case cases[] = {
       {"400 ms, 16 px", 400ms, 16, {"clic", "doble", "clic"}},
@@ -105,17 +105,17 @@ TEST_F(PointerTest, DoubleTapsWithinTheirTimeAndDistance) {
   for (const auto& c : cases) {
     R r{cola};
     InputLoop b;
-    b.reloj = base;
+    b.current_time = base;
     r.resumed(b);
     auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
     ev(ev::CursorMoved{120, 120});
     ev(ev::Button{B::Left, true});
     ev(ev::Button{B::Left, false});
-    b.reloj = base + c.after;
+    b.current_time = base + c.after;
     ev(ev::CursorMoved{120 + c.dx, 120});
     ev(ev::Button{B::Left, true});
     ev(ev::Button{B::Left, false});
-    EXPECT_EQ(r.model->mensajes, c.esperado) << c.nombre;
+    EXPECT_EQ(r.model->messages, c.esperado) << c.name;
   }
 }
 
@@ -129,20 +129,20 @@ TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   pulsar();
   en(50ms);
   release();
-  EXPECT_TRUE(mensajes().empty());
-  EXPECT_EQ(idle(), (Flow{Flow::Kind::Hasta, t0 + 400ms}));
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(idle(), (Flow{Flow::Kind::Until, t0 + 400ms}));
   en(399ms);
   idle();
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   en(400ms);
   idle();
-  EXPECT_EQ(mensajes(), Mensajes{"clic"});
+  EXPECT_EQ(messages(), Messages{"clic"});
   // Released after the window: delivered at the release.
   en(2s);
   pulsar();
   en(2s + 450ms);
   release();
-  EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic"}));
+  EXPECT_EQ(messages(), (Messages{"clic", "clic"}));
   // A double tap delivers only the gesture.
   en(5s);
   pulsar();
@@ -152,7 +152,7 @@ TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   release();
   en(6s);
   idle();
-  EXPECT_EQ(mensajes(), (Mensajes{"clic", "clic", "doble"}));
+  EXPECT_EQ(messages(), (Messages{"clic", "clic", "doble"}));
 }
 
 TEST_F(PointerTest, ALongPressFiresAt500msUnlessThePointerLeft8px) {
@@ -172,30 +172,30 @@ TEST_F(PointerTest, ALongPressFiresAt500msUnlessThePointerLeft8px) {
   for (const auto& c : cases) {
     R r{cola};
     InputLoop b;
-    b.reloj = t0;
+    b.current_time = t0;
     r.resumed(b);
     auto ev = [&](eventloop::WindowEvent e) { r.window_event(b, 1, std::move(e)); };
     ev(ev::CursorMoved{110, 120});
     ev(ev::Button{B::Left, true});
     ev(ev::CursorMoved{110 + c.dx, 120});
-    b.reloj = t0 + 499ms;
+    b.current_time = t0 + 499ms;
     r.about_to_wait(b);
-    EXPECT_TRUE(r.model->mensajes.empty());
-    b.reloj = t0 + 500ms;
+    EXPECT_TRUE(r.model->messages.empty());
+    b.current_time = t0 + 500ms;
     r.about_to_wait(b);
     ev(ev::Button{B::Left, false});
-    Mensajes esperado;
+    Messages esperado;
     if (c.largo)
       esperado.push_back("largo 10,20 100");
     if (c.clic)
       esperado.push_back("clic");
-    EXPECT_EQ(r.model->mensajes, esperado) << c.dx;
+    EXPECT_EQ(r.model->messages, esperado) << c.dx;
   }
 }
 
 // A source at (10, 10) that drags key 7 and a drop target at (200, 10) that springs.
 void drag_and_target() {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 10, 50, 50).drag_key(7).draggable([](DragPhase f, float, float) {
       return f == DragPhase::End ? std::optional<Msg>("fin") : std::nullopt;
@@ -222,13 +222,13 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   EXPECT_TRUE(s().pointer.arrastre->sobre_destino);
   en(300ms);
   mover(225, 20);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   en(570ms);
   mover(230, 20);
-  EXPECT_EQ(mensajes(), Mensajes{"resorte"});
+  EXPECT_EQ(messages(), Messages{"resorte"});
   en(900ms);
   mover(231, 20);
-  EXPECT_EQ(mensajes(), Mensajes{"resorte"});
+  EXPECT_EQ(messages(), Messages{"resorte"});
   // Away and back: the count starts again.
   en(1s);
   mover(600, 400);
@@ -236,20 +236,20 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   mover(240, 30);
   en(1500ms);
   mover(241, 30);
-  EXPECT_EQ(mensajes().size(), 1u);
+  EXPECT_EQ(messages().size(), 1u);
   en(1700ms);
   mover(242, 30);
-  EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte"}));
+  EXPECT_EQ(messages(), (Messages{"resorte", "resorte"}));
   // Ctrl asks for the copy cursor; the platform is called only when the code changes.
   mods({.ctrl = true});
   mover(243, 30);
   mover(244, 30);
   mods({});
-  EXPECT_EQ(loop.cursores,
+  EXPECT_EQ(loop.cursors,
             (std::vector<std::uint8_t>{cur::kGrabbing, cur::kNoDrop, cur::kGrabbing, cur::kCopy}));
   release();
-  EXPECT_EQ(mensajes(), (Mensajes{"resorte", "resorte", "soltado", "fin"}));
-  EXPECT_EQ(loop.cursores.back(), cur::kDefault);
+  EXPECT_EQ(messages(), (Messages{"resorte", "resorte", "soltado", "fin"}));
+  EXPECT_EQ(loop.cursors.back(), cur::kDefault);
   EXPECT_FALSE(s().pointer.arrastre);
   EXPECT_FALSE(s().drag);
 }
@@ -272,11 +272,11 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
   EXPECT_FALSE(s().pointer.arrastre->carga);
   EXPECT_FALSE(s().drag->payload);
   release();
-  const std::string texto = output.text();
-  EXPECT_EQ(texto, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
+  const std::string text = output.text();
+  EXPECT_EQ(text, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
                    "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
-  EXPECT_EQ(mensajes(), Mensajes{"fin"});
-  EXPECT_FALSE(s().pointer.entregado);
+  EXPECT_EQ(messages(), Messages{"fin"});
+  EXPECT_FALSE(s().pointer.delivered);
 }
 
 TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
@@ -295,19 +295,19 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   en(50ms);
   release();
   // 40 px over the 40 ms since the first kept step.
-  EXPECT_EQ(mensajes(), Mensajes{"fin 1000,0"});
+  EXPECT_EQ(messages(), Messages{"fin 1000,0"});
 
   en(1s);
   pulsar();
   en(1010ms);
   mover(80, 20);
-  user_event(ev::Foco{true});
+  user_event(ev::Focus{true});
   EXPECT_TRUE(s().pointer.arrastre);
-  user_event(ev::Foco{false});
+  user_event(ev::Focus{false});
   EXPECT_FALSE(s().pointer.arrastre);
-  EXPECT_EQ(mensajes().back(), "fin 0,0");
+  EXPECT_EQ(messages().back(), "fin 0,0");
   release();
-  EXPECT_EQ(mensajes().size(), 2u);
+  EXPECT_EQ(messages().size(), 2u);
 }
 
 TEST_F(PointerTest, HoverEntersAndLeavesAndSetsTheNodesCursor) {
@@ -325,16 +325,16 @@ TEST_F(PointerTest, HoverEntersAndLeavesAndSetsTheNodesCursor) {
                               .cursor(cur::kText)};
   });
   mover(50, 50); // no frame yet: the hover waits for one
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   cuadro();
   mover(51, 50);
-  EXPECT_EQ(mensajes(), Mensajes{"entra A"});
+  EXPECT_EQ(messages(), Messages{"entra A"});
   cuadro();
   mover(250, 50);
   cuadro();
   mover(500, 500);
-  EXPECT_EQ(mensajes(), (Mensajes{"entra A", "sale A", "entra B", "sale B"}));
-  EXPECT_EQ(loop.cursores, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
+  EXPECT_EQ(messages(), (Messages{"entra A", "sale A", "entra B", "sale B"}));
+  EXPECT_EQ(loop.cursors, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
 }
 
 TEST_F(PointerTest, PointerMoveHandlersGetTheLocalPoint) {
@@ -346,7 +346,7 @@ TEST_F(PointerTest, PointerMoveHandlersGetTheLocalPoint) {
   });
   cuadro();
   mover(110, 230);
-  EXPECT_EQ(mensajes(), Mensajes{"10,30 50"});
+  EXPECT_EQ(messages(), Messages{"10,30 50"});
 }
 
 TEST_F(PointerTest, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
@@ -362,7 +362,7 @@ TEST_F(PointerTest, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
   });
   mover(110, 120);
   button(B::Right, true);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   button(B::Right, false);
   mover(310, 120);
   button(B::Right, true);
@@ -374,16 +374,16 @@ TEST_F(PointerTest, RightClicksWaitForTheReleaseAndMiddleClicksDoNot) {
   button(B::Middle, true);
   button(B::Middle, false);
   button(B::Other, true);
-  EXPECT_EQ(mensajes(), (Mensajes{"derecho 10,20", "pantalla 310,120 100", "medio"}));
+  EXPECT_EQ(messages(), (Messages{"derecho 10,20", "pantalla 310,120 100", "medio"}));
 }
 
 TEST_F(PointerTest, WhileAnOverlayExistsTheMainTreeTakesNoClicks) {
   vista([](const auto&) { return std::vector<V>{caja(0, 0, 200, 200).on_click("principal")}; });
   overlay([](const auto&) { return std::vector<V>{caja(500, 500, 100, 100).on_click("overlay")}; });
   clic(50, 50);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   clic(550, 550);
-  EXPECT_EQ(mensajes(), Mensajes{"overlay"});
+  EXPECT_EQ(messages(), Messages{"overlay"});
 }
 
 TEST_F(PointerTest, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
@@ -439,7 +439,7 @@ void diagnosed_press() {
   setenv("TAVOK_CLICK_DIAG", "1", 1);
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     std::vector<V> h;
     h.push_back(caja(10, 20, 100, 50).on_click("clic"));
     h.push_back(caja(0, 0, 300, 300).over_layer().children({caja(200, 200, 10, 10)}));

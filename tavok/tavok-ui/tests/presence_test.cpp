@@ -25,12 +25,12 @@ void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optio
 // One process-wide sequence: nothing published until a keyed node appears; afterwards every
 // frame publishes, so a key that goes away stops being findable.
 TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
-  const std::uint64_t antes = geometria::cuadros_publicados();
-  if (antes == 0) { // a process where nothing was published yet
+  const std::uint64_t before = geometria::frames_published();
+  if (before == 0) { // a process where nothing was published yet
     cuadro({{std::nullopt, Rect{0, 0, 10, 10}}});
     cuadro({});
     EXPECT_EQ(geometria::geometria(), nullptr);
-    EXPECT_EQ(geometria::cuadros_publicados(), 0u);
+    EXPECT_EQ(geometria::frames_published(), 0u);
   }
 
   cuadro({{std::nullopt, Rect{0, 0, 1, 1}},
@@ -39,7 +39,7 @@ TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
           {7, Rect{5, 6, 7, 8}}});
   auto primera = geometria::geometria();
   ASSERT_NE(primera, nullptr);
-  EXPECT_EQ(primera->cuadro, antes + 1);
+  EXPECT_EQ(primera->cuadro, before + 1);
   ASSERT_EQ(primera->medidos.size(), 2u);
   EXPECT_EQ(primera->medidos[0].index, 1u);
   EXPECT_EQ(primera->medidos[1].index, 3u);
@@ -48,7 +48,7 @@ TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
 
   cuadro({{std::nullopt, Rect{0, 0, 1, 1}}});
   auto second = geometria::geometria();
-  EXPECT_EQ(second->cuadro, antes + 2);
+  EXPECT_EQ(second->cuadro, before + 2);
   EXPECT_TRUE(second->medidos.empty());
   EXPECT_EQ(second->rect(7), std::nullopt);
   // A reader's set never changes under it.
@@ -79,11 +79,11 @@ TEST(Presence, TimingMarksOnlyWithTheVariableAndFirstPresentOnce) {
   timing_primer_present();
   aviso_error("tavok-ui · algo");
   unsetenv("TAVOK_TIMING");
-  const std::string texto = output.text();
+  const std::string text = output.text();
   EXPECT_TRUE(std::regex_match(
-      texto, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
-                        "tavok-ui · algo\n")))
-      << texto;
+      text, std::regex("\\[tavok-timing\\] resumed:entrada epoch_ms=[1-9][0-9]{12}\n"
+                       "tavok-ui · algo\n")))
+      << text;
 }
 
 TEST(Presence, SwitchesAreOffOnlyForThreeExactWords) {

@@ -35,11 +35,11 @@ class ResizedKeys : public GLFrame {
 protected:
   void SetUp() override {
     GLFrame::SetUp();
-    TestApp::vista = responsive;
+    TestApp::view_fn = responsive;
   }
   // The window takes the size; a message follows, and no frame.
   void resize(std::uint32_t w, std::uint32_t h) {
-    SDL_SetWindowSize(loop.ventana.get(), int(w), int(h));
+    SDL_SetWindowSize(loop.window.get(), int(w), int(h));
     loop.tam = {w, h};
     runtime.window_event(loop, 1, ev::Resized{w, h});
     runtime.dispatch_model(loop, "tamaño");
@@ -70,8 +70,8 @@ TEST_F(ResizedKeys, TabAndCtrlCUseTheTreeAtTheNewSize) {
   using Focus = std::vector<std::optional<std::uint64_t>>;
   // Wide, with a frame: the caption is selected by a drag across it.
   resize(320, 240);
-  redibujar();
-  const auto frames = pruebas::rasterizados(g());
+  redraw_now();
+  const auto frames = test_hooks::rasterizations(g());
   runtime.window_event(loop, 1, ev::CursorMoved{11, 75});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
   runtime.window_event(loop, 1, ev::CursorMoved{205, 75});
@@ -82,8 +82,8 @@ TEST_F(ResizedKeys, TabAndCtrlCUseTheTreeAtTheNewSize) {
   resize(200, 150);
   ctrl_c();
   EXPECT_TRUE(loop.clipboard.empty());
-  ASSERT_EQ(TestApp::teclas.size(), 1u);
-  EXPECT_TRUE(TestApp::teclas[0].modifiers.ctrl);
+  ASSERT_EQ(TestApp::keys.size(), 1u);
+  EXPECT_TRUE(TestApp::keys[0].modifiers.ctrl);
   EXPECT_EQ(tab_twice(), (Focus{1, 1}));
 
   // Wide again, still without a frame: Tab reaches the second button, the caption is copied.
@@ -91,8 +91,8 @@ TEST_F(ResizedKeys, TabAndCtrlCUseTheTreeAtTheNewSize) {
   EXPECT_EQ(tab_twice(), (Focus{2, 1}));
   ctrl_c();
   EXPECT_EQ(loop.clipboard, std::vector<std::string>{kCaption});
-  EXPECT_EQ(TestApp::teclas.size(), 1u);
-  EXPECT_EQ(pruebas::rasterizados(g()), frames);
+  EXPECT_EQ(TestApp::keys.size(), 1u);
+  EXPECT_EQ(test_hooks::rasterizations(g()), frames);
 }
 
 } // namespace

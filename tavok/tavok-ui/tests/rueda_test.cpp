@@ -20,7 +20,7 @@ using tavok_entrada::SentidoRueda;
 TEST(WheelSession, DastelInAnySegmentAnyCase) {
   struct Case {
     const char* value;
-    bool aplica;
+    bool applies;
   };
   const Case cases[] = {
       {nullptr, false},         {"", false},
@@ -32,8 +32,14 @@ TEST(WheelSession, DastelInAnySegmentAnyCase) {
       {"\u00a0dastel\u3000", true}, {"gnome:\u2003DASTEL\u0085", true},
       {"\xff:dastel", false},       {"dastel:\xc3", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(session_applies_wheel(c.value), c.aplica) << (c.value ? c.value : "(unset)");
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv("XDG_CURRENT_DESKTOP", c.value, 1);
+    else
+      unsetenv("XDG_CURRENT_DESKTOP");
+    EXPECT_EQ(la_sesion_ya_aplica_la_rueda(), c.applies) << (c.value ? c.value : "(unset)");
+  }
+  unsetenv("XDG_CURRENT_DESKTOP");
 }
 
 TEST(WheelSession, PolicyFromTheConfiguration) {
@@ -80,20 +86,20 @@ int seed_and_continue(const fakes::ChildHome& home) {
   setenv("XDG_CONFIG_HOME", dir, 1);
   setenv("HOME", dir, 1);
   unsetenv("XDG_CURRENT_DESKTOP");
-  const fs::path archivo = fs::path(dir) / "nurel" / "config.json";
-  fs::create_directories(archivo.parent_path());
-  auto escribir = [&](const char* texto) {
-    const fs::path tmp = archivo.string() + ".tmp";
+  const fs::path config_file = fs::path(dir) / "nurel" / "config.json";
+  fs::create_directories(config_file.parent_path());
+  auto write_config = [&](const char* text) {
+    const fs::path tmp = config_file.string() + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "w");
-    std::fputs(texto, f);
+    std::fputs(text, f);
     std::fclose(f);
-    fs::rename(tmp, archivo);
+    fs::rename(tmp, config_file);
   };
-  escribir(R"({"entrada": {"rueda_raton": " natural "}})");
+  write_config(R"({"entrada": {"rueda_raton": " natural "}})");
   sembrar_politica_rueda();
   if (tavok_entrada::politica_rueda() != PoliticaRueda{SentidoRueda::Natural})
     return 11;
-  escribir(R"({"entrada": {"rueda_touchpad": "natural"}})");
+  write_config(R"({"entrada": {"rueda_touchpad": "natural"}})");
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (tavok_entrada::politica_rueda() !=
          PoliticaRueda{SentidoRueda::Clasico, SentidoRueda::Natural}) {

@@ -89,20 +89,20 @@ struct KeysApp : fakes::TestApp {
       key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LSHIFT);
       key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE);
       key(SDL_KEYDOWN, SDL_SCANCODE_C, KMOD_LCTRL);
-      SDL_Event fin{};
-      fin.type = SDL_QUIT;
-      SDL_PushEvent(&fin);
+      SDL_Event end{};
+      end.type = SDL_QUIT;
+      SDL_PushEvent(&end);
       return std::string("listo");
     });
     return {};
   }
 };
 
-int teclas_recibidas() {
+int keys_received() {
   using tavok_entrada::KeyState;
   using tavok_entrada::NamedKey;
   run<KeysApp>();
-  const auto& t = fakes::TestApp::teclas;
+  const auto& t = fakes::TestApp::keys;
   if (KeysApp::text_input)
     return 2;
   if (t.size() != 4)
@@ -119,7 +119,7 @@ int teclas_recibidas() {
 // A held key on the real loop: the loop sleeps until the repeat deadline, then the runtime's
 // own repeats arrive; the second one closes the window.
 struct RepeatingApp : fakes::TestApp {
-  static inline int repeticiones = 0;
+  static inline int repeats = 0;
   static Model init(const Handle<Msg>& h) {
     h.spawn([] {
       SDL_Event e{};
@@ -132,10 +132,10 @@ struct RepeatingApp : fakes::TestApp {
     return {};
   }
   static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent& k) {
-    if (k.repeat && ++repeticiones == 2) {
-      SDL_Event fin{};
-      fin.type = SDL_QUIT;
-      SDL_PushEvent(&fin);
+    if (k.repeat && ++repeats == 2) {
+      SDL_Event end{};
+      end.type = SDL_QUIT;
+      SDL_PushEvent(&end);
     }
     return std::nullopt;
   }
@@ -154,9 +154,9 @@ struct ResizingApp : fakes::ResizeApp {
       if (SDL_Window* w = SDL_GetWindowFromID(1))
         SDL_SetWindowSize(w, 900, 560);
     } else if (msg == "size:900x560") {
-      SDL_Event fin{};
-      fin.type = SDL_QUIT;
-      SDL_PushEvent(&fin);
+      SDL_Event end{};
+      end.type = SDL_QUIT;
+      SDL_PushEvent(&end);
     }
     return m;
   }
@@ -200,7 +200,7 @@ TEST_F(RunTest, KeysFromTheWindowingLayer) {
       {
         isolated_env(home);
         setenv("XKB_DEFAULT_LAYOUT", "us", 1);
-        std::exit(teclas_recibidas());
+        std::exit(keys_received());
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -210,7 +210,7 @@ TEST_F(RunTest, HeldKeyRepeatsOnTheRealLoop) {
       {
         isolated_env(home);
         run<RepeatingApp>();
-        std::exit(RepeatingApp::repeticiones == 2 ? 0 : 5);
+        std::exit(RepeatingApp::repeats == 2 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -248,11 +248,11 @@ std::string dead_display() {
 TEST_F(RunTest, NoDisplayExitsWithThree) {
   const std::string dead = dead_display();
   const struct {
-    const char* nombre;
+    const char* name;
     const char* display;
   } cases[] = {{"no DISPLAY", nullptr}, {"a DISPLAY no server answers", dead.c_str()}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.nombre);
+    SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
           isolated_env(home);
@@ -282,7 +282,7 @@ TEST_F(RunTest, AnInvisibleDriverRunsOnlyWhenNamed) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
-        auto loop = eventloop::SdlLoop::crear();
+        auto loop = eventloop::SdlLoop::create();
         std::exit(loop && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
@@ -293,7 +293,7 @@ TEST_F(RunTest, SecondEventLoopExitsWithThree) {
       {
         isolated_env(home);
         output_to_stderr();
-        auto first = eventloop::SdlLoop::crear();
+        auto first = eventloop::SdlLoop::create();
         if (!first)
           std::exit(9);
         run<fakes::TestApp>();
@@ -348,8 +348,8 @@ struct SlowApp : fakes::TestApp {
   }
 };
 
-int init_notices(const char* umbral) {
-  setenv("TAVOK_UI_SLOW_MS", umbral, 1);
+int init_notices(const char* threshold) {
+  setenv("TAVOK_UI_SLOW_MS", threshold, 1);
   fakes::OutputCapture output;
   using R = PairedRuntime<SlowApp>;
   R runtime(std::make_shared<R::MessageQueue>(nullptr));
@@ -357,10 +357,10 @@ int init_notices(const char* umbral) {
   runtime.resumed(loop);
   runtime.suspended(loop);
   runtime.resumed(loop);
-  const std::string texto = output.text();
+  const std::string text = output.text();
   int n = 0;
-  for (auto p = texto.find("tavok: init tardó"); p != std::string::npos;
-       p = texto.find("tavok: init tardó", p + 1))
+  for (auto p = text.find("tavok: init tardó"); p != std::string::npos;
+       p = text.find("tavok: init tardó", p + 1))
     ++n;
   return n;
 }

@@ -11,19 +11,19 @@ using R = PairedRuntime<TestApp>;
 using tavok_compositor::AnyMsg;
 
 struct RuntimeTest : ::testing::Test {
-  void SetUp() override { TestApp::reiniciar(); }
+  void SetUp() override { TestApp::reset(); }
 
   std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(waker);
   R runtime{cola};
   FakeLoop loop;
 
-  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
+  const std::vector<std::string>& messages() { return runtime.model->messages; }
   void key(PlatformKey t) { runtime.window_event(loop, 1, ev::KeyPress{std::move(t)}); }
   void mods(tavok_entrada::Modifiers m) { runtime.window_event(loop, 1, ev::ModifiersChanged{m}); }
   // One idle turn at `t`.
   Flow idle_at(Instant t) {
-    loop.reloj = t;
+    loop.current_time = t;
     return runtime.about_to_wait(loop);
   }
 };
@@ -32,10 +32,10 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   runtime.resumed(loop);
   ASSERT_TRUE(runtime.state);
   EXPECT_EQ(TestApp::inits, 1);
-  EXPECT_EQ(loop.titulos, std::vector<std::string>{"velmorin · campo medio (tavok)"});
-  EXPECT_EQ(loop.redibujos[1], 1); // the first frame is requested at bring-up
+  EXPECT_EQ(loop.titles, std::vector<std::string>{"velmorin · campo medio (tavok)"});
+  EXPECT_EQ(loop.redraws[1], 1);   // the first frame is requested at bring-up
   runtime.resumed(loop);           // state present: nothing changes
-  EXPECT_EQ(loop.titulos.size(), 1u);
+  EXPECT_EQ(loop.titles.size(), 1u);
 
   runtime.dispatch_model(loop, "a");
   runtime.suspended(loop);
@@ -45,55 +45,55 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   runtime.resumed(loop);
   EXPECT_EQ(TestApp::inits, 1); // init runs once per process
   EXPECT_EQ(runtime.state->window.id, 2u);
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"a"});
+  EXPECT_EQ(messages(), std::vector<std::string>{"a"});
   EXPECT_FALSE(runtime.preserved_model);
 }
 
 // init comes after the window exists and before its first frame.
 TEST_F(RuntimeTest, InitRunsOnceTheWindowExists) {
   std::optional<std::size_t> windows_at_init;
-  TestApp::on_init = [&] { windows_at_init = loop.titulos.size(); };
+  TestApp::on_init = [&] { windows_at_init = loop.titles.size(); };
   runtime.resumed(loop);
   EXPECT_EQ(windows_at_init, 1u);
   ASSERT_TRUE(runtime.state);
-  EXPECT_EQ(loop.redibujos[1], 1);
+  EXPECT_EQ(loop.redraws[1], 1);
 }
 
 TEST_F(RuntimeTest, MessagesWhileSuspendedAreLost) {
   runtime.resumed(loop);
   runtime.suspended(loop);
-  const int antes = loop.total_redibujos();
+  const int before = loop.total_redraws();
   runtime.handle.dispatch("perdido");
   runtime.user_events(loop);
-  EXPECT_EQ(loop.total_redibujos(), antes);
+  EXPECT_EQ(loop.total_redraws(), before);
   runtime.resumed(loop);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(RuntimeTest, MessagesFromAThreadApplyInOrderEachWithARedraw) {
   runtime.resumed(loop);
-  loop.redibujos.clear();
+  loop.redraws.clear();
   std::thread([h = runtime.handle] {
     h.dispatch("uno");
     h.dispatch("dos");
   }).join();
   runtime.user_events(loop);
-  EXPECT_EQ(mensajes(), (std::vector<std::string>{"uno", "dos"}));
-  EXPECT_EQ(loop.redibujos[1], 2);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"uno", "dos"}));
+  EXPECT_EQ(loop.redraws[1], 2);
   EXPECT_EQ(waker->veces, 1);
 }
 
 TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
   runtime.resumed(loop);
-  const int antes = loop.total_redibujos();
-  std::promise<std::optional<std::filesystem::path>> pedido;
-  auto reply = pedido.get_future();
-  ASSERT_TRUE(cola->send(user_event::PathRequest{std::move(pedido)}));
+  const int before = loop.total_redraws();
+  std::promise<std::optional<std::filesystem::path>> request;
+  auto reply = request.get_future();
+  ASSERT_TRUE(cola->send(user_event::PathRequest{std::move(request)}));
   ASSERT_TRUE(cola->send(user_event::Wake{}));
   runtime.user_events(loop);
   ASSERT_EQ(reply.wait_for(0s), std::future_status::ready);
   EXPECT_EQ(reply.get(), std::nullopt);
-  EXPECT_EQ(loop.total_redibujos(), antes);
+  EXPECT_EQ(loop.total_redraws(), before);
   EXPECT_FALSE(loop.exited);
   ASSERT_TRUE(cola->send(user_event::Exit{}));
   runtime.user_events(loop);
@@ -103,27 +103,27 @@ TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
 TEST_F(RuntimeTest, WindowCloseExitsAndDroppedFilesReachTheApp) {
   runtime.resumed(loop);
   runtime.window_event(loop, 1, ev::FileDropped{"/tmp/x.json"});
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"soltado:/tmp/x.json"});
+  EXPECT_EQ(messages(), std::vector<std::string>{"soltado:/tmp/x.json"});
   runtime.window_event(loop, 1, ev::CloseRequested{});
   EXPECT_TRUE(loop.exited);
 }
 
 TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   runtime.resumed(loop);
-  const Instant t0 = loop.reloj;
+  const Instant t0 = loop.current_time;
   key(named("ArrowLeft"));
-  ASSERT_EQ(TestApp::teclas.size(), 1u);
-  EXPECT_FALSE(TestApp::teclas[0].repeat);
+  ASSERT_EQ(TestApp::keys.size(), 1u);
+  EXPECT_FALSE(TestApp::keys[0].repeat);
 
-  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Hasta, t0 + 600ms}));
-  EXPECT_EQ(idle_at(t0 + 599ms).kind, Flow::Kind::Hasta);
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Until, t0 + 600ms}));
+  EXPECT_EQ(idle_at(t0 + 599ms).kind, Flow::Kind::Until);
   // Deadline reached: one polling turn first, nothing delivered yet.
   EXPECT_EQ(idle_at(t0 + 600ms).kind, Flow::Kind::Poll);
-  EXPECT_EQ(TestApp::teclas.size(), 1u);
+  EXPECT_EQ(TestApp::keys.size(), 1u);
   // Then the repeat, and the next one 40 ms later.
-  EXPECT_EQ(idle_at(t0 + 601ms), (Flow{Flow::Kind::Hasta, t0 + 641ms}));
-  ASSERT_EQ(TestApp::teclas.size(), 2u);
-  const auto& r = TestApp::teclas[1];
+  EXPECT_EQ(idle_at(t0 + 601ms), (Flow{Flow::Kind::Until, t0 + 641ms}));
+  ASSERT_EQ(TestApp::keys.size(), 2u);
+  const auto& r = TestApp::keys[1];
   EXPECT_TRUE(r.repeat);
   EXPECT_EQ(r.state, tavok_entrada::KeyState::Pressed);
   EXPECT_TRUE(tavok_entrada::is_named(r.key, tavok_entrada::NamedKey::Left));
@@ -131,26 +131,26 @@ TEST_F(RuntimeTest, HeldKeyRepeatsAfter600msThenEvery40ms) {
   // A release queued during the polling turn cancels the repeat.
   EXPECT_EQ(idle_at(t0 + 641ms).kind, Flow::Kind::Poll);
   key(named("ArrowLeft", false));
-  EXPECT_EQ(TestApp::teclas.back().state, tavok_entrada::KeyState::Released);
+  EXPECT_EQ(TestApp::keys.back().state, tavok_entrada::KeyState::Released);
   EXPECT_EQ(idle_at(t0 + 642ms).kind, Flow::Kind::Wait);
-  EXPECT_EQ(TestApp::teclas.size(), 3u);
+  EXPECT_EQ(TestApp::keys.size(), 3u);
 }
 
 TEST_F(RuntimeTest, PlatformRepeatsSwitchTheRuntimeRepeatOffForGood) {
   runtime.resumed(loop);
-  const Instant t0 = loop.reloj;
+  const Instant t0 = loop.current_time;
   key(named("ArrowLeft"));
   key(named("ArrowLeft", true, true));
-  EXPECT_TRUE(TestApp::teclas.back().repeat);
+  EXPECT_TRUE(TestApp::keys.back().repeat);
   EXPECT_EQ(idle_at(t0 + 2s).kind, Flow::Kind::Wait);
   key(character("a"));
   EXPECT_EQ(idle_at(t0 + 5s).kind, Flow::Kind::Wait);
-  EXPECT_EQ(TestApp::teclas.size(), 3u);
+  EXPECT_EQ(TestApp::keys.size(), 3u);
 }
 
 TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
   struct Case {
-    const char* nombre;
+    const char* name;
     PlatformKey key;
     tavok_entrada::Modifiers mods;
     bool arms;
@@ -171,7 +171,7 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
     r.resumed(b);
     r.window_event(b, 1, ev::ModifiersChanged{c.mods});
     r.window_event(b, 1, ev::KeyPress{c.key});
-    EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arms) << c.nombre;
+    EXPECT_EQ(r.state->repeat.deadline.has_value(), c.arms) << c.name;
   }
 }
 
@@ -180,25 +180,25 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
   mods({.shift = true});
   key(character("Ñ"));
   key({{LogicalKey::Kind::Named, "Super"}, std::nullopt, true, false});
-  ASSERT_EQ(TestApp::teclas.size(), 2u);
-  EXPECT_EQ(TestApp::teclas[0].key, tavok_entrada::Key{std::string("Ñ")});
-  EXPECT_EQ(TestApp::teclas[0].text, "Ñ");
-  EXPECT_TRUE(TestApp::teclas[0].modifiers.shift);
-  EXPECT_TRUE(std::holds_alternative<tavok_entrada::Unidentified>(TestApp::teclas[1].key));
+  ASSERT_EQ(TestApp::keys.size(), 2u);
+  EXPECT_EQ(TestApp::keys[0].key, tavok_entrada::Key{std::string("Ñ")});
+  EXPECT_EQ(TestApp::keys[0].text, "Ñ");
+  EXPECT_TRUE(TestApp::keys[0].modifiers.shift);
+  EXPECT_TRUE(std::holds_alternative<tavok_entrada::Unidentified>(TestApp::keys[1].key));
 }
 
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.resumed(loop);
-  const Instant t0 = loop.reloj;
+  const Instant t0 = loop.current_time;
   runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
-  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Hasta, t0 + 300ms}));
-  EXPECT_EQ(idle_at(t0 + 300ms), (Flow{Flow::Kind::Hasta, t0 + 500ms}));
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"clic"});
+  EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Until, t0 + 300ms}));
+  EXPECT_EQ(idle_at(t0 + 300ms), (Flow{Flow::Kind::Until, t0 + 500ms}));
+  EXPECT_EQ(messages(), std::vector<std::string>{"clic"});
   EXPECT_EQ(idle_at(t0 + 501ms).kind, Flow::Kind::Wait);
   EXPECT_EQ(idle_at(t0 + 900ms).kind, Flow::Kind::Wait);
-  EXPECT_EQ(mensajes(), (std::vector<std::string>{"clic", "largo"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"clic", "largo"}));
 
   // A disarmed click is neither fired nor waited for; a handler outcome is called.
   runtime.state->pending_click = {t0 + 1s, false, AnyMsg::of(std::string("desarmado"))};
@@ -211,34 +211,34 @@ TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
                })),
        1, 2, 3, 4}};
   EXPECT_EQ(idle_at(t0 + 2s).kind, Flow::Kind::Wait);
-  EXPECT_EQ(mensajes().back(), "10");
-  EXPECT_EQ(mensajes().size(), 3u);
+  EXPECT_EQ(messages().back(), "10");
+  EXPECT_EQ(messages().size(), 3u);
 }
 
 TEST_F(RuntimeTest, OneFingerActsAsTheLeftButton) {
   runtime.resumed(loop);
-  auto toque = [&](std::uint64_t finger, eventloop::TouchPhase phase, double x, double y) {
+  auto touch = [&](std::uint64_t finger, eventloop::TouchPhase phase, double x, double y) {
     runtime.window_event(loop, 1, ev::Touch{finger, phase, x, y});
   };
   using F = eventloop::TouchPhase;
-  toque(7, F::Motion, 5, 5); // no finger tracked: only a start counts
+  touch(7, F::Motion, 5, 5); // no finger tracked: only a start counts
   EXPECT_FALSE(runtime.touch_finger);
-  toque(7, F::Started, 10, 20);
+  touch(7, F::Started, 10, 20);
   EXPECT_EQ(runtime.touch_finger, 7u);
   EXPECT_EQ(runtime.state->cursor_x, 10);
   EXPECT_TRUE(runtime.state->left_button);
-  toque(8, F::Started, 90, 90); // a second finger has no effect
-  toque(8, F::Motion, 95, 95);
+  touch(8, F::Started, 90, 90); // a second finger has no effect
+  touch(8, F::Motion, 95, 95);
   EXPECT_EQ(runtime.state->cursor_x, 10);
-  toque(7, F::Motion, 30, 40);
+  touch(7, F::Motion, 30, 40);
   EXPECT_EQ(runtime.state->cursor_y, 40);
-  toque(7, F::Cancelled, 31, 41);
+  touch(7, F::Cancelled, 31, 41);
   EXPECT_FALSE(runtime.touch_finger);
   EXPECT_EQ(runtime.state->cursor_x, 31); // released where the touch was cancelled
   EXPECT_FALSE(runtime.state->left_button);
-  toque(8, F::Motion, 50, 50); // the other finger needs a new start
+  touch(8, F::Motion, 50, 50); // the other finger needs a new start
   EXPECT_FALSE(runtime.touch_finger);
-  toque(8, F::Started, 60, 60);
+  touch(8, F::Started, 60, 60);
   EXPECT_EQ(runtime.touch_finger, 8u);
   EXPECT_TRUE(runtime.state->left_button);
   runtime.suspended(loop);
@@ -254,20 +254,20 @@ struct QuietApp : TestApp {
 // stays as it is, and a clock ticking over a paused model costs nothing.
 TEST_F(RuntimeTest, MessagesThatChangeNothingAskForNoFrame) {
   using RQ = PairedRuntime<QuietApp>;
-  RQ quieto{std::make_shared<RQ::MessageQueue>(nullptr)};
-  quieto.resumed(loop);
-  quieto.window_event(loop, 1, ev::RedrawRequested{});
-  ASSERT_TRUE(quieto.state->render_cache);
-  loop.redibujos.clear();
+  RQ quiet{std::make_shared<RQ::MessageQueue>(nullptr)};
+  quiet.resumed(loop);
+  quiet.window_event(loop, 1, ev::RedrawRequested{});
+  ASSERT_TRUE(quiet.state->render_cache);
+  loop.redraws.clear();
   for (const char* m : {"quieto", "uno", "quieto", "quieto"})
-    quieto.dispatch_model(loop, m);
-  EXPECT_EQ(quieto.model->mensajes, std::vector<std::string>{"uno"});
-  EXPECT_EQ(loop.redibujos[1], 1);
-  quieto.window_event(loop, 1, ev::RedrawRequested{});
-  loop.redibujos.clear();
-  quieto.dispatch_model(loop, "quieto");
-  EXPECT_EQ(loop.total_redibujos(), 0);
-  EXPECT_TRUE(quieto.state->render_cache);
+    quiet.dispatch_model(loop, m);
+  EXPECT_EQ(quiet.model->messages, std::vector<std::string>{"uno"});
+  EXPECT_EQ(loop.redraws[1], 1);
+  quiet.window_event(loop, 1, ev::RedrawRequested{});
+  loop.redraws.clear();
+  quiet.dispatch_model(loop, "quieto");
+  EXPECT_EQ(loop.total_redraws(), 0);
+  EXPECT_TRUE(quiet.state->render_cache);
 }
 
 static_assert(AppWithResize<ResizeApp>);
@@ -278,32 +278,32 @@ TEST_F(RuntimeTest, TheMainWindowsSizeReachesTheModelAsAMessage) {
   RR rt{std::make_shared<RR::MessageQueue>(nullptr)};
   FakeLoop loop;
   rt.resumed(loop);
-  EXPECT_EQ(rt.model->mensajes, std::vector<std::string>{"size:1120x720"});
+  EXPECT_EQ(rt.model->messages, std::vector<std::string>{"size:1120x720"});
 
-  loop.redibujos.clear();
+  loop.redraws.clear();
   loop.size = {800, 500};
   rt.window_event(loop, 1, ev::Resized{800, 500, false});
-  EXPECT_EQ(rt.model->mensajes, (std::vector<std::string>{"size:1120x720", "size:800x500"}));
-  EXPECT_GE(loop.redibujos[1], 1);
+  EXPECT_EQ(rt.model->messages, (std::vector<std::string>{"size:1120x720", "size:800x500"}));
+  EXPECT_GE(loop.redraws[1], 1);
 
   // A preserved model hears of the new window's size at the next bring-up.
   rt.suspended(loop);
   loop.size = {1000, 640};
   rt.resumed(loop);
-  EXPECT_EQ(rt.model->mensajes.back(), "size:1000x640");
-  EXPECT_EQ(rt.model->mensajes.size(), 3u);
+  EXPECT_EQ(rt.model->messages.back(), "size:1000x640");
+  EXPECT_EQ(rt.model->messages.size(), 3u);
 }
 
 TEST_F(RuntimeTest, WithoutTheResizeHookAResizeBringsNoMessage) {
   runtime.resumed(loop);
   runtime.window_event(loop, 1, ev::Resized{800, 500, false});
-  EXPECT_TRUE(mensajes().empty());
-  EXPECT_GE(loop.redibujos[1], 2);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_GE(loop.redraws[1], 2);
 }
 
 TEST_F(RuntimeTest, IdleWithNothingPendingWaitsWithoutLimit) {
   runtime.resumed(loop);
-  EXPECT_EQ(idle_at(loop.reloj).kind, Flow::Kind::Wait);
+  EXPECT_EQ(idle_at(loop.current_time).kind, Flow::Kind::Wait);
 }
 
 } // namespace

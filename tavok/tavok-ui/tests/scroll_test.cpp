@@ -19,11 +19,11 @@ std::string num(float v) {
   return b;
 }
 
-class Rueda : public Entrada {
+class Wheel : public InputTest {
 protected:
   void TearDown() override {
     tavok_entrada::fijar_politica_rueda({});
-    Entrada::TearDown();
+    InputTest::TearDown();
   }
   // A scrolling panel with a pinch node inside at (100, 100) and a plain area elsewhere.
   void panel(bool pinch_responds = true) {
@@ -42,12 +42,12 @@ protected:
                              })})};
     });
   }
-  void rueda(bool pixels, double x, double y) { user_event(ev::Rueda{pixels, x, y}); }
+  void rueda(bool pixels, double x, double y) { user_event(ev::Wheel{pixels, x, y}); }
 };
 
-TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
+TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
   struct Case {
-    const char* nombre;
+    const char* name;
     PoliticaRueda policy;
     bool pixels;
     double y;
@@ -74,25 +74,25 @@ TEST_F(Rueda, LineAndPixelStepsUnderThePolicy) {
     tavok_entrada::fijar_politica_rueda(c.policy);
     cuadro();
     rueda(c.pixels, 0, c.y);
-    ASSERT_FALSE(mensajes().empty()) << c.nombre;
-    EXPECT_EQ(mensajes().back(), c.esperado) << c.nombre;
+    ASSERT_FALSE(messages().empty()) << c.name;
+    EXPECT_EQ(messages().back(), c.esperado) << c.name;
   }
 }
 
-TEST_F(Rueda, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
+TEST_F(Wheel, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
   panel();
   mover(400, 400);
   rueda(false, 0, -1);
   rueda(false, 0, -1);
   rueda(false, 0.5, -1);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   EXPECT_TRUE(s().pointer.rueda.pendiente);
   cuadro();
-  EXPECT_EQ(mensajes(), Mensajes{"scroll 0.5,3"});
+  EXPECT_EQ(messages(), Messages{"scroll 0.5,3"});
   EXPECT_FALSE(s().pointer.rueda.pendiente);
 }
 
-TEST_F(Rueda, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
+TEST_F(Wheel, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
   panel();
   mods({.ctrl = true});
   mover(150, 120);
@@ -100,24 +100,24 @@ TEST_F(Rueda, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
   rueda(false, 0, -1); // dy = +1
   cuadro();
   rueda(false, 0, 1);
-  EXPECT_EQ(mensajes(), (Mensajes{"escala 1 0.9091 @50,20", "escala 1 1.1 @50,20"}));
+  EXPECT_EQ(messages(), (Messages{"escala 1 0.9091 @50,20", "escala 1 1.1 @50,20"}));
   // Off the pinch node, Ctrl+wheel scrolls.
   mover(500, 500);
   cuadro();
   rueda(false, 0, -1);
-  EXPECT_EQ(mensajes().back(), "scroll 0,1");
+  EXPECT_EQ(messages().back(), "scroll 0,1");
 }
 
-TEST_F(Rueda, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
+TEST_F(Wheel, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
   panel(false);
   mods({.ctrl = true});
   mover(150, 120);
   cuadro();
   rueda(false, 0, -1);
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
+TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   using F = eventloop::GesturePhase;
   vista([](const auto&) {
     auto gesto = [](const char* que) {
@@ -131,7 +131,7 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
   });
   mover(110, 130);
   user_event(ev::Pinch{F::Started, 0}); // no tree yet: nothing
-  EXPECT_TRUE(mensajes().empty());
+  EXPECT_TRUE(messages().empty());
   const eventloop::WindowEvent eventos[] = {
       ev::Pinch{F::Started, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Ended, 0.5},
       ev::Rotation{F::Started, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
@@ -139,13 +139,13 @@ TEST_F(Rueda, PinchAndRotationReachTheNodeUnderThePointer) {
     cuadro();
     user_event(e);
   }
-  EXPECT_EQ(mensajes(), (Mensajes{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
+  EXPECT_EQ(messages(), (Messages{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
                                   "giro 0 0 @10,30", "giro 1 1.571 @10,30", "giro 2 0 @10,30"}));
   // Nothing under the pointer asks for them.
   mover(900, 600);
   cuadro();
   user_event(ev::Pinch{F::Change, 0.1});
-  EXPECT_EQ(mensajes().size(), 6u);
+  EXPECT_EQ(messages().size(), 6u);
 }
 
 } // namespace

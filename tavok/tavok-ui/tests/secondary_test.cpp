@@ -36,7 +36,7 @@ struct SecondaryApp : TestApp {
                     }));
     h.push_back(V{}.absolute(pt(100), pt(0))
                     .size(pt(100), pt(100))
-                    .on_click("clic:" + std::to_string(m.mensajes.size())));
+                    .on_click("clic:" + std::to_string(m.messages.size())));
     h.push_back(V{}.absolute(pt(0), pt(100))
                     .size(pt(100), pt(100))
                     .on_drop([](const tavok_compositor::SharedDragPayload&) {
@@ -56,7 +56,7 @@ class SecondaryLoop : public FakeLoop {
 public:
   std::vector<eventloop::WindowId> enfocadas;
   bool fail = false;
-  std::expected<eventloop::Ventana, std::string> create_window(std::string_view t, double a,
+  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view t, double a,
                                                                double b) override {
     if (fail)
       return std::unexpected(std::string("sin pantalla"));
@@ -69,17 +69,17 @@ using R = PairedRuntime<SecondaryApp>;
 
 struct SecondaryTest : ::testing::Test {
   void SetUp() override {
-    SecondaryApp::reiniciar();
+    SecondaryApp::reset();
     SecondaryApp::vistas.clear();
     runtime.resumed(loop); // the main window is 1
   }
-  void TearDown() override { SecondaryApp::reiniciar(); }
+  void TearDown() override { SecondaryApp::reset(); }
 
   void abrir(std::uint64_t id, std::string title = "sec") {
     ASSERT_TRUE(cola->send(user_event::OpenWindow{std::move(title), id, 300, 200}));
     runtime.user_events(loop);
   }
-  void cerrar(std::uint64_t id) {
+  void close(std::uint64_t id) {
     ASSERT_TRUE(cola->send(user_event::CloseWindow{id}));
     runtime.user_events(loop);
   }
@@ -98,7 +98,7 @@ struct SecondaryTest : ::testing::Test {
   void a(std::uint64_t id, eventloop::WindowEvent e) {
     runtime.window_event(loop, ventana(id), std::move(e));
   }
-  const std::vector<std::string>& mensajes() { return runtime.model->mensajes; }
+  const std::vector<std::string>& messages() { return runtime.model->messages; }
 
   std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
   R runtime{cola};
@@ -110,25 +110,25 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   abrir(20);
   abrir(30);
   EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 20, 30}));
-  EXPECT_EQ(loop.titulos.size(), 4u);
-  EXPECT_EQ(loop.redibujos[ventana(20)], 1); // each new window asks for its first frame
+  EXPECT_EQ(loop.titles.size(), 4u);
+  EXPECT_EQ(loop.redraws[ventana(20)], 1); // each new window asks for its first frame
 
   // An open id only comes to the front; its title and size stay.
   abrir(20, "otro");
-  EXPECT_EQ(loop.titulos.size(), 4u);
+  EXPECT_EQ(loop.titles.size(), 4u);
   EXPECT_EQ(loop.enfocadas, std::vector<eventloop::WindowId>{ventana(20)});
 
-  cerrar(20);
-  cerrar(99); // no such window: nothing happens
+  close(20);
+  close(99); // no such window: nothing happens
   EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 30}));
 
   // Keys reach on_key with the window's own modifiers, not the main window's.
   runtime.window_event(loop, 1, ev::ModifiersChanged{{.shift = true}});
   a(30, ev::ModifiersChanged{{.ctrl = true}});
   a(30, ev::KeyPress{character("a")});
-  ASSERT_EQ(SecondaryApp::teclas.size(), 1u);
-  EXPECT_TRUE(SecondaryApp::teclas[0].modifiers.ctrl);
-  EXPECT_FALSE(SecondaryApp::teclas[0].modifiers.shift);
+  ASSERT_EQ(SecondaryApp::keys.size(), 1u);
+  EXPECT_TRUE(SecondaryApp::keys[0].modifiers.ctrl);
+  EXPECT_FALSE(SecondaryApp::keys[0].modifiers.shift);
   EXPECT_TRUE(runtime.secondaries[0].modifiers == tavok_entrada::Modifiers{});
 
   // Redraws render the window they name; the close button removes it.
@@ -160,34 +160,34 @@ TEST_F(SecondaryTest, ReducedPointerInput) {
   abrir(5);
   // A wheel over a window never rendered does nothing.
   a(5, ev::CursorMoved{150, 150});
-  a(5, ev::Rueda{false, 0, -1});
-  EXPECT_TRUE(mensajes().empty());
+  a(5, ev::Wheel{false, 0, -1});
+  EXPECT_TRUE(messages().empty());
   a(5, ev::RedrawRequested{});
 
-  a(5, ev::Rueda{false, 0, -1});
-  EXPECT_EQ(mensajes(), std::vector<std::string>{"rueda:1"});
+  a(5, ev::Wheel{false, 0, -1});
+  EXPECT_EQ(messages(), std::vector<std::string>{"rueda:1"});
 
   // A click applies its message and renders the window again (the view sees the new model).
   a(5, ev::CursorMoved{150, 50});
   a(5, ev::Button{eventloop::MouseButton::Left, true});
   a(5, ev::Button{eventloop::MouseButton::Left, false});
-  EXPECT_EQ(mensajes().back(), "clic:1");
+  EXPECT_EQ(messages().back(), "clic:1");
   a(5, ev::Button{eventloop::MouseButton::Right, true}); // other buttons are ignored
-  EXPECT_EQ(mensajes().size(), 2u);
+  EXPECT_EQ(messages().size(), 2u);
 
   // A drag that does not move calls its handler only at the release, with (0, 0).
   a(5, ev::CursorMoved{50, 50});
   a(5, ev::Button{eventloop::MouseButton::Left, true});
   a(5, ev::Button{eventloop::MouseButton::Left, false});
-  EXPECT_EQ(mensajes().back(), "arrastre:1:0,0");
-  EXPECT_EQ(mensajes().size(), 3u);
+  EXPECT_EQ(messages().back(), "arrastre:1:0,0");
+  EXPECT_EQ(messages().size(), 3u);
 
   // A keyed drag that moves onto a drop target: moves, the drop, then the release.
   a(5, ev::Button{eventloop::MouseButton::Left, true});
   a(5, ev::CursorMoved{50, 50}); // no movement: no handler
   a(5, ev::CursorMoved{60, 130});
   a(5, ev::Button{eventloop::MouseButton::Left, false});
-  EXPECT_EQ(std::vector<std::string>(mensajes().begin() + 3, mensajes().end()),
+  EXPECT_EQ(std::vector<std::string>(messages().begin() + 3, messages().end()),
             (std::vector<std::string>{"arrastre:0:10,80", "soltado", "arrastre:1:0,0"}));
   EXPECT_FALSE(runtime.secondaries[0].drag);
   // Main-window state is left alone by a secondary window's pointer.
@@ -213,14 +213,14 @@ TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
 // window's context.
 class SecondaryGLLoop : public FakeLoop {
 public:
-  std::expected<eventloop::Ventana, std::string> create_window(std::string_view, double a,
+  std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view, double a,
                                                                double b) override {
     tavok_hal::Window w(
         SDL_CreateWindow("tavok", 0, 0, int(a), int(b), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
     if (!w)
       return std::unexpected(std::string(SDL_GetError()));
-    return eventloop::Ventana{siguiente++, w};
+    return eventloop::PlatformWindow{next_id++, w};
   }
   std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
     return {160, 120};
@@ -237,11 +237,11 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     m_video = true;
-    TestApp::reiniciar();
+    TestApp::reset();
   }
   void TearDown() override {
     runtime.reset();
-    TestApp::reiniciar();
+    TestApp::reset();
     if (m_video)
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -249,7 +249,7 @@ protected:
   void start() {
     runtime.emplace(cola);
     runtime->resumed(loop);
-    ASSERT_TRUE(runtime->state->graficos);
+    ASSERT_TRUE(runtime->state->graphics);
     runtime->window_event(loop, 1, ev::RedrawRequested{});
   }
 
@@ -268,7 +268,7 @@ private:
 };
 
 TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
-  TestApp::vista = [](const TestApp::Model&) {
+  TestApp::view_fn = [](const TestApp::Model&) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
   ASSERT_NO_FATAL_FAILURE(start());
@@ -278,7 +278,7 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   auto& s = runtime->secondaries[0];
   runtime->window_event(loop, s.window.id, ev::RedrawRequested{});
   ASSERT_TRUE(s.last_frame);
-  auto img = eventloop::secondary::pruebas::read_frame(s, *runtime->state);
+  auto img = eventloop::secondary::test_hooks::read_frame(s, *runtime->state);
   ASSERT_TRUE(img) << img.error();
   EXPECT_EQ(img->width, 64u);
   expect_empty_frame(*img);
@@ -286,7 +286,7 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   // The main window still draws on the same context afterwards.
   runtime->dispatch_model(loop, "x");
   runtime->window_event(loop, 1, ev::RedrawRequested{});
-  auto principal = eventloop::pruebas::read_frame(*runtime->state->graficos);
+  auto principal = eventloop::test_hooks::read_frame(*runtime->state->graphics);
   ASSERT_TRUE(principal) << principal.error();
   const std::uint8_t* q = principal->at(80, 60);
   EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
@@ -314,11 +314,11 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   auto& dos = runtime->secondaries[1];
   const auto* surface_one = one.surface.get();
   const auto* surface_two = dos.surface.get();
-  const auto requests_one = loop.redibujos[one.window.id];
-  const auto requests_two = loop.redibujos[dos.window.id];
+  const auto requests_one = loop.redraws[one.window.id];
+  const auto requests_two = loop.redraws[dos.window.id];
 
-  eventloop::pruebas::script_secondary_surface(
-      *runtime->state->graficos, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
+  eventloop::test_hooks::script_secondary_surface(
+      *runtime->state->graphics, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
   std::string output;
   {
     OutputCapture capture;
@@ -336,15 +336,15 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
 
   EXPECT_NE(one.surface.get(), surface_one);
   EXPECT_FALSE(one.last_frame);
-  EXPECT_EQ(loop.redibujos[one.window.id], requests_one + 1);
+  EXPECT_EQ(loop.redraws[one.window.id], requests_one + 1);
   EXPECT_EQ(dos.surface.get(), surface_two);
   EXPECT_TRUE(dos.last_frame);
-  EXPECT_EQ(loop.redibujos[dos.window.id], requests_two);
+  EXPECT_EQ(loop.redraws[dos.window.id], requests_two);
 
   // The remade window draws on the new context: its opaque black empty frame.
   runtime->window_event(loop, one.window.id, ev::RedrawRequested{});
   ASSERT_TRUE(one.last_frame);
-  auto img = eventloop::secondary::pruebas::read_frame(one, *runtime->state);
+  auto img = eventloop::secondary::test_hooks::read_frame(one, *runtime->state);
   ASSERT_TRUE(img) << img.error();
   expect_empty_frame(*img);
   runtime->suspended(loop);

@@ -1,4 +1,4 @@
-#include "eventloop/watchdog.h"
+#include "eventloop/vigia.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 TEST(Threshold, ParsedLikeAStandardDecimal) {
   struct Case {
     const char* value;
-    double esperado;
+    double want;
   };
   const Case cases[] = {
       {nullptr, 100}, {"", 100},    {"abc", 100}, {" 50", 100}, {"50 ", 100},
@@ -21,7 +21,7 @@ TEST(Threshold, ParsedLikeAStandardDecimal) {
       {"2.", 2},      {"--1", 100}, {"+-1", 100},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(read_threshold(c.value, 100), c.esperado) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(read_threshold(c.value, 100), c.want) << (c.value ? c.value : "(unset)");
   EXPECT_TRUE(std::isinf(read_threshold("inf", 100)));
   EXPECT_TRUE(std::isnan(read_threshold("NaN", 100)));
 }
@@ -70,17 +70,17 @@ TEST(Vigia, FirstSlowViewOnlyPrintsTheColdCacheNotice) {
   warn_view(25, 16.67);
   warn_view(20, 16.67);
   warn_view(26, 16.67);
-  const std::string texto = output.text();
-  EXPECT_EQ(texto.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
-                        "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
-                        "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
-                        0),
+  const std::string text = output.text();
+  EXPECT_EQ(text.rfind("tavok: el primer view() tardó 30.0 ms — incluye cachés frías (fuentes), "
+                       "así que todavía no dice nada sobre el régimen. Si se repite, se avisa de "
+                       "nuevo\ntavok: view() tardó 25.0 ms y corre en CADA cuadro",
+                       0),
             0u)
-      << texto;
-  EXPECT_NE(texto.find("\ntavok: view() tardó 26.0 ms (techo 38 fps) — peor de 3 cuadros\n"),
+      << text;
+  EXPECT_NE(text.find("\ntavok: view() tardó 26.0 ms (techo 38 fps) — peor de 3 cuadros\n"),
             std::string::npos)
-      << texto;
-  EXPECT_EQ(texto.find("20.0"), std::string::npos);
+      << text;
+  EXPECT_EQ(text.find("20.0"), std::string::npos);
 }
 
 TEST(Vigia, SiteNamesAndInitNotice) {

@@ -185,7 +185,7 @@ std::optional<Msg> Velmorin::on_file_drop(const Model&, std::filesystem::path) {
 }
 
 std::optional<Msg> Velmorin::on_resize(const Model&, tavok_ui::LogicalSize size) {
-  return Msg{Msg::WindowResized{static_cast<float>(size.ancho), static_cast<float>(size.alto)}};
+  return Msg{Msg::WindowResized{static_cast<float>(size.width), static_cast<float>(size.height)}};
 }
 
 } // namespace velmorin_app_tavok

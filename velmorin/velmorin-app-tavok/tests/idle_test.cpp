@@ -87,7 +87,7 @@ TEST(Clock, RunsOnlyWhileTheWorldRuns) {
     m = Velmorin::update(std::move(m), c.resume, handle);
     EXPECT_TRUE(m.clock.has_value());
     EXPECT_TRUE(tick_arrives());
-    queue->cerrar();
+    queue->close();
     EXPECT_TRUE(queue->wait_for_threads(std::chrono::seconds(20)));
   }
 }

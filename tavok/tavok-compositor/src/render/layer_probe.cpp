@@ -35,10 +35,10 @@ struct MarkerCheck {
 
 std::mutex g_cent_mutex;  // CENT
 std::optional<MarkerCheck> g_cent;
-std::mutex g_formas_mutex;  // FORMAS, and ULTIMO_MS with it
-std::vector<Forma> g_formas;
-std::atomic<std::size_t> g_pico{0};  // PICO
-std::uint64_t g_ultimo_ms = 0;
+std::mutex g_shapes_mutex;  // FORMAS, and ULTIMO_MS with it
+std::vector<Forma> g_shapes;
+std::atomic<std::size_t> g_peak{0};  // PICO
+std::uint64_t g_last_ms = 0;
 
 // Unset, not valid text, or exactly "0": off.
 bool env_switch() {
@@ -58,11 +58,11 @@ Clock::time_point t0() {
 
 namespace detail {
 
-void accumulate(std::vector<Forma>& formas, const Forma& r) {
-  auto it = std::find_if(formas.begin(), formas.end(),
+void accumulate(std::vector<Forma>& shapes, const Forma& r) {
+  auto it = std::find_if(shapes.begin(), shapes.end(),
                          [&](const Forma& f) { return f.nodos == r.nodos; });
-  if (it == formas.end()) {
-    formas.push_back({r.nodos, 1, r.img_pintadas, r.img_total, r.prof});
+  if (it == shapes.end()) {
+    shapes.push_back({r.nodos, 1, r.img_pintadas, r.img_total, r.prof});
     return;
   }
   ++it->veces;
@@ -71,18 +71,18 @@ void accumulate(std::vector<Forma>& formas, const Forma& r) {
   it->prof = std::max(it->prof, r.prof);
 }
 
-std::string linea(std::vector<Forma> formas, std::size_t pico) {
-  std::stable_sort(formas.begin(), formas.end(),
+std::string report_line(std::vector<Forma> shapes, std::size_t peak) {
+  std::stable_sort(shapes.begin(), shapes.end(),
                    [](const Forma& a, const Forma& b) { return a.veces > b.veces; });
   std::string joined;
-  for (const Forma& f : formas) {
+  for (const Forma& f : shapes) {
     if (!joined.empty()) joined += " | ";
     joined += std::to_string(f.nodos) + "n×" + std::to_string(f.veces) + " img " +
               std::to_string(f.img_pintadas) + "/" + std::to_string(f.img_total) + " prof " +
               std::to_string(f.prof);
   }
   return "tavok-capas · en 1s por árbol: " + joined + " · pico histórico " +
-         std::to_string(pico);
+         std::to_string(peak);
 }
 
 // In the shared temp folder anyone could plant a marker or a link in place of the log.
@@ -120,24 +120,24 @@ bool sonda_capas_activa() {
 
 void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_total,
                     std::size_t nodos) {
-  const std::lock_guard lock(g_formas_mutex);
+  const std::lock_guard lock(g_shapes_mutex);
   // 1.
-  detail::accumulate(g_formas, {nodos, 1, img_pintadas, img_total, prof});
+  detail::accumulate(g_shapes, {nodos, 1, img_pintadas, img_total, prof});
   // 2.
-  std::size_t seen = g_pico.load();
-  while (seen < prof && !g_pico.compare_exchange_weak(seen, prof)) {
+  std::size_t seen = g_peak.load();
+  while (seen < prof && !g_peak.compare_exchange_weak(seen, prof)) {
   }
   // 3-4.
   const auto since = Clock::now() - t0();
   const std::uint64_t now_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-  const std::uint64_t elapsed = now_ms > g_ultimo_ms ? now_ms - g_ultimo_ms : 0;
+  const std::uint64_t elapsed = now_ms > g_last_ms ? now_ms - g_last_ms : 0;
   if (elapsed <= 999) return;
-  g_ultimo_ms = now_ms;
-  const std::string line = detail::linea(std::move(g_formas), g_pico.load());
+  g_last_ms = now_ms;
+  const std::string line = detail::report_line(std::move(g_shapes), g_peak.load());
   std::fprintf(stderr, "%s\n", line.c_str());
   detail::append_line(kLog, line);
-  g_formas.clear();
+  g_shapes.clear();
 }
 
 }  // namespace tavok_compositor::render::medicion

@@ -20,7 +20,7 @@ using geom::Affine;
 
 namespace {
 
-std::atomic<std::size_t> g_max_capas{4};  // MAX_CAPAS
+std::atomic<std::size_t> g_max_layers{4};  // MAX_CAPAS
 
 // Past this many clips for children an image goes without its own rounded clip. Clips for
 // children themselves open at every depth: a click finds only what they let through, so
@@ -234,10 +234,10 @@ void paint_node(Walk& w, const MountedNode& n, std::size_t k, const Rect& r) {
 
 }  // namespace
 
-std::size_t max_capas() { return g_max_capas.load(std::memory_order_relaxed); }
+std::size_t max_capas() { return g_max_layers.load(std::memory_order_relaxed); }
 
 void set_max_capas(std::size_t n) {
-  if (n != 0) g_max_capas.store(n, std::memory_order_relaxed);
+  if (n != 0) g_max_layers.store(n, std::memory_order_relaxed);
 }
 
 PlacedText place_text(tavok_text::Typesetter& ts, const TextSpec& t, const Rect& r) {

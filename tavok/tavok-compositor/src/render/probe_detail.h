@@ -18,9 +18,9 @@ struct Forma {
 };
 
 // Folds one report into the records (merged by node count).
-void accumulate(std::vector<Forma>& formas, const Forma& report);
+void accumulate(std::vector<Forma>& shapes, const Forma& report);
 // The report line: records by veces, most first (ties keep their order), joined with " | ".
-[[nodiscard]] std::string linea(std::vector<Forma> formas, std::size_t pico);
+[[nodiscard]] std::string report_line(std::vector<Forma> shapes, std::size_t peak);
 // Whether `path` is a regular file owned by this user (a link is not followed).
 [[nodiscard]] bool own_marker(const char* path);
 // Appends the line to the log at `path`: never through a link, created owner-only, and not

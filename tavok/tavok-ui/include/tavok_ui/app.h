@@ -18,13 +18,13 @@ namespace tavok_ui {
 // A window's inner size: the initial size an application asks for, in logical pixels, and the
 // size its main view is laid out in (see AppWithResize).
 struct LogicalSize {
-  double ancho = 0;
-  double alto = 0;
+  double width = 0;
+  double height = 0;
 };
 
 template <typename A>
 concept App = std::movable<typename A::Model> && std::copy_constructible<typename A::Msg> &&
-    requires(typename A::Model model, const typename A::Model& vista, typename A::Msg msg,
+    requires(typename A::Model model, const typename A::Model& shown, typename A::Msg msg,
              const Handle<typename A::Msg>& handle, const tavok_entrada::KeyEvent& key,
              std::filesystem::path file_path) {
   // Once per process, inside the first bring-up of the window, timed by the watchdog.
@@ -32,13 +32,13 @@ concept App = std::movable<typename A::Model> && std::copy_constructible<typenam
   // Takes the model and one message, returns the new model.
   { A::update(std::move(model), std::move(msg), handle) } -> std::same_as<typename A::Model>;
   // The main view, built for every full frame; the optional overlay above it.
-  { A::view(vista) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
+  { A::view(shown) } -> std::same_as<tavok_compositor::View<typename A::Msg>>;
   {
-    A::view_overlay(vista)
+    A::view_overlay(shown)
     } -> std::same_as<std::optional<tavok_compositor::View<typename A::Msg>>>;
   // Every key event but those the runtime consumes (focus moves, copying a selection).
-  { A::on_key(vista, key) } -> std::same_as<std::optional<typename A::Msg>>;
-  { A::on_file_drop(vista, std::move(file_path)) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::on_key(shown, key) } -> std::same_as<std::optional<typename A::Msg>>;
+  { A::on_file_drop(shown, std::move(file_path)) } -> std::same_as<std::optional<typename A::Msg>>;
   { A::title() } -> std::convertible_to<std::string>;
   { A::initial_size() } -> std::same_as<LogicalSize>;
 };

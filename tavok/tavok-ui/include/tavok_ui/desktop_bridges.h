@@ -12,24 +12,24 @@ namespace tavok_ui {
 
 namespace plaza {
 struct Verbo {
-  std::string nombre;
+  std::string name;
   std::string action;
 };
 struct Artefacto {
   std::string id;
   std::string title;
   std::string kind;
-  std::vector<Verbo> verbos;
+  std::vector<Verbo> verbs;
   std::optional<std::string> icon;
 };
 // Presence is not published anywhere: the list is discarded.
-void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artefactos);
+void publicar_presencia(std::string_view, std::string_view, std::vector<Artefacto> artifacts);
 } // namespace plaza
 
 namespace file_drop {
 // The file-drop bridge; nothing in this system creates one.
 struct Puente {
-  void arrastrar(std::vector<std::filesystem::path> rutas) const { (void)rutas; }
+  void arrastrar(std::vector<std::filesystem::path> paths) const { (void)paths; }
 };
 } // namespace file_drop
 

@@ -23,8 +23,8 @@ using Reporter = std::function<void(const FatalInfo&)>;
 // The default reporter: "thread '<name>' panicked at <file>:<line>:\n<message>" on stderr.
 void default_reporter(const FatalInfo& info);
 
-// Takes the installed reporter (the default one when none was set) and installs `nuevo`.
-Reporter swap_reporter(Reporter nuevo);
+// Takes the installed reporter (the default one when none was set) and installs `fresh`.
+Reporter swap_reporter(Reporter fresh);
 
 // Installs, once, a reporter that calls the previous one and then ends the process with 101,
 // and routes uncaught exceptions through it.

@@ -31,14 +31,14 @@ void publicar_geometria(Geometria g);
 // The latest publication, shared and immutable; none before the first.
 std::shared_ptr<const Geometria> geometria();
 // Publications so far.
-std::uint64_t cuadros_publicados();
+std::uint64_t frames_published();
 
 // Collects the keyed nodes of a frame and publishes them. `clave(i)` gives node i's geometry
 // key, `rect(i)` its rectangle in the layout. Until some node has carried a key, this only
 // walks the list; once something was published, every frame publishes, an empty set included,
 // so a node that loses its key stops being findable at the next frame.
-template <typename Clave, typename Rect>
-void publish_nodes(std::size_t node_count, Clave&& clave, Rect&& rect) {
+template <typename KeyOf, typename Rect>
+void publish_nodes(std::size_t node_count, KeyOf&& clave, Rect&& rect) {
   std::vector<Medido> medidos;
   for (std::size_t i = 0; i < node_count; ++i) {
     const std::optional<std::uint64_t> k = clave(i);
@@ -49,7 +49,7 @@ void publish_nodes(std::size_t node_count, Clave&& clave, Rect&& rect) {
       continue;
     medidos.push_back({*r, *k, static_cast<std::uint32_t>(i)});
   }
-  if (medidos.empty() && cuadros_publicados() == 0)
+  if (medidos.empty() && frames_published() == 0)
     return;
   publicar_geometria({std::move(medidos), 0});
 }

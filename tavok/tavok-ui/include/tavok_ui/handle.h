@@ -39,25 +39,25 @@ template <typename Msg> class Handle {
 public:
   using MessageQueue = EventQueue<UserEvent<Msg>>;
   using Function = std::shared_ptr<const std::function<void(Msg)>>;
-  enum class Forma { Proxy, Detached, Lifted };
+  enum class Kind { Proxy, Detached, Lifted };
 
   static Handle proxy(std::shared_ptr<MessageQueue> cola) { return Handle(std::move(cola)); }
   static Handle detached() { return Handle(std::monostate{}); }
   static Handle lifted(Function fn) { return Handle(std::move(fn)); }
 
-  Forma forma() const { return static_cast<Forma>(m_forma.index()); }
+  Kind kind() const { return static_cast<Kind>(m_target.index()); }
 
   // Never blocks and never runs update itself: from inside update the message is applied
   // later, after the current event. Dropped quietly once the loop is gone.
   void dispatch(Msg msg) const {
-    switch (forma()) {
-    case Forma::Proxy:
-      (void)std::get<0>(m_forma)->send(user_event::Message<Msg>{std::move(msg)});
+    switch (kind()) {
+    case Kind::Proxy:
+      (void)std::get<0>(m_target)->send(user_event::Message<Msg>{std::move(msg)});
       return;
-    case Forma::Detached:
+    case Kind::Detached:
       return;
-    case Forma::Lifted:
-      (*std::get<2>(m_forma))(std::move(msg));
+    case Kind::Lifted:
+      (*std::get<2>(m_target))(std::move(msg));
       return;
     }
   }
@@ -73,7 +73,7 @@ public:
         [target = *this, job = std::forward<Job>(job)]() mutable { target.dispatch(job()); });
   }
 
-  // Posts `producer()` every `periodo`, the first one period after the call. In Proxy form the
+  // Posts `producer()` every `period`, the first one period after the call. In Proxy form the
   // thread keeps at most one of its messages waiting in the queue (a tick that finds the
   // previous one still queued is skipped, so a slow update never lets ticks pile up), and it
   // ends as soon as the loop is gone. In Lifted form it never ends by itself. In both forms
@@ -83,11 +83,11 @@ public:
   void spawn_periodic(std::chrono::nanoseconds period, Producer&& producer,
                       std::stop_token stop = {}) const {
     static_assert(std::is_invocable_r_v<Msg, std::decay_t<Producer>&>);
-    switch (forma()) {
-    case Forma::Detached:
+    switch (kind()) {
+    case Kind::Detached:
       return;
-    case Forma::Lifted:
-      std::thread([fn = std::get<2>(m_forma), period, stop = std::move(stop),
+    case Kind::Lifted:
+      std::thread([fn = std::get<2>(m_target), period, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
         for (;;) {
           std::this_thread::sleep_for(period);
@@ -97,8 +97,8 @@ public:
         }
       }).detach();
       return;
-    case Forma::Proxy: {
-      auto cola = std::get<0>(m_forma);
+    case Kind::Proxy: {
+      auto cola = std::get<0>(m_target);
       cola->thread_enters();
       std::thread([cola, period, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
@@ -124,9 +124,9 @@ public:
 
 private:
   using Content = std::variant<std::shared_ptr<MessageQueue>, std::monostate, Function>;
-  explicit Handle(Content forma) : m_forma(std::move(forma)) {}
+  explicit Handle(Content kind) : m_target(std::move(kind)) {}
 
-  Content m_forma;
+  Content m_target;
 };
 
 } // namespace tavok_ui

@@ -6,6 +6,6 @@
 namespace tavok_ui {
 
 // The text as one notice line.
-void aviso_error(std::string_view texto);
+void aviso_error(std::string_view text);
 
 } // namespace tavok_ui

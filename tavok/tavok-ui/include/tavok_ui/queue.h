@@ -3,7 +3,7 @@
 //
 // The platform's event queue is bounded, so it only ever carries one coalesced wake-up: the
 // first send after the consumer has drained asks the waker once, later sends only append. A
-// full platform queue therefore never reads as "the loop is gone"; only `cerrar` does.
+// full platform queue therefore never reads as "the loop is gone"; only `close` does.
 #pragma once
 
 #include <atomic>
@@ -53,7 +53,7 @@ public:
 
   // Everything queued, in sending order; re-arms the wake-up.
   std::vector<T> take_all() {
-    std::deque<Entrada> taken;
+    std::deque<Entry> taken;
     {
       std::lock_guard lock(m_mutex);
       m_wake_requested = false;
@@ -75,8 +75,8 @@ public:
   }
 
   // Refuses every later send, drops what is queued and wakes every sleeper.
-  void cerrar() {
-    std::deque<Entrada> dropped;
+  void close() {
+    std::deque<Entry> dropped;
     {
       std::lock_guard lock(m_mutex);
       m_closed = true;
@@ -90,7 +90,7 @@ public:
     return m_closed;
   }
 
-  // Sleeps for `periodo` or until the queue is closed; false when closed.
+  // Sleeps for `period` or until the queue is closed; false when closed.
   bool doze(std::chrono::nanoseconds period) {
     std::unique_lock lock(m_mutex);
     return !m_closing.wait_for(lock, period, [&] { return m_closed; });
@@ -100,32 +100,32 @@ public:
   // wait for them after closing it.
   void thread_enters() {
     std::lock_guard lock(m_mutex);
-    ++m_hilos;
+    ++m_threads;
   }
   void thread_leaves() {
     {
       std::lock_guard lock(m_mutex);
-      --m_hilos;
+      --m_threads;
     }
     m_closing.notify_all();
   }
-  // After `cerrar`: waits until the registered threads have left, at most `limite`.
+  // After `close`: waits until the registered threads have left, at most `limit`.
   bool wait_for_threads(std::chrono::nanoseconds limit) {
     std::unique_lock lock(m_mutex);
-    return m_closing.wait_for(lock, limit, [&] { return m_hilos == 0; });
+    return m_closing.wait_for(lock, limit, [&] { return m_threads == 0; });
   }
 
 private:
-  struct Entrada {
+  struct Entry {
     T item;
     Token token;
   };
   mutable std::mutex m_mutex;
   std::condition_variable m_closing;
-  std::deque<Entrada> m_items;
+  std::deque<Entry> m_items;
   bool m_closed = false;
   bool m_wake_requested = false;
-  std::size_t m_hilos = 0;
+  std::size_t m_threads = 0;
   std::shared_ptr<Waker> m_waker;
 };
 

@@ -13,7 +13,6 @@ namespace tavok_ui::rueda {
 // True when XDG_CURRENT_DESKTOP names, in one of its colon-separated segments (trimmed, ASCII
 // case-insensitive), the desktop compositor that applies the user's wheel direction itself.
 bool la_sesion_ya_aplica_la_rueda();
-bool session_applies_wheel(const char* xdg_current_desktop);
 
 // Natural for a source when the configuration's "entrada" section asks for it.
 tavok_entrada::PoliticaRueda de_config(const nurel_config::NurelConfig& config);

@@ -107,12 +107,12 @@ public:
   std::string title() const override { return std::string(A::title()); }
   LogicalSize initial_size() const override { return A::initial_size(); }
   void require_loop_handle() const override {
-    switch (handle.forma()) {
-    case Handle<Msg>::Forma::Proxy:
+    switch (handle.kind()) {
+    case Handle<Msg>::Kind::Proxy:
       return;
-    case Handle<Msg>::Forma::Detached:
+    case Handle<Msg>::Kind::Detached:
       fatal("internal error: entered unreachable code: resumed sin event loop real");
-    case Handle<Msg>::Forma::Lifted:
+    case Handle<Msg>::Kind::Lifted:
       fatal("internal error: entered unreachable code: el runtime nunca corre con un handle "
             "lifteado");
     }
@@ -153,7 +153,7 @@ public:
     };
   }
   void close_queue() override {
-    m_queue->cerrar();
+    m_queue->close();
     (void)m_queue->wait_for_threads(std::chrono::seconds(1));
   }
 

@@ -10,6 +10,6 @@ namespace tavok_ui {
 // A copy of the published selection text; none when absent or empty.
 std::optional<std::string> texto_seleccionado();
 // Replaces the published selection text.
-void publicar_seleccion(std::optional<std::string> texto);
+void publicar_seleccion(std::optional<std::string> text);
 
 } // namespace tavok_ui

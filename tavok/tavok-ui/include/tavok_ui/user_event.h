@@ -15,7 +15,7 @@ struct AccessibilityEvent {
   enum class Kind : std::uint8_t { InitialTree, Action, Disabled };
   enum class Action : std::uint8_t { Click, Focus, Collapse, Expand, ScrollIntoView, Other };
   Kind kind = Kind::InitialTree;
-  std::uint64_t nodo = 0; // target of an action
+  std::uint64_t node = 0; // target of an action
   Action action = Action::Other;
   std::optional<std::string> data;
 };
@@ -42,7 +42,7 @@ struct Accessibility {
   AccessibilityEvent user_event;
 };
 struct TextHook {
-  std::string texto;
+  std::string text;
 };
 struct PathRequest {
   std::promise<std::optional<std::filesystem::path>> reply;

@@ -18,17 +18,17 @@ bool clicable(const MountedNode& n) {
 } // namespace
 
 std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std::size_t idx) {
-  const MountedNode& nodo = m.nodes[idx];
-  if (clicable(nodo))
+  const MountedNode& node = m.nodes[idx];
+  if (clicable(node))
     return idx;
-  if (!nodo.semantics || nodo.semantics->role == kGenericRole)
+  if (!node.semantics || node.semantics->role == kGenericRole)
     return std::nullopt;
   std::optional<std::size_t> only;
-  const std::size_t fin = std::min(nodo.subtree_end, m.nodes.size());
-  for (std::size_t i = idx + 1; i < fin; ++i) {
+  const std::size_t end = std::min(node.subtree_end, m.nodes.size());
+  for (std::size_t i = idx + 1; i < end; ++i) {
     const MountedNode& d = m.nodes[i];
-    const bool llano = !d.semantics || d.semantics->role == kGenericRole;
-    if (llano && clicable(d)) {
+    const bool plain = !d.semantics || d.semantics->role == kGenericRole;
+    if (plain && clicable(d)) {
       if (only)
         return std::nullopt; // two or more: the node stands for none of them
       only = i;
@@ -38,16 +38,16 @@ std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std:
 }
 
 std::optional<std::size_t> mounted_idx_for(std::uint64_t id) {
-  if (id >= 1000 && id < kBaseInjertos)
+  if (id >= 1000 && id < kGraftBase)
     return static_cast<std::size_t>(id - 1000);
   return std::nullopt;
 }
 
 std::optional<Graft> graft_of(std::uint64_t id) {
-  if (id < kBaseInjertos)
+  if (id < kGraftBase)
     return std::nullopt;
-  const std::uint64_t resto = id - kBaseInjertos;
-  return Graft{static_cast<std::size_t>(resto >> 24), static_cast<std::size_t>(id & 0xFFFFFF)};
+  const std::uint64_t rest = id - kGraftBase;
+  return Graft{static_cast<std::size_t>(rest >> 24), static_cast<std::size_t>(id & 0xFFFFFF)};
 }
 
 bool es_campo(std::optional<std::uint8_t> role) {
@@ -59,17 +59,17 @@ AnyMsg accion_propia(const tavok_compositor::Mounted& m,
                      Action action) {
   if (idx >= m.nodes.size())
     return {};
-  const MountedNode& nodo = m.nodes[idx];
-  const std::optional<bool> expanded = nodo.semantics ? nodo.semantics->expanded : std::nullopt;
-  const bool responde = action == Action::Click ||
-                        (nodo.semantics && action == Action::Collapse && expanded == true) ||
-                        (nodo.semantics && action == Action::Expand && expanded == false);
-  if (!responde)
+  const MountedNode& node = m.nodes[idx];
+  const std::optional<bool> expanded = node.semantics ? node.semantics->expanded : std::nullopt;
+  const bool handles = action == Action::Click ||
+                       (node.semantics && action == Action::Collapse && expanded == true) ||
+                       (node.semantics && action == Action::Expand && expanded == false);
+  if (!handles)
     return {};
-  const auto objetivo = click_target(m, idx);
-  if (!objetivo)
+  const auto target = click_target(m, idx);
+  if (!target)
     return {};
-  const MountedNode& t = m.nodes[*objetivo];
+  const MountedNode& t = m.nodes[*target];
   if (const auto& h = t.rare_or_default().on_click_at) {
     const auto rect = layout.get(t.node_id);
     if (!rect)

@@ -14,7 +14,7 @@ namespace tavok_ui::a11y {
 
 // Ids: 1 is the window root, 1000 + i the main mounted node i, and 2^40 + h × 2^24 + k the
 // node k of an external tree grafted at main node h.
-inline constexpr std::uint64_t kBaseInjertos = std::uint64_t{1} << 40;
+inline constexpr std::uint64_t kGraftBase = std::uint64_t{1} << 40;
 
 // The main-tree index of an id: id − 1000 when 1000 ≤ id < 2^40.
 std::optional<std::size_t> mounted_idx_for(std::uint64_t id);

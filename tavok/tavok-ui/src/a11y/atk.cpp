@@ -22,7 +22,7 @@ struct Puente;
 struct TavokNode {
   AtkObject parent;
   Puente* puente;
-  Node* nodo; // owned by the bridge's current tree
+  Node* node; // owned by the bridge's current tree
 };
 struct TavokNodeClass {
   AtkObjectClass parent_class;
@@ -34,21 +34,21 @@ struct Puente {
   std::function<void(AccessibilityEvent)> send;
   AtkObject* app = nullptr;
   Update tree;
-  std::unordered_map<std::uint64_t, TavokNode*> objetos;
-  std::unordered_map<std::uint64_t, AtkObject*> padres;
-  bool vivo = false;
+  std::unordered_map<std::uint64_t, TavokNode*> objects;
+  std::unordered_map<std::uint64_t, AtkObject*> parents;
+  bool alive = false;
   GMainContext* context = nullptr;
 
   TavokNode* object(std::uint64_t id) {
-    const auto it = objetos.find(id);
-    return it == objetos.end() ? nullptr : it->second;
+    const auto it = objects.find(id);
+    return it == objects.end() ? nullptr : it->second;
   }
   void action(std::uint64_t id, AccessibilityEvent::Action a) {
     std::lock_guard lock(mutex);
     if (send)
       send({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
   }
-  void publish(Update nuevo);
+  void publish(Update fresh);
 };
 
 AtkRole atk_role(Role r) {
@@ -69,7 +69,7 @@ AtkRole atk_role(Role r) {
 struct AtkActionEntry {
   Action bit;
   AccessibilityEvent::Action action;
-  const char* nombre;
+  const char* name;
 };
 constexpr AtkActionEntry kActions[] = {
     {kClick, AccessibilityEvent::Action::Click, "click"},
@@ -81,7 +81,7 @@ constexpr AtkActionEntry kActions[] = {
 
 const AtkActionEntry* action_n(const Node& n, gint i) {
   for (const auto& a : kActions)
-    if (n.admite(a.bit) && i-- == 0)
+    if (n.supports(a.bit) && i-- == 0)
       return &a;
   return nullptr;
 }
@@ -90,38 +90,38 @@ TavokNode* as_node(gpointer p) {
   return reinterpret_cast<TavokNode*>(p);
 }
 
-gint n_hijos(AtkObject* o) {
+gint n_children(AtkObject* o) {
   auto* t = as_node(o);
-  return t->nodo ? static_cast<gint>(t->nodo->hijos.size()) : 0;
+  return t->node ? static_cast<gint>(t->node->children.size()) : 0;
 }
 
 AtkObject* ref_child(AtkObject* o, gint i) {
   auto* t = as_node(o);
-  if (!t->nodo || i < 0 || static_cast<std::size_t>(i) >= t->nodo->hijos.size())
+  if (!t->node || i < 0 || static_cast<std::size_t>(i) >= t->node->children.size())
     return nullptr;
-  auto* h = t->puente->object(t->nodo->hijos[static_cast<std::size_t>(i)]);
+  auto* h = t->puente->object(t->node->children[static_cast<std::size_t>(i)]);
   return h ? ATK_OBJECT(g_object_ref(h)) : nullptr;
 }
 
 gint index_in_parent(AtkObject* o) {
   auto* t = as_node(o);
-  if (!t->nodo)
+  if (!t->node)
     return -1;
-  const auto it = t->puente->padres.find(t->nodo->id);
-  if (it == t->puente->padres.end())
+  const auto it = t->puente->parents.find(t->node->id);
+  if (it == t->puente->parents.end())
     return -1;
   if (it->second == t->puente->app)
     return 0;
-  const Node* p = as_node(it->second)->nodo;
-  for (std::size_t i = 0; p && i < p->hijos.size(); ++i)
-    if (p->hijos[i] == t->nodo->id)
+  const Node* p = as_node(it->second)->node;
+  for (std::size_t i = 0; p && i < p->children.size(); ++i)
+    if (p->children[i] == t->node->id)
       return static_cast<gint>(i);
   return -1;
 }
 
-AtkStateSet* ref_estados(AtkObject* o) {
+AtkStateSet* ref_states(AtkObject* o) {
   AtkStateSet* s = atk_state_set_new();
-  const Node* n = as_node(o)->nodo;
+  const Node* n = as_node(o)->node;
   if (!n)
     return s;
   atk_state_set_add_state(s, ATK_STATE_VISIBLE);
@@ -146,29 +146,29 @@ AtkStateSet* ref_estados(AtkObject* o) {
   }
   if (n->role == Role::MultilineField)
     atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
-  if (n->admite(kFocus))
+  if (n->supports(kFocus))
     atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
   if (n->id == as_node(o)->puente->tree.foco)
     atk_state_set_add_state(s, ATK_STATE_FOCUSED);
   return s;
 }
 
-const gchar* nombre(AtkObject* o) {
-  const Node* n = as_node(o)->nodo;
+const gchar* name(AtkObject* o) {
+  const Node* n = as_node(o)->node;
   return n && n->label ? n->label->c_str() : "";
 }
 const gchar* description(AtkObject* o) {
-  const Node* n = as_node(o)->nodo;
+  const Node* n = as_node(o)->node;
   return n && n->description ? n->description->c_str() : "";
 }
 AtkRole role(AtkObject* o) {
-  const Node* n = as_node(o)->nodo;
+  const Node* n = as_node(o)->node;
   return n ? atk_role(n->role) : ATK_ROLE_PANEL;
 }
 
 // AtkComponent: bounds in window coordinates.
 void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) {
-  const Node* n = as_node(c)->nodo;
+  const Node* n = as_node(c)->node;
   const Bounds l = n && n->bounds ? *n->bounds : Bounds{};
   *x = static_cast<gint>(l.x0);
   *y = static_cast<gint>(l.y0);
@@ -177,9 +177,9 @@ void extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType) 
 }
 gboolean grab_focus_cb(AtkComponent* c) {
   auto* t = as_node(c);
-  if (!t->nodo || !t->nodo->admite(kFocus))
+  if (!t->node || !t->node->supports(kFocus))
     return FALSE;
-  t->puente->action(t->nodo->id, AccessibilityEvent::Action::Focus);
+  t->puente->action(t->node->id, AccessibilityEvent::Action::Focus);
   return TRUE;
 }
 void component_iface(AtkComponentIface* i) {
@@ -189,37 +189,37 @@ void component_iface(AtkComponentIface* i) {
 
 // AtkAction.
 gint n_actions(AtkAction* a) {
-  const Node* n = as_node(a)->nodo;
+  const Node* n = as_node(a)->node;
   gint k = 0;
   for (const auto& x : kActions)
-    if (n && n->admite(x.bit))
+    if (n && n->supports(x.bit))
       ++k;
   return k;
 }
 gboolean do_action(AtkAction* a, gint i) {
   auto* t = as_node(a);
-  const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
+  const AtkActionEntry* x = t->node ? action_n(*t->node, i) : nullptr;
   if (!x)
     return FALSE;
-  t->puente->action(t->nodo->id, x->action);
+  t->puente->action(t->node->id, x->action);
   return TRUE;
 }
 const gchar* action_name(AtkAction* a, gint i) {
   auto* t = as_node(a);
-  const AtkActionEntry* x = t->nodo ? action_n(*t->nodo, i) : nullptr;
-  return x ? x->nombre : nullptr;
+  const AtkActionEntry* x = t->node ? action_n(*t->node, i) : nullptr;
+  return x ? x->name : nullptr;
 }
 // AtkValue: the value as text; its number when the text is one.
-void value_and_text(AtkValue* v, gdouble* number, gchar** texto) {
-  const Node* n = as_node(v)->nodo;
+void value_and_text(AtkValue* v, gdouble* number, gchar** text) {
+  const Node* n = as_node(v)->node;
   const std::string t = n && n->value ? *n->value : std::string();
   if (number) {
-    char* fin = nullptr;
-    const double d = std::strtod(t.c_str(), &fin);
-    *number = fin && fin != t.c_str() ? d : 0.0;
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    *number = end && end != t.c_str() ? d : 0.0;
   }
-  if (texto)
-    *texto = g_strdup(t.c_str());
+  if (text)
+    *text = g_strdup(t.c_str());
 }
 void iface_value(AtkValueIface* i) {
   i->get_value_and_text = value_and_text;
@@ -238,17 +238,17 @@ G_DEFINE_TYPE_WITH_CODE(TavokNode, tavok_node, ATK_TYPE_OBJECT,
 
 static void tavok_node_class_init(TavokNodeClass* k) {
   AtkObjectClass* o = ATK_OBJECT_CLASS(k);
-  o->get_n_children = n_hijos;
+  o->get_n_children = n_children;
   o->ref_child = ref_child;
   o->get_index_in_parent = index_in_parent;
-  o->ref_state_set = ref_estados;
-  o->get_name = nombre;
+  o->ref_state_set = ref_states;
+  o->get_name = name;
   o->get_description = description;
   o->get_role = role;
 }
 static void tavok_node_init(TavokNode* t) {
   t->puente = nullptr;
-  t->nodo = nullptr;
+  t->node = nullptr;
 }
 
 // The application object: its only child is the window root.
@@ -260,11 +260,11 @@ AtkObject* atk_root() {
 const gchar* toolkit_name() {
   return "tavok";
 }
-const gchar* version_toolkit() {
+const gchar* toolkit_version() {
   return "1";
 }
 
-gint app_n_hijos(AtkObject*) {
+gint app_n_children(AtkObject*) {
   return g_puente && g_puente->object(kRootId) ? 1 : 0;
 }
 AtkObject* app_ref_child(AtkObject*, gint i) {
@@ -287,42 +287,42 @@ void hold_parent(AtkObject* child, AtkObject* parent) {
 }
 
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
-void Puente::publish(Update nuevo) {
+void Puente::publish(Update fresh) {
   // What listeners have seen, to tell them what changed.
-  std::unordered_map<std::uint64_t, Node> antes;
+  std::unordered_map<std::uint64_t, Node> before;
   for (const auto& n : tree.nodos)
-    antes.emplace(n.id, n);
+    before.emplace(n.id, n);
   const std::uint64_t focus_before = tree.foco;
-  tree = std::move(nuevo);
+  tree = std::move(fresh);
 
-  std::unordered_map<std::uint64_t, TavokNode*> siguientes;
+  std::unordered_map<std::uint64_t, TavokNode*> next_objects;
   for (auto& n : tree.nodos) {
     TavokNode* t = object(n.id);
     if (t) {
-      objetos.erase(n.id);
+      objects.erase(n.id);
     } else {
       t = static_cast<TavokNode*>(g_object_new(tavok_node_get_type(), nullptr));
       t->puente = this;
       atk_object_initialize(ATK_OBJECT(t), nullptr);
     }
-    t->nodo = &n;
-    siguientes[n.id] = t;
+    t->node = &n;
+    next_objects[n.id] = t;
   }
   std::vector<TavokNode*> gone;
-  for (auto& [id, t] : objetos) {
-    t->nodo = nullptr;
+  for (auto& [id, t] : objects) {
+    t->node = nullptr;
     gone.push_back(t);
   }
-  objetos = std::move(siguientes);
-  padres.clear();
+  objects = std::move(next_objects);
+  parents.clear();
   if (auto* r = object(kRootId)) {
-    padres[kRootId] = app;
+    parents[kRootId] = app;
     hold_parent(ATK_OBJECT(r), app);
   }
   for (const auto& n : tree.nodos)
-    for (const std::uint64_t h : n.hijos)
+    for (const std::uint64_t h : n.children)
       if (auto* t = object(h)) {
-        padres[h] = ATK_OBJECT(object(n.id));
+        parents[h] = ATK_OBJECT(object(n.id));
         hold_parent(ATK_OBJECT(t), ATK_OBJECT(object(n.id)));
       }
 
@@ -330,14 +330,14 @@ void Puente::publish(Update nuevo) {
     atk_object_notify_state_change(ATK_OBJECT(t), ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(t);
   }
-  if (antes.empty()) {
+  if (before.empty()) {
     if (auto* r = object(kRootId))
       g_signal_emit_by_name(app, "children-changed::add", 0, r);
   }
   for (const auto& n : tree.nodos) {
     AtkObject* o = ATK_OBJECT(object(n.id));
-    const auto it = antes.find(n.id);
-    if (it == antes.end())
+    const auto it = before.find(n.id);
+    if (it == before.end())
       continue;
     const Node& v = it->second;
     if (v.label != n.label)
@@ -352,17 +352,17 @@ void Puente::publish(Update nuevo) {
       atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expanded.value_or(false));
     if (v.disabled != n.disabled)
       atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.disabled);
-    if (v.hijos != n.hijos) {
-      for (std::size_t k = v.hijos.size(); k-- > 0;)
-        if (std::find(n.hijos.begin(), n.hijos.end(), v.hijos[k]) == n.hijos.end())
+    if (v.children != n.children) {
+      for (std::size_t k = v.children.size(); k-- > 0;)
+        if (std::find(n.children.begin(), n.children.end(), v.children[k]) == n.children.end())
           g_signal_emit_by_name(o, "children-changed::remove", static_cast<guint>(k), nullptr);
-      for (std::size_t k = 0; k < n.hijos.size(); ++k)
-        if (std::find(v.hijos.begin(), v.hijos.end(), n.hijos[k]) == v.hijos.end())
+      for (std::size_t k = 0; k < n.children.size(); ++k)
+        if (std::find(v.children.begin(), v.children.end(), n.children[k]) == v.children.end())
           g_signal_emit_by_name(o, "children-changed::add", static_cast<guint>(k),
-                                object(n.hijos[k]));
+                                object(n.children[k]));
     }
   }
-  if (tree.foco != focus_before || antes.empty()) {
+  if (tree.foco != focus_before || before.empty()) {
     if (auto* f = object(tree.foco)) {
       atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -381,51 +381,51 @@ Puente* puente() {
   static Puente* p = []() -> Puente* {
     if (!bus_present())
       return nullptr;
-    auto* nuevo = new Puente; // lives for the process, as the bridge does
+    auto* fresh = new Puente; // lives for the process, as the bridge does
     std::mutex m;
-    std::condition_variable listo;
+    std::condition_variable ready;
     bool done = false;
-    std::thread([nuevo, &m, &listo, &done] {
+    std::thread([fresh, &m, &ready, &done] {
       GMainContext* ctx = g_main_context_default();
       g_main_context_acquire(ctx);
-      nuevo->context = ctx;
-      g_puente = nuevo;
+      fresh->context = ctx;
+      g_puente = fresh;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
       util->get_root = atk_root;
       util->get_toolkit_name = toolkit_name;
-      util->get_toolkit_version = version_toolkit;
+      util->get_toolkit_version = toolkit_version;
       // The application object is a plain ATK object with the window as its child.
       static GType app_kind = [] {
         GTypeInfo info{};
         info.class_size = sizeof(AtkObjectClass);
         info.class_init = [](gpointer k, gpointer) {
           auto* o = static_cast<AtkObjectClass*>(k);
-          o->get_n_children = app_n_hijos;
+          o->get_n_children = app_n_children;
           o->ref_child = app_ref_child;
         };
         info.instance_size = sizeof(AtkObject);
         return g_type_register_static(ATK_TYPE_OBJECT, "TavokApp", &info, GTypeFlags{});
       }();
-      nuevo->app = ATK_OBJECT(g_object_new(app_kind, nullptr));
-      atk_object_initialize(nuevo->app, nullptr);
-      atk_object_set_role(nuevo->app, ATK_ROLE_APPLICATION);
-      atk_object_set_name(nuevo->app, "tavok");
-      nuevo->vivo = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+      fresh->app = ATK_OBJECT(g_object_new(app_kind, nullptr));
+      atk_object_initialize(fresh->app, nullptr);
+      atk_object_set_role(fresh->app, ATK_ROLE_APPLICATION);
+      atk_object_set_name(fresh->app, "tavok");
+      fresh->alive = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
       {
-        // Notified under the lock: the waiting thread owns `m` and `listo` and drops them as
+        // Notified under the lock: the waiting thread owns `m` and `ready` and drops them as
         // soon as it returns, which it cannot do before this scope has let the lock go.
         std::lock_guard lock(m);
         done = true;
-        listo.notify_one();
+        ready.notify_one();
       }
-      if (!nuevo->vivo)
+      if (!fresh->alive)
         return;
       GMainLoop* loop = g_main_loop_new(ctx, FALSE);
       g_main_loop_run(loop);
     }).detach();
     std::unique_lock lock(m);
-    listo.wait(lock, [&] { return done; });
-    return nuevo->vivo ? nuevo : nullptr;
+    ready.wait(lock, [&] { return done; });
+    return fresh->alive ? fresh : nullptr;
   }();
   return p;
 }
@@ -434,7 +434,7 @@ class AtkAdapter : public Adapter {
 public:
   explicit AtkAdapter(Puente* p) : m_puente(p) {}
   void update_if_active(const std::function<Update()>& construir) override {
-    auto* datos = new std::pair<Puente*, Update>(m_puente, construir());
+    auto* data = new std::pair<Puente*, Update>(m_puente, construir());
     g_main_context_invoke(
         m_puente->context,
         [](gpointer d) -> gboolean {
@@ -443,7 +443,7 @@ public:
           delete x;
           return G_SOURCE_REMOVE;
         },
-        datos);
+        data);
   }
 
 private:

@@ -16,7 +16,7 @@ bool hidden(const MountedNode& n) {
 }
 
 std::uint64_t grafted_id(std::size_t host, std::size_t k) {
-  return kBaseInjertos + (static_cast<std::uint64_t>(host) << 24) + k;
+  return kGraftBase + (static_cast<std::uint64_t>(host) << 24) + k;
 }
 
 } // namespace
@@ -37,22 +37,22 @@ const Node* Update::buscar(std::uint64_t id) const {
   return it == nodos.end() ? nullptr : &*it;
 }
 
-void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s) {
+void apply_semantics(Node& node, const tavok_compositor::SemanticsSpec& s) {
   if (s.label)
-    nodo.label = *s.label;
+    node.label = *s.label;
   if (s.description)
-    nodo.description = *s.description;
+    node.description = *s.description;
   if (s.value)
-    nodo.value = *s.value;
+    node.value = *s.value;
   if (s.checked)
-    nodo.toggled = *s.checked;
+    node.toggled = *s.checked;
   else if (s.pressed)
-    nodo.toggled = *s.pressed;
+    node.toggled = *s.pressed;
   if (s.expanded)
-    nodo.expanded = *s.expanded;
-  nodo.disabled = nodo.disabled || s.disabled == true;
-  nodo.read_only = nodo.read_only || s.read_only == true;
-  nodo.required = nodo.required || s.required == true;
+    node.expanded = *s.expanded;
+  node.disabled = node.disabled || s.disabled == true;
+  node.read_only = node.read_only || s.read_only == true;
+  node.required = node.required || s.required == true;
 }
 
 std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
@@ -62,48 +62,48 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
   if (n == 0)
     return std::nullopt;
   // Only forward references count, so one pass in index order settles reachability.
-  std::vector<bool> alcanzable(n, false);
-  alcanzable[0] = true;
+  std::vector<bool> reachable(n, false);
+  reachable[0] = true;
   for (std::size_t k = 0; k < n; ++k) {
-    if (!alcanzable[k])
+    if (!reachable[k])
       continue;
     for (const std::uint32_t c : external.nodes[k].children)
       if (c > k && c < n)
-        alcanzable[c] = true;
+        reachable[c] = true;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    if (!alcanzable[k])
+    if (!reachable[k])
       continue;
     const auto& e = external.nodes[k];
-    Node nodo;
-    nodo.id = grafted_id(host, k);
-    nodo.role = external_role(e.role);
-    nodo.bounds =
+    Node node;
+    node.id = grafted_id(host, k);
+    node.role = external_role(e.role);
+    node.bounds =
         Bounds{double(hx) + e.x, double(hy) + e.y, double(hx) + e.x + e.w, double(hy) + e.y + e.h};
-    nodo.label = e.label;
-    nodo.description = e.description;
-    nodo.value = e.value;
-    nodo.toggled = e.toggled;
-    nodo.expanded = e.expanded;
-    nodo.disabled = e.disabled;
-    nodo.read_only = e.read_only;
-    nodo.required = e.required;
+    node.label = e.label;
+    node.description = e.description;
+    node.value = e.value;
+    node.toggled = e.toggled;
+    node.expanded = e.expanded;
+    node.disabled = e.disabled;
+    node.read_only = e.read_only;
+    node.required = e.required;
     if (e.clickable)
-      nodo.acciones |= kClick;
+      node.actions |= kClick;
     if (e.focusable || es_campo(e.role))
-      nodo.acciones |= kFocus;
+      node.actions |= kFocus;
     if (e.clickable && e.expanded == true)
-      nodo.acciones |= kCollapse;
+      node.actions |= kCollapse;
     if (e.clickable && e.expanded == false)
-      nodo.acciones |= kExpand;
+      node.actions |= kExpand;
     if (with_external_action)
-      nodo.acciones |= kScrollIntoView;
+      node.actions |= kScrollIntoView;
     for (const std::uint32_t c : e.children)
       if (c > k && c < n)
-        nodo.hijos.push_back(grafted_id(host, c));
-    nodos.push_back(std::move(nodo));
+        node.children.push_back(grafted_id(host, c));
+    nodos.push_back(std::move(node));
   }
-  if (external.focus && *external.focus < n && alcanzable[*external.focus])
+  if (external.focus && *external.focus < n && reachable[*external.focus])
     return grafted_id(host, *external.focus);
   return std::nullopt;
 }
@@ -122,12 +122,12 @@ Update build_tree(const tavok_compositor::Mounted& m,
   root.role = Role::Window;
   root.label = title;
   if (total > 0 && !hidden(list[0]))
-    root.hijos.push_back(kBaseMontados);
+    root.children.push_back(kMountedBase);
   u.nodos.push_back(std::move(root));
 
   std::optional<std::size_t> semantic_focus;
   // The external focus of each host that reported one, in pre-order.
-  std::vector<std::pair<std::size_t, std::uint64_t>> focos_externos;
+  std::vector<std::pair<std::size_t, std::uint64_t>> external_focuses;
 
   for (std::size_t i = 0; i < total;) {
     const MountedNode& mn = list[i];
@@ -137,56 +137,55 @@ Update build_tree(const tavok_compositor::Mounted& m,
     }
     const auto& raro = mn.rare_or_default();
     const auto rect = layout.get(mn.node_id);
-    Node nodo;
-    nodo.id = kBaseMontados + i;
-    nodo.role = mn.semantics ? role_of_code(mn.semantics->role) : Role::Container;
+    Node node;
+    node.id = kMountedBase + i;
+    node.role = mn.semantics ? role_of_code(mn.semantics->role) : Role::Container;
     if (rect)
-      nodo.bounds =
-          Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
+      node.bounds = Bounds{rect->x, rect->y, double(rect->x) + rect->w, double(rect->y) + rect->h};
     if (mn.semantics) {
-      apply_semantics(nodo, *mn.semantics);
+      apply_semantics(node, *mn.semantics);
       if (mn.semantics->label)
-        nodo.label = *mn.semantics->label;
+        node.label = *mn.semantics->label;
       else if (mn.text)
-        nodo.label = mn.text->text;
+        node.label = mn.text->text;
       else
-        nodo.label = raro.alt_text;
+        node.label = raro.alt_text;
     } else {
-      nodo.label = mn.text ? std::optional<std::string>(mn.text->text) : std::nullopt;
+      node.label = mn.text ? std::optional<std::string>(mn.text->text) : std::nullopt;
     }
     if (raro.focus_key)
-      nodo.acciones |= kFocus;
+      node.actions |= kFocus;
     if (click_target(m, i))
-      nodo.acciones |= kClick;
+      node.actions |= kClick;
     if (mn.semantics && mn.semantics->expanded)
-      nodo.acciones |= *mn.semantics->expanded ? kCollapse : kExpand;
+      node.actions |= *mn.semantics->expanded ? kCollapse : kExpand;
 
-    const std::size_t fin = std::min(std::max(mn.subtree_end, i + 1), total);
-    for (std::size_t j = i + 1; j < fin; j = std::max(list[j].subtree_end, j + 1))
+    const std::size_t end = std::min(std::max(mn.subtree_end, i + 1), total);
+    for (std::size_t j = i + 1; j < end; j = std::max(list[j].subtree_end, j + 1))
       if (!hidden(list[j]))
-        nodo.hijos.push_back(kBaseMontados + j);
+        node.children.push_back(kMountedBase + j);
     if (raro.a11y_subtree && !raro.a11y_subtree->nodes.empty()) {
       const float hx = rect ? rect->x : 0.0f;
       const float hy = rect ? rect->y : 0.0f;
       if (auto f =
               injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
-        focos_externos.emplace_back(i, *f);
-      nodo.hijos.push_back(grafted_id(i, 0));
+        external_focuses.emplace_back(i, *f);
+      node.children.push_back(grafted_id(i, 0));
     }
     if (!semantic_focus && mn.semantics && mn.semantics->focused == true)
       semantic_focus = i;
-    u.nodos.push_back(std::move(nodo));
+    u.nodos.push_back(std::move(node));
     ++i;
   }
 
   const std::optional<std::size_t> base = focused ? focused : semantic_focus;
   if (base) {
-    u.foco = kBaseMontados + *base;
-    for (const auto& [host, id] : focos_externos)
+    u.foco = kMountedBase + *base;
+    for (const auto& [host, id] : external_focuses)
       if (host == *base)
         u.foco = id;
-  } else if (!focos_externos.empty()) {
-    u.foco = focos_externos.front().second;
+  } else if (!external_focuses.empty()) {
+    u.foco = external_focuses.front().second;
   }
   return u;
 }

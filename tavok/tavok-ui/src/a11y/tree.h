@@ -15,7 +15,7 @@
 namespace tavok_ui::a11y {
 
 inline constexpr std::uint64_t kRootId = 1;
-inline constexpr std::uint64_t kBaseMontados = 1000;
+inline constexpr std::uint64_t kMountedBase = 1000;
 
 // Roles 0..32 are the role codes in their order; the window is the root's alone.
 enum class Role : std::uint8_t {
@@ -86,10 +86,10 @@ struct Node {
   bool read_only = false;
   bool required = false;
   std::optional<Bounds> bounds;
-  std::vector<std::uint64_t> hijos;
-  std::uint8_t acciones = 0;
+  std::vector<std::uint64_t> children;
+  std::uint8_t actions = 0;
 
-  bool admite(Action a) const { return (acciones & a) != 0; }
+  bool supports(Action a) const { return (actions & a) != 0; }
 };
 
 // A complete tree: the root first, then the main-tree nodes in pre-order, each preceded by the
@@ -108,7 +108,7 @@ Update build_tree(const tavok_compositor::Mounted& mounted,
                   std::optional<std::size_t> focused, const std::string& title,
                   std::uint64_t tree_id);
 
-void apply_semantics(Node& nodo, const tavok_compositor::SemanticsSpec& s);
+void apply_semantics(Node& node, const tavok_compositor::SemanticsSpec& s);
 
 // Appends the reachable nodes of `externo` grafted at main node `host` whose rectangle starts
 // at (hx, hy); the id of the external focus when it is set and reachable.

@@ -12,10 +12,10 @@ double distance(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p) {
+bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant now, Point p) {
   if (!ultimo)
     return false;
-  const auto past = ahora > ultimo->when ? ahora - ultimo->when : Instant::duration::zero();
+  const auto past = now > ultimo->when ? now - ultimo->when : Instant::duration::zero();
   return past <= kDoubleTap && distance(ultimo->where, p) <= kDoubleTapDist;
 }
 
@@ -28,11 +28,11 @@ void Samples::agregar(Sample m) {
   m_datos[m_n++] = m;
 }
 
-std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora) {
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now) {
   if (muestras.empty())
     return {0, 0};
   const auto minimum = Instant::min() + kSpeedWindow;
-  const Instant cutoff = ahora >= minimum ? ahora - kSpeedWindow : ahora;
+  const Instant cutoff = now >= minimum ? now - kSpeedWindow : now;
   std::optional<Instant> primera;
   double sx = 0, sy = 0;
   for (const auto& m : muestras) {
@@ -45,25 +45,25 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
   }
   if (!primera)
     return {0, 0};
-  const float span = std::chrono::duration<float>(ahora - *primera).count();
+  const float span = std::chrono::duration<float>(now - *primera).count();
   if (span < 0.001f)
     return {0, 0};
   return {static_cast<float>(sx) / span, static_cast<float>(sy) / span};
 }
 
 std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
-                                            Instant ahora) {
+                                            Instant now) {
   if (!target) {
     r.desde.reset();
     return std::nullopt;
   }
   if (!r.desde || r.target != *target) {
-    r.desde = ahora;
+    r.desde = now;
     r.target = *target;
     r.fired = false;
     return std::nullopt;
   }
-  if (!r.fired && ahora - *r.desde > kSpringDelay) {
+  if (!r.fired && now - *r.desde > kSpringDelay) {
     r.fired = true;
     return r.target;
   }
@@ -99,7 +99,7 @@ GestureStep rotation_step(GesturePhase phase, double degrees) {
   return {f, static_cast<float>(degrees) * 0.017453292f};
 }
 
-std::pair<float, float> wheel_lines(const ev::Rueda& r) {
+std::pair<float, float> wheel_lines(const ev::Wheel& r) {
   const auto policy = tavok_entrada::politica_rueda();
   return r.in_pixels ? tavok_entrada::wheel_lines_from_pixels(r.x, r.y, policy)
                       : tavok_entrada::wheel_lines_from_lines(r.x, r.y, policy);

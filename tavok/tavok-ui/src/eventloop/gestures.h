@@ -41,7 +41,7 @@ struct Touch {
   Point where;
 };
 // Within 400 ms (a clock that went back counts as 0) and 16 px of the last tap.
-bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p);
+bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant now, Point p);
 
 // One pointer step of a fling drag.
 struct Sample {
@@ -60,7 +60,7 @@ private:
 };
 // Pixels per second over the steps of the last 100 ms; (0, 0) without steps there or when they
 // span under a millisecond.
-std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora);
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now);
 
 // The spring hover of a drag over a drop target.
 struct Spring {
@@ -70,7 +70,7 @@ struct Spring {
 };
 // One pointer step: the target to spring, once per continuous hover, after 550 ms over it.
 std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
-                                            Instant ahora);
+                                            Instant now);
 
 // What a pinch or rotation handler is called with: phase 0 start, 1 change, 2 end.
 struct GestureStep {
@@ -82,7 +82,7 @@ GestureStep pinch_step(GesturePhase phase, double delta);      // factor: 1 + de
 GestureStep rotation_step(GesturePhase phase, double degrees); // radians while changing
 // A platform wheel step in lines, positive dy towards the content below, under the process's
 // wheel-direction policy.
-std::pair<float, float> wheel_lines(const ev::Rueda& r);
+std::pair<float, float> wheel_lines(const ev::Wheel& r);
 // The zoom factor of one Ctrl+wheel step of dy lines: 1.1^-dy.
 float zoom_factor(float dy);
 

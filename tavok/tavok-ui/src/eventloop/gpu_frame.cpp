@@ -87,14 +87,14 @@ std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g) {
   return {g.cuadro->width, g.cuadro->height};
 }
 
-std::expected<void, std::string> render_principal(Graphics& g, const platform::vector::Scene& e,
-                                                  std::optional<std::uint64_t> huella) {
+std::expected<void, std::string> render_main(Graphics& g, const platform::vector::Scene& e,
+                                             std::optional<std::uint64_t> scene_hash) {
   const auto [w, h] = tamano(g);
-  if (huella && g.raster && g.raster->huella == huella && g.raster->width == w &&
+  if (scene_hash && g.raster && g.raster->scene_hash == scene_hash && g.raster->width == w &&
       g.raster->height == h) {
     if (!g.target_is_raster)
       copy_raster(g);
-    g.raster->vigente = true;
+    g.raster->current = true;
     return {};
   }
   if (!g.raster || g.raster->width != w || g.raster->height != h) {
@@ -108,10 +108,10 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
     }
     g.renderer->forget_kept(); // a new texture holds none of the kept picture
   }
-  g.raster->huella.reset();
-  g.raster->vigente = false;
+  g.raster->scene_hash.reset();
+  g.raster->current = false;
   g.target_is_raster = false;
-  ++g.rasterizados;
+  ++g.rasterizations;
   if (!g.scripted_render.empty()) {
     g.renderer->forget_kept(); // as a failed render leaves it
     const auto error = g.scripted_render.front();
@@ -124,21 +124,21 @@ std::expected<void, std::string> render_principal(Graphics& g, const platform::v
   if (!r)
     return std::unexpected(r.error().display());
   g.raster_pixels += r->pixels;
-  g.raster->huella = huella;
-  g.raster->vigente = true;
+  g.raster->scene_hash = scene_hash;
+  g.raster->current = true;
   copy_raster(g);
   return {};
 }
 
 std::expected<void, std::string> render_retained(Graphics& g, const platform::vector::Scene& e) {
   const auto [w, h] = tamano(g);
-  if (g.raster && g.raster->vigente && g.raster->width == w && g.raster->height == h) {
+  if (g.raster && g.raster->current && g.raster->width == w && g.raster->height == h) {
     // The frame texture outlives the present: when it still holds the raster, nothing to do.
     if (!g.target_is_raster)
       copy_raster(g);
     return {};
   }
-  return render_principal(g, e, std::nullopt);
+  return render_main(g, e, std::nullopt);
 }
 
 std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e) {
@@ -150,12 +150,12 @@ std::expected<void, std::string> render_overlay(Graphics& g, const platform::vec
 
 void forget_raster(Graphics& g) {
   if (g.raster)
-    g.raster->vigente = false;
+    g.raster->current = false;
   g.target_is_raster = false;
 }
 
-void present(Graphics& g, const std::function<void()>& antes) {
-  antes();
+void present(Graphics& g, const std::function<void()>& before) {
+  before();
   g.surface->present(std::move(*g.cuadro), g.hal);
   g.cuadro.reset();
 }
@@ -222,39 +222,40 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
     return;
 
   const auto [tw, th] = over::texture_size(rect.w, rect.h);
-  const std::optional<std::uint64_t> huella =
+  const std::optional<std::uint64_t> scene_hash =
       helpers::over_nocache() ? std::nullopt : tavok_raster::huella::huella_escena(scene);
   auto& o = g.over;
   const bool reusable =
       o.over_texture && o.over_texture->width == tw && o.over_texture->height == th;
-  const bool acierto = reusable && huella && o.over_fingerprint && *huella == *o.over_fingerprint;
+  const bool cache_hit =
+      reusable && scene_hash && o.over_fingerprint && *scene_hash == *o.over_fingerprint;
   if (!reusable) {
     o.over_texture = clean_texture(g.hal, "tavok-ui-over-scratch", tw, th);
     o.over_fingerprint.reset();
   }
   if (helpers::over_debug()) {
-    const auto tramos = tavok_raster::huella::huella_por_tramo(scene);
-    const auto cambiados = over::tramos_cambiados(tramos, o.over_section_hashes);
-    for (std::size_t i = 0; i < tramos.size(); ++i)
-      o.over_section_hashes[i] = tramos[i].second;
+    const auto sections = tavok_raster::huella::huella_por_tramo(scene);
+    const auto changed = over::changed_sections(sections, o.over_section_hashes);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      o.over_section_hashes[i] = sections[i].second;
     auto coords = tavok_raster::huella::coords_de_paths(scene);
-    const auto diferencias = over::coords_cambiadas(o.over_path_coords, coords);
+    const auto differences = over::changed_coords(o.over_path_coords, coords);
     o.over_path_coords = std::move(coords);
-    tavok_hal::aviso::escribir("[over] ", acierto ? "ACIERTO" : "falla  ", " scratch ", tw, "x", th,
-                               " reusa=", reusable ? "true" : "false", " cambió: ", cambiados,
-                               " | ", diferencias);
+    tavok_hal::aviso::escribir("[over] ", cache_hit ? "ACIERTO" : "falla  ", " scratch ", tw, "x",
+                               th, " reusa=", reusable ? "true" : "false", " cambió: ", changed,
+                               " | ", differences);
   }
   if (!o.over_texture)
     fatal("scratch recién puesta");
   const auto t2 = e.medir ? Clock::now() : Clock::time_point{};
   if (e.medir)
     r.over_tex_us = perf::us(t1, t2);
-  if (!acierto) {
+  if (!cache_hit) {
     ++g.over_renders;
     auto done =
         g.renderer->render_to_view(g.hal, scene, o.over_texture->view, tw, th, kTransparent);
     if (done) {
-      o.over_fingerprint = huella;
+      o.over_fingerprint = scene_hash;
     } else {
       tavok_hal::aviso::escribir("render over-layer error: ", done.error().display());
       o.over_fingerprint.reset();
@@ -262,16 +263,16 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   }
   if (e.medir)
     r.over_raster_us = perf::us(t2, Clock::now());
-  r.over_cache = acierto;
+  r.over_cache = cache_hit;
   g.overlay_compositor->composite_rect(g.hal.device, g.hal.queue, encoder, f.target_view,
                                        o.over_texture->view, rect.x0, rect.y0, rect.w, rect.h,
                                        f.width, f.height);
-  r.trabajo = true;
+  r.did_work = true;
 }
 
 } // namespace
 
-GpuResult pasos(Graphics& g, const GpuInput& e) {
+GpuResult run_passes(Graphics& g, const GpuInput& e) {
   namespace capas = tavok_compositor::render::capas;
   GpuResult r;
   const auto& f = *g.cuadro;
@@ -285,7 +286,7 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
       [&](const auto& n, const tavok_compositor::Rect& rc) {
         g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x, rc.y,
                                 rc.w, rc.h, *n.rare_or_default().backdrop_blur);
-        r.trabajo = true;
+        r.did_work = true;
       });
   walk(
       e.main, e.layout, [](const auto& n) { return !n.rare_or_default().filters.empty(); },
@@ -294,20 +295,20 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
           if (const auto* b = std::get_if<tavok_compositor::BlurFilter>(&op)) {
             g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x,
                                     rc.y, rc.w, rc.h, b->radius);
-            r.trabajo = true;
+            r.did_work = true;
           } else if (const auto* m = std::get_if<tavok_compositor::ColorMatrixFilter>(&op)) {
             g.color_filter_compositor->apply(dev, cola, encoder, f.target_view, f.width, f.height,
                                              rc.x, rc.y, rc.w, rc.h, m->matrix);
-            r.trabajo = true;
+            r.did_work = true;
           }
         }
       });
 
   // GPU painters: the main tree into the frame, the overlay's into its own view when separate.
-  r.trabajo |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
-                                f.height);
+  r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
+                                 f.height);
   if (e.overlay)
-    r.trabajo |=
+    r.did_work |=
         capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
                          e.detached ? f.overlay_view : f.target_view, f.width, f.height);
 
@@ -315,11 +316,11 @@ GpuResult pasos(Graphics& g, const GpuInput& e) {
 
   if (e.detached) {
     g.overlay_compositor->composite(dev, cola, encoder, f.target_view, f.overlay_view);
-    r.trabajo = true;
+    r.did_work = true;
   }
   if (e.medir)
-    r.fin_composite = Clock::now();
-  if (r.trabajo) {
+    r.composite_end = Clock::now();
+  if (r.did_work) {
     cola.submit(encoder.finish());
     g.target_is_raster = false;
   }

@@ -30,7 +30,7 @@ void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
   auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
   if (!batch && !composite)
     return;
-  const auto textura = [&] {
+  const auto texture = [&] {
     return hal.device.create_texture({"tavok-ui-calentar-lote",
                                       {2, 2, 1},
                                       1,
@@ -40,7 +40,7 @@ void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
                                       g::TextureUsage::RenderAttachment |
                                           g::TextureUsage::TextureBinding});
   };
-  auto target = textura(), source = textura();
+  auto target = texture(), source = texture();
   auto view = target.create_view(), source_view = source.create_view();
   auto encoder = hal.device.create_command_encoder();
   if (batch) {
@@ -57,16 +57,16 @@ void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
 
 } // namespace
 
-GraphicsPtr start_graphics(const tavok_hal::Window& ventana) {
+GraphicsPtr start_graphics(const tavok_hal::Window& window) {
   GraphicsPtr g(new Graphics);
-  g->window = ventana;
+  g->window = window;
   timing_hito("resumed:antes-de-Hal");
-  auto hal = tavok_hal::Hal::new_con_display(ventana);
+  auto hal = tavok_hal::Hal::new_con_display(window);
   if (!hal)
     fatal("hal: " + hal.error().display());
   g->hal = std::move(*hal);
   timing_hito("resumed:Hal-listo");
-  auto surface = tavok_hal::WindowSurface::create(g->hal, ventana);
+  auto surface = tavok_hal::WindowSurface::create(g->hal, window);
   if (!surface)
     fatal("surface: " + surface.error().display());
   g->surface.emplace(std::move(*surface));
@@ -101,8 +101,8 @@ void warm_when_idle(Graphics& g) {
   warm_gpu_batch(g.hal, true, false);
 }
 
-void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto) {
-  g.surface->resize(ancho, alto);
+void resize_surface(Graphics& g, std::uint32_t width, std::uint32_t height) {
+  g.surface->resize(width, height);
   g.target_is_raster = false;
 }
 
@@ -115,33 +115,33 @@ bool rebuild_graphics(Graphics& g) {
   g.cuadro.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
-  std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> nuevo =
+  std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> fresh =
       std::unexpected(tavok_hal::HalError{});
   if (!g.scripted_rebuild.empty()) {
-    nuevo = std::unexpected(g.scripted_rebuild.front());
+    fresh = std::unexpected(g.scripted_rebuild.front());
     g.scripted_rebuild.pop_front();
   } else {
-    nuevo = tavok_hal::Hal::recreate_for_window(g.window);
+    fresh = tavok_hal::Hal::recreate_for_window(g.window);
   }
-  if (!nuevo) {
+  if (!fresh) {
     tavok_hal::aviso::escribir("tavok-ui: rebuild de device tras DeviceLost falló: ",
-                               nuevo.error().display(), "; reintento al próximo frame");
+                               fresh.error().display(), "; reintento al próximo frame");
     return false;
   }
-  auto renderer = tavok_raster::Renderer::create(nuevo->first);
+  auto renderer = tavok_raster::Renderer::create(fresh->first);
   if (!renderer) {
     tavok_hal::aviso::escribir(
         "tavok-ui: el renderer vectorial no se reinicializó tras DeviceLost: ",
         renderer.error().display(), "; reintento al próximo frame");
     return false;
   }
-  const auto& device = nuevo->first.device;
+  const auto& device = fresh->first.device;
   g.overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(device));
   g.blur_compositor.emplace(tavok_hal::BlurCompositor::create(device));
   g.color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(device));
-  g.surface.emplace(std::move(nuevo->second));
+  g.surface.emplace(std::move(fresh->second));
   g.renderer.emplace(std::move(*renderer));
-  g.hal = std::move(nuevo->first);
+  g.hal = std::move(fresh->first);
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();
@@ -149,20 +149,20 @@ bool rebuild_graphics(Graphics& g) {
   return true;
 }
 
-void notify_stack_rebuilt(std::size_t secundarias) {
+void notify_stack_rebuilt(std::size_t secondary_count) {
   tavok_hal::aviso::escribir("tavok-ui: stack GPU reconstruido tras DeviceLost "
                              "(device+surface+renderer+compositores+",
-                             secundarias, " secundaria/s).");
+                             secondary_count, " secundaria/s).");
 }
 
-namespace pruebas {
+namespace test_hooks {
 
-void guionar_acquire(Graphics& g, std::vector<tavok_hal::SurfaceError> fallos) {
-  g.scripted_acquire.insert(g.scripted_acquire.end(), fallos.begin(), fallos.end());
+void script_acquire(Graphics& g, std::vector<tavok_hal::SurfaceError> failures) {
+  g.scripted_acquire.insert(g.scripted_acquire.end(), failures.begin(), failures.end());
 }
 
-void guionar_rebuild(Graphics& g, std::vector<tavok_hal::HalError> fallos) {
-  g.scripted_rebuild.insert(g.scripted_rebuild.end(), fallos.begin(), fallos.end());
+void script_rebuild(Graphics& g, std::vector<tavok_hal::HalError> failures) {
+  g.scripted_rebuild.insert(g.scripted_rebuild.end(), failures.begin(), failures.end());
 }
 
 void script_secondary_surface(Graphics& g, std::vector<std::optional<tavok_hal::HalError>> r) {
@@ -187,8 +187,8 @@ std::optional<platform::gpu::Image> read_over(Graphics& g) {
   return std::move(*img);
 }
 
-std::uint64_t rasterizados(const Graphics& g) {
-  return g.rasterizados;
+std::uint64_t rasterizations(const Graphics& g) {
+  return g.rasterizations;
 }
 std::uint64_t over_renders(const Graphics& g) {
   return g.over_renders;
@@ -198,7 +198,7 @@ std::uint64_t raster_pixels(const Graphics& g) {
 }
 void forget_raster(Graphics& g) {
   if (g.raster)
-    g.raster->huella.reset();
+    g.raster->scene_hash.reset();
   if (g.renderer)
     g.renderer->forget_kept();
 }
@@ -206,6 +206,6 @@ const tavok_hal::Hal& hal(const Graphics& g) {
   return g.hal;
 }
 
-} // namespace pruebas
+} // namespace test_hooks
 
 } // namespace tavok_ui::eventloop

@@ -20,14 +20,14 @@ using GraphicsPtr = std::unique_ptr<Graphics, DeleteGraphics>;
 // Brings the GPU up for the window, blocking, with the start-up marks "resumed:antes-de-Hal",
 // "resumed:Hal-listo" and "resumed:renderer-listo". A failure is fatal ("hal", "surface",
 // "renderer" with the error).
-GraphicsPtr start_graphics(const tavok_hal::Window& ventana);
+GraphicsPtr start_graphics(const tavok_hal::Window& window);
 // The bring-up work left for a moment the loop has nothing else to do, once a frame has
 // been presented: until then it would hold up the frames that show what the application
 // started in init. Nothing on later calls.
 void warm_when_idle(Graphics& g);
 
 // The window's new physical size.
-void resize_surface(Graphics& g, std::uint32_t ancho, std::uint32_t alto);
+void resize_surface(Graphics& g, std::uint32_t width, std::uint32_t height);
 std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g);
 
 // After a device loss: a new context, surface, vector renderer and compositors for the same
@@ -38,6 +38,6 @@ std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g);
 // the caller retries on the next frame.
 bool rebuild_graphics(Graphics& g);
 // The notice that ends a successful rebuild, once the secondary windows have been tried.
-void notify_stack_rebuilt(std::size_t secundarias);
+void notify_stack_rebuilt(std::size_t secondary_count);
 
 } // namespace tavok_ui::eventloop

@@ -38,9 +38,9 @@ struct SavedRaster {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   // The fingerprint of the scene it holds; absent when the content matches no fingerprint.
-  std::optional<std::uint64_t> huella;
+  std::optional<std::uint64_t> scene_hash;
   // It holds the state's current scene (the last full frame's), fingerprinted or not.
-  bool vigente = false;
+  bool current = false;
 };
 
 struct Graphics {
@@ -76,7 +76,7 @@ struct Graphics {
   // The next rasterisations of the main scene fail with these, as the renderer's would.
   std::deque<tavok_raster::RasterError> scripted_render;
   // Whole-frame rasterisations of the main scene and renders of the over scene.
-  std::uint64_t rasterizados = 0;
+  std::uint64_t rasterizations = 0;
   std::uint64_t over_renders = 0;
   // Pixels of the main scene rasterised and uploaded (only where it changed).
   std::uint64_t raster_pixels = 0;

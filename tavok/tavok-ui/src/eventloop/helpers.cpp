@@ -11,8 +11,8 @@ namespace tavok_ui::eventloop::helpers {
 
 namespace {
 
-bool puesta(const char* nombre) {
-  const char* v = std::getenv(nombre);
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
   return v && valid_text(v);
 }
 
@@ -42,32 +42,32 @@ bool valid_text(std::string_view s) {
 }
 
 bool over_off() {
-  static const bool v = puesta("TAVOK_OVER_OFF");
+  static const bool v = env_set("TAVOK_OVER_OFF");
   return v;
 }
 bool over_fullframe() {
-  static const bool v = puesta("TAVOK_OVER_FULLFRAME");
+  static const bool v = env_set("TAVOK_OVER_FULLFRAME");
   return v;
 }
 bool over_nocache() {
-  static const bool v = puesta("TAVOK_OVER_NOCACHE");
+  static const bool v = env_set("TAVOK_OVER_NOCACHE");
   return v;
 }
 bool over_debug() {
-  static const bool v = puesta("TAVOK_DEBUG_OVER");
+  static const bool v = env_set("TAVOK_DEBUG_OVER");
   return v;
 }
 bool skip_habilitado() {
-  static const bool v = puesta("TAVOK_SKIP");
+  static const bool v = env_set("TAVOK_SKIP");
   return v;
 }
 
-std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode vista,
-                                                               float w, float h,
-                                                               tavok_text::Typesetter& ts) {
+std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode main_view,
+                                                            float w, float h,
+                                                            tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
   tavok_compositor::LayoutTree tree;
-  const auto mounted = montaje::mount(tree, std::move(vista));
+  const auto mounted = montaje::mount(tree, std::move(main_view));
   auto layout = tree.compute_with_measure_reciclando(
       mounted.root, w, h, montaje::LeafMeasure{ts, mounted, montaje::ConsultIntrinsic::No},
       std::nullopt);
@@ -78,12 +78,12 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
 
 tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
                                                    tavok_text::Typesetter& ts) {
-  auto vista = rt.timed_view();
-  if (!tavok_compositor::layout_builder::has_layout_builder(vista))
-    return vista;
-  auto medidas = builder_measures(std::move(vista), w, h, ts);
+  auto main_view = rt.timed_view();
+  if (!tavok_compositor::layout_builder::has_layout_builder(main_view))
+    return main_view;
+  auto measures = builder_measures(std::move(main_view), w, h, ts);
   std::size_t cursor = 0;
-  return tavok_compositor::layout_builder::expand_rec(rt.timed_view(), medidas, cursor);
+  return tavok_compositor::layout_builder::expand_rec(rt.timed_view(), measures, cursor);
 }
 
 } // namespace tavok_ui::eventloop::helpers

@@ -26,8 +26,9 @@ bool over_debug();      // TAVOK_DEBUG_OVER: crop and cache lines
 bool skip_habilitado(); // TAVOK_SKIP: read, never skips a frame
 
 // The sizes that layout gives the view's layout-builder nodes at (w, h).
-std::vector<tavok_compositor::Constraints>
-builder_measures(tavok_compositor::ViewNode vista, float w, float h, tavok_text::Typesetter& ts);
+std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::ViewNode main_view,
+                                                            float w, float h,
+                                                            tavok_text::Typesetter& ts);
 
 // The application's view with its layout builders expanded: built once, laid out in a scratch
 // tree when builders exist, then built again and expanded with the sizes found.

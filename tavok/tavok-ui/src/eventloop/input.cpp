@@ -61,7 +61,7 @@ bool tab(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
-  const auto orden = impactos::focus_order_of(build_hit_cache(rt, loop));
+  const auto orden = hits::focus_order_of(build_hit_cache(rt, loop));
   if (orden.empty())
     return false;
   s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
@@ -74,10 +74,10 @@ bool copiar(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) 
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.selection)
     return false;
-  const auto texto = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
-  if (!texto || texto->empty())
+  const auto text = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
+  if (!text || text->empty())
     return false;
-  loop.copy_to_clipboard(*texto);
+  loop.copy_to_clipboard(*text);
   return true;
 }
 
@@ -92,9 +92,9 @@ void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
   } else if (t.pressed) {
     if (!s.platform_repeat) {
       const auto& m = s.modifiers;
-      const bool text_without_shortcut = t.texto && !m.ctrl && !m.alt && !m.meta;
+      const bool text_without_shortcut = t.text && !m.ctrl && !m.alt && !m.meta;
       if (repeats_by_name(t.logical) || text_without_shortcut) {
-        s.repeat.arm(t, loop.ahora());
+        s.repeat.arm(t, loop.now());
       } else {
         s.repeat.disarm();
       }
@@ -106,7 +106,7 @@ void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
   if (t.pressed && (tab(rt, loop, key) || copiar(rt, loop, key)))
     return;
   tavok_entrada::KeyEvent user_event{
-      key, t.texto, s.modifiers,
+      key, t.text, s.modifiers,
       t.pressed ? tavok_entrada::KeyState::Pressed : tavok_entrada::KeyState::Released, t.repeat};
   rt.apply(loop, rt.app().on_key(user_event));
 }
@@ -148,15 +148,15 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& loop, WindowEven
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, ev::Resized>) {
-          if (s.graficos)
-            resize_surface(*s.graficos, v.ancho, v.alto);
+          if (s.graphics)
+            resize_surface(*s.graphics, v.width, v.height);
           s.fullscreen = v.fullscreen;
           loop.request_redraw(s.window.id);
           rt.report_size(loop);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged>) {
           loop.request_redraw(s.window.id);
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
-          loop.salir();
+          loop.quit();
         } else if constexpr (std::is_same_v<T, ev::FileDropped>) {
           rt.apply(loop, rt.app().on_file_drop(std::move(v.file_path)));
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
@@ -167,10 +167,10 @@ void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& loop, WindowEven
           handle_cursor_moved(rt, loop, v.x, v.y);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
           button(rt, loop, v);
-        } else if constexpr (std::is_same_v<T, ev::Foco>) {
+        } else if constexpr (std::is_same_v<T, ev::Focus>) {
           if (!v.won)
             drag_at_focus_loss(rt, loop);
-        } else if constexpr (std::is_same_v<T, ev::Rueda>) {
+        } else if constexpr (std::is_same_v<T, ev::Wheel>) {
           rueda(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Pinch>) {
           pinch(rt, loop, v);

@@ -12,30 +12,30 @@ namespace tavok_ui::eventloop {
 struct XkbKeyboard::Impl {
   xkb_context* context = nullptr;
   xkb_keymap* keymap = nullptr;
-  xkb_state* estado = nullptr;
+  xkb_state* state = nullptr;
   xkb_mod_index_t shift = XKB_MOD_INVALID, ctrl = XKB_MOD_INVALID, caps = XKB_MOD_INVALID,
                   num = XKB_MOD_INVALID, level3 = XKB_MOD_INVALID;
   ~Impl() {
-    if (estado)
-      xkb_state_unref(estado);
+    if (state)
+      xkb_state_unref(state);
     if (keymap)
       xkb_keymap_unref(keymap);
     if (context)
       xkb_context_unref(context);
   }
 
-  xkb_mod_mask_t mascara(xkb_mod_index_t i, bool on) const {
+  xkb_mod_mask_t mask(xkb_mod_index_t i, bool on) const {
     return (on && i != XKB_MOD_INVALID) ? (xkb_mod_mask_t{1} << i) : 0;
   }
   void set_mods(const ModifierState& m, bool with_ctrl) const {
-    const xkb_mod_mask_t pulsados =
-        mascara(shift, m.shift) | mascara(level3, m.altgr) | mascara(ctrl, with_ctrl && m.ctrl);
-    const xkb_mod_mask_t fijados = mascara(caps, m.caps) | mascara(num, m.num);
-    xkb_state_update_mask(estado, pulsados, 0, fijados, 0, 0, 0);
+    const xkb_mod_mask_t pressed =
+        mask(shift, m.shift) | mask(level3, m.altgr) | mask(ctrl, with_ctrl && m.ctrl);
+    const xkb_mod_mask_t locked = mask(caps, m.caps) | mask(num, m.num);
+    xkb_state_update_mask(state, pressed, 0, locked, 0, 0, 0);
   }
 };
 
-std::optional<XkbKeyboard> XkbKeyboard::crear(const Nombres& nombres) {
+std::optional<XkbKeyboard> XkbKeyboard::create(const Names& nombres) {
   auto impl = std::make_unique<Impl>();
   impl->context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!impl->context)
@@ -47,8 +47,8 @@ std::optional<XkbKeyboard> XkbKeyboard::crear(const Nombres& nombres) {
   impl->keymap = xkb_keymap_new_from_names(impl->context, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!impl->keymap)
     return std::nullopt;
-  impl->estado = xkb_state_new(impl->keymap);
-  if (!impl->estado)
+  impl->state = xkb_state_new(impl->keymap);
+  if (!impl->state)
     return std::nullopt;
   impl->shift = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_SHIFT);
   impl->ctrl = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_CTRL);
@@ -72,50 +72,50 @@ PlatformKey XkbKeyboard::translate(std::uint32_t evdev, ModifierState mods, bool
     return key;
   const xkb_keycode_t code = evdev + 8;
   m_impl->set_mods(mods, false);
-  key.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->estado, code));
+  key.logical = keysym_logic(xkb_state_key_get_one_sym(m_impl->state, code));
   if (mods.ctrl)
     return key;
   char buf[64];
-  const int n = xkb_state_key_get_utf8(m_impl->estado, code, buf, sizeof buf);
+  const int n = xkb_state_key_get_utf8(m_impl->state, code, buf, sizeof buf);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
     return key;
-  const std::string texto(buf, static_cast<std::size_t>(n));
-  const unsigned char c = static_cast<unsigned char>(texto[0]);
-  const bool control = texto.size() == 1 && (c < 0x20 || c == 0x7f);
+  const std::string text(buf, static_cast<std::size_t>(n));
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  const bool control = text.size() == 1 && (c < 0x20 || c == 0x7f);
   const bool from_editing = c == '\r' || c == '\t' || c == '\b' || c == 0x1b || c == 0x7f;
   if (!control || from_editing)
-    key.texto = texto;
+    key.text = text;
   return key;
 }
 
-std::optional<XkbKeyboard::Nombres> x_server_names() {
+std::optional<XkbKeyboard::Names> x_server_names() {
   Display* x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return std::nullopt;
-  std::optional<XkbKeyboard::Nombres> nombres;
+  std::optional<XkbKeyboard::Names> nombres;
   const Atom property = XInternAtom(x, "_XKB_RULES_NAMES", True);
   Atom kind = None;
   int formato = 0;
-  unsigned long n = 0, resto = 0;
-  unsigned char* datos = nullptr;
+  unsigned long n = 0, rest = 0;
+  unsigned char* data = nullptr;
   if (property != None &&
       XGetWindowProperty(x, DefaultRootWindow(x), property, 0, 1024, False, XA_STRING, &kind,
-                         &formato, &n, &resto, &datos) == Success &&
-      datos != nullptr && formato == 8) {
+                         &formato, &n, &rest, &data) == Success &&
+      data != nullptr && formato == 8) {
     // Five NUL-separated strings: rules, model, layout, variant, options.
     std::string parts[5];
     std::size_t i = 0;
     for (unsigned long k = 0; k < n && i < 5; ++k) {
-      if (datos[k] == 0) {
+      if (data[k] == 0) {
         ++i;
       } else {
-        parts[i] += static_cast<char>(datos[k]);
+        parts[i] += static_cast<char>(data[k]);
       }
     }
-    nombres = XkbKeyboard::Nombres{parts[0], parts[1], parts[2], parts[3], parts[4]};
+    nombres = XkbKeyboard::Names{parts[0], parts[1], parts[2], parts[3], parts[4]};
   }
-  if (datos != nullptr)
-    XFree(datos);
+  if (data != nullptr)
+    XFree(data);
   XCloseDisplay(x);
   return nombres;
 }
@@ -124,10 +124,10 @@ namespace {
 
 struct Named {
   std::uint32_t keysym;
-  const char* nombre;
+  const char* name;
 };
 
-constexpr Named kNombrados[] = {
+constexpr Named kNamedKeys[] = {
     {XKB_KEY_Return, "Enter"},
     {XKB_KEY_KP_Enter, "Enter"},
     {XKB_KEY_ISO_Enter, "Enter"},
@@ -188,9 +188,9 @@ LogicalKey keysym_logic(std::uint32_t keysym) {
   using T = LogicalKey::Kind;
   if (keysym == XKB_KEY_NoSymbol)
     return {T::Unidentified, {}};
-  for (const auto& n : kNombrados)
+  for (const auto& n : kNamedKeys)
     if (n.keysym == keysym)
-      return {T::Named, n.nombre};
+      return {T::Named, n.name};
   if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F35)
     return {T::Named, "F" + std::to_string(keysym - XKB_KEY_F1 + 1)};
   if (keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek)
@@ -206,7 +206,7 @@ LogicalKey keysym_logic(std::uint32_t keysym) {
   return {T::Unidentified, {}};
 }
 
-std::uint32_t evdev_from_hid(std::uint32_t uso) {
+std::uint32_t evdev_from_hid(std::uint32_t usage) {
   // HID keyboard usages 0x00..0x73 in order, then the modifiers at 0xE0..0xE7.
   static constexpr std::array<std::uint8_t, 0x74> kBlock = {
       0,   0,   0,   0,   30,  48,  46,  32,
@@ -225,11 +225,12 @@ std::uint32_t evdev_from_hid(std::uint32_t uso) {
       183, 184, 185, 186, 187, 188, 189, 190, // 0x60
       191, 192, 193, 194,                     // 0x70 F21..F24
   };
-  static constexpr std::array<std::uint8_t, 8> kModificadores = {29, 42, 56, 125, 97, 54, 100, 126};
-  if (uso < kBlock.size())
-    return kBlock[uso];
-  if (uso >= 0xE0 && uso <= 0xE7)
-    return kModificadores[uso - 0xE0];
+  static constexpr std::array<std::uint8_t, 8> kModifierKeycodes = {29, 42, 56,  125,
+                                                                    97, 54, 100, 126};
+  if (usage < kBlock.size())
+    return kBlock[usage];
+  if (usage >= 0xE0 && usage <= 0xE7)
+    return kModifierKeycodes[usage - 0xE0];
   return 0;
 }
 

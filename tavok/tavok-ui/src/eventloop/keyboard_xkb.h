@@ -23,12 +23,12 @@ struct ModifierState {
 class XkbKeyboard {
 public:
   // The keyboard names (rules, model, layout, variant, options) a keymap is compiled from.
-  struct Nombres {
+  struct Names {
     std::string rules, model, layout, variant, options;
   };
   // A keymap from these names; empty names take the environment's (XKB_DEFAULT_*), else the
   // library's defaults. Absent when no keymap can be compiled.
-  static std::optional<XkbKeyboard> crear(const Nombres& nombres = {});
+  static std::optional<XkbKeyboard> create(const Names& nombres = {});
   ~XkbKeyboard();
   XkbKeyboard(XkbKeyboard&&) noexcept;
   XkbKeyboard& operator=(XkbKeyboard&&) noexcept;
@@ -46,13 +46,13 @@ private:
 
 // The X server's keyboard names (the root window's _XKB_RULES_NAMES), when the windowing
 // layer runs on X11 and the property is readable.
-std::optional<XkbKeyboard::Nombres> x_server_names();
+std::optional<XkbKeyboard::Names> x_server_names();
 
 // The logical key of a keysym: a W3C key name, the character text, a dead key or unidentified.
 LogicalKey keysym_logic(std::uint32_t keysym);
 
 // The kernel key code of a USB HID keyboard usage (SDL's scancodes are those usages); 0 when
 // the usage has no key code.
-std::uint32_t evdev_from_hid(std::uint32_t uso);
+std::uint32_t evdev_from_hid(std::uint32_t usage);
 
 } // namespace tavok_ui::eventloop

@@ -14,7 +14,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   using tavok_entrada::NamedKey;
   using Kind = eventloop::LogicalKey::Kind;
   struct Pair {
-    std::string_view plataforma;
+    std::string_view platform_name;
     NamedKey clave;
   };
   static constexpr Pair kTable[] = {
@@ -59,7 +59,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
     return tavok_entrada::Unidentified{};
   case Kind::Named:
     for (const auto& p : kTable)
-      if (p.plataforma == logical.value)
+      if (p.platform_name == logical.value)
         return p.clave;
     return tavok_entrada::Unidentified{};
   }
@@ -71,10 +71,10 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
 namespace tavok_ui {
 
 bool key_is_char(const tavok_entrada::Key& key, char c) {
-  const auto* texto = std::get_if<std::string>(&key);
-  if (texto == nullptr || texto->empty())
+  const auto* text = std::get_if<std::string>(&key);
+  if (text == nullptr || text->empty())
     return false;
-  const unsigned char first = static_cast<unsigned char>(texto->front());
+  const unsigned char first = static_cast<unsigned char>(text->front());
   if (first >= 0x80)
     return false; // a multi-byte character never equals an ASCII one
   const auto fold = [](unsigned char x) {
@@ -92,8 +92,8 @@ bool sonda_teclas_activa() {
 }
 
 namespace {
-std::string debug_text(const std::optional<std::string>& texto) {
-  return texto ? "Some(\"" + *texto + "\")" : std::string("None");
+std::string debug_text(const std::optional<std::string>& text) {
+  return text ? "Some(\"" + *text + "\")" : std::string("None");
 }
 std::string debug_text(const eventloop::LogicalKey& l) {
   using Kind = eventloop::LogicalKey::Kind;
@@ -116,7 +116,7 @@ std::string probe_line(const eventloop::PlatformKey& t, const tavok_entrada::Mod
   std::ostringstream out;
   out << "tavok-key: t=" << epoch_ms << " state=" << (t.pressed ? "Pressed" : "Released")
       << " repeat=" << (t.repeat ? "true" : "false") << " logical=" << debug_text(t.logical)
-      << " text=" << debug_text(t.texto) << " text_all_mods=None mods=" << m;
+      << " text=" << debug_text(t.text) << " text_all_mods=None mods=" << m;
   return out.str();
 }
 

@@ -15,27 +15,25 @@
 
 namespace tavok_ui::eventloop {
 
-// Lays the tree out at `tam`, re-using `previo`'s storage; a failure is fatal, with `que`
+// Lays the tree out at `size`, re-using `previous`'s storage; a failure is fatal, with `what`
 // naming the pass.
-tavok_compositor::ComputedLayout lay_out(tavok_compositor::LayoutTree& tree,
-                                         const tavok_compositor::Mounted& mounted,
-                                         tavok_text::Typesetter& ts,
-                                         std::pair<std::uint32_t, std::uint32_t> tam,
-                                         std::optional<tavok_compositor::ComputedLayout> previo,
-                                         const char* que);
+tavok_compositor::ComputedLayout
+lay_out(tavok_compositor::LayoutTree& tree, const tavok_compositor::Mounted& mounted,
+        tavok_text::Typesetter& ts, std::pair<std::uint32_t, std::uint32_t> size,
+        std::optional<tavok_compositor::ComputedLayout> previous, const char* what);
 
-// The main tree of a frame or of the hit cache, mounted in `cache`, laid out at `tam` in the
-// state's layout tree (re-using `previo`'s storage), with its memoised subtrees spliced in and
+// The main tree of a frame or of the hit cache, mounted in `cache`, laid out at `size` in the
+// state's layout tree (re-using `previous`'s storage), with its memoised subtrees spliced in and
 // what lies above a GPU painter raised to the over layer, so that it is drawn, and hit, above
 // the painter.
 void lay_out_main(WindowState& s, RenderCache& cache,
                   std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                  std::pair<std::uint32_t, std::uint32_t> tam,
-                  std::optional<tavok_compositor::ComputedLayout> previo);
+                  std::pair<std::uint32_t, std::uint32_t> size,
+                  std::optional<tavok_compositor::ComputedLayout> previous);
 
-// The overlay view mounted afresh in the state's overlay tree, laid out at `tam`, with its
+// The overlay view mounted afresh in the state's overlay tree, laid out at `size`, with its
 // node under the pointer at (px, py).
 OverlayCache mount_overlay(WindowState& s, tavok_compositor::ViewNode view,
-                           std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
+                           std::pair<std::uint32_t, std::uint32_t> size, float px, float py);
 
 } // namespace tavok_ui::eventloop

@@ -20,8 +20,8 @@ float max_of(float a, float b) {
 
 std::string compact(float v) {
   char b[32];
-  const auto [fin, ec] = std::to_chars(b, b + sizeof b, v);
-  return ec == std::errc{} ? std::string(b, fin) : std::string("?");
+  const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
+  return ec == std::errc{} ? std::string(b, end) : std::string("?");
 }
 
 std::uint32_t saturate(float v) {
@@ -70,26 +70,25 @@ std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh) {
          std::to_string(fh);
 }
 
-std::string
-tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
-                 const std::array<std::uint64_t, 6>& previos) {
+std::string changed_sections(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& after,
+                             const std::array<std::uint64_t, 6>& before) {
   std::string s;
-  for (std::size_t i = 0; i < nuevos.size(); ++i) {
-    if (nuevos[i].second == previos[i])
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i].second == before[i])
       continue;
     if (!s.empty())
       s += ",";
-    s += nuevos[i].first;
+    s += after[i].first;
   }
   return s.empty() ? "nada" : s;
 }
 
-std::string coords_cambiadas(const std::vector<float>& previas, const std::vector<float>& nuevas) {
+std::string changed_coords(const std::vector<float>& before, const std::vector<float>& after) {
   std::string s;
   int count_ = 0;
-  const std::size_t n = std::min(previas.size(), nuevas.size());
+  const std::size_t n = std::min(before.size(), after.size());
   for (std::size_t i = 0; i < n && count_ < 6; ++i) {
-    const float a = previas[i], b = nuevas[i];
+    const float a = before[i], b = after[i];
     if (a == b && !std::isnan(a) && !std::isnan(b))
       continue;
     if (count_++ > 0)

@@ -36,9 +36,8 @@ std::pair<std::uint32_t, std::uint32_t> texture_size(float w, float h);
 // "[over] recorte …" for a cropped rectangle.
 std::string clip_line(const OverBounds& r, std::uint32_t fw, std::uint32_t fh);
 // The changed sections ("nada" when none) and the first six differing path coordinates.
-std::string
-tramos_cambiados(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& nuevos,
-                 const std::array<std::uint64_t, 6>& previos);
-std::string coords_cambiadas(const std::vector<float>& previas, const std::vector<float>& nuevas);
+std::string changed_sections(const std::array<std::pair<std::string_view, std::uint64_t>, 6>& after,
+                             const std::array<std::uint64_t, 6>& before);
+std::string changed_coords(const std::vector<float>& before, const std::vector<float>& after);
 
 } // namespace tavok_ui::eventloop::over

@@ -40,8 +40,8 @@ struct PendingLongPress {
 struct LongPress {
   std::optional<PendingLongPress> pending;
 
-  void press(eventloop::Instant ahora, GestureResolved outcome, eventloop::gestos::Point p) {
-    pending = PendingLongPress{ahora + eventloop::gestos::kLargo, std::move(outcome), p};
+  void press(eventloop::Instant now, GestureResolved outcome, eventloop::gestos::Point p) {
+    pending = PendingLongPress{now + eventloop::gestos::kLargo, std::move(outcome), p};
   }
   void move(eventloop::gestos::Point p) {
     if (pending &&
@@ -50,8 +50,8 @@ struct LongPress {
   }
   void release() { pending.reset(); }
   // The outcome once due; it fires once.
-  std::optional<GestureResolved> idle(eventloop::Instant ahora) {
-    if (!pending || ahora < pending->deadline)
+  std::optional<GestureResolved> idle(eventloop::Instant now) {
+    if (!pending || now < pending->deadline)
       return std::nullopt;
     return std::exchange(pending, std::nullopt)->outcome;
   }
@@ -74,18 +74,18 @@ struct PendingClick {
   }
   // The release: the message to apply now, or none while the click waits for its double-tap
   // window (it is armed for the idle step then).
-  tavok_compositor::AnyMsg release(eventloop::Instant ahora) {
+  tavok_compositor::AnyMsg release(eventloop::Instant now) {
     if (!msg)
       return {};
-    if (deadline && ahora < *deadline) {
+    if (deadline && now < *deadline) {
       armed = true;
       return {};
     }
     return std::exchange(*this, {}).msg;
   }
   // The message once an armed click is due; it fires once.
-  tavok_compositor::AnyMsg idle(eventloop::Instant ahora) {
-    if (!deadline || !armed || ahora < *deadline)
+  tavok_compositor::AnyMsg idle(eventloop::Instant now) {
+    if (!deadline || !armed || now < *deadline)
       return {};
     return std::exchange(*this, {}).msg;
   }
@@ -100,12 +100,12 @@ struct DoubleTap {
   std::optional<eventloop::gestos::Touch> last;
 
   // True when this press completes a double tap.
-  bool press(eventloop::Instant ahora, eventloop::gestos::Point p) {
-    if (eventloop::gestos::double_tap_qualifies(last, ahora, p)) {
+  bool press(eventloop::Instant now, eventloop::gestos::Point p) {
+    if (eventloop::gestos::double_tap_qualifies(last, now, p)) {
       last.reset();
       return true;
     }
-    last = eventloop::gestos::Touch{ahora, p};
+    last = eventloop::gestos::Touch{now, p};
     return false;
   }
 };

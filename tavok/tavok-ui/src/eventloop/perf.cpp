@@ -24,17 +24,17 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<std::uint64_t> g_census_total{0};
 std::atomic<std::uint64_t> g_census_rare{0};
-std::atomic<std::uint64_t> g_tam_view{0};
+std::atomic<std::uint64_t> g_view_bytes{0};
 std::atomic<std::uint64_t> g_previous_retained{0};
 std::atomic<std::uint64_t> g_previous_occluded{0};
 
 thread_local std::vector<FrameSample> t_buf;
 thread_local std::optional<Clock::time_point> t_previous_end;
-thread_local double t_otros = 0;
-thread_local std::uint64_t t_cuadros_hint = 0;
+thread_local double t_other = 0;
+thread_local std::uint64_t t_hint_frames = 0;
 
-std::optional<std::string_view> env(const char* nombre) {
-  const char* v = std::getenv(nombre);
+std::optional<std::string_view> env(const char* name) {
+  const char* v = std::getenv(name);
   if (!v)
     return std::nullopt;
   return std::string_view(v);
@@ -51,7 +51,7 @@ std::string decimal(double v) {
   return b;
 }
 
-template <typename F> Statistic campo(std::span<const FrameSample> m, F f) {
+template <typename F> Statistic field_statistic(std::span<const FrameSample> m, F f) {
   std::vector<double> v;
   v.reserve(m.size());
   for (const auto& s : m)
@@ -63,8 +63,8 @@ template <typename F> std::size_t node_count(std::span<const FrameSample> m, F f
   return static_cast<std::size_t>(std::count_if(m.begin(), m.end(), f));
 }
 
-std::string par(const Statistic& e) {
-  return integer(e.media) + "/" + integer(e.p95);
+std::string mean_and_spread(const Statistic& e) {
+  return integer(e.mean) + "/" + integer(e.p95);
 }
 
 } // namespace
@@ -77,8 +77,8 @@ std::optional<std::uint64_t> period_of(std::optional<std::string_view> value,
   if (s.front() == '+')
     s.remove_prefix(1);
   std::uint64_t n = 0;
-  const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (!s.empty() && ec == std::errc{} && fin == s.data() + s.size() && n >= 2)
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (!s.empty() && ec == std::errc{} && end == s.data() + s.size() && n >= 2)
     return n;
   return fallback;
 }
@@ -132,21 +132,22 @@ std::string section_header(std::span<const FrameSample> m) {
   std::uint64_t nodos = 0;
   for (const auto& s : m)
     nodos = std::max(nodos, s.nodos);
-  std::string raro;
-  const std::uint64_t censo = g_census_total.load();
-  if (censo != 0) {
-    const std::uint64_t raros = g_census_rare.load();
-    raro = " rare=" + std::to_string(raros) + "/" + std::to_string(censo) + "(" +
-           integer(static_cast<double>(raros) * 100.0 / static_cast<double>(censo)) + "%)";
+  std::string rare_text;
+  const std::uint64_t census = g_census_total.load();
+  if (census != 0) {
+    const std::uint64_t rare_count = g_census_rare.load();
+    rare_text = " rare=" + std::to_string(rare_count) + "/" + std::to_string(census) + "(" +
+                integer(static_cast<double>(rare_count) * 100.0 / static_cast<double>(census)) +
+                "%)";
   }
   return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(nodos) +
-         " View=" + std::to_string(g_tam_view.load()) + "B" + raro;
+         " View=" + std::to_string(g_view_bytes.load()) + "B" + rare_text;
 }
 
 // The frame and each of its phases, mean and 95th percentile.
 std::string section_phases(std::span<const FrameSample> m) {
   const auto phase = [&](double FrameSample::*f) {
-    return par(campo(m, [f](auto& s) { return s.*f; }));
+    return mean_and_spread(field_statistic(m, [f](auto& s) { return s.*f; }));
   };
   return " | total " + phase(&FrameSample::total_us) + " | view " + phase(&FrameSample::view_us) +
          " mount " + phase(&FrameSample::mount_us) + " layout " + phase(&FrameSample::layout_us) +
@@ -158,16 +159,17 @@ std::string section_phases(std::span<const FrameSample> m) {
 // The wall time of a frame (the gap before it, split into event work and idle time, the
 // acquisition and the frame) and the frame rate it allows.
 std::string section_wall(std::span<const FrameSample> m) {
-  const auto total = campo(m, [](auto& s) { return s.total_us; });
-  const auto acquire = campo(m, [](auto& s) { return s.acquire_us; });
-  const auto entre = campo(m, [](auto& s) { return s.entre_us; });
-  const auto otros = campo(m, [](auto& s) { return s.otros_us; });
-  const double ocio = std::max(entre.media - otros.media, 0.0);
-  const double pared = entre.media + acquire.media + total.media;
-  const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
-  return " | pared " + integer(pared) + " = entre " + par(entre) + " (eventos " +
-         integer(otros.media) + " + ocio " + integer(ocio) + ") + acquire " + par(acquire) +
-         " + total " + integer(total.media) + " ⇒ " + decimal(fps) + " fps";
+  const auto total = field_statistic(m, [](auto& s) { return s.total_us; });
+  const auto acquire = field_statistic(m, [](auto& s) { return s.acquire_us; });
+  const auto gap = field_statistic(m, [](auto& s) { return s.entre_us; });
+  const auto other = field_statistic(m, [](auto& s) { return s.otros_us; });
+  const double idle = std::max(gap.mean - other.mean, 0.0);
+  const double wall = gap.mean + acquire.mean + total.mean;
+  const double fps = wall > 0 ? 1'000'000.0 / wall : 0.0;
+  return " | pared " + integer(wall) + " = entre " + mean_and_spread(gap) + " (eventos " +
+         integer(other.mean) + " + ocio " + integer(idle) + ") + acquire " +
+         mean_and_spread(acquire) + " + total " + integer(total.mean) + " ⇒ " + decimal(fps) +
+         " fps";
 }
 
 // How many frames re-used the layout, recycled the mount, recycled the layout.
@@ -206,16 +208,16 @@ std::string section_boundary(std::span<const FrameSample> m) {
 
 // The over-layer stage and the submit; empty when none of them took any time.
 std::string section_over(std::span<const FrameSample> m) {
-  const auto op = campo(m, [](auto& x) { return x.over_paint_us; });
-  const auto ot = campo(m, [](auto& x) { return x.over_tex_us; });
-  const auto orr = campo(m, [](auto& x) { return x.over_raster_us; });
-  const auto sub = campo(m, [](auto& x) { return x.submit_us; });
-  if (!(op.media + ot.media + orr.media + sub.media > 0))
+  const auto op = field_statistic(m, [](auto& x) { return x.over_paint_us; });
+  const auto ot = field_statistic(m, [](auto& x) { return x.over_tex_us; });
+  const auto orr = field_statistic(m, [](auto& x) { return x.over_raster_us; });
+  const auto sub = field_statistic(m, [](auto& x) { return x.submit_us; });
+  if (!(op.mean + ot.mean + orr.mean + sub.mean > 0))
     return {};
-  return " | over-paint " + integer(op.media) + " over-tex " + integer(ot.media) + " over-raster " +
-         integer(orr.media) + " over-cache " +
+  return " | over-paint " + integer(op.mean) + " over-tex " + integer(ot.mean) + " over-raster " +
+         integer(orr.mean) + " over-cache " +
          std::to_string(node_count(m, [](auto& x) { return x.over_cache; })) + "/" +
-         std::to_string(m.size()) + " submit " + integer(sub.media);
+         std::to_string(m.size()) + " submit " + integer(sub.mean);
 }
 
 // Allocations per frame and per phase, counts and kilobytes; "n/a" without the counting
@@ -223,24 +225,24 @@ std::string section_over(std::span<const FrameSample> m) {
 std::string section_alloc(std::span<const FrameSample> m) {
   if (alloc::ASIGNACIONES.load() == 0)
     return " | alloc n/a (--features tavok-ui/perf-alloc)";
-  const auto at = campo(m, [](auto& x) { return x.alloc_total; });
-  const double bt = campo(m, [](auto& x) { return x.bytes_total; }).media / 1024.0;
-  const double av = campo(m, [](auto& x) { return x.alloc_view; }).media;
-  const double am = campo(m, [](auto& x) { return x.alloc_mount; }).media;
-  const double al = campo(m, [](auto& x) { return x.alloc_layout; }).media;
-  const double ap = campo(m, [](auto& x) { return x.alloc_paint; }).media;
-  const double bv = campo(m, [](auto& x) { return x.bytes_view; }).media / 1024.0;
-  const double bm = campo(m, [](auto& x) { return x.bytes_mount; }).media / 1024.0;
-  const double bl = campo(m, [](auto& x) { return x.bytes_layout; }).media / 1024.0;
-  const double bp = campo(m, [](auto& x) { return x.bytes_paint; }).media / 1024.0;
-  const double resto = std::max(at.media - av - am - al - ap, 0.0);
+  const auto at = field_statistic(m, [](auto& x) { return x.alloc_total; });
+  const double bt = field_statistic(m, [](auto& x) { return x.bytes_total; }).mean / 1024.0;
+  const double av = field_statistic(m, [](auto& x) { return x.alloc_view; }).mean;
+  const double am = field_statistic(m, [](auto& x) { return x.alloc_mount; }).mean;
+  const double al = field_statistic(m, [](auto& x) { return x.alloc_layout; }).mean;
+  const double ap = field_statistic(m, [](auto& x) { return x.alloc_paint; }).mean;
+  const double bv = field_statistic(m, [](auto& x) { return x.bytes_view; }).mean / 1024.0;
+  const double bm = field_statistic(m, [](auto& x) { return x.bytes_mount; }).mean / 1024.0;
+  const double bl = field_statistic(m, [](auto& x) { return x.bytes_layout; }).mean / 1024.0;
+  const double bp = field_statistic(m, [](auto& x) { return x.bytes_paint; }).mean / 1024.0;
+  const double rest = std::max(at.mean - av - am - al - ap, 0.0);
   const double rest_k = std::max(bt - bv - bm - bl - bp, 0.0);
-  auto phase = [](const char* nombre, double c, double k) {
-    return std::string(nombre) + " " + integer(c) + "·" + integer(k) + "K";
+  auto phase = [](const char* name, double c, double k) {
+    return std::string(name) + " " + integer(c) + "·" + integer(k) + "K";
   };
-  return " | alloc " + integer(at.media) + "/" + integer(at.p95) + " (" + integer(bt) + " KB) [" +
+  return " | alloc " + integer(at.mean) + "/" + integer(at.p95) + " (" + integer(bt) + " KB) [" +
          phase("view", av, bv) + " " + phase("mount", am, bm) + " " + phase("layout", al, bl) +
-         " " + phase("paint", ap, bp) + " " + phase("resto", resto, rest_k) + "]";
+         " " + phase("paint", ap, bp) + " " + phase("resto", rest, rest_k) + "]";
 }
 
 } // namespace
@@ -264,33 +266,32 @@ void report(std::span<const FrameSample> muestras) {
 }
 
 std::optional<std::string>
-block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
-                  std::uint64_t period) {
-  const std::uint64_t c = t_cuadros_hint;
+block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints,
+                 std::uint64_t period) {
+  const std::uint64_t c = t_hint_frames;
   if (c + 1 < period) {
-    t_cuadros_hint = c + 1;
+    t_hint_frames = c + 1;
     return std::nullopt;
   }
-  t_cuadros_hint = 0;
-  if (sugerencias.empty())
+  t_hint_frames = 0;
+  if (hints.empty())
     return std::nullopt;
   std::uint64_t nodos = 0;
-  for (const auto& s : sugerencias)
+  for (const auto& s : hints)
     nodos += s.nodes;
-  std::string bloque = "\n[tavok] " + std::to_string(sugerencias.size()) +
-                       " subárbol(es) quieto(s), " + std::to_string(nodos) +
+  std::string bloque = "\n[tavok] " + std::to_string(hints.size()) + " subárbol(es) quieto(s), " +
+                       std::to_string(nodos) +
                        " nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n";
-  for (const auto& s : sugerencias)
+  for (const auto& s : hints)
     bloque += tavok_compositor::sugerencia::describir(s) + "\n";
   return bloque;
 }
 
-void reportar_boundaries(
-    std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias) {
+void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints) {
   const auto n = boundary_hint();
   if (!n)
     return;
-  if (auto bloque = block_boundaries(sugerencias, *n)) {
+  if (auto bloque = block_boundaries(hints, *n)) {
     // Straight to standard output: a write that fails loses the hints, nothing else.
     std::fwrite(bloque->data(), 1, bloque->size(), stdout);
     std::fflush(stdout);
@@ -298,12 +299,12 @@ void reportar_boundaries(
 }
 
 void set_tam_view(std::uint64_t bytes) {
-  g_tam_view.store(bytes);
+  g_view_bytes.store(bytes);
 }
 
-void set_censo(std::uint64_t nodos, std::uint64_t raros) {
+void set_censo(std::uint64_t nodos, std::uint64_t rare_count) {
   g_census_total.store(nodos);
-  g_census_rare.store(raros);
+  g_census_rare.store(rare_count);
 }
 
 double hueco() {
@@ -315,7 +316,7 @@ void sellar_fin() {
 }
 
 double tomar_otros() {
-  return std::exchange(t_otros, 0.0);
+  return std::exchange(t_other, 0.0);
 }
 
 CronometroOtros::CronometroOtros() {
@@ -325,7 +326,7 @@ CronometroOtros::CronometroOtros() {
 
 CronometroOtros::~CronometroOtros() {
   if (m_start)
-    t_otros += us(*m_start, Clock::now());
+    t_other += us(*m_start, Clock::now());
 }
 
 } // namespace tavok_ui::eventloop::perf

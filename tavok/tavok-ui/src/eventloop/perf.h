@@ -79,21 +79,20 @@ void report(std::span<const FrameSample> muestras);
 
 // Mean and 95th percentile (index min(floor(n × 0.95), n − 1) of the sorted values).
 struct Statistic {
-  double media = 0;
+  double mean = 0;
   double p95 = 0;
 };
 Statistic statistic_of(std::vector<double> values);
 
-// Counts frames and, every `periodo`-th, gives the block of hints (none without suggestions).
+// Counts frames and, every `period`-th, gives the block of hints (none without suggestions).
 std::optional<std::string>
-block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias,
-                  std::uint64_t period);
+block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints,
+                 std::uint64_t period);
 // While hints are on: prints the block straight to standard output every N frames.
-void reportar_boundaries(
-    std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> sugerencias);
+void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints);
 
 void set_tam_view(std::uint64_t bytes);
-void set_censo(std::uint64_t nodos, std::uint64_t raros);
+void set_censo(std::uint64_t nodos, std::uint64_t rare_count);
 // Microseconds since the end of the last presented frame; 0 before the first.
 double hueco();
 void sellar_fin();

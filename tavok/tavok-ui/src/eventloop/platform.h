@@ -42,7 +42,7 @@ struct LogicalKey {
 // One key event as the platform delivered it.
 struct PlatformKey {
   LogicalKey logical;
-  std::optional<std::string> texto;
+  std::optional<std::string> text;
   bool pressed = true;
   bool repeat = false; // the platform's own auto-repeat
 };
@@ -54,17 +54,17 @@ enum class GesturePhase : std::uint8_t { Started, Change, Ended, Cancelled };
 
 namespace ev {
 struct Resized {
-  std::uint32_t ancho = 0, alto = 0; // physical pixels
+  std::uint32_t width = 0, height = 0; // physical pixels
   bool fullscreen = false;           // the window fills the screen now
 };
 struct ScaleChanged {
-  double escala = 1;
+  double factor = 1;
 };
 struct CloseRequested {};
 struct FileDropped {
   std::filesystem::path file_path;
 };
-struct Foco {
+struct Focus {
   bool won = true;
 };
 struct ModifiersChanged {
@@ -80,7 +80,7 @@ struct Button {
   MouseButton button = MouseButton::Left;
   bool pressed = true;
 };
-struct Rueda {
+struct Wheel {
   bool in_pixels = false; // precise scrolling in pixels, else line steps
   double x = 0, y = 0;     // the platform's sign: a wheel turned towards the user is negative y
 };
@@ -103,11 +103,11 @@ struct RedrawRequested {};
 } // namespace ev
 
 using WindowEvent =
-    std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped,
-                 ev::Foco, ev::ModifiersChanged, ev::KeyPress, ev::CursorMoved, ev::Button,
-                 ev::Rueda, ev::Touch, ev::Pinch, ev::Rotation, ev::RedrawRequested>;
+    std::variant<ev::Resized, ev::ScaleChanged, ev::CloseRequested, ev::FileDropped, ev::Focus,
+                 ev::ModifiersChanged, ev::KeyPress, ev::CursorMoved, ev::Button, ev::Wheel,
+                 ev::Touch, ev::Pinch, ev::Rotation, ev::RedrawRequested>;
 
-struct Ventana {
+struct PlatformWindow {
   WindowId id = 0;
   // The native window the GPU presents into; null on a platform without one (tests), where
   // the runtime brings up no GPU objects and redraws stop short of painting.
@@ -116,9 +116,9 @@ struct Ventana {
 
 // What the loop does once the runtime has handled everything queued.
 struct Flow {
-  enum class Kind : std::uint8_t { Wait, Hasta, Poll };
-  Kind kind = Kind::Wait; // wait for an event / until `hasta` / run again at once
-  Instant hasta{};
+  enum class Kind : std::uint8_t { Wait, Until, Poll };
+  Kind kind = Kind::Wait; // wait for an event / until the instant `until` / run again at once
+  Instant until{};
   friend bool operator==(const Flow&, const Flow&) = default;
 };
 
@@ -127,8 +127,8 @@ class ActiveLoop {
 public:
   virtual ~ActiveLoop() = default;
   // A window with that title and inner size in logical pixels; the error's text on failure.
-  virtual std::expected<Ventana, std::string> create_window(std::string_view title, double ancho,
-                                                            double alto) = 0;
+  virtual std::expected<PlatformWindow, std::string> create_window(std::string_view title,
+                                                                   double width, double height) = 0;
   virtual void show(WindowId id) = 0;
   virtual std::pair<std::uint32_t, std::uint32_t> physical_size(WindowId id) = 0;
   // Coalesced: one redraw event is delivered after the events already queued.
@@ -138,10 +138,10 @@ public:
   // Called right before a frame of that window is presented.
   virtual void before_present(WindowId id) = 0;
   // The loop ends after the current iteration.
-  virtual void salir() = 0;
+  virtual void quit() = 0;
   // An event, a posted message or a redraw is waiting: the loop would not sleep now.
   virtual bool work_waiting() { return false; }
-  virtual Instant ahora() = 0;
+  virtual Instant now() = 0;
   // The pointer's shape over that window, a cursor code (0 default … 20 zoom-out); a platform
   // without a pointer ignores it.
   virtual void set_cursor(WindowId id, std::uint8_t code) {
@@ -149,7 +149,7 @@ public:
     (void)code;
   }
   // Puts the text on the system clipboard; failures are silent, as is a platform without one.
-  virtual void copy_to_clipboard(const std::string& texto) { (void)texto; }
+  virtual void copy_to_clipboard(const std::string& text) { (void)text; }
 
   // Brings another window to the front.
   virtual void focus_window(WindowId) {}

@@ -38,7 +38,7 @@ struct ActiveDrag {
 };
 
 // The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
-inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Instant ahora) {
+inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Instant now) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -47,7 +47,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling:
-    d.muestras.agregar({ahora, dx, dy});
+    d.muestras.agregar({now, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
   }
   return {};
@@ -55,8 +55,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
-                                                bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -65,8 +64,8 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
-    const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
-                                        : std::pair<float, float>{0, 0};
+    const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), now)
+                                     : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
   }
@@ -93,7 +92,7 @@ struct PointerInput {
   DoubleTap double_tap;
   std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
-  bool entregado = false; // the drag's files went to the desktop; cleared at release
+  bool delivered = false; // the drag's files went to the desktop; cleared at release
   PendingWheel rueda;
 };
 

@@ -10,9 +10,9 @@
 
 #include "eventloop/helpers.h"
 #include "eventloop/perf.h"
-#include "eventloop/watchdog.h"
-#include <tavok_ui/fatal.h>
+#include "eventloop/vigia.h"
 #include "runtime_state.h"
+#include <tavok_ui/fatal.h>
 
 #include "alloc.h"
 
@@ -41,7 +41,7 @@ inline void invalidar_render(WindowState& state) {
 struct Marks {
   using Clock = std::chrono::steady_clock;
   bool active = false;
-  Clock::time_point inicio, fin_view, fin_mount, fin_layout, fin_paint;
+  Clock::time_point start, view_end, mount_end, layout_end, paint_end;
   double entre_us = 0, acquire_us = 0;
   alloc::Reading a_start, a_view, a_mount, a_layout, a_paint;
 
@@ -50,7 +50,7 @@ struct Marks {
       return;
     t = Clock::now();
     if (a)
-      *a = alloc::leer();
+      *a = alloc::take_reading();
   }
 };
 
@@ -64,10 +64,10 @@ bool acquire_frame(WindowState& s, ActiveLoop& loop);
 std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveLoop& loop);
 // Everything after the views: mount, layout, memos, animations, hit tests, paint, render,
 // GPU passes, over-layers, present, and the frame kept as the render cache.
-void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vista,
+void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode main_view,
                  std::optional<tavok_compositor::ViewNode> overlay,
                  std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                 bool tamanos_animan, Instant reloj, Marks& marcas);
+                 bool sizes_animating, Instant frame_time, Marks& marks);
 
 // A redraw request of the main window: the fast path when it may run, else a full frame with
 // the application's views, then the accessibility tree.

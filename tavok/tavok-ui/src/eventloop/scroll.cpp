@@ -21,10 +21,10 @@ void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const auto tree = impactos::from_click(*s.render_cache);
+  const auto tree = hits::from_click(*s.render_cache);
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
-    if (auto h = impactos::buscar(tree, hit::hit_test_scale, px, py)) {
+    if (auto h = hits::buscar(tree, hit::hit_test_scale, px, py)) {
       const AnyMsg m = (*h->raro().on_scale)(1, gestos::zoom_factor(dy), h->lx(px), h->ly(py));
       despachar(rt, loop, m);
       return;
@@ -32,10 +32,10 @@ void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
   }
   // 2. Scroll along the chain, innermost first; every message is applied, then one redraw.
   const auto chain = hit::hit_test_scroll_chain(tree.mounted->nodes, *tree.layout, px, py);
-  const auto mensajes = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
-  for (const auto& m : mensajes)
+  const auto messages = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
+  for (const auto& m : messages)
     despachar(rt, loop, m);
-  if (!mensajes.empty())
+  if (!messages.empty())
     invalidate(rt, loop);
 }
 
@@ -43,7 +43,7 @@ void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Rueda& r) {
+void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Wheel& r) {
   auto& s = *rt.state;
   const auto [dx, dy] = gestos::wheel_lines(r);
   if (!s.render_cache) {
@@ -67,14 +67,14 @@ void pending_wheel(WindowRuntime& rt, ActiveLoop& loop) {
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, impactos::HitProbe probe,
+void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, hits::HitProbe probe,
                         tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
                         gestos::GestureStep step) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::from_click(*s.render_cache), probe, px, py);
+  auto h = hits::buscar(hits::from_click(*s.render_cache), probe, px, py);
   if (!h)
     return;
   const auto f = h->raro().*manejador;

@@ -37,7 +37,7 @@ private:
   Uint32 m_kind;
 };
 
-tavok_entrada::Modifiers modificadores(Uint16 mod) {
+tavok_entrada::Modifiers modifiers_of(Uint16 mod) {
   return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
           (mod & KMOD_GUI) != 0};
 }
@@ -52,7 +52,7 @@ PlatformKey key_without_keymap(const SDL_KeyboardEvent& k) {
   if (sym > 0x20 && sym < 0x7f) {
     t.logical = {LogicalKey::Kind::Character, std::string(1, static_cast<char>(sym))};
     if ((k.keysym.mod & KMOD_CTRL) == 0)
-      t.texto = t.logical.value;
+      t.text = t.logical.value;
   }
   return t;
 }
@@ -63,17 +63,17 @@ bool is_invisible(std::string_view driver) {
 }
 
 // Whether the video driver is named in `requested`, SDL_VIDEODRIVER's comma-separated list.
-bool pedido(std::string_view requested, std::string_view driver) {
-  std::string_view resto(requested);
+bool asked_for(std::string_view requested, std::string_view driver) {
+  std::string_view rest(requested);
   for (;;) {
-    const auto coma = resto.find(',');
-    std::string_view nombre = resto.substr(0, coma);
-    if (nombre.size() == driver.size() &&
-        SDL_strncasecmp(nombre.data(), driver.data(), driver.size()) == 0)
+    const auto comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    if (name.size() == driver.size() &&
+        SDL_strncasecmp(name.data(), driver.data(), driver.size()) == 0)
       return true;
-    if (coma == std::string_view::npos)
+    if (comma == std::string_view::npos)
       return false;
-    resto.remove_prefix(coma + 1);
+    rest.remove_prefix(comma + 1);
   }
 }
 
@@ -84,10 +84,10 @@ struct SdlLoop::Impl : ActiveLoop {
   std::shared_ptr<SdlWaker> waker;
   std::optional<XkbKeyboard> keyboard;
   Handler* manejador = nullptr;
-  std::vector<WindowId> ventanas; // in creation order; the first is the main window
-  std::set<WindowId> redibujos;
-  tavok_entrada::Modifiers ultimos_mods;
-  bool saliendo = false;
+  std::vector<WindowId> windows; // in creation order; the first is the main window
+  std::set<WindowId> redraws;
+  tavok_entrada::Modifiers last_mods;
+  bool quitting = false;
 
   // Drivers with no blocking wait of their own (offscreen, dummy) would make SDL poll every
   // millisecond; there the loop sleeps on this condition, which every pushed event signals.
@@ -110,11 +110,11 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   // The platform cursors, made on first use.
-  std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursores{};
+  std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};
   std::optional<SDL_SystemCursor> cursor_set;
 
   ~Impl() override {
-    for (SDL_Cursor* c : cursores)
+    for (SDL_Cursor* c : cursors)
       if (c != nullptr)
         SDL_FreeCursor(c);
     if (waiting_own)
@@ -124,11 +124,11 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   // --- ActiveLoop
-  std::expected<Ventana, std::string> create_window(std::string_view title, double ancho,
-                                                    double alto) override {
+  std::expected<PlatformWindow, std::string> create_window(std::string_view title, double width,
+                                                           double height) override {
     const std::string t(title);
     ScreenRect at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                  static_cast<int>(std::lround(ancho)), static_cast<int>(std::lround(alto))};
+                  static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
     // Centred on a screen smaller than the window, its menubar and its bottom would lie off
     // screen where no window manager moves it back. A driver that shows nothing has no screen.
     SDL_Rect usable{};
@@ -141,8 +141,8 @@ struct SdlLoop::Impl : ActiveLoop {
     if (w == nullptr)
       return std::unexpected(std::string(SDL_GetError()));
     const WindowId id = SDL_GetWindowID(w);
-    ventanas.push_back(id);
-    return Ventana{id, tavok_hal::Window(w, SDL_DestroyWindow)};
+    windows.push_back(id);
+    return PlatformWindow{id, tavok_hal::Window(w, SDL_DestroyWindow)};
   }
   void show(WindowId id) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
@@ -154,10 +154,10 @@ struct SdlLoop::Impl : ActiveLoop {
       SDL_GL_GetDrawableSize(v, &w, &h);
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
-  void request_redraw(WindowId id) override { redibujos.insert(id); }
+  void request_redraw(WindowId id) override { redraws.insert(id); }
   // Posted messages wake the loop through SDL's queue, so it holds them too.
   bool work_waiting() override {
-    return !redibujos.empty() ||
+    return !redraws.empty() ||
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
   void minimize(WindowId id, bool si) override {
@@ -177,19 +177,19 @@ struct SdlLoop::Impl : ActiveLoop {
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
   void set_cursor(WindowId, std::uint8_t code) override {
     static_assert(static_cast<int>(gestos::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
-    const auto forma = static_cast<SDL_SystemCursor>(gestos::system_cursor(code));
-    if (cursor_set == forma)
+    const auto shape = static_cast<SDL_SystemCursor>(gestos::system_cursor(code));
+    if (cursor_set == shape)
       return;
-    SDL_Cursor*& c = cursores[forma];
+    SDL_Cursor*& c = cursors[shape];
     if (c == nullptr)
-      c = SDL_CreateSystemCursor(forma);
+      c = SDL_CreateSystemCursor(shape);
     if (c == nullptr)
       return;
     SDL_SetCursor(c);
-    cursor_set = forma;
+    cursor_set = shape;
   }
-  void copy_to_clipboard(const std::string& texto) override {
-    (void)SDL_SetClipboardText(texto.c_str());
+  void copy_to_clipboard(const std::string& text) override {
+    (void)SDL_SetClipboardText(text.c_str());
   }
   std::shared_ptr<a11y::Adapter>
   create_a11y_adapter(WindowId, std::function<void(AccessibilityEvent)> send) override {
@@ -199,11 +199,11 @@ struct SdlLoop::Impl : ActiveLoop {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
       SDL_RaiseWindow(w);
   }
-  void salir() override { saliendo = true; }
-  Instant ahora() override { return std::chrono::steady_clock::now(); }
+  void quit() override { quitting = true; }
+  Instant now() override { return std::chrono::steady_clock::now(); }
 
   // --- translation
-  double escala(WindowId id) {
+  double scale_of(WindowId id) {
     SDL_Window* v = SDL_GetWindowFromID(id);
     if (v == nullptr)
       return 1.0;
@@ -212,21 +212,21 @@ struct SdlLoop::Impl : ActiveLoop {
     SDL_GL_GetDrawableSize(v, &pw, &ph);
     return w > 0 ? static_cast<double>(pw) / w : 1.0;
   }
-  WindowId principal() {
-    std::erase_if(ventanas, [](WindowId id) { return SDL_GetWindowFromID(id) == nullptr; });
-    return ventanas.empty() ? 0 : ventanas.front();
+  WindowId main_window() {
+    std::erase_if(windows, [](WindowId id) { return SDL_GetWindowFromID(id) == nullptr; });
+    return windows.empty() ? 0 : windows.front();
   }
   void to_window(WindowId id, WindowEvent user_event) {
     if (id == 0)
-      id = principal();
+      id = main_window();
     if (id != 0)
       manejador->window_event(*this, id, std::move(user_event));
   }
 
   void key(const SDL_KeyboardEvent& k) {
-    const auto mods = modificadores(k.keysym.mod);
-    if (mods != ultimos_mods) {
-      ultimos_mods = mods;
+    const auto mods = modifiers_of(k.keysym.mod);
+    if (mods != last_mods) {
+      last_mods = mods;
       to_window(k.windowID, ev::ModifiersChanged{mods});
     }
     PlatformKey t;
@@ -246,10 +246,10 @@ struct SdlLoop::Impl : ActiveLoop {
     switch (e.type) {
     case SDL_QUIT:
       // Also what SIGINT and SIGTERM become: a close request of the main window.
-      if (principal() != 0) {
+      if (main_window() != 0) {
         to_window(0, ev::CloseRequested{});
       } else {
-        saliendo = true;
+        quitting = true;
       }
       return;
     case SDL_WINDOWEVENT: {
@@ -269,13 +269,13 @@ struct SdlLoop::Impl : ActiveLoop {
         to_window(id, ev::CloseRequested{});
         return;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        to_window(id, ev::Foco{true});
+        to_window(id, ev::Focus{true});
         return;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        to_window(id, ev::Foco{false});
+        to_window(id, ev::Focus{false});
         return;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        to_window(id, ev::ScaleChanged{escala(id)});
+        to_window(id, ev::ScaleChanged{scale_of(id)});
         return;
       default:
         return;
@@ -288,8 +288,8 @@ struct SdlLoop::Impl : ActiveLoop {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID)
         return;
-      to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * escala(e.motion.windowID),
-                                                    e.motion.y * escala(e.motion.windowID)});
+      to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * scale_of(e.motion.windowID),
+                                                   e.motion.y * scale_of(e.motion.windowID)});
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -310,13 +310,13 @@ struct SdlLoop::Impl : ActiveLoop {
         return;
       const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
       to_window(e.wheel.windowID,
-                ev::Rueda{false, sign * e.wheel.preciseX, sign * e.wheel.preciseY});
+                ev::Wheel{false, sign * e.wheel.preciseX, sign * e.wheel.preciseY});
       return;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      const WindowId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : principal();
+      const WindowId id = e.tfinger.windowID != 0 ? e.tfinger.windowID : main_window();
       const auto [w, h] = physical_size(id);
       const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
@@ -342,11 +342,11 @@ struct SdlLoop::Impl : ActiveLoop {
       return true;
     {
       std::unique_lock lock(wait_mutex);
-      auto llego = [&] { return event_arrived; };
-      if (flow.kind == Flow::Kind::Hasta) {
-        wait_cv.wait_until(lock, flow.hasta, llego);
+      auto arrived = [&] { return event_arrived; };
+      if (flow.kind == Flow::Kind::Until) {
+        wait_cv.wait_until(lock, flow.until, arrived);
       } else {
-        wait_cv.wait(lock, llego);
+        wait_cv.wait(lock, arrived);
       }
       event_arrived = false;
     }
@@ -355,12 +355,12 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
   std::expected<bool, std::string> wait_event(const Flow& flow, SDL_Event& e) {
-    if (!redibujos.empty() || flow.kind == Flow::Kind::Poll)
+    if (!redraws.empty() || flow.kind == Flow::Kind::Poll)
       return SDL_PollEvent(&e) == 1;
     if (waiting_own)
       return wait_own(flow, e);
-    if (flow.kind == Flow::Kind::Hasta) {
-      const auto remaining = flow.hasta - ahora();
+    if (flow.kind == Flow::Kind::Until) {
+      const auto remaining = flow.until - now();
       if (remaining <= Instant::duration::zero())
         return SDL_PollEvent(&e) == 1;
       // Rounded up, so the loop never wakes just before a deadline and spins on it.
@@ -374,32 +374,32 @@ struct SdlLoop::Impl : ActiveLoop {
     return std::unexpected(std::string(SDL_GetError()));
   }
 
-  std::expected<void, std::string> correr() {
+  std::expected<void, std::string> run() {
     manejador->resumed(*this);
     Flow flow;
-    while (!saliendo) {
+    while (!quitting) {
       SDL_Event e;
       auto hay = wait_event(flow, e);
       if (!hay)
         return std::unexpected(hay.error());
       bool hubo = *hay;
-      while (hubo && !saliendo) {
+      while (hubo && !quitting) {
         handle_event(e);
         hubo = SDL_PollEvent(&e) == 1;
       }
-      if (saliendo)
+      if (quitting)
         break;
       manejador->user_events(*this);
-      if (saliendo)
+      if (quitting)
         break;
-      const std::set<WindowId> pendientes = std::exchange(redibujos, {});
-      for (WindowId id : pendientes) {
+      const std::set<WindowId> pending = std::exchange(redraws, {});
+      for (WindowId id : pending) {
         if (SDL_GetWindowFromID(id) != nullptr)
           manejador->window_event(*this, id, ev::RedrawRequested{});
-        if (saliendo)
+        if (quitting)
           break;
       }
-      if (saliendo)
+      if (quitting)
         break;
       flow = manejador->about_to_wait(*this);
     }
@@ -412,11 +412,11 @@ SdlLoop::SdlLoop(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 SdlLoop::~SdlLoop() = default;
 
 void SdlLoop::start_core() {
-  // Its failure is crear's to report: SDL_Init with the video flags tries again.
+  // Its failure is create's to report: SDL_Init with the video flags tries again.
   (void)SDL_Init(0);
 }
 
-std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
+std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::create() {
   if (LOOP_CREATED.exchange(true))
     return std::unexpected(std::string("el event loop ya se creó una vez en este proceso"));
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -447,7 +447,7 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
   // With no display to reach, SDL falls back to a driver that shows nothing, and the program
   // would run unseen for ever. Such a driver is taken only when asked for by name.
   if (const char* chosen = SDL_GetCurrentVideoDriver();
-      chosen != nullptr && is_invisible(chosen) && !pedido(requested, chosen)) {
+      chosen != nullptr && is_invisible(chosen) && !asked_for(requested, chosen)) {
     std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + chosen;
     SDL_Quit();
     return std::unexpected(std::move(error));
@@ -464,10 +464,10 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::crear() {
   impl->waker = std::make_shared<SdlWaker>(kind);
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
-  std::optional<XkbKeyboard::Nombres> nombres;
+  std::optional<XkbKeyboard::Names> nombres;
   if (driver == "x11")
     nombres = x_server_names();
-  impl->keyboard = XkbKeyboard::crear(nombres.value_or(XkbKeyboard::Nombres{}));
+  impl->keyboard = XkbKeyboard::create(nombres.value_or(XkbKeyboard::Names{}));
   if (driver == "offscreen" || driver == "dummy") {
     impl->waiting_own = true;
     SDL_AddEventWatch(Impl::watch_events, impl.get());
@@ -479,9 +479,9 @@ std::shared_ptr<Waker> SdlLoop::waker() const {
   return m_impl->waker;
 }
 
-std::expected<void, std::string> SdlLoop::correr(Handler& manejador) {
+std::expected<void, std::string> SdlLoop::run(Handler& manejador) {
   m_impl->manejador = &manejador;
-  auto r = m_impl->correr();
+  auto r = m_impl->run();
   m_impl->manejador = nullptr;
   return r;
 }

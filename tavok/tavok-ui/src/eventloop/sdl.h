@@ -17,11 +17,11 @@ class SdlLoop {
 public:
   // Fails, with the layer's text, when no display can be reached or when a loop was already
   // created in this process.
-  static std::expected<std::unique_ptr<SdlLoop>, std::string> crear();
-  // SDL's core alone, ahead of crear: it connects to the session bus, loading that library.
+  static std::expected<std::unique_ptr<SdlLoop>, std::string> create();
+  // SDL's core alone, ahead of create: it connects to the session bus, loading that library.
   // Called before another thread starts a long library load, its own load does not queue
-  // behind that one's hold on the dynamic loader, and crear's video set-up (no further loads)
-  // runs beside it. crear works without it.
+  // behind that one's hold on the dynamic loader, and create's video set-up (no further loads)
+  // runs beside it. create works without it.
   static void start_core();
   ~SdlLoop();
 
@@ -29,7 +29,7 @@ public:
   std::shared_ptr<Waker> waker() const;
 
   // Runs until the runtime asks to exit; the error's text when the loop itself failed.
-  std::expected<void, std::string> correr(Handler& manejador);
+  std::expected<void, std::string> run(Handler& manejador);
 
 private:
   struct Impl;

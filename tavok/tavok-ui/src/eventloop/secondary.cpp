@@ -27,7 +27,7 @@ namespace {
 namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
 
-const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional<std::size_t> i) {
+const tavok_compositor::MountedNode* node(const SecondaryState& s, std::optional<std::size_t> i) {
   if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
     return nullptr;
   return &s.last_frame->mounted.nodes[*i];
@@ -35,22 +35,22 @@ const tavok_compositor::MountedNode* nodo(const SecondaryState& s, std::optional
 
 void agregar(Reaction& r, AnyMsg m) {
   if (m)
-    r.mensajes.push_back(std::move(m));
+    r.messages.push_back(std::move(m));
 }
 
 } // namespace
 
 std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
-                                    const std::string& title, std::uint64_t id, std::uint32_t ancho,
-                                    std::uint32_t alto) {
-  auto ventana = loop.create_window(title, ancho, alto);
+                                    const std::string& title, std::uint64_t id, std::uint32_t width,
+                                    std::uint32_t height) {
+  auto ventana = loop.create_window(title, width, height);
   if (!ventana) {
     tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", ventana.error());
     return std::nullopt;
   }
   SecondaryState s;
-  if (ventana->native && principal.graficos) {
-    auto surface = tavok_hal::WindowSurface::create(principal.graficos->hal, ventana->native);
+  if (ventana->native && principal.graphics) {
+    auto surface = tavok_hal::WindowSurface::create(principal.graphics->hal, ventana->native);
     if (!surface) {
       // Dropping the window releases it.
       tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
@@ -69,9 +69,9 @@ std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& princip
 }
 
 void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop) {
-  if (!s.surface || !principal.graficos)
+  if (!s.surface || !principal.graphics)
     return;
-  auto& g = *principal.graficos;
+  auto& g = *principal.graphics;
   // A scripted entry answers first: an error fails this rebuild, an empty one lets it run.
   std::optional<tavok_hal::HalError> scripted;
   if (!g.secondary_surface_scripted.empty()) {
@@ -93,9 +93,9 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop
   loop.request_redraw(s.window.id);
 }
 
-void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto) {
+void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height) {
   if (s.surface)
-    s.surface->surface.resize(ancho, alto);
+    s.surface->surface.resize(width, height);
 }
 
 void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
@@ -103,7 +103,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
   namespace montaje = tavok_compositor::render::montaje;
   std::optional<tavok_hal::Frame> cuadro;
   std::pair<std::uint32_t, std::uint32_t> tam;
-  Graphics* g = principal.graficos.get();
+  Graphics* g = principal.graphics.get();
   if (s.surface && g) {
     auto f = s.surface->surface.acquire();
     if (!f) {
@@ -165,7 +165,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
   s.last_frame = std::move(nuevo);
 }
 
-Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
+Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now) {
   Reaction r;
   s.cursor_x = x;
   s.cursor_y = y;
@@ -185,7 +185,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
         hover_changed = true;
       }
       const auto m = hit::hit_test_pointer_move(f.mounted.nodes, f.layout, fx, fy);
-      if (const auto* n = nodo(s, m); n && n->rare_or_default().on_pointer_move) {
+      if (const auto* n = node(s, m); n && n->rare_or_default().on_pointer_move) {
         if (const auto rc = f.layout.get(n->node_id)) {
           objetivo = n;
           target_rect = *rc;
@@ -198,7 +198,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
     d.ultima = {x, y};
     drag_moved = true;
     if (dx != 0 || dy != 0)
-      from_drag = move_drag(d, dx, dy, ahora);
+      from_drag = move_drag(d, dx, dy, now);
   }
   if (objetivo)
     from_motion = (*objetivo->rare_or_default().on_pointer_move)(
@@ -215,14 +215,14 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora) {
   return r;
 }
 
-Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
+Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   Reaction r;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   if (pressed) {
     if (!s.last_frame)
       return r;
     const auto& f = *s.last_frame;
-    const auto* n = nodo(s, hit::hit_test_click(f.mounted.nodes, f.layout, fx, fy));
+    const auto* n = node(s, hit::hit_test_click(f.mounted.nodes, f.layout, fx, fy));
     if (!n)
       return r;
     const auto& raro = n->rare_or_default();
@@ -245,7 +245,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
       arrastre({DragHandlerKind::Kind::Delta, raro.on_drag});
     } else if (raro.on_click_at && rect) {
       agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
-      r.render = !r.mensajes.empty();
+      r.render = !r.messages.empty();
     } else if (n->on_click) {
       agregar(r, n->on_click);
       r.render = true;
@@ -258,16 +258,16 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
   s.drag.reset();
   if (d.clave && s.last_frame) {
     const auto& f = *s.last_frame;
-    if (const auto* t = nodo(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
+    if (const auto* t = node(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
         t && t->rare_or_default().on_drop)
       agregar(r, (*t->rare_or_default().on_drop)(d.carga));
   }
-  agregar(r, drag_end(d, ahora, true));
+  agregar(r, drag_end(d, now, true));
   r.render = true;
   return r;
 }
 
-std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
+std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& e) {
   if (!s.last_frame)
     return {};
   const auto [dx, dy] = gestos::wheel_lines(e);
@@ -277,17 +277,17 @@ std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& e) {
   return hit::consume_scroll_chain(f.mounted.nodes, chain, dx, dy);
 }
 
-namespace pruebas {
+namespace test_hooks {
 
 std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
                                                              const WindowState& principal) {
-  if (!s.surface || !principal.graficos)
+  if (!s.surface || !principal.graphics)
     return std::unexpected(std::string("sin superficie"));
-  const auto& hal = principal.graficos->hal;
+  const auto& hal = principal.graphics->hal;
   return platform::gpu::read_texture(hal.device, hal.queue,
                                      tavok_hal::test_hooks::target_texture(s.surface->surface));
 }
 
-} // namespace pruebas
+} // namespace test_hooks
 
 } // namespace tavok_ui::eventloop::secondary

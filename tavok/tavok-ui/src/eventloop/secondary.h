@@ -37,7 +37,7 @@ struct SecRenderCache {
 
 struct SecondaryState {
   std::uint64_t id = 0;
-  Ventana window;
+  PlatformWindow window;
   SecondarySurfacePtr surface; // absent on a platform without native windows
   platform::vector::Scene scene;
   std::unique_ptr<tavok_text::Typesetter> typesetter;
@@ -51,8 +51,8 @@ struct SecondaryState {
 
 // A new window with its surface on the main window's context; a notice and none on failure.
 std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
-                                    const std::string& title, std::uint64_t id, std::uint32_t ancho,
-                                    std::uint32_t alto);
+                                    const std::string& title, std::uint64_t id, std::uint32_t width,
+                                    std::uint32_t height);
 
 // Mounts, lays out, paints, renders and presents the window's view; a frame the surface
 // cannot give skips the render and schedules another (a lost device goes to the main window).
@@ -63,21 +63,21 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
 // and a render; when the surface cannot be made, a notice, and the window keeps its old one.
 void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop);
 
-void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
+void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height);
 
 // What an input event asks for: messages to apply in order, and whether to render after.
 struct Reaction {
-  std::vector<tavok_compositor::AnyMsg> mensajes;
+  std::vector<tavok_compositor::AnyMsg> messages;
   bool render = false;
 };
-Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora);
-Reaction left_button(SecondaryState& s, bool pressed, Instant ahora);
-std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
+Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now);
+Reaction left_button(SecondaryState& s, bool pressed, Instant now);
+std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& r);
 
-namespace pruebas {
+namespace test_hooks {
 // The window's last frame as drawn, read back from its surface.
 std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
                                                              const WindowState& principal);
-} // namespace pruebas
+} // namespace test_hooks
 
 } // namespace tavok_ui::eventloop::secondary

@@ -36,9 +36,9 @@ void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::uin
 
 void apply_reaction(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, Reaction r) {
   const std::uint64_t id = rt.secondaries[i].id;
-  for (auto& m : r.mensajes)
+  for (auto& m : r.messages)
     rt.dispatch_model(loop, m);
-  if (r.render || !r.mensajes.empty())
+  if (r.render || !r.messages.empty())
     if (const auto j = index_of(rt, id))
       render_secondary(rt, loop, *j);
 }
@@ -74,7 +74,7 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, 
         using T = std::decay_t<decltype(v)>;
         auto& s = rt.secondaries[i];
         if constexpr (std::is_same_v<T, ev::Resized>) {
-          redimensionar(s, v.ancho, v.alto);
+          redimensionar(s, v.width, v.height);
           render_secondary(rt, loop, i);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged> ||
                              std::is_same_v<T, ev::RedrawRequested>) {
@@ -87,7 +87,7 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, 
           if (!rt.state)
             return;
           const auto& t = v.key;
-          tavok_entrada::KeyEvent k{tecla_de_ventana(t.logical), t.texto, s.modifiers,
+          tavok_entrada::KeyEvent k{tecla_de_ventana(t.logical), t.text, s.modifiers,
                                     t.pressed ? tavok_entrada::KeyState::Pressed
                                               : tavok_entrada::KeyState::Released,
                                     t.repeat};
@@ -96,15 +96,15 @@ void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, 
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           s.modifiers = v.mods;
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
-          apply_reaction(rt, loop, i, cursor_moved(s, v.x, v.y, loop.ahora()));
-        } else if constexpr (std::is_same_v<T, ev::Rueda>) {
+          apply_reaction(rt, loop, i, cursor_moved(s, v.x, v.y, loop.now()));
+        } else if constexpr (std::is_same_v<T, ev::Wheel>) {
           const std::uint64_t id = s.id;
           for (auto& m : rueda(s, v))
             if (m)
               dispatch_and_render_secondary(rt, loop, id, m);
         } else if constexpr (std::is_same_v<T, ev::Button>) {
           if (v.button == MouseButton::Left)
-            apply_reaction(rt, loop, i, left_button(s, v.pressed, loop.ahora()));
+            apply_reaction(rt, loop, i, left_button(s, v.pressed, loop.now()));
         }
       },
       e);

@@ -27,7 +27,7 @@ std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::u
             selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, clave))
       return n;
   }
-  return selectable_node_in(impactos::principal(cache), clave);
+  return selectable_node_in(hits::principal(cache), clave);
 }
 
 namespace {
@@ -57,9 +57,9 @@ bool is_continuation(unsigned char c) {
 } // namespace
 
 tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& t, float ancho) {
+                                           const tavok_compositor::TextSpec& t, float width) {
   // Painting wraps at the node's width plus one pixel; the same here, so lines break alike.
-  const std::optional<float> max = t.no_wrap ? std::nullopt : std::optional<float>(ancho + 1.0f);
+  const std::optional<float> max = t.no_wrap ? std::nullopt : std::optional<float>(width + 1.0f);
   return ts.layout_clamped(t.text, t.size, max, t.align, t.line_height, t.italic, familia(t),
                            t.weight, t.max_lines, t.ellipsis, t.underline, t.strikethrough,
                            t.letter_spacing, t.word_spacing, t.break_anywhere, t.features,
@@ -69,76 +69,77 @@ tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
 namespace {
 
 // Painting centres a centred text vertically in its node.
-float baja(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l, float alto) {
-  return t.align == 1 ? std::max(0.0f, (alto - l.height) * 0.5f) : 0.0f;
+float centring_offset(const tavok_compositor::TextSpec& t, const tavok_text::Layout& l,
+                      float height) {
+  return t.align == 1 ? std::max(0.0f, (height - l.height) * 0.5f) : 0.0f;
 }
 
 // The character boundaries of one line; its own line break is no place on it, except on the
 // last line.
-std::vector<std::size_t> edges_of(std::string_view texto, const tavok_text::LineInfo& l,
-                                   bool ultima) {
-  const std::size_t inicio = std::min(l.text_start, texto.size());
-  std::size_t fin = std::min(l.text_end, texto.size());
-  while (fin > inicio && (texto[fin - 1] == '\n' || texto[fin - 1] == '\r') && !ultima)
-    --fin;
-  std::vector<std::size_t> bordes;
-  for (std::size_t b = inicio; b <= fin; ++b)
-    if (b == fin || !is_continuation(static_cast<unsigned char>(texto[b])))
-      bordes.push_back(b);
-  return bordes;
+std::vector<std::size_t> edges_of(std::string_view text, const tavok_text::LineInfo& l,
+                                  bool last_line) {
+  const std::size_t line_start = std::min(l.text_start, text.size());
+  std::size_t line_end = std::min(l.text_end, text.size());
+  while (line_end > line_start && (text[line_end - 1] == '\n' || text[line_end - 1] == '\r') &&
+         !last_line)
+    --line_end;
+  std::vector<std::size_t> edges;
+  for (std::size_t b = line_start; b <= line_end; ++b)
+    if (b == line_end || !is_continuation(static_cast<unsigned char>(text[b])))
+      edges.push_back(b);
+  return edges;
 }
 
 // Where a boundary of the line lies along it.
 float x_of(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
            const tavok_text::LineInfo& l, std::size_t b) {
-  const std::string_view texto = t.text;
-  const std::size_t inicio = std::min(l.text_start, texto.size());
-  return l.x + width_of(ts, t, texto.substr(inicio, b - inicio));
+  const std::string_view text = t.text;
+  const std::size_t line_start = std::min(l.text_start, text.size());
+  return l.x + width_of(ts, t, text.substr(line_start, b - line_start));
 }
 
 } // namespace
 
 std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
-                           float ancho, float alto, float x, float y) {
-  const auto layout = build_selectable_layout(ts, t, ancho);
+                           float width, float height, float x, float y) {
+  const auto layout = build_selectable_layout(ts, t, width);
   if (layout.lines.empty())
     return 0;
-  y -= baja(t, layout, alto);
+  y -= centring_offset(t, layout, height);
   const tavok_text::LineInfo* linea = &layout.lines.front();
   for (const auto& l : layout.lines)
     if (y >= l.y)
       linea = &l;
-  const auto bordes = edges_of(t.text, *linea, linea == &layout.lines.back());
+  const auto edges = edges_of(t.text, *linea, linea == &layout.lines.back());
   // Positions grow along the line: the first boundary at or past x, or the one before it.
-  std::size_t lo = 0, hi = bordes.size() - 1;
+  std::size_t lo = 0, hi = edges.size() - 1;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (x_of(ts, t, *linea, bordes[mid]) < x) {
+    if (x_of(ts, t, *linea, edges[mid]) < x) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo > 0 && std::abs(x_of(ts, t, *linea, bordes[lo - 1]) - x) <=
-                    std::abs(x_of(ts, t, *linea, bordes[lo]) - x))
+  if (lo > 0 && std::abs(x_of(ts, t, *linea, edges[lo - 1]) - x) <=
+                    std::abs(x_of(ts, t, *linea, edges[lo]) - x))
     --lo;
-  return bordes[lo];
+  return edges[lo];
 }
 
-std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& t, float ancho,
-                                           float alto, std::size_t a, std::size_t b) {
+std::vector<Rect> selection_rects(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
+                                  float width, float height, std::size_t a, std::size_t b) {
   if (a > b)
     std::swap(a, b);
   std::vector<Rect> rects;
-  const auto layout = build_selectable_layout(ts, t, ancho);
-  const float dy = baja(t, layout, alto);
+  const auto layout = build_selectable_layout(ts, t, width);
+  const float dy = centring_offset(t, layout, height);
   for (const auto& l : layout.lines) {
-    const auto bordes = edges_of(t.text, l, &l == &layout.lines.back());
-    const std::size_t desde = std::max(a, bordes.front()), hasta = std::min(b, bordes.back());
-    if (desde >= hasta)
+    const auto edges = edges_of(t.text, l, &l == &layout.lines.back());
+    const std::size_t from = std::max(a, edges.front()), to = std::min(b, edges.back());
+    if (from >= to)
       continue;
-    const float x0 = x_of(ts, t, l, desde), x1 = x_of(ts, t, l, hasta);
+    const float x0 = x_of(ts, t, l, from), x1 = x_of(ts, t, l, to);
     if (x1 > x0)
       rects.push_back({x0, l.y + dy, x1 - x0, l.height});
   }
@@ -154,9 +155,9 @@ void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
     const auto r = layout.get(n.node_id);
     if (!n.text || n.text->runs || n.text->spans || !r)
       return;
-    const auto azul = platform::geom::Color::rgba8(86, 148, 246, 80);
+    const auto blue = platform::geom::Color::rgba8(86, 148, 246, 80);
     for (const auto& q : selection_rects(ts, *n.text, r->w, r->h, sel.ancla, sel.foco))
-      scene.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), azul,
+      scene.fill(platform::vector::Fill::NonZero, platform::geom::Affine::identity(), blue,
                  std::nullopt,
                  platform::geom::Rect::from_origin_size(r->x + q.x, r->y + q.y, q.w, q.h));
     return;
@@ -164,18 +165,18 @@ void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,
 }
 
 std::optional<std::string> texto_de_seleccion(const RenderCache& cache, const Selection& sel) {
-  const auto nodo = selectable_by_key(cache, sel.clave);
-  if (!nodo)
+  const auto node = selectable_by_key(cache, sel.clave);
+  if (!node)
     return std::nullopt;
-  const std::string& texto = nodo->texto->text;
+  const std::string& text = node->text->text;
   const std::size_t a = std::min(sel.ancla, sel.foco), b = std::max(sel.ancla, sel.foco);
   auto on_edge = [&](std::size_t i) {
-    return i <= texto.size() &&
-           (i == texto.size() || !is_continuation(static_cast<unsigned char>(texto[i])));
+    return i <= text.size() &&
+           (i == text.size() || !is_continuation(static_cast<unsigned char>(text[i])));
   };
   if (!on_edge(a) || !on_edge(b))
     return std::nullopt;
-  return texto.substr(a, b - a);
+  return text.substr(a, b - a);
 }
 
 } // namespace tavok_ui::eventloop::selection

@@ -13,13 +13,13 @@
 
 namespace tavok_ui::eventloop::selection {
 
-using impactos::Tree;
+using hits::Tree;
 using tavok_compositor::MountedNode;
 using tavok_compositor::Rect;
 
 // A selectable text node: its text (plain: no runs, no spans) and its rectangle.
 struct SelectableNode {
-  const tavok_compositor::TextSpec* texto = nullptr;
+  const tavok_compositor::TextSpec* text = nullptr;
   Rect rect;
 };
 std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave);
@@ -30,16 +30,16 @@ bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout&
 
 // The node's text laid out as it is painted, at the node's width.
 tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& texto, float ancho);
+                                           const tavok_compositor::TextSpec& text, float width);
 // The character boundary of the text nearest to a point in node space: the line at that
 // height (the first or last one above or below the text), then the closest boundary on it.
-std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& texto,
-                           float ancho, float alto, float x, float y);
+std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& text,
+                           float width, float height, float x, float y);
 // The selection's highlight between two boundaries: one rectangle per line it covers, in
 // node space.
 std::vector<Rect> selection_rects(tavok_text::Typesetter& ts,
-                                           const tavok_compositor::TextSpec& texto, float ancho,
-                                           float alto, std::size_t a, std::size_t b);
+                                  const tavok_compositor::TextSpec& text, float width, float height,
+                                  std::size_t a, std::size_t b);
 // Fills the selection's rectangles with translucent blue on the first main-tree node with its
 // key; nothing when that node has no plain text or no rectangle.
 void paint_selection(platform::vector::Scene& scene, tavok_text::Typesetter& ts,

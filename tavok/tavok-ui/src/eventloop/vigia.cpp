@@ -1,4 +1,4 @@
-#include "eventloop/watchdog.h"
+#include "eventloop/vigia.h"
 
 #include <tavok_hal/aviso.h>
 
@@ -15,26 +15,26 @@ constexpr const char* kNote = "(ver la nota de diseño «trabajo fuera del hilo 
 thread_local Vigia VIGIA;
 thread_local bool PRIMER_VIEW = true;
 
-std::string decimales(double v, int cifras) {
+std::string fixed_point(double v, int digits) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", cifras, v);
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
   return buf;
 }
 
 // The shared four steps: none below the threshold, the first text on the site's first slow
 // call, the new-worst text when a call beats the site's worst.
-template <typename First, typename Peor_>
-std::optional<std::string> register_with(Vigia& v, std::string_view sitio, double ms, double umbral,
-                                         First first, Peor_ new_worst) {
-  if (!(umbral > 0.0) || !(ms >= umbral))
+template <typename First, typename Worst>
+std::optional<std::string> register_with(Vigia& v, std::string_view site, double ms,
+                                         double threshold, First first, Worst new_worst) {
+  if (!(threshold > 0.0) || !(ms >= threshold))
     return std::nullopt;
-  auto it = v.peor.find(sitio);
+  auto it = v.peor.find(site);
   if (it == v.peor.end())
-    it = v.peor.emplace(std::string(sitio), Peor{}).first;
+    it = v.peor.emplace(std::string(site), Peor{}).first;
   Peor& p = it->second;
-  const std::uint32_t antes = p.veces;
+  const std::uint32_t before = p.veces;
   ++p.veces;
-  if (antes == 0) {
+  if (before == 0) {
     p.peor_ms = ms;
     return first();
   }
@@ -44,9 +44,9 @@ std::optional<std::string> register_with(Vigia& v, std::string_view sitio, doubl
   return new_worst(p.veces);
 }
 
-void print(const std::optional<std::string>& texto) {
-  if (texto)
-    tavok_hal::aviso::write_line(*texto);
+void print(const std::optional<std::string>& text) {
+  if (text)
+    tavok_hal::aviso::write_line(*text);
 }
 
 } // namespace
@@ -54,13 +54,13 @@ void print(const std::optional<std::string>& texto) {
 double read_threshold(const char* value, double by_default) {
   if (value == nullptr || *value == '\0')
     return by_default;
-  std::string_view texto(value);
+  std::string_view text(value);
   // The standard syntax allows one leading plus sign, which from_chars does not.
-  if (texto.size() > 1 && texto[0] == '+' && texto[1] != '-' && texto[1] != '+')
-    texto.remove_prefix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+    text.remove_prefix(1);
   double v = 0;
-  const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
-  if (error != std::errc() || fin != texto.data() + texto.size())
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size())
     return by_default;
   return v;
 }
@@ -75,34 +75,34 @@ double umbral_view_ms() {
   return t;
 }
 
-std::optional<std::string> Vigia::registrar(std::string_view sitio, double ms, double umbral) {
+std::optional<std::string> Vigia::registrar(std::string_view site, double ms, double threshold) {
   return register_with(
-      *this, sitio, ms, umbral,
+      *this, site, ms, threshold,
       [&] {
-        return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
-               std::string(sitio) + ") — el trabajo pesado va a un worker " + kNote;
+        return "tavok: update bloqueó el hilo de UI " + fixed_point(ms, 0) + " ms (" +
+               std::string(site) + ") — el trabajo pesado va a un worker " + kNote;
       },
       [&](std::uint32_t veces) {
-        return "tavok: update bloqueó el hilo de UI " + decimales(ms, 0) + " ms (" +
-               std::string(sitio) + ") — peor de " + std::to_string(veces) + " veces en este sitio";
+        return "tavok: update bloqueó el hilo de UI " + fixed_point(ms, 0) + " ms (" +
+               std::string(site) + ") — peor de " + std::to_string(veces) + " veces en este sitio";
       });
 }
 
-std::optional<std::string> Vigia::registrar_vista(std::string_view sitio, double ms,
-                                                  double umbral) {
+std::optional<std::string> Vigia::registrar_vista(std::string_view site, double ms,
+                                                  double threshold) {
   const double fps = 1000.0 / std::max(ms, 1e-9);
   return register_with(
-      *this, sitio, ms, umbral,
+      *this, site, ms, threshold,
       [&] {
-        return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) +
+        return "tavok: " + std::string(site) + " tardó " + fixed_point(ms, 1) +
                " ms y corre en CADA cuadro — si la ventana repinta en continuo, eso es un "
                "techo de " +
-               decimales(fps, 0) +
+               fixed_point(fps, 0) +
                " fps; el trabajo pesado se precomputa en `update` o va a un worker " + kNote;
       },
       [&](std::uint32_t veces) {
-        return "tavok: " + std::string(sitio) + " tardó " + decimales(ms, 1) + " ms (techo " +
-               decimales(fps, 0) + " fps) — peor de " + std::to_string(veces) + " cuadros";
+        return "tavok: " + std::string(site) + " tardó " + fixed_point(ms, 1) + " ms (techo " +
+               fixed_point(fps, 0) + " fps) — peor de " + std::to_string(veces) + " cuadros";
       });
 }
 
@@ -112,43 +112,43 @@ std::string_view nombre_corto(std::string_view file_path) {
   return pos == std::string_view::npos ? file_path : file_path.substr(pos + kFolder.size());
 }
 
-void avisar(std::string_view sitio, double ms, double umbral) {
-  print(VIGIA.registrar(sitio, ms, umbral));
+void avisar(std::string_view site, double ms, double threshold) {
+  print(VIGIA.registrar(site, ms, threshold));
 }
 
-void avisar_vista(std::string_view sitio, double ms, double umbral) {
-  print(VIGIA.registrar_vista(sitio, ms, umbral));
+void avisar_vista(std::string_view site, double ms, double threshold) {
+  print(VIGIA.registrar_vista(site, ms, threshold));
 }
 
-void avisar_vista_primera(std::string_view sitio, double ms) {
-  tavok_hal::aviso::escribir("tavok: el primer ", sitio, " tardó ", decimales(ms, 1),
+void avisar_vista_primera(std::string_view site, double ms) {
+  tavok_hal::aviso::escribir("tavok: el primer ", site, " tardó ", fixed_point(ms, 1),
                              " ms — incluye cachés frías (fuentes), así que todavía no dice "
                              "nada sobre el régimen. Si se repite, se avisa de nuevo");
 }
 
 void warn_init(double ms) {
-  tavok_hal::aviso::escribir("tavok: init tardó ", decimales(ms, 0),
+  tavok_hal::aviso::escribir("tavok: init tardó ", fixed_point(ms, 0),
                              " ms antes del primer cuadro — corre DENTRO de `resumed`, con la "
                              "ventana ya creada, así que eso es la ventana congelada ",
                              kNote);
 }
 
-void warn_update(const std::source_location& where, double ms, double umbral) {
-  const std::string sitio =
+void warn_update(const std::source_location& where, double ms, double threshold) {
+  const std::string site =
       std::string(nombre_corto(where.file_name())) + ":" + std::to_string(where.line());
-  avisar(sitio, ms, umbral);
+  avisar(site, ms, threshold);
 }
 
-void warn_view(double ms, double umbral) {
+void warn_view(double ms, double threshold) {
   const bool first = std::exchange(PRIMER_VIEW, false);
   if (first) {
     avisar_vista_primera("view()", ms);
   } else {
-    avisar_vista("view()", ms, umbral);
+    avisar_vista("view()", ms, threshold);
   }
 }
 
-double milisegundos(std::chrono::steady_clock::duration d) {
+double milliseconds_of(std::chrono::steady_clock::duration d) {
   const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d - s);
   return (static_cast<double>(s.count()) + static_cast<double>(ns.count()) / 1e9) * 1000.0;

@@ -8,7 +8,7 @@
 #include "eventloop/perf.h"
 #include "eventloop/redraw.h"
 #include "eventloop/secondary_input.h"
-#include "eventloop/watchdog.h"
+#include "eventloop/vigia.h"
 
 #include <tavok_ui/fatal.h>
 #include <tavok_ui/timing.h>
@@ -27,13 +27,13 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
     return;
   timing_hito("resumed:entrada");
   const LogicalSize tam = m_app.initial_size();
-  auto ventana = loop.create_window(m_app.title(), tam.ancho, tam.alto);
+  auto ventana = loop.create_window(m_app.title(), tam.width, tam.height);
   if (!ventana)
     fatal("create window: " + ventana.error());
   m_app.require_loop_handle();
-  GraphicsPtr graficos;
+  GraphicsPtr graphics;
   if (ventana->native)
-    graficos = start_graphics(ventana->native);
+    graphics = start_graphics(ventana->native);
   auto typesetter = std::make_unique<tavok_text::Typesetter>();
   loop.request_redraw(ventana->id);
 
@@ -49,7 +49,7 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
   }
   state.emplace();
   state->window = std::move(*ventana);
-  state->graficos = std::move(graficos);
+  state->graphics = std::move(graphics);
   state->typesetter = std::move(typesetter);
   if (perf::boundary_hint())
     state->boundary_detector.emplace();
@@ -73,9 +73,9 @@ void WindowRuntime::suspended(ActiveLoop&) {
 
 template <typename Update>
 void WindowRuntime::apply_timed(ActiveLoop& loop, Update&& update, std::source_location where) {
-  const double umbral = vigia::umbral_ms();
-  const bool changed = vigia::time_call(umbral, std::forward<Update>(update),
-                                        [&](double ms) { vigia::warn_update(where, ms, umbral); });
+  const double threshold = vigia::umbral_ms();
+  const bool changed = vigia::time_call(threshold, std::forward<Update>(update),
+                                        [&](double ms) { vigia::warn_update(where, ms, threshold); });
   if (!changed)
     return;
   redraw::invalidar_render(*state);
@@ -95,8 +95,8 @@ void WindowRuntime::dispatch_model(ActiveLoop& loop, const AnyMsg& msg,
 }
 
 void WindowRuntime::report_size(ActiveLoop& loop) {
-  const auto [ancho, alto] = redraw::frame_size(*state, loop);
-  apply(loop, m_app.on_resize({static_cast<double>(ancho), static_cast<double>(alto)}));
+  const auto [width, height] = redraw::frame_size(*state, loop);
+  apply(loop, m_app.on_resize({static_cast<double>(width), static_cast<double>(height)}));
 }
 
 void WindowRuntime::require_model() const {
@@ -142,7 +142,7 @@ void WindowRuntime::control_event(ActiveLoop& loop, detail::ControlEvent e) {
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, user_event::Exit>) {
-          loop.salir();
+          loop.quit();
         } else if constexpr (std::is_same_v<T, user_event::OpenWindow>) {
           secondary::open_window(*this, loop, v);
         } else if constexpr (std::is_same_v<T, user_event::CloseWindow>) {
@@ -190,12 +190,12 @@ void WindowRuntime::accessible_action(ActiveLoop& loop, const AccessibilityEvent
   if (!state->render_cache)
     return; // ids resolve against the kept frame only
   const auto& cache = *state->render_cache;
-  if (const auto graft = a11y::graft_of(e.nodo)) {
+  if (const auto graft = a11y::graft_of(e.node)) {
     const AnyMsg msg = a11y::grafted_action(cache.mounted, cache.computed_layout, *graft, e.action);
     apply(loop, msg);
     return;
   }
-  const auto idx = a11y::mounted_idx_for(e.nodo);
+  const auto idx = a11y::mounted_idx_for(e.node);
   if (!idx || *idx >= cache.mounted.nodes.size())
     return;
   switch (e.action) {
@@ -241,9 +241,9 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& loop) {
   if (!state)
     return;
   state->device_lost = false;
-  if (!state->graficos)
+  if (!state->graphics)
     return;
-  if (!rebuild_graphics(*state->graficos)) {
+  if (!rebuild_graphics(*state->graphics)) {
     state->device_lost = true;
     loop.request_redraw(state->window.id);
     return;
@@ -261,17 +261,17 @@ void WindowRuntime::rebuild_gpu_after_device_loss(ActiveLoop& loop) {
 namespace {
 
 Flow next_flow(const RuntimeState& s) {
-  std::optional<Instant> hasta;
+  std::optional<Instant> until;
   auto consider = [&](std::optional<Instant> t) {
     if (t)
-      hasta = hasta ? std::min(*hasta, *t) : *t;
+      until = until ? std::min(*until, *t) : *t;
   };
   consider(s.long_press.wake_at());
   if (!s.platform_repeat)
     consider(s.repeat.deadline);
   consider(s.pending_click.wake_at());
-  if (hasta)
-    return {Flow::Kind::Hasta, *hasta};
+  if (until)
+    return {Flow::Kind::Until, *until};
   return {Flow::Kind::Wait};
 }
 
@@ -281,38 +281,38 @@ Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
   perf::CronometroOtros cronometro;
   if (!state)
     return m_last_flow;
-  const Instant ahora = loop.ahora();
+  const Instant now = loop.now();
   bool poll = false;
 
   // 1. Key repeat: one polling turn first, so a release already queued cancels it.
-  if (!state->platform_repeat && state->repeat.deadline && ahora >= *state->repeat.deadline) {
+  if (!state->platform_repeat && state->repeat.deadline && now >= *state->repeat.deadline) {
     if (!state->repeat.due) {
       state->repeat.due = true;
       poll = true;
     } else {
       state->repeat.due = false;
-      state->repeat.deadline = ahora + kRepeat;
+      state->repeat.deadline = now + kRepeat;
       const auto& held = *state->repeat.key;
-      tavok_entrada::KeyEvent user_event{tecla_de_ventana(held.logical), held.texto,
+      tavok_entrada::KeyEvent user_event{tecla_de_ventana(held.logical), held.text,
                                          state->modifiers, tavok_entrada::KeyState::Pressed, true};
       apply(loop, m_app.on_key(user_event));
     }
   }
   // 2. Long press.
   if (state) {
-    if (const auto g = state->long_press.idle(ahora))
+    if (const auto g = state->long_press.idle(now))
       apply(loop, g->resolver());
   }
   // 3. Pending click.
   if (state) {
-    if (const auto msg = state->pending_click.idle(ahora))
+    if (const auto msg = state->pending_click.idle(now))
       apply(loop, msg);
   }
   // 4. Sleep until the earliest deadline still set, or until the next event.
   m_last_flow = poll ? Flow{Flow::Kind::Poll} : next_flow(*state);
   // 5. Work left from the bring-up, only where it delays nothing already waiting.
-  if (state && state->graficos && m_last_flow.kind != Flow::Kind::Poll && !loop.work_waiting())
-    warm_when_idle(*state->graficos);
+  if (state && state->graphics && m_last_flow.kind != Flow::Kind::Poll && !loop.work_waiting())
+    warm_when_idle(*state->graphics);
   return m_last_flow;
 }
 

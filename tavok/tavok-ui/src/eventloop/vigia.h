@@ -33,36 +33,36 @@ struct Peor {
 struct Vigia {
   std::map<std::string, Peor, std::less<>> peor;
 
-  std::optional<std::string> registrar(std::string_view sitio, double ms, double umbral);
-  std::optional<std::string> registrar_vista(std::string_view sitio, double ms, double umbral);
+  std::optional<std::string> registrar(std::string_view site, double ms, double threshold);
+  std::optional<std::string> registrar_vista(std::string_view site, double ms, double threshold);
 };
 
 // The path below the runtime library's folder ("tavok-ui/"), or the whole path.
 std::string_view nombre_corto(std::string_view file_path);
 
 // Register in this thread's watchdog and print the warning, if any.
-void avisar(std::string_view sitio, double ms, double umbral);
-void avisar_vista(std::string_view sitio, double ms, double umbral);
-void avisar_vista_primera(std::string_view sitio, double ms);
+void avisar(std::string_view site, double ms, double threshold);
+void avisar_vista(std::string_view site, double ms, double threshold);
+void avisar_vista_primera(std::string_view site, double ms);
 // The one-off start-up check of init against the update threshold.
 void warn_init(double ms);
 
 // Registers a slow update at the caller's source location.
-void warn_update(const std::source_location& where, double ms, double umbral);
+void warn_update(const std::source_location& where, double ms, double threshold);
 // The first slow view of this thread only prints the cold-cache notice.
-void warn_view(double ms, double umbral);
+void warn_view(double ms, double threshold);
 
-double milisegundos(std::chrono::steady_clock::duration d);
+double milliseconds_of(std::chrono::steady_clock::duration d);
 
-// Times `llamada` against `umbral`; `al_ser_lenta(ms)` runs when it took at least that long.
-template <typename F, typename Aviso> auto time_call(double umbral, F&& call, Aviso&& aviso) {
-  if (!(umbral > 0.0))
+// Times `call` against `threshold`; `on_slow(ms)` runs when it took at least that long.
+template <typename F, typename Warn> auto time_call(double threshold, F&& call, Warn&& on_slow) {
+  if (!(threshold > 0.0))
     return std::forward<F>(call)();
-  const auto inicio = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   auto result = std::forward<F>(call)();
-  const double ms = milisegundos(std::chrono::steady_clock::now() - inicio);
-  if (ms >= umbral)
-    aviso(ms);
+  const double ms = milliseconds_of(std::chrono::steady_clock::now() - start);
+  if (ms >= threshold)
+    on_slow(ms);
   return result;
 }
 

@@ -31,10 +31,10 @@ float ancho_contenido(const tavok_compositor::CargaArrastre& carga);
 
 // Below and right of the pointer, flipped left or up at the window's right or bottom edge,
 // never past the top-left corner; 64 to 260 wide, 26 high.
-Box caja(float px, float py, float ancho, std::uint32_t sw, std::uint32_t sh);
+Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh);
 
 // A window-sized root holding the box, its label and, for two or more items, the badge.
-tavok_compositor::ViewNode vista(const tavok_compositor::CargaArrastre& carga, const Box& c);
+tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c);
 
 // Builds, lays out (fatal "layout del fantasma" on failure) and paints the ghost.
 void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
