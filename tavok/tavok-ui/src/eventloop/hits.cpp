@@ -44,8 +44,9 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClickHit{h->nodo->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
-                 r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
+  return ClickHit{h->nodo->on_click, r.on_click_at, r.on_press_at, r.on_drag,
+                  r.on_drag_at,      r.on_drag_fling, r.gesture,   r.drag_key,
+                  r.drag_payload,    h->rect};
 }
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,

@@ -5,6 +5,7 @@
 #include "eventloop/gestures.h"
 #include "eventloop/helpers.h"
 #include "eventloop/hits.h"
+#include "eventloop/press.h"
 #include "eventloop/redraw.h"
 #include "eventloop/selection.h"
 
@@ -209,48 +210,21 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  const auto c =
-      impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, loop)), px, py);
-  auto pendiente = [&](const AnyMsg& m) {
-    if (suppressed)
-      return;
-    if (m)
-      s.pending_click = {vence, false, m, p};
-  };
   std::optional<ActiveDrag> arrastre;
-  if (c) {
-    const float lx = c->rect ? px - c->rect->x : px, ly = c->rect ? py - c->rect->y : py;
-    const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
-    if (c->on_drag_fling) {
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::Fling, c->on_drag_fling},
-                            .ultima = p,
-                            .carga = c->carga};
-    } else if (c->on_drag_at && c->rect) {
-      if (c->on_click_at) {
-        const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
-        // A text field takes its click at the press, before the drag that selects.
-        if (!suppressed && !c->drag_key && !vence) {
-          despachar(rt, loop, m);
-        } else {
-          pendiente(m);
-        }
-      }
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::At, {}, c->on_drag_at, lx, ly},
-                            .ultima = p,
-                            .carga = c->carga};
-    } else if (!c->on_drag) {
-      pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
-    } else {
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::Delta, c->on_drag},
-                            .ultima = p,
-                            .carga = c->carga};
-      if (c->drag_key && s.render_cache)
-        s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
-                                                         s.render_cache->computed_layout, px, py);
-    }
+  if (const auto c =
+          impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, loop)), px, py)) {
+    auto out = press::decide(
+        *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
+    if (out.now)
+      despachar(rt, loop, out.now);
+    if (out.pending)
+      s.pending_click = {vence, false, out.pending, p};
+    arrastre = std::move(out.drag);
+    // A keyed delta drag knows its drop target from the press on.
+    if (arrastre && arrastre->manejador.kind == DragHandlerKind::Kind::Delta && arrastre->clave &&
+        s.render_cache)
+      s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
+                                                       s.render_cache->computed_layout, px, py);
   }
   // 10.
   if (arrastre) {

@@ -10,6 +10,7 @@
 #include <tavok_compositor/callbacks.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tavok_ui::eventloop {
@@ -20,11 +21,14 @@ struct DragHandlerKind {
     Delta, // (phase, dx, dy)
     At,    // (phase, dx, dy, press x, press y in node space)
     Fling, // (phase, dx, dy); at the end the release velocity
+    Gesture, // the node's gesture record, made at the press
   };
   Kind kind = Kind::Delta;
   tavok_compositor::DragHandler delta; // Delta and Fling
   tavok_compositor::DragAtHandler at;
   float lx = 0, ly = 0; // At: the press point in node space
+  // Gesture: the record the node's gesture made at the press; it goes with the drag.
+  std::shared_ptr<tavok_compositor::GestureRecord> gesture;
 };
 
 struct ActiveDrag {
@@ -49,6 +53,8 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
   case DragHandlerKind::Kind::Fling:
     d.muestras.agregar({ahora, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
+  case DragHandlerKind::Kind::Gesture:
+    return m.gesture->move(dx, dy);
   }
   return {};
 }
@@ -69,6 +75,8 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
                                         : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
+  case DragHandlerKind::Kind::Gesture:
+    return m.gesture->release();
   }
   return {};
 }

@@ -1,6 +1,8 @@
 #include "eventloop/secondary.h"
 
+#include "eventloop/hits.h"
 #include "eventloop/lay_out.h"
+#include "eventloop/press.h"
 #include "graphics_impl.h"
 
 #include "switches.h"
@@ -221,33 +223,14 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant ahora) {
   if (pressed) {
     if (!s.last_frame)
       return r;
-    const auto& f = *s.last_frame;
-    const auto* n = nodo(s, hit::hit_test_click(f.mounted.nodes, f.layout, fx, fy));
-    if (!n)
+    const auto c =
+        impactos::lookup_click_hit({&s.last_frame->mounted, &s.last_frame->layout}, fx, fy);
+    if (!c)
       return r;
-    const auto& raro = n->rare_or_default();
-    const auto rect = f.layout.get(n->node_id);
-    const auto arrastre = [&](DragHandlerKind m) {
-      s.drag = ActiveDrag{.clave = raro.drag_key,
-                              .manejador = std::move(m),
-                              .ultima = {s.cursor_x, s.cursor_y},
-                              .carga = raro.drag_payload};
-      r.render = true;
-    };
-    if (raro.on_drag_fling) {
-      arrastre({DragHandlerKind::Kind::Fling, raro.on_drag_fling});
-    } else if (raro.on_drag_at && rect) {
-      const float lx = fx - rect->x, ly = fy - rect->y;
-      if (raro.on_click_at)
-        agregar(r, (*raro.on_click_at)(lx, ly, rect->w, rect->h));
-      arrastre({DragHandlerKind::Kind::At, {}, raro.on_drag_at, lx, ly});
-    } else if (raro.on_drag) {
-      arrastre({DragHandlerKind::Kind::Delta, raro.on_drag});
-    } else if (raro.on_click_at && rect) {
-      agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
-      r.render = !r.mensajes.empty();
-    } else if (n->on_click) {
-      agregar(r, n->on_click);
+    auto out = press::decide(*c, {s.cursor_x, s.cursor_y}, {.clicks_wait = false});
+    agregar(r, std::move(out.now));
+    if (out.drag) {
+      s.drag = std::move(out.drag);
       r.render = true;
     }
     return r;
