@@ -19,7 +19,6 @@ namespace velmorin_app_tavok {
 namespace {
 
 using tavok_compositor::DragPhase;
-using tavok_compositor::take_msg;
 using tavok_widget_testkit::LaidOut;
 using testing::concepto;
 using testing::feed;
@@ -58,7 +57,7 @@ struct Pane {
   explicit Pane(const Model& m) : l(canvas_with_handlers(m), kPaneW, kPaneH) {}
   std::optional<Msg> press(Point2 p) const { return l.click<Msg>(p.x, p.y); }
   std::optional<Msg> drag(float dx, float dy, DragPhase phase = DragPhase::Move) const {
-    return take_msg<Msg>((*l.node(0).rare_or_default().on_drag_at)(phase, dx, dy, 0, 0));
+    return l.drag<Msg>(dx, dy, phase);
   }
 };
 
