@@ -24,7 +24,7 @@ using tavok_compositor::AnyMsg;
 // ---------------------------------------------------------------- shared steps
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop) {
+RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (s.render_cache)
     return *s.render_cache;
@@ -41,13 +41,13 @@ RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop) {
 }
 
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
+void despachar(HandlerContext& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
   rt.apply(loop, m, where);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidate(WindowRuntime& rt, ActiveLoop& loop) {
+void invalidate(HandlerContext& rt, ActiveLoop& loop) {
   redraw::invalidar_render(*rt.state);
   loop.request_redraw(rt.state->window.id);
 }
@@ -93,7 +93,7 @@ std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
 
 // A press on selectable text starts a selection there; a press elsewhere clears one.
 // True when something changed that the frame paints.
-bool selection_start(WindowRuntime& rt, float px, float py) {
+bool selection_start(HandlerContext& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
     const auto tree = impactos::from_click(*s.render_cache);
@@ -118,7 +118,7 @@ bool selection_start(WindowRuntime& rt, float px, float py) {
 
 // Extends a dragging selection to the pointer, also past the node's edges. Moves queued
 // before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
-bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
+bool selection_drag(HandlerContext& rt, ActiveLoop& loop, float px, float py) {
   auto& s = *rt.state;
   if (!s.selection || !s.selection->arrastrando)
     return false;
@@ -135,7 +135,7 @@ bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
 
 // ---------------------------------------------------------------- left press
 
-void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -242,7 +242,7 @@ namespace {
 
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant ahora) {
+void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant ahora) {
   auto& s = *rt.state;
   const gestos::Point p = pointer(s);
   {
@@ -297,7 +297,7 @@ void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant ahora) {
 }
 
 // Hover enter and leave and the cursor, when the hovered node changes.
-void hover_step(WindowRuntime& rt, ActiveLoop& loop) {
+void hover_step(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
@@ -321,7 +321,7 @@ void hover_step(WindowRuntime& rt, ActiveLoop& loop) {
 
 } // namespace
 
-void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y) {
+void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double y) {
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
@@ -355,7 +355,7 @@ void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y
 
 // ---------------------------------------------------------------- left release
 
-void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -395,7 +395,7 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
 
 // ---------------------------------------------------------------- right and middle buttons
 
-void handle_right_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_right_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -417,14 +417,14 @@ void handle_right_press(WindowRuntime& rt, ActiveLoop& loop) {
     s.pending_right_click = {std::nullopt, false, m, pointer(s)};
 }
 
-void handle_right_release(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_right_release(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   if (const auto msg = rt.state->pending_right_click.release(loop.ahora()))
     rt.apply(loop, msg);
 }
 
-void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_middle_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -439,7 +439,7 @@ void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
 // ---------------------------------------------------------------- focus loss
 
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& loop) {
+void drag_at_focus_loss(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   if (auto d = take_drag(*rt.state, loop)) {

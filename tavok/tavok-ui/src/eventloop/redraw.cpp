@@ -1,7 +1,7 @@
 #include "eventloop/redraw.h"
 
 #include "a11y/push.h"
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 #include "switches.h"
 
 #include <tavok_ui/notice.h>
@@ -417,7 +417,7 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode vi
   keep_frame(s, loop, std::move(cache), tam, tamanos_animan || animaciones, ripples, gpu.trabajo);
 }
 
-void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_redraw(HandlerContext& rt, ActiveLoop& loop) {
   auto& state = *rt.state;
   if (fast_path_possible(state, state.long_press.pending.has_value()) && fast_path(state, loop))
     return;
