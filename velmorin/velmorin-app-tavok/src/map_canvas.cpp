@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "tavok_ui/timing.h"
 #include "velmorin_app_tavok/velmorin.h"
 #include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
@@ -179,8 +178,6 @@ View canvas_with_handlers(const Model& model) {
   // A zoom shows at once: the plan on show stretched to the new scale until its own lands.
   map.zoom = model.plan_scale > 0 ? model.projector.scale / model.plan_scale : 1.0f;
   if (model.plan) {
-    if (!model.plan->quads.empty() || !model.plan->polygons.empty())
-      tavok_ui::perf_mark_at_present("first-world");
     const auto& bd = model.plan->bounds;
     map.cx = (bd.min_x + bd.max_x) * 0.5f;
     map.cy = (bd.min_y + bd.max_y) * 0.5f;

@@ -1,21 +1,16 @@
-// The menu bar's content, its commands, the keys and the menu messages.
-#include <chrono>
+// The menu bar's content, its commands and the keys.
+#include <algorithm>
 
 #include "app_bus/menu.h"
-#include "handlers.h"
 #include "solvu_localize/localize.h"
-#include "tavok_motion/animate.h"
-#include "tavok_theme/motion.h"
 #include "tavok_widget_edit_menu/edit_menu.h"
-#include "tavok_widget_menubar/menubar.h"
+#include "velmorin_app_tavok/velmorin.h"
 
 namespace velmorin_app_tavok {
 
 using solvu_localize::t;
 
 namespace {
-
-constexpr auto kMenuOpening = std::chrono::milliseconds(80);
 
 app_bus::MenuItem item(std::string label, std::string action, bool enabled = true,
                        bool separator = false) {
@@ -27,15 +22,6 @@ app_bus::MenuItem item(std::string label, std::string action, bool enabled = tru
 
 app_bus::MenuItem shortcut(app_bus::MenuItem it, std::string text) {
   return std::move(it).with_shortcut(std::move(text));
-}
-
-void start_opening(tavok_motion::Tween<float>& tween, const Handle& handle) {
-  tween.start = std::chrono::steady_clock::now();
-  tween.duration = kMenuOpening;
-  tween.easing = [](float x) { return tavok_theme::motion::ease_out_cubic(x); };
-  tween.from = 0.0f;
-  tween.to = 1.0f;
-  tavok_motion::animate(handle, kMenuOpening, [] { return Msg{Msg::Noop{}}; });
 }
 
 } // namespace
@@ -134,20 +120,6 @@ std::optional<Msg> command_message(const std::string& id) {
   return std::nullopt;
 }
 
-void apply_edit_menu_action(Model& model, std::uint8_t action) {
-  if (!model.renaming)
-    return;
-  // Actions outside the menu's six (a stale or forged byte) do nothing.
-  if (action > static_cast<std::uint8_t>(tavok_widget_edit_menu::EditAction::SelectAll))
-    return;
-  const auto outcome = tavok_widget_edit_menu::apply(
-      model.id_input.editor, static_cast<tavok_widget_edit_menu::EditAction>(action),
-      model.clipboard);
-  if (outcome == 0)
-    if (auto* c = model.selected_concepto())
-      c->id = model.id_input.text();
-}
-
 } // namespace
 
 Model handle_menu_command(Model model, const std::string& id, const Handle& handle) {
@@ -209,67 +181,4 @@ std::optional<Msg> Velmorin::on_key(const Model& model, const tavok_entrada::Key
   return std::nullopt;
 }
 
-namespace handlers {
-
-std::optional<std::string> menu_command_at_highlight(const Model& model) {
-  if (!model.open_menu)
-    return std::nullopt;
-  return tavok_widget_menubar::menubar_command_at(app_menu(model), *model.open_menu,
-                                                  model.menu_highlight);
-}
-
-void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle) {
-  model.open_menu = msg.menu;
-  model.menu_highlight = kNoIndex;
-  model.edit_menu_at.reset();
-  if (model.open_menu)
-    start_opening(model.menu_anim, handle);
-}
-
-void apply(Model& model, Msg::MenuNav& msg, const Handle&) {
-  if (!model.open_menu)
-    return;
-  model.menu_highlight =
-      tavok_widget_menubar::menubar_nav(app_menu(model), *model.open_menu, model.menu_highlight, msg.d);
-}
-
-void apply(Model&, Msg::Noop&, const Handle&) {}
-
-void apply(Model& model, Msg::EditMenuStep& msg, const Handle&) {
-  const int current = model.edit_highlight == kNoIndex ? -1 : static_cast<int>(model.edit_highlight);
-  const int next = tavok_widget_edit_menu::edit_menu_step(name_field_flags(model), current, msg.d);
-  model.edit_highlight = next < 0 ? kNoIndex : static_cast<std::size_t>(next);
-}
-
-void apply(Model& model, Msg::EditMenuActivate&, const Handle&) {
-  const auto action =
-      tavok_widget_edit_menu::edit_menu_action_at(name_field_flags(model), model.edit_highlight);
-  if (!action)
-    return;
-  model.edit_menu_at.reset();
-  apply_edit_menu_action(model, static_cast<std::uint8_t>(*action));
-}
-
-void apply(Model& model, Msg::OpenEditMenu& msg, const Handle& handle) {
-  if (!model.renaming)
-    return;
-  model.edit_menu_at = std::pair{msg.x, msg.y};
-  model.edit_highlight = kNoIndex;
-  model.open_menu.reset();
-  start_opening(model.edit_menu_anim, handle);
-}
-
-void apply(Model& model, Msg::EditMenuAction& msg, const Handle&) {
-  model.edit_menu_at.reset();
-  apply_edit_menu_action(model, msg.action);
-}
-
-void apply(Model& model, Msg::CloseMenus&, const Handle&) {
-  model.open_menu.reset();
-  model.menu_highlight = kNoIndex;
-  model.edit_menu_at.reset();
-  model.edit_highlight = kNoIndex;
-}
-
-} // namespace handlers
 } // namespace velmorin_app_tavok

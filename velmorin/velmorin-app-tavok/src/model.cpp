@@ -21,7 +21,7 @@ float panel_scroll_limit(PanelTab tab) {
   return 0.0f;
 }
 
-velmorin_core::Concepto* Model::selected_concepto() {
+velmorin_core::Concepto* Model::selected_concept() {
   auto& items = sim.world.conceptos.items;
   if (!selected || *selected >= items.size())
     return nullptr;

@@ -17,7 +17,7 @@ namespace json = platform::json;
 
 namespace {
 
-json::Result<Escenario> read_escenario_object(json::Reader& r) {
+json::Result<Escenario> read_scenario_object(json::Reader& r) {
   if (auto ok = r.begin_object(); !ok)
     return std::unexpected(ok.error());
   Escenario e;
@@ -64,7 +64,7 @@ json::Result<Escenario> read_escenario_object(json::Reader& r) {
   return e;
 }
 
-json::Result<Escenario> read_escenario_array(json::Reader& r) {
+json::Result<Escenario> read_scenario_array(json::Reader& r) {
   if (auto ok = r.begin_array(); !ok)
     return std::unexpected(ok.error());
   Escenario e;
@@ -109,16 +109,16 @@ bool finite_params(const velmorin_core::SimParams& p) {
 
 } // namespace
 
-json::Result<Escenario> parse_escenario(std::string_view text) {
+json::Result<Escenario> parse_scenario(std::string_view text) {
   json::Reader r(text);
   auto kind = r.peek();
   if (!kind)
     return std::unexpected(kind.error());
   json::Result<Escenario> e = std::unexpected(json::Error{});
   if (*kind == json::Kind::Object)
-    e = read_escenario_object(r);
+    e = read_scenario_object(r);
   else if (*kind == json::Kind::Array)
-    e = read_escenario_array(r);
+    e = read_scenario_array(r);
   else
     return std::unexpected(r.invalid_type("struct Escenario"));
   if (!e)
@@ -128,17 +128,17 @@ json::Result<Escenario> parse_escenario(std::string_view text) {
   return e;
 }
 
-std::string write_escenario(const Escenario& escenario) {
+std::string write_scenario(const Escenario& scenario) {
   json::PrettyWriter w;
   w.begin_object();
-  velmorin_core::write_sim_params_entry(w, "params", escenario.params);
-  velmorin_iso::write_zweights_entry(w, "weights", escenario.weights);
-  velmorin_core::write_conceptos_entry(w, "conceptos", escenario.conceptos);
+  velmorin_core::write_sim_params_entry(w, "params", scenario.params);
+  velmorin_iso::write_zweights_entry(w, "weights", scenario.weights);
+  velmorin_core::write_conceptos_entry(w, "conceptos", scenario.conceptos);
   w.end_object();
   return w.text();
 }
 
-std::vector<std::string> sanitize_escenario(Escenario& e) {
+std::vector<std::string> sanitize_scenario(Escenario& e) {
   std::vector<std::string> notes;
   if (e.conceptos.items.size() > kMaxConceptos) {
     notes.push_back("se conservan los primeros " + std::to_string(kMaxConceptos) + " de " +
@@ -230,7 +230,7 @@ std::vector<std::string> sanitize_escenario(Escenario& e) {
   return notes;
 }
 
-std::optional<std::filesystem::path> user_escenario_path() {
+std::optional<std::filesystem::path> user_scenario_path() {
   const auto folders = platform::dirs::for_application("velmorin");
   if (!folders)
     return std::nullopt;

@@ -170,15 +170,15 @@ void pedir_plan_si_cambio(Model& model, const Handle& handle) {
     pane = map_pane_rect(model);
   // Only the picture is outgrown: the plan on show is drawn again, not built again.
   std::shared_ptr<const RenderPlan> current = plan_current ? model.plan : nullptr;
-  std::optional<RecetaPlan> receta;
+  std::optional<RecetaPlan> recipe;
   if (!current)
-    receta = RecetaPlan::de(model);
+    recipe = RecetaPlan::de(model);
   // Each plan and picture is built into the storage of one no longer shown, taken on the
   // worker: by then the UI thread has usually dropped the one before the plan on show.
-  handle.spawn([receta = std::move(receta), current = std::move(current), f, pane,
-                pan = model.pan, plans = model.plan_storage, pictures = model.picture_storage,
+  handle.spawn([recipe = std::move(recipe), current = std::move(current), f, pane, pan = model.pan,
+                plans = model.plan_storage, pictures = model.picture_storage,
                 newest = model.plan_newest, request, scale = model.projector.scale]() {
-    auto plan = current ? current : plans.share(receta->cocinar(plans.take()));
+    auto plan = current ? current : plans.share(recipe->cocinar(plans.take()));
     std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture;
     if (pane) {
       // Superseded: the picture would only hold up the newer job's (one is drawn at a time).

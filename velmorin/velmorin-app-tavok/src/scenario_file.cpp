@@ -62,12 +62,12 @@ NotLoaded cause_of(int error, const fs::path& path, Report report) {
 
 // The scenario in `text`: as a scenario when it names the key, else (or when that fails) as a
 // bare concept pack. `report` prints every outcome and brings what was read within the limits.
-std::expected<Escenario, NotLoaded> escenario_from_text(std::string_view text, const fs::path& path,
-                                                        Report report) {
+std::expected<Escenario, NotLoaded> scenario_from_text(std::string_view text, const fs::path& path,
+                                                       Report report) {
   const bool say = report == Report::Yes;
   std::optional<Escenario> loaded;
   if (text.find("\"conceptos\"") != std::string_view::npos) {
-    auto e = parse_escenario(text);
+    auto e = parse_scenario(text);
     if (e)
       loaded = std::move(*e);
     else if (say)
@@ -84,7 +84,7 @@ std::expected<Escenario, NotLoaded> escenario_from_text(std::string_view text, c
   }
   if (say) {
     std::fprintf(stderr, "%sescenario cargado desde %s\n", kTag, path.c_str());
-    for (const auto& note : sanitize_escenario(*loaded))
+    for (const auto& note : sanitize_scenario(*loaded))
       std::fprintf(stderr, "%sescenario: %s\n", kTag, note.c_str());
   }
   return std::move(*loaded);
@@ -93,13 +93,13 @@ std::expected<Escenario, NotLoaded> escenario_from_text(std::string_view text, c
 // Only a regular file is read, checked on the descriptor that is read (a FIFO or device put in
 // its place between a check by name and the open would hold the reader or never end), and
 // never past the size limit, even while it grows.
-EscenarioReading read_escenario(const fs::path& path, Report report) {
+ScenarioReading read_scenario(const fs::path& path, Report report) {
   auto bytes = platform::dirs::read_regular_file(path, kMaxFileBytes);
   if (!bytes)
     return {std::unexpected(cause_of(bytes.error(), path, report)), {}};
   if (bytes->empty())
     return {std::unexpected(NotLoaded::Absent), {}};
-  return {escenario_from_text(*bytes, path, report), seen_of(*bytes)};
+  return {scenario_from_text(*bytes, path, report), seen_of(*bytes)};
 }
 
 // The end of the chain of symbolic links that starts at `path` (`path` itself when it is no
@@ -176,7 +176,7 @@ std::expected<Saved, NotSaved> keep_what_is_there(const fs::path& path,
   }
   if (bytes->empty())
     return saved;
-  if (!escenario_from_text(*bytes, *target, Report::No)) {
+  if (!scenario_from_text(*bytes, *target, Report::No)) {
     if (!move_aside(*target, saved))
       return std::unexpected(NotSaved::NotKept);
     return saved;
@@ -200,38 +200,38 @@ std::expected<Saved, NotSaved> keep_what_is_there(const fs::path& path,
 
 } // namespace
 
-EscenarioReading read_escenario_file(const std::filesystem::path& path) {
-  return read_escenario(path, Report::Yes);
+ScenarioReading read_scenario_file(const std::filesystem::path& path) {
+  return read_scenario(path, Report::Yes);
 }
 
-EscenarioReading read_user_escenario_file() {
-  const auto path = user_escenario_path();
+ScenarioReading read_user_scenario_file() {
+  const auto path = user_scenario_path();
   if (!path)
     return {std::unexpected(NotLoaded::Absent), {}};
-  return read_escenario_file(*path);
+  return read_scenario_file(*path);
 }
 
-std::expected<Escenario, NotLoaded> read_escenario_from(const std::filesystem::path& path) {
-  return read_escenario_file(path).escenario;
+std::expected<Escenario, NotLoaded> read_scenario_from(const std::filesystem::path& path) {
+  return read_scenario_file(path).scenario;
 }
 
-std::expected<Escenario, NotLoaded> read_user_escenario() {
-  return read_user_escenario_file().escenario;
+std::expected<Escenario, NotLoaded> read_user_scenario() {
+  return read_user_scenario_file().scenario;
 }
 
-std::optional<Escenario> load_escenario_from(const std::filesystem::path& path) {
-  auto e = read_escenario_from(path);
+std::optional<Escenario> load_scenario_from(const std::filesystem::path& path) {
+  auto e = read_scenario_from(path);
   return e ? std::optional(std::move(*e)) : std::nullopt;
 }
 
 std::optional<Escenario> load_user_escenario() {
-  auto e = read_user_escenario();
+  auto e = read_user_scenario();
   return e ? std::optional(std::move(*e)) : std::nullopt;
 }
 
-std::expected<Saved, NotSaved> save_escenario_file(const std::filesystem::path& path,
-                                                   const Escenario& escenario,
-                                                   const std::optional<SeenText>& last_seen) {
+std::expected<Saved, NotSaved> save_scenario_file(const std::filesystem::path& path,
+                                                  const Escenario& scenario,
+                                                  const std::optional<SeenText>& last_seen) {
   // 1. The folder.
   if (const auto ec = platform::dirs::create_private_folders(path.parent_path())) {
     std::fprintf(stderr, "%sno pude crear %s: %s\n", kTag, path.parent_path().c_str(),
@@ -239,7 +239,7 @@ std::expected<Saved, NotSaved> save_escenario_file(const std::filesystem::path& 
     return std::unexpected(NotSaved::NoFolder);
   }
   // 2. The text.
-  const std::string text = write_escenario(escenario);
+  const std::string text = write_scenario(scenario);
   // 3. Where it goes, keeping what is there.
   auto saved = keep_what_is_there(path, last_seen);
   if (!saved)
@@ -258,27 +258,27 @@ std::expected<Saved, NotSaved> save_escenario_file(const std::filesystem::path& 
   return saved;
 }
 
-std::expected<Saved, NotSaved> save_user_escenario_file(const Escenario& escenario,
-                                                        const std::optional<SeenText>& last_seen) {
-  const auto path = user_escenario_path();
+std::expected<Saved, NotSaved> save_user_scenario_file(const Escenario& scenario,
+                                                       const std::optional<SeenText>& last_seen) {
+  const auto path = user_scenario_path();
   if (!path) {
     std::fprintf(stderr, "%sno hay carpeta de configuración del usuario en esta plataforma\n",
                  kTag);
     return std::unexpected(NotSaved::NoConfigFolder);
   }
-  return save_escenario_file(*path, escenario, last_seen);
+  return save_scenario_file(*path, scenario, last_seen);
 }
 
-bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
-                       const velmorin_iso::ZWeights& weights,
-                       const velmorin_core::Conceptos& conceptos) {
-  return save_escenario_file(path, Escenario{params, weights, conceptos}, std::nullopt).has_value();
+bool save_scenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
+                      const velmorin_iso::ZWeights& weights,
+                      const velmorin_core::Conceptos& conceptos) {
+  return save_scenario_file(path, Escenario{params, weights, conceptos}, std::nullopt).has_value();
 }
 
 bool save_user_escenario(const velmorin_core::SimParams& params,
                          const velmorin_iso::ZWeights& weights,
                          const velmorin_core::Conceptos& conceptos) {
-  return save_user_escenario_file(Escenario{params, weights, conceptos}, std::nullopt).has_value();
+  return save_user_scenario_file(Escenario{params, weights, conceptos}, std::nullopt).has_value();
 }
 
 } // namespace velmorin_app_tavok::packs

@@ -32,8 +32,8 @@ Model Velmorin::init(const Handle& handle) {
   // 6-7. Parameters, weights and concepts, from one reading of the scenario file.
   auto params = start_params();
   auto weights = start_zweights();
-  auto reading = packs::read_user_escenario_file();
-  auto& scenario = reading.escenario;
+  auto reading = packs::read_user_scenario_file();
+  auto& scenario = reading.scenario;
   if (scenario && scenario->params)
     params = *scenario->params;
   if (scenario && scenario->weights)

@@ -62,13 +62,19 @@ inline Model feed(Model model, std::initializer_list<Msg> msgs) {
   return model;
 }
 
-inline velmorin_core::Concepto concepto(std::string id, float x, float y, float radius) {
+inline velmorin_core::Concepto make_concept(std::string id, float x, float y, float radius) {
   velmorin_core::Concepto c;
   c.id = std::move(id);
   c.pos_x = x;
   c.pos_y = y;
   c.radius = radius;
   return c;
+}
+
+// The old name, still used by map_canvas_test.cpp while that file is being rewritten; it goes
+// once that file calls make_concept.
+inline velmorin_core::Concepto concepto(std::string id, float x, float y, float radius) {
+  return make_concept(std::move(id), x, y, radius);
 }
 
 } // namespace velmorin_app_tavok::testing

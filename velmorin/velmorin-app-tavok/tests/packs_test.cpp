@@ -69,14 +69,14 @@ TEST(ParseEscenario, AcceptedAndRefusedForms) {
       {R"("conceptos")", false, false, false},
   };
   for (const auto& c : cases) {
-    const auto e = packs::parse_escenario(c.text);
+    const auto e = packs::parse_scenario(c.text);
     ASSERT_EQ(e.has_value(), c.ok) << c.text;
     if (e) {
       EXPECT_EQ(e->params.has_value(), c.params) << c.text;
       EXPECT_EQ(e->weights.has_value(), c.weights) << c.text;
     }
   }
-  EXPECT_NE(packs::parse_escenario(R"("x")").error().message.find("struct Escenario"),
+  EXPECT_NE(packs::parse_scenario(R"("x")").error().message.find("struct Escenario"),
             std::string::npos);
 }
 
@@ -157,7 +157,7 @@ TEST(SanitizeEscenario, HeightWeightsStayInTheSliderRange) {
   packs::Escenario e;
   const float inf = std::numeric_limits<float>::infinity();
   e.weights = velmorin_iso::ZWeights{5.0f, -3.0f, std::nanf(""), inf, 1.5f};
-  const auto notes = packs::sanitize_escenario(e);
+  const auto notes = packs::sanitize_scenario(e);
   ASSERT_TRUE(e.weights);
   EXPECT_EQ(e.weights->materia, 2.0f);
   EXPECT_EQ(e.weights->psique, -2.0f);
@@ -167,7 +167,7 @@ TEST(SanitizeEscenario, HeightWeightsStayInTheSliderRange) {
   EXPECT_EQ(notes.size(), 1u);
 
   e.weights = velmorin_iso::ZWeights{2.0f, -2.0f, 0.0f, 1.0f, -0.5f};
-  EXPECT_TRUE(packs::sanitize_escenario(e).empty());
+  EXPECT_TRUE(packs::sanitize_scenario(e).empty());
   EXPECT_EQ(e.weights->materia, 2.0f);
   EXPECT_EQ(e.weights->psique, -2.0f);
 }
@@ -199,12 +199,12 @@ TEST(SanitizeEscenario, ConceptNumbersStayInTheEditorRanges) {
   };
   for (const auto& c : cases) {
     packs::Escenario e;
-    auto concept_in = testing::concepto("c", 10, 10, 5);
+    auto concept_in = testing::make_concept("c", 10, 10, 5);
     concept_in.mods = c.mods;
     concept_in.hack = c.hack;
     concept_in.persuasion = c.persuasion;
     e.conceptos.items.push_back(concept_in);
-    const auto notes = packs::sanitize_escenario(e);
+    const auto notes = packs::sanitize_scenario(e);
     const auto& got = e.conceptos.items[0];
     EXPECT_EQ(got.mods, c.want_mods);
     EXPECT_EQ(got.hack, c.want_hack);
@@ -216,7 +216,7 @@ TEST(SanitizeEscenario, ConceptNumbersStayInTheEditorRanges) {
   // The built-in scenarios are within every range already.
   for (std::size_t i = 0; i < packs::BUILTIN_SCENARIOS.size(); ++i) {
     packs::Escenario e{std::nullopt, std::nullopt, *packs::builtin_conceptos(i)};
-    EXPECT_TRUE(packs::sanitize_escenario(e).empty()) << i;
+    EXPECT_TRUE(packs::sanitize_scenario(e).empty()) << i;
   }
 }
 
@@ -380,7 +380,7 @@ TEST_F(ScenarioFile, OnlyARegularFileIsRead) {
     fs::create_directories(file().parent_path());
     fs::remove(file());
     const int held = c.make();
-    auto reading = std::async(std::launch::async, [] { return packs::read_user_escenario(); });
+    auto reading = std::async(std::launch::async, [] { return packs::read_user_scenario(); });
     const bool returned = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     if (held >= 0)
       ::close(held);
@@ -416,7 +416,7 @@ TEST_F(ScenarioFile, StartUpTakesTheSavedScenario) {
   params.big_five = true;
   params.move_cost = 0.2f;
   velmorin_core::Conceptos pack;
-  (void)pack.add(testing::concepto("solo", 50, 60, 5));
+  (void)pack.add(testing::make_concept("solo", 50, 60, 5));
   packs::save_user_escenario(params, {1, 2, 0, 0, 0}, pack);
   const auto m = Velmorin::init(Handle::detached());
   EXPECT_EQ(m.sim.params, params);
@@ -438,13 +438,13 @@ TEST_F(ScenarioFile, StartUpTakesTheSavedScenario) {
 // A pack of one concept with this id.
 velmorin_core::Conceptos pack_of(const std::string& id) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(testing::concepto(id, 20, 30, 5));
+  (void)pack.add(testing::make_concept(id, 20, 30, 5));
   return pack;
 }
 
 // The id of the only concept of the scenario at `path`; empty when it does not load.
 std::string concept_in(const fs::path& path) {
-  const auto e = packs::load_escenario_from(path);
+  const auto e = packs::load_scenario_from(path);
   return e && e->conceptos.items.size() == 1 ? e->conceptos.items[0].id : std::string();
 }
 
@@ -545,7 +545,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     const auto planted = fs::symlink_status(file()).type();
     const auto size = planted == fs::file_type::regular ? fs::file_size(file()) : 0;
 
-    const auto read = packs::read_user_escenario();
+    const auto read = packs::read_user_scenario();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), c.cause);
 
@@ -579,7 +579,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
       EXPECT_EQ(fs::file_size(folder / aside[0]), size);
     }
     EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
-    EXPECT_TRUE(packs::read_user_escenario());
+    EXPECT_TRUE(packs::read_user_scenario());
   }
 }
 
@@ -588,7 +588,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
 TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
   const fs::path dotfiles = m_root / "dotfiles";
   const fs::path target = dotfiles / "velmorin.json";
-  const std::string theirs = packs::write_escenario({std::nullopt, std::nullopt, pack_of("otro")});
+  const std::string theirs = packs::write_scenario({std::nullopt, std::nullopt, pack_of("otro")});
   const struct {
     const char* name;
     std::vector<std::pair<fs::path, fs::path>> links; // (link, what it names), made in order
@@ -606,7 +606,7 @@ TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
       {"dangling", {{"pack.json", target}}, std::nullopt, std::nullopt, ""},
       {"to a malformed file", {{"pack.json", target}}, "{ broken", std::nullopt, "corrupt"},
       {"changed after the load", {{"pack.json", target}}, theirs,
-       packs::write_escenario({std::nullopt, std::nullopt, pack_of("nuevo")}), "bak"},
+       packs::write_scenario({std::nullopt, std::nullopt, pack_of("nuevo")}), "bak"},
   };
   const fs::path folder = file().parent_path();
   for (const auto& c : cases) {
@@ -723,13 +723,13 @@ TEST(ScenarioText, MatchesTheGoldenByteForByte) {
   ASSERT_TRUE(pack);
   pack->items.resize(4); // two with a hack, one without, the sprite and radius forms
   const std::string text =
-      packs::write_escenario(packs::Escenario{start_params(), start_zweights(), *pack});
+      packs::write_scenario(packs::Escenario{start_params(), start_zweights(), *pack});
   std::ifstream in(std::string(VELMORIN_TEST_DATA_DIR) + "/escenario.json", std::ios::binary);
   ASSERT_TRUE(in) << text;
   const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, golden);
   // Read back, it is the same scenario.
-  const auto again = packs::parse_escenario(text);
+  const auto again = packs::parse_scenario(text);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->conceptos, *pack);
 }

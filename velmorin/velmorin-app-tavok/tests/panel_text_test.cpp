@@ -21,8 +21,8 @@ using tavok_compositor::Rect;
 using tavok_theme::Color;
 using tavok_theme::Theme;
 using tavok_widget_testkit::LaidOut;
-using testing::concepto;
 using testing::feed;
+using testing::make_concept;
 using testing::small_model;
 
 constexpr std::array kTabs = {PanelTab::Mundo, PanelTab::Conceptos, PanelTab::Psi, PanelTab::Lab,
@@ -32,7 +32,7 @@ constexpr std::array kTabs = {PanelTab::Mundo, PanelTab::Conceptos, PanelTab::Ps
 // stability loop on, lab samples, a toast of each kind.
 Model busy_model() {
   velmorin_core::Conceptos pack;
-  pack.items = {concepto("iglesia-del-valle", 10, 10, 4), concepto("banco", 20, 20, 3)};
+  pack.items = {make_concept("iglesia-del-valle", 10, 10, 4), make_concept("banco", 20, 20, 3)};
   velmorin_core::BehaviorHack hack;
   hack.trigger = velmorin_core::trigger::EnergiaBajo{12};
   hack.duration = 40;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "fixture.h"
+#include "tavok_testing/output_capture.h"
+#include "tavok_ui/timing.h"
 #include "velmorin_app_tavok/plan_job.h"
 #include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/picture.h"
@@ -12,8 +15,8 @@
 namespace velmorin_app_tavok {
 namespace {
 
-using testing::concepto;
 using testing::feed;
+using testing::make_concept;
 using testing::small_model;
 
 TEST(PlanRequest, OneJobAtATimeAndOnlyOnChange) {
@@ -72,6 +75,34 @@ TEST(PlanRequest, InitAsksForTheFirstPlanAndItsPicture) {
   std::filesystem::remove_all(home);
 }
 
+// Under TAVOK_PERF, the present after the first plan with ground on it lands carries the
+// "first-world" mark, and only that one: an empty plan (no world built yet) marks nothing, and
+// a later plan marks nothing again. Each present's output, separated by '|', on stderr.
+[[noreturn]] void land_plans_and_present() {
+  ::setenv("TAVOK_PERF", "60", 1);
+  auto m = small_model();
+  const auto world =
+      std::make_shared<const velmorin_render_plan::RenderPlan>(velmorin_render_plan::build_plan(
+          m.sim.displayed_world(), m.projector, m.zweights, m.plan_config));
+  std::string presents;
+  std::uint64_t request = 0;
+  for (const auto& plan :
+       {std::make_shared<const velmorin_render_plan::RenderPlan>(), world, world}) {
+    m = feed(std::move(m), {Msg::PlanReady{0, plan, nullptr, ++request, m.projector.scale}});
+    tavok_testing::OutputCapture capture;
+    tavok_ui::perf_marks_presented();
+    presents += capture.text() + "|";
+  }
+  std::fprintf(stderr, "%s", presents.c_str());
+  std::exit(0);
+}
+
+TEST(PlanRequest, TheFirstPlanWithAWorldMarksItsPresent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(land_plans_and_present(), ::testing::ExitedWithCode(0),
+              "(^|\n)\\|\\[tavok-perf\\] first-world steady_us=[0-9]+ from-run_ms=\\?\n\\|\\|$");
+}
+
 TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
   ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
   auto inbox = std::make_shared<testing::Inbox>();
@@ -114,8 +145,8 @@ TEST(PlanRequest, OnThePicturePathAPanPastThePictureAsksForANewOne) {
 
 TEST(PlanRequest, FingerprintFollowsWhatThePlanShows) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 10, 10, 5));
-  (void)pack.add(concepto("b", 20, 20, 5));
+  (void)pack.add(make_concept("a", 10, 10, 5));
+  (void)pack.add(make_concept("b", 20, 20, 5));
   const auto base = small_model(pack);
   const auto f0 = render_fingerprint(base);
   const std::pair<const char*, Msg> changes[] = {

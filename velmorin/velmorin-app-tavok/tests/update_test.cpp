@@ -7,8 +7,8 @@
 namespace velmorin_app_tavok {
 namespace {
 
-using testing::concepto;
 using testing::feed;
+using testing::make_concept;
 using testing::small_model;
 
 // Slider fields: the slider sends the running total of its drag and marks its first move, and
@@ -65,8 +65,8 @@ TEST(ParamDelta, ClampsToTheSlotRangeAndKeepsWholeNumbers) {
 
 TEST(Concepts, MapClickSelectsTheFirstHitOrCreatesOne) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 10, 10, 10));
-  (void)pack.add(concepto("b", 11, 10, 10));
+  (void)pack.add(make_concept("a", 10, 10, 10));
+  (void)pack.add(make_concept("b", 11, 10, 10));
   auto m = feed(small_model(pack), {Msg::MapClick{10.5f, 10.0f}});
   EXPECT_EQ(m.selected, 0u);
   EXPECT_TRUE(m.hint_dismissed);
@@ -394,7 +394,7 @@ TEST(ViewMessages, TheWindowsSizeKeepsTheEditMenuInsideAndSizesTheMapPane) {
   for (const Case c : {Case{700, 480}, Case{1120, 720}, Case{1600, 1000}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     auto m = small_model();
-    m.sim.world.conceptos.items = {concepto("a", 5, 5, 2)};
+    m.sim.world.conceptos.items = {make_concept("a", 5, 5, 2)};
     m = feed(std::move(m), {Msg::WindowResized{c.w, c.h}, Msg::SelectConcept{0},
                             Msg::StartRename{}, Msg::OpenEditMenu{c.w - 10, c.h - 10}});
     EXPECT_EQ(m.window_w, c.w);

@@ -15,8 +15,8 @@ using solvu_localize::t;
 using tavok_compositor::DragPhase;
 using tavok_compositor::take_msg;
 using tavok_widget_testkit::LaidOut;
-using testing::concepto;
 using testing::feed;
+using testing::make_concept;
 using testing::small_model;
 
 // A tall window, so that every control of the longest tab is on screen.
@@ -211,8 +211,8 @@ TEST(Canvas, AClickAsksForAConceptAtTheReleaseAndADragOnlyPans) {
 // Icons are drawn raised above their grid point; a press is tested against them as drawn.
 TEST(Canvas, APressOnAnIconSelectsItsConceptAndTheDragMovesIt) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 20, 20, 5));
-  (void)pack.add(concepto("b", 30, 20, 5));
+  (void)pack.add(make_concept("a", 20, 20, 5));
+  (void)pack.add(make_concept("b", 30, 20, 5));
   auto m = small_model(pack);
   m.pan = {0, 0};
   auto plan = std::make_shared<velmorin_render_plan::RenderPlan>();
@@ -266,7 +266,7 @@ TEST(Canvas, APressOnAnIconSelectsItsConceptAndTheDragMovesIt) {
 // grid point at height 0. A press within 30 px of that point, off every icon, moves it too.
 TEST(Canvas, APressNearTheSelectedConceptsGroundPointMovesIt) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 20, 20, 4));
+  (void)pack.add(make_concept("a", 20, 20, 4));
   auto m = small_model(pack);
   m.pan = {0, 0};
   auto plan = std::make_shared<velmorin_render_plan::RenderPlan>();
@@ -545,10 +545,10 @@ TEST(ConceptsTab, ListButtonsAndEditor) {
     EXPECT_TRUE(l.with_label(t(key))) << key;
   EXPECT_FALSE(l.with_text(t("velmorin-header-editar")));
 
-  auto a = concepto("templo", 10, 10, 4);
+  auto a = make_concept("templo", 10, 10, 4);
   a.sprite_id = 9;
   a.hack = velmorin_core::BehaviorHack{velmorin_core::trigger::Always{}, 6, 20};
-  m.sim.world.conceptos.items = {concepto("plaza", 20, 20, 3), a};
+  m.sim.world.conceptos.items = {make_concept("plaza", 20, 20, 3), a};
   m.selected = 1;
   l = window_of(m);
   EXPECT_TRUE(is<Msg::SelectConcept>(press(l, "\xc2\xb7  plaza")) ||
@@ -699,7 +699,7 @@ TEST(Overlay, MenusAndTheEditMenu) {
   EXPECT_FALSE(m.open_menu);
 
   // The edit menu opens only while renaming, and stays inside a small window.
-  m.sim.world.conceptos.items = {concepto("a", 5, 5, 2)};
+  m.sim.world.conceptos.items = {make_concept("a", 5, 5, 2)};
   m = feed(std::move(m), {Msg::OpenEditMenu{10, 10}});
   EXPECT_FALSE(Velmorin::view_overlay(m));
   m = feed(std::move(m), {Msg::SelectConcept{0}, Msg::StartRename{}, Msg::OpenEditMenu{700, 500},

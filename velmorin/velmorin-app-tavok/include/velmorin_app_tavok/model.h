@@ -389,7 +389,7 @@ struct Model {
   tavok_widget_scroll::AltoVisible panel_content_height;
 
   // The selected concept when the index is present and in range.
-  [[nodiscard]] velmorin_core::Concepto* selected_concepto();
+  [[nodiscard]] velmorin_core::Concepto* selected_concept();
   // Whether a tick advances the world: it runs and shows the present, not a rewound snapshot.
   [[nodiscard]] bool world_runs() const { return sim.running && sim.scrub == 0; }
 };

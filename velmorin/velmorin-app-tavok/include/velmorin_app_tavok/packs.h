@@ -34,16 +34,16 @@ inline constexpr float kMaxConceptoRadius = 20.0f;
 inline constexpr std::uint32_t kMaxPopulation = 20000;
 
 // {"params", "weights", "conceptos"} (or the three as an array), only whitespace after it.
-[[nodiscard]] platform::json::Result<Escenario> parse_escenario(std::string_view text);
+[[nodiscard]] platform::json::Result<Escenario> parse_scenario(std::string_view text);
 // Pretty-printed, keys in the order params, weights, conceptos; no final line feed.
-[[nodiscard]] std::string write_escenario(const Escenario& escenario);
+[[nodiscard]] std::string write_scenario(const Escenario& scenario);
 
 // Brings a scenario read from a file within the limits above; returns one line per change
 // (empty when nothing changed). Parameters with a value that is not finite are dropped.
-[[nodiscard]] std::vector<std::string> sanitize_escenario(Escenario& escenario);
+[[nodiscard]] std::vector<std::string> sanitize_scenario(Escenario& scenario);
 
 // "pack.json" in the configuration folder of "velmorin"; none without a home folder.
-[[nodiscard]] std::optional<std::filesystem::path> user_escenario_path();
+[[nodiscard]] std::optional<std::filesystem::path> user_scenario_path();
 
 // Why a scenario file gave no scenario. Every cause but Absent is a file that is there and
 // unusable: it is reported when read and kept aside by the next save.
@@ -65,19 +65,19 @@ struct SeenText {
   bool operator==(const SeenText&) const = default;
 };
 
-struct EscenarioReading {
-  std::expected<Escenario, NotLoaded> escenario;
+struct ScenarioReading {
+  std::expected<Escenario, NotLoaded> scenario;
   SeenText seen;
 };
 
 // Reads `path` as a scenario or, failing that, as a bare concept pack. Every outcome but an
 // absent file is one line on standard error.
-[[nodiscard]] EscenarioReading read_escenario_file(const std::filesystem::path& path);
-[[nodiscard]] EscenarioReading read_user_escenario_file();
+[[nodiscard]] ScenarioReading read_scenario_file(const std::filesystem::path& path);
+[[nodiscard]] ScenarioReading read_user_scenario_file();
 [[nodiscard]] std::expected<Escenario, NotLoaded>
-read_escenario_from(const std::filesystem::path& path);
-[[nodiscard]] std::expected<Escenario, NotLoaded> read_user_escenario();
-[[nodiscard]] std::optional<Escenario> load_escenario_from(const std::filesystem::path& path);
+read_scenario_from(const std::filesystem::path& path);
+[[nodiscard]] std::expected<Escenario, NotLoaded> read_user_scenario();
+[[nodiscard]] std::optional<Escenario> load_scenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_user_escenario();
 
 // What a save kept of the file it replaced, beside writing.
@@ -105,14 +105,14 @@ enum class NotSaved {
 // is moved aside itself), and when `last_seen` is given, a file that loads and whose bytes
 // differ from it is copied to "<name>.bak" (the newest such copy is kept).
 [[nodiscard]] std::expected<Saved, NotSaved>
-save_escenario_file(const std::filesystem::path& path, const Escenario& escenario,
-                    const std::optional<SeenText>& last_seen);
+save_scenario_file(const std::filesystem::path& path, const Escenario& scenario,
+                   const std::optional<SeenText>& last_seen);
 [[nodiscard]] std::expected<Saved, NotSaved>
-save_user_escenario_file(const Escenario& escenario, const std::optional<SeenText>& last_seen);
+save_user_scenario_file(const Escenario& scenario, const std::optional<SeenText>& last_seen);
 // The same without a last reading: only a file that does not load is kept.
-bool save_escenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
-                       const velmorin_iso::ZWeights& weights,
-                       const velmorin_core::Conceptos& conceptos);
+bool save_scenario_to(const std::filesystem::path& path, const velmorin_core::SimParams& params,
+                      const velmorin_iso::ZWeights& weights,
+                      const velmorin_core::Conceptos& conceptos);
 bool save_user_escenario(const velmorin_core::SimParams& params,
                          const velmorin_iso::ZWeights& weights,
                          const velmorin_core::Conceptos& conceptos);

@@ -1,10 +1,14 @@
-// Placing, shaping, renaming and removing the concepts of the live world.
+// Placing, shaping, renaming and removing the concepts of the live world, and the scenarios
+// that bring a whole concept list (with the user's file, parameters and height weights too).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "handlers.h"
+#include "solvu_localize/localize.h"
 #include "velmorin_app_tavok/packs.h"
 
 namespace velmorin_app_tavok {
@@ -52,7 +56,7 @@ void apply(Model& model, Msg::SelectConcept& msg, const Handle&) {
 void apply(Model& model, Msg::DeselectConcept&, const Handle&) { model.selected.reset(); }
 
 void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || msg.layer > 3)
     return;
   float* fields[] = {&c->mods.materia, &c->mods.psique, &c->mods.poder, &c->mods.oro};
@@ -62,7 +66,7 @@ void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::RadiusDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr)
     return;
   const float v = drag_value(model, {SliderField::Radius, 0}, c->radius, msg.d, msg.starts);
@@ -82,23 +86,8 @@ void apply(Model& model, Msg::CreateConcept&, const Handle&) {
   sim::spawn_concepto_at(model, 120.0f, 120.0f);
 }
 
-void apply(Model& model, Msg::MapClick& msg, const Handle&) {
-  model.hint_dismissed = true;
-  const auto& items = model.sim.world.conceptos.items;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const float r = std::min(items[i].radius, 3.0f);
-    const float dx = items[i].pos_x - msg.x;
-    const float dy = items[i].pos_y - msg.y;
-    if (dx * dx + dy * dy <= r * r) {
-      model.selected = i;
-      return;
-    }
-  }
-  sim::spawn_concepto_at(model, msg.x, msg.y);
-}
-
 void apply(Model& model, Msg::ToggleHack&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr)
     return;
   if (c->hack) {
@@ -109,7 +98,7 @@ void apply(Model& model, Msg::ToggleHack&, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleTrigger&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   using namespace velmorin_core::trigger;
@@ -123,14 +112,14 @@ void apply(Model& model, Msg::CycleTrigger&, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleAction&, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   c->hack->forced_action = static_cast<std::uint8_t>((c->hack->forced_action + 1) % 6);
 }
 
 void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   using namespace velmorin_core::trigger;
@@ -145,7 +134,7 @@ void apply(Model& model, Msg::HackValueDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
-  auto* c = model.selected_concepto();
+  auto* c = model.selected_concept();
   if (c == nullptr || !c->hack)
     return;
   const float v = drag_value(model, {SliderField::HackDuration, 0},
@@ -154,12 +143,12 @@ void apply(Model& model, Msg::HackDurationDelta& msg, const Handle&) {
 }
 
 void apply(Model& model, Msg::CycleSprite&, const Handle&) {
-  if (auto* c = model.selected_concepto())
+  if (auto* c = model.selected_concept())
     c->sprite_id = (c->sprite_id + 1) % 9;
 }
 
 void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
-  if (auto* c = model.selected_concepto()) {
+  if (auto* c = model.selected_concept()) {
     c->pos_x = clamp_or(c->pos_x + msg.dx, 0.0f, 239.0f, c->pos_x);
     c->pos_y = clamp_or(c->pos_y + msg.dy, 0.0f, 239.0f, c->pos_y);
   }
@@ -168,7 +157,7 @@ void apply(Model& model, Msg::MoveConcept& msg, const Handle&) {
 // Renaming.
 
 void apply(Model& model, Msg::StartRename&, const Handle& handle) {
-  if (auto* c = model.selected_concepto()) {
+  if (auto* c = model.selected_concept()) {
     model.id_input.set_text(c->id);
     model.rename_from = c->id;
     model.renaming = true;
@@ -210,7 +199,7 @@ void apply(Model& model, Msg::RenameKey& msg, const Handle&) {
     return;
   if (!model.id_input.handle(text_input_event::Key{msg.key}, model.clipboard))
     return;
-  if (auto* c = model.selected_concepto())
+  if (auto* c = model.selected_concept())
     c->id = model.id_input.text();
 }
 
@@ -224,6 +213,133 @@ void apply(Model& model, Msg::IdField& msg, const Handle& handle) {
     Msg::OpenEditMenu open{right->x, right->y};
     apply(model, open, handle);
   }
+}
+
+// Scenarios.
+
+namespace {
+
+constexpr auto kToastLife = std::chrono::seconds(4);
+
+std::uint64_t next_toast_id(Model& model) { return model.toast_seq++; }
+
+// How a file the toast names is shown: its name alone beside the scenario file, where the
+// user looks; the whole path elsewhere (beside the target of a linked scenario file).
+std::string shown_path(const std::filesystem::path& file) {
+  const auto scenario = packs::user_scenario_path();
+  if (scenario && scenario->parent_path() == file.parent_path())
+    return file.filename().string();
+  return file.string();
+}
+
+// The catalog key that names why the scenario file gave nothing; none when there is none.
+std::string_view not_loaded_key(packs::NotLoaded why) {
+  switch (why) {
+  case packs::NotLoaded::Absent:
+    return {};
+  case packs::NotLoaded::Malformed:
+    return "velmorin-pack-malformed";
+  case packs::NotLoaded::TooLarge:
+    return "velmorin-pack-too-large";
+  case packs::NotLoaded::Folder:
+    return "velmorin-pack-folder";
+  case packs::NotLoaded::NotAFile:
+    return "velmorin-pack-not-a-file";
+  case packs::NotLoaded::Unreadable:
+    return "velmorin-pack-unreadable";
+  }
+  return {};
+}
+
+} // namespace
+
+void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded why) {
+  const std::string_view key = not_loaded_key(why);
+  if (key.empty())
+    return;
+  const std::string file = packs::user_scenario_path().value_or("pack.json").filename().string();
+  auto toast = Toast::error(next_toast_id(model), solvu_localize::t("velmorin-pack-builtin"),
+                            kToastLife);
+  toast.title = solvu_localize::t_args(key, {{"file", file}});
+  push_toast(model, handle, std::move(toast));
+}
+
+void apply(Model& model, Msg::SavePack&, const Handle& handle) {
+  const auto saved = packs::save_user_scenario_file(
+      packs::Escenario{model.sim.params, model.zweights, model.sim.world.conceptos},
+      model.pack_seen);
+  const auto id = next_toast_id(model);
+  if (!saved) {
+    push_toast(model, handle, Toast::error(id, "No se pudo guardar el pack", kToastLife));
+    return;
+  }
+  model.pack_seen = saved->seen;
+  // What the save kept of the file it replaced is said on the toast's second line.
+  std::string kept;
+  if (saved->backup)
+    kept = solvu_localize::t_args("velmorin-pack-backup", {{"file", shown_path(*saved->backup)}});
+  else if (saved->aside)
+    kept = solvu_localize::t_args("velmorin-pack-aside", {{"file", shown_path(*saved->aside)}});
+  if (kept.empty()) {
+    push_toast(model, handle,
+               Toast::success(id, solvu_localize::t("velmorin-pack-saved"), kToastLife));
+    return;
+  }
+  auto toast = Toast::success(id, std::move(kept), kToastLife);
+  toast.kind = ToastKind::Warning;
+  toast.title = solvu_localize::t("velmorin-pack-saved");
+  push_toast(model, handle, std::move(toast));
+}
+
+void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
+  auto reading = packs::read_user_scenario_file();
+  model.pack_seen = reading.seen;
+  auto& scenario = reading.scenario;
+  if (!scenario) {
+    const auto id = next_toast_id(model);
+    // A file that is there but does not load is not "no pack": the next save keeps it aside.
+    const std::string text = scenario.error() != packs::NotLoaded::Absent
+                                 ? "El pack de usuario guardado est\xc3\xa1 corrupto"
+                                 : solvu_localize::t("velmorin-pack-none");
+    push_toast(model, handle, Toast::error(id, text, kToastLife));
+    return;
+  }
+  // 1. The concepts.
+  model.sim.world.conceptos = std::move(scenario->conceptos);
+  // 2. The parameters, whole.
+  if (scenario->params) {
+    model.sim.params = *scenario->params;
+    if (model.sim.params.big_five)
+      model.sim.world.lemmings.ensure_psi5_len();
+  }
+  // 3. The height weights.
+  if (scenario->weights) {
+    model.zweights = *scenario->weights;
+    if (model.sync_relief)
+      copy_relief(model);
+  }
+  // 4-6.
+  reset_hack_timers(model);
+  model.selected.reset();
+  const auto id = next_toast_id(model);
+  push_toast(model, handle, Toast::success(id, solvu_localize::t("velmorin-pack-loaded"), kToastLife));
+}
+
+void apply(Model& model, Msg::NextScenario&, const Handle&) {
+  model.scenario_index = (model.scenario_index + 1) % packs::BUILTIN_SCENARIOS.size();
+}
+
+void apply(Model& model, Msg::LoadScenario&, const Handle& handle) {
+  auto pack = packs::builtin_conceptos(model.scenario_index);
+  if (!pack)
+    return;
+  model.sim.world.conceptos = std::move(*pack);
+  reset_hack_timers(model);
+  model.selected.reset();
+  const auto id = next_toast_id(model);
+  const std::string name(packs::BUILTIN_SCENARIOS[model.scenario_index].name);
+  push_toast(model, handle,
+             Toast::info(id, "Scenario \xc2\xab" + name + "\xc2\xbb cargado", kToastLife));
 }
 
 } // namespace handlers
