@@ -13,10 +13,8 @@ namespace tavok_ui {
 namespace {
 
 using namespace fakes;
-using tavok_compositor::pt;
 using Msg = std::string;
-using V = View<Msg>;
-using B = eventloop::MouseButton;
+using tavok_compositor::pt;
 
 // What one gesture has seen; `alive` tells the test whether its record still exists.
 struct Seen {
@@ -34,10 +32,10 @@ std::string num(float v) {
 // A 200 × 30 gesture node at (100, 100), the same in every window.
 struct GestureApp : TestApp {
   static inline std::shared_ptr<std::weak_ptr<int>> last_record; // set by each press
-  static V pane() {
+  static View<Msg> pane() {
     auto probe = last_record;
-    return V{}.size(pt(400), pt(300)).children({
-        V{}.absolute(pt(100), pt(100))
+    return View<Msg>{}.size(pt(400), pt(300)).children({
+        View<Msg>{}.absolute(pt(100), pt(100))
             .size(pt(200), pt(30))
             .gesture<Seen>(
                 [probe](Seen& s, float x, float y, float, float) {
@@ -56,7 +54,7 @@ struct GestureApp : TestApp {
                 }),
     });
   }
-  static V view_secondary(const Model&, std::uint64_t) { return pane(); }
+  static View<Msg> view_secondary(const Model&, std::uint64_t) { return pane(); }
 };
 
 // One runtime over GestureApp, its pointer acting in the main window or in a secondary one
@@ -78,7 +76,7 @@ struct Session {
     at(ev::RedrawRequested{});
   }
   void at(eventloop::WindowEvent e) { runtime.window_event(loop, id, std::move(e)); }
-  void button(bool pressed) { at(ev::Button{B::Left, pressed}); }
+  void button(bool pressed) { at(ev::Button{eventloop::MouseButton::Left, pressed}); }
   const std::vector<std::string>& messages() const { return runtime.model->mensajes; }
   const std::vector<std::string>& kept_messages() const {
     return runtime.preserved_model->mensajes;
@@ -93,14 +91,20 @@ struct HeldGestureTest : ::testing::Test {
   }
   void TearDown() override { GestureApp::reiniciar(); }
   static bool record_alive() { return !GestureApp::last_record->expired(); }
+  // Runs `rest` after a press at (110, 105), once in the main window and once in a secondary one.
+  template <class Rest> static void pressed_in_every_window(Rest rest) {
+    for (const bool secondary : {false, true}) {
+      SCOPED_TRACE(secondary ? "secondary window" : "main window");
+      Session w(secondary);
+      w.at(ev::CursorMoved{110, 105});
+      w.button(true);
+      rest(w, secondary);
+    }
+  }
 };
 
 TEST_F(HeldGestureTest, StateLivesFromThePressToTheReleaseInEveryWindow) {
-  for (const bool secondary : {false, true}) {
-    SCOPED_TRACE(secondary ? "secondary window" : "main window");
-    Session w(secondary);
-    w.at(ev::CursorMoved{110, 105});
-    w.button(true);
+  pressed_in_every_window([](Session& w, bool) {
     EXPECT_TRUE(record_alive());
     w.at(ev::CursorMoved{130, 105});
     w.at(ev::CursorMoved{135, 104});
@@ -115,15 +119,11 @@ TEST_F(HeldGestureTest, StateLivesFromThePressToTheReleaseInEveryWindow) {
                                 "press 1 @10,5", "move 1 sum 20", "move 2 sum 25",
                                 "release after 2", "press 1 @35,4", "move 1 sum 5",
                                 "release after 1"}));
-  }
+  });
 }
 
 TEST_F(HeldGestureTest, AWindowThatGoesMidGestureDropsTheRecordUnreleased) {
-  for (const bool secondary : {false, true}) {
-    SCOPED_TRACE(secondary ? "secondary window" : "main window");
-    Session w(secondary);
-    w.at(ev::CursorMoved{110, 105});
-    w.button(true);
+  pressed_in_every_window([](Session& w, bool secondary) {
     w.at(ev::CursorMoved{120, 105});
     ASSERT_TRUE(record_alive());
     if (secondary)
@@ -133,7 +133,7 @@ TEST_F(HeldGestureTest, AWindowThatGoesMidGestureDropsTheRecordUnreleased) {
     EXPECT_FALSE(record_alive());
     const auto& seen = secondary ? w.messages() : w.kept_messages();
     EXPECT_EQ(seen, (std::vector<std::string>{"press 1 @10,5", "move 1 sum 10"}));
-  }
+  });
 }
 
 } // namespace
