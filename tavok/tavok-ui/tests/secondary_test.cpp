@@ -195,12 +195,12 @@ TEST_F(SecondaryTest, ReducedPointerInput) {
 }
 
 TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
-  using eventloop::gestos::compute_drag_velocity;
+  using eventloop::gestures::compute_drag_velocity;
   const Instant t0 = Instant{} + std::chrono::seconds(10);
   using std::chrono::milliseconds;
-  eventloop::gestos::Samples m;
-  m.agregar({t0, 5, 0});
-  m.agregar({t0 + milliseconds(50), 5, 10});
+  eventloop::gestures::Samples m;
+  m.add({t0, 5, 0});
+  m.add({t0 + milliseconds(50), 5, 10});
   const auto [vx, vy] = compute_drag_velocity(m.vista(), t0 + milliseconds(100));
   EXPECT_FLOAT_EQ(vx, 100);
   EXPECT_FLOAT_EQ(vy, 100);

@@ -6,33 +6,33 @@
 #include <cmath>
 #include <limits>
 
-namespace tavok_ui::eventloop::gestos {
+namespace tavok_ui::eventloop::gestures {
 
 double distance(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant ahora, Point p) {
-  if (!ultimo)
+bool double_tap_qualifies(const std::optional<Touch>& last, Instant now, Point p) {
+  if (!last)
     return false;
-  const auto past = ahora > ultimo->when ? ahora - ultimo->when : Instant::duration::zero();
-  return past <= kDoubleTap && distance(ultimo->where, p) <= kDoubleTapDist;
+  const auto past = now > last->when ? now - last->when : Instant::duration::zero();
+  return past <= kDoubleTap && distance(last->where, p) <= kDoubleTapDist;
 }
 
-void Samples::agregar(Sample m) {
+void Samples::add(Sample m) {
   if (m_n == kSamples) {
     for (std::size_t i = 1; i < kSamples; ++i)
-      m_datos[i - 1] = m_datos[i];
+      m_data[i - 1] = m_data[i];
     --m_n;
   }
-  m_datos[m_n++] = m;
+  m_data[m_n++] = m;
 }
 
-std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant ahora) {
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now) {
   if (muestras.empty())
     return {0, 0};
   const auto minimum = Instant::min() + kSpeedWindow;
-  const Instant cutoff = ahora >= minimum ? ahora - kSpeedWindow : ahora;
+  const Instant cutoff = now >= minimum ? now - kSpeedWindow : now;
   std::optional<Instant> primera;
   double sx = 0, sy = 0;
   for (const auto& m : muestras) {
@@ -45,25 +45,25 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
   }
   if (!primera)
     return {0, 0};
-  const float span = std::chrono::duration<float>(ahora - *primera).count();
+  const float span = std::chrono::duration<float>(now - *primera).count();
   if (span < 0.001f)
     return {0, 0};
   return {static_cast<float>(sx) / span, static_cast<float>(sy) / span};
 }
 
 std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
-                                            Instant ahora) {
+                                            Instant now) {
   if (!target) {
     r.desde.reset();
     return std::nullopt;
   }
   if (!r.desde || r.target != *target) {
-    r.desde = ahora;
+    r.desde = now;
     r.target = *target;
     r.fired = false;
     return std::nullopt;
   }
-  if (!r.fired && ahora - *r.desde > kSpringDelay) {
+  if (!r.fired && now - *r.desde > kSpringDelay) {
     r.fired = true;
     return r.target;
   }
@@ -119,7 +119,7 @@ SystemCursor system_cursor(std::uint8_t code) {
   case c::kGrab:
     return C::Hand;
   case c::kText:
-    return C::Texto;
+    return C::Text;
   case c::kCrosshair:
     return C::Crosshair;
   case c::kMove:
@@ -151,4 +151,4 @@ SystemCursor system_cursor(std::uint8_t code) {
   }
 }
 
-} // namespace tavok_ui::eventloop::gestos
+} // namespace tavok_ui::eventloop::gestures

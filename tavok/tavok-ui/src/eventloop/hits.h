@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavok_ui::eventloop::impactos {
+namespace tavok_ui::eventloop::hits {
 
 using tavok_compositor::MountedNode;
 using tavok_compositor::Rect;
@@ -27,7 +27,7 @@ Tree principal(const RenderCache& cache);
 // A node found under the pointer.
 struct Hit {
   std::size_t idx = 0;
-  const MountedNode* nodo = nullptr;
+  const MountedNode* node = nullptr;
   std::optional<Rect> rect; // absent when the node was not laid out
 
   // Pointer minus the node's origin and the node's size (0 without a layout).
@@ -35,7 +35,7 @@ struct Hit {
   float ly(float py) const { return rect ? py - rect->y : py; }
   float w() const { return rect ? rect->w : 0; }
   float h() const { return rect ? rect->h : 0; }
-  const tavok_compositor::ViewRare& raro() const { return nodo->rare_or_default(); }
+  const tavok_compositor::ViewRare& raro() const { return node->rare_or_default(); }
 };
 
 using HitProbe = tavok_compositor::render::hit::NodeIndex (*)(
@@ -80,4 +80,4 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
 // The main tree's focus keys in tree order.
 std::vector<std::uint64_t> focus_order_of(const RenderCache& cache);
 
-} // namespace tavok_ui::eventloop::impactos
+} // namespace tavok_ui::eventloop::hits

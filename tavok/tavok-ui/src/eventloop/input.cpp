@@ -61,23 +61,23 @@ bool tab(HandlerContext& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
-  const auto orden = impactos::focus_order_of(build_hit_cache(rt, loop));
-  if (orden.empty())
+  const auto order = hits::focus_order_of(build_hit_cache(rt, loop));
+  if (order.empty())
     return false;
-  s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
+  s.focus = hit::next_focus(order, s.focus, s.modifiers.shift);
   invalidate(rt, loop);
   return true;
 }
 
 // Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
-bool copiar(HandlerContext& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
+bool copy_selection(HandlerContext& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.selection)
     return false;
-  const auto texto = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
-  if (!texto || texto->empty())
+  const auto text = selection::texto_de_seleccion(build_hit_cache(rt, loop), *s.selection);
+  if (!text || text->empty())
     return false;
-  loop.copy_to_clipboard(*texto);
+  loop.copy_to_clipboard(*text);
   return true;
 }
 
@@ -103,7 +103,7 @@ void keyboard(HandlerContext& rt, ActiveLoop& loop, const PlatformKey& t) {
     s.repeat.disarm();
   }
   const tavok_entrada::Key key = tecla_de_ventana(t.logical);
-  if (t.pressed && (tab(rt, loop, key) || copiar(rt, loop, key)))
+  if (t.pressed && (tab(rt, loop, key) || copy_selection(rt, loop, key)))
     return;
   tavok_entrada::KeyEvent user_event{
       key, t.texto, s.modifiers,

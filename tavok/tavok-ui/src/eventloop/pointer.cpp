@@ -34,7 +34,7 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  impactos::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos),
+  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos),
                                    {w, h}, static_cast<float>(s.cursor_x),
                                    static_cast<float>(s.cursor_y));
   return *s.render_cache;
@@ -56,13 +56,13 @@ namespace {
 
 // A node's gesture: its message when it has one, else its handler at the pointer.
 GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
-                              const impactos::Hit& h, float px, float py) {
+                              const hits::Hit& h, float px, float py) {
   if (mensaje)
     return {mensaje};
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-gestos::Point pointer(const WindowState& s) {
+gestures::Point pointer(const WindowState& s) {
   return {s.cursor_x, s.cursor_y};
 }
 
@@ -70,7 +70,7 @@ gestos::Point pointer(const WindowState& s) {
 void cursor_under_pointer(WindowState& s, ActiveLoop& loop) {
   std::uint8_t code = tavok_compositor::cursor::kDefault;
   if (s.render_cache) {
-    const auto tree = impactos::from_click(*s.render_cache);
+    const auto tree = hits::from_click(*s.render_cache);
     code = hit::hit_test_cursor(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
                                 static_cast<float>(s.cursor_y))
                .value_or(tavok_compositor::cursor::kDefault);
@@ -96,13 +96,13 @@ std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
 bool selection_start(HandlerContext& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
-    const auto tree = impactos::from_click(*s.render_cache);
+    const auto tree = hits::from_click(*s.render_cache);
     const auto i = hit::hit_test_pred(tree.mounted->nodes, *tree.layout, px, py,
                                       [&](const tavok_compositor::MountedNode& n) {
                                         return selection::is_selectable(n, *tree.layout);
                                       });
-    if (auto h = impactos::en(tree, i)) {
-      const std::size_t c = selection::nearest_cursor(*s.typesetter, *h->nodo->text, h->w(), h->h(),
+    if (auto h = hits::en(tree, i)) {
+      const std::size_t c = selection::nearest_cursor(*s.typesetter, *h->node->text, h->w(), h->h(),
                                                       h->lx(px), h->ly(py));
       s.selection = Selection{c, c, *h->raro().selectable, true};
       publicar_seleccion(std::nullopt);
@@ -122,11 +122,11 @@ bool selection_drag(HandlerContext& rt, ActiveLoop& loop, float px, float py) {
   auto& s = *rt.state;
   if (!s.selection || !s.selection->arrastrando)
     return false;
-  const auto nodo = selection::selectable_by_key(build_hit_cache(rt, loop), s.selection->clave);
-  if (!nodo)
+  const auto node = selection::selectable_by_key(build_hit_cache(rt, loop), s.selection->clave);
+  if (!node)
     return false;
-  s.selection->foco = selection::nearest_cursor(*s.typesetter, *nodo->texto, nodo->rect.w,
-                                                nodo->rect.h, px - nodo->rect.x, py - nodo->rect.y);
+  s.selection->foco = selection::nearest_cursor(*s.typesetter, *node->texto, node->rect.w,
+                                                node->rect.h, px - node->rect.x, py - node->rect.y);
   publicar_seleccion(selection::texto_de_seleccion(*s.render_cache, *s.selection));
   return true;
 }
@@ -140,15 +140,15 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
     return;
   auto& s = *rt.state;
   // 1. The tree to hit-test.
-  const bool vigente = s.render_cache.has_value();
+  const bool cache_current = s.render_cache.has_value();
   build_hit_cache(rt, loop);
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const gestos::Point p = pointer(s);
+  const gestures::Point p = pointer(s);
   // 2. Diagnostics.
-  if (impactos::click_diag_enabled())
-    impactos::diagnose_click(*s.render_cache, px, py, vigente);
+  if (hits::click_diag_enabled())
+    hits::diagnose_click(*s.render_cache, px, py, cache_current);
   // 3. A screen click takes the whole press.
-  if (auto c = impactos::lookup_click_hit(impactos::from_click(*s.render_cache), px, py);
+  if (auto c = hits::lookup_click_hit(hits::from_click(*s.render_cache), px, py);
       c && c->on_press_at) {
     const AnyMsg m = c->rect && c->rect->w > 0.5f
                          ? (*c->on_press_at)(c->rect->x, c->rect->y, c->rect->w, c->rect->h)
@@ -162,7 +162,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   bool repaint = false;
   // 4. Focus.
   {
-    const auto tree = impactos::from_click(*s.render_cache);
+    const auto tree = hits::from_click(*s.render_cache);
     const auto clave = hit::hit_test_focusable(tree.mounted->nodes, *tree.layout, px, py);
     if (clave && clave != s.focus) {
       s.focus = clave;
@@ -172,14 +172,14 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   // 5. Text selection.
   repaint = selection_start(rt, px, py) || repaint;
   // 6. Double tap.
-  const Instant ahora = loop.ahora();
+  const Instant now = loop.ahora();
   std::optional<Instant> vence;
   bool suppressed = false;
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_double_tap, px,
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px,
                                   py)) {
       const bool defer = h->raro().double_tap_mode != 0;
-      if (s.pointer.double_tap.press(ahora, p)) {
+      if (s.pointer.double_tap.press(now, p)) {
         if (defer)
           s.pending_click = {};
         const auto g =
@@ -188,23 +188,23 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
         suppressed = defer;
       } else {
         if (defer)
-          vence = ahora + gestos::kDoubleTap;
+          vence = now + gestures::kDoubleTap;
       }
     }
   }
   // 7. Long press.
   if (s.render_cache) {
     if (auto h =
-            impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press.press(
-          ahora, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
+          now, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
     if (auto h =
-            impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
-      s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, ahora);
+      s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, now);
       repaint = true;
     }
   }
@@ -212,7 +212,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   // applied a message).
   std::optional<ActiveDrag> arrastre;
   if (const auto c =
-          impactos::lookup_click_hit(impactos::from_click(build_hit_cache(rt, loop)), px, py)) {
+          hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
         *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
     if (out.now)
@@ -242,16 +242,16 @@ namespace {
 
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant ahora) {
+void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   auto& s = *rt.state;
-  const gestos::Point p = pointer(s);
+  const gestures::Point p = pointer(s);
   {
     auto& d = *s.pointer.arrastre;
     const float dx = static_cast<float>(p.x - d.ultima.x),
                 dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
     if (dx != 0 || dy != 0)
-      despachar(rt, loop, move_drag(d, dx, dy, ahora));
+      despachar(rt, loop, move_drag(d, dx, dy, now));
   }
   if (!s.pointer.arrastre)
     return;
@@ -262,8 +262,8 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant ahora) {
     const bool changed = target != cache.drop_target;
     if (changed)
       cache.drop_target = target;
-    if (auto t = gestos::paso_del_resorte(s.pointer.arrastre->resorte, target, ahora)) {
-      if (auto h = impactos::en(impactos::principal(cache), *t))
+    if (auto t = gestures::paso_del_resorte(s.pointer.arrastre->resorte, target, now)) {
+      if (auto h = hits::en(hits::principal(cache), *t))
         despachar(rt, loop, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
@@ -301,22 +301,22 @@ void hover_step(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
-  const auto tree = impactos::from_click(*s.render_cache);
-  const auto nuevo =
+  const auto tree = hits::from_click(*s.render_cache);
+  const auto hovered =
       hit::hit_test_hover(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
                           static_cast<float>(s.cursor_y));
-  if (nuevo == s.pointer.hover)
+  if (hovered == s.pointer.hover)
     return;
-  AnyMsg sale, entra;
-  if (auto h = impactos::en(tree, s.pointer.hover))
-    sale = h->raro().pointer_leave_msg;
-  if (auto h = impactos::en(tree, nuevo))
-    entra = h->raro().pointer_enter_msg;
+  AnyMsg leave, enter;
+  if (auto h = hits::en(tree, s.pointer.hover))
+    leave = h->raro().pointer_leave_msg;
+  if (auto h = hits::en(tree, hovered))
+    enter = h->raro().pointer_enter_msg;
   cursor_under_pointer(s, loop);
-  s.pointer.hover = nuevo;
+  s.pointer.hover = hovered;
   invalidate(rt, loop);
-  despachar(rt, loop, sale);
-  despachar(rt, loop, entra);
+  despachar(rt, loop, leave);
+  despachar(rt, loop, enter);
 }
 
 } // namespace
@@ -325,9 +325,9 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
-  const gestos::Point p{x, y};
+  const gestures::Point p{x, y};
   const float px = static_cast<float>(x), py = static_cast<float>(y);
-  const Instant ahora = loop.ahora();
+  const Instant now = loop.ahora();
   // 1. Selection drag, repainted once the other steps have looked at this tree.
   const bool repaint = selection_drag(rt, loop, px, py);
   // 2-3. A pointer that wandered off the press drops the long press and the clicks.
@@ -336,13 +336,13 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
   if (s.pointer.arrastre) {
-    drag_step(rt, loop, ahora);
+    drag_step(rt, loop, now);
   } else {
     hover_step(rt, loop);
   }
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
-    if (auto h = impactos::buscar(impactos::from_click(*s.render_cache), hit::hit_test_pointer_move,
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move,
                                   px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
@@ -359,7 +359,7 @@ void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  const Instant ahora = loop.ahora();
+  const Instant now = loop.ahora();
   // 1. The drag cursor gives way to the node's.
   if (s.pointer.drag_cursor) {
     s.pointer.drag_cursor.reset();
@@ -369,7 +369,7 @@ void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
   s.long_press.release();
   s.pointer.entregado = false;
   // 3. A click waiting for its double-tap window stays pending, armed for the idle handler.
-  if (const auto msg = s.pending_click.release(ahora))
+  if (const auto msg = s.pending_click.release(now))
     rt.apply(loop, msg);
   // 4. Selection end.
   if (s.selection && s.selection->arrastrando) {
@@ -382,14 +382,14 @@ void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
     return;
   if (d->clave) {
     auto& cache = build_hit_cache(rt, loop);
-    const auto tree = impactos::principal(cache);
-    if (auto h = impactos::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
+    const auto tree = hits::principal(cache);
+    if (auto h = hits::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
                                   static_cast<float>(s.cursor_y))) {
       const auto drop_handler = h->raro().on_drop;
       despachar(rt, loop, (*drop_handler)(d->carga));
     }
   }
-  despachar(rt, loop, drag_end(*d, ahora, true));
+  despachar(rt, loop, drag_end(*d, now, true));
   invalidate(rt, loop);
 }
 
@@ -400,7 +400,7 @@ void handle_right_press(HandlerContext& rt, ActiveLoop& loop) {
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, loop)),
+  auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
                             hit::hit_test_right_click, px, py);
   if (!h)
     return;
@@ -428,7 +428,7 @@ void handle_middle_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = impactos::buscar(impactos::from_click(build_hit_cache(rt, loop)),
+  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
                                 hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
                                 static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;

@@ -33,10 +33,10 @@ struct DragHandlerKind {
 
 struct ActiveDrag {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
-  gestos::Samples muestras;          // Fling only
+  gestures::Samples muestras;          // Fling only
   DragHandlerKind manejador;
-  gestos::Spring resorte;
-  gestos::Point ultima;                // the pointer at the last step
+  gestures::Spring resorte;
+  gestures::Point ultima;                // the pointer at the last step
   tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
@@ -51,7 +51,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling:
-    d.muestras.agregar({ahora, dx, dy});
+    d.muestras.add({ahora, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
   case DragHandlerKind::Kind::Gesture:
     return m.gesture->move(dx, dy);
@@ -71,7 +71,7 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
-    const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), ahora)
+    const auto [vx, vy] = with_speed ? gestures::compute_drag_velocity(d.muestras.vista(), ahora)
                                         : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }

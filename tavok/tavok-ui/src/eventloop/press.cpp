@@ -6,7 +6,7 @@ namespace tavok_ui::eventloop::press {
 
 using tavok_compositor::AnyMsg;
 
-PressOutcome decide(const impactos::ClickHit& c, gestos::Point pointer, const PressRules& rules) {
+PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const PressRules& rules) {
   PressOutcome out;
   const float px = static_cast<float>(pointer.x), py = static_cast<float>(pointer.y);
   const float lx = c.rect ? px - c.rect->x : px, ly = c.rect ? py - c.rect->y : py;

@@ -34,6 +34,6 @@ struct PressOutcome {
 // handler; else a delta drag. A gesture's or positional drag's click is taken at the press
 // when nothing may still claim it (no drag key, no double-tap window): a text field places its
 // caret before the drag that selects.
-PressOutcome decide(const impactos::ClickHit& c, gestos::Point pointer, const PressRules& rules);
+PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const PressRules& rules);
 
 } // namespace tavok_ui::eventloop::press

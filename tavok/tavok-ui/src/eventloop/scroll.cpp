@@ -21,21 +21,21 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const auto tree = impactos::from_click(*s.render_cache);
+  const auto tree = hits::from_click(*s.render_cache);
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
-    if (auto h = impactos::buscar(tree, hit::hit_test_scale, px, py)) {
-      const AnyMsg m = (*h->raro().on_scale)(1, gestos::zoom_factor(dy), h->lx(px), h->ly(py));
+    if (auto h = hits::buscar(tree, hit::hit_test_scale, px, py)) {
+      const AnyMsg m = (*h->raro().on_scale)(1, gestures::zoom_factor(dy), h->lx(px), h->ly(py));
       despachar(rt, loop, m);
       return;
     }
   }
   // 2. Scroll along the chain, innermost first; every message is applied, then one redraw.
   const auto chain = hit::hit_test_scroll_chain(tree.mounted->nodes, *tree.layout, px, py);
-  const auto mensajes = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
-  for (const auto& m : mensajes)
+  const auto messages = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
+  for (const auto& m : messages)
     despachar(rt, loop, m);
-  if (!mensajes.empty())
+  if (!messages.empty())
     invalidate(rt, loop);
 }
 
@@ -45,7 +45,7 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
 // tree exists.
 void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Rueda& r) {
   auto& s = *rt.state;
-  const auto [dx, dy] = gestos::wheel_lines(r);
+  const auto [dx, dy] = gestures::wheel_lines(r);
   if (!s.render_cache) {
     s.pointer.rueda.pendiente = true;
     s.pointer.rueda.dx += dx;
@@ -67,14 +67,14 @@ void pending_wheel(HandlerContext& rt, ActiveLoop& loop) {
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void continuous_gesture(HandlerContext& rt, ActiveLoop& loop, impactos::HitProbe probe,
+void continuous_gesture(HandlerContext& rt, ActiveLoop& loop, hits::HitProbe probe,
                         tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
-                        gestos::GestureStep step) {
+                        gestures::GestureStep step) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = impactos::buscar(impactos::from_click(*s.render_cache), probe, px, py);
+  auto h = hits::buscar(hits::from_click(*s.render_cache), probe, px, py);
   if (!h)
     return;
   const auto f = h->raro().*manejador;
@@ -85,12 +85,12 @@ void continuous_gesture(HandlerContext& rt, ActiveLoop& loop, impactos::HitProbe
 
 void pinch(HandlerContext& rt, ActiveLoop& loop, const ev::Pinch& g) {
   continuous_gesture(rt, loop, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
-                     gestos::pinch_step(g.phase, g.delta));
+                     gestures::pinch_step(g.phase, g.delta));
 }
 
 void rotation(HandlerContext& rt, ActiveLoop& loop, const ev::Rotation& g) {
   continuous_gesture(rt, loop, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
-                     gestos::rotation_step(g.phase, g.degrees));
+                     gestures::rotation_step(g.phase, g.degrees));
 }
 
 } // namespace tavok_ui::eventloop::input

@@ -176,8 +176,8 @@ struct SdlLoop::Impl : ActiveLoop {
   void before_present(WindowId) override {}
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
   void set_cursor(WindowId, std::uint8_t code) override {
-    static_assert(static_cast<int>(gestos::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
-    const auto forma = static_cast<SDL_SystemCursor>(gestos::system_cursor(code));
+    static_assert(static_cast<int>(gestures::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
+    const auto forma = static_cast<SDL_SystemCursor>(gestures::system_cursor(code));
     if (cursor_set == forma)
       return;
     SDL_Cursor*& c = cursores[forma];

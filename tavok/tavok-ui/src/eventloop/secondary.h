@@ -50,7 +50,7 @@ struct SecondaryState {
 };
 
 // A new window with its surface on the main window's context; a notice and none on failure.
-std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
+std::optional<SecondaryState> create(ActiveLoop& loop, const WindowState& principal,
                                     const std::string& title, std::uint64_t id, std::uint32_t ancho,
                                     std::uint32_t alto);
 
@@ -67,11 +67,11 @@ void redimensionar(SecondaryState& s, std::uint32_t ancho, std::uint32_t alto);
 
 // What an input event asks for: messages to apply in order, and whether to render after.
 struct Reaction {
-  std::vector<tavok_compositor::AnyMsg> mensajes;
+  std::vector<tavok_compositor::AnyMsg> messages;
   bool render = false;
 };
-Reaction cursor_moved(SecondaryState& s, double x, double y, Instant ahora);
-Reaction left_button(SecondaryState& s, bool pressed, Instant ahora);
+Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now);
+Reaction left_button(SecondaryState& s, bool pressed, Instant now);
 std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Rueda& r);
 
 namespace pruebas {

@@ -36,18 +36,18 @@ void dispatch_and_render_secondary(HandlerContext& rt, ActiveLoop& loop, std::ui
 
 void apply_reaction(HandlerContext& rt, ActiveLoop& loop, std::size_t i, Reaction r) {
   const std::uint64_t id = rt.secondaries[i].id;
-  for (auto& m : r.mensajes)
+  for (auto& m : r.messages)
     rt.dispatch_model(loop, m);
-  if (r.render || !r.mensajes.empty())
+  if (r.render || !r.messages.empty())
     if (const auto j = index_of(rt, id))
       render_secondary(rt, loop, *j);
 }
 
 } // namespace
 
-std::optional<std::size_t> window_index(const HandlerContext& rt, WindowId ventana) {
+std::optional<std::size_t> window_index(const HandlerContext& rt, WindowId window) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
-    if (rt.secondaries[i].window.id == ventana)
+    if (rt.secondaries[i].window.id == window)
       return i;
   return std::nullopt;
 }
@@ -59,7 +59,7 @@ void open_window(HandlerContext& rt, ActiveLoop& loop, const user_event::OpenWin
   }
   if (!rt.state)
     return;
-  if (auto s = abrir(loop, *rt.state, o.title, o.id, o.width, o.height))
+  if (auto s = create(loop, *rt.state, o.title, o.id, o.width, o.height))
     rt.secondaries.push_back(std::move(*s));
 }
 

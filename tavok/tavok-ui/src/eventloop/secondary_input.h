@@ -10,7 +10,7 @@
 
 namespace tavok_ui::eventloop::secondary {
 
-std::optional<std::size_t> window_index(const HandlerContext& rt, WindowId ventana);
+std::optional<std::size_t> window_index(const HandlerContext& rt, WindowId window);
 // An open window with that id comes to the front instead.
 void open_window(HandlerContext& rt, ActiveLoop& loop, const user_event::OpenWindow& o);
 void close_window(HandlerContext& rt, std::uint64_t id);

@@ -27,7 +27,7 @@ std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::u
             selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, clave))
       return n;
   }
-  return selectable_node_in(impactos::principal(cache), clave);
+  return selectable_node_in(hits::principal(cache), clave);
 }
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace tavok_ui::eventloop::selection {
 
-using impactos::Tree;
+using hits::Tree;
 using tavok_compositor::MountedNode;
 using tavok_compositor::Rect;
 
