@@ -34,25 +34,28 @@ struct GestureApp : TestApp {
   static inline std::shared_ptr<std::weak_ptr<int>> last_record; // set by each press
   static View<Msg> pane() {
     auto probe = last_record;
-    return View<Msg>{}.size(pt(400), pt(300)).children({
-        View<Msg>{}.absolute(pt(100), pt(100))
-            .size(pt(200), pt(30))
-            .gesture<Seen>(
-                [probe](Seen& s, float x, float y, float, float) {
-                  s.alive = std::make_shared<int>(0);
-                  *probe = s.alive;
-                  return std::optional<Msg>("press " + std::to_string(++s.presses) + " @" +
-                                            num(x) + "," + num(y));
-                },
-                [](Seen& s, float dx, float) {
-                  s.sum_dx += dx;
-                  return std::optional<Msg>("move " + std::to_string(++s.moves) + " sum " +
-                                            num(s.sum_dx));
-                },
-                [](Seen& s) {
-                  return std::optional<Msg>("release after " + std::to_string(s.moves));
-                }),
-    });
+    return View<Msg>{}
+        .size(pt(400), pt(300))
+        .children({
+            View<Msg>{}
+                .absolute(pt(100), pt(100))
+                .size(pt(200), pt(30))
+                .gesture<Seen>(
+                    [probe](Seen& s, float x, float y, float, float) {
+                      s.alive = std::make_shared<int>(0);
+                      *probe = s.alive;
+                      return std::optional<Msg>("press " + std::to_string(++s.presses) + " @" +
+                                                num(x) + "," + num(y));
+                    },
+                    [](Seen& s, float dx, float) {
+                      s.sum_dx += dx;
+                      return std::optional<Msg>("move " + std::to_string(++s.moves) + " sum " +
+                                                num(s.sum_dx));
+                    },
+                    [](Seen& s) {
+                      return std::optional<Msg>("release after " + std::to_string(s.moves));
+                    }),
+        });
   }
   static View<Msg> view_secondary(const Model&, std::uint64_t) { return pane(); }
 };
@@ -115,10 +118,10 @@ TEST_F(HeldGestureTest, StateLivesFromThePressToTheReleaseInEveryWindow) {
     w.at(ev::CursorMoved{140, 104});
     w.button(false);
     EXPECT_FALSE(record_alive());
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{
-                                "press 1 @10,5", "move 1 sum 20", "move 2 sum 25",
-                                "release after 2", "press 1 @35,4", "move 1 sum 5",
-                                "release after 1"}));
+    EXPECT_EQ(w.messages(),
+              (std::vector<std::string>{"press 1 @10,5", "move 1 sum 20", "move 2 sum 25",
+                                        "release after 2", "press 1 @35,4", "move 1 sum 5",
+                                        "release after 1"}));
   });
 }
 

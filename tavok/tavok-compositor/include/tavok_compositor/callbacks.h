@@ -95,7 +95,7 @@ using A11yActionHandler = SharedFn<AnyMsg(std::uint32_t node)>;
 // so the state a gesture needs lives in the runtime and never in the view. Each step answers
 // an optional message.
 class GestureRecord {
- public:
+public:
   virtual ~GestureRecord() = default;
   // The press point in node space and the node's size.
   virtual AnyMsg press(float x, float y, float w, float h) = 0;

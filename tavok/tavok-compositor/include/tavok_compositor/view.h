@@ -69,17 +69,15 @@ SharedFn<AnyMsg(Args...)> handler(F&& f) {
 }
 
 // The three steps of a typed gesture, shared by every record made from one view node.
-template <class Press, class Move, class Release>
-struct GestureSteps {
+template <class Press, class Move, class Release> struct GestureSteps {
   Press press;
   Move move;
   Release release;
 };
 
 // A gesture's record over the application's own State, made fresh at every press.
-template <class Msg, class State, class Steps>
-class HeldGesture final : public GestureRecord {
- public:
+template <class Msg, class State, class Steps> class HeldGesture final : public GestureRecord {
+public:
   explicit HeldGesture(std::shared_ptr<const Steps> steps) : m_steps(std::move(steps)) {}
   AnyMsg press(float x, float y, float w, float h) override {
     return lift<Msg>(m_steps->press(m_state, x, y, w, h));
@@ -87,7 +85,7 @@ class HeldGesture final : public GestureRecord {
   AnyMsg move(float dx, float dy) override { return lift<Msg>(m_steps->move(m_state, dx, dy)); }
   AnyMsg release() override { return lift<Msg>(m_steps->release(m_state)); }
 
- private:
+private:
   std::shared_ptr<const Steps> m_steps;
   State m_state{};
 };

@@ -44,9 +44,8 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at, r.on_drag,
-                  r.on_drag_at,      r.on_drag_fling, r.gesture,   r.drag_key,
-                  r.drag_payload,    h->rect};
+  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at, r.on_drag,      r.on_drag_at,
+                  r.on_drag_fling,   r.gesture,     r.drag_key,    r.drag_payload, h->rect};
 }
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
@@ -103,9 +102,9 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
       rect = "Some(" + no_decimals(h->rect->x) + ", " + no_decimals(h->rect->y) + ", " +
              no_decimals(h->rect->w) + ", " + no_decimals(h->rect->h) + ")";
     write_line("[click-diag] cursor=" + cursor + " GANA idx=" + std::to_string(h->idx) +
-                   " rect=" + rect + " on_click=" + (h->node->on_click ? "true" : "false") +
-                   " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
-                   " over_layer=" + (h->node->over_layer ? "true" : "false"));
+               " rect=" + rect + " on_click=" + (h->node->on_click ? "true" : "false") +
+               " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
+               " over_layer=" + (h->node->over_layer ? "true" : "false"));
   } else {
     write_line("[click-diag] cursor=" + cursor + " sin hit");
   }

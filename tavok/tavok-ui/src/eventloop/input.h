@@ -4,8 +4,8 @@
 // Pointer gestures are in pointer.h, the wheel, pinch and rotation in scroll.h.
 #pragma once
 
-#include "eventloop/platform.h"
 #include "eventloop/handler_context.h"
+#include "eventloop/platform.h"
 
 namespace tavok_ui::eventloop::input {
 

@@ -34,9 +34,8 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos),
-                                   {w, h}, static_cast<float>(s.cursor_x),
-                                   static_cast<float>(s.cursor_y));
+  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos), {w, h},
+                       static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y));
   return *s.render_cache;
 }
 
@@ -56,7 +55,7 @@ namespace {
 
 // A node's gesture: its message when it has one, else its handler at the pointer.
 GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
-                              const hits::Hit& h, float px, float py) {
+                           const hits::Hit& h, float px, float py) {
   if (mensaje)
     return {mensaje};
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
@@ -176,8 +175,8 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   std::optional<Instant> vence;
   bool suppressed = false;
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px,
-                                  py)) {
+    if (auto h =
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px, py)) {
       const bool defer = h->raro().double_tap_mode != 0;
       if (s.pointer.double_tap.press(now, p)) {
         if (defer)
@@ -194,15 +193,13 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   }
   // 7. Long press.
   if (s.render_cache) {
-    if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press.press(
           now, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
-    if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, now);
       repaint = true;
@@ -211,8 +208,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
   std::optional<ActiveDrag> arrastre;
-  if (const auto c =
-          hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
+  if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
         *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
     if (out.now)
@@ -342,8 +338,8 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   }
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move,
-                                  px, py);
+    if (auto h =
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move, px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
       despachar(rt, loop, m);
@@ -384,7 +380,7 @@ void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
     auto& cache = build_hit_cache(rt, loop);
     const auto tree = hits::principal(cache);
     if (auto h = hits::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
-                                  static_cast<float>(s.cursor_y))) {
+                              static_cast<float>(s.cursor_y))) {
       const auto drop_handler = h->raro().on_drop;
       despachar(rt, loop, (*drop_handler)(d->carga));
     }
@@ -400,8 +396,8 @@ void handle_right_press(HandlerContext& rt, ActiveLoop& loop) {
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
-                            hit::hit_test_right_click, px, py);
+  auto h =
+      hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_right_click, px, py);
   if (!h)
     return;
   const auto& r = h->raro();
@@ -428,9 +424,8 @@ void handle_middle_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
-                                hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
-                                static_cast<float>(s.cursor_y))) {
+  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_middle_click,
+                            static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;
     despachar(rt, loop, m);
   }

@@ -18,9 +18,9 @@ namespace tavok_ui::eventloop {
 // The handler of the node a drag started on, with what it is called with.
 struct DragHandlerKind {
   enum class Kind : std::uint8_t {
-    Delta, // (phase, dx, dy)
-    At,    // (phase, dx, dy, press x, press y in node space)
-    Fling, // (phase, dx, dy); at the end the release velocity
+    Delta,   // (phase, dx, dy)
+    At,      // (phase, dx, dy, press x, press y in node space)
+    Fling,   // (phase, dx, dy); at the end the release velocity
     Gesture, // the node's gesture record, made at the press
   };
   Kind kind = Kind::Delta;
@@ -33,10 +33,10 @@ struct DragHandlerKind {
 
 struct ActiveDrag {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
-  gestures::Samples muestras;          // Fling only
+  gestures::Samples muestras;         // Fling only
   DragHandlerKind manejador;
   gestures::Spring resorte;
-  gestures::Point ultima;                // the pointer at the last step
+  gestures::Point ultima;                    // the pointer at the last step
   tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
@@ -72,7 +72,7 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant ahora,
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
     const auto [vx, vy] = with_speed ? gestures::compute_drag_velocity(d.muestras.vista(), ahora)
-                                        : std::pair<float, float>{0, 0};
+                                     : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
   case DragHandlerKind::Kind::Gesture:

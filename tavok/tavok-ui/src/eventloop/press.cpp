@@ -12,10 +12,8 @@ PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const Pres
   const float lx = c.rect ? px - c.rect->x : px, ly = c.rect ? py - c.rect->y : py;
   const float w = c.rect ? c.rect->w : 0, h = c.rect ? c.rect->h : 0;
   auto start = [&](DragHandlerKind handler) {
-    out.drag = ActiveDrag{.clave = c.drag_key,
-                          .manejador = std::move(handler),
-                          .ultima = pointer,
-                          .carga = c.carga};
+    out.drag = ActiveDrag{
+        .clave = c.drag_key, .manejador = std::move(handler), .ultima = pointer, .carga = c.carga};
   };
   // `may_take_now`: the click may go at the press in a window whose clicks wait.
   auto click = [&](AnyMsg m, bool may_take_now) {

@@ -19,7 +19,7 @@ struct PressRules {
   // them and a double tap may still claim them; a secondary window keeps no pending click and
   // applies every click at the press.
   bool clicks_wait = true;
-  bool suppressed = false;     // a double tap took this press's click
+  bool suppressed = false;        // a double tap took this press's click
   bool double_tap_window = false; // the click waits for a double tap's deadline
 };
 

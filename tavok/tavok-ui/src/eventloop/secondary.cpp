@@ -29,7 +29,8 @@ namespace {
 namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
 
-const tavok_compositor::MountedNode* node_at(const SecondaryState& s, std::optional<std::size_t> i) {
+const tavok_compositor::MountedNode* node_at(const SecondaryState& s,
+                                             std::optional<std::size_t> i) {
   if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
     return nullptr;
   return &s.last_frame->mounted.nodes[*i];
@@ -43,8 +44,8 @@ void add(Reaction& r, AnyMsg m) {
 } // namespace
 
 std::optional<SecondaryState> create(ActiveLoop& loop, const WindowState& principal,
-                                    const std::string& title, std::uint64_t id, std::uint32_t ancho,
-                                    std::uint32_t alto) {
+                                     const std::string& title, std::uint64_t id,
+                                     std::uint32_t ancho, std::uint32_t alto) {
   auto window = loop.create_window(title, ancho, alto);
   if (!window) {
     tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", window.error());
@@ -223,8 +224,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   if (pressed) {
     if (!s.last_frame)
       return r;
-    const auto c =
-        hits::lookup_click_hit({&s.last_frame->mounted, &s.last_frame->layout}, fx, fy);
+    const auto c = hits::lookup_click_hit({&s.last_frame->mounted, &s.last_frame->layout}, fx, fy);
     if (!c)
       return r;
     auto out = press::decide(*c, {s.cursor_x, s.cursor_y}, {.clicks_wait = false});

@@ -108,7 +108,8 @@ struct LaidOut {
   // What the gesture the last press started sends for a pointer step, or at its end (which
   // drops it); none without one.
   template <class Msg>
-  [[nodiscard]] std::optional<Msg> drag(float dx, float dy, DragPhase phase = DragPhase::Move) const {
+  [[nodiscard]] std::optional<Msg> drag(float dx, float dy,
+                                        DragPhase phase = DragPhase::Move) const {
     if (!held)
       return std::nullopt;
     if (phase == DragPhase::Move)
