@@ -115,6 +115,31 @@ TEST(View, HandlersReturnTheirMessagesAndTheReplacedOneIsReleased) {
   EXPECT_FALSE((*v.node().rare->on_drag)(DragPhase::End, 5, 0).has_value());
 }
 
+// Each record of a gesture is made with a fresh state; a click without a pointer presses a
+// state of its own and leaves every record alone.
+TEST(View, AGestureMakesAFreshStatePerRecord) {
+  struct Count {
+    int steps = 0;
+  };
+  const V v = V{}.gesture<Count>(
+      [](Count& c, float x, float, float, float) -> std::optional<Msg> {
+        return Click{++c.steps * 100 + static_cast<int>(x)};
+      },
+      [](Count& c, float dx, float) -> std::optional<Msg> {
+        return Click{++c.steps * 100 + static_cast<int>(dx)};
+      },
+      [](Count& c) -> std::optional<Msg> { return Click{c.steps}; });
+  const auto& rare = *v.node().rare;
+  auto first = (*rare.gesture)();
+  EXPECT_EQ(take_msg<Msg>(first->press(7, 0, 10, 10)), Msg(Click{107}));
+  EXPECT_EQ(take_msg<Msg>(first->move(3, 0)), Msg(Click{203}));
+  EXPECT_EQ(take_msg<Msg>((*rare.on_click_at)(5, 5, 10, 10)), Msg(Click{105}));
+  auto second = (*rare.gesture)();
+  EXPECT_EQ(take_msg<Msg>(second->press(1, 0, 10, 10)), Msg(Click{101}));
+  EXPECT_EQ(take_msg<Msg>(first->release()), Msg(Click{2}));
+  EXPECT_EQ(take_msg<Msg>(second->release()), Msg(Click{1}));
+}
+
 TEST(View, CopiedMessagesShareTheirPayloadAndCloneAsPlainValues) {
   auto cells = std::make_shared<const std::vector<float>>(1000, 0.5f);
   const V a = V{}.on_click(Plan{cells});

@@ -19,7 +19,7 @@ enum class Step { Move, Release, Idle };
 struct Event {
   Step step;
   std::chrono::milliseconds at;
-  gestos::Point where{};
+  gestures::Point where{};
 };
 
 std::string text(const AnyMsg& m) {
@@ -112,7 +112,7 @@ TEST(GestureSteps, LongPress) {
 TEST(GestureSteps, DoubleTap) {
   struct Case {
     const char* name;
-    std::vector<std::pair<std::chrono::milliseconds, gestos::Point>> presses;
+    std::vector<std::pair<std::chrono::milliseconds, gestures::Point>> presses;
     std::vector<bool> completes;
   };
   const Case cases[] = {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace tavok_ui::eventloop::gestos {
+namespace tavok_ui::eventloop::gestures {
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,7 +38,7 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
   auto muestras = [](std::initializer_list<std::pair<std::chrono::milliseconds, float>> l) {
     Samples m;
     for (auto [antes, dx] : l)
-      m.agregar({T0 - antes, dx, -dx});
+      m.add({T0 - antes, dx, -dx});
     return m;
   };
   struct Case {
@@ -62,7 +62,7 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
   // Only the last eight steps are kept.
   Samples m;
   for (int i = 0; i < 12; ++i)
-    m.agregar({T0 + std::chrono::milliseconds(i), static_cast<float>(i), 0});
+    m.add({T0 + std::chrono::milliseconds(i), static_cast<float>(i), 0});
   ASSERT_EQ(m.vista().size(), kSamples);
   EXPECT_EQ(m.vista().front().dx, 4);
   EXPECT_EQ(m.vista().back().dx, 11);
@@ -112,7 +112,7 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
   const Case cases[] = {
       {c::kDefault, C::Arrow},
       {c::kPointer, C::Hand},
-      {c::kText, C::Texto},
+      {c::kText, C::Text},
       {c::kCrosshair, C::Crosshair},
       {c::kMove, C::SizeAll},
       {c::kGrab, C::Hand},
@@ -139,4 +139,4 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
 }
 
 } // namespace
-} // namespace tavok_ui::eventloop::gestos
+} // namespace tavok_ui::eventloop::gestures

@@ -132,10 +132,10 @@ TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   mover(110, 130);
   user_event(ev::Pinch{F::Started, 0}); // no tree yet: nothing
   EXPECT_TRUE(messages().empty());
-  const eventloop::WindowEvent eventos[] = {
+  const eventloop::WindowEvent events[] = {
       ev::Pinch{F::Started, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Ended, 0.5},
       ev::Rotation{F::Started, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
-  for (const auto& e : eventos) {
+  for (const auto& e : events) {
     cuadro();
     user_event(e);
   }

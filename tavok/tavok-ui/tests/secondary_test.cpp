@@ -54,7 +54,7 @@ static_assert(!WithSecondaryView<TestApp>);
 
 class SecondaryLoop : public FakeLoop {
 public:
-  std::vector<eventloop::WindowId> enfocadas;
+  std::vector<eventloop::WindowId> focused;
   bool fail = false;
   std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view t, double a,
                                                                double b) override {
@@ -62,7 +62,7 @@ public:
       return std::unexpected(std::string("sin pantalla"));
     return FakeLoop::create_window(t, a, b);
   }
-  void focus_window(eventloop::WindowId id) override { enfocadas.push_back(id); }
+  void focus_window(eventloop::WindowId id) override { focused.push_back(id); }
 };
 
 using R = PairedRuntime<SecondaryApp>;
@@ -75,7 +75,7 @@ struct SecondaryTest : ::testing::Test {
   }
   void TearDown() override { SecondaryApp::reset(); }
 
-  void abrir(std::uint64_t id, std::string title = "sec") {
+  void open(std::uint64_t id, std::string title = "sec") {
     ASSERT_TRUE(cola->send(user_event::OpenWindow{std::move(title), id, 300, 200}));
     runtime.user_events(loop);
   }
@@ -83,7 +83,7 @@ struct SecondaryTest : ::testing::Test {
     ASSERT_TRUE(cola->send(user_event::CloseWindow{id}));
     runtime.user_events(loop);
   }
-  std::vector<std::uint64_t> abiertas() const {
+  std::vector<std::uint64_t> open_ids() const {
     std::vector<std::uint64_t> r;
     for (const auto& s : runtime.secondaries)
       r.push_back(s.id);
@@ -106,21 +106,21 @@ struct SecondaryTest : ::testing::Test {
 };
 
 TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
-  abrir(10);
-  abrir(20);
-  abrir(30);
-  EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 20, 30}));
+  open(10);
+  open(20);
+  open(30);
+  EXPECT_EQ(open_ids(), (std::vector<std::uint64_t>{10, 20, 30}));
   EXPECT_EQ(loop.titles.size(), 4u);
   EXPECT_EQ(loop.redraws[ventana(20)], 1); // each new window asks for its first frame
 
   // An open id only comes to the front; its title and size stay.
-  abrir(20, "otro");
+  open(20, "otro");
   EXPECT_EQ(loop.titles.size(), 4u);
-  EXPECT_EQ(loop.enfocadas, std::vector<eventloop::WindowId>{ventana(20)});
+  EXPECT_EQ(loop.focused, std::vector<eventloop::WindowId>{ventana(20)});
 
   close(20);
   close(99); // no such window: nothing happens
-  EXPECT_EQ(abiertas(), (std::vector<std::uint64_t>{10, 30}));
+  EXPECT_EQ(open_ids(), (std::vector<std::uint64_t>{10, 30}));
 
   // Keys reach on_key with the window's own modifiers, not the main window's.
   runtime.window_event(loop, 1, ev::ModifiersChanged{{.shift = true}});
@@ -137,27 +137,27 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   EXPECT_TRUE(runtime.secondaries[1].last_frame);
   EXPECT_FALSE(runtime.secondaries[0].last_frame);
   a(10, ev::CloseRequested{});
-  EXPECT_EQ(abiertas(), std::vector<std::uint64_t>{30});
+  EXPECT_EQ(open_ids(), std::vector<std::uint64_t>{30});
   EXPECT_FALSE(loop.exited); // only the main window's close ends the loop
 
   // Suspension closes every window; opening while suspended does nothing.
   runtime.suspended(loop);
   EXPECT_TRUE(runtime.secondaries.empty());
-  abrir(40);
+  open(40);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
 
 TEST_F(SecondaryTest, CreationFailureIsANotice) {
   loop.fail = true;
   OutputCapture capture;
-  abrir(1);
+  open(1);
   EXPECT_NE(capture.text().find("open_window: no pude crear la ventana: sin pantalla"),
             std::string::npos);
   EXPECT_TRUE(runtime.secondaries.empty());
 }
 
 TEST_F(SecondaryTest, ReducedPointerInput) {
-  abrir(5);
+  open(5);
   // A wheel over a window never rendered does nothing.
   a(5, ev::CursorMoved{150, 150});
   a(5, ev::Wheel{false, 0, -1});
@@ -195,12 +195,12 @@ TEST_F(SecondaryTest, ReducedPointerInput) {
 }
 
 TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
-  using eventloop::gestos::compute_drag_velocity;
+  using eventloop::gestures::compute_drag_velocity;
   const Instant t0 = Instant{} + std::chrono::seconds(10);
   using std::chrono::milliseconds;
-  eventloop::gestos::Samples m;
-  m.agregar({t0, 5, 0});
-  m.agregar({t0 + milliseconds(50), 5, 10});
+  eventloop::gestures::Samples m;
+  m.add({t0, 5, 0});
+  m.add({t0 + milliseconds(50), 5, 10});
   const auto [vx, vy] = compute_drag_velocity(m.vista(), t0 + milliseconds(100));
   EXPECT_FLOAT_EQ(vx, 100);
   EXPECT_FLOAT_EQ(vy, 100);

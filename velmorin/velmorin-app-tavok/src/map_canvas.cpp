@@ -12,7 +12,6 @@
 
 namespace velmorin_app_tavok {
 
-using tavok_compositor::DragPhase;
 using velmorin_iso::GridPoint;
 using velmorin_iso::IsoProjector;
 using velmorin_iso::PlanPoint;
@@ -72,10 +71,18 @@ std::optional<std::size_t> icon_at(const RenderPlan& plan, PlanPoint p) {
   return std::nullopt;
 }
 
-// One gesture on the map, from the press to the release. A press on a concept's icon selects
-// it and the drag moves it, as does a press near where the selected concept stands; elsewhere
-// the drag pans. Only a press released where it was (a click) and not on an icon asks for a
-// concept there.
+// What a gesture on the map reads of the model: the map as drawn and where the concepts stand.
+struct MapSnapshot {
+  ShownMap map;
+  std::vector<GridPoint> concepts;   // where the drawn concepts stand, by index
+  std::optional<std::size_t> chosen; // the selected concept, if in `concepts`
+  std::size_t live = 0;              // concepts of the live world: indices a press may select
+};
+
+// One gesture on the map, from the press to the release, kept by the runtime. A press on a
+// concept's icon selects it and the drag moves it, as does a press near where the selected
+// concept stands; elsewhere the drag pans. Only a press released where it was (a click) and
+// not on an icon asks for a concept there.
 struct MapGesture {
   // A concept being moved: its anchor kept at `grab` from the pointer, on the terrain as drawn.
   struct Carried {
@@ -84,39 +91,30 @@ struct MapGesture {
     GridPoint at;    // where the concept stands, as sent so far
   };
 
-  ShownMap map;
-  std::vector<GridPoint> concepts;   // where the drawn concepts stand, by index
-  std::optional<std::size_t> chosen; // the selected concept, if in `concepts`
-  std::size_t live = 0;              // concepts of the live world: indices a press may select
-
   std::optional<std::size_t> icon;      // the concept whose icon took the press
   std::optional<GridPoint> on_grid;     // the press, on the grid at height 0
   std::optional<Carried> carried;       // the concept the drag moves
   float dx = 0, dy = 0;                 // the pointer's offset from the press, in pixels
   bool wandered = false;                // past the click slop at some point
 
-  std::optional<Msg> press(float x, float y, float w, float h) {
-    icon.reset();
-    on_grid.reset();
-    carried.reset();
-    dx = dy = 0;
-    wandered = false;
+  std::optional<Msg> press(const MapSnapshot& shown, float x, float y, float w, float h) {
+    const ShownMap& map = shown.map;
     const PlanPoint q = map.at(x, y, w, h);
     if (map.plan)
       icon = icon_at(*map.plan, q);
-    if (icon && *icon < live) {
-      carry(*icon, q);
+    if (icon && *icon < shown.live) {
+      carry(shown, *icon, q);
       return Msg{Msg::SelectConcept{*icon}};
     }
     icon.reset();
     // Terrain in front may hide the selected concept's plates: where its influence square and
     // shadow lie, around its grid point at height 0, a press takes it too (30 px on screen).
-    if (chosen) {
-      const GridPoint c = concepts[*chosen];
+    if (shown.chosen) {
+      const GridPoint c = shown.concepts[*shown.chosen];
       const PlanPoint g0 = velmorin_iso::project(map.projector, c.x, c.y, 0.0f);
       const float k = map.stretch(), ex = (q.x - g0.x) * k, ey = (q.y - g0.y) * k;
       if (ex * ex + ey * ey <= 900.0f)
-        carry(*chosen, q);
+        carry(shown, *shown.chosen, q);
     }
     const auto g = velmorin_iso::unproject(map.projector, q.x, q.y);
     if (g.y >= 0.0f && g.y <= kLastCell && g.x >= 0.0f && g.x <= kLastCell)
@@ -124,7 +122,7 @@ struct MapGesture {
     return std::nullopt;
   }
 
-  std::optional<Msg> move(float mx, float my) {
+  std::optional<Msg> move(const MapSnapshot& shown, float mx, float my) {
     dx += mx;
     dy += my;
     if (std::hypot(dx, dy) > tavok_compositor::kClickSlop)
@@ -135,6 +133,7 @@ struct MapGesture {
       return std::nullopt;
     }
     // The anchor follows the pointer over the terrain as drawn, up hills and down.
+    const ShownMap& map = shown.map;
     const float k = map.stretch();
     const PlanPoint target{carried->press.x + dx / k - carried->grab.x,
                            carried->press.y + dy / k - carried->grab.y};
@@ -149,16 +148,16 @@ struct MapGesture {
     return std::nullopt;
   }
 
-  std::optional<Msg> release() const {
+  [[nodiscard]] std::optional<Msg> release() const {
     if (icon || wandered || !on_grid)
       return std::nullopt;
     return Msg{Msg::MapClick{on_grid->x, on_grid->y}};
   }
 
 private:
-  void carry(std::size_t index, PlanPoint q) {
-    const GridPoint at = concepts[index];
-    const PlanPoint a = map.anchor(at);
+  void carry(const MapSnapshot& shown, std::size_t index, PlanPoint q) {
+    const GridPoint at = shown.concepts[index];
+    const PlanPoint a = shown.map.anchor(at);
     carried = Carried{q, {q.x - a.x, q.y - a.y}, at};
   }
 };
@@ -167,8 +166,8 @@ private:
 
 View canvas_with_handlers(const Model& model) {
   const auto& world = model.sim.displayed_world();
-  auto gesture = std::make_shared<MapGesture>();
-  ShownMap& map = gesture->map;
+  auto snapshot = std::make_shared<MapSnapshot>();
+  ShownMap& map = snapshot->map;
   map.plan = model.plan;
   map.projector = model.projector;
   if (model.plan_scale > 0)
@@ -184,16 +183,19 @@ View canvas_with_handlers(const Model& model) {
     map.cy = (bd.min_y + bd.max_y) * 0.5f;
   }
   for (const auto& c : world.conceptos.items)
-    gesture->concepts.push_back({c.pos_x, c.pos_y});
-  if (model.selected && *model.selected < gesture->concepts.size())
-    gesture->chosen = model.selected;
-  gesture->live = model.sim.world.conceptos.items.size();
-  // The handlers of the tree current at a press serve its whole gesture.
+    snapshot->concepts.push_back({c.pos_x, c.pos_y});
+  if (model.selected && *model.selected < snapshot->concepts.size())
+    snapshot->chosen = model.selected;
+  snapshot->live = model.sim.world.conceptos.items.size();
+  // The tree current at a press serves its whole gesture: the snapshot goes with the steps.
+  std::shared_ptr<const MapSnapshot> shown = std::move(snapshot);
   return canvas_pane(model.plan, model.plan_picture, map.pan_x, map.pan_y, map.zoom)
-      .on_click_at([gesture](float x, float y, float w, float h) { return gesture->press(x, y, w, h); })
-      .draggable_at([gesture](DragPhase phase, float dx, float dy, float, float) {
-        return phase == DragPhase::Move ? gesture->move(dx, dy) : gesture->release();
-      })
+      .gesture<MapGesture>(
+          [shown](MapGesture& g, float x, float y, float w, float h) {
+            return g.press(*shown, x, y, w, h);
+          },
+          [shown](MapGesture& g, float dx, float dy) { return g.move(*shown, dx, dy); },
+          [](const MapGesture& g) { return g.release(); })
       .on_scroll([](float, float dy) -> std::optional<Msg> {
         // The runtime's dy grows as the wheel turns towards the user, which zooms out.
         if (nonzero(dy))

@@ -71,10 +71,4 @@ inline velmorin_core::Concepto make_concept(std::string id, float x, float y, fl
   return c;
 }
 
-// The old name, still used by map_canvas_test.cpp while that file is being rewritten; it goes
-// once that file calls make_concept.
-inline velmorin_core::Concepto concepto(std::string id, float x, float y, float radius) {
-  return make_concept(std::move(id), x, y, radius);
-}
-
 } // namespace velmorin_app_tavok::testing

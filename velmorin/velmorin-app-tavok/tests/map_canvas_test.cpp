@@ -19,9 +19,8 @@ namespace velmorin_app_tavok {
 namespace {
 
 using tavok_compositor::DragPhase;
-using tavok_compositor::take_msg;
 using tavok_widget_testkit::LaidOut;
-using testing::concepto;
+using testing::make_concept;
 using testing::feed;
 using testing::small_model;
 using velmorin_render_plan::Point2;
@@ -58,7 +57,7 @@ struct Pane {
   explicit Pane(const Model& m) : l(canvas_with_handlers(m), kPaneW, kPaneH) {}
   std::optional<Msg> press(Point2 p) const { return l.click<Msg>(p.x, p.y); }
   std::optional<Msg> drag(float dx, float dy, DragPhase phase = DragPhase::Move) const {
-    return take_msg<Msg>((*l.node(0).rare_or_default().on_drag_at)(phase, dx, dy, 0, 0));
+    return l.drag<Msg>(dx, dy, phase);
   }
 };
 
@@ -121,7 +120,7 @@ TEST(MapCanvas, APressAnywhereOnADrawnIconTakesItsConcept) {
     for (std::uint32_t sprite = 0; sprite <= 9; ++sprite) {
       SCOPED_TRACE(std::string(place.what) + ", sprite " + std::to_string(sprite));
       velmorin_core::Conceptos pack;
-      auto c = concepto("a", place.x, place.y, 3);
+      auto c = make_concept("a", place.x, place.y, 3);
       c.sprite_id = sprite;
       (void)pack.add(c);
       auto m = on_terrain(pack);
@@ -150,7 +149,7 @@ TEST(MapCanvas, APressAnywhereOnADrawnIconTakesItsConcept) {
 // above the pointer).
 TEST(MapCanvas, AConceptDraggedUpAHillStaysUnderThePointer) {
   velmorin_core::Conceptos pack;
-  (void)pack.add(concepto("a", 4.5f, 4.5f, 3));
+  (void)pack.add(make_concept("a", 4.5f, 4.5f, 3));
   auto m = on_terrain(pack);
   build(m);
   const auto plate_of = [&](const Model& model) {

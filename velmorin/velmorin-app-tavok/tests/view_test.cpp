@@ -59,7 +59,7 @@ struct Canvas {
   explicit Canvas(const Model& m) : l(canvas_with_handlers(m), 800, 600), pane(0) {}
   std::optional<Msg> click(float x, float y) const { return l.click<Msg>(x, y); }
   std::optional<Msg> drag(float dx, float dy, DragPhase phase = DragPhase::Move) const {
-    return take_msg<Msg>((*l.node(pane).rare_or_default().on_drag_at)(phase, dx, dy, 0, 0));
+    return l.drag<Msg>(dx, dy, phase);
   }
   std::optional<Msg> scroll(float dx, float dy) const {
     return take_msg<Msg>((*l.node(pane).rare_or_default().on_scroll)(dx, dy));
@@ -334,8 +334,10 @@ TEST(MainView, ThreeDModeDropsTheCanvasHandlers) {
   auto m = small_model();
   m.mode_3d = true;
   auto l = window_of(m);
-  for (const auto& n : l.m.nodes)
+  for (const auto& n : l.m.nodes) {
     EXPECT_FALSE(n.rare_or_default().on_drag_at);
+    EXPECT_FALSE(n.rare_or_default().gesture);
+  }
 }
 
 TEST(SidePanel, TabsScrollAndWorldTab) {
@@ -737,7 +739,7 @@ TEST(MainView, TheMapPaneLiesWhereMapPaneRectSays) {
     LaidOut l(Velmorin::view(m), c.w, c.h);
     ASSERT_TRUE(l.ok);
     const auto pane = l.find([](const tavok_compositor::MountedNode& n) {
-      return n.clip_children && n.rare_or_default().on_drag_at && n.rare_or_default().on_scroll;
+      return n.clip_children && n.rare_or_default().gesture && n.rare_or_default().on_scroll;
     });
     ASSERT_TRUE(pane);
     const auto laid = l.rect(*pane);

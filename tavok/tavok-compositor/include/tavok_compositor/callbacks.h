@@ -90,4 +90,20 @@ using ScrollConsumeHandler = SharedFn<ScrollConsumed(float dx, float dy)>;
 // Called with the index of the grafted accessibility node an action is aimed at.
 using A11yActionHandler = SharedFn<AnyMsg(std::uint32_t node)>;
 
+// One press-to-release gesture on a node that declares one (View::gesture): the runtime makes
+// the record at the press, hands it every step of that gesture and drops it after the release,
+// so the state a gesture needs lives in the runtime and never in the view. Each step answers
+// an optional message.
+class GestureRecord {
+public:
+  virtual ~GestureRecord() = default;
+  // The press point in node space and the node's size.
+  virtual AnyMsg press(float x, float y, float w, float h) = 0;
+  // The pointer's movement since the last step.
+  virtual AnyMsg move(float dx, float dy) = 0;
+  // The release, or the end of the gesture where it is when the window loses the pointer.
+  virtual AnyMsg release() = 0;
+};
+using GestureMaker = SharedFn<std::unique_ptr<GestureRecord>()>;
+
 }  // namespace tavok_compositor

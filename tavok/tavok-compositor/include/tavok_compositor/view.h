@@ -68,6 +68,28 @@ SharedFn<AnyMsg(Args...)> handler(F&& f) {
       [f = std::forward<F>(f)](Args... args) -> AnyMsg { return lift<Msg>(f(args...)); });
 }
 
+// The three steps of a typed gesture, shared by every record made from one view node.
+template <class Press, class Move, class Release> struct GestureSteps {
+  Press press;
+  Move move;
+  Release release;
+};
+
+// A gesture's record over the application's own State, made fresh at every press.
+template <class Msg, class State, class Steps> class HeldGesture final : public GestureRecord {
+public:
+  explicit HeldGesture(std::shared_ptr<const Steps> steps) : m_steps(std::move(steps)) {}
+  AnyMsg press(float x, float y, float w, float h) override {
+    return lift<Msg>(m_steps->press(m_state, x, y, w, h));
+  }
+  AnyMsg move(float dx, float dy) override { return lift<Msg>(m_steps->move(m_state, dx, dy)); }
+  AnyMsg release() override { return lift<Msg>(m_steps->release(m_state)); }
+
+private:
+  std::shared_ptr<const Steps> m_steps;
+  State m_state{};
+};
+
 // The work of text_aligned and of the aria_* text setters, out of line.
 void set_text_aligned(ViewNode& node, std::string text, float size, Color color,
                       std::uint8_t align);
@@ -320,6 +342,29 @@ public:
   View on_rotate(F f) && {
     return set([&] {
       raro().on_rotate = detail::handler<Msg, std::uint8_t, float, float, float>(std::move(f));
+    });
+  }
+  // A press-to-release gesture whose State the runtime keeps: a State{} made at the press,
+  // handed to every step and dropped after the release, so that the view holds none.
+  // press(state, x, y, w, h): the press point in node space and the node's size;
+  // move(state, dx, dy): the pointer's movement since the last step;
+  // release(state): the release (also when the window loses the pointer mid-gesture).
+  // Each answers an optional message. A click without a pointer (assistive technology) is a
+  // press on a State of its own.
+  template <class State, class Press, class Move, class Release>
+  View gesture(Press press, Move move, Release release) && {
+    return set([&] {
+      using Steps = detail::GestureSteps<Press, Move, Release>;
+      auto steps = std::make_shared<const Steps>(
+          Steps{std::move(press), std::move(move), std::move(release)});
+      raro().gesture = detail::share<std::unique_ptr<GestureRecord>()>(
+          [steps]() -> std::unique_ptr<GestureRecord> {
+            return std::make_unique<detail::HeldGesture<Msg, State, Steps>>(steps);
+          });
+      raro().on_click_at = point_handler([steps](float x, float y, float w, float h) {
+        State state{};
+        return steps->press(state, x, y, w, h);
+      });
     });
   }
   View drag_payload(CargaArrastre c) && {

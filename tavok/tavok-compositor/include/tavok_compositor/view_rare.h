@@ -201,6 +201,7 @@ struct ViewRare {
   GestureHandler on_rotate;
   PointHandler on_double_tap_at;
   PointHandler on_long_press_at;
+  GestureMaker gesture; // a press-to-release gesture whose state the runtime keeps
   SharedDragPayload drag_payload;
   std::optional<std::uint64_t> drag_key;   // a drag from this node can land on drop targets
   std::optional<std::uint64_t> focus_key;  // takes part in the Tab focus order

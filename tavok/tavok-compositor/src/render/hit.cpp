@@ -162,7 +162,8 @@ bool click_target(const MountedNode& n) {
   if (!n.rare)
     return false;
   const ViewRare& r = *n.rare;
-  return r.on_click_at || r.on_press_at || r.on_drag || r.on_drag_at || r.on_drag_fling;
+  return r.on_click_at || r.on_press_at || r.on_drag || r.on_drag_at || r.on_drag_fling ||
+         r.gesture;
 }
 bool hover_target(const MountedNode& n) {
   return n.hover_fill.has_value();

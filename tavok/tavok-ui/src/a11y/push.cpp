@@ -1,13 +1,13 @@
 #include "a11y/push.h"
 
 #include "a11y/adapter.h"
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 
 #include <string>
 
 namespace tavok_ui::a11y {
 
-void push_a11y_tree(eventloop::WindowRuntime& rt) {
+void push_a11y_tree(eventloop::HandlerContext& rt) {
   auto& state = *rt.state;
   if (!state.render_cache)
     return;

@@ -2,12 +2,12 @@
 #pragma once
 
 namespace tavok_ui::eventloop {
-class WindowRuntime;
+class HandlerContext;
 }
 
 namespace tavok_ui::a11y {
 
 // The tree of the kept frame, built only when an assistive technology listens.
-void push_a11y_tree(eventloop::WindowRuntime& rt);
+void push_a11y_tree(eventloop::HandlerContext& rt);
 
 } // namespace tavok_ui::a11y

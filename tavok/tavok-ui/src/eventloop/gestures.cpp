@@ -6,26 +6,26 @@
 #include <cmath>
 #include <limits>
 
-namespace tavok_ui::eventloop::gestos {
+namespace tavok_ui::eventloop::gestures {
 
 double distance(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant now, Point p) {
-  if (!ultimo)
+bool double_tap_qualifies(const std::optional<Touch>& last, Instant now, Point p) {
+  if (!last)
     return false;
-  const auto past = now > ultimo->when ? now - ultimo->when : Instant::duration::zero();
-  return past <= kDoubleTap && distance(ultimo->where, p) <= kDoubleTapDist;
+  const auto past = now > last->when ? now - last->when : Instant::duration::zero();
+  return past <= kDoubleTap && distance(last->where, p) <= kDoubleTapDist;
 }
 
-void Samples::agregar(Sample m) {
+void Samples::add(Sample m) {
   if (m_n == kSamples) {
     for (std::size_t i = 1; i < kSamples; ++i)
-      m_datos[i - 1] = m_datos[i];
+      m_data[i - 1] = m_data[i];
     --m_n;
   }
-  m_datos[m_n++] = m;
+  m_data[m_n++] = m;
 }
 
 std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now) {
@@ -119,7 +119,7 @@ SystemCursor system_cursor(std::uint8_t code) {
   case c::kGrab:
     return C::Hand;
   case c::kText:
-    return C::Texto;
+    return C::Text;
   case c::kCrosshair:
     return C::Crosshair;
   case c::kMove:
@@ -151,4 +151,4 @@ SystemCursor system_cursor(std::uint8_t code) {
   }
 }
 
-} // namespace tavok_ui::eventloop::gestos
+} // namespace tavok_ui::eventloop::gestures

@@ -16,7 +16,7 @@
 #include <span>
 #include <utility>
 
-namespace tavok_ui::eventloop::gestos {
+namespace tavok_ui::eventloop::gestures {
 
 using namespace std::chrono_literals;
 
@@ -41,7 +41,7 @@ struct Touch {
   Point where;
 };
 // Within 400 ms (a clock that went back counts as 0) and 16 px of the last tap.
-bool double_tap_qualifies(const std::optional<Touch>& ultimo, Instant now, Point p);
+bool double_tap_qualifies(const std::optional<Touch>& last, Instant now, Point p);
 
 // One pointer step of a fling drag.
 struct Sample {
@@ -51,11 +51,11 @@ struct Sample {
 // The last eight steps, oldest first.
 class Samples {
 public:
-  void agregar(Sample m);
-  std::span<const Sample> vista() const { return {m_datos.data(), m_n}; }
+  void add(Sample m);
+  std::span<const Sample> vista() const { return {m_data.data(), m_n}; }
 
 private:
-  std::array<Sample, kSamples> m_datos{};
+  std::array<Sample, kSamples> m_data{};
   std::size_t m_n = 0;
 };
 // Pixels per second over the steps of the last 100 ms; (0, 0) without steps there or when they
@@ -90,7 +90,7 @@ float zoom_factor(float dy);
 // the toolkit's 21 codes, so several codes share one: see `system_cursor`.
 enum class SystemCursor : std::uint8_t {
   Arrow,
-  Texto,
+  Text,
   Wait,
   Crosshair,
   WaitArrow,
@@ -105,4 +105,4 @@ enum class SystemCursor : std::uint8_t {
 // The closest platform shape for a cursor code; any unknown code is the default arrow.
 SystemCursor system_cursor(std::uint8_t code);
 
-} // namespace tavok_ui::eventloop::gestos
+} // namespace tavok_ui::eventloop::gestures

@@ -1,6 +1,6 @@
 #include "eventloop/helpers.h"
 
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 
 #include <tavok_ui/fatal.h>
 
@@ -76,7 +76,7 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
   return tavok_compositor::layout_builder::collect_builder_constraints(mounted.nodes, *layout);
 }
 
-tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
+tavok_compositor::ViewNode resolve_layout_builders(const HandlerContext& rt, float w, float h,
                                                    tavok_text::Typesetter& ts) {
   auto main_view = rt.timed_view();
   if (!tavok_compositor::layout_builder::has_layout_builder(main_view))

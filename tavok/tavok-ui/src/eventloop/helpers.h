@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace tavok_ui::eventloop {
-class WindowRuntime;
+class HandlerContext;
 }
 
 namespace tavok_ui::eventloop::helpers {
@@ -32,7 +32,7 @@ std::vector<tavok_compositor::Constraints> builder_measures(tavok_compositor::Vi
 
 // The application's view with its layout builders expanded: built once, laid out in a scratch
 // tree when builders exist, then built again and expanded with the sizes found.
-tavok_compositor::ViewNode resolve_layout_builders(const WindowRuntime& rt, float w, float h,
+tavok_compositor::ViewNode resolve_layout_builders(const HandlerContext& rt, float w, float h,
                                                    tavok_text::Typesetter& ts);
 
 } // namespace tavok_ui::eventloop::helpers

@@ -44,8 +44,8 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at,  r.on_drag, r.on_drag_at,
-                 r.on_drag_fling,   r.drag_key,    r.drag_payload, h->rect};
+  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at, r.on_drag,      r.on_drag_at,
+                  r.on_drag_fling,   r.gesture,     r.drag_key,    r.drag_payload, h->rect};
 }
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
@@ -53,10 +53,10 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
-  auto previo = std::exchange(s.mounted, std::nullopt);
+  auto previous = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
   auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
-                                                        std::move(s.retained), std::move(previo));
+                                                        std::move(s.retained), std::move(previous));
   s.retained = std::move(mounted.retained);
   RenderCache cache{.mounted = std::move(mounted.mounted)};
   lay_out_main(s, cache, std::move(memos), tam, std::move(previous_layout));
@@ -85,14 +85,14 @@ std::string no_decimals(double v) {
   std::snprintf(b, sizeof b, "%.0f", v);
   return b;
 }
-std::string punto(float x, float y) {
+std::string point_text(float x, float y) {
   return "(" + no_decimals(x) + "," + no_decimals(y) + ")";
 }
 } // namespace
 
 void diagnose_click(const RenderCache& cache, float px, float py, bool cache_current) {
   using tavok_hal::aviso::write_line;
-  const std::string cursor = punto(px, py);
+  const std::string cursor = point_text(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +
                  " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
   const Tree tree = from_click(cache);
@@ -102,9 +102,9 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
       rect = "Some(" + no_decimals(h->rect->x) + ", " + no_decimals(h->rect->y) + ", " +
              no_decimals(h->rect->w) + ", " + no_decimals(h->rect->h) + ")";
     write_line("[click-diag] cursor=" + cursor + " GANA idx=" + std::to_string(h->idx) +
-                   " rect=" + rect + " on_click=" + (h->node->on_click ? "true" : "false") +
-                   " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
-                   " over_layer=" + (h->node->over_layer ? "true" : "false"));
+               " rect=" + rect + " on_click=" + (h->node->on_click ? "true" : "false") +
+               " on_click_screen=" + (h->raro().on_press_at ? "true" : "false") +
+               " over_layer=" + (h->node->over_layer ? "true" : "false"));
   } else {
     write_line("[click-diag] cursor=" + cursor + " sin hit");
   }

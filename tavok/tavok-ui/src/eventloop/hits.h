@@ -54,6 +54,7 @@ struct ClickHit {
   tavok_compositor::DragHandler on_drag;
   tavok_compositor::DragAtHandler on_drag_at;
   tavok_compositor::DragHandler on_drag_fling;
+  tavok_compositor::GestureMaker gesture;
   std::optional<std::uint64_t> drag_key;
   tavok_compositor::SharedDragPayload carga;
   std::optional<Rect> rect;

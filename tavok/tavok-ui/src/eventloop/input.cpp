@@ -14,7 +14,7 @@ namespace tavok_ui::eventloop::input {
 
 namespace hit = tavok_compositor::render::hit;
 
-void toque(WindowRuntime& rt, ActiveLoop& loop, const ev::Touch& t) {
+void toque(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t) {
   auto pulsar = [&](bool pressed) {
     handle_primary_window_event(rt, loop, ev::CursorMoved{t.x, t.y});
     handle_primary_window_event(rt, loop, ev::Button{MouseButton::Left, pressed});
@@ -57,20 +57,20 @@ bool repeats_by_name(const LogicalKey& l) {
 
 // Tab moves the focus through the main tree's focusable nodes (backwards with Shift), when
 // there are any. True when the key was taken.
-bool tab(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
+bool tab(HandlerContext& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   if (!tavok_entrada::is_named(key, tavok_entrada::NamedKey::Tab))
     return false;
   auto& s = *rt.state;
-  const auto orden = hits::focus_order_of(build_hit_cache(rt, loop));
-  if (orden.empty())
+  const auto order = hits::focus_order_of(build_hit_cache(rt, loop));
+  if (order.empty())
     return false;
-  s.focus = hit::next_focus(orden, s.focus, s.modifiers.shift);
+  s.focus = hit::next_focus(order, s.focus, s.modifiers.shift);
   invalidate(rt, loop);
   return true;
 }
 
 // Ctrl+C or Meta+C copies a non-empty selection. True when the key was taken.
-bool copiar(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
+bool copy_selection(HandlerContext& rt, ActiveLoop& loop, const tavok_entrada::Key& key) {
   auto& s = *rt.state;
   if (!(s.modifiers.ctrl || s.modifiers.meta) || !key_is_char(key, 'c') || !s.selection)
     return false;
@@ -83,7 +83,7 @@ bool copiar(WindowRuntime& rt, ActiveLoop& loop, const tavok_entrada::Key& key) 
 
 // The probe, the runtime's key repeat bookkeeping, Tab and copy on presses, then the key
 // event to the application.
-void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
+void keyboard(HandlerContext& rt, ActiveLoop& loop, const PlatformKey& t) {
   auto& s = *rt.state;
   depurar_tecla(t, s.modifiers);
   if (t.repeat) {
@@ -103,7 +103,7 @@ void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
     s.repeat.disarm();
   }
   const tavok_entrada::Key key = tecla_de_ventana(t.logical);
-  if (t.pressed && (tab(rt, loop, key) || copiar(rt, loop, key)))
+  if (t.pressed && (tab(rt, loop, key) || copy_selection(rt, loop, key)))
     return;
   tavok_entrada::KeyEvent user_event{
       key, t.text, s.modifiers,
@@ -112,7 +112,7 @@ void keyboard(WindowRuntime& rt, ActiveLoop& loop, const PlatformKey& t) {
 }
 
 // Left and right presses and releases, middle presses; other buttons are ignored.
-void button(WindowRuntime& rt, ActiveLoop& loop, const ev::Button& b) {
+void button(HandlerContext& rt, ActiveLoop& loop, const ev::Button& b) {
   switch (b.button) {
   case MouseButton::Left:
     rt.state->left_button = b.pressed;
@@ -140,7 +140,7 @@ void button(WindowRuntime& rt, ActiveLoop& loop, const ev::Button& b) {
 
 } // namespace
 
-void handle_primary_window_event(WindowRuntime& rt, ActiveLoop& loop, WindowEvent e) {
+void handle_primary_window_event(HandlerContext& rt, ActiveLoop& loop, WindowEvent e) {
   if (!rt.state)
     return;
   auto& s = *rt.state;

@@ -19,20 +19,20 @@ namespace tavok_ui {
 // A gesture's outcome: a stored message, or a handler called with the node-local position and
 // the node's size.
 struct GestureResolved {
-  std::variant<tavok_compositor::AnyMsg, tavok_compositor::PointHandler> que;
+  std::variant<tavok_compositor::AnyMsg, tavok_compositor::PointHandler> what;
   float x = 0, y = 0, w = 0, h = 0;
 
   tavok_compositor::AnyMsg resolver() const {
-    if (const auto* m = std::get_if<tavok_compositor::AnyMsg>(&que))
+    if (const auto* m = std::get_if<tavok_compositor::AnyMsg>(&what))
       return *m;
-    return (*std::get<tavok_compositor::PointHandler>(que))(x, y, w, h);
+    return (*std::get<tavok_compositor::PointHandler>(what))(x, y, w, h);
   }
 };
 
 struct PendingLongPress {
   eventloop::Instant deadline;
   GestureResolved outcome;
-  eventloop::gestos::Point origen; // the press; a move of more than 8 px drops it
+  eventloop::gestures::Point origen; // the press; a move of more than 8 px drops it
 };
 
 // A long press: armed at a press on a node that takes one, fired by the idle step 500 ms later
@@ -40,12 +40,12 @@ struct PendingLongPress {
 struct LongPress {
   std::optional<PendingLongPress> pending;
 
-  void press(eventloop::Instant now, GestureResolved outcome, eventloop::gestos::Point p) {
-    pending = PendingLongPress{now + eventloop::gestos::kLargo, std::move(outcome), p};
+  void press(eventloop::Instant now, GestureResolved outcome, eventloop::gestures::Point p) {
+    pending = PendingLongPress{now + eventloop::gestures::kLargo, std::move(outcome), p};
   }
-  void move(eventloop::gestos::Point p) {
+  void move(eventloop::gestures::Point p) {
     if (pending &&
-        eventloop::gestos::distance(p, pending->origen) > eventloop::gestos::kLongPressSlop)
+        eventloop::gestures::distance(p, pending->origen) > eventloop::gestures::kLongPressSlop)
       pending.reset();
   }
   void release() { pending.reset(); }
@@ -65,11 +65,11 @@ struct PendingClick {
   std::optional<eventloop::Instant> deadline;
   bool armed = false;
   tavok_compositor::AnyMsg msg;
-  eventloop::gestos::Point origen; // the press; a move of more than 6 px drops it
+  eventloop::gestures::Point origen; // the press; a move of more than 6 px drops it
 
   // A pointer that wandered off the press drops the click.
-  void move(eventloop::gestos::Point p) {
-    if (msg && eventloop::gestos::distance(p, origen) > eventloop::gestos::kClickCancelSlop)
+  void move(eventloop::gestures::Point p) {
+    if (msg && eventloop::gestures::distance(p, origen) > eventloop::gestures::kClickCancelSlop)
       *this = {};
   }
   // The release: the message to apply now, or none while the click waits for its double-tap
@@ -97,15 +97,15 @@ struct PendingClick {
 // The taps on double-tap nodes: the first is remembered, a second within 400 ms and 16 px
 // completes the double tap and is forgotten with it.
 struct DoubleTap {
-  std::optional<eventloop::gestos::Touch> last;
+  std::optional<eventloop::gestures::Touch> last;
 
   // True when this press completes a double tap.
-  bool press(eventloop::Instant now, eventloop::gestos::Point p) {
-    if (eventloop::gestos::double_tap_qualifies(last, now, p)) {
+  bool press(eventloop::Instant now, eventloop::gestures::Point p) {
+    if (eventloop::gestures::double_tap_qualifies(last, now, p)) {
       last.reset();
       return true;
     }
-    last = eventloop::gestos::Touch{now, p};
+    last = eventloop::gestures::Touch{now, p};
     return false;
   }
 };

@@ -5,6 +5,7 @@
 #include "eventloop/gestures.h"
 #include "eventloop/helpers.h"
 #include "eventloop/hits.h"
+#include "eventloop/press.h"
 #include "eventloop/redraw.h"
 #include "eventloop/selection.h"
 
@@ -23,7 +24,7 @@ using tavok_compositor::AnyMsg;
 // ---------------------------------------------------------------- shared steps
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop) {
+RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (s.render_cache)
     return *s.render_cache;
@@ -33,20 +34,19 @@ RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop) {
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos),
-                                   {w, h}, static_cast<float>(s.cursor_x),
-                                   static_cast<float>(s.cursor_y));
+  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos), {w, h},
+                       static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y));
   return *s.render_cache;
 }
 
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
+void despachar(HandlerContext& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
   rt.apply(loop, m, where);
 }
 
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidate(WindowRuntime& rt, ActiveLoop& loop) {
+void invalidate(HandlerContext& rt, ActiveLoop& loop) {
   redraw::invalidar_render(*rt.state);
   loop.request_redraw(rt.state->window.id);
 }
@@ -55,13 +55,13 @@ namespace {
 
 // A node's gesture: its message when it has one, else its handler at the pointer.
 GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
-                              const hits::Hit& h, float px, float py) {
+                           const hits::Hit& h, float px, float py) {
   if (mensaje)
     return {mensaje};
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
-gestos::Point pointer(const WindowState& s) {
+gestures::Point pointer(const WindowState& s) {
   return {s.cursor_x, s.cursor_y};
 }
 
@@ -92,7 +92,7 @@ std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
 
 // A press on selectable text starts a selection there; a press elsewhere clears one.
 // True when something changed that the frame paints.
-bool selection_start(WindowRuntime& rt, float px, float py) {
+bool selection_start(HandlerContext& rt, float px, float py) {
   auto& s = *rt.state;
   if (s.render_cache) {
     const auto tree = hits::from_click(*s.render_cache);
@@ -117,7 +117,7 @@ bool selection_start(WindowRuntime& rt, float px, float py) {
 
 // Extends a dragging selection to the pointer, also past the node's edges. Moves queued
 // before the next frame still extend it: the tree is rebuilt when a repaint discarded it.
-bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
+bool selection_drag(HandlerContext& rt, ActiveLoop& loop, float px, float py) {
   auto& s = *rt.state;
   if (!s.selection || !s.selection->arrastrando)
     return false;
@@ -134,18 +134,18 @@ bool selection_drag(WindowRuntime& rt, ActiveLoop& loop, float px, float py) {
 
 // ---------------------------------------------------------------- left press
 
-void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   // 1. The tree to hit-test.
-  const bool current = s.render_cache.has_value();
+  const bool cache_current = s.render_cache.has_value();
   build_hit_cache(rt, loop);
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  const gestos::Point p = pointer(s);
+  const gestures::Point p = pointer(s);
   // 2. Diagnostics.
   if (hits::click_diag_enabled())
-    hits::diagnose_click(*s.render_cache, px, py, current);
+    hits::diagnose_click(*s.render_cache, px, py, cache_current);
   // 3. A screen click takes the whole press.
   if (auto c = hits::lookup_click_hit(hits::from_click(*s.render_cache), px, py);
       c && c->on_press_at) {
@@ -175,8 +175,8 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   std::optional<Instant> vence;
   bool suppressed = false;
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px,
-                                  py)) {
+    if (auto h =
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px, py)) {
       const bool defer = h->raro().double_tap_mode != 0;
       if (s.pointer.double_tap.press(now, p)) {
         if (defer)
@@ -187,21 +187,19 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
         suppressed = defer;
       } else {
         if (defer)
-          vence = now + gestos::kDoubleTap;
+          vence = now + gestures::kDoubleTap;
       }
     }
   }
   // 7. Long press.
   if (s.render_cache) {
-    if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press.press(
           now, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
-    if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
+    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, now);
       repaint = true;
@@ -209,48 +207,20 @@ void handle_left_press(WindowRuntime& rt, ActiveLoop& loop) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  const auto c =
-      hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py);
-  auto pendiente = [&](const AnyMsg& m) {
-    if (suppressed)
-      return;
-    if (m)
-      s.pending_click = {vence, false, m, p};
-  };
   std::optional<ActiveDrag> arrastre;
-  if (c) {
-    const float lx = c->rect ? px - c->rect->x : px, ly = c->rect ? py - c->rect->y : py;
-    const float w = c->rect ? c->rect->w : 0, h = c->rect ? c->rect->h : 0;
-    if (c->on_drag_fling) {
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::Fling, c->on_drag_fling},
-                            .ultima = p,
-                            .carga = c->carga};
-    } else if (c->on_drag_at && c->rect) {
-      if (c->on_click_at) {
-        const AnyMsg m = (*c->on_click_at)(lx, ly, w, h);
-        // A text field takes its click at the press, before the drag that selects.
-        if (!suppressed && !c->drag_key && !vence) {
-          despachar(rt, loop, m);
-        } else {
-          pendiente(m);
-        }
-      }
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::At, {}, c->on_drag_at, lx, ly},
-                            .ultima = p,
-                            .carga = c->carga};
-    } else if (!c->on_drag) {
-      pendiente(c->on_click_at && c->rect ? (*c->on_click_at)(lx, ly, w, h) : c->on_click);
-    } else {
-      arrastre = ActiveDrag{.clave = c->drag_key,
-                            .manejador = {DragHandlerKind::Kind::Delta, c->on_drag},
-                            .ultima = p,
-                            .carga = c->carga};
-      if (c->drag_key && s.render_cache)
-        s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
-                                                         s.render_cache->computed_layout, px, py);
-    }
+  if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
+    auto out = press::decide(
+        *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
+    if (out.now)
+      despachar(rt, loop, out.now);
+    if (out.pending)
+      s.pending_click = {vence, false, out.pending, p};
+    arrastre = std::move(out.drag);
+    // A keyed delta drag knows its drop target from the press on.
+    if (arrastre && arrastre->manejador.kind == DragHandlerKind::Kind::Delta && arrastre->clave &&
+        s.render_cache)
+      s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
+                                                       s.render_cache->computed_layout, px, py);
   }
   // 10.
   if (arrastre) {
@@ -268,9 +238,9 @@ namespace {
 
 // The drag's step: its handler, then for a keyed drag the drop target, the spring hover and
 // the cursor, then handing files to the desktop once the pointer leaves the window.
-void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant now) {
+void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   auto& s = *rt.state;
-  const gestos::Point p = pointer(s);
+  const gestures::Point p = pointer(s);
   {
     auto& d = *s.pointer.arrastre;
     const float dx = static_cast<float>(p.x - d.ultima.x),
@@ -288,7 +258,7 @@ void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant now) {
     const bool changed = target != cache.drop_target;
     if (changed)
       cache.drop_target = target;
-    if (auto t = gestos::paso_del_resorte(s.pointer.arrastre->resorte, target, now)) {
+    if (auto t = gestures::paso_del_resorte(s.pointer.arrastre->resorte, target, now)) {
       if (auto h = hits::en(hits::principal(cache), *t))
         despachar(rt, loop, AnyMsg(h->raro().spring_msg));
     }
@@ -323,35 +293,35 @@ void drag_step(WindowRuntime& rt, ActiveLoop& loop, Instant now) {
 }
 
 // Hover enter and leave and the cursor, when the hovered node changes.
-void hover_step(WindowRuntime& rt, ActiveLoop& loop) {
+void hover_step(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const auto tree = hits::from_click(*s.render_cache);
-  const auto nuevo =
+  const auto hovered =
       hit::hit_test_hover(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
                           static_cast<float>(s.cursor_y));
-  if (nuevo == s.pointer.hover)
+  if (hovered == s.pointer.hover)
     return;
-  AnyMsg sale, entra;
+  AnyMsg leave, enter;
   if (auto h = hits::en(tree, s.pointer.hover))
-    sale = h->raro().pointer_leave_msg;
-  if (auto h = hits::en(tree, nuevo))
-    entra = h->raro().pointer_enter_msg;
+    leave = h->raro().pointer_leave_msg;
+  if (auto h = hits::en(tree, hovered))
+    enter = h->raro().pointer_enter_msg;
   cursor_under_pointer(s, loop);
-  s.pointer.hover = nuevo;
+  s.pointer.hover = hovered;
   invalidate(rt, loop);
-  despachar(rt, loop, sale);
-  despachar(rt, loop, entra);
+  despachar(rt, loop, leave);
+  despachar(rt, loop, enter);
 }
 
 } // namespace
 
-void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y) {
+void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double y) {
   auto& s = *rt.state;
   s.cursor_x = x;
   s.cursor_y = y;
-  const gestos::Point p{x, y};
+  const gestures::Point p{x, y};
   const float px = static_cast<float>(x), py = static_cast<float>(y);
   const Instant now = loop.now();
   // 1. Selection drag, repainted once the other steps have looked at this tree.
@@ -368,8 +338,8 @@ void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y
   }
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move,
-                                  px, py);
+    if (auto h =
+            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move, px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
       despachar(rt, loop, m);
@@ -381,7 +351,7 @@ void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y
 
 // ---------------------------------------------------------------- left release
 
-void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
@@ -410,7 +380,7 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
     auto& cache = build_hit_cache(rt, loop);
     const auto tree = hits::principal(cache);
     if (auto h = hits::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
-                                  static_cast<float>(s.cursor_y))) {
+                              static_cast<float>(s.cursor_y))) {
       const auto drop_handler = h->raro().on_drop;
       despachar(rt, loop, (*drop_handler)(d->carga));
     }
@@ -421,13 +391,13 @@ void handle_left_release(WindowRuntime& rt, ActiveLoop& loop) {
 
 // ---------------------------------------------------------------- right and middle buttons
 
-void handle_right_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_right_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
-                            hit::hit_test_right_click, px, py);
+  auto h =
+      hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_right_click, px, py);
   if (!h)
     return;
   const auto& r = h->raro();
@@ -443,20 +413,19 @@ void handle_right_press(WindowRuntime& rt, ActiveLoop& loop) {
     s.pending_right_click = {std::nullopt, false, m, pointer(s)};
 }
 
-void handle_right_release(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_right_release(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   if (const auto msg = rt.state->pending_right_click.release(loop.now()))
     rt.apply(loop, msg);
 }
 
-void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_middle_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)),
-                                hit::hit_test_middle_click, static_cast<float>(s.cursor_x),
-                                static_cast<float>(s.cursor_y))) {
+  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_middle_click,
+                            static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;
     despachar(rt, loop, m);
   }
@@ -465,7 +434,7 @@ void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop) {
 // ---------------------------------------------------------------- focus loss
 
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& loop) {
+void drag_at_focus_loss(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   if (auto d = take_drag(*rt.state, loop)) {

@@ -4,7 +4,7 @@
 // pointer-move handlers, the end of a drag at focus loss) and the selectable-text drag.
 #pragma once
 
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 
 #include <tavok_compositor/any_msg.h>
 
@@ -13,21 +13,21 @@
 namespace tavok_ui::eventloop::input {
 
 // The render cache, rebuilt from the views when a message discarded it.
-RenderCache& build_hit_cache(WindowRuntime& rt, ActiveLoop& loop);
+RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop);
 // Applies a handler's message, if it gave one.
-void despachar(WindowRuntime& rt, ActiveLoop& loop, const tavok_compositor::AnyMsg& m,
+void despachar(HandlerContext& rt, ActiveLoop& loop, const tavok_compositor::AnyMsg& m,
                std::source_location where = std::source_location::current());
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
-void invalidate(WindowRuntime& rt, ActiveLoop& loop);
+void invalidate(HandlerContext& rt, ActiveLoop& loop);
 
-void handle_left_press(WindowRuntime& rt, ActiveLoop& loop);
-void handle_cursor_moved(WindowRuntime& rt, ActiveLoop& loop, double x, double y);
-void handle_left_release(WindowRuntime& rt, ActiveLoop& loop);
-void handle_right_press(WindowRuntime& rt, ActiveLoop& loop);
-void handle_right_release(WindowRuntime& rt, ActiveLoop& loop);
-void handle_middle_press(WindowRuntime& rt, ActiveLoop& loop);
+void handle_left_press(HandlerContext& rt, ActiveLoop& loop);
+void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double y);
+void handle_left_release(HandlerContext& rt, ActiveLoop& loop);
+void handle_right_press(HandlerContext& rt, ActiveLoop& loop);
+void handle_right_release(HandlerContext& rt, ActiveLoop& loop);
+void handle_middle_press(HandlerContext& rt, ActiveLoop& loop);
 // A drag ends where it is: no drop target, no velocity.
-void drag_at_focus_loss(WindowRuntime& rt, ActiveLoop& loop);
+void drag_at_focus_loss(HandlerContext& rt, ActiveLoop& loop);
 
 } // namespace tavok_ui::eventloop::input

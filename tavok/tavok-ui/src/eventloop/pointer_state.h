@@ -10,6 +10,7 @@
 #include <tavok_compositor/callbacks.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tavok_ui::eventloop {
@@ -17,22 +18,25 @@ namespace tavok_ui::eventloop {
 // The handler of the node a drag started on, with what it is called with.
 struct DragHandlerKind {
   enum class Kind : std::uint8_t {
-    Delta, // (phase, dx, dy)
-    At,    // (phase, dx, dy, press x, press y in node space)
-    Fling, // (phase, dx, dy); at the end the release velocity
+    Delta,   // (phase, dx, dy)
+    At,      // (phase, dx, dy, press x, press y in node space)
+    Fling,   // (phase, dx, dy); at the end the release velocity
+    Gesture, // the node's gesture record, made at the press
   };
   Kind kind = Kind::Delta;
   tavok_compositor::DragHandler delta; // Delta and Fling
   tavok_compositor::DragAtHandler at;
   float lx = 0, ly = 0; // At: the press point in node space
+  // Gesture: the record the node's gesture made at the press; it goes with the drag.
+  std::shared_ptr<tavok_compositor::GestureRecord> gesture;
 };
 
 struct ActiveDrag {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
-  gestos::Samples muestras;          // Fling only
+  gestures::Samples muestras;         // Fling only
   DragHandlerKind manejador;
-  gestos::Spring resorte;
-  gestos::Point ultima;                // the pointer at the last step
+  gestures::Spring resorte;
+  gestures::Point ultima;                    // the pointer at the last step
   tavok_compositor::SharedDragPayload carga; // dropped once handed to the desktop
   bool sobre_destino = false;
 };
@@ -47,15 +51,18 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::Move, dx, dy, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling:
-    d.muestras.agregar({now, dx, dy});
+    d.muestras.add({now, dx, dy});
     return (*m.delta)(DragPhase::Move, dx, dy);
+  case DragHandlerKind::Kind::Gesture:
+    return m.gesture->move(dx, dy);
   }
   return {};
 }
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now,
+                                                bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -64,10 +71,12 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool 
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
-    const auto [vx, vy] = with_speed ? gestos::compute_drag_velocity(d.muestras.vista(), now)
+    const auto [vx, vy] = with_speed ? gestures::compute_drag_velocity(d.muestras.vista(), now)
                                      : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }
+  case DragHandlerKind::Kind::Gesture:
+    return m.gesture->release();
   }
   return {};
 }

@@ -1,7 +1,7 @@
 #include "eventloop/redraw.h"
 
 #include "a11y/push.h"
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 #include "switches.h"
 
 #include <tavok_ui/notice.h>
@@ -418,7 +418,7 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode ma
              gpu.did_work);
 }
 
-void handle_redraw(WindowRuntime& rt, ActiveLoop& loop) {
+void handle_redraw(HandlerContext& rt, ActiveLoop& loop) {
   auto& state = *rt.state;
   if (fast_path_possible(state, state.long_press.pending.has_value()) && fast_path(state, loop))
     return;

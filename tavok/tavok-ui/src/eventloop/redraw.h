@@ -21,7 +21,7 @@
 #include <tavok_compositor/view.h>
 
 namespace tavok_ui::eventloop {
-class WindowRuntime;
+class HandlerContext;
 }
 
 namespace tavok_ui::eventloop::redraw {
@@ -71,6 +71,6 @@ void build_frame(WindowState& s, ActiveLoop& loop, tavok_compositor::ViewNode ma
 
 // A redraw request of the main window: the fast path when it may run, else a full frame with
 // the application's views, then the accessibility tree.
-void handle_redraw(WindowRuntime& rt, ActiveLoop& loop);
+void handle_redraw(HandlerContext& rt, ActiveLoop& loop);
 
 } // namespace tavok_ui::eventloop::redraw

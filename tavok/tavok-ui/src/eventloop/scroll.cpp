@@ -16,7 +16,7 @@ using tavok_compositor::AnyMsg;
 namespace {
 
 // One step of (dx, dy) lines: a zoom when Ctrl is held over a pinch node, else a scroll.
-void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
+void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
   if (!rt.state || !rt.state->render_cache)
     return;
   auto& s = *rt.state;
@@ -25,7 +25,7 @@ void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
     if (auto h = hits::buscar(tree, hit::hit_test_scale, px, py)) {
-      const AnyMsg m = (*h->raro().on_scale)(1, gestos::zoom_factor(dy), h->lx(px), h->ly(py));
+      const AnyMsg m = (*h->raro().on_scale)(1, gestures::zoom_factor(dy), h->lx(px), h->ly(py));
       despachar(rt, loop, m);
       return;
     }
@@ -43,9 +43,9 @@ void process_wheel(WindowRuntime& rt, ActiveLoop& loop, float dx, float dy) {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Wheel& r) {
+void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r) {
   auto& s = *rt.state;
-  const auto [dx, dy] = gestos::wheel_lines(r);
+  const auto [dx, dy] = gestures::wheel_lines(r);
   if (!s.render_cache) {
     s.pointer.rueda.pendiente = true;
     s.pointer.rueda.dx += dx;
@@ -57,7 +57,7 @@ void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Wheel& r) {
 }
 
 // After a frame: the wheel that waited for a tree, as one step.
-void pending_wheel(WindowRuntime& rt, ActiveLoop& loop) {
+void pending_wheel(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state || !rt.state->render_cache || !rt.state->pointer.rueda.pendiente)
     return;
   const auto r = std::exchange(rt.state->pointer.rueda, PendingWheel{});
@@ -67,9 +67,9 @@ void pending_wheel(WindowRuntime& rt, ActiveLoop& loop) {
 namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
-void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, hits::HitProbe probe,
+void continuous_gesture(HandlerContext& rt, ActiveLoop& loop, hits::HitProbe probe,
                         tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
-                        gestos::GestureStep step) {
+                        gestures::GestureStep step) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
@@ -83,14 +83,14 @@ void continuous_gesture(WindowRuntime& rt, ActiveLoop& loop, hits::HitProbe prob
 
 } // namespace
 
-void pinch(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g) {
+void pinch(HandlerContext& rt, ActiveLoop& loop, const ev::Pinch& g) {
   continuous_gesture(rt, loop, hit::hit_test_scale, &tavok_compositor::ViewRare::on_scale,
-                     gestos::pinch_step(g.phase, g.delta));
+                     gestures::pinch_step(g.phase, g.delta));
 }
 
-void rotation(WindowRuntime& rt, ActiveLoop& loop, const ev::Rotation& g) {
+void rotation(HandlerContext& rt, ActiveLoop& loop, const ev::Rotation& g) {
   continuous_gesture(rt, loop, hit::hit_test_rotate, &tavok_compositor::ViewRare::on_rotate,
-                     gestos::rotation_step(g.phase, g.degrees));
+                     gestures::rotation_step(g.phase, g.degrees));
 }
 
 } // namespace tavok_ui::eventloop::input

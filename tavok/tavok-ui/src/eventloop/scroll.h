@@ -4,17 +4,17 @@
 // the next frame has mounted one, so a fast wheel never forces a rebuild per notch.
 #pragma once
 
-#include "eventloop/window_runtime.h"
+#include "eventloop/handler_context.h"
 
 namespace tavok_ui::eventloop::input {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(WindowRuntime& rt, ActiveLoop& loop, const ev::Wheel& r);
+void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r);
 // After a frame: the wheel that waited for a tree, as one step.
-void pending_wheel(WindowRuntime& rt, ActiveLoop& loop);
+void pending_wheel(HandlerContext& rt, ActiveLoop& loop);
 // A pinch or rotation step to the node under the pointer that asks for it.
-void pinch(WindowRuntime& rt, ActiveLoop& loop, const ev::Pinch& g);
-void rotation(WindowRuntime& rt, ActiveLoop& loop, const ev::Rotation& g);
+void pinch(HandlerContext& rt, ActiveLoop& loop, const ev::Pinch& g);
+void rotation(HandlerContext& rt, ActiveLoop& loop, const ev::Rotation& g);
 
 } // namespace tavok_ui::eventloop::input

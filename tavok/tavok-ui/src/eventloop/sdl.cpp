@@ -125,7 +125,7 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // --- ActiveLoop
   std::expected<PlatformWindow, std::string> create_window(std::string_view title, double width,
-                                                           double height) override {
+                                                    double height) override {
     const std::string t(title);
     ScreenRect at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                   static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
@@ -176,8 +176,8 @@ struct SdlLoop::Impl : ActiveLoop {
   void before_present(WindowId) override {}
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.
   void set_cursor(WindowId, std::uint8_t code) override {
-    static_assert(static_cast<int>(gestos::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
-    const auto shape = static_cast<SDL_SystemCursor>(gestos::system_cursor(code));
+    static_assert(static_cast<int>(gestures::SystemCursor::Hand) == SDL_SYSTEM_CURSOR_HAND);
+    const auto shape = static_cast<SDL_SystemCursor>(gestures::system_cursor(code));
     if (cursor_set == shape)
       return;
     SDL_Cursor*& c = cursors[shape];
@@ -289,7 +289,7 @@ struct SdlLoop::Impl : ActiveLoop {
       if (e.motion.which == SDL_TOUCH_MOUSEID)
         return;
       to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * scale_of(e.motion.windowID),
-                                                   e.motion.y * scale_of(e.motion.windowID)});
+                                                    e.motion.y * scale_of(e.motion.windowID)});
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -1,6 +1,8 @@
 #include "eventloop/secondary.h"
 
+#include "eventloop/hits.h"
 #include "eventloop/lay_out.h"
+#include "eventloop/press.h"
 #include "graphics_impl.h"
 
 #include "switches.h"
@@ -27,30 +29,31 @@ namespace {
 namespace hit = tavok_compositor::render::hit;
 using tavok_compositor::AnyMsg;
 
-const tavok_compositor::MountedNode* node(const SecondaryState& s, std::optional<std::size_t> i) {
+const tavok_compositor::MountedNode* node_at(const SecondaryState& s,
+                                             std::optional<std::size_t> i) {
   if (!i || !s.last_frame || *i >= s.last_frame->mounted.nodes.size())
     return nullptr;
   return &s.last_frame->mounted.nodes[*i];
 }
 
-void agregar(Reaction& r, AnyMsg m) {
+void add(Reaction& r, AnyMsg m) {
   if (m)
     r.messages.push_back(std::move(m));
 }
 
 } // namespace
 
-std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
-                                    const std::string& title, std::uint64_t id, std::uint32_t width,
-                                    std::uint32_t height) {
-  auto ventana = loop.create_window(title, width, height);
-  if (!ventana) {
-    tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", ventana.error());
+std::optional<SecondaryState> create(ActiveLoop& loop, const WindowState& principal,
+                                     const std::string& title, std::uint64_t id,
+                                     std::uint32_t width, std::uint32_t height) {
+  auto window = loop.create_window(title, width, height);
+  if (!window) {
+    tavok_hal::aviso::escribir("open_window: no pude crear la ventana: ", window.error());
     return std::nullopt;
   }
   SecondaryState s;
-  if (ventana->native && principal.graphics) {
-    auto surface = tavok_hal::WindowSurface::create(principal.graphics->hal, ventana->native);
+  if (window->native && principal.graphics) {
+    auto surface = tavok_hal::WindowSurface::create(principal.graphics->hal, window->native);
     if (!surface) {
       // Dropping the window releases it.
       tavok_hal::aviso::escribir("open_window: no pude crear la surface: ",
@@ -59,10 +62,10 @@ std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& princip
     }
     s.surface.reset(new SecondarySurface{std::move(*surface)});
   }
-  loop.request_redraw(ventana->id);
-  loop.show(ventana->id);
+  loop.request_redraw(window->id);
+  loop.show(window->id);
   s.id = id;
-  s.window = std::move(*ventana);
+  s.window = std::move(*window);
   s.typesetter = std::make_unique<tavok_text::Typesetter>();
   s.layout = std::make_unique<tavok_compositor::LayoutTree>();
   return s;
@@ -131,21 +134,21 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
   }
 
   s.layout->clear();
-  SecRenderCache nuevo;
-  nuevo.mounted = montaje::mount(*s.layout, std::move(vista));
-  nuevo.layout =
-      lay_out(*s.layout, nuevo.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
+  SecRenderCache built;
+  built.mounted = montaje::mount(*s.layout, std::move(vista));
+  built.layout =
+      lay_out(*s.layout, built.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
 
-  const auto& nodos = nuevo.mounted.nodes;
+  const auto& nodos = built.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
-  s.hover = hit::hit_test_hover(nodos, nuevo.layout, cx, cy);
+  s.hover = hit::hit_test_hover(nodos, built.layout, cx, cy);
   hit::NodeIndex target;
   if (s.drag && s.drag->clave)
-    target = hit::hit_test_drop(nodos, nuevo.layout, cx, cy);
+    target = hit::hit_test_drop(nodos, built.layout, cx, cy);
 
   s.scene.reset();
   platform::geom::Affine identidad;
-  tavok_compositor::render::pintado::paint_range(s.scene, nodos, nuevo.layout, *s.typesetter,
+  tavok_compositor::render::pintado::paint_range(s.scene, nodos, built.layout, *s.typesetter,
                                                  s.hover, target, 0, nodos.size(), identidad);
   if (cuadro) {
     const platform::geom::Color black{0, 0, 0, 1};
@@ -154,7 +157,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
         !r)
       tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
     auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
-    if (tavok_compositor::render::capas::paint_gpu(nodos, nuevo.layout, g->hal.device, g->hal.queue,
+    if (tavok_compositor::render::capas::paint_gpu(nodos, built.layout, g->hal.device, g->hal.queue,
                                                    encoder, cuadro->target_view, tam.first,
                                                    tam.second))
       g->hal.queue.submit(encoder.finish());
@@ -162,7 +165,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
       loop.before_present(s.window.id);
     s.surface->surface.present(std::move(*cuadro), g->hal);
   }
-  s.last_frame = std::move(nuevo);
+  s.last_frame = std::move(built);
 }
 
 Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now) {
@@ -173,7 +176,7 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now) {
   bool hover_changed = false;
   bool drag_moved = false;
   AnyMsg from_drag, from_motion;
-  const tavok_compositor::MountedNode* objetivo = nullptr;
+  const tavok_compositor::MountedNode* move_target = nullptr;
   tavok_layout::Rect target_rect;
 
   if (!s.drag) {
@@ -185,9 +188,9 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now) {
         hover_changed = true;
       }
       const auto m = hit::hit_test_pointer_move(f.mounted.nodes, f.layout, fx, fy);
-      if (const auto* n = node(s, m); n && n->rare_or_default().on_pointer_move) {
+      if (const auto* n = node_at(s, m); n && n->rare_or_default().on_pointer_move) {
         if (const auto rc = f.layout.get(n->node_id)) {
-          objetivo = n;
+          move_target = n;
           target_rect = *rc;
         }
       }
@@ -200,14 +203,14 @@ Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now) {
     if (dx != 0 || dy != 0)
       from_drag = move_drag(d, dx, dy, now);
   }
-  if (objetivo)
-    from_motion = (*objetivo->rare_or_default().on_pointer_move)(
+  if (move_target)
+    from_motion = (*move_target->rare_or_default().on_pointer_move)(
         fx - target_rect.x, fy - target_rect.y, target_rect.w, target_rect.h);
   if (from_drag) {
-    agregar(r, std::move(from_drag));
+    add(r, std::move(from_drag));
     r.render = true;
   } else if (from_motion) {
-    agregar(r, std::move(from_motion));
+    add(r, std::move(from_motion));
     r.render = true;
   } else {
     r.render = hover_changed || drag_moved;
@@ -221,33 +224,13 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   if (pressed) {
     if (!s.last_frame)
       return r;
-    const auto& f = *s.last_frame;
-    const auto* n = node(s, hit::hit_test_click(f.mounted.nodes, f.layout, fx, fy));
-    if (!n)
+    const auto c = hits::lookup_click_hit({&s.last_frame->mounted, &s.last_frame->layout}, fx, fy);
+    if (!c)
       return r;
-    const auto& raro = n->rare_or_default();
-    const auto rect = f.layout.get(n->node_id);
-    const auto arrastre = [&](DragHandlerKind m) {
-      s.drag = ActiveDrag{.clave = raro.drag_key,
-                              .manejador = std::move(m),
-                              .ultima = {s.cursor_x, s.cursor_y},
-                              .carga = raro.drag_payload};
-      r.render = true;
-    };
-    if (raro.on_drag_fling) {
-      arrastre({DragHandlerKind::Kind::Fling, raro.on_drag_fling});
-    } else if (raro.on_drag_at && rect) {
-      const float lx = fx - rect->x, ly = fy - rect->y;
-      if (raro.on_click_at)
-        agregar(r, (*raro.on_click_at)(lx, ly, rect->w, rect->h));
-      arrastre({DragHandlerKind::Kind::At, {}, raro.on_drag_at, lx, ly});
-    } else if (raro.on_drag) {
-      arrastre({DragHandlerKind::Kind::Delta, raro.on_drag});
-    } else if (raro.on_click_at && rect) {
-      agregar(r, (*raro.on_click_at)(fx - rect->x, fy - rect->y, rect->w, rect->h));
-      r.render = !r.messages.empty();
-    } else if (n->on_click) {
-      agregar(r, n->on_click);
+    auto out = press::decide(*c, {s.cursor_x, s.cursor_y}, {.clicks_wait = false});
+    add(r, std::move(out.now));
+    if (out.drag) {
+      s.drag = std::move(out.drag);
       r.render = true;
     }
     return r;
@@ -258,11 +241,11 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   s.drag.reset();
   if (d.clave && s.last_frame) {
     const auto& f = *s.last_frame;
-    if (const auto* t = node(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
+    if (const auto* t = node_at(s, hit::hit_test_drop(f.mounted.nodes, f.layout, fx, fy));
         t && t->rare_or_default().on_drop)
-      agregar(r, (*t->rare_or_default().on_drop)(d.carga));
+      add(r, (*t->rare_or_default().on_drop)(d.carga));
   }
-  agregar(r, drag_end(d, now, true));
+  add(r, drag_end(d, now, true));
   r.render = true;
   return r;
 }
@@ -270,7 +253,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
 std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& e) {
   if (!s.last_frame)
     return {};
-  const auto [dx, dy] = gestos::wheel_lines(e);
+  const auto [dx, dy] = gestures::wheel_lines(e);
   const auto& f = *s.last_frame;
   const float fx = static_cast<float>(s.cursor_x), fy = static_cast<float>(s.cursor_y);
   const auto chain = hit::hit_test_scroll_chain(f.mounted.nodes, f.layout, fx, fy);

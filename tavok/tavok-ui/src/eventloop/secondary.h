@@ -50,9 +50,9 @@ struct SecondaryState {
 };
 
 // A new window with its surface on the main window's context; a notice and none on failure.
-std::optional<SecondaryState> abrir(ActiveLoop& loop, const WindowState& principal,
-                                    const std::string& title, std::uint64_t id, std::uint32_t width,
-                                    std::uint32_t height);
+std::optional<SecondaryState> create(ActiveLoop& loop, const WindowState& principal,
+                                     const std::string& title, std::uint64_t id,
+                                     std::uint32_t width, std::uint32_t height);
 
 // Mounts, lays out, paints, renders and presents the window's view; a frame the surface
 // cannot give skips the render and schedules another (a lost device goes to the main window).

@@ -10,14 +10,14 @@ namespace tavok_ui::eventloop::secondary {
 
 namespace {
 
-std::optional<std::size_t> index_of(const WindowRuntime& rt, std::uint64_t id) {
+std::optional<std::size_t> index_of(const HandlerContext& rt, std::uint64_t id) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
     if (rt.secondaries[i].id == id)
       return i;
   return std::nullopt;
 }
 
-void render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::size_t i) {
+void render_secondary(HandlerContext& rt, ActiveLoop& loop, std::size_t i) {
   if (!rt.state || i >= rt.secondaries.size())
     return;
   rt.require_model();
@@ -27,14 +27,14 @@ void render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::size_t i) {
 
 // The window may have gone while the message was applied: it is rendered only when the same
 // window is still there.
-void dispatch_and_render_secondary(WindowRuntime& rt, ActiveLoop& loop, std::uint64_t id,
+void dispatch_and_render_secondary(HandlerContext& rt, ActiveLoop& loop, std::uint64_t id,
                                    const tavok_compositor::AnyMsg& msg) {
   rt.dispatch_model(loop, msg);
   if (const auto j = index_of(rt, id))
     render_secondary(rt, loop, *j);
 }
 
-void apply_reaction(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, Reaction r) {
+void apply_reaction(HandlerContext& rt, ActiveLoop& loop, std::size_t i, Reaction r) {
   const std::uint64_t id = rt.secondaries[i].id;
   for (auto& m : r.messages)
     rt.dispatch_model(loop, m);
@@ -45,30 +45,30 @@ void apply_reaction(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, Reaction
 
 } // namespace
 
-std::optional<std::size_t> window_index(const WindowRuntime& rt, WindowId ventana) {
+std::optional<std::size_t> window_index(const HandlerContext& rt, WindowId window) {
   for (std::size_t i = 0; i < rt.secondaries.size(); ++i)
-    if (rt.secondaries[i].window.id == ventana)
+    if (rt.secondaries[i].window.id == window)
       return i;
   return std::nullopt;
 }
 
-void open_window(WindowRuntime& rt, ActiveLoop& loop, const user_event::OpenWindow& o) {
+void open_window(HandlerContext& rt, ActiveLoop& loop, const user_event::OpenWindow& o) {
   if (const auto i = index_of(rt, o.id)) {
     loop.focus_window(rt.secondaries[*i].window.id);
     return;
   }
   if (!rt.state)
     return;
-  if (auto s = abrir(loop, *rt.state, o.title, o.id, o.width, o.height))
+  if (auto s = create(loop, *rt.state, o.title, o.id, o.width, o.height))
     rt.secondaries.push_back(std::move(*s));
 }
 
-void close_window(WindowRuntime& rt, std::uint64_t id) {
+void close_window(HandlerContext& rt, std::uint64_t id) {
   if (const auto i = index_of(rt, id))
     rt.secondaries.erase(rt.secondaries.begin() + static_cast<std::ptrdiff_t>(*i));
 }
 
-void handle_secondary_event(WindowRuntime& rt, ActiveLoop& loop, std::size_t i, WindowEvent e) {
+void handle_secondary_event(HandlerContext& rt, ActiveLoop& loop, std::size_t i, WindowEvent e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;

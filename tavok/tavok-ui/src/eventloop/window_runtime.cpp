@@ -27,15 +27,15 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
     return;
   timing_hito("resumed:entrada");
   const LogicalSize tam = m_app.initial_size();
-  auto ventana = loop.create_window(m_app.title(), tam.width, tam.height);
-  if (!ventana)
-    fatal("create window: " + ventana.error());
+  auto window = loop.create_window(m_app.title(), tam.width, tam.height);
+  if (!window)
+    fatal("create window: " + window.error());
   m_app.require_loop_handle();
   GraphicsPtr graphics;
-  if (ventana->native)
-    graphics = start_graphics(ventana->native);
+  if (window->native)
+    graphics = start_graphics(window->native);
   auto typesetter = std::make_unique<tavok_text::Typesetter>();
-  loop.request_redraw(ventana->id);
+  loop.request_redraw(window->id);
 
   // init runs once per process: a preserved model is re-used on every later bring-up.
   if (!m_app.restore_model()) {
@@ -48,7 +48,7 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
         [](double ms) { vigia::warn_init(ms); });
   }
   state.emplace();
-  state->window = std::move(*ventana);
+  state->window = std::move(*window);
   state->graphics = std::move(graphics);
   state->typesetter = std::move(typesetter);
   if (perf::boundary_hint())
@@ -73,9 +73,9 @@ void WindowRuntime::suspended(ActiveLoop&) {
 
 template <typename Update>
 void WindowRuntime::apply_timed(ActiveLoop& loop, Update&& update, std::source_location where) {
-  const double threshold = vigia::umbral_ms();
-  const bool changed = vigia::time_call(threshold, std::forward<Update>(update),
-                                        [&](double ms) { vigia::warn_update(where, ms, threshold); });
+  const double limit = vigia::umbral_ms();
+  const bool changed = vigia::time_call(limit, std::forward<Update>(update),
+                                        [&](double ms) { vigia::warn_update(where, ms, limit); });
   if (!changed)
     return;
   redraw::invalidar_render(*state);
@@ -122,7 +122,7 @@ std::optional<tavok_compositor::ViewNode> WindowRuntime::timed_view_overlay() co
 // ---------------------------------------------------------------- user events
 
 void WindowRuntime::user_events(ActiveLoop& loop) {
-  perf::CronometroOtros cronometro;
+  perf::CronometroOtros stopwatch;
   struct Sink final : detail::UserEventSink {
     WindowRuntime& rt;
     ActiveLoop& loop;
@@ -222,9 +222,9 @@ void WindowRuntime::accessible_action(ActiveLoop& loop, const AccessibilityEvent
 
 void WindowRuntime::window_event(ActiveLoop& loop, WindowId id, WindowEvent e) {
   // Event work between frames is timed for the statistics; the frame itself is not.
-  std::optional<perf::CronometroOtros> cronometro;
+  std::optional<perf::CronometroOtros> stopwatch;
   if (!std::holds_alternative<ev::RedrawRequested>(e))
-    cronometro.emplace();
+    stopwatch.emplace();
   if (const auto i = secondary::window_index(*this, id)) {
     secondary::handle_secondary_event(*this, loop, *i, std::move(e));
     return;
@@ -278,7 +278,7 @@ Flow next_flow(const RuntimeState& s) {
 } // namespace
 
 Flow WindowRuntime::about_to_wait(ActiveLoop& loop) {
-  perf::CronometroOtros cronometro;
+  perf::CronometroOtros stopwatch;
   if (!state)
     return m_last_flow;
   const Instant now = loop.now();

@@ -4,11 +4,11 @@
 // which applies AnyMsg and builds views. Everything runs on the event-loop thread.
 //
 // The main window's events are handled in input.h and pointer.h, the frame in redraw.h, the
-// secondary windows in secondary_input.h.
+// secondary windows in secondary_input.h; they reach the runtime through HandlerContext.
 #pragma once
 
+#include "eventloop/handler_context.h"
 #include "eventloop/platform.h"
-#include "eventloop/secondary.h"
 #include "runtime_state.h"
 
 #include <tavok_ui/runtime.h>
@@ -20,16 +20,10 @@
 
 namespace tavok_ui::eventloop {
 
-class WindowRuntime : public Handler {
+class WindowRuntime : public Handler, public HandlerContext {
 public:
   // `app` outlives the runtime; the runtime never calls it from its destructor.
   explicit WindowRuntime(detail::AppPort& app) : m_app(app) {}
-
-  // The finger that emulates the left mouse button, while one is down.
-  std::optional<std::uint64_t> touch_finger;
-  std::optional<RuntimeState> state;
-  // Open secondary windows in opening order.
-  std::vector<secondary::SecondaryState> secondaries;
 
   void resumed(ActiveLoop& loop) override;
   void suspended(ActiveLoop& loop) override;
@@ -38,30 +32,19 @@ public:
   void window_event(ActiveLoop& loop, WindowId id, WindowEvent e) override;
   Flow about_to_wait(ActiveLoop& loop) override;
 
-  // A message from outside the input handlers; lost while suspended.
   void dispatch_model(ActiveLoop& loop, const tavok_compositor::AnyMsg& msg,
-                      std::source_location where = std::source_location::current());
-  // Update through the watchdog, discard the render cache, request a redraw; a message that
-  // changes nothing (or none at all) does none of these. The state must be present.
+                      std::source_location where = std::source_location::current()) override;
   void apply(ActiveLoop& loop, const tavok_compositor::AnyMsg& msg,
-             std::source_location where = std::source_location::current());
+             std::source_location where = std::source_location::current()) override;
   // A queued event other than an application message.
   void control_event(ActiveLoop& loop, detail::ControlEvent e);
-  // Hands the application the size the main view is laid out in next, as a message through
-  // update (for an application with the resize hook). The state must be present.
-  void report_size(ActiveLoop& loop);
+  void report_size(ActiveLoop& loop) override;
+  void rebuild_gpu_after_device_loss(ActiveLoop& loop) override;
 
-  // After a device loss: the GPU objects are made again for the same window and everything
-  // else is kept; the next frame is built in full. A failure leaves the loss set and asks for
-  // another frame, which tries again.
-  void rebuild_gpu_after_device_loss(ActiveLoop& loop);
-
-  detail::AppPort& app() const { return m_app; }
-  // A fatal error ("model") unless the model is present, as outside update it must be.
-  void require_model() const;
-  // The application's views, timed by the watchdog.
-  tavok_compositor::ViewNode timed_view() const;
-  std::optional<tavok_compositor::ViewNode> timed_view_overlay() const;
+  detail::AppPort& app() const override { return m_app; }
+  void require_model() const override;
+  tavok_compositor::ViewNode timed_view() const override;
+  std::optional<tavok_compositor::ViewNode> timed_view_overlay() const override;
 
 private:
   // Runs `update` through the watchdog; when it changed the model, the frame is redone.

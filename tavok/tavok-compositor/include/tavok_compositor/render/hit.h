@@ -43,7 +43,7 @@ template <class Pred>
 
 // The winning node with a handler of each kind.
 [[nodiscard]] NodeIndex hit_test_drop(Nodes nodes, const ComputedLayout& layout, float x, float y);
-// on_click, on_click_at, on_press_at or a drag handler.
+// on_click, on_click_at, on_press_at, a drag handler or a gesture.
 [[nodiscard]] NodeIndex hit_test_click(Nodes nodes, const ComputedLayout& layout, float x, float y);
 [[nodiscard]] NodeIndex hit_test_hover(Nodes nodes, const ComputedLayout& layout, float x, float y);
 [[nodiscard]] NodeIndex hit_test_scale(Nodes nodes, const ComputedLayout& layout, float x, float y);

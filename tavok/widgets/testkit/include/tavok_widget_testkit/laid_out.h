@@ -1,6 +1,7 @@
 #pragma once
 // A view mounted, laid out and painted through the compositor, with the pointer questions
-// the tests ask of it: which node a press at a point reaches, and what it sends.
+// the tests ask of it: which node a press at a point reaches, and what it and the drag after
+// it send.
 
 #include <platform/vector/dump.h>
 #include <platform/vector/scene.h>
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavok_widget_testkit {
@@ -28,6 +31,9 @@ struct LaidOut {
   Mounted m;
   ComputedLayout layout;
   bool ok = false; // the layout succeeded
+  // The gesture the last press started on a node that declares one, kept as the runtime
+  // keeps it until its release.
+  mutable std::shared_ptr<GestureRecord> held;
 
   template <class Msg> LaidOut(View<Msg> view, float w, float h) {
     m = render::montaje::mount(tree, std::move(view));
@@ -74,7 +80,8 @@ struct LaidOut {
       bool visible = true;
       for (const auto& c : clips)
         visible = visible && inside(c.second);
-      if (visible && inside(r) && (n.on_click || n.rare_or_default().on_click_at))
+      const auto& rare = n.rare_or_default();
+      if (visible && inside(r) && (n.on_click || rare.on_click_at || rare.gesture))
         found = i;
       if (n.clip_children)
         clips.emplace_back(n.subtree_end, r);
@@ -82,8 +89,9 @@ struct LaidOut {
     return found;
   }
 
-  // What a primary press at (x, y) sends.
+  // What a primary press at (x, y) sends; on a node with a gesture, the gesture starts there.
   template <class Msg> [[nodiscard]] std::optional<Msg> click(float x, float y) const {
+    held.reset();
     const auto i = hit(x, y);
     if (!i)
       return std::nullopt;
@@ -91,7 +99,22 @@ struct LaidOut {
     if (n.on_click)
       return take_msg<Msg>(n.on_click);
     const Rect r = rect(*i);
+    if (const auto& gesture = n.rare_or_default().gesture) {
+      held = (*gesture)();
+      return take_msg<Msg>(held->press(x - r.x, y - r.y, r.w, r.h));
+    }
     return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
+  }
+  // What the gesture the last press started sends for a pointer step, or at its end (which
+  // drops it); none without one.
+  template <class Msg>
+  [[nodiscard]] std::optional<Msg> drag(float dx, float dy,
+                                        DragPhase phase = DragPhase::Move) const {
+    if (!held)
+      return std::nullopt;
+    if (phase == DragPhase::Move)
+      return take_msg<Msg>(held->move(dx, dy));
+    return take_msg<Msg>(std::exchange(held, nullptr)->release());
   }
 
   // Where node i's text is drawn: the union of its line boxes, laid out and placed as the
