@@ -41,6 +41,13 @@ TECHNICAL = {
     "nanos", "albedo", "noto", "para", "centre", "placeable", "invocable", "recompute",
 }
 
+# Spanish words the English list also holds (cola, vista, mover …) that read as Spanish here.
+FALSE_FRIENDS = {
+    "cola", "colas", "vista", "vistas", "mover", "alto", "altos", "pulsar", "valor", "valores",
+    "rico", "leer", "primer", "anterior", "antes", "cortes", "largo", "gris",
+    "salvo", "toque", "toques", "relieve",
+}
+
 SPANISH_ENDINGS = ("cion", "ciones", "dad", "dades", "mente", "ando", "iendo", "ado", "ada",
                    "ados", "adas", "ido", "ida", "idos", "idas", "dor", "dora", "dores")
 
@@ -86,6 +93,8 @@ class Language:
         return self.cache[word]
 
     def _judge(self, word):
+        if word in FALSE_FRIENDS:
+            return True
         if len(word) < 3 or word in self.english or word in TECHNICAL or not word.isalpha():
             return False
         if any(s in self.spanish and s not in self.english for s in stems(word)):

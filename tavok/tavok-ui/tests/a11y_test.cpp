@@ -231,8 +231,8 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
         children(text("n" + std::to_string(m.messages.size())), V{}.focus_key(5).on_click("clic")));
   };
   using R = PairedRuntime<TestApp>;
-  auto cola = std::make_shared<R::MessageQueue>(nullptr);
-  R runtime{cola};
+  auto queue = std::make_shared<R::MessageQueue>(nullptr);
+  R runtime{queue};
   LoopWithA11y loop;
   runtime.resumed(loop);
   ASSERT_TRUE(loop.send);

@@ -37,7 +37,7 @@ constexpr const char* kCycle = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitle = "ventana de prueba a11y";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
-void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** clic) {
+void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** click) {
   GError* e = nullptr;
   gchar* role = atspi_accessible_get_role_name(a, &e);
   gchar* name = atspi_accessible_get_name(a, &e);
@@ -51,7 +51,7 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
       g_free(an);
     }
     if (std::string(name ? name : "") == "Guardar")
-      *clic = a;
+      *click = a;
     g_object_unref(act);
   }
   std::string value;
@@ -67,7 +67,7 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
   g_free(name);
   for (int i = 0; i < n; ++i)
     if (AtspiAccessible* h = atspi_accessible_get_child_at_index(a, i, &e))
-      dump(h, depth + 1, output, clic);
+      dump(h, depth + 1, output, click);
 }
 
 // The screen reader's side, run only in the child process.
@@ -95,10 +95,10 @@ TEST(AtspiReader, Dump) {
   }
   ASSERT_TRUE(window);
   std::string output;
-  AtspiAccessible* clic = nullptr;
-  dump(window, 0, output, &clic);
-  if (clic) {
-    AtspiAction* act = atspi_accessible_get_action_iface(clic);
+  AtspiAccessible* click = nullptr;
+  dump(window, 0, output, &click);
+  if (click) {
+    AtspiAction* act = atspi_accessible_get_action_iface(click);
     atspi_action_do_action(act, 0, nullptr);
   }
   std::fputs(output.c_str(), stdout);
@@ -257,11 +257,11 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
       << output;
   EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
   std::lock_guard lock(m);
-  bool clic = false;
+  bool click = false;
   for (const auto& e : received)
-    clic |= e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
+    click |= e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
             e.action == AccessibilityEvent::Action::Click;
-  EXPECT_TRUE(clic);
+  EXPECT_TRUE(click);
 }
 
 // A window whose panel holds two fixed buttons and, every other update, a toast: the node of

@@ -58,13 +58,13 @@ struct FrameTest : ::testing::Test {
 
   void redraw_now() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
   void action(std::uint64_t id, Action a) {
-    ASSERT_TRUE(cola->send(user_event::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
+    ASSERT_TRUE(queue->send(user_event::Accessibility{{AccessibilityEvent::Kind::Action, id, a}}));
     runtime.user_events(loop);
   }
   const std::vector<std::string>& messages() { return runtime.model->messages; }
 
-  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
-  R runtime{cola};
+  std::shared_ptr<R::MessageQueue> queue = std::make_shared<R::MessageQueue>(nullptr);
+  R runtime{queue};
   FakeLoop loop;
 };
 
@@ -210,8 +210,8 @@ using tavok_compositor::pt;
       bloque.push_back(View<std::string>{}.column().children(std::move(filas)));
       return View<std::string>{}.column().children(std::move(bloque));
     };
-    auto cola = std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr);
-    PairedRuntime<TestApp> runtime{cola};
+    auto queue = std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr);
+    PairedRuntime<TestApp> runtime{queue};
     FakeLoop loop;
     runtime.resumed(loop);
     for (int i = 0; i < frames; ++i) {

@@ -37,8 +37,8 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
 TEST(Gestures, FlingVelocityOverTheLast100ms) {
   auto muestras = [](std::initializer_list<std::pair<std::chrono::milliseconds, float>> l) {
     Samples m;
-    for (auto [antes, dx] : l)
-      m.add({T0 - antes, dx, -dx});
+    for (auto [before, dx] : l)
+      m.add({T0 - before, dx, -dx});
     return m;
   };
   struct Case {
@@ -55,7 +55,7 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
       {"under a millisecond", muestras({{0ms, 10}}), 0},
   };
   for (const auto& c : cases) {
-    const auto [vx, vy] = compute_drag_velocity(c.m.vista(), T0);
+    const auto [vx, vy] = compute_drag_velocity(c.m.view(), T0);
     EXPECT_NEAR(vx, c.vx, 0.01f) << c.name;
     EXPECT_NEAR(vy, -c.vx, 0.01f) << c.name;
   }
@@ -63,9 +63,9 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
   Samples m;
   for (int i = 0; i < 12; ++i)
     m.add({T0 + std::chrono::milliseconds(i), static_cast<float>(i), 0});
-  ASSERT_EQ(m.vista().size(), kSamples);
-  EXPECT_EQ(m.vista().front().dx, 4);
-  EXPECT_EQ(m.vista().back().dx, 11);
+  ASSERT_EQ(m.view().size(), kSamples);
+  EXPECT_EQ(m.view().front().dx, 4);
+  EXPECT_EQ(m.view().back().dx, 11);
 }
 
 TEST(Gestures, SpringFiresOncePerContinuousHoverAfter550ms) {
@@ -107,7 +107,7 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
   using C = SystemCursor;
   struct Case {
     std::uint8_t code;
-    C forma;
+    C shape;
   };
   const Case cases[] = {
       {c::kDefault, C::Arrow},
@@ -135,7 +135,7 @@ TEST(Gestures, EveryCursorCodeHasAPlatformShape) {
       {200, C::Arrow},
   };
   for (const auto& k : cases)
-    EXPECT_EQ(system_cursor(k.code), k.forma) << int(k.code);
+    EXPECT_EQ(system_cursor(k.code), k.shape) << int(k.code);
 }
 
 } // namespace

@@ -134,8 +134,8 @@ protected:
       EXPECT_NEAR(p[k], rgb[k], tol) << "(" << x << "," << y << ") canal " << k;
   }
 
-  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
-  R runtime{cola};
+  std::shared_ptr<R::MessageQueue> queue = std::make_shared<R::MessageQueue>(nullptr);
+  R runtime{queue};
   GLLoop loop;
 };
 

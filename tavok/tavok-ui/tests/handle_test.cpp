@@ -15,24 +15,24 @@ using fakes::CountingWaker;
 using fakes::wait_until;
 using H = Handle<int>;
 
-std::vector<int> messages(H::MessageQueue& cola) {
+std::vector<int> messages(H::MessageQueue& queue) {
   std::vector<int> out;
-  for (auto& e : cola.take_all())
+  for (auto& e : queue.take_all())
     out.push_back(std::get<user_event::Message<int>>(e).msg);
   return out;
 }
 
 struct ProxyTest : ::testing::Test {
   std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
-  std::shared_ptr<H::MessageQueue> cola = std::make_shared<H::MessageQueue>(waker);
-  H handle = H::proxy(cola);
+  std::shared_ptr<H::MessageQueue> queue = std::make_shared<H::MessageQueue>(waker);
+  H handle = H::proxy(queue);
 };
 
 TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
   for (int i = 0; i < 100; ++i)
     handle.dispatch(i);
   EXPECT_EQ(waker->veces, 1);
-  auto received = messages(*cola);
+  auto received = messages(*queue);
   ASSERT_EQ(received.size(), 100u);
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(received[i], i);
@@ -51,23 +51,23 @@ TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
   handle.dispatch(3);
   handle.dispatch(4);
   EXPECT_EQ(waker->veces, 3);
-  EXPECT_EQ(messages(*cola), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(messages(*queue), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(ProxyTest, AfterCloseDispatchReturnsAndNothingArrives) {
   H copied = handle;
   handle = H::detached();
   copied.dispatch(1); // a copy works after the original is gone
-  EXPECT_EQ(messages(*cola), (std::vector<int>{1}));
-  cola->close();
+  EXPECT_EQ(messages(*queue), (std::vector<int>{1}));
+  queue->close();
   copied.dispatch(2);
-  EXPECT_TRUE(cola->is_empty());
+  EXPECT_TRUE(queue->is_empty());
 }
 
 TEST_F(ProxyTest, SpawnPostsTheJobsMessage) {
   handle.spawn([] { return 42; });
-  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
-  EXPECT_EQ(messages(*cola), (std::vector<int>{42}));
+  ASSERT_TRUE(wait_until([&] { return !queue->is_empty(); }));
+  EXPECT_EQ(messages(*queue), (std::vector<int>{42}));
 }
 
 TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
@@ -92,7 +92,7 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
       });
     std::vector<int> got;
     ASSERT_TRUE(wait_until([&] {
-      for (int v : messages(*cola))
+      for (int v : messages(*queue))
         got.push_back(v);
       return got.size() == std::size_t(kChain);
     }));
@@ -104,28 +104,28 @@ TEST_F(ProxyTest, SpawnedJobsRunSideBySideOnReusedThreads) {
 TEST_F(ProxyTest, PeriodicKeepsAtMostOneUndeliveredAndStopsWhenClosed) {
   std::atomic<int> calls{0};
   handle.spawn_periodic(std::chrono::milliseconds(1), [&] { return ++calls; });
-  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !queue->is_empty(); }));
   // Many periods pass while nobody drains: the first tick stays the only one.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(messages(*cola), (std::vector<int>{1}));
-  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
-  EXPECT_EQ(messages(*cola), (std::vector<int>{2}));
-  cola->close();
-  EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
+  EXPECT_EQ(messages(*queue), (std::vector<int>{1}));
+  ASSERT_TRUE(wait_until([&] { return !queue->is_empty(); }));
+  EXPECT_EQ(messages(*queue), (std::vector<int>{2}));
+  queue->close();
+  EXPECT_TRUE(queue->wait_for_threads(std::chrono::seconds(5)));
 }
 
 TEST_F(ProxyTest, PeriodicEndsOnItsOwnOnceStopped) {
   std::stop_source stop;
   handle.spawn_periodic(
       std::chrono::milliseconds(1), [] { return 1; }, stop.get_token());
-  ASSERT_TRUE(wait_until([&] { return !cola->is_empty(); }));
+  ASSERT_TRUE(wait_until([&] { return !queue->is_empty(); }));
   stop.request_stop();
   // The loop is still there: the thread leaves because it was stopped, and posts no more.
-  EXPECT_TRUE(cola->wait_for_threads(std::chrono::seconds(5)));
-  (void)messages(*cola);
-  EXPECT_FALSE(cola->closed());
-  EXPECT_TRUE(cola->is_empty());
+  EXPECT_TRUE(queue->wait_for_threads(std::chrono::seconds(5)));
+  (void)messages(*queue);
+  EXPECT_FALSE(queue->closed());
+  EXPECT_TRUE(queue->is_empty());
 }
 
 TEST(HandleForms, DetachedRunsJobsButDeliversNothing) {

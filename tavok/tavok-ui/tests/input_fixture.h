@@ -27,7 +27,7 @@ public:
   void copy_to_clipboard(const std::string& text) override { portapapeles.push_back(text); }
 };
 
-inline V caja(float x, float y, float w, float h) {
+inline V box(float x, float y, float w, float h) {
   return V{}.absolute(pt(x), pt(y)).size(pt(w), pt(h));
 }
 
@@ -49,7 +49,7 @@ protected:
   }
   void TearDown() override { TestApp::reset(); }
 
-  void vista(Children children) {
+  void view(Children children) {
     TestApp::view_fn = [children](const TestApp::Model& m) {
       return V{}.size(pt(1120), pt(720)).children(children(m));
     };
@@ -62,13 +62,13 @@ protected:
 
   void en(std::chrono::nanoseconds t) { loop.current_time = t0 + t; }
   void user_event(eventloop::WindowEvent e) { runtime.window_event(loop, 1, std::move(e)); }
-  void mover(double x, double y) { user_event(ev::CursorMoved{x, y}); }
+  void move_to(double x, double y) { user_event(ev::CursorMoved{x, y}); }
   void button(eventloop::MouseButton b, bool pressed) { user_event(ev::Button{b, pressed}); }
-  void pulsar() { button(eventloop::MouseButton::Left, true); }
+  void press() { button(eventloop::MouseButton::Left, true); }
   void release() { button(eventloop::MouseButton::Left, false); }
-  void clic(double x, double y) {
-    mover(x, y);
-    pulsar();
+  void click(double x, double y) {
+    move_to(x, y);
+    press();
     release();
   }
   void mods(tavok_entrada::Modifiers m) { user_event(ev::ModifiersChanged{m}); }
@@ -80,8 +80,8 @@ protected:
   const std::vector<std::string>& messages() { return runtime.model->messages; }
   WindowState& s() { return *runtime.state; }
 
-  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
-  R runtime{cola};
+  std::shared_ptr<R::MessageQueue> queue = std::make_shared<R::MessageQueue>(nullptr);
+  R runtime{queue};
   InputLoop loop;
   Instant t0;
 };

@@ -46,7 +46,7 @@ void push_key(Uint32 kind, SDL_Scancode sc, Uint16 mod) {
 }
 
 struct MouseApp : fakes::TestApp {
-  static inline std::vector<std::string> vistos;
+  static inline std::vector<std::string> seen;
   static inline std::string portapapeles;
 
   static V view(const Model&) {
@@ -81,7 +81,7 @@ struct MouseApp : fakes::TestApp {
     return {};
   }
   static Model update(Model m, Msg msg, const Handle<Msg>&) {
-    vistos.push_back(msg);
+    seen.push_back(msg);
     if (msg == "clic") {
       if (char* t = SDL_GetClipboardText()) {
         portapapeles = t;
@@ -112,7 +112,7 @@ int mouse_and_keys(const fakes::ChildHome& home) {
     setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   run<MouseApp>();
   std::vector<std::string> not_ready;
-  for (const auto& m : MouseApp::vistos)
+  for (const auto& m : MouseApp::seen)
     if (m != "listo")
       not_ready.push_back(m);
   if (not_ready != std::vector<std::string>{"clic", "scroll 0,1"})

@@ -19,24 +19,24 @@ protected:
     publicar_seleccion(std::nullopt); // process-wide
   }
   void enfocables() {
-    vista([](const auto&) {
-      return std::vector<V>{caja(0, 0, 50, 50).focus_key(1), caja(100, 0, 50, 50).focus_key(2),
-                            caja(200, 0, 50, 50).focus_key(3)};
+    view([](const auto&) {
+      return std::vector<V>{box(0, 0, 50, 50).focus_key(1), box(100, 0, 50, 50).focus_key(2),
+                            box(200, 0, 50, 50).focus_key(3)};
     });
   }
   // "hola mundo" at (100, 100), selectable with key 3.
   void text(std::string t = "hola mundo") {
-    vista([t](const auto&) {
-      return std::vector<V>{caja(100, 100, 400, 40)
+    view([t](const auto&) {
+      return std::vector<V>{box(100, 100, 400, 40)
                                 .text_aligned(t, 20, platform::geom::Color{0, 0, 0, 1}, 0)
                                 .selectable(3)};
     });
   }
   void arrastrar(double x0, double x1) {
-    mover(x0, 110);
-    pulsar();
+    move_to(x0, 110);
+    press();
     cuadro();
-    mover(x1, 110);
+    move_to(x1, 110);
     release();
   }
 };
@@ -59,7 +59,7 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
   EXPECT_TRUE(TestApp::keys.empty());
   // Its release, and Tab without focusable nodes, reach the application.
   key(named("Tab", false));
-  vista([](const auto&) { return std::vector<V>{caja(0, 0, 50, 50)}; });
+  view([](const auto&) { return std::vector<V>{box(0, 0, 50, 50)}; });
   runtime.dispatch_model(loop, "otra vista");
   key(named("Tab"));
   ASSERT_EQ(TestApp::keys.size(), 2u);
@@ -114,8 +114,8 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   ASSERT_TRUE(partial);
   EXPECT_EQ(*partial, "mundo");
   // A press on no selectable text clears it and publishes nothing.
-  mover(900, 600);
-  pulsar();
+  move_to(900, 600);
+  press();
   EXPECT_FALSE(s().selection);
   EXPECT_EQ(texto_seleccionado(), std::nullopt);
   release();

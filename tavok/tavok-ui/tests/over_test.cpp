@@ -30,13 +30,13 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
   auto layout = tree.compute_with_measure_reciclando(
       m.root, 1000, 800, tavok_compositor::render::montaje::LeafMeasure{ts, m}, std::nullopt);
   ASSERT_TRUE(layout);
-  const auto caja = tavok_compositor::render::capas::over_bbox(m.nodes, *layout);
-  ASSERT_TRUE(caja);
-  EXPECT_EQ(*caja, (Region{92, 42, 148, 78}));
-  EXPECT_EQ(rectangle(caja, 1000, 800, false), (OverBounds{64, 32, 96, 64, true}));
+  const auto box = tavok_compositor::render::capas::over_bbox(m.nodes, *layout);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (Region{92, 42, 148, 78}));
+  EXPECT_EQ(rectangle(box, 1000, 800, false), (OverBounds{64, 32, 96, 64, true}));
 
   struct Case {
-    std::optional<Region> caja;
+    std::optional<Region> box;
     bool enable;
     OverBounds want;
   };
@@ -48,7 +48,7 @@ TEST(OverRect, SnapsToThirtyTwoPixels) {
       {Region{3, 5, 70, 40}, true, {0, 0, 1000, 800, false}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(rectangle(c.caja, 1000, 800, c.enable), c.want);
+    EXPECT_EQ(rectangle(c.box, 1000, 800, c.enable), c.want);
   EXPECT_EQ(clip_line({64, 32, 96, 64, true}, 1000, 800),
             "[over] recorte 96x64 en (64,32) — 0.8% del frame 1000x800");
 }

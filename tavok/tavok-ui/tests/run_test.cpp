@@ -330,8 +330,8 @@ TEST_F(RunTest, FatalErrorsAfterTheHookExitWith101) {
       {
         install_fatal_hook();
         using R = PairedRuntime<fakes::TestApp>;
-        auto cola = std::make_shared<R::MessageQueue>(nullptr);
-        R runtime(cola, Handle<std::string>::detached());
+        auto queue = std::make_shared<R::MessageQueue>(nullptr);
+        R runtime(queue, Handle<std::string>::detached());
         fakes::FakeLoop loop;
         runtime.resumed(loop);
         std::exit(0);

@@ -14,8 +14,8 @@ struct RuntimeTest : ::testing::Test {
   void SetUp() override { TestApp::reset(); }
 
   std::shared_ptr<CountingWaker> waker = std::make_shared<CountingWaker>();
-  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(waker);
-  R runtime{cola};
+  std::shared_ptr<R::MessageQueue> queue = std::make_shared<R::MessageQueue>(waker);
+  R runtime{queue};
   FakeLoop loop;
 
   const std::vector<std::string>& messages() { return runtime.model->messages; }
@@ -88,14 +88,14 @@ TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
   const int before = loop.total_redraws();
   std::promise<std::optional<std::filesystem::path>> request;
   auto reply = request.get_future();
-  ASSERT_TRUE(cola->send(user_event::PathRequest{std::move(request)}));
-  ASSERT_TRUE(cola->send(user_event::Wake{}));
+  ASSERT_TRUE(queue->send(user_event::PathRequest{std::move(request)}));
+  ASSERT_TRUE(queue->send(user_event::Wake{}));
   runtime.user_events(loop);
   ASSERT_EQ(reply.wait_for(0s), std::future_status::ready);
   EXPECT_EQ(reply.get(), std::nullopt);
   EXPECT_EQ(loop.total_redraws(), before);
   EXPECT_FALSE(loop.exited);
-  ASSERT_TRUE(cola->send(user_event::Exit{}));
+  ASSERT_TRUE(queue->send(user_event::Exit{}));
   runtime.user_events(loop);
   EXPECT_TRUE(loop.exited);
 }
@@ -166,7 +166,7 @@ TEST_F(RuntimeTest, WhichPressesArmTheRepeat) {
       {"tab", named("Tab"), {}, false},
   };
   for (const auto& c : cases) {
-    R r{cola};
+    R r{queue};
     FakeLoop b;
     r.resumed(b);
     r.window_event(b, 1, ev::ModifiersChanged{c.mods});

@@ -27,13 +27,13 @@ protected:
   }
   // A scrolling panel with a pinch node inside at (100, 100) and a plain area elsewhere.
   void panel(bool pinch_responds = true) {
-    vista([pinch_responds](const auto&) {
+    view([pinch_responds](const auto&) {
       return std::vector<V>{
-          caja(0, 0, 600, 600)
+          box(0, 0, 600, 600)
               .on_scroll([](float dx, float dy) {
                 return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
               })
-              .children({caja(100, 100, 200, 200)
+              .children({box(100, 100, 200, 200)
                              .on_scale([pinch_responds](std::uint8_t f, float v, float x, float y) {
                                if (!pinch_responds)
                                  return std::optional<Msg>();
@@ -51,7 +51,7 @@ TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
     PoliticaRueda policy;
     bool pixels;
     double y;
-    const char* esperado;
+    const char* expected;
   };
   const Case cases[] = {
       {"a notch towards the user", {}, false, -1, "scroll 0,1"},
@@ -69,19 +69,19 @@ TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
        "scroll 0,2"},
   };
   panel();
-  mover(400, 400);
+  move_to(400, 400);
   for (const auto& c : cases) {
     tavok_entrada::fijar_politica_rueda(c.policy);
     cuadro();
     rueda(c.pixels, 0, c.y);
     ASSERT_FALSE(messages().empty()) << c.name;
-    EXPECT_EQ(messages().back(), c.esperado) << c.name;
+    EXPECT_EQ(messages().back(), c.expected) << c.name;
   }
 }
 
 TEST_F(Wheel, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
   panel();
-  mover(400, 400);
+  move_to(400, 400);
   rueda(false, 0, -1);
   rueda(false, 0, -1);
   rueda(false, 0.5, -1);
@@ -95,14 +95,14 @@ TEST_F(Wheel, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
 TEST_F(Wheel, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
   panel();
   mods({.ctrl = true});
-  mover(150, 120);
+  move_to(150, 120);
   cuadro();
   rueda(false, 0, -1); // dy = +1
   cuadro();
   rueda(false, 0, 1);
   EXPECT_EQ(messages(), (Messages{"escala 1 0.9091 @50,20", "escala 1 1.1 @50,20"}));
   // Off the pinch node, Ctrl+wheel scrolls.
-  mover(500, 500);
+  move_to(500, 500);
   cuadro();
   rueda(false, 0, -1);
   EXPECT_EQ(messages().back(), "scroll 0,1");
@@ -111,7 +111,7 @@ TEST_F(Wheel, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
 TEST_F(Wheel, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
   panel(false);
   mods({.ctrl = true});
-  mover(150, 120);
+  move_to(150, 120);
   cuadro();
   rueda(false, 0, -1);
   EXPECT_TRUE(messages().empty());
@@ -119,17 +119,17 @@ TEST_F(Wheel, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
 
 TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   using F = eventloop::GesturePhase;
-  vista([](const auto&) {
-    auto gesto = [](const char* que) {
-      return [que](std::uint8_t f, float v, float x, float y) {
-        return std::optional<Msg>(std::string(que) + " " + std::to_string(f) + " " + num(v) + " @" +
+  view([](const auto&) {
+    auto gesto = [](const char* what) {
+      return [what](std::uint8_t f, float v, float x, float y) {
+        return std::optional<Msg>(std::string(what) + " " + std::to_string(f) + " " + num(v) + " @" +
                                   num(x) + "," + num(y));
       };
     };
     return std::vector<V>{
-        caja(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
+        box(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
   });
-  mover(110, 130);
+  move_to(110, 130);
   user_event(ev::Pinch{F::Started, 0}); // no tree yet: nothing
   EXPECT_TRUE(messages().empty());
   const eventloop::WindowEvent events[] = {
@@ -142,7 +142,7 @@ TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   EXPECT_EQ(messages(), (Messages{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
                                   "giro 0 0 @10,30", "giro 1 1.571 @10,30", "giro 2 0 @10,30"}));
   // Nothing under the pointer asks for them.
-  mover(900, 600);
+  move_to(900, 600);
   cuadro();
   user_event(ev::Pinch{F::Change, 0.1});
   EXPECT_EQ(messages().size(), 6u);

@@ -23,9 +23,9 @@ using tavok_compositor::DragPhase;
 // A secondary view: a 100 × 100 delta-drag block at (0, 0) with a drag key, a click block at
 // (100, 0), a drop target at (0, 100) and a scrolling block at (100, 100).
 struct SecondaryApp : TestApp {
-  static inline std::vector<std::uint64_t> vistas; // ids of the windows built
+  static inline std::vector<std::uint64_t> views_built; // ids of the windows built
   static V view_secondary(const Model& m, std::uint64_t id) {
-    vistas.push_back(id);
+    views_built.push_back(id);
     std::vector<V> h;
     h.push_back(V{}.absolute(pt(0), pt(0))
                     .size(pt(100), pt(100))
@@ -70,17 +70,17 @@ using R = PairedRuntime<SecondaryApp>;
 struct SecondaryTest : ::testing::Test {
   void SetUp() override {
     SecondaryApp::reset();
-    SecondaryApp::vistas.clear();
+    SecondaryApp::views_built.clear();
     runtime.resumed(loop); // the main window is 1
   }
   void TearDown() override { SecondaryApp::reset(); }
 
   void open(std::uint64_t id, std::string title = "sec") {
-    ASSERT_TRUE(cola->send(user_event::OpenWindow{std::move(title), id, 300, 200}));
+    ASSERT_TRUE(queue->send(user_event::OpenWindow{std::move(title), id, 300, 200}));
     runtime.user_events(loop);
   }
   void close(std::uint64_t id) {
-    ASSERT_TRUE(cola->send(user_event::CloseWindow{id}));
+    ASSERT_TRUE(queue->send(user_event::CloseWindow{id}));
     runtime.user_events(loop);
   }
   std::vector<std::uint64_t> open_ids() const {
@@ -89,19 +89,19 @@ struct SecondaryTest : ::testing::Test {
       r.push_back(s.id);
     return r;
   }
-  eventloop::WindowId ventana(std::uint64_t id) const {
+  eventloop::WindowId window_id(std::uint64_t id) const {
     for (const auto& s : runtime.secondaries)
       if (s.id == id)
         return s.window.id;
     return 0;
   }
   void a(std::uint64_t id, eventloop::WindowEvent e) {
-    runtime.window_event(loop, ventana(id), std::move(e));
+    runtime.window_event(loop, window_id(id), std::move(e));
   }
   const std::vector<std::string>& messages() { return runtime.model->messages; }
 
-  std::shared_ptr<R::MessageQueue> cola = std::make_shared<R::MessageQueue>(nullptr);
-  R runtime{cola};
+  std::shared_ptr<R::MessageQueue> queue = std::make_shared<R::MessageQueue>(nullptr);
+  R runtime{queue};
   SecondaryLoop loop;
 };
 
@@ -111,12 +111,12 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
   open(30);
   EXPECT_EQ(open_ids(), (std::vector<std::uint64_t>{10, 20, 30}));
   EXPECT_EQ(loop.titles.size(), 4u);
-  EXPECT_EQ(loop.redraws[ventana(20)], 1); // each new window asks for its first frame
+  EXPECT_EQ(loop.redraws[window_id(20)], 1); // each new window asks for its first frame
 
   // An open id only comes to the front; its title and size stay.
   open(20, "otro");
   EXPECT_EQ(loop.titles.size(), 4u);
-  EXPECT_EQ(loop.focused, std::vector<eventloop::WindowId>{ventana(20)});
+  EXPECT_EQ(loop.focused, std::vector<eventloop::WindowId>{window_id(20)});
 
   close(20);
   close(99); // no such window: nothing happens
@@ -133,7 +133,7 @@ TEST_F(SecondaryTest, OpenFocusCloseKeepOrderAndRouting) {
 
   // Redraws render the window they name; the close button removes it.
   a(30, ev::RedrawRequested{});
-  EXPECT_EQ(SecondaryApp::vistas, std::vector<std::uint64_t>{30});
+  EXPECT_EQ(SecondaryApp::views_built, std::vector<std::uint64_t>{30});
   EXPECT_TRUE(runtime.secondaries[1].last_frame);
   EXPECT_FALSE(runtime.secondaries[0].last_frame);
   a(10, ev::CloseRequested{});
@@ -201,10 +201,10 @@ TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
   eventloop::gestures::Samples m;
   m.add({t0, 5, 0});
   m.add({t0 + milliseconds(50), 5, 10});
-  const auto [vx, vy] = compute_drag_velocity(m.vista(), t0 + milliseconds(100));
+  const auto [vx, vy] = compute_drag_velocity(m.view(), t0 + milliseconds(100));
   EXPECT_FLOAT_EQ(vx, 100);
   EXPECT_FLOAT_EQ(vy, 100);
-  EXPECT_EQ(compute_drag_velocity(m.vista(), t0 + milliseconds(151)),
+  EXPECT_EQ(compute_drag_velocity(m.view(), t0 + milliseconds(151)),
             (std::pair<float, float>{0, 0}));
   EXPECT_EQ(compute_drag_velocity({}, t0), (std::pair<float, float>{0, 0}));
 }
@@ -247,7 +247,7 @@ protected:
   }
 
   void start() {
-    runtime.emplace(cola);
+    runtime.emplace(queue);
     runtime->resumed(loop);
     ASSERT_TRUE(runtime->state->graphics);
     runtime->window_event(loop, 1, ev::RedrawRequested{});
@@ -259,7 +259,7 @@ protected:
     EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{0, 0, 0, 255}));
   }
 
-  std::shared_ptr<RP::MessageQueue> cola = std::make_shared<RP::MessageQueue>(nullptr);
+  std::shared_ptr<RP::MessageQueue> queue = std::make_shared<RP::MessageQueue>(nullptr);
   SecondaryGLLoop loop;
   std::optional<RP> runtime;
 
@@ -272,7 +272,7 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
     return V{}.size(pt(160), pt(120)).fill(platform::geom::Color::rgba8(0, 0, 255));
   };
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->send(user_event::OpenWindow{"sec", 3, 64, 48}));
+  ASSERT_TRUE(queue->send(user_event::OpenWindow{"sec", 3, 64, 48}));
   runtime->user_events(loop);
   ASSERT_EQ(runtime->secondaries.size(), 1u);
   auto& s = runtime->secondaries[0];
@@ -291,7 +291,7 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
   const std::uint8_t* q = principal->at(80, 60);
   EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), (std::array<int, 3>{0, 0, 255}));
 
-  ASSERT_TRUE(cola->send(user_event::CloseWindow{3}));
+  ASSERT_TRUE(queue->send(user_event::CloseWindow{3}));
   runtime->user_events(loop);
   EXPECT_TRUE(runtime->secondaries.empty());
   runtime->suspended(loop);
@@ -302,8 +302,8 @@ TEST_F(SecondaryGL, OpaqueBlackEmptyFrameBesideTheMainWindow) {
 // waits. The main notice comes last and counts both.
 TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(cola->send(user_event::OpenWindow{"uno", 3, 64, 48}));
-  ASSERT_TRUE(cola->send(user_event::OpenWindow{"dos", 4, 64, 48}));
+  ASSERT_TRUE(queue->send(user_event::OpenWindow{"uno", 3, 64, 48}));
+  ASSERT_TRUE(queue->send(user_event::OpenWindow{"dos", 4, 64, 48}));
   runtime->user_events(loop);
   ASSERT_EQ(runtime->secondaries.size(), 2u);
   for (auto& s : runtime->secondaries) {

@@ -41,7 +41,7 @@ public:
   using Function = std::shared_ptr<const std::function<void(Msg)>>;
   enum class Kind { Proxy, Detached, Lifted };
 
-  static Handle proxy(std::shared_ptr<MessageQueue> cola) { return Handle(std::move(cola)); }
+  static Handle proxy(std::shared_ptr<MessageQueue> queue) { return Handle(std::move(queue)); }
   static Handle detached() { return Handle(std::monostate{}); }
   static Handle lifted(Function fn) { return Handle(std::move(fn)); }
 
@@ -98,24 +98,24 @@ public:
       }).detach();
       return;
     case Kind::Proxy: {
-      auto cola = std::get<0>(m_target);
-      cola->thread_enters();
-      std::thread([cola, period, stop = std::move(stop),
+      auto queue = std::get<0>(m_target);
+      queue->thread_enters();
+      std::thread([queue, period, stop = std::move(stop),
                    producer = std::forward<Producer>(producer)]() mutable {
         {
           // The producer is released before the thread signs off.
           auto own = std::move(producer);
           auto token = std::make_shared<std::atomic<bool>>(false);
-          while (cola->doze(period)) {
+          while (queue->doze(period)) {
             if (stop.stop_requested())
               break;
             if (token->load(std::memory_order_acquire))
               continue;
-            if (!cola->send(user_event::Message<Msg>{own()}, token))
+            if (!queue->send(user_event::Message<Msg>{own()}, token))
               break;
           }
         }
-        cola->thread_leaves();
+        queue->thread_leaves();
       }).detach();
       return;
     }

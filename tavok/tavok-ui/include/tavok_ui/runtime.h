@@ -94,11 +94,11 @@ public:
   using Msg = typename A::Msg;
   using MessageQueue = typename Handle<Msg>::MessageQueue;
 
-  // The runtime's handle is the Proxy form over `cola`.
-  explicit Runtime(std::shared_ptr<MessageQueue> cola) : handle(Handle<Msg>::proxy(cola)), m_queue(cola) {}
+  // The runtime's handle is the Proxy form over `queue`.
+  explicit Runtime(std::shared_ptr<MessageQueue> queue) : handle(Handle<Msg>::proxy(queue)), m_queue(queue) {}
   // Only for checking the refusal of other forms.
-  Runtime(std::shared_ptr<MessageQueue> cola, Handle<Msg> other)
-      : handle(std::move(other)), m_queue(cola) {}
+  Runtime(std::shared_ptr<MessageQueue> queue, Handle<Msg> other)
+      : handle(std::move(other)), m_queue(queue) {}
 
   std::optional<Model> model; // absent while suspended and while update runs
   std::optional<Model> preserved_model;
@@ -148,8 +148,8 @@ public:
     }
   }
   std::function<void(AccessibilityEvent)> accessibility_poster() const override {
-    return [cola = m_queue](AccessibilityEvent e) {
-      cola->send(UserEvent<Msg>{user_event::Accessibility{std::move(e)}});
+    return [queue = m_queue](AccessibilityEvent e) {
+      queue->send(UserEvent<Msg>{user_event::Accessibility{std::move(e)}});
     };
   }
   void close_queue() override {

@@ -89,7 +89,7 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
     return {};
   const auto& g = raro.a11y_subtree->nodes[target.inner];
   // A click lands at the grafted node's centre, clamped into the host.
-  auto clic = [&]() -> AnyMsg {
+  auto click = [&]() -> AnyMsg {
     const auto rect = layout.get(host.node_id);
     if (!raro.on_click_at || !rect)
       return {};
@@ -99,13 +99,13 @@ AnyMsg grafted_action(const tavok_compositor::Mounted& m,
   };
   switch (action) {
   case Action::Click:
-    return g.clickable ? clic() : AnyMsg{};
+    return g.clickable ? click() : AnyMsg{};
   case Action::Focus:
-    return (g.focusable || es_campo(g.role)) ? clic() : AnyMsg{};
+    return (g.focusable || es_campo(g.role)) ? click() : AnyMsg{};
   case Action::Collapse:
-    return (g.clickable && g.expanded == true) ? clic() : AnyMsg{};
+    return (g.clickable && g.expanded == true) ? click() : AnyMsg{};
   case Action::Expand:
-    return (g.clickable && g.expanded == false) ? clic() : AnyMsg{};
+    return (g.clickable && g.expanded == false) ? click() : AnyMsg{};
   case Action::ScrollIntoView:
     return raro.a11y_action ? (*raro.a11y_action)(static_cast<std::uint32_t>(target.inner))
                             : AnyMsg{};

@@ -24,7 +24,7 @@ inline constexpr double kClickCancelSlop = tavok_compositor::kClickSlop; // fart
 inline constexpr double kLongPressSlop = 8;  // px from the press: farther drops a long press
 inline constexpr double kDoubleTapDist = 16; // px between the two taps, inclusive
 inline constexpr std::chrono::milliseconds kDoubleTap{400};  // between the two taps, inclusive
-inline constexpr std::chrono::milliseconds kLargo{500};      // press to long press
+inline constexpr std::chrono::milliseconds kLongPress{500};      // press to long press
 inline constexpr std::chrono::milliseconds kSpeedWindow{100};
 inline constexpr std::chrono::nanoseconds kSpringDelay{
     549'999'999}; // a hover longer than this springs
@@ -52,7 +52,7 @@ struct Sample {
 class Samples {
 public:
   void add(Sample m);
-  std::span<const Sample> vista() const { return {m_data.data(), m_n}; }
+  std::span<const Sample> view() const { return {m_data.data(), m_n}; }
 
 private:
   std::array<Sample, kSamples> m_data{};

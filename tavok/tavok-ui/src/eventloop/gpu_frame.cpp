@@ -196,11 +196,11 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   const auto& f = *g.cuadro;
   const auto t0 = e.medir ? Clock::now() : Clock::time_point{};
 
-  auto caja = capas::over_bbox(e.main.nodes, e.layout);
+  auto box = capas::over_bbox(e.main.nodes, e.layout);
   if (e.overlay)
-    caja =
-        over::merge(caja, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
-  const auto rect = over::rectangle(caja, f.width, f.height, helpers::over_fullframe());
+    box =
+        over::merge(box, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
+  const auto rect = over::rectangle(box, f.width, f.height, helpers::over_fullframe());
   if (helpers::over_debug() && rect.clipped)
     tavok_hal::aviso::write_line(over::clip_line(rect, f.width, f.height));
 
@@ -277,14 +277,14 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
   GpuResult r;
   const auto& f = *g.cuadro;
   const auto& dev = g.hal.device;
-  const auto& cola = g.hal.queue;
+  const auto& queue = g.hal.queue;
   auto encoder = dev.create_command_encoder({"tavok-ui-gpu-paint"});
 
   // Backdrop blur, then the filter passes, over the frame as rendered.
   walk(
       e.main, e.layout, [](const auto& n) { return n.rare_or_default().backdrop_blur.has_value(); },
       [&](const auto& n, const tavok_compositor::Rect& rc) {
-        g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x, rc.y,
+        g.blur_compositor->blur(dev, queue, encoder, f.target_view, f.width, f.height, rc.x, rc.y,
                                 rc.w, rc.h, *n.rare_or_default().backdrop_blur);
         r.did_work = true;
       });
@@ -293,11 +293,11 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
       [&](const auto& n, const tavok_compositor::Rect& rc) {
         for (const auto& op : n.rare_or_default().filters) {
           if (const auto* b = std::get_if<tavok_compositor::BlurFilter>(&op)) {
-            g.blur_compositor->blur(dev, cola, encoder, f.target_view, f.width, f.height, rc.x,
+            g.blur_compositor->blur(dev, queue, encoder, f.target_view, f.width, f.height, rc.x,
                                     rc.y, rc.w, rc.h, b->radius);
             r.did_work = true;
           } else if (const auto* m = std::get_if<tavok_compositor::ColorMatrixFilter>(&op)) {
-            g.color_filter_compositor->apply(dev, cola, encoder, f.target_view, f.width, f.height,
+            g.color_filter_compositor->apply(dev, queue, encoder, f.target_view, f.width, f.height,
                                              rc.x, rc.y, rc.w, rc.h, m->matrix);
             r.did_work = true;
           }
@@ -305,23 +305,23 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
       });
 
   // GPU painters: the main tree into the frame, the overlay's into its own view when separate.
-  r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, cola, encoder, f.target_view, f.width,
+  r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, queue, encoder, f.target_view, f.width,
                                  f.height);
   if (e.overlay)
     r.did_work |=
-        capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, cola, encoder,
+        capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, queue, encoder,
                          e.detached ? f.overlay_view : f.target_view, f.width, f.height);
 
   over_stage(g, encoder, e, r);
 
   if (e.detached) {
-    g.overlay_compositor->composite(dev, cola, encoder, f.target_view, f.overlay_view);
+    g.overlay_compositor->composite(dev, queue, encoder, f.target_view, f.overlay_view);
     r.did_work = true;
   }
   if (e.medir)
     r.composite_end = Clock::now();
   if (r.did_work) {
-    cola.submit(encoder.finish());
+    queue.submit(encoder.finish());
     g.target_is_raster = false;
   }
   return r;

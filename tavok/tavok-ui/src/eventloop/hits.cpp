@@ -48,14 +48,14 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
                   r.on_drag_fling,   r.gesture,     r.drag_key,    r.drag_payload, h->rect};
 }
 
-void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
+void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
                             std::optional<tavok_compositor::ViewNode> overlay,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
   auto previous = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
-  auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(vista),
+  auto mounted = retenido::mount_incremental_reciclando(s.layout, std::move(view),
                                                         std::move(s.retained), std::move(previous));
   s.retained = std::move(mounted.retained);
   RenderCache cache{.mounted = std::move(mounted.mounted)};

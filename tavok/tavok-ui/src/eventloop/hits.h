@@ -64,7 +64,7 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
 // Builds the render cache from the views without painting: the main view mounted onto the
 // retained layout tree and laid out at the frame size, the overlay in its own tree with its
 // hovered node. The next redraw takes the full path.
-void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode vista,
+void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
                             std::optional<tavok_compositor::ViewNode> overlay,
                             std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
                             std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);

@@ -14,15 +14,15 @@ namespace tavok_ui::eventloop::input {
 
 namespace hit = tavok_compositor::render::hit;
 
-void toque(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t) {
-  auto pulsar = [&](bool pressed) {
+void touch(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t) {
+  auto press = [&](bool pressed) {
     handle_primary_window_event(rt, loop, ev::CursorMoved{t.x, t.y});
     handle_primary_window_event(rt, loop, ev::Button{MouseButton::Left, pressed});
   };
   if (!rt.touch_finger) {
     if (t.phase == TouchPhase::Started) {
       rt.touch_finger = t.finger;
-      pulsar(true);
+      press(true);
     }
     return;
   }
@@ -30,7 +30,7 @@ void toque(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t) {
     return;
   switch (t.phase) {
   case TouchPhase::Started:
-    pulsar(true);
+    press(true);
     return;
   case TouchPhase::Motion:
     handle_primary_window_event(rt, loop, ev::CursorMoved{t.x, t.y});
@@ -38,7 +38,7 @@ void toque(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t) {
   case TouchPhase::Ended:
   case TouchPhase::Cancelled:
     rt.touch_finger.reset();
-    pulsar(false);
+    press(false);
     return;
   }
 }

@@ -14,6 +14,6 @@ void handle_primary_window_event(HandlerContext& rt, ActiveLoop& loop, WindowEve
 // While no finger is tracked, a touch that starts becomes the tracked one: a cursor move and a
 // left press. The tracked finger moves the cursor and, when it ends or is cancelled, releases
 // the button where it was. Every other finger is ignored.
-void toque(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t);
+void touch(HandlerContext& rt, ActiveLoop& loop, const ev::Touch& t);
 
 } // namespace tavok_ui::eventloop::input

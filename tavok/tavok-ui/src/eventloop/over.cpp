@@ -43,15 +43,15 @@ std::optional<Region> merge(std::optional<Region> a, std::optional<Region> b) {
                 max_of(a->y1, b->y1)};
 }
 
-OverBounds rectangle(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+OverBounds rectangle(std::optional<Region> box, std::uint32_t fw, std::uint32_t fh,
                      bool fullscreen) {
   const OverBounds integer{0, 0, static_cast<float>(fw), static_cast<float>(fh), false};
-  if (fullscreen || !caja)
+  if (fullscreen || !box)
     return integer;
-  const float x0 = std::max(std::floor(caja->x0 * 0.03125f) * 32.0f, 0.0f);
-  const float y0 = std::max(std::floor(caja->y0 * 0.03125f) * 32.0f, 0.0f);
-  const float x1 = std::min(std::ceil(caja->x1 * 0.03125f) * 32.0f, static_cast<float>(fw));
-  const float y1 = std::min(std::ceil(caja->y1 * 0.03125f) * 32.0f, static_cast<float>(fh));
+  const float x0 = std::max(std::floor(box->x0 * 0.03125f) * 32.0f, 0.0f);
+  const float y0 = std::max(std::floor(box->y0 * 0.03125f) * 32.0f, 0.0f);
+  const float x1 = std::min(std::ceil(box->x1 * 0.03125f) * 32.0f, static_cast<float>(fw));
+  const float y1 = std::min(std::ceil(box->y1 * 0.03125f) * 32.0f, static_cast<float>(fh));
   if (x1 > x0 && y1 > y0)
     return {x0, y0, x1 - x0, y1 - y0, true};
   return integer;

@@ -41,7 +41,7 @@ struct LongPress {
   std::optional<PendingLongPress> pending;
 
   void press(eventloop::Instant now, GestureResolved outcome, eventloop::gestures::Point p) {
-    pending = PendingLongPress{now + eventloop::gestures::kLargo, std::move(outcome), p};
+    pending = PendingLongPress{now + eventloop::gestures::kLongPress, std::move(outcome), p};
   }
   void move(eventloop::gestures::Point p) {
     if (pending &&

@@ -29,12 +29,12 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
   if (s.render_cache)
     return *s.render_cache;
   const auto [w, h] = redraw::frame_size(s, loop);
-  auto vista = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
+  auto view = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
                                                 *s.typesetter);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
-  tavok_compositor::render::memo::take_memo_builders(vista, memos);
-  hits::fill_hit_cache(s, std::move(vista), std::move(overlay), std::move(memos), {w, h},
+  tavok_compositor::render::memo::take_memo_builders(view, memos);
+  hits::fill_hit_cache(s, std::move(view), std::move(overlay), std::move(memos), {w, h},
                        static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y));
   return *s.render_cache;
 }

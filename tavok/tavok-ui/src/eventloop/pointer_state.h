@@ -71,7 +71,7 @@ inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now,
   case DragHandlerKind::Kind::At:
     return (*m.at)(DragPhase::End, 0, 0, m.lx, m.ly);
   case DragHandlerKind::Kind::Fling: {
-    const auto [vx, vy] = with_speed ? gestures::compute_drag_velocity(d.muestras.vista(), now)
+    const auto [vx, vy] = with_speed ? gestures::compute_drag_velocity(d.muestras.view(), now)
                                      : std::pair<float, float>{0, 0};
     return (*m.delta)(DragPhase::End, vx, vy);
   }

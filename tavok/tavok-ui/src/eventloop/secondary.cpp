@@ -102,7 +102,7 @@ void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height)
 }
 
 void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
-           tavok_compositor::ViewNode vista) {
+           tavok_compositor::ViewNode view) {
   namespace montaje = tavok_compositor::render::montaje;
   std::optional<tavok_hal::Frame> cuadro;
   std::pair<std::uint32_t, std::uint32_t> tam;
@@ -135,7 +135,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
 
   s.layout->clear();
   SecRenderCache built;
-  built.mounted = montaje::mount(*s.layout, std::move(vista));
+  built.mounted = montaje::mount(*s.layout, std::move(view));
   built.layout =
       lay_out(*s.layout, built.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
 

@@ -57,7 +57,7 @@ std::optional<SecondaryState> create(ActiveLoop& loop, const WindowState& princi
 // Mounts, lays out, paints, renders and presents the window's view; a frame the surface
 // cannot give skips the render and schedules another (a lost device goes to the main window).
 void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
-           tavok_compositor::ViewNode vista);
+           tavok_compositor::ViewNode view);
 
 // After the main window's GPU rebuild: a surface on the new context, the last frame dropped
 // and a render; when the surface cannot be made, a notice, and the window keeps its old one.

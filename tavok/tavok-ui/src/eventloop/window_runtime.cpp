@@ -231,7 +231,7 @@ void WindowRuntime::window_event(ActiveLoop& loop, WindowId id, WindowEvent e) {
   }
   // One finger at a time acts as the left mouse button.
   if (auto* t = std::get_if<ev::Touch>(&e)) {
-    input::toque(*this, loop, *t);
+    input::touch(*this, loop, *t);
     return;
   }
   input::handle_primary_window_event(*this, loop, std::move(e));

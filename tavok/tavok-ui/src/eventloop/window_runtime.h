@@ -61,10 +61,10 @@ private:
 template <App A> class PairedRuntime : public Runtime<A>, public WindowRuntime {
 public:
   using MessageQueue = typename Runtime<A>::MessageQueue;
-  explicit PairedRuntime(std::shared_ptr<MessageQueue> cola)
-      : Runtime<A>(std::move(cola)), WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
-  PairedRuntime(std::shared_ptr<MessageQueue> cola, Handle<typename A::Msg> other)
-      : Runtime<A>(std::move(cola), std::move(other)),
+  explicit PairedRuntime(std::shared_ptr<MessageQueue> queue)
+      : Runtime<A>(std::move(queue)), WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
+  PairedRuntime(std::shared_ptr<MessageQueue> queue, Handle<typename A::Msg> other)
+      : Runtime<A>(std::move(queue), std::move(other)),
         WindowRuntime(static_cast<detail::AppPort&>(*this)) {}
 
   using WindowRuntime::dispatch_model;

@@ -173,7 +173,7 @@ TEST(Area, PointsAndEvents) {
   EXPECT_EQ(s.editor.line_count(), 3u);
 }
 
-TEST(Rico, BlinkAndChase) {
+TEST(RichCaret, BlinkAndChase) {
   rico::CaretEstilo e;
   e.espera_ms = 500;
   e.periodo_ms = 0;
@@ -200,7 +200,7 @@ std::string read(const std::filesystem::path& p) {
   return ss.str();
 }
 
-TEST(Rico, JitterLogIsOwnerOnlyAndNeverFollowsALink) {
+TEST(RichCaret, JitterLogIsOwnerOnlyAndNeverFollowsALink) {
   // A fresh private folder, so nothing another user planted is written through.
   std::string templ = (std::filesystem::temp_directory_path() / "tavok-jitter-XXXXXX").string();
   ASSERT_NE(::mkdtemp(templ.data()), nullptr);
