@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -315,6 +316,12 @@ std::optional<Image> Session::wait_for(const std::function<bool(const Image&)>& 
     if (image.width > 0 && ok(image))
       return image;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // A wait cut short by the program's end shows only as a failed wait: say why, once.
+  if (!running() && !m_end_reported) {
+    m_end_reported = true;
+    std::cerr << "velmorin ended with status " << *m_status << " while a test waited; its output:\n"
+              << output() << '\n';
   }
   return std::nullopt;
 }

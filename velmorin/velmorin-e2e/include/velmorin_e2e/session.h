@@ -120,6 +120,7 @@ private:
   std::unique_ptr<X> m_x;
   int m_pid = -1;
   std::optional<int> m_status;
+  bool m_end_reported = false;
   std::filesystem::path m_log;
 };
 
