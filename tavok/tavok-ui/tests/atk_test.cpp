@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -242,12 +243,12 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
   // The reader: this program again, running only the reader's test.
   const auto [state, output] = run_self("AtspiReader.*", kReader, {}, false);
 
-  std::vector<std::string> nodos;
-  std::istringstream lineas(output);
-  for (std::string l; std::getline(lineas, l);)
+  std::vector<std::string> nodes;
+  std::istringstream lines(output);
+  for (std::string l; std::getline(lines, l);)
     if (l.rfind("NODO ", 0) == 0)
-      nodos.push_back(l.substr(5));
-  EXPECT_EQ(nodos, (std::vector<std::string>{
+      nodes.push_back(l.substr(5));
+  EXPECT_EQ(nodes, (std::vector<std::string>{
                        std::string("0|frame|") + kTitle + "|1||",
                        "1|tool bar|panel|3||",
                        "2|push button|Guardar|0|click,|",
@@ -256,12 +257,18 @@ TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
                    }))
       << output;
   EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
-  std::lock_guard lock(m);
-  bool click = false;
-  for (const auto& e : received)
-    click |= e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
-            e.action == AccessibilityEvent::Action::Click;
-  EXPECT_TRUE(click);
+  // The reader's call may give up waiting on a loaded machine before the bridge carries it out.
+  const auto clicked = [&] {
+    std::lock_guard lock(m);
+    return std::any_of(received.begin(), received.end(), [](const AccessibilityEvent& e) {
+      return e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
+             e.action == AccessibilityEvent::Action::Click;
+    });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!clicked() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(clicked());
 }
 
 // A window whose panel holds two fixed buttons and, every other update, a toast: the node of

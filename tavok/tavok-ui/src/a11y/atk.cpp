@@ -30,8 +30,9 @@ struct TavokNodeClass {
 
 // The process-wide bridge: one GLib thread, the application root and the current tree.
 struct Puente {
-  std::mutex mutex; // guards `enviar`
+  std::mutex mutex; // guards `send` and `sender`
   std::function<void(AccessibilityEvent)> send;
+  std::uint64_t sender = 0; // the adapter that set `send`: the newest one
   AtkObject* app = nullptr;
   Update tree;
   std::unordered_map<std::uint64_t, TavokNode*> objects;
@@ -432,7 +433,14 @@ Puente* puente() {
 
 class AtkAdapter : public Adapter {
 public:
-  explicit AtkAdapter(Puente* p) : m_puente(p) {}
+  AtkAdapter(Puente* p, std::uint64_t id) : m_puente(p), m_id(id) {}
+  // The bridge outlives its adapters and may still take an action (a reader's call that gave
+  // up waiting is still carried out): it must not reach a sender that is gone.
+  ~AtkAdapter() override {
+    std::lock_guard lock(m_puente->mutex);
+    if (m_puente->sender == m_id)
+      m_puente->send = nullptr;
+  }
   void update_if_active(const std::function<Update()>& construir) override {
     auto* data = new std::pair<Puente*, Update>(m_puente, construir());
     g_main_context_invoke(
@@ -448,6 +456,7 @@ public:
 
 private:
   Puente* m_puente;
+  std::uint64_t m_id;
 };
 
 } // namespace
@@ -456,13 +465,10 @@ std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEven
   Puente* p = puente();
   if (!p)
     return nullptr;
-  {
-    std::lock_guard lock(p->mutex);
-    p->send = std::move(send);
-  }
-  auto a = std::make_shared<AtkAdapter>(p);
-  // The layer asks for the first tree as soon as it is up.
   std::lock_guard lock(p->mutex);
+  p->send = std::move(send);
+  auto a = std::make_shared<AtkAdapter>(p, ++p->sender);
+  // The layer asks for the first tree as soon as it is up.
   p->send(
       {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other, std::nullopt});
   return a;
