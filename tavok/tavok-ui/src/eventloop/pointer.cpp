@@ -207,7 +207,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  std::optional<ActiveDrag> arrastre;
+  std::optional<ActiveDrag> drag;
   if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
         *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
@@ -215,17 +215,17 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
       despachar(rt, loop, out.now);
     if (out.pending)
       s.pending_click = {vence, false, out.pending, p};
-    arrastre = std::move(out.drag);
+    drag = std::move(out.drag);
     // A keyed delta drag knows its drop target from the press on.
-    if (arrastre && arrastre->manejador.kind == DragHandlerKind::Kind::Delta && arrastre->clave &&
+    if (drag && drag->manejador.kind == DragHandlerKind::Kind::Delta && drag->clave &&
         s.render_cache)
       s.render_cache->drop_target = hit::hit_test_drop(s.render_cache->mounted.nodes,
                                                        s.render_cache->computed_layout, px, py);
   }
   // 10.
-  if (arrastre) {
-    s.drag = FrameDrag{arrastre->clave, arrastre->carga};
-    s.pointer.arrastre = std::move(arrastre);
+  if (drag) {
+    s.drag = FrameDrag{drag->clave, drag->carga};
+    s.pointer.arrastre = std::move(drag);
     loop.request_redraw(s.window.id);
   }
   if (repaint)

@@ -96,13 +96,14 @@ struct LaidOut {
     if (!i)
       return std::nullopt;
     const MountedNode& n = m.nodes[*i];
-    if (n.on_click)
-      return take_msg<Msg>(n.on_click);
     const Rect r = rect(*i);
+    // As in the runtime, a gesture takes the press before any click handler.
     if (const auto& gesture = n.rare_or_default().gesture) {
       held = (*gesture)();
       return take_msg<Msg>(held->press(x - r.x, y - r.y, r.w, r.h));
     }
+    if (n.on_click)
+      return take_msg<Msg>(n.on_click);
     return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
   }
   // What the gesture the last press started sends for a pointer step, or at its end (which
