@@ -178,8 +178,9 @@ struct SimulatorApp {
             .flex_grow(1)
             .height(pct(100))
             .align_items(tc::AlignItems::Center)
-            .children(one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
-                std::move(track)))));
+            .children(
+                one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
+                    std::move(track)))));
     row_.push_back(V{}.width(pt(48)).children(one_(label_(std::to_string(v).substr(0, 4)))));
     return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(row_));
   }
@@ -208,23 +209,24 @@ struct SimulatorApp {
     std::vector<V> middle;
     middle.push_back(V{}.flex_grow(1).paint_with(
         [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
-    middle.push_back(V{}.column()
-                        .size(pt(240), pct(100))
-                        .fill(kPanel)
-                        .clip_children()
-                        .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
+    middle.push_back(
+        V{}.column()
+            .size(pt(240), pct(100))
+            .fill(kPanel)
+            .clip_children()
+            .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
     std::vector<V> status;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
       status.push_back(label_(t, 11, kFaint));
     std::vector<V> frame_box;
     frame_box.push_back(V{}.row()
-                        .gap(2)
-                        .width(pct(100))
-                        .height(pt(30))
-                        .padding(0, 6, 0, 6)
-                        .fill(kPanel)
-                        .children(std::move(menu)));
+                            .gap(2)
+                            .width(pct(100))
+                            .height(pt(30))
+                            .padding(0, 6, 0, 6)
+                            .fill(kPanel)
+                            .children(std::move(menu)));
     frame_box.push_back(
         V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
             std::move(middle)));
@@ -336,9 +338,20 @@ struct QuietApp {
       const double cpu = cpu_seconds() - cpu0;
       const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
       cpu_pct = 100.0 * cpu / wall;
-      SDL_Event e{};
-      e.type = SDL_QUIT;
-      SDL_PushEvent(&e);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+      // Under the offscreen driver the loop may sleep through that push: SDL signals its event
+      // watch, which wakes the loop, before it queues the event. While the quit waits in the
+      // queue, an event the loop ignores signals it again.
+      SDL_Event nudge{};
+      nudge.type = SDL_LOCALECHANGED;
+      for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        if (!SDL_HasEvent(SDL_QUIT))
+          break;
+        SDL_PushEvent(&nudge);
+      }
     }).detach();
     return {};
   }
