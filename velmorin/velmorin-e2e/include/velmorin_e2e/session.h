@@ -74,7 +74,7 @@ struct LaunchOptions {
 
 // A node of the program's accessibility tree, as a screen reader reads it.
 struct AccessibleNode {
-  std::string role; // the role's name, e.g. "page tab"
+  std::string role; // the role's name, e.g. "push button"
   std::string name;
   Rect bounds; // in window pixels
 };
@@ -116,8 +116,8 @@ public:
   void type(const std::string& text);
 
   // The window's accessibility tree, depth first, as the program last published it; empty
-  // while it has published none, or when launched without `accessible`, or built without an
-  // accessibility client library.
+  // while it has published none, when launched without `accessible`, or when no accessibility
+  // bus could be started here (standard error says why, once).
   std::vector<AccessibleNode> accessible_nodes();
   // Polls the tree until a node that `ok` accepts shows: that node, or nothing on timeout.
   std::optional<AccessibleNode> wait_for_node(const std::function<bool(const AccessibleNode&)>& ok,
