@@ -560,7 +560,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
       {"a link into a folder that does not exist",
        [](const fs::path& f) { fs::create_symlink("../nowhere/pack.json", f); },
        packs::NotLoaded::NoTargetFolder, "nowhere/pack.json, cuya carpeta no existe",
-       "pack.json apunta a una carpeta que no existe", true},
+       "pack.json apunta a una carpeta ausente", true},
   };
   const fs::path folder = file().parent_path();
   for (const auto& c : cases) {
