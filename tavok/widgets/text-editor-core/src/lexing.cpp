@@ -66,9 +66,11 @@ SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
 
 namespace {
 
-LexState plain_line(const void*, LexState, std::string_view raw, std::u32string_view,
+// The decoded line's length, as every other lexer measures it: counting lead bytes would
+// stop short on invalid UTF-8, whose each maximal bad subpart is one character.
+LexState plain_line(const void*, LexState, std::string_view, std::u32string_view line,
                     SpanLine& spans) {
-  spans.assign(1, {0, count_chars(raw), SpanKind::Plain});
+  spans.assign(1, {0, line.size(), SpanKind::Plain});
   return 0;
 }
 

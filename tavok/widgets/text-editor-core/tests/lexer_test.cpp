@@ -168,6 +168,50 @@ TEST(Lexers, EveryLanguageCoversEveryLine) {
   }
 }
 
+// Invalid UTF-8 counts one character for each maximal bad subpart, as the lexers decode it:
+// the plain lexer's one span covers the whole line whatever the bytes, up to where a lexer
+// that tokenizes the line ends too.
+TEST(Lexers, PlainSpansCoverLinesOfInvalidBytes) {
+  const struct {
+    const char* name;
+    std::string_view line;
+    std::size_t chars;
+  } cases[] = {
+      {"empty", "", 0},
+      {"valid", "\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80", 3},
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       3},
+      {"continuation bytes alone", "\x80\xbf\x9f", 3},
+      {"an overlong slash", "\xc0\xaf", 2},
+      {"an overlong three-byte form", "\xe0\x80\xaf", 3},
+      {"an encoded surrogate", "x\xed\xa0\x80", 4},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", 4},
+      {"a bad lead byte", "\xff\xfe", 2},
+      {"a sequence cut at the end", "x\xe2\x82", 2},
+  };
+  std::string all;
+  std::vector<std::size_t> widths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Highlighter(Language::Text).highlight(c.line),
+              (SpanLines{{{0, c.chars, SpanKind::Plain}}}));
+    const SpanLines tokens = Highlighter(Language::C).highlight(c.line);
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].back().end, c.chars);
+    if (!widths.empty())
+      all += '\n';
+    all += c.line;
+    widths.push_back(c.chars);
+  }
+  // The same lines in one text.
+  const SpanLines lines = Highlighter(Language::Text).highlight(all);
+  ASSERT_EQ(lines.size(), widths.size());
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    EXPECT_EQ(lines[i], (SpanLine{{0, widths[i], SpanKind::Plain}})) << cases[i].name;
+}
+
 TEST(Lexers, Helpers) {
   using namespace sintaxis;
   EXPECT_EQ(buscar(U"abcabc", 1, U"bc"), 1u);
