@@ -169,6 +169,7 @@ void apply(Model& model, Msg::StartRename&, const Handle& handle) {
       Msg::SelectTab select{PanelTab::Conceptos};
       apply(model, select, handle);
     }
+    reveal_name_field(model);
   }
 }
 

@@ -3,6 +3,7 @@
 // the tests ask of it: which node a press at a point reaches, and what it and the drag after
 // it send.
 
+#include <platform/vector/cairo_rasterizer.h>
 #include <platform/vector/dump.h>
 #include <platform/vector/scene.h>
 #include <tavok_compositor/render/montaje.h>
@@ -10,6 +11,8 @@
 #include <tavok_text/typesetter.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +28,26 @@ inline tavok_text::Typesetter& typesetter() {
   static tavok_text::Typesetter ts;
   return ts;
 }
+
+// The pixels some texts add to a painted tree, in an image of `width` × `height` pixels whose
+// top-left corner shows the layout point (x0, y0).
+struct TextInk {
+  double x0 = 0, y0 = 0;
+  std::uint32_t width = 0, height = 0;
+  std::vector<bool> inked; // row by row
+
+  // The inked pixels outside `box` (layout coordinates, widened to whole pixels) and inside it.
+  [[nodiscard]] std::pair<std::size_t, std::size_t> outside_inside(const Rect& box) const {
+    const double left = std::floor(box.x) - x0, right = std::ceil(box.x + box.w) - x0;
+    const double top = std::floor(box.y) - y0, bottom = std::ceil(box.y + box.h) - y0;
+    std::size_t out = 0, in = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        if (inked[std::size_t{y} * width + x])
+          ++((x >= left && x < right && y >= top && y < bottom) ? in : out);
+    return {out, in};
+  }
+};
 
 struct LaidOut {
   LayoutTree tree;
@@ -156,6 +179,42 @@ struct LaidOut {
     return platform::vector::dump(scene);
   }
   [[nodiscard]] std::string paint() const { return paint(0, m.nodes.size()); }
+  // What the texts of nodes [from, to) add to the whole tree as the Cairo painter draws it:
+  // painted with those texts and every other in a transparent ink, and again with all of them
+  // transparent.
+  [[nodiscard]] TextInk text_ink(std::size_t from, std::size_t to, double x0, double y0,
+                                 std::uint32_t width, std::uint32_t height) const {
+    auto behind = m.nodes;
+    for (auto& n : behind)
+      if (n.text)
+        n.text->color.a = 0;
+    auto drawn = behind;
+    for (std::size_t i = from; i < to; ++i)
+      if (drawn[i].text)
+        drawn[i].text->color = m.nodes[i].text->color;
+    static platform::vector::CairoRasterizer raster(1);
+    auto pixels = [&](const std::vector<MountedNode>& nodes) {
+      platform::vector::Scene scene;
+      auto shift = platform::geom::Affine::translate(-x0, -y0);
+      render::pintado::paint_range(scene, nodes, layout, typesetter(), std::nullopt, std::nullopt,
+                                   0, nodes.size(), shift);
+      std::vector<std::uint32_t> out;
+      const auto image = raster.render(scene, {width, height, {0, 0, 0, 1}});
+      if (!image)
+        return out;
+      for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+          out.push_back(image->rgba_at(x, y));
+      return out;
+    };
+    const auto with = pixels(drawn), without = pixels(behind);
+    TextInk ink{x0, y0, width, height, {}};
+    ink.inked.resize(std::size_t{width} * height, false);
+    for (std::size_t k = 0; k < with.size() && k < without.size(); ++k)
+      ink.inked[k] = with[k] != without[k];
+    return ink;
+  }
+
   // Just the node itself, without its subtree.
   [[nodiscard]] std::string paint_one(std::size_t i) const { return paint(i, i + 1); }
 };
