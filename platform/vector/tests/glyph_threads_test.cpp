@@ -3,8 +3,10 @@
 // another finds it in Cairo's font map and uses it: the replay and the glyph boxes must never
 // let one of theirs go while another thread may ask for it.
 //
-// VELMORIN_GLYPH_STRESS_ROUNDS sets the rounds each thread draws (the suite's default is short;
-// 2000 is the long form).
+// The race needs a thread stopped between two instructions, so it shows by chance: measuring
+// on many more threads than cores, two to a font, shows it within a second or so; drawing
+// shows it more rarely. VELMORIN_GLYPH_STRESS_ROUNDS sets the rounds each drawing thread draws
+// (the suite's default is short; 2000 is the long form).
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -92,7 +94,7 @@ bool same_pixels(const RasterImage& a, const std::vector<std::uint8_t>& b) {
 
 // Eight rasterizers of four bands each on eight threads, every other one also measuring the
 // runs' boxes as a damage pass does: no abort, and every picture the one a single band draws.
-TEST(GlyphThreads, ManyRasterizersDrawAndMeasureTheSameRunsAtOnce) {
+TEST(GlyphThreads, RasterizersOnManyThreadsDrawAndMeasureTheSameRuns) {
   auto font = platform::vector::testing::system_dejavu_sans();
   if (!font)
     GTEST_SKIP() << "DejaVu Sans not installed";
@@ -137,6 +139,50 @@ TEST(GlyphThreads, ManyRasterizersDrawAndMeasureTheSameRunsAtOnce) {
   EXPECT_EQ(differing.load(), 0);
   EXPECT_EQ(unbounded.load(), 0);
   EXPECT_EQ(detail::glyph_runs_drawn_unleased(), unleased);
+}
+
+// Glyph boxes measured on 64 threads, two to each font size, so that a font often goes to no
+// reference on one thread while the other asks for it.
+TEST(GlyphThreads, GlyphBoxesMeasuredOnManyThreadsAtOnce) {
+  auto font = platform::vector::testing::system_dejavu_sans();
+  if (!font)
+    GTEST_SKIP() << "DejaVu Sans not installed";
+  constexpr int kMeasurers = 64, kMeasures = 200'000;
+  const std::vector<std::uint32_t> ids = glyph_ids(*font, "Gini 0.31 people");
+  std::vector<Scene> scenes;
+  for (int size = 0; size < kMeasurers / 2; ++size) {
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      glyphs.push_back({ids[i], 4 + 7.5f * float(i), 20});
+    Scene s;
+    s.draw_glyphs(*font).font_size(8 + 0.25f * float(size)).draw(Fill::NonZero, glyphs);
+    scenes.push_back(std::move(s));
+  }
+  std::vector<platform::geom::Rect> expected;
+  for (const Scene& s : scenes) {
+    std::vector<DrawObject> objects;
+    list_draw_objects(s.encoding(), objects);
+    BoundsCache cache;
+    expected.push_back(ObjectBounds(s.encoding(), objects, cache)(0));
+    ASSERT_FALSE(expected.back().is_empty());
+  }
+  std::atomic<int> wrong{0};
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kMeasurers; ++t)
+      threads.emplace_back([&, t] {
+        const Scene& scene = scenes[std::size_t(t / 2)];
+        std::vector<DrawObject> objects;
+        list_draw_objects(scene.encoding(), objects);
+        for (int i = 0; i < kMeasures; ++i) {
+          BoundsCache cache;
+          if (ObjectBounds(scene.encoding(), objects, cache)(0) != expected[std::size_t(t / 2)])
+            ++wrong;
+        }
+      });
+  }
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_LE(detail::scaled_fonts_kept(), detail::kMostScaledFonts);
 }
 
 // Glyph runs placed every way the replay sets Cairo's matrices and targets up: Cairo draws
