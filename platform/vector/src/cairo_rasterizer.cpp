@@ -364,11 +364,8 @@ public:
                                  const cairo_matrix_t& font_matrix,
                                  const cairo_font_options_t* options) {
     cairo_surface_t* target = cairo_get_group_target(cr);
-    if (target != m_options_target) {
-      cairo_surface_get_font_options(target, m_options);
-      cairo_font_options_merge(m_options, options);
-      m_options_target = target;
-    }
+    cairo_surface_get_font_options(target, m_options);
+    cairo_font_options_merge(m_options, options);
     double sx = 1, sy = 1, dx = 0, dy = 0;
     cairo_surface_get_device_scale(target, &sx, &sy);
     cairo_surface_get_device_offset(target, &dx, &dy);
@@ -391,7 +388,6 @@ private:
   std::vector<detail::ScaledFontLease> m_held;
   // The target's font options under the glyphs' own, as Cairo merges them.
   cairo_font_options_t* m_options = cairo_font_options_create();
-  cairo_surface_t* m_options_target = nullptr;
 };
 
 // One band's replay. Bands run at once on several threads: what the rasterizer keeps is only

@@ -53,9 +53,7 @@ public:
     ++m_tick;
     if (auto it = m_entries.find(key); it != m_entries.end())
       return take(*it->second);
-    const cairo_matrix_t ctm{key.ctm[0], key.ctm[1], key.ctm[2], key.ctm[3], 0, 0};
-    cairo_scaled_font_t* font =
-        cairo_scaled_font_create(key.face, &key.font_matrix, &ctm, key.options);
+    cairo_scaled_font_t* font = make(key);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
       cairo_scaled_font_destroy(font); // an error object: no thread finds it in the map
       return {};
@@ -68,7 +66,7 @@ public:
     m_entries.emplace(own, std::move(entry));
     ScaledFontLease lease = take(kept);
     if (m_entries.size() > kMostScaledFonts)
-      evict();
+      evict(kept.key);
     return lease;
   }
 
@@ -78,6 +76,11 @@ public:
   }
 
 private:
+  static cairo_scaled_font_t* make(const ScaledFontKey& key) {
+    const cairo_matrix_t ctm{key.ctm[0], key.ctm[1], key.ctm[2], key.ctm[3], 0, 0};
+    return cairo_scaled_font_create(key.face, &key.font_matrix, &ctm, key.options);
+  }
+
   ScaledFontLease take(ScaledFontEntry& entry) {
     entry.last_used = m_tick;
     entry.leases.fetch_add(1, std::memory_order_relaxed);
@@ -86,7 +89,12 @@ private:
 
   // Down to three quarters of the bound, the least recently leased first, so that the scan
   // is not made at every new font. A font with a lease out stays.
-  void evict() {
+  void evict(const ScaledFontKey& newest) {
+    // Cairo's font map keeps a reference to the font it made last and lets it go on whichever
+    // thread makes the next one. Made again, the newest font (which the cache keeps) takes that
+    // place, so each font let go below reaches no reference here, under the lock; no other
+    // thread can make it again but through the lock.
+    cairo_scaled_font_destroy(make(newest));
     std::vector<std::pair<std::uint64_t, const ScaledFontKey*>> idle;
     for (const auto& [key, entry] : m_entries)
       if (entry->leases.load(std::memory_order_acquire) == 0)
