@@ -763,7 +763,8 @@ struct Replay {
 
   void glyph_run(const GlyphRun& run, DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset,
                  const Affine& t, std::size_t& next_patch) {
-    if (run.glyphs_end <= run.glyphs_start)
+    // A run reaching past the glyph table draws nothing, as glyph_reach measures nothing.
+    if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > enc.resources.glyphs.size())
       return;
     cairo_font_face_t* face = detail::font_face_for(run.font);
     if (!face)

@@ -135,7 +135,7 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
     return {};
   const GlyphRun& run = runs[std::size_t(o.glyph_run)];
-  if (run.glyphs_end <= run.glyphs_start)
+  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > e.resources.glyphs.size())
     return {};
   cairo_font_face_t* face = detail::font_face_for(run.font);
   if (!face)
