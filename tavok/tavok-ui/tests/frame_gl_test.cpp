@@ -6,6 +6,7 @@
 
 #include <platform/gpu/adapter_type.h>
 #include <platform/gpu/gpu.h>
+#include <platform/gpu/testing.h>
 #include <tavok_ui/timing.h>
 
 #include <cmath>
@@ -406,9 +407,9 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   color(img, 100, 100, {255, 0, 0});
 }
 
-// The batch's pipelines are kept for the process and still hold the device that drew before;
-// a GPU painter on the next device (a window made again, or the stack rebuilt after a lost
-// device) shows each frame's own colour.
+// A GPU painter on the next device (a window made again, or the stack rebuilt after a lost
+// device) shows each frame's own colour; the device before, with the batch's pipelines its
+// graphics kept, is gone with them.
 TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   Color fill = Color::rgba8(0, 0, 255);
   TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
@@ -430,18 +431,22 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
 
   {
     SCOPED_TRACE("a window made again");
+    const auto devices = platform::gpu::testing::live_devices();
     runtime.suspended(loop);
+    EXPECT_EQ(platform::gpu::testing::live_devices(), devices - 1);
     runtime.resumed(loop); // a new window: the one before is destroyed
     ASSERT_TRUE(runtime.state->graphics);
     frames_show_their_colour();
   }
   {
     SCOPED_TRACE("after a device rebuild");
+    const auto devices = platform::gpu::testing::live_devices();
     OutputCapture capture;
     test_hooks::script_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 8; ++i)
       redraw_now();
     EXPECT_NE(capture.text().find("stack GPU reconstruido"), std::string::npos);
+    EXPECT_EQ(platform::gpu::testing::live_devices(), devices);
     frames_show_their_colour();
   }
 }
