@@ -26,12 +26,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
       grid_label() + sep + "pob " + std::to_string(model.sim.world.lemmings.size()) + sep +
       "epoch " + std::to_string(model.sim.epoch) + sep + "tick " + std::to_string(model.sim.ticks);
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(line, 12, theme.fg_text, 0));
+  kids.push_back(growing_label(line, 12, theme.fg_text));
   kids.push_back(View{}
                      .size(pt(120), pct(100))
                      .flex_grow(0)
@@ -57,12 +52,7 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
   close.push_back(tavok_widget_button::button_styled<Msg>(
       "\xe2\x9c\x95", style, 1, panel_button_palette(theme), Msg::DismissHint{}));
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0));
+  kids.push_back(growing_label(t("velmorin-map-hint"), 11.5f, accent_ink(theme)));
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
   return View{}
       .row()
@@ -74,8 +64,8 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
 }
 
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
-                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                 float pan_x, float pan_y, float zoom) {
+                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture, float pan_x,
+                 float pan_y, float zoom) {
   std::vector<View> kids;
   kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(
       std::move(plan), std::move(picture), kCanvasBackground, pan_x, pan_y, zoom));
