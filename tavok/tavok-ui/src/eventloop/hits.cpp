@@ -44,14 +44,14 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at, r.on_drag,      r.on_drag_at,
-                  r.on_drag_fling,   r.gesture,     r.drag_key,    r.drag_payload, h->rect};
+  return ClickHit{tavok_compositor::press::PressHandlers::of(*h->node), r.on_press_at, r.drag_key,
+                  r.drag_payload, h->rect};
 }
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
-                            std::optional<tavok_compositor::ViewNode> overlay,
-                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                            std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
+                    std::optional<tavok_compositor::ViewNode> overlay,
+                    std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                    std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
   auto previous = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
@@ -94,7 +94,7 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
   using tavok_hal::aviso::write_line;
   const std::string cursor = point_text(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +
-                 " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
+             " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
   const Tree tree = from_click(cache);
   if (auto h = buscar(tree, hit::hit_test_click, px, py)) {
     std::string rect = "None";
