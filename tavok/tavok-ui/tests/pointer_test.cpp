@@ -255,6 +255,14 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
 }
 
 TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
+  // The notice says where the files went: to the desktop's bridge, or nowhere without one.
+  const struct {
+    bool bridge;
+    const char* notice;
+  } cases[] = {
+      {false, "tavok: …pero no hay puente (¿X11?), se queda adentro\n"},
+      {true, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"},
+  };
   view([](const auto&) {
     return std::vector<V>{box(10, 10, 50, 50)
                               .drag_payload({"dos", {"/tmp/a.json", "/tmp/b.json"}})
@@ -263,20 +271,24 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
                                                            : std::nullopt;
                               })};
   });
-  OutputCapture output;
-  move_to(20, 20);
-  press();
-  move_to(-5, 20);
-  move_to(-30, 25);
-  move_to(1200, 25);
-  EXPECT_FALSE(s().pointer.arrastre->carga);
-  EXPECT_FALSE(s().drag->payload);
-  release();
-  const std::string text = output.text();
-  EXPECT_EQ(text, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
-                   "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
-  EXPECT_EQ(messages(), Messages{"fin"});
-  EXPECT_FALSE(s().pointer.delivered);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bridge ? "with a bridge" : "without a bridge");
+    runtime.state->puente.reset();
+    if (c.bridge)
+      runtime.state->puente.emplace();
+    OutputCapture output;
+    move_to(20, 20);
+    press();
+    move_to(-5, 20);
+    move_to(-30, 25);
+    move_to(1200, 25);
+    EXPECT_FALSE(s().pointer.arrastre->carga);
+    EXPECT_FALSE(s().drag->payload);
+    release();
+    EXPECT_EQ(output.text(), c.notice);
+    EXPECT_FALSE(s().pointer.delivered);
+  }
+  EXPECT_EQ(messages(), (Messages{"fin", "fin"}));
 }
 
 TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {

@@ -30,7 +30,7 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
     return *s.render_cache;
   const auto [w, h] = redraw::frame_size(s, loop);
   auto view = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
-                                                *s.typesetter);
+                                               *s.typesetter);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(view, memos);
@@ -181,8 +181,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
       if (s.pointer.double_tap.press(now, p)) {
         if (defer)
           s.pending_click = {};
-        const auto g =
-            gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+        const auto g = gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
         rt.apply(loop, g.resolver());
         suppressed = defer;
       } else {
@@ -279,10 +278,14 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   const auto [w, h] = redraw::frame_size(s, loop);
   const bool outside = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
   if (!s.pointer.delivered && outside && d.carga && !d.carga->paths.empty()) {
-    aviso_error("tavok: arrastre entregado al compositor — " +
-                std::to_string(d.carga->paths.size()) + " archivo(s)");
-    // No desktop drag bridge exists on this platform: the files stay in the window.
-    aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
+    // The notice tells where the files went: to the desktop's bridge, or nowhere.
+    if (s.puente) {
+      aviso_error("tavok: arrastre entregado al compositor — " +
+                  std::to_string(d.carga->paths.size()) + " archivo(s)");
+      s.puente->arrastrar({d.carga->paths.begin(), d.carga->paths.end()});
+    } else {
+      aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
+    }
     s.pointer.delivered = true;
     d.carga.reset();
     if (s.drag)
