@@ -28,19 +28,19 @@ Tree principal(const RenderCache& cache) {
   return {&cache.mounted, &cache.computed_layout};
 }
 
-std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx) {
+std::optional<Hit> hit_of(Tree tree, std::optional<std::size_t> idx) {
   if (!idx || *idx >= tree.mounted->nodes.size())
     return std::nullopt;
   const auto& n = tree.mounted->nodes[*idx];
   return Hit{*idx, &n, tree.layout->get(n.node_id)};
 }
 
-std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y) {
-  return en(tree, probe(tree.mounted->nodes, *tree.layout, x, y));
+std::optional<Hit> hit_at(Tree tree, HitProbe probe, float x, float y) {
+  return hit_of(tree, probe(tree.mounted->nodes, *tree.layout, x, y));
 }
 
 std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
-  const auto h = buscar(tree, hit::hit_test_click, x, y);
+  const auto h = hit_at(tree, hit::hit_test_click, x, y);
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
@@ -96,7 +96,7 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
   write_line("[click-diag] handle_left_press cursor=" + cursor +
              " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
   const Tree tree = from_click(cache);
-  if (auto h = buscar(tree, hit::hit_test_click, px, py)) {
+  if (auto h = hit_at(tree, hit::hit_test_click, px, py)) {
     std::string rect = "None";
     if (h->rect)
       rect = "Some(" + no_decimals(h->rect->x) + ", " + no_decimals(h->rect->y) + ", " +
@@ -108,15 +108,15 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
   } else {
     write_line("[click-diag] cursor=" + cursor + " sin hit");
   }
-  const auto& nodos = tree.mounted->nodes;
-  for (std::size_t i = 0; i < nodos.size(); ++i) {
-    if (!nodos[i].over_layer)
+  const auto& nodes = tree.mounted->nodes;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].over_layer)
       continue;
-    const auto r = tree.layout->get(nodos[i].node_id);
+    const auto r = tree.layout->get(nodes[i].node_id);
     if (!r || !(r->x <= px && px < r->x + r->w && r->y <= py && py < r->y + r->h))
       continue;
     write_line("[click-diag]   over idx=" + std::to_string(i) +
-               " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
+               " subtree_end=" + std::to_string(nodes[i].subtree_end) + " rect=(" +
                no_decimals(r->x) + "," + no_decimals(r->y) + "," + no_decimals(r->w) + "," +
                no_decimals(r->h) + ") → contiene el cursor");
   }

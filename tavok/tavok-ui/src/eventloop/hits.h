@@ -42,9 +42,9 @@ struct Hit {
 using HitProbe = tavok_compositor::render::hit::NodeIndex (*)(
     tavok_compositor::render::hit::Nodes, const tavok_compositor::ComputedLayout&, float, float);
 // The winning node of a hit test in that tree, with its rectangle.
-std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y);
+std::optional<Hit> hit_at(Tree tree, HitProbe probe, float x, float y);
 // The node at that index (none past the end).
-std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx);
+std::optional<Hit> hit_of(Tree tree, std::optional<std::size_t> idx);
 
 // What a press needs of the topmost clickable node, copied out of the tree (a message applied
 // during the press hands the tree back to the state).
@@ -52,7 +52,7 @@ struct ClickHit {
   tavok_compositor::press::PressHandlers handlers;
   tavok_compositor::PointHandler on_press_at; // the screen click
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedDragPayload carga;
+  tavok_compositor::SharedDragPayload payload;
   std::optional<Rect> rect;
 };
 std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
