@@ -26,12 +26,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
       grid_label() + sep + "pob " + std::to_string(model.sim.world.lemmings.size()) + sep +
       "epoch " + std::to_string(model.sim.epoch) + sep + "tick " + std::to_string(model.sim.ticks);
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(line, 12, theme.fg_text, 0));
+  kids.push_back(growing_label(line, 12, theme.fg_text));
   kids.push_back(View{}
                      .size(pt(120), pct(100))
                      .flex_grow(0)

@@ -31,14 +31,14 @@ void warm_gpu_batch(const tavok_hal::Hal& hal,
   if (!batch && !composite)
     return;
   const auto texture = [&] {
-    return hal.device.create_texture({"tavok-ui-calentar-lote",
-                                      {2, 2, 1},
-                                      1,
-                                      1,
-                                      g::TextureDimension::D2,
-                                      g::TextureFormat::Rgba8Unorm,
-                                      g::TextureUsage::RenderAttachment |
-                                          g::TextureUsage::TextureBinding});
+    return hal.device.create_texture(
+        {"tavok-ui-calentar-lote",
+         {2, 2, 1},
+         1,
+         1,
+         g::TextureDimension::D2,
+         g::TextureFormat::Rgba8Unorm,
+         g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
   };
   auto target = texture(), source = texture();
   auto view = target.create_view(), source_view = source.create_view();
@@ -119,7 +119,7 @@ std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g) {
 }
 
 bool rebuild_graphics(Graphics& g) {
-  g.cuadro.reset();
+  g.frame.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
   std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> fresh =

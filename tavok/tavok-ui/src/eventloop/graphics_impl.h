@@ -63,7 +63,7 @@ struct Graphics {
   bool presented = false;
 
   // The frame held from acquisition to present.
-  std::optional<tavok_hal::Frame> cuadro;
+  std::optional<tavok_hal::Frame> frame;
   // The surface's frame texture still holds exactly the kept raster: nothing was drawn over
   // it since it was copied there, and it was neither resized nor rebuilt.
   bool target_is_raster = false;

@@ -1,11 +1,13 @@
 #pragma once
 // A view mounted, laid out and painted through the compositor, with the pointer questions
 // the tests ask of it: which node a press at a point reaches, and what it and the drag after
-// it send.
+// it send, found and decided as the runtime does.
 
 #include <platform/vector/cairo_rasterizer.h>
 #include <platform/vector/dump.h>
 #include <platform/vector/scene.h>
+#include <tavok_compositor/press.h>
+#include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_text/typesetter.h>
@@ -54,9 +56,13 @@ struct LaidOut {
   Mounted m;
   ComputedLayout layout;
   bool ok = false; // the layout succeeded
-  // The gesture the last press started on a node that declares one, kept as the runtime
-  // keeps it until its release.
-  mutable std::shared_ptr<GestureRecord> held;
+  // The node's handlers and the answer of the last press, kept as the runtime keeps its drag
+  // until the release.
+  struct Press {
+    press::PressHandlers handlers;
+    press::PressAnswer answer;
+  };
+  mutable std::optional<Press> held;
 
   template <class Msg> LaidOut(View<Msg> view, float w, float h) {
     m = render::montaje::mount(tree, std::move(view));
@@ -87,58 +93,56 @@ struct LaidOut {
     });
   }
 
-  // The innermost node under (x, y) that takes a click: the last in pre-order, a clipping
-  // node hiding the parts of its subtree outside its box.
+  // The node a press at (x, y) reaches, as the runtime finds it.
   [[nodiscard]] std::optional<std::size_t> hit(float x, float y) const {
-    std::optional<std::size_t> found;
-    std::vector<std::pair<std::size_t, Rect>> clips;
-    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-      while (!clips.empty() && clips.back().first <= i)
-        clips.pop_back();
-      const MountedNode& n = m.nodes[i];
-      const Rect r = rect(i);
-      auto inside = [&](const Rect& b) {
-        return x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h;
-      };
-      bool visible = true;
-      for (const auto& c : clips)
-        visible = visible && inside(c.second);
-      const auto& rare = n.rare_or_default();
-      if (visible && inside(r) && (n.on_click || rare.on_click_at || rare.gesture))
-        found = i;
-      if (n.clip_children)
-        clips.emplace_back(n.subtree_end, r);
-    }
-    return found;
+    return render::hit::hit_test_click(m.nodes, layout, x, y);
   }
 
-  // What a primary press at (x, y) sends; on a node with a gesture, the gesture starts there.
+  // What a primary press at (x, y) sends, decided as the runtime decides it; the drag it starts
+  // (a gesture's included) is kept for drag().
   template <class Msg> [[nodiscard]] std::optional<Msg> click(float x, float y) const {
     held.reset();
     const auto i = hit(x, y);
     if (!i)
       return std::nullopt;
-    const MountedNode& n = m.nodes[*i];
-    const Rect r = rect(*i);
-    // As in the runtime, a gesture takes the press before any click handler.
-    if (const auto& gesture = n.rare_or_default().gesture) {
-      held = (*gesture)();
-      return take_msg<Msg>(held->press(x - r.x, y - r.y, r.w, r.h));
-    }
-    if (n.on_click)
-      return take_msg<Msg>(n.on_click);
-    return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
+    Press p{press::PressHandlers::of(m.nodes[*i]), {}};
+    p.answer = press::answer(p.handlers, layout.get(m.nodes[*i].node_id), x, y);
+    auto click = std::move(p.answer.click);
+    if (p.answer.kind != press::PressKind::Click)
+      held = std::move(p);
+    return take_msg<Msg>(std::move(click));
   }
-  // What the gesture the last press started sends for a pointer step, or at its end (which
-  // drops it); none without one.
+  // What the drag the last press started sends for a pointer step, or at its end (which drops
+  // it); none without one. A fling ends at rest: the kit keeps no velocity samples.
   template <class Msg>
   [[nodiscard]] std::optional<Msg> drag(float dx, float dy,
                                         DragPhase phase = DragPhase::Move) const {
     if (!held)
       return std::nullopt;
-    if (phase == DragPhase::Move)
-      return take_msg<Msg>(held->move(dx, dy));
-    return take_msg<Msg>(std::exchange(held, nullptr)->release());
+    if (phase == DragPhase::End) {
+      dx = dy = 0;
+    }
+    const Press& p = *held;
+    AnyMsg out;
+    switch (p.answer.kind) {
+    case press::PressKind::Fling:
+      out = (*p.handlers.on_drag_fling)(phase, dx, dy);
+      break;
+    case press::PressKind::Gesture:
+      out = phase == DragPhase::Move ? p.answer.gesture->move(dx, dy) : p.answer.gesture->release();
+      break;
+    case press::PressKind::Positional:
+      out = (*p.handlers.on_drag_at)(phase, dx, dy, p.answer.x, p.answer.y);
+      break;
+    case press::PressKind::Click:
+      break;
+    case press::PressKind::Delta:
+      out = (*p.handlers.on_drag)(phase, dx, dy);
+      break;
+    }
+    if (phase == DragPhase::End)
+      held.reset();
+    return take_msg<Msg>(std::move(out));
   }
 
   // Where node i's text is drawn: the union of its line boxes, laid out and placed as the
