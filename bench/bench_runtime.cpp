@@ -179,8 +179,9 @@ struct SimulatorApp {
             .flex_grow(1)
             .height(pct(100))
             .align_items(tc::AlignItems::Center)
-            .children(one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
-                std::move(track)))));
+            .children(
+                one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
+                    std::move(track)))));
     row_.push_back(V{}.width(pt(48)).children(one_(label_(std::to_string(v).substr(0, 4)))));
     return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(row_));
   }
@@ -209,23 +210,24 @@ struct SimulatorApp {
     std::vector<V> middle;
     middle.push_back(V{}.flex_grow(1).paint_with(
         [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
-    middle.push_back(V{}.column()
-                        .size(pt(240), pct(100))
-                        .fill(kPanel)
-                        .clip_children()
-                        .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
+    middle.push_back(
+        V{}.column()
+            .size(pt(240), pct(100))
+            .fill(kPanel)
+            .clip_children()
+            .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
     std::vector<V> status;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
       status.push_back(label_(t, 11, kFaint));
     std::vector<V> frame_box;
     frame_box.push_back(V{}.row()
-                        .gap(2)
-                        .width(pct(100))
-                        .height(pt(30))
-                        .padding(0, 6, 0, 6)
-                        .fill(kPanel)
-                        .children(std::move(menu)));
+                            .gap(2)
+                            .width(pct(100))
+                            .height(pt(30))
+                            .padding(0, 6, 0, 6)
+                            .fill(kPanel)
+                            .children(std::move(menu)));
     frame_box.push_back(
         V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
             std::move(middle)));
