@@ -399,17 +399,7 @@ double heap_mb() {
 
 // Each iteration: one key typed at the end of a 320,000-character line, then the next frame.
 void key_into_long_field(benchmark::State& state) {
-  std::string error;
-  if (!hidden_window::start_video(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  {
-    using RT = tavok_ui::eventloop::PairedRuntime<LongFieldApp>;
-    auto queue = std::make_shared<RT::MessageQueue>(nullptr);
-    RT rt(queue);
-    hidden_window::Loop loop;
-    rt.resumed(loop);
+  hidden_window::with_runtime<LongFieldApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
     auto frame = [&] {
       rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{});
       tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics).device.poll_wait();
@@ -421,6 +411,7 @@ void key_into_long_field(benchmark::State& state) {
     for (int i = 0; i < 3; ++i)
       frame();
     state.counters["heap_MB_before"] = heap_mb();
+    state.counters["rss_MB_before"] = resident_mb();
     std::string line;
     while (line.size() < 320'000)
       line += "concepto largo ";
@@ -437,9 +428,7 @@ void key_into_long_field(benchmark::State& state) {
     frame();
     state.counters["heap_MB_emptied"] = heap_mb();
     state.counters["rss_MB_emptied"] = resident_mb();
-    rt.suspended(loop);
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  });
 }
 
 } // namespace

@@ -257,17 +257,7 @@ struct SimulatorApp {
 };
 
 void frame_bench(benchmark::State& state, bool changes) {
-  std::string error;
-  if (!hidden_window::start_video(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  {
-    using RT = tavok_ui::eventloop::PairedRuntime<SimulatorApp>;
-    auto queue = std::make_shared<RT::MessageQueue>(nullptr);
-    RT rt(queue);
-    hidden_window::Loop loop;
-    rt.resumed(loop);
+  hidden_window::with_runtime<SimulatorApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
     auto redraw = [&] { rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
     const auto& hal = tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
@@ -285,9 +275,7 @@ void frame_bench(benchmark::State& state, bool changes) {
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
         tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics) - rasterized_before);
-    rt.suspended(loop);
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  });
 }
 
 void BM_FrameFull(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "eventloop/window_runtime.h"
 
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,16 +39,24 @@ public:
   tavok_ui::Instant now() override { return std::chrono::steady_clock::now(); }
 };
 
-// Starts SDL's video with the offscreen driver when there is no display; false (with SDL's
-// message) when it cannot start.
-inline bool start_video(std::string& error) {
+// Runs body(runtime, loop) with the application A brought up on a hidden window, or marks
+// the benchmark skipped when SDL's video cannot start.
+template <class A, class Body> void with_runtime(benchmark::State& state, Body&& body) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return false;
+    state.SkipWithError(SDL_GetError());
+    return;
   }
-  return true;
+  {
+    using RT = tavok_ui::eventloop::PairedRuntime<A>;
+    RT rt(std::make_shared<typename RT::MessageQueue>(nullptr));
+    Loop loop;
+    rt.resumed(loop);
+    body(rt, loop);
+    rt.suspended(loop);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace hidden_window

@@ -279,19 +279,32 @@ TEST(Pointer, ColumnUnderXEqualsTheOnePrefixMeasurementsGive) {
   EXPECT_EQ(s.col_at_x(far), 4u + (far - 11 > prefix_width("iiiiiiii", 5) ? 1u : 0u));
 }
 
+// A name repeated to 320,000 characters, as a long paste brings it.
+const std::string& long_line() {
+  static const std::string line = [] {
+    std::string out;
+    while (out.size() < 320000)
+      out += "Concepto Nuevo ";
+    out.resize(320000);
+    return out;
+  }();
+  return line;
+}
+
+// A field into which `text` was pasted through the clipboard, its caret at the end.
+TextInputState with_pasted(const std::string& text, MemClipboard& clip) {
+  TextInputState s;
+  clip.set(text);
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, tavok_widget_text_editor::TimePoint{} + 10s));
+  return s;
+}
+
 // A pasted line of 320,000 characters lies past 2^31 Pango units (2.1 M px): its prefixes
 // still measure finite and growing, the scroll holds the caret at the box's end, and a click
 // finds the columns under it from there.
 TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
-  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
-  std::string pasted;
-  while (pasted.size() < 320000)
-    pasted += "Concepto Nuevo ";
-  pasted.resize(320000);
-  TextInputState s;
   MemClipboard clip;
-  clip.set(pasted);
-  ASSERT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  TextInputState s = with_pasted(long_line(), clip);
   const std::string display = s.display_text();
   ASSERT_EQ(count_chars(display), 320000u);
   float last = 0;
@@ -322,14 +335,8 @@ TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
 // box's end; once the field is emptied it holds nothing of the long line.
 TEST(LongLine, AKeyMeasuresOnlyThePiecesThatShow) {
   const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
-  std::string pasted;
-  while (pasted.size() < 320000)
-    pasted += "Concepto Nuevo ";
-  pasted.resize(320000);
-  TextInputState s;
   MemClipboard clip;
-  clip.set(pasted);
-  ASSERT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  TextInputState s = with_pasted(long_line(), clip);
   const float box = 212;
   s.fijar_ancho_caja(box);
   for (int key = 0; key <= 20; ++key) {
@@ -351,7 +358,7 @@ TEST(LongLine, AKeyMeasuresOnlyThePiecesThatShow) {
   // Unfocused, the line's start shows.
   const ShownText start = s.shown_text(s.display_text(), false);
   EXPECT_EQ(start.offset, 0);
-  EXPECT_TRUE(pasted.starts_with(start.text));
+  EXPECT_TRUE(long_line().starts_with(start.text));
   EXPECT_LE(start.text.size(), 3 * tavok_text::kMaxPieceChars);
 
   ASSERT_TRUE(s.handle_at(Key{ctrl("a")}, clip, t));
