@@ -72,7 +72,8 @@ template <class Msg, class F>
   const auto to_msg = std::make_shared<const std::function<Msg(TextInputEvent)>>(std::move(make));
 
   const std::string text = state.text();
-  const std::string display = text.empty() ? placeholder : state.display_text();
+  const std::string display =
+      text.empty() ? placeholder : (state.masked ? state.display_text() : text);
   const Color text_color = text.empty() ? p.placeholder : p.text;
 
   // Only what shows of a long text is laid out; the inner box clips it to its frame.
