@@ -156,9 +156,11 @@ float TextInputState::scroll_x(std::string_view display) const {
   if (!(box > 1))
     return 0;
   const float avail = box - 22;
+  if (avail <= 1)
+    return 0;
   LineGeometry& g = geometry(display);
-  const float text_w = static_cast<float>(g.x_of(g.chars(), 0));
-  if (avail <= 1 || text_w <= avail)
+  const auto text_w = static_cast<float>(g.x_of(g.chars(), 0));
+  if (text_w <= avail)
     return 0;
   const auto caret_x = static_cast<float>(g.x_of(editor.cursor().caret.col, 0));
   return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
