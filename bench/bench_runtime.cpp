@@ -8,6 +8,7 @@
 // for the GPU), and an unchanged frame (the kept raster presented again).
 #include "eventloop/graphics_testing.h"
 #include "eventloop/window_runtime.h"
+#include "hidden_window.h"
 
 #include <tavok_ui/run.h>
 
@@ -178,8 +179,9 @@ struct SimulatorApp {
             .flex_grow(1)
             .height(pct(100))
             .align_items(tc::AlignItems::Center)
-            .children(one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
-                std::move(track)))));
+            .children(
+                one_(V{}.width(pct(100)).height(pt(6)).fill(kButton).corner_radius(3).children(
+                    std::move(track)))));
     row_.push_back(V{}.width(pt(48)).children(one_(label_(std::to_string(v).substr(0, 4)))));
     return V{}.row().gap(8).width(pct(100)).height(pt(26)).children(std::move(row_));
   }
@@ -208,23 +210,24 @@ struct SimulatorApp {
     std::vector<V> middle;
     middle.push_back(V{}.flex_grow(1).paint_with(
         [](platform::vector::Scene&, tavok_text::Typesetter&, tc::PaintRect) {}));
-    middle.push_back(V{}.column()
-                        .size(pt(240), pct(100))
-                        .fill(kPanel)
-                        .clip_children()
-                        .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
+    middle.push_back(
+        V{}.column()
+            .size(pt(240), pct(100))
+            .fill(kPanel)
+            .clip_children()
+            .children(one_(V{}.column().gap(4).padding(14).children(std::move(panel)))));
     std::vector<V> status;
     for (std::string t : {"tick " + std::to_string(m.tick), std::string("población 2500"),
                           std::string("gini 0.31"), std::string("60 fps")})
       status.push_back(label_(t, 11, kFaint));
     std::vector<V> frame_box;
     frame_box.push_back(V{}.row()
-                        .gap(2)
-                        .width(pct(100))
-                        .height(pt(30))
-                        .padding(0, 6, 0, 6)
-                        .fill(kPanel)
-                        .children(std::move(menu)));
+                            .gap(2)
+                            .width(pct(100))
+                            .height(pt(30))
+                            .padding(0, 6, 0, 6)
+                            .fill(kPanel)
+                            .children(std::move(menu)));
     frame_box.push_back(
         V{}.row().width(pct(100)).min_height(pt(0)).flex_grow(1).flex_shrink(1).children(
             std::move(middle)));
@@ -253,43 +256,8 @@ struct SimulatorApp {
   static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
 
-// A loop that only makes one hidden 1120 × 720 window and counts nothing.
-class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
-public:
-  std::expected<tavok_ui::eventloop::PlatformWindow, std::string>
-  create_window(std::string_view, double, double) override {
-    tavok_hal::Window w(
-        SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-        SDL_DestroyWindow);
-    if (!w)
-      return std::unexpected(std::string(SDL_GetError()));
-    return tavok_ui::eventloop::PlatformWindow{1, w};
-  }
-  void show(tavok_ui::eventloop::WindowId) override {}
-  std::pair<std::uint32_t, std::uint32_t> physical_size(tavok_ui::eventloop::WindowId) override {
-    return {1120, 720};
-  }
-  void request_redraw(tavok_ui::eventloop::WindowId) override {}
-  void minimize(tavok_ui::eventloop::WindowId, bool) override {}
-  void fullscreen(tavok_ui::eventloop::WindowId, bool) override {}
-  void before_present(tavok_ui::eventloop::WindowId) override {}
-  void quit() override {}
-  tavok_ui::Instant now() override { return Clock::now(); }
-};
-
 void frame_bench(benchmark::State& state, bool changes) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  {
-    using RT = tavok_ui::eventloop::PairedRuntime<SimulatorApp>;
-    auto queue = std::make_shared<RT::MessageQueue>(nullptr);
-    RT rt(queue);
-    BenchLoop loop;
-    rt.resumed(loop);
+  hidden_window::with_runtime<SimulatorApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
     auto redraw = [&] { rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
     const auto& hal = tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
@@ -307,9 +275,7 @@ void frame_bench(benchmark::State& state, bool changes) {
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
         tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics) - rasterized_before);
-    rt.suspended(loop);
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  });
 }
 
 void BM_FrameFull(benchmark::State& state) {
