@@ -249,3 +249,5 @@ SWITCHED(creatures, Creatures);
 SWITCHED(detail, Detail);
 
 } // namespace switched
+
+OFFSCREEN_BENCHMARK_MAIN()

@@ -1,4 +1,8 @@
 // Editor core: edits and index conversions on large buffers, typing with undo.
+// field/: keys into a single-line field holding a 320,000-character paste, each followed by
+// the next frame of a real runtime on a hidden window (view, mount, layout, paint,
+// rasterisation, present), with the heap and resident set after 50 keys and after the field
+// is emptied.
 
 #include "tavok_widget_text_editor/state.h"
 #include "tavok_widget_text_editor/view.h"
@@ -8,11 +12,17 @@
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/undo.h"
 #include "tavok_widget_text_input/text_input.h"
+#include "tavok_widget_text_input/view.h"
+
+#include "eventloop/graphics_testing.h"
+#include "eventloop/window_runtime.h"
+#include "hidden_window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -304,6 +314,123 @@ void col_at_x_50k(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+// ------------------------------------------------------------------ a long field, frame by frame
+
+namespace tc = tavok_compositor;
+namespace ti = tavok_widget_text_input;
+
+MemClipboard& field_clipboard() {
+  static MemClipboard clipboard;
+  return clipboard;
+}
+
+// A side panel with the field and a list row that shows the field's text on one line, as
+// the simulator's concept list shows a name while it is being typed.
+struct LongFieldApp {
+  struct Model {
+    ti::TextInputState field;
+  };
+  using Msg = ti::TextInputEvent;
+  using V = tc::View<Msg>;
+
+  static Model init(const tavok_ui::Handle<Msg>&) { return {}; }
+  static Model update(Model m, Msg msg, const tavok_ui::Handle<Msg>&) {
+    (void)m.field.handle(std::move(msg), field_clipboard());
+    return m;
+  }
+  static V view(const Model& m) {
+    std::vector<V> panel;
+    panel.push_back(V{}.row()
+                        .size(tc::pct(100), tc::pt(20))
+                        .padding(0, 6, 0, 8)
+                        .align_items(tc::AlignItems::Center)
+                        .text_aligned("\xc2\xb7  " + m.field.text(), 12, tc::Color{1, 1, 1, 1}, 0)
+                        .text_max_lines(1, true)
+                        .text_break_anywhere());
+    panel.push_back(ti::text_input_view_full<Msg>(m.field, "nombre", true, ti::TextInputPalette{},
+                                                  [](ti::TextInputEvent e) { return e; }));
+    std::vector<V> columns;
+    columns.push_back(V{}.flex_grow(1));
+    columns.push_back(V{}.column()
+                          .size(tc::pt(240), tc::pct(100))
+                          .padding(14)
+                          .gap(6)
+                          .fill(tc::Color{0.12f, 0.12f, 0.14f, 1})
+                          .clip_children()
+                          .children(std::move(panel)));
+    return V{}.row().size(tc::pct(100), tc::pct(100)).children(std::move(columns));
+  }
+  static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
+    return std::nullopt;
+  }
+  static std::string title() { return "campo"; }
+  static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
+};
+
+tavok_entrada::KeyEvent key_with(const char* key, bool ctrl) {
+  tavok_entrada::KeyEvent e = typed(key);
+  if (ctrl) {
+    e.modifiers.ctrl = true;
+    e.text.reset();
+  }
+  return e;
+}
+
+tavok_entrada::KeyEvent named_key(tavok_entrada::NamedKey key) {
+  tavok_entrada::KeyEvent e;
+  e.key = key;
+  return e;
+}
+
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+double heap_mb() {
+  return static_cast<double>(heap_in_use()) / (1 << 20);
+}
+
+// Each iteration: one key typed at the end of a 320,000-character line, then the next frame.
+void key_into_long_field(benchmark::State& state) {
+  hidden_window::with_runtime<LongFieldApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
+    auto frame = [&] {
+      rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{});
+      tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics).device.poll_wait();
+    };
+    auto key = [&](tavok_entrada::KeyEvent k) {
+      rt.dispatch_model(loop, ti::TextInputEvent{ti::text_input_event::Key{std::move(k)}});
+      frame();
+    };
+    for (int i = 0; i < 3; ++i)
+      frame();
+    state.counters["heap_MB_before"] = heap_mb();
+    state.counters["rss_MB_before"] = resident_mb();
+    std::string line;
+    while (line.size() < 320'000)
+      line += "concepto largo ";
+    line.resize(320'000);
+    field_clipboard().set(line);
+    key(key_with("v", true));
+    frame(); // the box width the first frame reported
+    for (auto _ : state)
+      key(typed("k"));
+    state.counters["heap_MB_after_keys"] = heap_mb();
+    state.counters["rss_MB_after_keys"] = resident_mb();
+    key(key_with("a", true));
+    key(named_key(tavok_entrada::NamedKey::Backspace));
+    frame();
+    state.counters["heap_MB_emptied"] = heap_mb();
+    state.counters["rss_MB_emptied"] = resident_mb();
+  });
+}
+
 } // namespace
 
 // One screen (60 rows) of a 100k-line document with soft wrap, rebuilt after one typed
@@ -361,6 +488,10 @@ BENCHMARK(rust_flat_first_key)
     ->Iterations(12);
 BENCHMARK(c_10mb_key)->Name("highlight/c_10mb_key")->Unit(benchmark::kMillisecond);
 BENCHMARK(layout_all_folded)->Name("fold/layout_all_folded_100k")->Unit(benchmark::kMillisecond);
+BENCHMARK(key_into_long_field)
+    ->Name("field/key_320k_next_frame")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 BENCHMARK(col_at_x_50k)->Name("input/col_at_x_50k")->Unit(benchmark::kMillisecond);
 BENCHMARK(rust_cold)->Name("highlight/rust_cold")->Unit(benchmark::kMillisecond);
 BENCHMARK(table_mb)->Name("lexer/table_mb")->Unit(benchmark::kMillisecond);

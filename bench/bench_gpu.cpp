@@ -1,5 +1,7 @@
 // GPU foundation: presenting an empty frame, a full-frame blur and the overlay composite, at
 // the window's 1120 × 720. Each iteration waits for the GPU, so the times are of finished work.
+#include "offscreen_gpu.h"
+
 #include <tavok_hal/compositors.h>
 #include <tavok_hal/surface.h>
 
@@ -17,11 +19,6 @@ void prefer_offscreen_video() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   }
-}
-
-Hal& windowless_hal() {
-  static Hal hal = *Hal::new_generico([](gpu::Backends b) { return instancia(b); });
-  return hal;
 }
 
 gpu::Texture frame_texture(const Hal& hal) {
@@ -74,7 +71,10 @@ void present_empty(benchmark::State& state) {
 BENCHMARK(present_empty)->Name("gpu/present_empty")->Unit(benchmark::kMillisecond);
 
 void blur_full_s20(benchmark::State& state) {
-  auto& hal = windowless_hal();
+  const auto* context = offscreen::hal();
+  if (!context)
+    return state.SkipWithError("no GPU context");
+  const Hal& hal = *context;
   auto blur = BlurCompositor::create(hal.device);
   auto target = frame_texture(hal);
   auto target_view = target.create_view();
@@ -89,7 +89,10 @@ void blur_full_s20(benchmark::State& state) {
 BENCHMARK(blur_full_s20)->Name("gpu/blur_full_s20")->Unit(benchmark::kMillisecond);
 
 void overlay_composite(benchmark::State& state) {
-  auto& hal = windowless_hal();
+  const auto* context = offscreen::hal();
+  if (!context)
+    return state.SkipWithError("no GPU context");
+  const Hal& hal = *context;
   auto overlay = OverlayCompositor::create(hal.device);
   auto target = frame_texture(hal);
   auto layers = frame_texture(hal);
@@ -106,3 +109,5 @@ void overlay_composite(benchmark::State& state) {
 BENCHMARK(overlay_composite)->Name("gpu/overlay_composite")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+OFFSCREEN_BENCHMARK_MAIN()

@@ -140,6 +140,7 @@ void BM_paint_gpu(benchmark::State& state, bool full) {
   const auto* h = offscreen::hal();
   if (!h)
     return state.SkipWithError("no GPU context");
+  offscreen::keep(velmorin_canvas_tavok::pipelines_for(h->device));
   const RenderPlan& plan = painted_plan(full);
   auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
@@ -225,3 +226,5 @@ BENCHMARK_CAPTURE(BM_paint_vector, start, false)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+OFFSCREEN_BENCHMARK_MAIN()

@@ -205,6 +205,7 @@ void BM_BatchFlush(benchmark::State& state) {
   if (!h)
     return state.SkipWithError("no GPU context");
   auto pipes = tavok_raster::gpu::pipelines_for(h->device, g::TextureFormat::Rgba8Unorm);
+  offscreen::keep(pipes);
   auto tex = offscreen::target(h->device, kWidth, kHeight);
   auto view = tex.create_view();
   for (auto _ : state) {
@@ -255,3 +256,5 @@ void BM_TextWidth(benchmark::State& state) {
 BENCHMARK(BM_TextWidth)->Name("text/width");
 
 } // namespace
+
+OFFSCREEN_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 // for the GPU), and an unchanged frame (the kept raster presented again).
 #include "eventloop/graphics_testing.h"
 #include "eventloop/window_runtime.h"
+#include "hidden_window.h"
 
 #include <tavok_ui/run.h>
 
@@ -255,43 +256,8 @@ struct SimulatorApp {
   static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
 
-// A loop that only makes one hidden 1120 × 720 window and counts nothing.
-class BenchLoop : public tavok_ui::eventloop::ActiveLoop {
-public:
-  std::expected<tavok_ui::eventloop::PlatformWindow, std::string>
-  create_window(std::string_view, double, double) override {
-    tavok_hal::Window w(
-        SDL_CreateWindow("cuadro", 0, 0, 1120, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
-        SDL_DestroyWindow);
-    if (!w)
-      return std::unexpected(std::string(SDL_GetError()));
-    return tavok_ui::eventloop::PlatformWindow{1, w};
-  }
-  void show(tavok_ui::eventloop::WindowId) override {}
-  std::pair<std::uint32_t, std::uint32_t> physical_size(tavok_ui::eventloop::WindowId) override {
-    return {1120, 720};
-  }
-  void request_redraw(tavok_ui::eventloop::WindowId) override {}
-  void minimize(tavok_ui::eventloop::WindowId, bool) override {}
-  void fullscreen(tavok_ui::eventloop::WindowId, bool) override {}
-  void before_present(tavok_ui::eventloop::WindowId) override {}
-  void quit() override {}
-  tavok_ui::Instant now() override { return Clock::now(); }
-};
-
 void frame_bench(benchmark::State& state, bool changes) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  {
-    using RT = tavok_ui::eventloop::PairedRuntime<SimulatorApp>;
-    auto queue = std::make_shared<RT::MessageQueue>(nullptr);
-    RT rt(queue);
-    BenchLoop loop;
-    rt.resumed(loop);
+  hidden_window::with_runtime<SimulatorApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
     auto redraw = [&] { rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{}); };
     const auto& hal = tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics);
     for (int i = 0; i < 3; ++i) { // the typesetter's caches and the retained layout are warm
@@ -309,9 +275,7 @@ void frame_bench(benchmark::State& state, bool changes) {
     state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
     state.counters["rasterizados"] = static_cast<double>(
         tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics) - rasterized_before);
-    rt.suspended(loop);
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  });
 }
 
 void BM_FrameFull(benchmark::State& state) {

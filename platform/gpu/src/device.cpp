@@ -276,8 +276,20 @@ Adapter::request_device(const DeviceDescriptor& descriptor) const {
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
+namespace {
+std::atomic<std::size_t> g_live_devices{0};
+} // namespace
+
+std::size_t live_devices() {
+  return g_live_devices.load();
+}
+
+DeviceImpl::DeviceImpl() {
+  g_live_devices.fetch_add(1);
+}
 
 DeviceImpl::~DeviceImpl() {
+  g_live_devices.fetch_sub(1);
   compiler.reset(); // its context shares this one's objects
   if (context == nullptr || !context->make_current())
     return;

@@ -130,6 +130,9 @@ struct DeviceImpl {
   unsigned default_sampler = 0; // nearest, clamp to edge: for textures bound without one
   unsigned empty_vao = 0;
 
+  DeviceImpl();
+  DeviceImpl(const DeviceImpl&) = delete;
+  DeviceImpl& operator=(const DeviceImpl&) = delete;
   ~DeviceImpl();
   // False when its context cannot be made current: nothing of it may be touched then (its
   // objects go with the context).
@@ -137,6 +140,9 @@ struct DeviceImpl {
   void report(ErrorType type, std::string message);
   void lose(DeviceLostReason reason, const std::string& message);
 };
+
+// Devices made and not yet destroyed, in the whole process.
+std::size_t live_devices();
 
 // A resource records the device it belongs to; using it elsewhere is a validation error.
 bool check_owner(DeviceImpl& device, const DeviceImpl* owner, const char* what);

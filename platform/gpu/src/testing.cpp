@@ -17,6 +17,10 @@ std::uint64_t textures_made_ahead(const Device& device) {
   return device.m_impl->textures_ahead.load();
 }
 
+std::size_t live_devices() {
+  return detail::live_devices();
+}
+
 bool is_robust(const Device& device) {
   return device.m_impl->context->robust;
 }

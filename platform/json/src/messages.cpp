@@ -1,6 +1,6 @@
 #include "platform/json/json.h"
+#include "platform/json/text.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace platform::json {
@@ -88,47 +88,7 @@ std::string describe(const Number& n) {
 }
 
 std::string describe_string(std::string_view s) {
-  std::string out = "string \"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    switch (c) {
-    case '\t':
-      out += "\\t";
-      continue;
-    case '\r':
-      out += "\\r";
-      continue;
-    case '\n':
-      out += "\\n";
-      continue;
-    case '\\':
-      out += "\\\\";
-      continue;
-    case '"':
-      out += "\\\"";
-      continue;
-    case '\0':
-      out += "\\0";
-      continue;
-    default:
-      break;
-    }
-    char buf[16];
-    if (c < 0x20 || c == 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-      out += buf;
-    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
-               static_cast<unsigned char>(s[i + 1]) >= 0x80) {
-      // C1 controls (U+0080..U+009F) are not printable either.
-      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned char>(s[i + 1]));
-      out += buf;
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-  return out;
+  return "string " + quote(s, QuoteStyle::Debug);
 }
 
 std::string describe(const Value& v) {

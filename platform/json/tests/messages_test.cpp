@@ -43,6 +43,8 @@ TEST(Messages, Descriptions) {
   EXPECT_EQ(messages::describe(Value(Object{})), "map");
   EXPECT_EQ(messages::describe_string("a\"b\\c\n\t\x01"), "string \"a\\\"b\\\\c\\n\\t\\u{1}\"");
   EXPECT_EQ(messages::describe_string("\xc3\xa9"), "string \"\xc3\xa9\"");
+  // A line separator or a stray byte in a value cannot forge a line of the message.
+  EXPECT_EQ(messages::describe_string("a\xe2\x80\xa8\xff"), "string \"a\\u{2028}\\xFF\"");
 }
 
 TEST(Messages, ErrorText) {

@@ -26,6 +26,7 @@
 #include "blur.h"
 #include "draw_walk.h"
 #include "font_faces.h"
+#include "scaled_fonts.h"
 #include "step_reach.h"
 
 namespace platform::vector {
@@ -104,10 +105,15 @@ std::optional<geom::Rect> font_em_box(const Font& font) {
   return entry.em_box;
 }
 
-void set_glyph_font_options(cairo_font_options_t* options) {
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+const cairo_font_options_t* glyph_font_options() {
+  static const cairo_font_options_t* const options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    return o;
+  }();
+  return options;
 }
 
 } // namespace detail
@@ -260,13 +266,9 @@ struct CairoRasterizer::State {
   std::uint32_t width = 0, height = 0;
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::uint64_t frame = 0;
-  cairo_font_options_t* font_options = nullptr;
   std::size_t most_bands = 1;
 
-  State() {
-    font_options = cairo_font_options_create();
-    detail::set_glyph_font_options(font_options);
-  }
+  State() = default;
   ~State() {
     for (auto& [id, img] : images)
       cairo_surface_destroy(img.surface);
@@ -274,7 +276,6 @@ struct CairoRasterizer::State {
       cairo_surface_destroy(target);
     if (scratch)
       cairo_surface_destroy(scratch);
-    cairo_font_options_destroy(font_options);
   }
 
   cairo_surface_t* image_surface(const Image& img);
@@ -348,12 +349,54 @@ struct ImageViews {
   }
 };
 
+// The scaled fonts a band draws its glyph runs with, leased from the process's cache before
+// Cairo looks them up and held until the band's context is gone (see scaled_fonts.h).
+class BandFonts {
+public:
+  BandFonts() = default;
+  BandFonts(const BandFonts&) = delete;
+  BandFonts& operator=(const BandFonts&) = delete;
+  ~BandFonts() { cairo_font_options_destroy(m_options); }
+
+  // The font Cairo draws with in `cr` once its face, font matrix and options are set to
+  // these: the key Cairo works out from its current target and matrix.
+  cairo_scaled_font_t* lease_for(cairo_t* cr, cairo_font_face_t* face,
+                                 const cairo_matrix_t& font_matrix,
+                                 const cairo_font_options_t* options) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_font_options(target, m_options);
+    cairo_font_options_merge(m_options, options);
+    double sx = 1, sy = 1, dx = 0, dy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    const cairo_matrix_t device{sx, 0, 0, sy, dx, dy};
+    cairo_matrix_t user, ctm;
+    cairo_get_matrix(cr, &user);
+    cairo_matrix_multiply(&ctm, &user, &device);
+    const detail::ScaledFontKey key(face, font_matrix, ctm, m_options);
+    for (const detail::ScaledFontLease& held : m_held)
+      if (held.key().same_as(key))
+        return held.font();
+    detail::ScaledFontLease lease = detail::lease_scaled_font(key);
+    cairo_scaled_font_t* font = lease.font();
+    if (font)
+      m_held.push_back(std::move(lease));
+    return font;
+  }
+
+private:
+  std::vector<detail::ScaledFontLease> m_held;
+  // The target's font options under the glyphs' own, as Cairo merges them.
+  cairo_font_options_t* m_options = cairo_font_options_create();
+};
+
 // One band's replay. Bands run at once on several threads: what the rasterizer keeps is only
 // read here (images are converted before the bands start), and each band has its own layers
 // and its own surface objects over the cached images' pixels.
 struct Replay {
   cairo_t* cr;
   const CairoRasterizer::State* st;
+  BandFonts& fonts;
   const Encoding& enc;
   std::uint32_t width, height;
   // The band's rows [top, bottom) in the image's pixels.
@@ -711,22 +754,31 @@ struct Replay {
 
   // ---- glyphs ------------------------------------------------------------------------
 
+  // Counts a run Cairo drew with a font other than the leased one, which the cache does not
+  // keep from another thread's reach.
+  void check_font(cairo_scaled_font_t* leased) {
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_get_scaled_font(cr) != leased)
+      detail::note_glyph_run_drawn_unleased();
+  }
+
   void glyph_run(const GlyphRun& run, DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset,
                  const Affine& t, std::size_t& next_patch) {
-    if (run.glyphs_end <= run.glyphs_start)
+    // A run reaching past the glyph table draws nothing, as glyph_reach measures nothing.
+    if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > enc.resources.glyphs.size())
       return;
     cairo_font_face_t* face = detail::font_face_for(run.font);
     if (!face)
       return;
-    cairo_set_font_face(cr, face);
-    cairo_set_font_options(cr, st->font_options);
     Affine fm = Affine::scale(run.font_size);
     if (run.glyph_transform)
       fm = fm * run.glyph_transform->to_affine();
     if (!maps_onto_plane(fm))
       return;
-    cairo_matrix_t cfm = to_cairo(fm);
+    const cairo_matrix_t cfm = to_cairo(fm);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_options(cr, detail::glyph_font_options());
     cairo_set_font_matrix(cr, &cfm);
+    cairo_scaled_font_t* leased = fonts.lease_for(cr, face, cfm, detail::glyph_font_options());
     std::size_t n = run.glyphs_end - run.glyphs_start;
     std::vector<cairo_glyph_t> glyphs(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -738,9 +790,11 @@ struct Replay {
     if (solid_fill) {
       cairo_set_source_rgba(cr, word_f(dd[0]), word_f(dd[1]), word_f(dd[2]), word_f(dd[3]));
       cairo_show_glyphs(cr, glyphs.data(), int(n));
+      check_font(leased);
       return;
     }
     cairo_glyph_path(cr, glyphs.data(), int(n));
+    check_font(leased);
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
     geom::Rect box = geom::transform_rect_bbox(t, {x0, y0, x1, y1});
@@ -955,6 +1009,7 @@ cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* su
         CAIRO_FORMAT_ARGB32, int(params.width), int(rows.bottom - rows.top), stride);
     cairo_surface_set_device_offset(band, 0, -double(rows.top));
   }
+  BandFonts fonts; // outlives the context, which holds the fonts it drew with
   cairo_t* cr = cairo_create(band);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   const Color& b = params.base_color;
@@ -967,7 +1022,8 @@ cairo_status_t replay_band(const CairoRasterizer::State& st, cairo_surface_t* su
     cairo_fill(cr);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Replay{cr, &st, enc, params.width, params.height, rows.top, rows.bottom, redraw, reach}.run();
+  Replay{cr, &st, fonts, enc, params.width, params.height, rows.top, rows.bottom, redraw, reach}
+      .run();
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (!whole) {

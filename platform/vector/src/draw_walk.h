@@ -13,15 +13,15 @@ namespace platform::vector::detail {
 // One draw object as the walk meets it.
 struct DrawStep {
   DrawTag tag = DrawTag::Color;
-  std::size_t draw_index = 0;      // in the draw-tag stream
-  std::size_t path_begin = 0;      // path tags [path_begin, path_end); path_end is the Path tag
+  std::size_t draw_index = 0; // in the draw-tag stream
+  std::size_t path_begin = 0; // path tags [path_begin, path_end); path_end is the Path tag
   std::size_t path_end = 0;
   std::size_t path_data_begin = 0; // path-data words [path_data_begin, path_data_end)
   std::size_t path_data_end = 0;
-  std::uint32_t draw_data = 0;     // first draw-data word
-  std::int32_t transform = -1;     // entry of the transform stream in effect; -1 the identity
-  std::int32_t style = -1;         // entry of the style stream in effect; -1 a non-zero fill
-  bool glyphs = false;             // the path is a glyph run's
+  std::uint32_t draw_data = 0; // first draw-data word
+  std::int32_t transform = -1; // entry of the transform stream in effect; -1 the identity
+  std::int32_t style = -1;     // entry of the style stream in effect; -1 a non-zero fill
+  bool glyphs = false;         // the path is a glyph run's
 };
 
 // Whether a replay draws the step: every step when `redraw` is empty, else those it marks (by

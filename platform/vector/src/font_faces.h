@@ -16,7 +16,8 @@ cairo_font_face_t* font_face_for(const Font& font);
 // A box in ems, y down from the baseline, that holds every glyph of the font (the face's own
 // box and a margin, as some fonts state theirs too small); none when FreeType cannot read it.
 std::optional<geom::Rect> font_em_box(const Font& font);
-// Grey antialiasing, no hinting: what every glyph is drawn and measured with.
-void set_glyph_font_options(cairo_font_options_t* options);
+// Grey antialiasing, no hinting: what every glyph is drawn and measured with. Made once for the
+// process and only read.
+const cairo_font_options_t* glyph_font_options();
 
 } // namespace platform::vector::detail

@@ -10,6 +10,7 @@
 #include "draw_walk.h"
 #include "font_faces.h"
 #include "platform/vector/hash.h"
+#include "scaled_fonts.h"
 #include "step_reach.h"
 
 namespace platform::vector {
@@ -134,7 +135,7 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
     return {};
   const GlyphRun& run = runs[std::size_t(o.glyph_run)];
-  if (run.glyphs_end <= run.glyphs_start)
+  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > e.resources.glyphs.size())
     return {};
   cairo_font_face_t* face = detail::font_face_for(run.font);
   if (!face)
@@ -145,14 +146,11 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   const geom::Affine t = transform_of(e, o.transform);
   const cairo_matrix_t font_matrix{fm.a, fm.b, fm.c, fm.d, fm.e, fm.f};
   const cairo_matrix_t ctm{t.a, t.b, t.c, t.d, t.e, t.f};
-  cairo_font_options_t* options = cairo_font_options_create();
-  detail::set_glyph_font_options(options);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &font_matrix, &ctm, options);
-  cairo_font_options_destroy(options);
-  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(font);
+  const detail::ScaledFontLease lease = detail::lease_scaled_font(
+      detail::ScaledFontKey(face, font_matrix, ctm, detail::glyph_font_options()));
+  cairo_scaled_font_t* font = lease.font();
+  if (!font)
     return kEverywhere;
-  }
   const std::size_t n = run.glyphs_end - run.glyphs_start;
   std::vector<cairo_glyph_t> glyphs(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -162,7 +160,6 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   cairo_text_extents_t ext{};
   cairo_scaled_font_glyph_extents(font, glyphs.data(), int(n), &ext);
   const bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
-  cairo_scaled_font_destroy(font);
   if (!ok)
     return kEverywhere;
   if (!(ext.width > 0 && ext.height > 0))

@@ -7,10 +7,12 @@
 
 #include <platform/dirs/private_folder.h>
 #include <platform/dirs/write_file.h>
-#include <platform/log/log.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace nurel_config {
 
@@ -129,25 +131,14 @@ ConfigError io_error(const std::error_code& code, const std::filesystem::path& p
   return ConfigError::from_io(code, path.string() + ": " + code.message());
 }
 
-// The credentials file gets exactly the secrets found now; with none, a file that holds
-// older ones is moved aside rather than deleted, so no stored secret is ever lost.
+// The credentials file gets exactly the secrets found now; with none it is deleted, so that a
+// key the user cleared stays nowhere on disk. Only a file (or link) is deleted: a folder in
+// its place fails the save.
 std::expected<void, ConfigError> store_credentials(const std::filesystem::path& path,
                                                    const json::Value& secrets) {
   if (is_empty_object(secrets)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      if (ec && ec != std::errc::no_such_file_or_directory)
-        return std::unexpected(io_error(ec, path));
-      return {};
-    }
-    auto aside = platform::dirs::move_aside(path, "anterior");
-    if (!aside) {
-      if (aside.error() == std::errc::no_such_file_or_directory)
-        return {};
-      return std::unexpected(io_error(aside.error(), path));
-    }
-    platform::log::warn(kTarget, "nurel-config: credenciales apartadas",
-                        {{"path", path.string()}, {"aside", aside->string()}});
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return std::unexpected(io_error(std::error_code(errno, std::generic_category()), path));
     return {};
   }
   const std::error_code ec = platform::dirs::create_private_folders(path.parent_path());

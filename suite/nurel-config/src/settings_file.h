@@ -32,6 +32,14 @@ inline std::expected<std::string, std::error_code> read_bytes(const std::filesys
   return std::move(*bytes);
 }
 
+// Why a file did not read, as the user is told: the errno text of EINVAL ("Invalid argument")
+// would not say that a FIFO or device stands in the file's place.
+inline std::string read_failure(const std::error_code& error) {
+  if (error == std::errc::invalid_argument)
+    return "not a regular file";
+  return error.message();
+}
+
 // A skipped file changes what the user sees (defaults in place of their settings): the
 // warning event, and its line on standard error once per file and cause.
 inline void warn_skipped(const char* message, const std::filesystem::path& path,
@@ -52,7 +60,7 @@ auto read_settings_file(const std::filesystem::path& path, Parse parse)
     if (bytes.error() == std::errc::no_such_file_or_directory)
       forget_told(path.string());
     else
-      warn_skipped("nurel-config: read failed", path, bytes.error().message());
+      warn_skipped("nurel-config: read failed", path, read_failure(bytes.error()));
     return std::nullopt;
   }
   auto parsed = parse(*bytes);

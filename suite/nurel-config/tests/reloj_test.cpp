@@ -229,9 +229,10 @@ TEST(RecordingClock, AFileThatIsNoSmallRegularFileReadsAsTheDefaultAtOnce) {
     const char* error;
   } cases[] = {
       {"a FIFO nobody writes to", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "Invalid argument"},
+       "not a regular file"},
       {"a link to /dev/zero",
-       [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "Invalid argument"},
+       [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a regular file"},
       {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "Is a directory"},
       {"past 16 MiB",
        [](const auto& p) {

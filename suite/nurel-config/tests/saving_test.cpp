@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,15 +42,6 @@ std::vector<std::string> names_in(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::vector<std::filesystem::path> set_aside(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.path().filename().string().rfind("credenciales.json.anterior-", 0) == 0)
-      out.push_back(e.path());
-  }
   return out;
 }
 
@@ -116,23 +108,47 @@ TEST(Secrets, ExtractedFromObjectsAtAnyDepthButNotFromArrays) {
   EXPECT_EQ(compact(scalar), "\"x\"");
 }
 
-TEST_F(Saving, DefaultRecordWritesAnEmptyObjectAndSetsOldCredentialsAside) {
-  TempDir::write_file(credentials(), R"({"ai": {"llm": {"api_key": "old"}}})");
-  ::chmod(credentials().c_str(), 0644);
-  platform::log::Recorder recorder;
-  auto saved = NurelConfig{}.save_to(Layer::User, where);
-  ASSERT_TRUE(saved) << saved.error().to_string();
-  EXPECT_EQ(*saved, config());
-  EXPECT_EQ(TempDir::read_file(config()), "{}");
-  EXPECT_FALSE(std::filesystem::exists(credentials()));
-  const auto aside = set_aside(dir / "nurel");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(TempDir::read_file(aside[0]), R"({"ai": {"llm": {"api_key": "old"}}})");
-  EXPECT_EQ(mode_of(aside[0]), 0600u);
-  EXPECT_EQ(recorder.events_of("nurel_config").size(), 1u);
-  // With nothing to set aside, a second save touches no credentials.
-  ASSERT_TRUE(NurelConfig{}.save_to(Layer::User, where));
-  EXPECT_EQ(set_aside(dir / "nurel").size(), 1u);
+// A save with no secret that differs deletes the credentials file: a key the user cleared
+// stays nowhere in the folder. A folder in the file's place is not deleted and fails the save
+// before the layer file is written.
+TEST_F(Saving, WithoutSecretsTheCredentialsFileIsDeleted) {
+  const std::string old_key = R"({"ai": {"llm": {"api_key": "old"}}})";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    bool saves;
+    std::vector<std::string> after; // the folder's names after the save
+  } cases[] = {
+      {"a file with an old key",
+       [&] {
+         TempDir::write_file(credentials(), old_key);
+         ::chmod(credentials().c_str(), 0644);
+       },
+       true,
+       {"config.json"}},
+      {"no file", [] {}, true, {"config.json"}},
+      {"a folder",
+       [&] { TempDir::write_file(credentials() / "mine", old_key); },
+       false,
+       {"credenciales.json"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "nurel");
+    std::filesystem::create_directories(dir / "nurel");
+    c.plant();
+    const auto saved = NurelConfig{}.save_to(Layer::User, where);
+    EXPECT_EQ(names_in(dir / "nurel"), c.after);
+    if (!c.saves) {
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().kind, ConfigError::Kind::Io);
+      EXPECT_EQ(TempDir::read_file(credentials() / "mine"), old_key);
+      continue;
+    }
+    ASSERT_TRUE(saved) << saved.error().to_string();
+    EXPECT_EQ(*saved, config());
+    EXPECT_EQ(TempDir::read_file(config()), "{}");
+  }
 }
 
 TEST_F(Saving, PrincipalKeyMovesToTheCredentials) {
@@ -157,12 +173,12 @@ TEST_F(Saving, PrincipalKeyMovesToTheCredentials) {
   EXPECT_NE(user.back(), '\n');
   EXPECT_EQ(NurelConfig::load(where), c);
 
-  // Back to an empty principal key: the credentials are set aside, not deleted.
+  // Back to an empty principal key: the credentials are deleted and the key is in no file.
   c.ai.llm.api_key.clear();
   ASSERT_TRUE(c.save_to(Layer::User, where));
-  EXPECT_FALSE(std::filesystem::exists(credentials()));
-  ASSERT_EQ(set_aside(dir / "nurel").size(), 1u);
-  EXPECT_NE(TempDir::read_file(set_aside(dir / "nurel")[0]).find("sk-123"), std::string::npos);
+  EXPECT_EQ(names_in(dir / "nurel"), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(TempDir::read_file(config()).find("sk-123"), std::string::npos);
+  EXPECT_EQ(NurelConfig::load(where), c);
 }
 
 TEST_F(Saving, SavesAreRepeatableAndReloadable) {
@@ -328,9 +344,7 @@ TEST_F(Saving, ConcurrentSaversNeverPublishAHalfWrittenFile) {
   const NurelConfig last = NurelConfig::load(where);
   EXPECT_EQ(last.lang.rfind("lang-", 0), 0u);
   for (const auto& name : names_in(dir / "nurel")) {
-    EXPECT_TRUE(name == "config.json" || name == "credenciales.json" ||
-                name.rfind("credenciales.json.anterior-", 0) == 0)
-        << name;
+    EXPECT_TRUE(name == "config.json" || name == "credenciales.json") << name;
   }
 }
 

@@ -147,7 +147,7 @@ std::optional<std::string> State::set_configured_locale(std::string_view locale)
     return std::nullopt;
   }
   std::string line = "solvu-localize: lang \"" + std::string(locale) +
-                     "\" not applied: " + built.error().display() + "; the interface stays in " +
+                     "\" no aplicado: " + built.error().display() + "; la interfaz sigue en " +
                      m_locale + "\n";
   if (line == m_told_failure)
     return std::nullopt;

@@ -129,8 +129,8 @@ TEST(Lookup, ConcurrentLookupsWhileSwitching) {
 TEST(Lookup, AConfiguredLanguageThatCannotBeUsedIsToldOncePerCause) {
   State state;
   const auto not_applied = [](const char* id, const char* stays) {
-    return "solvu-localize: lang \"" + std::string(id) + "\" not applied: locale '" + id +
-           "' no está catalogado; the interface stays in " + stays + "\n";
+    return "solvu-localize: lang \"" + std::string(id) + "\" no aplicado: locale '" + id +
+           "' no está catalogado; la interfaz sigue en " + stays + "\n";
   };
   const struct {
     const char* lang;
@@ -171,8 +171,8 @@ TEST(ProcessWide, FreeFunctionsReachTheOneState) {
     set_configured_locale("xx");
   set_configured_locale("qu-PE");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "solvu-localize: lang \"xx\" not applied: locale 'xx' no está catalogado; the "
-            "interface stays in es-PE\n");
+            "solvu-localize: lang \"xx\" no aplicado: locale 'xx' no está catalogado; la "
+            "interfaz sigue en es-PE\n");
   EXPECT_EQ(current_locale(), "qu-PE");
   ASSERT_TRUE(set_locale("es-PE"));
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../src/render/probe_detail.h"
+#include "../src/render/medicion_detail.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(LayerProbe, LineListsTreeSizesBusiestFirst) {
     accumulate(shapes, {37, 1, 0, 0, 1});
     accumulate(shapes, {412, 1, i == 0 ? 3u : 0u, i == 0 ? 3u : 0u, i == 0 ? 4u : 2u});
   }
-  accumulate(shapes, {0, 1, 0, 0, 0});  // an empty range
+  accumulate(shapes, {0, 1, 0, 0, 0}); // an empty range
   ASSERT_EQ(shapes.size(), 3u);
   EXPECT_EQ(report_line(shapes, 5),
             "tavok-capas · en 1s por árbol: 37n×60 img 0/0 prof 1 | 412n×60 img 3/3 prof 4 | "
@@ -61,7 +61,7 @@ TEST(LayerProbe, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
   EXPECT_TRUE(append_line(log.c_str(), "uno"));
   EXPECT_TRUE(append_line(log.c_str(), "dos"));
   EXPECT_EQ(read(log), "uno\ndos\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(log.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -75,11 +75,18 @@ TEST(LayerProbe, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
 
 TEST(LayerProbe, EnvironmentValuesMustBeValidText) {
   const std::pair<std::string, bool> cases[] = {
-      {"", true},         {"1", true},           {"ñ", true},        {"\xe2\x82\xac", true},
-      {"\xff", false},    {"\xc3", false},       {"\xc0\xaf", false}, {"\xed\xa0\x80", false},
+      {"", true},
+      {"1", true},
+      {"ñ", true},
+      {"\xe2\x82\xac", true},
+      {"\xff", false},
+      {"\xc3", false},
+      {"\xc0\xaf", false},
+      {"\xed\xa0\x80", false},
       {"\xf4\x90\x80\x80", false},
   };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << text;
+  for (const auto& [text, valid] : cases)
+    EXPECT_EQ(is_valid_utf8(text), valid) << text;
 }
 
-}  // namespace
+} // namespace

@@ -55,12 +55,13 @@ TEST(View, SemanticsBuilders) {
   EXPECT_EQ(*l.node().semantics->value, "3");
   EXPECT_EQ(l.node().semantics->focused, true);
   EXPECT_EQ(l.node().semantics->expanded, false);
-  EXPECT_EQ(l.node().semantics->role, role::kNone);  // other fields keep their values
+  EXPECT_EQ(l.node().semantics->role, role::kNone); // other fields keep their values
 }
 
 TEST(View, AlphaIsClamped) {
   const std::pair<float, float> cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}};
-  for (auto [given, stored] : cases) EXPECT_EQ(V{}.alpha(given).node().alpha, stored) << given;
+  for (auto [given, stored] : cases)
+    EXPECT_EQ(V{}.alpha(given).node().alpha, stored) << given;
 }
 
 TEST(View, TextAlignedResetsEveryOtherTextField) {
@@ -95,20 +96,23 @@ TEST(View, ChildrenReplaceAndCensusCountsRareNodes) {
 TEST(View, HandlersReturnTheirMessagesAndTheReplacedOneIsReleased) {
   auto captured = std::make_shared<int>(1);
   std::weak_ptr<int> watch = captured;
-  V v = V{}.on_click_at([c = std::move(captured)](float, float, float, float) -> std::optional<Msg> {
-    return Click{*c};
-  });
+  V v =
+      V{}.on_click_at([c = std::move(captured)](float, float, float, float) -> std::optional<Msg> {
+        return Click{*c};
+      });
   EXPECT_FALSE(watch.expired());
-  v = std::move(v).on_click_at(
-      [](float x, float y, float w, float h) { return std::optional<Msg>(Moved{x, y, w, h}); });
-  EXPECT_TRUE(watch.expired());  // the first handler had its only reference in the node
+  v = std::move(v).on_click_at([](float x, float y, float w, float h) {
+    return std::optional<Msg>(Moved{x, y, w, h});
+  });
+  EXPECT_TRUE(watch.expired()); // the first handler had its only reference in the node
 
   const AnyMsg m = (*v.node().rare->on_click_at)(1, 2, 3, 4);
   EXPECT_EQ(take_msg<Msg>(m), Msg(Moved{1, 2, 3, 4}));
-  EXPECT_FALSE(take_msg<int>(m).has_value());  // another message type reads as none
+  EXPECT_FALSE(take_msg<int>(m).has_value()); // another message type reads as none
 
   v = std::move(v).draggable([](DragPhase p, float dx, float) -> std::optional<Msg> {
-    if (p == DragPhase::End) return std::nullopt;
+    if (p == DragPhase::End)
+      return std::nullopt;
     return Click{static_cast<int>(dx)};
   });
   EXPECT_EQ(take_msg<Msg>((*v.node().rare->on_drag)(DragPhase::Move, 5, 0)), Msg(Click{5}));
@@ -143,11 +147,11 @@ TEST(View, AGestureMakesAFreshStatePerRecord) {
 TEST(View, CopiedMessagesShareTheirPayloadAndCloneAsPlainValues) {
   auto cells = std::make_shared<const std::vector<float>>(1000, 0.5f);
   const V a = V{}.on_click(Plan{cells});
-  const V b = a;  // a deep copy of the node
+  const V b = a; // a deep copy of the node
   EXPECT_TRUE(b.node().on_click.same_box(a.node().on_click));
   const auto delivered = take_msg<Msg>(b.node().on_click);
   ASSERT_TRUE(delivered.has_value());
-  EXPECT_EQ(std::get<Plan>(*delivered).cells, cells);  // same world, not a copy of it
+  EXPECT_EQ(std::get<Plan>(*delivered).cells, cells); // same world, not a copy of it
 }
 
 TEST(View, PaintersAreSharedOnCopy) {
@@ -158,7 +162,7 @@ TEST(View, PaintersAreSharedOnCopy) {
   EXPECT_EQ(copy.node().painter, v.node().painter);
   EXPECT_EQ(copy.node().rare->over_painter, v.node().rare->over_painter);
   EXPECT_EQ(copy.node().rare->gpu_painter, v.node().rare->gpu_painter);
-  EXPECT_NE(copy.node().rare.get(), v.node().rare.get());  // the extras themselves are copied
+  EXPECT_NE(copy.node().rare.get(), v.node().rare.get()); // the extras themselves are copied
 }
 
 TEST(View, AnimationBuildersFillTheEnterSpec) {
@@ -179,27 +183,76 @@ TEST(View, EveryBuilderSetsItsField) {
   using O = std::optional<Msg>;
   const Color c{0.1f, 0.2f, 0.3f, 1};
   const V v =
-      V{}.style(Style{}).display(Display::Flex).row().column().flex_direction(FlexDirection::Row)
-          .flex_wrap(FlexWrap::Wrap).width(pt(10)).height(pct(50)).size(pt(1), pt(2))
-          .min_width(pt(0)).min_height(pt(0)).max_width(kAuto).max_height(kAuto).padding(1)
-          .padding(1, 2).padding(1, 2, 3, 4).margin(1).margin(1, 2, 3, 4).gap(2).gap(3, 4)
-          .flex_grow(1).flex_shrink(1).flex_basis(pt(5)).align_items(AlignItems::Center)
-          .align_self(AlignItems::End).justify_content(AlignContent::SpaceBetween)
-          .align_content(AlignContent::Center).aspect_ratio(2)
-          .overflow(Overflow::Clip, Overflow::Visible).position(Position::Relative)
-          .inset(kAuto, kAuto, kAuto, kAuto).absolute(pt(3), pt(4))
-          .fill(c).hover_fill(c).pressed_fill(c).corner_radius(4).corner_radii({1, 2, 3, 4})
-          .alpha(0.5f).fill_gradient(std::nullopt).gradient_absolute(true).border(1, c)
-          .shadow({c, 1, 2, 3, 4}).effects({{}}).image(Image{}, image_fit::kCover)
-          .blend(BlendMode{}).over_layer().clip_children().backdrop_blur(3)
+      V{}.style(Style{})
+          .display(Display::Flex)
+          .row()
+          .column()
+          .flex_direction(FlexDirection::Row)
+          .flex_wrap(FlexWrap::Wrap)
+          .width(pt(10))
+          .height(pct(50))
+          .size(pt(1), pt(2))
+          .min_width(pt(0))
+          .min_height(pt(0))
+          .max_width(kAuto)
+          .max_height(kAuto)
+          .padding(1)
+          .padding(1, 2)
+          .padding(1, 2, 3, 4)
+          .margin(1)
+          .margin(1, 2, 3, 4)
+          .gap(2)
+          .gap(3, 4)
+          .flex_grow(1)
+          .flex_shrink(1)
+          .flex_basis(pt(5))
+          .align_items(AlignItems::Center)
+          .align_self(AlignItems::End)
+          .justify_content(AlignContent::SpaceBetween)
+          .align_content(AlignContent::Center)
+          .aspect_ratio(2)
+          .overflow(Overflow::Clip, Overflow::Visible)
+          .position(Position::Relative)
+          .inset(kAuto, kAuto, kAuto, kAuto)
+          .absolute(pt(3), pt(4))
+          .fill(c)
+          .hover_fill(c)
+          .pressed_fill(c)
+          .corner_radius(4)
+          .corner_radii({1, 2, 3, 4})
+          .alpha(0.5f)
+          .fill_gradient(std::nullopt)
+          .gradient_absolute(true)
+          .border(1, c)
+          .shadow({c, 1, 2, 3, 4})
+          .effects({{}})
+          .image(Image{}, image_fit::kCover)
+          .blend(BlendMode{})
+          .over_layer()
+          .clip_children()
+          .backdrop_blur(3)
           .filters({BlurFilter{2}, ColorMatrixFilter{}})
-          .text_aligned("t", 12, c, 2).text_weight(700).text_line_height(1.5f).text_no_wrap()
-          .text_max_lines(2, true).text_family("Inter").text_italic().text_underline()
-          .text_strikethrough().text_break_anywhere().text_letter_spacing(1).text_runs({})
+          .text_aligned("t", 12, c, 2)
+          .text_weight(700)
+          .text_line_height(1.5f)
+          .text_no_wrap()
+          .text_max_lines(2, true)
+          .text_family("Inter")
+          .text_italic()
+          .text_underline()
+          .text_strikethrough()
+          .text_break_anywhere()
+          .text_letter_spacing(1)
+          .text_runs({})
           .text_spans({})
-          .on_click(Click{1}).on_pointer_enter(Click{2}).on_pointer_leave(Click{3})
-          .on_right_click(Click{4}).on_middle_click(Click{5}).on_double_tap(Click{6})
-          .on_long_press(Click{7}).on_spring(Click{8})
+          .on_click(Click{1})
+          .on_pointer_enter(Click{2})
+          .on_pointer_leave(Click{3})
+          .on_right_click(Click{4})
+          .on_middle_click(Click{5})
+          .on_double_tap(Click{6})
+          .on_long_press(Click{7})
+          .on_spring(Click{8})
           .on_click_at([](float, float, float, float) -> O { return Click{9}; })
           .on_press_at([](float, float, float, float) { return Msg(Click{10}); })
           .on_right_click_at([](float, float, float, float) -> O { return std::nullopt; })
@@ -212,8 +265,8 @@ TEST(View, EveryBuilderSetsItsField) {
             return Click{static_cast<int>(dx)};
           })
           .on_drag_fling([](DragPhase, float, float) -> O { return std::nullopt; })
-          .on_drop([](const SharedDragPayload& carga) -> O {
-            return Click{static_cast<int>(carga->paths.size())};
+          .on_drop([](const SharedDragPayload& payload) -> O {
+            return Click{static_cast<int>(payload->paths.size())};
           })
           .on_scroll([](float, float) -> O { return std::nullopt; })
           .on_scroll_consume([](float dx, float dy) {
@@ -221,18 +274,44 @@ TEST(View, EveryBuilderSetsItsField) {
           })
           .on_scale([](std::uint8_t, float, float, float) -> O { return std::nullopt; })
           .on_rotate([](std::uint8_t, float, float, float) -> O { return std::nullopt; })
-          .drag_payload({"uno", {"/a", "/b"}}).drag_key(5).focus_key(6).selectable(7)
-          .press_key(8).double_tap_mode(1).cursor(cursor::kGrab)
-          .transform(Affine{}).translate_rel(0.5f, 0).transform_origin({}).sticky({.top = 1.0f})
-          .intrinsic_size(3, 4).geometry_id(9)
-          .clip_path("M0 0 L1 1 Z", 1).clip_polygon({{0, 0, 0, 0}}).clip_ellipse({})
-          .clip_inset({}).clip_padding({}).mask_image(Image{}).mask_layers({})
+          .drag_payload({"uno", {"/a", "/b"}})
+          .drag_key(5)
+          .focus_key(6)
+          .selectable(7)
+          .press_key(8)
+          .double_tap_mode(1)
+          .cursor(cursor::kGrab)
+          .transform(Affine{})
+          .translate_rel(0.5f, 0)
+          .transform_origin({})
+          .sticky({.top = 1.0f})
+          .intrinsic_size(3, 4)
+          .geometry_id(9)
+          .clip_path("M0 0 L1 1 Z", 1)
+          .clip_polygon({{0, 0, 0, 0}})
+          .clip_ellipse({})
+          .clip_inset({})
+          .clip_padding({})
+          .mask_image(Image{})
+          .mask_layers({})
           .mask_placement({})
-          .memo(1, 2, [] { return V{}; }).layout_builder([](float, float) { return V{}; })
-          .repaint_boundary(3).enter_exit({}).size_anim({}).hero({}).ripple({})
-          .role(role::kButton).aria_label("l").aria_value("v").aria_description("d")
-          .aria_disabled(true).aria_expanded(true).aria_checked(false).aria_focused(true)
-          .alt_text("alt").a11y_subtree(std::make_shared<const ArbolAccesible>())
+          .memo(1, 2, [] { return V{}; })
+          .layout_builder([](float, float) { return V{}; })
+          .repaint_boundary(3)
+          .enter_exit({})
+          .size_anim({})
+          .hero({})
+          .ripple({})
+          .role(role::kButton)
+          .aria_label("l")
+          .aria_value("v")
+          .aria_description("d")
+          .aria_disabled(true)
+          .aria_expanded(true)
+          .aria_checked(false)
+          .aria_focused(true)
+          .alt_text("alt")
+          .a11y_subtree(std::make_shared<const ArbolAccesible>())
           .a11y_action([](std::uint32_t) -> O { return std::nullopt; });
   const ViewNode& n = v.node();
   std::uint64_t nodes = 0, rare = 0;
@@ -248,8 +327,8 @@ TEST(View, EveryBuilderSetsItsField) {
   EXPECT_EQ(take_msg<Msg>(left.msg), Msg(Click{11}));
   EXPECT_EQ(left.dx, 2);
   EXPECT_EQ(left.dy, 4);
-  const SharedDragPayload carga = r.drag_payload;
-  EXPECT_EQ(take_msg<Msg>((*r.on_drop)(carga)), Msg(Click{2}));
+  const SharedDragPayload payload = r.drag_payload;
+  EXPECT_EQ(take_msg<Msg>((*r.on_drop)(payload)), Msg(Click{2}));
   EXPECT_EQ(take_msg<Msg>(r.spring_msg), Msg(Click{8}));
   EXPECT_EQ(r.filters.size(), 2u);
   EXPECT_EQ(r.cache_boundary, 3u);
@@ -257,4 +336,4 @@ TEST(View, EveryBuilderSetsItsField) {
   EXPECT_EQ(*n.semantics->description, "d");
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // Bring-up, overrides, limits, handlers and device loss of the GPU context, on real GL.
-#include <tavok_hal/aviso.h>
 #include <tavok_hal/hal.h>
+#include <tavok_hal/aviso.h>
 
 #include <platform/gpu/testing.h>
 
@@ -10,14 +10,14 @@
 namespace tavok_hal {
 namespace {
 
-using test_support::OutputCapture;
 using test_support::Environment;
+using test_support::OutputCapture;
 
 TEST(BackendOverride, SetsAndNotices) {
   struct Case {
     const char* value;
     std::optional<gpu::Backends> expected;
-    const char* aviso;
+    const char* notice;
   };
   const Case cases[] = {
       {nullptr, std::nullopt, ""},
@@ -39,8 +39,9 @@ TEST(BackendOverride, SetsAndNotices) {
   for (const auto& test_case : cases) {
     Environment env("TAVOK_GPU_BACKEND", test_case.value);
     OutputCapture output;
-    EXPECT_EQ(backend_override(), test_case.expected) << (test_case.value ? test_case.value : "(unset)");
-    EXPECT_EQ(output.text(), test_case.aviso);
+    EXPECT_EQ(backend_override(), test_case.expected)
+        << (test_case.value ? test_case.value : "(unset)");
+    EXPECT_EQ(output.text(), test_case.notice);
   }
 }
 
@@ -48,7 +49,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
   struct Case {
     const char* value;
     gpu::PowerPreference expected;
-    const char* aviso;
+    const char* notice;
   };
   const Case cases[] = {
       {nullptr, gpu::PowerPreference::HighPerformance, ""},
@@ -63,7 +64,7 @@ TEST(PowerAndMemory, SynonymsDefaultsAndNotices) {
     Environment env("TAVOK_GPU_POWER", test_case.value);
     OutputCapture output;
     EXPECT_EQ(power_preference_override(), test_case.expected);
-    EXPECT_EQ(output.text(), test_case.aviso);
+    EXPECT_EQ(output.text(), test_case.notice);
   }
 
   {
@@ -138,12 +139,13 @@ TEST(SimulatedLossChild, Off) {
 
 TEST(SimulatedLoss, ReadOnceEveryNth) {
   EXPECT_EQ(test_support::run_separately("SimulatedLossChild.EverySecondTrip",
-                                    {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}),
+                                         {"TAVOK_SIMULATE_DEVICE_LOSS=+2"}),
             0);
   for (const char* switched_off : {"0", "-1", "2x", ""}) {
-    EXPECT_EQ(test_support::run_separately("SimulatedLossChild.Off",
-                                      {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + switched_off}),
-              0)
+    EXPECT_EQ(
+        test_support::run_separately("SimulatedLossChild.Off",
+                                     {std::string("TAVOK_SIMULATE_DEVICE_LOSS=") + switched_off}),
+        0)
         << switched_off;
   }
 }
@@ -220,12 +222,12 @@ TEST(Handlers, UncapturedErrorsAreNoticedAndWorkGoesOn) {
                                        gpu::TextureFormat::Rgba8Unorm,
                                        gpu::TextureUsage::TextureBinding});
   auto good = hal->device.create_texture({"buena",
-                                           {2, 2, 1},
-                                           1,
-                                           1,
-                                           gpu::TextureDimension::D2,
-                                           gpu::TextureFormat::Rgba8Unorm,
-                                           gpu::TextureUsage::CopySrc});
+                                          {2, 2, 1},
+                                          1,
+                                          1,
+                                          gpu::TextureDimension::D2,
+                                          gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::TextureUsage::CopySrc});
   const auto text = output.text();
   EXPECT_EQ(text.rfind("tavok-hal: error GPU no capturado (no fatal, ignorado): ", 0), 0u) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);

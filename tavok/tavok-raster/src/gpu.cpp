@@ -12,6 +12,27 @@
 #include "tavok_raster/gpu_atlas.h"
 
 namespace tavok_raster::gpu {
+
+namespace detail {
+
+// What callers keep beside a device's pipelines, by type.
+class States {
+public:
+  std::shared_ptr<void> get(std::type_index type, std::shared_ptr<void> (*make)()) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [kept_type, state] : m_states)
+      if (kept_type == type)
+        return state;
+    return m_states.emplace_back(type, make()).second;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> m_states;
+};
+
+} // namespace detail
+
 namespace {
 
 // Appended without first zero-filling the new room, which resize would do.
@@ -131,17 +152,30 @@ GpuPipelines GpuPipelines::create(const g::Device& device, g::TextureFormat form
       g::sampling_warm_group(device, p.composite_bgl, p.composite_sampler, 32)};
   p.composite = device.create_render_pipeline_async(c, warm);
   p.recycler = std::make_shared<detail::Recycler>();
+  p.states = std::make_shared<detail::States>();
   return p;
+}
+
+std::shared_ptr<void> GpuPipelines::state_of(std::type_index type,
+                                             std::shared_ptr<void> (*make)()) const {
+  return states->get(type, make);
 }
 
 std::shared_ptr<const GpuPipelines> pipelines_for(const g::Device& device,
                                                   g::TextureFormat format) {
+  // Held weakly: a strong hold here would keep the device, its context and its compile thread
+  // for the process's exit to tear down, which takes the driver's own state down at the same
+  // time, under a compile that may still be running in it.
   static std::mutex mutex;
-  static std::shared_ptr<const GpuPipelines> cell;
+  static std::vector<std::weak_ptr<const GpuPipelines>> made;
   std::lock_guard lock(mutex);
-  if (!cell || !cell->belongs_to(device) || cell->format != format)
-    cell = std::make_shared<const GpuPipelines>(GpuPipelines::create(device, format));
-  return cell;
+  std::erase_if(made, [](const auto& p) { return p.expired(); });
+  for (const auto& weak : made)
+    if (auto held = weak.lock(); held && held->belongs_to(device) && held->format == format)
+      return held;
+  auto fresh = std::make_shared<const GpuPipelines>(GpuPipelines::create(device, format));
+  made.push_back(fresh);
+  return fresh;
 }
 
 // ---- records -------------------------------------------------------------------------

@@ -7,10 +7,11 @@
 #include <span>
 #include <vector>
 
-#include <tavok_testing/gpu.h>
 #include "tavok_raster/gpu.h"
 #include "tavok_raster/gpu_atlas.h"
 #include "tavok_raster/gpu_composite.h"
+#include <platform/gpu/testing.h>
+#include <tavok_testing/gpu.h>
 
 using namespace tavok_testing;
 using namespace tavok_raster::gpu;
@@ -288,6 +289,35 @@ TEST_F(BatchFixture, PipelinesAreRebuiltForANewDevice) {
   EXPECT_FALSE(rebuilt->belongs_to(hal.device));
 }
 
+// Shared while held, and kept by nothing else: once their last holder lets go, the device
+// they drew with goes with them, its compile thread joined, long before the process's exit
+// (whose teardown of the driver's state a compile still under way would run into).
+TEST(BatchPipelines, GoWithTheirLastHolderAndTakeTheirDevice) {
+  const auto devices = g::testing::live_devices();
+  {
+    auto hal = make_hal();
+    ASSERT_TRUE(hal.device);
+    auto held = pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm), held);
+    auto other_format = pipelines_for(hal.device, g::TextureFormat::Bgra8Unorm);
+    EXPECT_NE(other_format, held);
+    EXPECT_EQ(pipelines_for(hal.device, g::TextureFormat::Bgra8Unorm), other_format);
+    struct Kept {
+      int value = 0;
+    };
+    held->state<Kept>().value = 7;
+    EXPECT_EQ(pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm)->state<Kept>().value, 7);
+    EXPECT_EQ(other_format->state<Kept>().value, 0);
+    // Let go while the compile thread may still be building them.
+    const std::weak_ptr<const GpuPipelines> watched = held;
+    held.reset();
+    other_format.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(g::testing::live_devices(), devices + 1);
+  }
+  EXPECT_EQ(g::testing::live_devices(), devices);
+}
+
 TEST_F(BatchFixture, PipelinesOfAnotherDeviceDrawNothing) {
   auto other = make_hal();
   ASSERT_TRUE(other.device);
@@ -322,14 +352,15 @@ g::Image paint_frame(const tavok_hal::Hal& hal, const g::Texture& target, Color 
 
 } // namespace
 
-// The process-wide pipelines still hold the device that drew before (a window's that closed,
-// or a headless one) when the next window's device first asks for them; that device's frames
-// show each its own colour.
+// Pipelines of the device that drew before (a window's that closed, or a headless one) are
+// still held when the next window's device first asks for its own, and let go while that
+// device draws; its frames show each their own colour.
 TEST(BatchOnSeveralDevices, TheNextWindowsDeviceDrawsEachFramesColour) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   for (const bool first_windowed : {true, false}) {
     SCOPED_TRACE(first_windowed ? "after a window's device" : "after a headless device");
+    std::shared_ptr<const GpuPipelines> earlier;
     {
       tavok_hal::Window window;
       std::optional<tavok_hal::Hal> hal;
@@ -342,6 +373,7 @@ TEST(BatchOnSeveralDevices, TheNextWindowsDeviceDrawsEachFramesColour) {
         hal = make_hal();
       }
       ASSERT_TRUE(hal && hal->device);
+      earlier = pipelines_for(hal->device, g::TextureFormat::Rgba8Unorm);
       auto target = make_target(hal->device, 40, 40);
       EXPECT_TRUE(near(px(paint_frame(*hal, target, kRed), 20, 20), {255, 0, 0, 255}));
     }
@@ -353,6 +385,8 @@ TEST(BatchOnSeveralDevices, TheNextWindowsDeviceDrawsEachFramesColour) {
     const g::Texture surface[] = {make_target(hal->device, 40, 40),
                                   make_target(hal->device, 40, 40)};
     auto target = make_target(hal->device, 40, 40);
+    const auto pipelines = pipelines_for(hal->device, g::TextureFormat::Rgba8Unorm);
+    earlier.reset();
     const std::pair<Color, Px> frames[] = {
         {kGreen, {0, 255, 0, 255}}, {kBlue, {0, 0, 255, 255}}, {kRed, {255, 0, 0, 255}}};
     for (const auto& [colour, shown] : frames)

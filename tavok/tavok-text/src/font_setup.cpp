@@ -1,11 +1,7 @@
 #include "font_setup.h"
 
-#include <fcntl.h>
 #include <fontconfig/fcfreetype.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +9,7 @@
 
 #include "platform/dirs/dirs.h"
 #include "platform/dirs/private_folder.h"
+#include "platform/dirs/write_file.h"
 #include "platform/log/log.h"
 #include "tavok_text/fonts.h"
 
@@ -155,32 +152,10 @@ bool write_if_changed(const std::filesystem::path& path, const void* bytes, std:
         return true;
     }
   }
-  std::string tmp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0)
-    return false;
-  const char* p = static_cast<const char*>(bytes);
-  std::size_t left = size;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  ::fchmod(fd, 0600);
-  bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return platform::dirs::write_atomically(path,
+                                          std::string_view(static_cast<const char*>(bytes), size),
+                                          platform::dirs::FileAccess::Private)
+      .has_value();
 }
 
 const FontSetup& font_setup() {

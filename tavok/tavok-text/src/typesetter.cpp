@@ -123,6 +123,15 @@ ShapeCache::ShapeCache()
     : hot(0, ShapeKeyHash{platform::vector::fresh_seed()}),
       cold(0, ShapeKeyHash{platform::vector::fresh_seed()}) {}
 
+std::size_t ShapeCache::entry_bytes(const ShapeKeyView& key, const Layout& layout) {
+  // A node of an unordered map: the value, the cached hash, the next pointer and the bucket.
+  constexpr std::size_t kNode = sizeof(ShapeKey) + sizeof(Layout) + 4 * sizeof(void*);
+  return kNode + key.text.size() + (key.family ? key.family->size() : 0) + key.features.size() +
+         key.variations.size() + layout.lines.size() * sizeof(LineInfo) +
+         layout.runs.size() * sizeof(GlyphRunInfo) +
+         layout.glyphs.size() * sizeof(platform::vector::Glyph);
+}
+
 const Layout* ShapeCache::find(const ShapeKeyView& key) {
   if (!hot.empty()) {
     if (auto it = hot.find(key); it != hot.end()) {
@@ -133,6 +142,9 @@ const Layout* ShapeCache::find(const ShapeKeyView& key) {
   if (auto it = cold.find(key); it != cold.end()) {
     // Used again in this generation: back into the hot map, whatever its size.
     auto node = cold.extract(it);
+    const std::size_t bytes = entry_bytes(view_of(node.key()), node.mapped());
+    cold_bytes -= std::min(cold_bytes, bytes);
+    hot_bytes += bytes;
     auto res = hot.insert(std::move(node));
     ++hits;
     return &res.position->second;
@@ -141,16 +153,24 @@ const Layout* ShapeCache::find(const ShapeKeyView& key) {
 }
 
 void ShapeCache::insert(const ShapeKeyView& key, const Layout& layout) {
-  if (hot.size() >= capacity) {
+  const std::size_t bytes = entry_bytes(key, layout);
+  if (!keeps(bytes))
+    return;
+  if (hot.size() >= capacity || hot_bytes + bytes > byte_budget) {
     cold = std::move(hot);
+    cold_bytes = hot_bytes;
     hot = ShapeMap(0, ShapeKeyHash{platform::vector::fresh_seed()});
+    hot_bytes = 0;
   }
   hot.emplace(to_owned(key), layout);
+  hot_bytes += bytes;
 }
 
 void ShapeCache::clear() {
   hot.clear();
   cold.clear();
+  hot_bytes = 0;
+  cold_bytes = 0;
 }
 
 // ---- the monospace stack -------------------------------------------------------------
@@ -205,8 +225,9 @@ Layout Typesetter::layout_inner(std::string_view text, float size, std::optional
                      variations, width});
 }
 
-std::vector<CharacterAdvance> Typesetter::character_advances(std::string_view text, float size,
-                                                  std::optional<std::string_view> family) {
+std::vector<CharacterAdvance>
+Typesetter::character_advances(std::string_view text, float size,
+                               std::optional<std::string_view> family) {
   const ShapeKeyView key{text, size, std::nullopt, 0,  1.2f, false, family, 400, false, false,
                          0,    0,    false,        {}, {},   100};
   if (family && *family == kLiberationMono)
@@ -224,6 +245,25 @@ Layout Typesetter::layout_key(const ShapeKeyView& key) {
   Layout built = detail::build_plain(*m_engine, key, family);
   m_cache.insert(key, built);
   return built;
+}
+
+// The lines kept of a long wrapped text break as they do in the whole text once a prefix of
+// it has two lines more than are kept: prefixes four times longer each are laid out until one
+// has, or it is the whole text. `key.text` becomes the text laid out.
+Layout Typesetter::lines_enough(ShapeKeyView& key, std::size_t max_lines) {
+  constexpr std::size_t kFirstPrefix = 4096;
+  const std::string_view text = key.text;
+  for (std::size_t len = kFirstPrefix; key.max_width && len < text.size(); len *= 4) {
+    std::size_t cut = len;
+    while (cut > 0 && !is_char_boundary(text, cut))
+      --cut;
+    key.text = text.substr(0, cut);
+    Layout part = layout_key(key);
+    if (part.lines.size() >= max_lines + 2)
+      return part;
+  }
+  key.text = text;
+  return layout_key(key);
 }
 
 // Word wrapping moves a word wider than the whole line below the lines kept, so cutting at
@@ -285,8 +325,11 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
                    line_height,    italic,        family,         weight,
                    underline,      strikethrough, letter_spacing, word_spacing,
                    break_anywhere, features,      variations,     width};
-  Layout full = layout_key(key);
-  if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines)
+  if (!max_lines || *max_lines == 0)
+    return layout_key(key);
+  Layout full = lines_enough(key, *max_lines);
+  text = key.text;
+  if (full.lines.size() <= *max_lines)
     return full;
 
   std::size_t cut = std::min(text.size(), full.lines[*max_lines - 1].text_end);

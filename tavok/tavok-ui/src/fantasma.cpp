@@ -20,17 +20,17 @@ using Color = platform::geom::Color;
 using V = tavok_compositor::View<int>;
 } // namespace
 
-const std::string& label(const tavok_compositor::CargaArrastre& carga) {
-  return carga.payload_text;
+const std::string& label(const tavok_compositor::CargaArrastre& payload) {
+  return payload.payload_text;
 }
 
-std::uint64_t count_(const tavok_compositor::CargaArrastre& carga) {
-  return carga.paths.size();
+std::uint64_t count_(const tavok_compositor::CargaArrastre& payload) {
+  return payload.paths.size();
 }
 
-float ancho_contenido(const tavok_compositor::CargaArrastre& carga) {
-  float w = tavok_text::text_width(label(carga), 12);
-  if (const auto n = count_(carga); n >= 2)
+float ancho_contenido(const tavok_compositor::CargaArrastre& payload) {
+  float w = tavok_text::text_width(label(payload), 12);
+  if (const auto n = count_(payload); n >= 2)
     w += tavok_text::text_width(std::to_string(n), 11) + 18;
   return w;
 }
@@ -43,15 +43,16 @@ Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh) {
   return {x, y, w, h};
 }
 
-tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c) {
+tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& payload,
+                                      const Box& c) {
   std::vector<V> children;
-  children.push_back(V{}.text_aligned(label(carga), 12, Color::rgba8(238, 238, 242, 255), 0)
+  children.push_back(V{}.text_aligned(label(payload), 12, Color::rgba8(238, 238, 242, 255), 0)
                          .text_weight(400)
                          .text_line_height(1.2f)
                          .text_no_wrap()
                          .flex_shrink(1)
                          .min_width(pt(0)));
-  if (const auto n = count_(carga); n >= 2)
+  if (const auto n = count_(payload); n >= 2)
     children.push_back(V{}.text_aligned(std::to_string(n), 11, Color::rgba8(255, 255, 255, 255), 0)
                            .text_weight(400)
                            .text_line_height(1.2f)
@@ -77,17 +78,17 @@ tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& car
   return V{}.size(pct(100), pct(100)).children(std::move(root)).into_node();
 }
 
-void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
+void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& payload, float px,
            float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts) {
   namespace montaje = tavok_compositor::render::montaje;
-  const Box c = caja(px, py, ancho_contenido(carga), sw, sh);
+  const Box c = caja(px, py, ancho_contenido(payload), sw, sh);
   tavok_compositor::LayoutTree tree;
-  const auto mounted = montaje::mount(tree, ghost_view(carga, c));
+  const auto mounted = montaje::mount(tree, ghost_view(payload, c));
   const auto layout =
       eventloop::lay_out(tree, mounted, ts, {sw, sh}, std::nullopt, "layout del fantasma");
-  platform::geom::Affine identidad;
+  platform::geom::Affine identity;
   tavok_compositor::render::pintado::paint_range(scene, mounted.nodes, layout, ts, std::nullopt,
-                                                 std::nullopt, 0, mounted.nodes.size(), identidad);
+                                                 std::nullopt, 0, mounted.nodes.size(), identity);
 }
 
 } // namespace tavok_ui::fantasma

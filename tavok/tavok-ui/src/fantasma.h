@@ -23,21 +23,21 @@ struct Box {
 };
 
 // The payload's label, and the number of items it carries: its file paths.
-const std::string& label(const tavok_compositor::CargaArrastre& carga);
-std::uint64_t count_(const tavok_compositor::CargaArrastre& carga);
+const std::string& label(const tavok_compositor::CargaArrastre& payload);
+std::uint64_t count_(const tavok_compositor::CargaArrastre& payload);
 
 // The label's width at size 12, plus the count's width at size 11 and 18 for two or more.
-float ancho_contenido(const tavok_compositor::CargaArrastre& carga);
+float ancho_contenido(const tavok_compositor::CargaArrastre& payload);
 
 // Below and right of the pointer, flipped left or up at the window's right or bottom edge,
 // never past the top-left corner; 64 to 260 wide, 26 high.
 Box caja(float px, float py, float width, std::uint32_t sw, std::uint32_t sh);
 
 // A window-sized root holding the box, its label and, for two or more items, the badge.
-tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& carga, const Box& c);
+tavok_compositor::ViewNode ghost_view(const tavok_compositor::CargaArrastre& payload, const Box& c);
 
 // Builds, lays out (fatal "layout del fantasma" on failure) and paints the ghost.
-void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& carga, float px,
+void paint(platform::vector::Scene& scene, const tavok_compositor::CargaArrastre& payload, float px,
            float py, std::uint32_t sw, std::uint32_t sh, tavok_text::Typesetter& ts);
 
 } // namespace tavok_ui::fantasma

@@ -31,11 +31,11 @@ void write_stderr(std::string_view text) {
 }
 
 std::string exception_description() {
-  const std::exception_ptr actual = std::current_exception();
-  if (!actual)
+  const std::exception_ptr current = std::current_exception();
+  if (!current)
     return "terminate called without an active exception";
   try {
-    std::rethrow_exception(actual);
+    std::rethrow_exception(current);
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
@@ -50,7 +50,7 @@ void default_reporter(const FatalInfo& info) {
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0')
     std::snprintf(name, sizeof name, "<unnamed>");
   std::string text = "thread '" + std::string(name) + "' panicked at " + info.where.file_name() +
-                     ":" + std::to_string(info.where.line()) + ":\n" + info.mensaje + "\n";
+                     ":" + std::to_string(info.where.line()) + ":\n" + info.message + "\n";
   write_stderr(text);
 }
 
@@ -78,13 +78,13 @@ void install_fatal_hook() {
   });
 }
 
-void fatal(std::string_view mensaje, std::source_location where) {
+void fatal(std::string_view message, std::source_location where) {
   Reporter r;
   {
     std::lock_guard lock(REPORTER_MUTEX);
     r = reporter();
   }
-  r(FatalInfo{std::string(mensaje), where});
+  r(FatalInfo{std::string(message), where});
   std::abort();
 }
 

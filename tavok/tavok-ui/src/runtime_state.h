@@ -7,6 +7,7 @@
 #include "eventloop/pending_gestures.h"
 #include "eventloop/platform.h"
 #include "eventloop/pointer_state.h"
+#include "tavok_ui/desktop_bridges.h"
 
 #include <tavok_compositor/any_msg.h>
 #include <tavok_compositor/callbacks.h>
@@ -148,6 +149,8 @@ struct RuntimeState : WindowState {
   std::optional<std::uint64_t> focus;
   bool left_button = false; // held, by the mouse or the emulating finger
   bool fullscreen = false;
+  // Where files dragged out of the window go; nothing in this system creates one.
+  std::optional<file_drop::Puente> puente;
 };
 
 } // namespace tavok_ui

@@ -34,13 +34,13 @@ std::unique_ptr<MountedTree> mount(V view) {
   return r;
 }
 
-Update tree(const MountedTree& x, std::optional<std::size_t> foco = std::nullopt) {
-  return build_tree(x.m, x.layout, foco, "titulo", 7);
+Update tree(const MountedTree& x, std::optional<std::size_t> focus = std::nullopt) {
+  return build_tree(x.m, x.layout, focus, "titulo", 7);
 }
 
 std::vector<std::uint64_t> ids(const Update& u) {
   std::vector<std::uint64_t> r;
-  for (const auto& n : u.nodos)
+  for (const auto& n : u.nodes)
     r.push_back(n.id);
   return r;
 }
@@ -62,11 +62,11 @@ template <typename... T> std::vector<V> children(T... v) {
 TEST(A11yTree, RootAndHiddenSubtrees) {
   auto empty_ = std::make_unique<MountedTree>();
   Update u = tree(*empty_);
-  ASSERT_EQ(u.nodos.size(), 1u);
-  EXPECT_EQ(u.nodos[0].role, Role::Window);
-  EXPECT_EQ(u.nodos[0].label, "titulo");
-  EXPECT_TRUE(u.nodos[0].children.empty());
-  EXPECT_EQ(u.foco, 1u);
+  ASSERT_EQ(u.nodes.size(), 1u);
+  EXPECT_EQ(u.nodes[0].role, Role::Window);
+  EXPECT_EQ(u.nodes[0].label, "titulo");
+  EXPECT_TRUE(u.nodes[0].children.empty());
+  EXPECT_EQ(u.focus, 1u);
   EXPECT_EQ(u.tree_id, 7u);
 
   tavok_compositor::SemanticsSpec hidden;
@@ -74,7 +74,7 @@ TEST(A11yTree, RootAndHiddenSubtrees) {
   auto hidden_root = mount(V{}.semantics(hidden).children(children(text("x"))));
   u = tree(*hidden_root);
   EXPECT_EQ(ids(u), std::vector<std::uint64_t>{1});
-  EXPECT_TRUE(u.nodos[0].children.empty());
+  EXPECT_TRUE(u.nodes[0].children.empty());
 
   // Node 1 hidden hides node 2 even though node 2 says it is not hidden.
   tavok_compositor::SemanticsSpec visible;
@@ -83,9 +83,9 @@ TEST(A11yTree, RootAndHiddenSubtrees) {
       V{}.semantics(hidden).children(children(V{}.semantics(visible))), V{}.size(pt(10), pt(5)))));
   u = tree(*x);
   EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, 1003}));
-  EXPECT_EQ(u.nodos[0].children, std::vector<std::uint64_t>{1000});
-  EXPECT_EQ(u.nodos[1].children, std::vector<std::uint64_t>{1003});
-  EXPECT_EQ(u.nodos[2].bounds, (Bounds{0, 0, 10, 5}));
+  EXPECT_EQ(u.nodes[0].children, std::vector<std::uint64_t>{1000});
+  EXPECT_EQ(u.nodes[1].children, std::vector<std::uint64_t>{1003});
+  EXPECT_EQ(u.nodes[2].bounds, (Bounds{0, 0, 10, 5}));
 }
 
 TEST(A11yTree, NamesRolesStatesAndClickActions) {
@@ -106,7 +106,7 @@ TEST(A11yTree, NamesRolesStatesAndClickActions) {
       V{}.role(8).alt_text("logo"),                                                       // 8
       V{}.focus_key(3).role(200))));                                                      // 9
   const Update u = tree(*x);
-  auto node = [&](std::uint64_t id) { return *u.buscar(id); };
+  auto node = [&](std::uint64_t id) { return *u.find(id); };
 
   const Node button = node(1001);
   EXPECT_EQ(button.role, Role::Container);
@@ -165,29 +165,29 @@ TEST(A11yTree, GraftedTreesAndFocus) {
       V{}.size(pt(10), pt(10)).a11y_subtree(unfocused), V{}.aria_focused(true))));
 
   Update u = tree(*x);
-  EXPECT_EQ(ids(u), (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2),
-                                                grafted(1, 3), 1001, grafted(2, 0),
-                                                grafted(2, 2), grafted(2, 3), 1002, 1003}));
-  const Node& host = *u.buscar(1001);
+  EXPECT_EQ(ids(u),
+            (std::vector<std::uint64_t>{1, 1000, grafted(1, 0), grafted(1, 2), grafted(1, 3), 1001,
+                                        grafted(2, 0), grafted(2, 2), grafted(2, 3), 1002, 1003}));
+  const Node& host = *u.find(1001);
   EXPECT_EQ(host.children.back(), grafted(1, 0));
-  const Node& root = *u.buscar(grafted(1, 0));
+  const Node& root = *u.find(grafted(1, 0));
   EXPECT_EQ(root.children, (std::vector<std::uint64_t>{grafted(1, 2)}));
   EXPECT_EQ(root.actions, kScrollIntoView);
-  const Node& two = *u.buscar(grafted(1, 2));
+  const Node& two = *u.find(grafted(1, 2));
   EXPECT_EQ(two.children, (std::vector<std::uint64_t>{grafted(1, 3)}));
   EXPECT_EQ(two.bounds, (Bounds{5, 6, 12, 14}));
   EXPECT_EQ(two.actions, kClick | kCollapse | kScrollIntoView);
-  EXPECT_EQ(u.buscar(grafted(1, 3))->actions, kFocus | kScrollIntoView);
-  EXPECT_EQ(u.buscar(grafted(2, 3))->actions, kFocus);
-  EXPECT_EQ(u.buscar(grafted(2, 2))->bounds, (Bounds{5, 106, 12, 114}));
+  EXPECT_EQ(u.find(grafted(1, 3))->actions, kFocus | kScrollIntoView);
+  EXPECT_EQ(u.find(grafted(2, 3))->actions, kFocus);
+  EXPECT_EQ(u.find(grafted(2, 2))->bounds, (Bounds{5, 106, 12, 114}));
 
   // No focused index: the semantic focus (node 3) wins over the external one.
-  EXPECT_EQ(u.foco, 1003u);
+  EXPECT_EQ(u.focus, 1003u);
   // The focused host of an external focus hands the focus to the external node.
-  EXPECT_EQ(tree(*x, 1).foco, grafted(1, 3));
-  EXPECT_EQ(tree(*x, 2).foco, 1002u);
+  EXPECT_EQ(tree(*x, 1).focus, grafted(1, 3));
+  EXPECT_EQ(tree(*x, 2).focus, 1002u);
   auto y = mount(V{}.children(children(V{}.a11y_subtree(external))));
-  EXPECT_EQ(tree(*y).foco, grafted(1, 3)); // no base: the external focus
+  EXPECT_EQ(tree(*y).focus, grafted(1, 3)); // no base: the external focus
 }
 
 TEST(A11yTree, IdDecodingAndFields) {
@@ -206,19 +206,19 @@ struct RecordingAdapter : Adapter {
   bool active = true;
   int built = 0;
   std::vector<Update> trees;
-  void update_if_active(const std::function<Update()>& construir) override {
+  void update_if_active(const std::function<Update()>& build) override {
     if (!active)
       return;
     ++built;
-    trees.push_back(construir());
+    trees.push_back(build());
   }
 };
 
 struct LoopWithA11y : fakes::FakeLoop {
   std::shared_ptr<RecordingAdapter> adapter = std::make_shared<RecordingAdapter>();
   std::function<void(AccessibilityEvent)> send;
-  std::shared_ptr<Adapter>
-  create_a11y_adapter(eventloop::WindowId, std::function<void(AccessibilityEvent)> e) override {
+  std::shared_ptr<Adapter> create_a11y_adapter(eventloop::WindowId,
+                                               std::function<void(AccessibilityEvent)> e) override {
     send = std::move(e);
     return adapter;
   }
@@ -239,16 +239,16 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(loop.adapter->trees.size(), 1u);
   const auto& first = loop.adapter->trees[0];
-  EXPECT_EQ(first.nodos[0].label, "velmorin · campo medio (tavok)");
-  EXPECT_EQ(first.buscar(1001)->label, "n0");
-  EXPECT_EQ(first.foco, 1u);
+  EXPECT_EQ(first.nodes[0].label, "velmorin · campo medio (tavok)");
+  EXPECT_EQ(first.find(1001)->label, "n0");
+  EXPECT_EQ(first.focus, 1u);
 
   // An action sent by the layer comes back as a user event and moves the focus.
   loop.send({AccessibilityEvent::Kind::Action, 1002, AccessibilityEvent::Action::Focus});
   runtime.user_events(loop);
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
   ASSERT_EQ(loop.adapter->trees.size(), 2u);
-  EXPECT_EQ(loop.adapter->trees[1].foco, 1002u);
+  EXPECT_EQ(loop.adapter->trees[1].focus, 1002u);
 
   // The initial tree is pushed at once while a frame is kept; none is built while inactive.
   loop.send({AccessibilityEvent::Kind::InitialTree});

@@ -108,10 +108,10 @@ TEST(AtspiReader, Dump) {
 
 // The first line a command prints.
 std::string first_line(FILE* f) {
-  char linea[512] = {};
-  if (!std::fgets(linea, sizeof linea, f))
+  char line[512] = {};
+  if (!std::fgets(line, sizeof line, f))
     return {};
-  std::string s(linea);
+  std::string s(line);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
     s.pop_back();
   return s;
@@ -297,10 +297,10 @@ Update window_with_toast(bool toast) {
   }
   if (toast)
     panel.children.push_back(kMountedBase + 3);
-  a.nodos.push_back(std::move(root));
-  a.nodos.push_back(std::move(panel));
+  a.nodes.push_back(std::move(root));
+  a.nodes.push_back(std::move(panel));
   for (auto& n : leaves)
-    a.nodos.push_back(std::move(n));
+    a.nodes.push_back(std::move(n));
   return a;
 }
 

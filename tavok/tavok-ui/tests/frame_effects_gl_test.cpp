@@ -31,7 +31,7 @@ TEST_F(GLFrame, AFailedMainRenderIsReportedAndTheFrameStillPresented) {
   EXPECT_TRUE(g().presented);
   EXPECT_EQ(runtime.state->last_gpu_work, true);
   EXPECT_TRUE(runtime.state->render_cache);
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 50, 40, {0, 0, 255}); // the painter's block
   color(img, 10, 10, {0, 0, 0});   // no scene under it
 
@@ -42,7 +42,7 @@ TEST_F(GLFrame, AFailedMainRenderIsReportedAndTheFrameStillPresented) {
   }
   EXPECT_EQ(output, "");
   EXPECT_TRUE(runtime.state->scene_fingerprint);
-  img = cuadro();
+  img = draw_frame();
   color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
   color(img, 125, 15, {0, 255, 0});
@@ -68,7 +68,7 @@ TEST_F(GLFrame, BackdropBlurSoftensTheFrameInsideItsNodeOnly) {
   };
   redraw_now();
   EXPECT_EQ(runtime.state->last_gpu_work, true);
-  const auto img = cuadro();
+  const auto img = draw_frame();
   // Across the edge inside the node: greys.
   for (const std::uint32_t x : {78u, 81u}) {
     const auto* p = img.at(x, 40);
@@ -109,7 +109,7 @@ TEST_F(GLFrame, ABlurredNodeWithABlurredChildIsBlurredOnce) {
     layout = l;
     runtime.dispatch_model(loop, "otra");
     redraw_now();
-    return cuadro();
+    return draw_frame();
   };
   const auto nested = frame_of(Layout::ParentAndChildBlurred);
   const auto once = frame_of(Layout::OnlyParentBlurred);
@@ -148,7 +148,7 @@ TEST_F(GLFrame, ASelectionOverRichTextDrawsNoHighlight) {
     return root(std::move(h));
   };
   redraw_now();
-  EXPECT_EQ(bluish_pixels(cuadro(), 0, 0, kWidth, kHeight), 0);
+  EXPECT_EQ(bluish_pixels(draw_frame(), 0, 0, kWidth, kHeight), 0);
   runtime.window_event(loop, 1, ev::CursorMoved{11, 55});
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, true});
   redraw_now();
@@ -156,12 +156,12 @@ TEST_F(GLFrame, ASelectionOverRichTextDrawsNoHighlight) {
   runtime.window_event(loop, 1, ev::Button{eventloop::MouseButton::Left, false});
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
   redraw_now();
-  EXPECT_GT(bluish_pixels(cuadro(), 10, 40, 150, 70), 200);
+  EXPECT_GT(bluish_pixels(draw_frame(), 10, 40, 150, 70), 200);
 
   runtime.dispatch_model(loop, "rica");
   redraw_now();
   EXPECT_TRUE(runtime.state->selection);
-  EXPECT_EQ(bluish_pixels(cuadro(), 0, 0, kWidth, kHeight), 0);
+  EXPECT_EQ(bluish_pixels(draw_frame(), 0, 0, kWidth, kHeight), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <platform/gpu/adapter_type.h>
 #include <platform/gpu/gpu.h>
+#include <platform/gpu/testing.h>
 #include <tavok_ui/timing.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ using Kind = tavok_hal::SurfaceError::Kind;
 
 TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 20, 20, {255, 0, 0});
   color(img, 100, 100, {0, 0, 0});
   EXPECT_EQ(g_views, 1);
@@ -35,7 +36,7 @@ TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   EXPECT_EQ(g_views, 1);
   EXPECT_EQ(eventloop::perf::RETENIDOS.load(), retained + 2);
   EXPECT_EQ(test_hooks::rasterizations(g()), 1u);
-  color(cuadro(), 20, 20, {255, 0, 0});
+  color(draw_frame(), 20, 20, {255, 0, 0});
 
   // A message that changes nothing on screen: built in full, same fingerprint, no raster.
   runtime.dispatch_model(loop, "m");
@@ -51,7 +52,7 @@ TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
   redraw_now();
   EXPECT_EQ(g_views, 3);
   EXPECT_EQ(test_hooks::rasterizations(g()), 2u);
-  img = cuadro();
+  img = draw_frame();
   EXPECT_EQ(img.width, 200u);
   color(img, 20, 20, {255, 0, 0});
 }
@@ -100,13 +101,13 @@ TEST_F(GLFrame, AChangedNodeIsRasterisedAloneAndTheFrameEqualsAWholeRaster) {
     const auto drawn = test_hooks::raster_pixels(g()) - before;
     EXPECT_GT(drawn, 0u);
     EXPECT_LT(drawn, whole / 2);
-    const auto partial = cuadro();
+    const auto partial = draw_frame();
 
     test_hooks::forget_raster(g());
     runtime.dispatch_model(loop, "m");
     redraw_now();
     EXPECT_EQ(test_hooks::raster_pixels(g()) - before - drawn, whole);
-    const auto full = cuadro();
+    const auto full = draw_frame();
     ASSERT_EQ(partial.bytes.size(), full.bytes.size());
     EXPECT_TRUE(partial.bytes == full.bytes);
   }
@@ -149,7 +150,7 @@ TEST_F(GLFrame, HoverPaintsAndRipplesKeepFramesComing) {
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   redraw_now();
-  color(cuadro(), 45, 35, {0, 255, 0});
+  color(draw_frame(), 45, 35, {0, 255, 0});
 
   runtime.state->ripples.trigger(7, 5, 5, Color::rgba8(255, 255, 255),
                                  std::chrono::milliseconds(200), loop.current_time);
@@ -182,21 +183,21 @@ TEST_F(GLFrame, ExitAnimationLeavesAFadingGhost) {
   runtime.dispatch_model(loop, "nada"); // the model changes, the view does not
   runtime.model->messages.clear();
   redraw_now(); // settled, and its picture recorded
-  color(cuadro(), 20, 20, {255, 0, 0});
+  color(draw_frame(), 20, 20, {255, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
 
   // The node leaves: its picture stays as a ghost at full opacity when the exit starts.
   runtime.dispatch_model(loop, "fuera");
   int requests = loop.total_redraws();
   redraw_now();
-  color(cuadro(), 20, 20, {255, 0, 0}, 8);
+  color(draw_frame(), 20, 20, {255, 0, 0}, 8);
   EXPECT_TRUE(runtime.state->last_animating);
   EXPECT_EQ(loop.total_redraws(), requests + 1);
 
   loop.current_time += std::chrono::seconds(1);
   requests = loop.total_redraws();
   redraw_now();
-  color(cuadro(), 20, 20, {0, 0, 0});
+  color(draw_frame(), 20, 20, {0, 0, 0});
   EXPECT_FALSE(runtime.state->last_animating);
   EXPECT_EQ(loop.total_redraws(), requests);
 }
@@ -235,7 +236,7 @@ TEST_F(GLFrame, AcquireFailuresSkipThenRebuild) {
   const int views = g_views;
   redraw_now();
   EXPECT_EQ(g_views, views + 1);
-  color(cuadro(), 20, 20, {255, 0, 0});
+  color(draw_frame(), 20, 20, {255, 0, 0});
 
   // A success in between starts the count again; an occluded window drops the frame quietly.
   runtime.dispatch_model(loop, "m");
@@ -277,8 +278,8 @@ TEST_F(GLFrame, FailedRebuildRetriesOnTheNextFrame) {
   redraw_now();
   EXPECT_FALSE(runtime.state->device_lost);
   redraw_now();
-  color(cuadro(), 20, 20, {255, 0, 0});
-  color(cuadro(), 100, 100, {0, 0, 0});
+  color(draw_frame(), 20, 20, {255, 0, 0});
+  color(draw_frame(), 100, 100, {0, 0, 0});
 }
 
 TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
@@ -289,7 +290,7 @@ TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
     return root(std::move(h));
   };
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 50, 30, {0, 255, 0});
   color(img, 120, 100, {0, 0, 255});
   // Box (32, 12)-(78, 48) snapped to (32, 0)-(96, 64).
@@ -304,7 +305,7 @@ TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
   redraw_now();
   EXPECT_EQ(test_hooks::over_renders(g()), 1u);
   EXPECT_EQ(test_hooks::rasterizations(g()), 1u); // the main scene too comes from the kept raster
-  img = cuadro();
+  img = draw_frame();
   color(img, 50, 30, {0, 255, 0});
   color(img, 120, 100, {0, 0, 255});
 
@@ -317,8 +318,8 @@ TEST_F(GLFrame, OverLayerIsCroppedCachedAndComposited) {
   EXPECT_FALSE(test_hooks::read_over(g()));
   redraw_now();
   EXPECT_EQ(test_hooks::over_renders(g()), 2u);
-  color(cuadro(), 50, 30, {0, 255, 0});
-  color(cuadro(), 120, 100, {0, 0, 255});
+  color(draw_frame(), 50, 30, {0, 255, 0});
+  color(draw_frame(), 120, 100, {0, 0, 255});
 }
 
 TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
@@ -343,7 +344,7 @@ TEST_F(GLFrame, SeparateOverlayLiesAboveGpuPainters) {
     return root(std::move(h));
   };
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 15, 15, {255, 0, 0});
   color(img, 100, 100, {0, 0, 255});
   EXPECT_TRUE(runtime.state->last_overlay);
@@ -360,7 +361,7 @@ TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
     return root(std::move(h));
   };
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 30, 30, {0, 0, 255});
   color(img, 65, 35, {0, 255, 0});
   color(img, 100, 35, {0, 255, 0});
@@ -370,7 +371,7 @@ TEST_F(GLFrame, ContentAfterAGpuPainterIsDrawnAboveIt) {
   EXPECT_EQ(runtime.model->messages, std::vector<std::string>{"toast"});
   // The frame after the click keeps it above the painter.
   redraw_now();
-  color(cuadro(), 65, 35, {0, 255, 0});
+  color(draw_frame(), 65, 35, {0, 255, 0});
 }
 
 // On a software adapter the triangle batch's code is built once the loop is idle after a
@@ -385,7 +386,7 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   Color fill = Color::rgba8(0, 0, 255);
   TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 50, 40, {0, 0, 255});
   color(img, 10, 10, {255, 0, 0});
   color(img, 135, 15, {255, 0, 0});
@@ -399,16 +400,16 @@ TEST_F(GLFrame, TheBatchDrawsRightBeforeAndAfterItsLateWarmUp) {
   fill = Color::rgba8(255, 255, 0);
   runtime.dispatch_model(loop, "otro");
   redraw_now();
-  img = cuadro();
+  img = draw_frame();
   color(img, 135, 15, {0, 255, 0});
   color(img, 50, 40, {255, 255, 0});
   color(img, 10, 10, {255, 0, 0});
   color(img, 100, 100, {255, 0, 0});
 }
 
-// The batch's pipelines are kept for the process and still hold the device that drew before;
-// a GPU painter on the next device (a window made again, or the stack rebuilt after a lost
-// device) shows each frame's own colour.
+// A GPU painter on the next device (a window made again, or the stack rebuilt after a lost
+// device) shows each frame's own colour; the device before, with the batch's pipelines its
+// graphics kept, is gone with them.
 TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
   Color fill = Color::rgba8(0, 0, 255);
   TestApp::view_fn = [&fill](const TestApp::Model& m) { return painted_block(m, fill); };
@@ -418,7 +419,7 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
       fill = next;
       runtime.dispatch_model(loop, "otro");
       redraw_now();
-      const auto img = cuadro();
+      const auto img = draw_frame();
       color(img, 50, 40,
             {int(std::lround(fill.r * 255)), int(std::lround(fill.g * 255)),
              int(std::lround(fill.b * 255))});
@@ -426,22 +427,26 @@ TEST_F(GLFrame, APainterOnTheNextDeviceDrawsEachFramesColour) {
     }
   };
   redraw_now();
-  color(cuadro(), 50, 40, {0, 0, 255});
+  color(draw_frame(), 50, 40, {0, 0, 255});
 
   {
     SCOPED_TRACE("a window made again");
+    const auto devices = platform::gpu::testing::live_devices();
     runtime.suspended(loop);
+    EXPECT_EQ(platform::gpu::testing::live_devices(), devices - 1);
     runtime.resumed(loop); // a new window: the one before is destroyed
     ASSERT_TRUE(runtime.state->graphics);
     frames_show_their_colour();
   }
   {
     SCOPED_TRACE("after a device rebuild");
+    const auto devices = platform::gpu::testing::live_devices();
     OutputCapture capture;
     test_hooks::script_acquire(g(), std::vector(8, tavok_hal::SurfaceError{Kind::Timeout}));
     for (int i = 0; i < 8; ++i)
       redraw_now();
     EXPECT_NE(capture.text().find("stack GPU reconstruido"), std::string::npos);
+    EXPECT_EQ(platform::gpu::testing::live_devices(), devices);
     frames_show_their_colour();
   }
 }
@@ -491,7 +496,7 @@ TEST_F(GLFrame, ColourFilterRunsOverTheRenderedNode) {
     return root(std::move(h));
   };
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   color(img, 20, 20, {0, 255, 0});
   color(img, 90, 20, {255, 0, 0});
   EXPECT_EQ(runtime.state->last_gpu_work, true);
@@ -505,7 +510,7 @@ TEST_F(GLFrame, DragGhostFollowsThePointer) {
       FrameDrag{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
                                   tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
   redraw_now();
-  auto img = cuadro();
+  auto img = draw_frame();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.
   color(img, 37, 47, {22, 22, 26}, 4);
   color(img, 30, 47, {0, 0, 0});

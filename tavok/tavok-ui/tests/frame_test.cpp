@@ -21,8 +21,8 @@ using Action = AccessibilityEvent::Action;
 View<Msg> screen(const TestApp::Model& m) {
   auto grafted = std::make_shared<tavok_compositor::ArbolAccesible>();
   grafted->nodes = {{.children = {1}, .w = 100, .h = 40},
-                      {.x = 90, .y = 30, .w = 40, .h = 40, .clickable = true},
-                      {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
+                    {.x = 90, .y = 30, .w = 40, .h = 40, .clickable = true},
+                    {.x = 0, .y = 0, .w = 10, .h = 10, .focusable = true}};
   grafted->nodes[0].children = {1, 2};
   std::vector<View<Msg>> children;
   children.push_back(View<Msg>{}
@@ -203,12 +203,12 @@ using tavok_compositor::pt;
   {
     OutputCapture capture;
     TestApp::view_fn = [](const TestApp::Model&) {
-      std::vector<View<std::string>> filas;
+      std::vector<View<std::string>> rows;
       for (int i = 0; i < 20; ++i)
-        filas.push_back(View<std::string>{}.size(pt(100), pt(10)));
-      std::vector<View<std::string>> bloque;
-      bloque.push_back(View<std::string>{}.column().children(std::move(filas)));
-      return View<std::string>{}.column().children(std::move(bloque));
+        rows.push_back(View<std::string>{}.size(pt(100), pt(10)));
+      std::vector<View<std::string>> block;
+      block.push_back(View<std::string>{}.column().children(std::move(rows)));
+      return View<std::string>{}.column().children(std::move(block));
     };
     auto queue = std::make_shared<PairedRuntime<TestApp>::MessageQueue>(nullptr);
     PairedRuntime<TestApp> runtime{queue};

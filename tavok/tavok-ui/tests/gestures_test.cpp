@@ -35,7 +35,7 @@ TEST(Gestures, DoubleTapBoundsAreInclusive) {
 }
 
 TEST(Gestures, FlingVelocityOverTheLast100ms) {
-  auto muestras = [](std::initializer_list<std::pair<std::chrono::milliseconds, float>> l) {
+  auto samples = [](std::initializer_list<std::pair<std::chrono::milliseconds, float>> l) {
     Samples m;
     for (auto [before, dx] : l)
       m.add({T0 - before, dx, -dx});
@@ -47,12 +47,12 @@ TEST(Gestures, FlingVelocityOverTheLast100ms) {
     float vx;
   };
   const Case cases[] = {
-      {"none", muestras({}), 0},
-      {"three steps over 90 ms", muestras({{90ms, 10}, {60ms, 10}, {30ms, 10}}), 30 / 0.09f},
-      {"older steps are left out", muestras({{300ms, 500}, {50ms, 10}, {10ms, 10}}), 20 / 0.05f},
-      {"a step at the cutoff counts", muestras({{100ms, 10}}), 100},
-      {"released after a pause", muestras({{150ms, 10}, {120ms, 10}}), 0},
-      {"under a millisecond", muestras({{0ms, 10}}), 0},
+      {"none", samples({}), 0},
+      {"three steps over 90 ms", samples({{90ms, 10}, {60ms, 10}, {30ms, 10}}), 30 / 0.09f},
+      {"older steps are left out", samples({{300ms, 500}, {50ms, 10}, {10ms, 10}}), 20 / 0.05f},
+      {"a step at the cutoff counts", samples({{100ms, 10}}), 100},
+      {"released after a pause", samples({{150ms, 10}, {120ms, 10}}), 0},
+      {"under a millisecond", samples({{0ms, 10}}), 0},
   };
   for (const auto& c : cases) {
     const auto [vx, vy] = compute_drag_velocity(c.m.view(), T0);

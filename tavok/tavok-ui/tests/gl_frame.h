@@ -84,8 +84,7 @@ inline View<Msg> batch_filled(float x, float y, float w, float h, Color fill) {
         batch.dirty = raster_gpu::DirtyRect{std::uint32_t(r.x), std::uint32_t(r.y),
                                             std::uint32_t(r.w), std::uint32_t(r.h)};
         batch.add_rect(r.x, r.y, r.w, r.h, fill);
-        raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w), float(h),
-                          {});
+        raster_gpu::flush(std::move(batch), device, queue, encoder, target, float(w), float(h), {});
       });
 }
 
@@ -120,7 +119,7 @@ protected:
 
   void redraw_now() { runtime.window_event(loop, 1, ev::RedrawRequested{}); }
   eventloop::Graphics& g() { return *runtime.state->graphics; }
-  platform::gpu::Image cuadro() {
+  platform::gpu::Image draw_frame() {
     auto img = test_hooks::read_frame(g());
     EXPECT_TRUE(img) << img.error();
     return img ? *img : platform::gpu::Image{};

@@ -31,13 +31,13 @@ struct ProxyTest : ::testing::Test {
 TEST_F(ProxyTest, DispatchKeepsOrderAndWakesOncePerDrain) {
   for (int i = 0; i < 100; ++i)
     handle.dispatch(i);
-  EXPECT_EQ(waker->veces, 1);
+  EXPECT_EQ(waker->calls, 1);
   auto received = messages(*queue);
   ASSERT_EQ(received.size(), 100u);
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(received[i], i);
   handle.dispatch(7);
-  EXPECT_EQ(waker->veces, 2);
+  EXPECT_EQ(waker->calls, 2);
 }
 
 TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
@@ -46,11 +46,11 @@ TEST_F(ProxyTest, RefusedWakeIsAskedAgainByTheNextSend) {
   waker->accepts = false;
   handle.dispatch(1);
   handle.dispatch(2);
-  EXPECT_EQ(waker->veces, 2);
+  EXPECT_EQ(waker->calls, 2);
   waker->accepts = true;
   handle.dispatch(3);
   handle.dispatch(4);
-  EXPECT_EQ(waker->veces, 3);
+  EXPECT_EQ(waker->calls, 3);
   EXPECT_EQ(messages(*queue), (std::vector<int>{1, 2, 3, 4}));
 }
 

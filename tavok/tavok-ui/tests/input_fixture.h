@@ -20,11 +20,9 @@ using V = tavok_compositor::View<Msg>;
 class InputLoop : public FakeLoop {
 public:
   std::vector<std::uint8_t> cursors;
-  std::vector<std::string> portapapeles;
-  void set_cursor(eventloop::WindowId, std::uint8_t code) override {
-    cursors.push_back(code);
-  }
-  void copy_to_clipboard(const std::string& text) override { portapapeles.push_back(text); }
+  std::vector<std::string> clipboard_texts;
+  void set_cursor(eventloop::WindowId, std::uint8_t code) override { cursors.push_back(code); }
+  void copy_to_clipboard(const std::string& text) override { clipboard_texts.push_back(text); }
 };
 
 inline V box(float x, float y, float w, float h) {
@@ -60,7 +58,7 @@ protected:
     };
   }
 
-  void en(std::chrono::nanoseconds t) { loop.current_time = t0 + t; }
+  void at(std::chrono::nanoseconds t) { loop.current_time = t0 + t; }
   void user_event(eventloop::WindowEvent e) { runtime.window_event(loop, 1, std::move(e)); }
   void move_to(double x, double y) { user_event(ev::CursorMoved{x, y}); }
   void button(eventloop::MouseButton b, bool pressed) { user_event(ev::Button{b, pressed}); }
@@ -74,7 +72,7 @@ protected:
   void mods(tavok_entrada::Modifiers m) { user_event(ev::ModifiersChanged{m}); }
   void key(PlatformKey t) { user_event(ev::KeyPress{std::move(t)}); }
   // A full frame, which leaves the render cache in place.
-  void cuadro() { user_event(ev::RedrawRequested{}); }
+  void full_frame() { user_event(ev::RedrawRequested{}); }
   Flow idle() { return runtime.about_to_wait(loop); }
 
   const std::vector<std::string>& messages() { return runtime.model->messages; }

@@ -2,8 +2,8 @@
 // selectable text (all its moves queued before any frame) and Ctrl+C reach the clipboard, a click
 // reaches update, and a wheel notch that arrives before the next frame scrolls once that frame
 // exists. The loop is created once per process, so the case runs in a child process.
-#include <tavok_ui/selection.h>
 #include <tavok_ui/run.h>
+#include <tavok_ui/selection.h>
 
 #include "child_home.h"
 #include "fake.h"
@@ -47,15 +47,15 @@ void push_key(Uint32 kind, SDL_Scancode sc, Uint16 mod) {
 
 struct MouseApp : fakes::TestApp {
   static inline std::vector<std::string> seen;
-  static inline std::string portapapeles;
+  static inline std::string clipboard_texts;
 
   static V view(const Model&) {
     std::vector<V> children;
     children.push_back(V{}.absolute(pt(10), pt(10)).size(pt(100), pt(50)).on_click("clic"));
     children.push_back(V{}.absolute(pt(10), pt(100))
-                        .size(pt(300), pt(30))
-                        .text_aligned("hola mundo", 20, platform::geom::Color{0, 0, 0, 1}, 0)
-                        .selectable(1));
+                           .size(pt(300), pt(30))
+                           .text_aligned("hola mundo", 20, platform::geom::Color{0, 0, 0, 1}, 0)
+                           .selectable(1));
     return V{}
         .size(pt(400), pt(300))
         .on_scroll([](float dx, float dy) {
@@ -84,7 +84,7 @@ struct MouseApp : fakes::TestApp {
     seen.push_back(msg);
     if (msg == "clic") {
       if (char* t = SDL_GetClipboardText()) {
-        portapapeles = t;
+        clipboard_texts = t;
         SDL_free(t);
       }
       // Applied after the frame that follows this message.
@@ -96,9 +96,9 @@ struct MouseApp : fakes::TestApp {
       SDL_PushEvent(&e);
     }
     if (msg.rfind("scroll", 0) == 0) {
-      SDL_Event fin{};
-      fin.type = SDL_QUIT;
-      SDL_PushEvent(&fin);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
     }
     return m;
   }
@@ -117,7 +117,7 @@ int mouse_and_keys(const fakes::ChildHome& home) {
       not_ready.push_back(m);
   if (not_ready != std::vector<std::string>{"clic", "scroll 0,1"})
     return 12;
-  if (MouseApp::portapapeles != "hola mundo")
+  if (MouseApp::clipboard_texts != "hola mundo")
     return 13;
   // The click on the button landed on no selectable text: the selection is gone.
   if (texto_seleccionado() != std::nullopt)

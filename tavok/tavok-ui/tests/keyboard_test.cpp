@@ -1,8 +1,8 @@
 // Keys, Tab focus moves, selectable text and copying it, the key probe's line and the window
 // events of the main window.
-#include "input_fixture.h"
 #include "eventloop/keys.h"
 #include "eventloop/selection.h"
+#include "input_fixture.h"
 
 #include <tavok_ui/selection.h>
 
@@ -18,7 +18,7 @@ protected:
     InputTest::SetUp();
     publicar_seleccion(std::nullopt); // process-wide
   }
-  void enfocables() {
+  void focusables() {
     view([](const auto&) {
       return std::vector<V>{box(0, 0, 50, 50).focus_key(1), box(100, 0, 50, 50).focus_key(2),
                             box(200, 0, 50, 50).focus_key(3)};
@@ -32,10 +32,10 @@ protected:
                                 .selectable(3)};
     });
   }
-  void arrastrar(double x0, double x1) {
+  void drag_across(double x0, double x1) {
     move_to(x0, 110);
     press();
-    cuadro();
+    full_frame();
     move_to(x1, 110);
     release();
   }
@@ -49,7 +49,7 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
   };
   const Case cases[] = {{std::nullopt, false, 1}, {1, false, 2}, {3, false, 1},
                         {std::nullopt, true, 3},  {1, true, 3},  {99, false, 1}};
-  enfocables();
+  focusables();
   for (const auto& c : cases) {
     runtime.state->focus = c.before;
     mods({.shift = c.shift});
@@ -69,7 +69,7 @@ TEST_F(Keyboard, TabMovesTheFocusWithWrapAround) {
 
 TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
   text();
-  arrastrar(100, 495);
+  drag_across(100, 495);
   EXPECT_EQ(texto_seleccionado(), "hola mundo");
   ASSERT_TRUE(s().selection);
   EXPECT_FALSE(s().selection->arrastrando);
@@ -91,11 +91,11 @@ TEST_F(Keyboard, DraggingAcrossTextSelectsItAndCtrlCCopiesIt) {
       {"ctrl+x", {.ctrl = true}, {{LogicalKey::Kind::Character, "x"}, std::nullopt}, false},
   };
   for (const auto& c : cases) {
-    loop.portapapeles.clear();
+    loop.clipboard_texts.clear();
     TestApp::keys.clear();
     mods(c.mods);
     key(c.key);
-    EXPECT_EQ(loop.portapapeles,
+    EXPECT_EQ(loop.clipboard_texts,
               c.copies ? std::vector<std::string>{"hola mundo"} : std::vector<std::string>{})
         << c.name;
     EXPECT_EQ(TestApp::keys.size(), c.copies ? 0u : 1u) << c.name;
@@ -109,7 +109,7 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
       s().typesetter
           ->layout("hola ", 20, std::nullopt, 0, 1.2f, false, std::nullopt, 400, false, false, 0, 0)
           .full_width;
-  arrastrar(495, 100 + hello + 2);
+  drag_across(495, 100 + hello + 2);
   const auto partial = texto_seleccionado();
   ASSERT_TRUE(partial);
   EXPECT_EQ(*partial, "mundo");
@@ -122,13 +122,13 @@ TEST_F(Keyboard, PartialBackwardAndClearedSelections) {
   // With nothing selected, Ctrl+C is the application's.
   mods({.ctrl = true});
   key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
-  EXPECT_TRUE(loop.portapapeles.empty());
+  EXPECT_TRUE(loop.clipboard_texts.empty());
   EXPECT_EQ(TestApp::keys.size(), 1u);
 }
 
 TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   text("año");
-  cuadro();
+  full_frame();
   s().selection = eventloop::Selection{0, 2, 3, false}; // "a" and half of "ñ"
   EXPECT_EQ(eventloop::selection::texto_de_seleccion(*s().render_cache, *s().selection),
             std::nullopt);
@@ -137,7 +137,7 @@ TEST_F(Keyboard, ASelectionEndingInsideACharacterYieldsNoText) {
   s().selection->foco = 2;
   mods({.ctrl = true});
   key({{LogicalKey::Kind::Character, "c"}, std::nullopt});
-  EXPECT_TRUE(loop.portapapeles.empty());
+  EXPECT_TRUE(loop.clipboard_texts.empty());
   EXPECT_EQ(TestApp::keys.size(), 1u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
 
   // Painted on plain text only.
   text();
-  cuadro();
+  full_frame();
   platform::vector::Scene scene;
   const auto& c = *s().render_cache;
   sel::paint_selection(scene, ts, c.mounted, c.computed_layout, {0, 4, 3, false});
@@ -175,11 +175,11 @@ TEST_F(Keyboard, HighlightRectanglesFollowTheLines) {
 
 TEST_F(Keyboard, TheFramePaintsTheSelection) {
   text();
-  cuadro();
+  full_frame();
   ASSERT_TRUE(s().scene_fingerprint);
   const auto hash_before = s().scene_fingerprint->scene_hash;
-  arrastrar(100, 495);
-  cuadro();
+  drag_across(100, 495);
+  full_frame();
   ASSERT_TRUE(s().scene_fingerprint);
   EXPECT_NE(s().scene_fingerprint->scene_hash, hash_before);
 }

@@ -86,10 +86,10 @@ TEST(XkbKeyboard, ServerLayoutNames) {
   if (screen == nullptr)
     GTEST_SKIP() << "VELMORIN_TEST_X_DISPLAY is not set";
   setenv("DISPLAY", screen, 1);
-  const auto nombres = x_server_names();
-  ASSERT_TRUE(nombres);
-  EXPECT_FALSE(nombres->layout.empty());
-  EXPECT_TRUE(XkbKeyboard::create(*nombres));
+  const auto names = x_server_names();
+  ASSERT_TRUE(names);
+  EXPECT_FALSE(names->layout.empty());
+  EXPECT_TRUE(XkbKeyboard::create(*names));
 }
 
 } // namespace

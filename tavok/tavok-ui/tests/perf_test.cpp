@@ -62,20 +62,20 @@ TEST(Perf, ReportLineLeavesOutEmptySegments) {
   (void)report_line(std::vector<FrameSample>{sample(1, 0, 0)}); // settles the previous counts
   std::vector<FrameSample> m{sample(1000, 0, 0), sample(3000, 4000, 6000)};
   m[1].nodos = 30;
-  const auto linea = report_line(m);
-  EXPECT_EQ(linea.rfind("[tavok-perf] n=2 nodes=30 View=", 0), 0u) << linea;
-  EXPECT_NE(linea.find(" | total 2000/3000 | view 1000/1500 "), std::string::npos) << linea;
+  const auto line = report_line(m);
+  EXPECT_EQ(line.rfind("[tavok-perf] n=2 nodes=30 View=", 0), 0u) << line;
+  EXPECT_NE(line.find(" | total 2000/3000 | view 1000/1500 "), std::string::npos) << line;
   // ocio = max(2000 − 3000, 0); pared = 2000 + 0 + 2000 → 250 fps.
-  EXPECT_NE(linea.find("| pared 4000 = entre 2000/4000 (eventos 3000 + ocio 0) + acquire 0/0 + "
-                       "total 2000 ⇒ 250.0 fps | layout-reuso 0/2 mount-reciclo 0/2 "
-                       "layout-reciclo 0/2"),
+  EXPECT_NE(line.find("| pared 4000 = entre 2000/4000 (eventos 3000 + ocio 0) + acquire 0/0 + "
+                      "total 2000 ⇒ 250.0 fps | layout-reuso 0/2 mount-reciclo 0/2 "
+                      "layout-reciclo 0/2"),
             std::string::npos)
-      << linea;
-  EXPECT_EQ(linea.find("boundary"), std::string::npos);
-  EXPECT_EQ(linea.find("salteados"), std::string::npos);
-  EXPECT_EQ(linea.find("over-paint"), std::string::npos);
+      << line;
+  EXPECT_EQ(line.find("boundary"), std::string::npos);
+  EXPECT_EQ(line.find("salteados"), std::string::npos);
+  EXPECT_EQ(line.find("over-paint"), std::string::npos);
   if (alloc::ASIGNACIONES.load() == 0) {
-    EXPECT_TRUE(linea.ends_with(" | alloc n/a (--features tavok-ui/perf-alloc)")) << linea;
+    EXPECT_TRUE(line.ends_with(" | alloc n/a (--features tavok-ui/perf-alloc)")) << line;
   }
 }
 
@@ -90,12 +90,12 @@ TEST(Perf, ReportLineSegmentsWithData) {
   m[2].layout_reuso = true;
   RETENIDOS.fetch_add(4);
   OCLUIDOS.fetch_add(1);
-  const auto linea = report_line(m);
-  EXPECT_NE(linea.find(" | salteados 0/3 retenidos 4 tapados 1 | boundary 7 hits / 3 miss | "
-                       "over-paint 10 over-tex 0 over-raster 0 over-cache 1/3 submit 0"),
+  const auto line = report_line(m);
+  EXPECT_NE(line.find(" | salteados 0/3 retenidos 4 tapados 1 | boundary 7 hits / 3 miss | "
+                      "over-paint 10 over-tex 0 over-raster 0 over-cache 1/3 submit 0"),
             std::string::npos)
-      << linea;
-  EXPECT_NE(linea.find("layout-reuso 1/3"), std::string::npos);
+      << line;
+  EXPECT_NE(line.find("layout-reuso 1/3"), std::string::npos);
   // The next report counts from here.
   EXPECT_EQ(report_line(m).find("retenidos"), std::string::npos);
 }
@@ -108,14 +108,14 @@ TEST(Perf, BoundaryHintsEveryNthFrame) {
   (void)block_boundaries({}, 1); // restart the frame count
   for (int i = 1; i < 3; ++i)
     EXPECT_FALSE(block_boundaries(s, 3)) << i;
-  const auto bloque = block_boundaries(s, 3);
-  ASSERT_TRUE(bloque);
-  EXPECT_EQ(bloque->rfind("\n[tavok] 2 subárbol(es) quieto(s), 56 nodos que se repintan de gusto "
-                          "— poneles .repaint_boundary(clave):\n  nodo 12 · 40 nodos",
-                          0),
+  const auto block = block_boundaries(s, 3);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->rfind("\n[tavok] 2 subárbol(es) quieto(s), 56 nodos que se repintan de gusto "
+                         "— poneles .repaint_boundary(clave):\n  nodo 12 · 40 nodos",
+                         0),
             0u)
-      << *bloque;
-  EXPECT_TRUE(bloque->ends_with("\n"));
+      << *block;
+  EXPECT_TRUE(block->ends_with("\n"));
   // A due frame without suggestions prints nothing and the count starts again.
   EXPECT_FALSE(block_boundaries(s, 3));
   EXPECT_FALSE(block_boundaries(s, 3));

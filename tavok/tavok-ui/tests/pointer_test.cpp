@@ -127,30 +127,30 @@ TEST_F(PointerTest, ADeferringNodeHoldsTheClickFor400ms) {
   // A single tap: delivered by the idle handler 400 ms after the press.
   move_to(120, 120);
   press();
-  en(50ms);
+  at(50ms);
   release();
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(idle(), (Flow{Flow::Kind::Until, t0 + 400ms}));
-  en(399ms);
+  at(399ms);
   idle();
   EXPECT_TRUE(messages().empty());
-  en(400ms);
+  at(400ms);
   idle();
   EXPECT_EQ(messages(), Messages{"clic"});
   // Released after the window: delivered at the release.
-  en(2s);
+  at(2s);
   press();
-  en(2s + 450ms);
+  at(2s + 450ms);
   release();
   EXPECT_EQ(messages(), (Messages{"clic", "clic"}));
   // A double tap delivers only the gesture.
-  en(5s);
+  at(5s);
   press();
   release();
-  en(5s + 200ms);
+  at(5s + 200ms);
   press();
   release();
-  en(6s);
+  at(6s);
   idle();
   EXPECT_EQ(messages(), (Messages{"clic", "clic", "doble"}));
 }
@@ -216,28 +216,28 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   ASSERT_TRUE(s().pointer.arrastre);
   ASSERT_TRUE(s().drag);
   EXPECT_EQ(s().drag->drag_key, 7u);
-  en(10ms);
+  at(10ms);
   move_to(220, 20);
   EXPECT_EQ(s().render_cache->drop_target, 2u);
   EXPECT_TRUE(s().pointer.arrastre->sobre_destino);
-  en(300ms);
+  at(300ms);
   move_to(225, 20);
   EXPECT_TRUE(messages().empty());
-  en(570ms);
+  at(570ms);
   move_to(230, 20);
   EXPECT_EQ(messages(), Messages{"resorte"});
-  en(900ms);
+  at(900ms);
   move_to(231, 20);
   EXPECT_EQ(messages(), Messages{"resorte"});
   // Away and back: the count starts again.
-  en(1s);
+  at(1s);
   move_to(600, 400);
-  en(1100ms);
+  at(1100ms);
   move_to(240, 30);
-  en(1500ms);
+  at(1500ms);
   move_to(241, 30);
   EXPECT_EQ(messages().size(), 1u);
-  en(1700ms);
+  at(1700ms);
   move_to(242, 30);
   EXPECT_EQ(messages(), (Messages{"resorte", "resorte"}));
   // Ctrl asks for the copy cursor; the platform is called only when the code changes.
@@ -255,6 +255,14 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
 }
 
 TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
+  // The notice says where the files went: to the desktop's bridge, or nowhere without one.
+  const struct {
+    bool bridge;
+    const char* notice;
+  } cases[] = {
+      {false, "tavok: …pero no hay puente (¿X11?), se queda adentro\n"},
+      {true, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"},
+  };
   view([](const auto&) {
     return std::vector<V>{box(10, 10, 50, 50)
                               .drag_payload({"dos", {"/tmp/a.json", "/tmp/b.json"}})
@@ -263,20 +271,24 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
                                                            : std::nullopt;
                               })};
   });
-  OutputCapture output;
-  move_to(20, 20);
-  press();
-  move_to(-5, 20);
-  move_to(-30, 25);
-  move_to(1200, 25);
-  EXPECT_FALSE(s().pointer.arrastre->carga);
-  EXPECT_FALSE(s().drag->payload);
-  release();
-  const std::string text = output.text();
-  EXPECT_EQ(text, "tavok: arrastre entregado al compositor — 2 archivo(s)\n"
-                   "tavok: …pero no hay puente (¿X11?), se queda adentro\n");
-  EXPECT_EQ(messages(), Messages{"fin"});
-  EXPECT_FALSE(s().pointer.delivered);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bridge ? "with a bridge" : "without a bridge");
+    runtime.state->puente.reset();
+    if (c.bridge)
+      runtime.state->puente.emplace();
+    OutputCapture output;
+    move_to(20, 20);
+    press();
+    move_to(-5, 20);
+    move_to(-30, 25);
+    move_to(1200, 25);
+    EXPECT_FALSE(s().pointer.arrastre->carga);
+    EXPECT_FALSE(s().drag->payload);
+    release();
+    EXPECT_EQ(output.text(), c.notice);
+    EXPECT_FALSE(s().pointer.delivered);
+  }
+  EXPECT_EQ(messages(), (Messages{"fin", "fin"}));
 }
 
 TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
@@ -289,17 +301,17 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   move_to(20, 20);
   press();
   for (int i = 1; i <= 4; ++i) {
-    en(std::chrono::milliseconds(10 * i));
+    at(std::chrono::milliseconds(10 * i));
     move_to(20 + 10 * i, 20);
   }
-  en(50ms);
+  at(50ms);
   release();
   // 40 px over the 40 ms since the first kept step.
   EXPECT_EQ(messages(), Messages{"fin 1000,0"});
 
-  en(1s);
+  at(1s);
   press();
-  en(1010ms);
+  at(1010ms);
   move_to(80, 20);
   user_event(ev::Focus{true});
   EXPECT_TRUE(s().pointer.arrastre);
@@ -326,12 +338,12 @@ TEST_F(PointerTest, HoverEntersAndLeavesAndSetsTheNodesCursor) {
   });
   move_to(50, 50); // no frame yet: the hover waits for one
   EXPECT_TRUE(messages().empty());
-  cuadro();
+  full_frame();
   move_to(51, 50);
   EXPECT_EQ(messages(), Messages{"entra A"});
-  cuadro();
+  full_frame();
   move_to(250, 50);
-  cuadro();
+  full_frame();
   move_to(500, 500);
   EXPECT_EQ(messages(), (Messages{"entra A", "sale A", "entra B", "sale B"}));
   EXPECT_EQ(loop.cursors, (std::vector<std::uint8_t>{cur::kPointer, cur::kText, cur::kDefault}));
@@ -344,7 +356,7 @@ TEST_F(PointerTest, PointerMoveHandlersGetTheLocalPoint) {
           return std::optional<Msg>(num(x) + "," + num(y) + " " + num(w));
         })};
   });
-  cuadro();
+  full_frame();
   move_to(110, 230);
   EXPECT_EQ(messages(), Messages{"10,30 50"});
 }
@@ -392,14 +404,14 @@ TEST_F(PointerTest, ATreeBuiltForAPressIsPaintedByTheNextFrame) {
     ++views_built;
     return std::vector<V>{box(0, 0, 100, 100).on_click("clic")};
   });
-  cuadro();
-  cuadro(); // nothing changed: the kept scene is presented again
+  full_frame();
+  full_frame(); // nothing changed: the kept scene is presented again
   EXPECT_EQ(views_built, 1);
   runtime.dispatch_model(loop, "cambio");
   move_to(50, 50);
   press(); // builds the tree to hit-test, without painting it
   EXPECT_EQ(views_built, 2);
-  cuadro();
+  full_frame();
   EXPECT_EQ(views_built, 3);
 }
 
@@ -410,7 +422,7 @@ TEST_F(PointerTest, APressFocusesAndStartsARipple) {
             .focus_key(9)
             .ripple({platform::geom::Color{1, 1, 1, 0.3f}, 42, std::chrono::milliseconds(300)})};
   });
-  cuadro();
+  full_frame();
   move_to(130, 110);
   press();
   EXPECT_EQ(runtime.state->focus, 9u);

@@ -1,5 +1,5 @@
-#include <tavok_ui/geometria.h>
 #include "switches.h"
+#include <tavok_ui/geometria.h>
 #include <tavok_ui/notice.h>
 #include <tavok_ui/selection.h>
 #include <tavok_ui/timing.h>
@@ -16,7 +16,8 @@ namespace {
 using Rect = std::array<float, 4>;
 
 // Publishes a frame of nodes given as (key, rect) pairs.
-void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optional<Rect>>>& n) {
+void publish_frame(
+    const std::vector<std::pair<std::optional<std::uint64_t>, std::optional<Rect>>>& n) {
   geometria::publish_nodes(
       n.size(), [&](std::size_t i) { return n[i].first; },
       [&](std::size_t i) { return n[i].second; });
@@ -27,32 +28,32 @@ void cuadro(const std::vector<std::pair<std::optional<std::uint64_t>, std::optio
 TEST(Geometria, PublishesOnceKeyedThenEveryFrame) {
   const std::uint64_t before = geometria::frames_published();
   if (before == 0) { // a process where nothing was published yet
-    cuadro({{std::nullopt, Rect{0, 0, 10, 10}}});
-    cuadro({});
+    publish_frame({{std::nullopt, Rect{0, 0, 10, 10}}});
+    publish_frame({});
     EXPECT_EQ(geometria::geometria(), nullptr);
     EXPECT_EQ(geometria::frames_published(), 0u);
   }
 
-  cuadro({{std::nullopt, Rect{0, 0, 1, 1}},
-          {7, Rect{1, 2, 3, 4}},
-          {8, std::nullopt}, // keyed but not laid out
-          {7, Rect{5, 6, 7, 8}}});
-  auto primera = geometria::geometria();
-  ASSERT_NE(primera, nullptr);
-  EXPECT_EQ(primera->cuadro, before + 1);
-  ASSERT_EQ(primera->medidos.size(), 2u);
-  EXPECT_EQ(primera->medidos[0].index, 1u);
-  EXPECT_EQ(primera->medidos[1].index, 3u);
-  EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4})); // the first node with the key
-  EXPECT_EQ(primera->rect(8), std::nullopt);
+  publish_frame({{std::nullopt, Rect{0, 0, 1, 1}},
+                 {7, Rect{1, 2, 3, 4}},
+                 {8, std::nullopt}, // keyed but not laid out
+                 {7, Rect{5, 6, 7, 8}}});
+  auto first = geometria::geometria();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->cuadro, before + 1);
+  ASSERT_EQ(first->medidos.size(), 2u);
+  EXPECT_EQ(first->medidos[0].index, 1u);
+  EXPECT_EQ(first->medidos[1].index, 3u);
+  EXPECT_EQ(first->rect(7), (Rect{1, 2, 3, 4})); // the first node with the key
+  EXPECT_EQ(first->rect(8), std::nullopt);
 
-  cuadro({{std::nullopt, Rect{0, 0, 1, 1}}});
+  publish_frame({{std::nullopt, Rect{0, 0, 1, 1}}});
   auto second = geometria::geometria();
   EXPECT_EQ(second->cuadro, before + 2);
   EXPECT_TRUE(second->medidos.empty());
   EXPECT_EQ(second->rect(7), std::nullopt);
   // A reader's set never changes under it.
-  EXPECT_EQ(primera->rect(7), (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(first->rect(7), (Rect{1, 2, 3, 4}));
 }
 
 TEST(Presence, SelectionTextIsNoneWhenEmpty) {

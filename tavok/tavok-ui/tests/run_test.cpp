@@ -174,10 +174,10 @@ TEST(RunPreparation, LeavesTheAllocatorAlone) {
     GTEST_SKIP() << "no transparent huge pages on this system";
   detail::prepare_run();
   std::ifstream smaps("/proc/self/smaps");
-  std::string linea;
-  while (std::getline(smaps, linea))
-    if (linea.rfind("VmFlags:", 0) == 0) {
-      EXPECT_EQ(linea.find(" hg"), std::string::npos) << linea;
+  std::string line;
+  while (std::getline(smaps, line))
+    if (line.rfind("VmFlags:", 0) == 0) {
+      EXPECT_EQ(line.find(" hg"), std::string::npos) << line;
     }
 }
 
@@ -229,8 +229,7 @@ TEST_F(RunTest, TheWindowsSizeReachesTheModelAfterInitAndOnResize) {
         alarm(60);
         run<ResizingApp>();
         const auto& s = ResizingApp::sizes;
-        std::exit(!s.empty() && s.front() == "size:1120x720" && s.back() == "size:900x560" ? 0
-                                                                                          : 6);
+        std::exit(!s.empty() && s.front() == "size:1120x720" && s.back() == "size:900x560" ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -239,7 +238,8 @@ TEST_F(RunTest, TheWindowsSizeReachesTheModelAfterInitAndOnResize) {
 std::string dead_display() {
   for (int n = 4242;; ++n) {
     const std::string x = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (!std::filesystem::exists(x) && !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    if (!std::filesystem::exists(x) &&
+        !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
       return ":" + std::to_string(n);
   }
 }

@@ -33,8 +33,8 @@ TEST_F(RuntimeTest, ResumedOnceThenSuspendKeepsTheModel) {
   ASSERT_TRUE(runtime.state);
   EXPECT_EQ(TestApp::inits, 1);
   EXPECT_EQ(loop.titles, std::vector<std::string>{"velmorin · campo medio (tavok)"});
-  EXPECT_EQ(loop.redraws[1], 1);   // the first frame is requested at bring-up
-  runtime.resumed(loop);           // state present: nothing changes
+  EXPECT_EQ(loop.redraws[1], 1); // the first frame is requested at bring-up
+  runtime.resumed(loop);         // state present: nothing changes
   EXPECT_EQ(loop.titles.size(), 1u);
 
   runtime.dispatch_model(loop, "a");
@@ -80,7 +80,7 @@ TEST_F(RuntimeTest, MessagesFromAThreadApplyInOrderEachWithARedraw) {
   runtime.user_events(loop);
   EXPECT_EQ(messages(), (std::vector<std::string>{"uno", "dos"}));
   EXPECT_EQ(loop.redraws[1], 2);
-  EXPECT_EQ(waker->veces, 1);
+  EXPECT_EQ(waker->calls, 1);
 }
 
 TEST_F(RuntimeTest, UserEventsOtherThanMessages) {
@@ -190,7 +190,8 @@ TEST_F(RuntimeTest, KeyEventsCarryTheConvertedKeyTextAndStoredModifiers) {
 TEST_F(RuntimeTest, LongPressAndPendingClickFireOnceAtTheirDeadlines) {
   runtime.resumed(loop);
   const Instant t0 = loop.current_time;
-  runtime.state->long_press.pending = PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
+  runtime.state->long_press.pending =
+      PendingLongPress{t0 + 500ms, {AnyMsg::of(std::string("largo"))}};
   runtime.state->pending_click = {t0 + 300ms, true, AnyMsg::of(std::string("clic"))};
   runtime.state->pending_right_click = {std::nullopt, false, AnyMsg::of(std::string("derecho"))};
   EXPECT_EQ(idle_at(t0), (Flow{Flow::Kind::Until, t0 + 300ms}));

@@ -42,7 +42,7 @@ protected:
                              })})};
     });
   }
-  void rueda(bool pixels, double x, double y) { user_event(ev::Wheel{pixels, x, y}); }
+  void wheel(bool pixels, double x, double y) { user_event(ev::Wheel{pixels, x, y}); }
 };
 
 TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
@@ -72,8 +72,8 @@ TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
   move_to(400, 400);
   for (const auto& c : cases) {
     tavok_entrada::fijar_politica_rueda(c.policy);
-    cuadro();
-    rueda(c.pixels, 0, c.y);
+    full_frame();
+    wheel(c.pixels, 0, c.y);
     ASSERT_FALSE(messages().empty()) << c.name;
     EXPECT_EQ(messages().back(), c.expected) << c.name;
   }
@@ -82,29 +82,29 @@ TEST_F(Wheel, LineAndPixelStepsUnderThePolicy) {
 TEST_F(Wheel, NotchesBeforeATreeExistsAreAppliedOnceAfterTheFrame) {
   panel();
   move_to(400, 400);
-  rueda(false, 0, -1);
-  rueda(false, 0, -1);
-  rueda(false, 0.5, -1);
+  wheel(false, 0, -1);
+  wheel(false, 0, -1);
+  wheel(false, 0.5, -1);
   EXPECT_TRUE(messages().empty());
-  EXPECT_TRUE(s().pointer.rueda.pendiente);
-  cuadro();
+  EXPECT_TRUE(s().pointer.wheel.pending);
+  full_frame();
   EXPECT_EQ(messages(), Messages{"scroll 0.5,3"});
-  EXPECT_FALSE(s().pointer.rueda.pendiente);
+  EXPECT_FALSE(s().pointer.wheel.pending);
 }
 
 TEST_F(Wheel, CtrlWheelZoomsAPinchNodeInsteadOfScrolling) {
   panel();
   mods({.ctrl = true});
   move_to(150, 120);
-  cuadro();
-  rueda(false, 0, -1); // dy = +1
-  cuadro();
-  rueda(false, 0, 1);
+  full_frame();
+  wheel(false, 0, -1); // dy = +1
+  full_frame();
+  wheel(false, 0, 1);
   EXPECT_EQ(messages(), (Messages{"escala 1 0.9091 @50,20", "escala 1 1.1 @50,20"}));
   // Off the pinch node, Ctrl+wheel scrolls.
   move_to(500, 500);
-  cuadro();
-  rueda(false, 0, -1);
+  full_frame();
+  wheel(false, 0, -1);
   EXPECT_EQ(messages().back(), "scroll 0,1");
 }
 
@@ -112,22 +112,22 @@ TEST_F(Wheel, APinchNodeThatAnswersNothingNeitherZoomsNorScrolls) {
   panel(false);
   mods({.ctrl = true});
   move_to(150, 120);
-  cuadro();
-  rueda(false, 0, -1);
+  full_frame();
+  wheel(false, 0, -1);
   EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   using F = eventloop::GesturePhase;
   view([](const auto&) {
-    auto gesto = [](const char* what) {
+    auto gesture = [](const char* what) {
       return [what](std::uint8_t f, float v, float x, float y) {
-        return std::optional<Msg>(std::string(what) + " " + std::to_string(f) + " " + num(v) + " @" +
-                                  num(x) + "," + num(y));
+        return std::optional<Msg>(std::string(what) + " " + std::to_string(f) + " " + num(v) +
+                                  " @" + num(x) + "," + num(y));
       };
     };
     return std::vector<V>{
-        box(100, 100, 200, 200).on_scale(gesto("escala")).on_rotate(gesto("giro"))};
+        box(100, 100, 200, 200).on_scale(gesture("escala")).on_rotate(gesture("giro"))};
   });
   move_to(110, 130);
   user_event(ev::Pinch{F::Started, 0}); // no tree yet: nothing
@@ -136,14 +136,14 @@ TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
       ev::Pinch{F::Started, 0.5},  ev::Pinch{F::Change, 0.25},  ev::Pinch{F::Ended, 0.5},
       ev::Rotation{F::Started, 3}, ev::Rotation{F::Change, 90}, ev::Rotation{F::Cancelled, 3}};
   for (const auto& e : events) {
-    cuadro();
+    full_frame();
     user_event(e);
   }
   EXPECT_EQ(messages(), (Messages{"escala 0 1 @10,30", "escala 1 1.25 @10,30", "escala 2 1 @10,30",
                                   "giro 0 0 @10,30", "giro 1 1.571 @10,30", "giro 2 0 @10,30"}));
   // Nothing under the pointer asks for them.
   move_to(900, 600);
-  cuadro();
+  full_frame();
   user_event(ev::Pinch{F::Change, 0.1});
   EXPECT_EQ(messages().size(), 6u);
 }

@@ -37,11 +37,10 @@ struct SecondaryApp : TestApp {
     h.push_back(V{}.absolute(pt(100), pt(0))
                     .size(pt(100), pt(100))
                     .on_click("clic:" + std::to_string(m.messages.size())));
-    h.push_back(V{}.absolute(pt(0), pt(100))
-                    .size(pt(100), pt(100))
-                    .on_drop([](const tavok_compositor::SharedDragPayload&) {
-                      return Msg("soltado");
-                    }));
+    h.push_back(
+        V{}.absolute(pt(0), pt(100))
+            .size(pt(100), pt(100))
+            .on_drop([](const tavok_compositor::SharedDragPayload&) { return Msg("soltado"); }));
     h.push_back(
         V{}.absolute(pt(100), pt(100)).size(pt(100), pt(100)).on_scroll([](float, float dy) {
           return Msg("rueda:" + std::to_string(int(dy)));
@@ -57,7 +56,7 @@ public:
   std::vector<eventloop::WindowId> focused;
   bool fail = false;
   std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view t, double a,
-                                                               double b) override {
+                                                                      double b) override {
     if (fail)
       return std::unexpected(std::string("sin pantalla"));
     return FakeLoop::create_window(t, a, b);
@@ -214,7 +213,7 @@ TEST(SecondarySpeed, SamplesOfTheLast100Ms) {
 class SecondaryGLLoop : public FakeLoop {
 public:
   std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view, double a,
-                                                               double b) override {
+                                                                      double b) override {
     tavok_hal::Window w(
         SDL_CreateWindow("tavok", 0, 0, int(a), int(b), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN),
         SDL_DestroyWindow);
@@ -311,14 +310,15 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
     ASSERT_TRUE(s.last_frame);
   }
   auto& one = runtime->secondaries[0];
-  auto& dos = runtime->secondaries[1];
+  auto& two = runtime->secondaries[1];
   const auto* surface_one = one.surface.get();
-  const auto* surface_two = dos.surface.get();
+  const auto* surface_two = two.surface.get();
   const auto requests_one = loop.redraws[one.window.id];
-  const auto requests_two = loop.redraws[dos.window.id];
+  const auto requests_two = loop.redraws[two.window.id];
 
   eventloop::test_hooks::script_secondary_surface(
-      *runtime->state->graphics, {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
+      *runtime->state->graphics,
+      {std::nullopt, tavok_hal::HalError{tavok_hal::HalError::Kind::CreateSurface, "sin surface"}});
   std::string output;
   {
     OutputCapture capture;
@@ -327,19 +327,19 @@ TEST_F(SecondaryGL, RebuildRemakesEachSecondarySurfaceThenReports) {
   }
   const std::string failure = "tavok-ui: no se pudo rehacer la surface de una ventana secundaria "
                               "tras DeviceLost: create_surface failed: sin surface\n";
-  const std::string fin = "tavok-ui: stack GPU reconstruido tras DeviceLost "
-                          "(device+surface+renderer+compositores+2 secundaria/s).\n";
+  const std::string rebuilt = "tavok-ui: stack GPU reconstruido tras DeviceLost "
+                              "(device+surface+renderer+compositores+2 secundaria/s).\n";
   // The new renderer's own line (it names the adapter), then exactly these two.
   ASSERT_TRUE(output.starts_with("tavok-raster: ")) << output;
-  EXPECT_EQ(output.substr(output.find('\n') + 1), failure + fin);
+  EXPECT_EQ(output.substr(output.find('\n') + 1), failure + rebuilt);
   EXPECT_FALSE(runtime->state->device_lost);
 
   EXPECT_NE(one.surface.get(), surface_one);
   EXPECT_FALSE(one.last_frame);
   EXPECT_EQ(loop.redraws[one.window.id], requests_one + 1);
-  EXPECT_EQ(dos.surface.get(), surface_two);
-  EXPECT_TRUE(dos.last_frame);
-  EXPECT_EQ(loop.redraws[dos.window.id], requests_two);
+  EXPECT_EQ(two.surface.get(), surface_two);
+  EXPECT_TRUE(two.last_frame);
+  EXPECT_EQ(loop.redraws[two.window.id], requests_two);
 
   // The remade window draws on the new context: its opaque black empty frame.
   runtime->window_event(loop, one.window.id, ev::RedrawRequested{});

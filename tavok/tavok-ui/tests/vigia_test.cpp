@@ -41,7 +41,7 @@ TEST(Vigia, UpdateSiteWarnsFirstThenOnlyOnNewWorst) {
             "veces en este sitio");
   EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 200, 100)); // a tie does not warn
   EXPECT_FALSE(v.registrar("src/eventloop/input.cpp:12", 99.9, 100));
-  EXPECT_EQ(v.peor.at("src/eventloop/input.cpp:12").veces, 4u);
+  EXPECT_EQ(v.peor.at("src/eventloop/input.cpp:12").slow_calls, 4u);
   // Exactly the threshold is slow; a threshold <= 0 or infinite never warns.
   EXPECT_TRUE(v.registrar("otro:1", 100, 100));
   EXPECT_FALSE(v.registrar("tercero:1", 1e9, 0));

@@ -21,10 +21,10 @@ template <typename Pred> bool wait_until(Pred pred) {
 }
 
 struct CountingWaker : Waker {
-  std::atomic<int> veces{0};
+  std::atomic<int> calls{0};
   std::atomic<bool> accepts{true};
   bool wake() override {
-    ++veces;
+    ++calls;
     return accepts.load();
   }
 };

@@ -53,7 +53,9 @@ void apply(Model& model, Msg::SelectConcept& msg, const Handle&) {
     model.selected = msg.index;
 }
 
-void apply(Model& model, Msg::DeselectConcept&, const Handle&) { model.selected.reset(); }
+void apply(Model& model, Msg::DeselectConcept&, const Handle&) {
+  model.selected.reset();
+}
 
 void apply(Model& model, Msg::ModDelta& msg, const Handle&) {
   auto* c = model.selected_concept();
@@ -167,6 +169,7 @@ void apply(Model& model, Msg::StartRename&, const Handle& handle) {
       Msg::SelectTab select{PanelTab::Conceptos};
       apply(model, select, handle);
     }
+    reveal_name_field(model);
   }
 }
 
@@ -221,7 +224,9 @@ namespace {
 
 constexpr auto kToastLife = std::chrono::seconds(4);
 
-std::uint64_t next_toast_id(Model& model) { return model.toast_seq++; }
+std::uint64_t next_toast_id(Model& model) {
+  return model.toast_seq++;
+}
 
 // How a file the toast names is shown: its name alone beside the scenario file, where the
 // user looks; the whole path elsewhere (beside the target of a linked scenario file).
@@ -247,8 +252,15 @@ std::string_view not_loaded_key(packs::NotLoaded why) {
     return "velmorin-pack-not-a-file";
   case packs::NotLoaded::Unreadable:
     return "velmorin-pack-unreadable";
+  case packs::NotLoaded::NoTargetFolder:
+    return "velmorin-pack-no-target-folder";
   }
   return {};
+}
+
+// The scenario file's name as the toasts say it.
+std::string scenario_name() {
+  return packs::user_scenario_path().value_or("pack.json").filename().string();
 }
 
 } // namespace
@@ -257,10 +269,9 @@ void tell_pack_not_loaded(Model& model, const Handle& handle, packs::NotLoaded w
   const std::string_view key = not_loaded_key(why);
   if (key.empty())
     return;
-  const std::string file = packs::user_scenario_path().value_or("pack.json").filename().string();
-  auto toast = Toast::error(next_toast_id(model), solvu_localize::t("velmorin-pack-builtin"),
-                            kToastLife);
-  toast.title = solvu_localize::t_args(key, {{"file", file}});
+  auto toast =
+      Toast::error(next_toast_id(model), solvu_localize::t("velmorin-pack-builtin"), kToastLife);
+  toast.title = solvu_localize::t_args(key, {{"file", scenario_name()}});
   push_toast(model, handle, std::move(toast));
 }
 
@@ -270,7 +281,13 @@ void apply(Model& model, Msg::SavePack&, const Handle& handle) {
       model.pack_seen);
   const auto id = next_toast_id(model);
   if (!saved) {
-    push_toast(model, handle, Toast::error(id, "No se pudo guardar el pack", kToastLife));
+    auto toast = Toast::error(id, solvu_localize::t("velmorin-pack-not-saved"), kToastLife);
+    // Why, where the user can mend it; every other cause is on standard error.
+    if (saved.error() == packs::NotSaved::Folder) {
+      toast.title = std::move(toast.text);
+      toast.text = solvu_localize::t_args("velmorin-pack-folder", {{"file", scenario_name()}});
+    }
+    push_toast(model, handle, std::move(toast));
     return;
   }
   model.pack_seen = saved->seen;
@@ -297,10 +314,11 @@ void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
   auto& scenario = reading.scenario;
   if (!scenario) {
     const auto id = next_toast_id(model);
-    // A file that is there but does not load is not "no pack": the next save keeps it aside.
-    const std::string text = scenario.error() != packs::NotLoaded::Absent
-                                 ? "El pack de usuario guardado est\xc3\xa1 corrupto"
-                                 : solvu_localize::t("velmorin-pack-none");
+    // A file that is there but does not load is not "no pack": the toast names the cause, as
+    // at start-up, and the next save keeps the file aside.
+    const std::string_view key = not_loaded_key(scenario.error());
+    const std::string text = key.empty() ? solvu_localize::t("velmorin-pack-none")
+                                         : solvu_localize::t_args(key, {{"file", scenario_name()}});
     push_toast(model, handle, Toast::error(id, text, kToastLife));
     return;
   }
@@ -322,7 +340,8 @@ void apply(Model& model, Msg::LoadPack&, const Handle& handle) {
   reset_hack_timers(model);
   model.selected.reset();
   const auto id = next_toast_id(model);
-  push_toast(model, handle, Toast::success(id, solvu_localize::t("velmorin-pack-loaded"), kToastLife));
+  push_toast(model, handle,
+             Toast::success(id, solvu_localize::t("velmorin-pack-loaded"), kToastLife));
 }
 
 void apply(Model& model, Msg::NextScenario&, const Handle&) {

@@ -7,7 +7,9 @@
 #include "handlers.h"
 #include "nurel_config_tavok/nurel_config_tavok.h"
 #include "solvu_localize/localize.h"
+#include "tavok_compositor/render/montaje.h"
 #include "tavok_motion/animate.h"
+#include "tavok_text/draw.h"
 #include "tavok_theme/motion.h"
 #include "tavok_widget_edit_menu/edit_menu.h"
 #include "tavok_widget_menubar/menubar.h"
@@ -72,14 +74,15 @@ void apply(Model& model, Msg::MenuOpen& msg, const Handle& handle) {
 void apply(Model& model, Msg::MenuNav& msg, const Handle&) {
   if (!model.open_menu)
     return;
-  model.menu_highlight =
-      tavok_widget_menubar::menubar_nav(app_menu(model), *model.open_menu, model.menu_highlight, msg.d);
+  model.menu_highlight = tavok_widget_menubar::menubar_nav(app_menu(model), *model.open_menu,
+                                                           model.menu_highlight, msg.d);
 }
 
 void apply(Model&, Msg::Noop&, const Handle&) {}
 
 void apply(Model& model, Msg::EditMenuStep& msg, const Handle&) {
-  const int current = model.edit_highlight == kNoIndex ? -1 : static_cast<int>(model.edit_highlight);
+  const int current =
+      model.edit_highlight == kNoIndex ? -1 : static_cast<int>(model.edit_highlight);
   const int next = tavok_widget_edit_menu::edit_menu_step(name_field_flags(model), current, msg.d);
   model.edit_highlight = next < 0 ? kNoIndex : static_cast<std::size_t>(next);
 }
@@ -118,9 +121,13 @@ void apply(Model& model, Msg::ToastExpire& msg, const Handle&) {
   std::erase_if(model.toasts, [&](const Toast& t) { return t.id == msg.id; });
 }
 
-void apply(Model& model, Msg::DismissHint&, const Handle&) { model.hint_dismissed = true; }
+void apply(Model& model, Msg::DismissHint&, const Handle&) {
+  model.hint_dismissed = true;
+}
 
-void apply(Model& model, Msg::ShowHint&, const Handle&) { model.hint_dismissed = false; }
+void apply(Model& model, Msg::ShowHint&, const Handle&) {
+  model.hint_dismissed = false;
+}
 
 void apply(Model& model, Msg::WindowResized& msg, const Handle&) {
   model.window_w = msg.w;
@@ -141,6 +148,59 @@ void apply(Model& model, Msg::ScrollPanel& msg, const Handle&) {
   // An offset left beyond a content that has since shrunk scrolls from the end.
   const float v = std::min(model.panel_scroll, end) + 28.0f * msg.d;
   model.panel_scroll = clamp_or(v, 0.0f, end, 0.0f);
+}
+
+void reveal_name_field(Model& model) {
+  if (!model.renaming)
+    return;
+  namespace montaje = tavok_compositor::render::montaje;
+  tavok_compositor::LayoutTree tree;
+  const auto mounted = montaje::mount(tree, Velmorin::view(model));
+  const auto layout = tree.compute_with_measure_reciclando(
+      mounted.root, model.window_w, model.window_h,
+      montaje::LeafMeasure{tavok_text::measure_ts(), mounted}, std::nullopt);
+  if (!layout)
+    return;
+  const auto& nodes = mounted.nodes;
+  const auto field = std::find_if(nodes.begin(), nodes.end(), [](const auto& n) {
+    return n.semantics && n.semantics->role == tavok_compositor::role::kTextInput;
+  });
+  if (field == nodes.end())
+    return;
+  const auto at = static_cast<std::size_t>(field - nodes.begin());
+  // The panel is the field's innermost clipping ancestor; the scrolled column its child
+  // that holds the field.
+  std::optional<std::size_t> panel, column;
+  for (std::size_t k = at; k-- > 0;)
+    if (nodes[k].subtree_end > at && nodes[k].clip_children) {
+      panel = k;
+      break;
+    }
+  if (!panel)
+    return;
+  for (std::size_t k = *panel + 1; k < at; k = nodes[k].subtree_end)
+    if (nodes[k].subtree_end > at)
+      column = k;
+  if (!column)
+    return;
+  const auto f = layout->get(field->node_id);
+  const auto p = layout->get(nodes[*panel].node_id);
+  const auto c = layout->get(nodes[*column].node_id);
+  if (!f || !p || !c)
+    return;
+  // Offsets within the column: where the panel shows it from, and the field with a margin.
+  constexpr float kMargin = 14.0f;
+  const float shown = p->y - c->y;
+  const float top = f->y - c->y - kMargin;
+  const float bottom = f->y + f->h - c->y + kMargin;
+  float scroll = shown;
+  if (bottom > scroll + p->h)
+    scroll = bottom - p->h;
+  if (top < scroll)
+    scroll = top;
+  if (scroll == shown)
+    return;
+  model.panel_scroll = clamp_or(scroll, 0.0f, std::max(c->h - p->h, 0.0f), model.panel_scroll);
 }
 
 void apply(Model& model, Msg::ConfigChanged& msg, const Handle&) {

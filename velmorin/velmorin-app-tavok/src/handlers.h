@@ -111,6 +111,9 @@ void apply(Model& model, Msg::ShowHint& msg, const Handle& handle);
 void apply(Model& model, Msg::WindowResized& msg, const Handle& handle);
 void apply(Model& model, Msg::SelectTab& msg, const Handle& handle);
 void apply(Model& model, Msg::ScrollPanel& msg, const Handle& handle);
+// While renaming, scrolls the side panel the least that shows the whole name field, as the
+// view lays it out in the window.
+void reveal_name_field(Model& model);
 void apply(Model& model, Msg::ConfigChanged& msg, const Handle& handle);
 // The action id of the open menu's highlighted item, if any.
 [[nodiscard]] std::optional<std::string> menu_command_at_highlight(const Model& model);

@@ -1,13 +1,12 @@
 #include "velmorin_app_tavok/plan_job.h"
 
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "velmorin_app_tavok/velmorin.h"
 #include "velmorin_app_tavok/views.h"
 #include "velmorin_canvas_tavok/picture.h"
+#include "velmorin_core/fnv1a.h"
 #include "velmorin_render_plan/builder.h"
 
 namespace velmorin_app_tavok {
@@ -15,13 +14,6 @@ namespace velmorin_app_tavok {
 namespace {
 
 using namespace velmorin_render_plan;
-
-struct Fnv {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  void add(std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull; }
-  void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
-  void add(std::uint32_t v) { add(static_cast<std::uint64_t>(v)); }
-};
 
 std::uint64_t mode_code(const RenderMode& mode) {
   if (const auto* heat = std::get_if<render_mode::Heatmap>(&mode))
@@ -47,7 +39,7 @@ Rgba tribe_color(std::uint8_t label) {
 std::uint64_t render_fingerprint(const Model& model) {
   const auto& sim = model.sim;
   const auto& cfg = model.plan_config;
-  Fnv f;
+  velmorin_core::Fnv1a f;
   f.add(sim.ticks);
   f.add(sim.epoch);
   f.add(static_cast<std::uint64_t>(sim.scrub));
@@ -73,17 +65,9 @@ std::uint64_t render_fingerprint(const Model& model) {
     for (float v : {c.mods.materia, c.mods.psique, c.mods.poder, c.mods.oro})
       f.add(v);
   }
-  if (std::holds_alternative<render_mode::Tribes>(cfg.mode)) {
-    const auto& labels = sim.labels;
-    f.add(static_cast<std::uint64_t>(labels.size()));
-    for (std::size_t i = 0; i < labels.size(); i += 8) {
-      std::uint64_t chunk = 0;
-      for (std::size_t j = 0; j < 8 && i + j < labels.size(); ++j)
-        chunk |= static_cast<std::uint64_t>(labels[i + j]) << (8 * j);
-      f.add(chunk);
-    }
-  }
-  return f.h;
+  if (std::holds_alternative<render_mode::Tribes>(cfg.mode))
+    f.list(sim.labels);
+  return f.value();
 }
 
 RecetaPlan RecetaPlan::de(const Model& model) {

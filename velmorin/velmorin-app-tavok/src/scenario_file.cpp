@@ -90,18 +90,6 @@ std::expected<Escenario, NotLoaded> scenario_from_text(std::string_view text, co
   return std::move(*loaded);
 }
 
-// Only a regular file is read, checked on the descriptor that is read (a FIFO or device put in
-// its place between a check by name and the open would hold the reader or never end), and
-// never past the size limit, even while it grows.
-ScenarioReading read_scenario(const fs::path& path, Report report) {
-  auto bytes = platform::dirs::read_regular_file(path, kMaxFileBytes);
-  if (!bytes)
-    return {std::unexpected(cause_of(bytes.error(), path, report)), {}};
-  if (bytes->empty())
-    return {std::unexpected(NotLoaded::Absent), {}};
-  return {scenario_from_text(*bytes, path, report), seen_of(*bytes)};
-}
-
 // The end of the chain of symbolic links that starts at `path` (`path` itself when it is no
 // link); that name need not exist. The errno when the chain loops or cannot be followed.
 std::expected<fs::path, int> end_of_links(const fs::path& path) {
@@ -124,6 +112,35 @@ std::expected<fs::path, int> end_of_links(const fs::path& path) {
   return std::unexpected(ELOOP);
 }
 
+// Whether `path` is a link whose chain ends in a folder that does not exist: nothing can be
+// read there, and a save there would fail for ever.
+bool links_nowhere(const fs::path& path, const std::expected<fs::path, int>& end) {
+  if (!end || *end == path)
+    return false;
+  struct stat info {};
+  return ::stat(end->parent_path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+// Only a regular file is read, checked on the descriptor that is read (a FIFO or device put in
+// its place between a check by name and the open would hold the reader or never end), and
+// never past the size limit, even while it grows.
+ScenarioReading read_scenario(const fs::path& path, Report report) {
+  auto bytes = platform::dirs::read_regular_file(path, kMaxFileBytes);
+  if (!bytes && bytes.error() == ENOENT) {
+    if (const auto end = end_of_links(path); links_nowhere(path, end)) {
+      if (report == Report::Yes)
+        std::fprintf(stderr, "%sescenario ilegible: %s apunta a %s, cuya carpeta no existe\n", kTag,
+                     path.c_str(), end->c_str());
+      return {std::unexpected(NotLoaded::NoTargetFolder), {}};
+    }
+  }
+  if (!bytes)
+    return {std::unexpected(cause_of(bytes.error(), path, report)), {}};
+  if (bytes->empty())
+    return {std::unexpected(NotLoaded::Absent), {}};
+  return {scenario_from_text(*bytes, path, report), seen_of(*bytes)};
+}
+
 // Moves `entry` to a unique name beside it; false (reported) when it stays.
 bool move_aside(const fs::path& entry, Saved& saved) {
   auto aside = platform::dirs::move_aside(entry, "corrupt");
@@ -140,34 +157,36 @@ bool move_aside(const fs::path& entry, Saved& saved) {
 // Decides where the new text goes (`written`) and keeps what is there when the write would
 // lose it: a file that does not load is moved aside; one that loads but is not what this
 // window last saw is copied to "<name>.bak". Whatever does not end in a regular file (a FIFO,
-// a device, a loop of links, a link to a folder) is the entry's own fault: the entry at `path`
-// is moved aside and a regular file written in its place.
+// a device, a loop of links, a link to a folder or into a folder that does not exist) is the
+// entry's own fault: the entry at `path` is moved aside and a regular file written in its
+// place. A folder at `path` is never replaced (its content may be anyone's).
 std::expected<Saved, NotSaved> keep_what_is_there(const fs::path& path,
                                                   const std::optional<SeenText>& last_seen) {
   Saved saved;
-  saved.written = path;
-  const auto target = end_of_links(path);
-  if (!target) {
+  const auto entry_aside = [&]() -> std::expected<Saved, NotSaved> {
+    saved.written = path;
     if (!move_aside(path, saved))
       return std::unexpected(NotSaved::NotKept);
     return saved;
-  }
+  };
+  const auto target = end_of_links(path);
+  if (!target)
+    return entry_aside();
   saved.written = *target;
   auto bytes = platform::dirs::read_regular_file(*target, kMaxFileBytes);
   if (!bytes) {
     switch (bytes.error()) {
     case ENOENT:
+      if (links_nowhere(path, target))
+        return entry_aside();
       return saved;
     case EISDIR:
-      // A folder is never replaced (its content may be anyone's); the write fails and says so.
-      if (*target == path)
-        return saved;
-      [[fallthrough]];
+      if (*target != path)
+        return entry_aside();
+      std::fprintf(stderr, "%sno se guarda el escenario: %s es una carpeta\n", kTag, path.c_str());
+      return std::unexpected(NotSaved::Folder);
     case EINVAL:
-      saved.written = path;
-      if (!move_aside(path, saved))
-        return std::unexpected(NotSaved::NotKept);
-      return saved;
+      return entry_aside();
     default:
       if (!move_aside(*target, saved))
         return std::unexpected(NotSaved::NotKept);

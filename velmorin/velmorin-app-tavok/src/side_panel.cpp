@@ -193,25 +193,25 @@ constexpr std::array<ParamRow, 7> kEconomy = {{
     {"trueque", ParamSlot::TradeAmount, 5.0f},
     {"regrowth", ParamSlot::RegrowthRate, 0.1f},
     {"carga", ParamSlot::CarryingCapacity, 100.0f},
-    {"metab.", ParamSlot::MetabolicCost, 0.5f},
+    {"metabol", ParamSlot::MetabolicCost, 0.5f},
     {"replica", ParamSlot::ReplicateThreshold, 100.0f},
-    {"abund.", ParamSlot::AbundanceThreshold, 150.0f},
+    {"abundan", ParamSlot::AbundanceThreshold, 150.0f},
 }};
 constexpr std::array<ParamRow, 8> kKinetics = {{
-    {"veloc.", ParamSlot::MoveSpeed, 4.0f},
+    {"velocid", ParamSlot::MoveSpeed, 4.0f},
     {"sync", ParamSlot::SyncRate, 1.0f},
     {"cicatriz", ParamSlot::DegrPerExtract, 0.2f},
     {"herencia", ParamSlot::ChildEnergyFrac, 1.0f},
     {"", ParamSlot::FightDamage, 20.0f}, // the catalog's label
     {"absorbe", ParamSlot::AbsorbFrac, 1.0f},
-    {"desesp.", ParamSlot::DesperationThreshold, 30.0f},
+    {"desespe", ParamSlot::DesperationThreshold, 30.0f},
     {"edad max", ParamSlot::MaxEdad, 20000.0f},
 }};
 
 // A titled group of parameter sliders.
-void append_param_group(std::vector<View>& out, std::string title,
-                        std::span<const ParamRow> rows, const velmorin_core::SimParams& params,
-                        const tavok_theme::Theme& theme, const SliderPalette& sliders) {
+void append_param_group(std::vector<View>& out, std::string title, std::span<const ParamRow> rows,
+                        const velmorin_core::SimParams& params, const tavok_theme::Theme& theme,
+                        const SliderPalette& sliders) {
   out.push_back(section_title(std::move(title), theme));
   for (const auto& r : rows) {
     std::string label =
@@ -224,11 +224,11 @@ void append_param_group(std::vector<View>& out, std::string title,
 void append_scenario_section(std::vector<View>& out, const Model& model,
                              const tavok_theme::Theme& theme, const ButtonPalette& buttons) {
   out.push_back(section_title("[ SCENARIO ]", theme));
-  const std::size_t index = model.scenario_index < packs::BUILTIN_SCENARIOS.size()
-                                ? model.scenario_index
-                                : 0;
+  const std::size_t index =
+      model.scenario_index < packs::BUILTIN_SCENARIOS.size() ? model.scenario_index : 0;
   const std::string name(packs::BUILTIN_SCENARIOS[index].name);
-  out.push_back(panel_button("pack: " + name + " (\xe2\x96\xb8 ciclar)", Msg::NextScenario{}, buttons));
+  out.push_back(
+      panel_button("pack: " + name + " (\xe2\x96\xb8 ciclar)", Msg::NextScenario{}, buttons));
   out.push_back(panel_button(solvu_localize::t_args("velmorin-btn-load-named", {{"name", name}}),
                              Msg::LoadScenario{}, buttons));
 }
@@ -247,7 +247,10 @@ void append_mundo_tab(std::vector<View>& out, const Model& model,
   out.push_back(separator(theme));
   append_param_group(out, "[ MOTOR ]", kMotor, params, theme, sliders);
   out.push_back(separator(theme));
-  append_param_group(out, "[ ECONOM\xc3\x8d" "A ]", kEconomy, params, theme, sliders);
+  append_param_group(out,
+                     "[ ECONOM\xc3\x8d"
+                     "A ]",
+                     kEconomy, params, theme, sliders);
   out.push_back(separator(theme));
   append_param_group(out, "[ CIN\xc3\x89TICA ]", kKinetics, params, theme, sliders);
   out.push_back(separator(theme));
@@ -280,16 +283,16 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
     break;
   }
   const auto tab_index = std::min<std::size_t>(static_cast<std::size_t>(model.panel_tab), 4);
-  auto tab_body = View{}
-                      .column()
-                      .width(pct(100))
-                      .height(tavok_compositor::Dimension::auto_())
-                      .gap(0, 10)
-                      .flex_shrink(0)
-                      .animated_enter_from(key_of(kTabLabels[tab_index]),
-                                           std::chrono::milliseconds(320),
-                                           platform::geom::Affine::translate(0, 24))
-                      .children(std::move(body));
+  auto tab_body =
+      View{}
+          .column()
+          .width(pct(100))
+          .height(tavok_compositor::Dimension::auto_())
+          .gap(0, 10)
+          .flex_shrink(0)
+          .animated_enter_from(key_of(kTabLabels[tab_index]), std::chrono::milliseconds(320),
+                               platform::geom::Affine::translate(0, 24))
+          .children(std::move(body));
 
   std::vector<View> column;
   column.push_back(label_view(t("velmorin-header-sim"), 11, theme.fg_muted));

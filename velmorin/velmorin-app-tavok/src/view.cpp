@@ -26,12 +26,7 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
       grid_label() + sep + "pob " + std::to_string(model.sim.world.lemmings.size()) + sep +
       "epoch " + std::to_string(model.sim.epoch) + sep + "tick " + std::to_string(model.sim.ticks);
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(line, 12, theme.fg_text, 0));
+  kids.push_back(growing_label(line, 12, theme.fg_text));
   kids.push_back(View{}
                      .size(pt(120), pct(100))
                      .flex_grow(0)
@@ -51,31 +46,43 @@ View status_bar(const Model& model, const tavok_theme::Theme& theme) {
 
 View onboarding_bar(const tavok_theme::Theme& theme) {
   std::vector<View> close;
-  // The 28 px box leaves the standard 10 px side padding no room for the glyph.
+  // The 28 px box leaves the standard 10 px side padding no room for the glyph, and the
+  // standard 30 px height no room in the row.
   auto style = tavok_widget_button::standard_style();
   style.padding.left = style.padding.right = tavok_compositor::pt(0);
+  style.size.height = pct(100);
   close.push_back(tavok_widget_button::button_styled<Msg>(
       "\xe2\x9c\x95", style, 1, panel_button_palette(theme), Msg::DismissHint{}));
+  // One line however narrow the window: the hint's box cuts what runs past it, as a toast's
+  // column cuts a long text.
+  std::vector<View> hint;
+  hint.push_back(View{}
+                     .size(pct(100), pct(100))
+                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0)
+                     .text_no_wrap());
   std::vector<View> kids;
   kids.push_back(View{}
                      .size(pct(100), pct(100))
                      .flex_grow(1)
                      .flex_shrink(1)
                      .min_width(pt(0))
-                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0));
+                     .clip_children()
+                     .children(std::move(hint)));
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
+  // The button's shadow is cut at the row's edge rather than drawn over the panel below.
   return View{}
       .row()
       .size(pct(100), pt(kHintBarHeight))
       .padding(0, 6, 0, 14)
       .align_items(AlignItems::Center)
       .fill(theme.bg_panel)
+      .clip_children()
       .children(std::move(kids));
 }
 
 View canvas_pane(std::shared_ptr<const velmorin_render_plan::RenderPlan> plan,
-                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture,
-                 float pan_x, float pan_y, float zoom) {
+                 std::shared_ptr<const velmorin_canvas_tavok::PlanPicture> picture, float pan_x,
+                 float pan_y, float zoom) {
   std::vector<View> kids;
   kids.push_back(velmorin_canvas_tavok::canvas_view_arc<Msg>(
       std::move(plan), std::move(picture), kCanvasBackground, pan_x, pan_y, zoom));

@@ -23,14 +23,18 @@ View label_view(std::string text, float size, platform::geom::Color color) {
       .text_aligned(std::move(text), size, color, 0);
 }
 
+View growing_label(std::string text, float size, platform::geom::Color color) {
+  return View{}
+      .size(pct(100), pct(100))
+      .flex_grow(1)
+      .flex_shrink(1)
+      .min_width(pt(0))
+      .text_aligned(std::move(text), size, color, 0);
+}
+
 View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme) {
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .text_aligned(std::move(label), 12, theme.fg_muted, 0));
+  kids.push_back(growing_label(std::move(label), 12, theme.fg_muted));
   kids.push_back(View{}
                      .size(pt(90), pct(100))
                      .flex_grow(0)
@@ -52,11 +56,8 @@ View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& pa
   };
   std::vector<View> kids;
   kids.push_back(small("\xe2\x88\x92", std::move(minus)));
-  kids.push_back(View{}
-                     .height(pct(100))
-                     .flex_basis(pt(0))
-                     .flex_grow(1)
-                     .text_aligned(std::move(label), 11, theme.fg_text, 1));
+  kids.push_back(View{}.height(pct(100)).flex_basis(pt(0)).flex_grow(1).text_aligned(
+      std::move(label), 11, theme.fg_text, 1));
   kids.push_back(small("+", std::move(plus)));
   return View{}
       .row()
@@ -68,7 +69,9 @@ View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& pa
 
 namespace {
 
-constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+constexpr std::uint64_t rotl(std::uint64_t x, int b) {
+  return (x << b) | (x >> (64 - b));
+}
 
 struct Sip {
   std::uint64_t v0 = 0x736f6d6570736575ULL;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -186,15 +186,35 @@ TEST(SanitizeEscenario, ConceptNumbersStayInTheEditorRanges) {
   const float big = 3.4e38f;
   const Case cases[] = {
       {{big, -big, 1.0f, -1.0f}, {}, {}, {1.0f, -1.0f, 1.0f, -1.0f}, {}, {}},
-      {{}, velmorin_core::BehaviorHack{EnergiaBajo{1e30f}, 2, 100000}, {}, {},
-       velmorin_core::BehaviorHack{EnergiaBajo{100.0f}, 2, 500}, {}},
-      {{}, velmorin_core::BehaviorHack{EnergiaBajo{-4.0f}, 7, 0}, {}, {},
-       velmorin_core::BehaviorHack{EnergiaBajo{0.0f}, 7, 1}, {}},
-      {{}, velmorin_core::BehaviorHack{EdadSobre{4000000000u}, 1, 30}, {}, {},
-       velmorin_core::BehaviorHack{EdadSobre{1000}, 1, 30}, {}},
-      {{}, {}, velmorin_core::Persuasion{{5.0f, -big, 0.5f, 1.0f}, 2e9f}, {}, {},
+      {{},
+       velmorin_core::BehaviorHack{EnergiaBajo{1e30f}, 2, 100000},
+       {},
+       {},
+       velmorin_core::BehaviorHack{EnergiaBajo{100.0f}, 2, 500},
+       {}},
+      {{},
+       velmorin_core::BehaviorHack{EnergiaBajo{-4.0f}, 7, 0},
+       {},
+       {},
+       velmorin_core::BehaviorHack{EnergiaBajo{0.0f}, 7, 1},
+       {}},
+      {{},
+       velmorin_core::BehaviorHack{EdadSobre{4000000000u}, 1, 30},
+       {},
+       {},
+       velmorin_core::BehaviorHack{EdadSobre{1000}, 1, 30},
+       {}},
+      {{},
+       {},
+       velmorin_core::Persuasion{{5.0f, -big, 0.5f, 1.0f}, 2e9f},
+       {},
+       {},
        velmorin_core::Persuasion{{1.0f, 0.0f, 0.5f, 1.0f}, 1.0f}},
-      {{}, {}, velmorin_core::Persuasion{{0.0f, 0.0f, 0.0f, 0.0f}, -3.0f}, {}, {},
+      {{},
+       {},
+       velmorin_core::Persuasion{{0.0f, 0.0f, 0.0f, 0.0f}, -3.0f},
+       {},
+       {},
        velmorin_core::Persuasion{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f}},
   };
   for (const auto& c : cases) {
@@ -268,7 +288,7 @@ TEST_F(ScenarioFile, ACorruptPackIsSaidSoAndEachIsKeptAsideByTheSaveOverIt) {
   m = feed(std::move(m), {Msg::LoadPack{}});
   ASSERT_EQ(m.toasts.size(), 2u);
   EXPECT_EQ(m.toasts[1].kind, ToastKind::Error);
-  EXPECT_EQ(m.toasts[1].text, "El pack de usuario guardado est\xc3\xa1 corrupto");
+  EXPECT_EQ(m.toasts[1].text, "pack.json no es un escenario v\xc3\xa1lido");
 
   // Each save over a file that does not load keeps that file under a name of its own and names
   // it on its toast; a save over a file that loads keeps nothing.
@@ -463,9 +483,9 @@ TEST_F(ScenarioFile, TwoWindowsOfOneHomeKeepEachOthersSaves) {
     const char* in_backup; // empty: no backup yet
     bool backs_up;         // this save kept the file it replaced
   } steps[] = {
-      {0, Msg::SavePack{}, "alfa", "", false},    {1, Msg::SavePack{}, "beta", "alfa", true},
-      {0, Msg::SavePack{}, "alfa", "beta", true}, {0, Msg::SavePack{}, "alfa", "beta", false},
-      {1, Msg::SavePack{}, "beta", "alfa", true}, {0, Msg::LoadPack{}, "beta", "alfa", false},
+      {0, Msg::SavePack{}, "alfa", "", false},     {1, Msg::SavePack{}, "beta", "alfa", true},
+      {0, Msg::SavePack{}, "alfa", "beta", true},  {0, Msg::SavePack{}, "alfa", "beta", false},
+      {1, Msg::SavePack{}, "beta", "alfa", true},  {0, Msg::LoadPack{}, "beta", "alfa", false},
       {0, Msg::SavePack{}, "beta", "alfa", false},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -481,7 +501,8 @@ TEST_F(ScenarioFile, TwoWindowsOfOneHomeKeepEachOthersSaves) {
     if (step.backs_up) {
       EXPECT_EQ(toast.kind, ToastKind::Warning);
       EXPECT_EQ(toast.title, "Pack de usuario guardado");
-      EXPECT_EQ(toast.text, "Hab\xc3\xad" "a cambiado; copia en pack.json.bak");
+      EXPECT_EQ(toast.text, "Hab\xc3\xad"
+                            "a cambiado; copia en pack.json.bak");
     } else {
       EXPECT_EQ(toast.kind, ToastKind::Success);
       EXPECT_EQ(toast.text, "Pack de usuario guardado");
@@ -495,7 +516,8 @@ TEST_F(ScenarioFile, TwoWindowsOfOneHomeKeepEachOthersSaves) {
 using Plant = std::function<void(const fs::path& file)>;
 
 // Each kind of unusable file at start: the built-in pack, a line on stderr and a toast naming
-// the file and why; the file stays as it is until a save, which moves it aside and says where.
+// the file and why, which the load menu names too; the file stays as it is until a save, which
+// moves it aside and says where, or fails and says why.
 TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
   const auto text = [](std::string bytes) {
     return [bytes](const fs::path& f) { std::ofstream(f, std::ios::binary) << bytes; };
@@ -509,11 +531,11 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     bool moved_by_save;      // false: the save fails and leaves it
   } cases[] = {
       {"truncated", text(R"({"params": null, "conceptos": {"items": [{"id": "a",)"),
-       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
-       "pack.json no es un escenario v\xc3\xa1lido", true},
+       packs::NotLoaded::Malformed,
+       "velmorin \xc2\xb7 pack corrupto: ", "pack.json no es un escenario v\xc3\xa1lido", true},
       {"random bytes", text(std::string("\x89PNG\r\n\x1a\n\xff\xfe\0\x01garbage", 19)),
-       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
-       "pack.json no es un escenario v\xc3\xa1lido", true},
+       packs::NotLoaded::Malformed,
+       "velmorin \xc2\xb7 pack corrupto: ", "pack.json no es un escenario v\xc3\xa1lido", true},
       {"too deep", text(R"({"conceptos": )" + std::string(300, '[') + std::string(300, ']') + "}"),
        packs::NotLoaded::Malformed, "recursion limit exceeded",
        "pack.json no es un escenario v\xc3\xa1lido", true},
@@ -525,16 +547,20 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
        packs::NotLoaded::TooLarge, "velmorin \xc2\xb7 escenario demasiado grande",
        "pack.json es demasiado grande", true},
       {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
-       packs::NotLoaded::NotAFile, "no es un archivo regular",
-       "pack.json no es un archivo regular", true},
+       packs::NotLoaded::NotAFile, "no es un archivo regular", "pack.json no es un archivo regular",
+       true},
       {"a folder", [](const fs::path& f) { fs::create_directories(f / "mine"); },
        packs::NotLoaded::Folder, "es una carpeta", "pack.json es una carpeta", false},
       {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
-       packs::NotLoaded::NotAFile, "no es un archivo regular",
-       "pack.json no es un archivo regular", true},
+       packs::NotLoaded::NotAFile, "no es un archivo regular", "pack.json no es un archivo regular",
+       true},
       {"a loop of links", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
-       packs::NotLoaded::Unreadable, "velmorin \xc2\xb7 escenario ilegible: ",
-       "No se puede leer pack.json", true},
+       packs::NotLoaded::Unreadable,
+       "velmorin \xc2\xb7 escenario ilegible: ", "No se puede leer pack.json", true},
+      {"a link into a folder that does not exist",
+       [](const fs::path& f) { fs::create_symlink("../nowhere/pack.json", f); },
+       packs::NotLoaded::NoTargetFolder, "nowhere/pack.json, cuya carpeta no existe",
+       "pack.json apunta a una carpeta ausente", true},
   };
   const fs::path folder = file().parent_path();
   for (const auto& c : cases) {
@@ -560,11 +586,18 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     EXPECT_EQ(m.toasts[0].text, "Se usa el pack incorporado");
     EXPECT_EQ(fs::symlink_status(file()).type(), planted);
 
+    m = feed(std::move(m), {Msg::LoadPack{}});
+    EXPECT_EQ(m.toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(m.toasts.back().text, c.title);
+    EXPECT_EQ(m.sim.world.conceptos, packs::default_conceptos());
+
     m = feed(std::move(m), {Msg::SavePack{}});
     const auto aside = names_starting(folder, "pack.json.corrupt-");
     const auto& toast = m.toasts.back();
     if (!c.moved_by_save) {
       EXPECT_EQ(toast.kind, ToastKind::Error);
+      EXPECT_EQ(toast.title, "No se pudo guardar el pack");
+      EXPECT_EQ(toast.text, c.title);
       EXPECT_TRUE(aside.empty());
       EXPECT_TRUE(fs::exists(file() / "mine"));
       continue;
@@ -580,6 +613,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     }
     EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::regular);
     EXPECT_TRUE(packs::read_user_scenario());
+    EXPECT_FALSE(fs::exists(m_root / "nowhere")); // a link's missing folder is not made
   }
 }
 
@@ -592,9 +626,9 @@ TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
   const struct {
     const char* name;
     std::vector<std::pair<fs::path, fs::path>> links; // (link, what it names), made in order
-    std::optional<std::string> at_start;               // the target's text; none: no target
-    std::optional<std::string> after_load;             // written over the target after loading
-    const char* kept;                                   // the second line of the save's toast
+    std::optional<std::string> at_start;              // the target's text; none: no target
+    std::optional<std::string> after_load;            // written over the target after loading
+    const char* kept;                                 // the second line of the save's toast
   } cases[] = {
       {"absolute", {{"pack.json", target}}, theirs, std::nullopt, ""},
       {"relative", {{"pack.json", "../dotfiles/velmorin.json"}}, theirs, std::nullopt, ""},
@@ -605,8 +639,11 @@ TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
        ""},
       {"dangling", {{"pack.json", target}}, std::nullopt, std::nullopt, ""},
       {"to a malformed file", {{"pack.json", target}}, "{ broken", std::nullopt, "corrupt"},
-      {"changed after the load", {{"pack.json", target}}, theirs,
-       packs::write_scenario({std::nullopt, std::nullopt, pack_of("nuevo")}), "bak"},
+      {"changed after the load",
+       {{"pack.json", target}},
+       theirs,
+       packs::write_scenario({std::nullopt, std::nullopt, pack_of("nuevo")}),
+       "bak"},
   };
   const fs::path folder = file().parent_path();
   for (const auto& c : cases) {
@@ -647,7 +684,9 @@ TEST_F(ScenarioFile, ALinkedScenarioFileStaysALinkAndItsTargetTakesTheSave) {
     if (std::string(c.kept) == "bak") {
       EXPECT_EQ(beside[0], "velmorin.json.bak");
       EXPECT_EQ(concept_in(kept), "nuevo");
-      EXPECT_EQ(toast.text, "Hab\xc3\xad" "a cambiado; copia en " + kept.string());
+      EXPECT_EQ(toast.text, "Hab\xc3\xad"
+                            "a cambiado; copia en " +
+                                kept.string());
     } else {
       EXPECT_TRUE(beside[0].starts_with("velmorin.json.corrupt-")) << beside[0];
       EXPECT_EQ(text_of(kept), c.at_start);

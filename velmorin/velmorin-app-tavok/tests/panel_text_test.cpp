@@ -2,6 +2,7 @@
 // language, at the start size and at 800 × 600, in every theme with every accent on offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -126,10 +127,17 @@ std::vector<std::string> misfits(const LaidOut& l) {
   std::vector<std::pair<std::size_t, Rect>> boxes;
   const std::size_t window_end = l.node(0).fill ? l.m.nodes.size() : l.node(1).subtree_end;
   for (std::size_t i = 0; i < l.m.nodes.size(); ++i) {
-    const auto box = l.text_box(i);
+    auto box = l.text_box(i);
     if (!box || unseen(l.node(i)))
       continue;
     const std::string& text = l.node(i).text->text;
+    // The hint keeps to one line, cut at the right edge of its clipping box where the window
+    // is too narrow for it (the hint bar's own test holds it there); what shows must fit.
+    if (const auto p = l.parent(i);
+        p && l.node(*p).clip_children && text == solvu_localize::t("velmorin-map-hint")) {
+      const Rect cut = l.rect(*p);
+      box->w = std::min(box->x + box->w, cut.x + cut.w) - box->x;
+    }
     const Rect own = l.rect(i);
     if (cut_short(l, i))
       out.push_back("\"" + text + "\" is cut short in its box " + show(own));

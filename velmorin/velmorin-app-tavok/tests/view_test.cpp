@@ -20,7 +20,9 @@ using testing::make_concept;
 using testing::small_model;
 
 // A tall window, so that every control of the longest tab is on screen.
-LaidOut window_of(const Model& m) { return LaidOut(Velmorin::view(m), 1120, 2400); }
+LaidOut window_of(const Model& m) {
+  return LaidOut(Velmorin::view(m), 1120, 2400);
+}
 
 std::vector<std::string> texts(const LaidOut& l) {
   std::vector<std::string> out;
@@ -30,7 +32,9 @@ std::vector<std::string> texts(const LaidOut& l) {
   return out;
 }
 
-bool has_text(const LaidOut& l, const std::string& text) { return l.with_text(text).has_value(); }
+bool has_text(const LaidOut& l, const std::string& text) {
+  return l.with_text(text).has_value();
+}
 
 // The message a press on the node labelled `label` sends.
 std::optional<Msg> press(const LaidOut& l, const std::string& label) {
@@ -79,7 +83,8 @@ TEST(MainView, BarsAndRootFollowTheModel) {
   m.sim.running = false;
   auto l = window_of(m);
   ASSERT_TRUE(l.ok);
-  const std::string status = "240\xc3\x97" "240  \xc2\xb7  pob " +
+  const std::string status = "240\xc3\x97"
+                             "240  \xc2\xb7  pob " +
                              std::to_string(m.sim.world.lemmings.size()) + "  \xc2\xb7  epoch " +
                              std::to_string(m.sim.epoch) + "  \xc2\xb7  tick " +
                              std::to_string(m.sim.ticks);
@@ -349,7 +354,8 @@ TEST(SidePanel, TabsScrollAndWorldTab) {
   EXPECT_EQ(std::get<Msg::SelectTab>(tab->v).tab, PanelTab::Conceptos);
   EXPECT_TRUE(has_text(l, "\xe2\x97\x8b  Lazo: OFF (manual)"));
   EXPECT_TRUE(has_text(l, "pack: default (\xe2\x96\xb8 ciclar)"));
-  EXPECT_TRUE(has_text(l, "grilla 240\xc3\x97" "240"));
+  EXPECT_TRUE(has_text(l, "grilla 240\xc3\x97"
+                          "240"));
   EXPECT_TRUE(l.with_label("edad max"));
   EXPECT_TRUE(l.with_label(t("velmorin-damage")));
   EXPECT_FALSE(l.with_label("psi mod")); // in the psi tab
@@ -367,8 +373,8 @@ TEST(SidePanel, TabsScrollAndWorldTab) {
   EXPECT_TRUE(has_text(l, "regrowth (auto)"));
 
   // The panel's wheel handler answers even for a horizontal-only scroll.
-  const auto panel = l.find([](const auto& n) { return n.rare_or_default().on_scroll != nullptr; },
-                            1);
+  const auto panel =
+      l.find([](const auto& n) { return n.rare_or_default().on_scroll != nullptr; }, 1);
   std::optional<std::size_t> side;
   for (std::size_t i = 0; i < l.m.nodes.size(); ++i)
     if (l.node(i).rare_or_default().on_scroll && l.node(i).clip_children && l.rect(i).w == 240)
@@ -516,19 +522,19 @@ TEST(SidePanel, ScrollingStopsAtTheEndOfTheContent) {
 TEST(SidePanel, EpochLabels) {
   struct Case {
     std::uint64_t n;
-    float energy, materia, gini;
+    float energy, matter, gini;
     const char* label;
   } cases[] = {
-      {4, 100, 100, 0.1f, "colapso"},     {5, 5, 5, 0.9f, "hambruna"},
-      {5, 40, 5, 0.9f, "imperio"},        {10, 80, 100, 0.6f, "imperio"},
+      {4, 100, 100, 0.1f, "colapso"},      {5, 5, 5, 0.9f, "hambruna"},
+      {5, 40, 5, 0.9f, "imperio"},         {10, 80, 100, 0.6f, "imperio"},
       {10, 300, 700, 0.2f, "edad-de-oro"}, {10, 300, 900, 0.4f, "auge"},
-      {10, 80, 100, 0.3f, "equilibrio"},  {0, 0, 0, 0, "colapso"},
+      {10, 80, 100, 0.3f, "equilibrio"},   {0, 0, 0, 0, "colapso"},
   };
   for (const auto& c : cases) {
     velmorin_core::WorldStats s;
     s.population = c.n;
     s.total_energy = c.energy;
-    s.layer_totals[0] = c.materia;
+    s.layer_totals[0] = c.matter;
     s.gini = c.gini;
     EXPECT_EQ(epoch_label(s), c.label) << c.n << " " << c.energy;
   }
@@ -624,8 +630,10 @@ TEST(VistaTab, ButtonsFollowTheModel) {
   auto l = window_of(m);
   EXPECT_TRUE(has_text(l, t("velmorin-view-2d-iso")));
   EXPECT_TRUE(has_text(l, "Render: compuesto"));
-  EXPECT_TRUE(has_text(l, "Recentrar (R)  \xc2\xb7  zoom " + fixed(m.projector.scale, 1) + "\xc3\x97"));
-  EXPECT_FALSE(l.find([](const auto& n) { return n.text && n.text->text.starts_with("\xe2\x96\xb6  Vivo"); }));
+  EXPECT_TRUE(
+      has_text(l, "Recentrar (R)  \xc2\xb7  zoom " + fixed(m.projector.scale, 1) + "\xc3\x97"));
+  EXPECT_FALSE(l.find(
+      [](const auto& n) { return n.text && n.text->text.starts_with("\xe2\x96\xb6  Vivo"); }));
   EXPECT_TRUE(is<Msg::CycleRenderMode>(press(l, "Render: compuesto")));
   EXPECT_TRUE(l.with_label("degrad."));
 
@@ -729,7 +737,8 @@ TEST(MainView, TheMapPaneLiesWhereMapPaneRectSays) {
     bool hint_dismissed;
   };
   const Case cases[] = {
-      {1120, 720, false}, {1120, 720, true}, {800, 500, false}, {1600, 1000, true}, {300, 200, false},
+      {1120, 720, false}, {1120, 720, true}, {800, 500, false},
+      {1600, 1000, true}, {300, 200, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +

@@ -245,36 +245,35 @@ void paint_gpu(const RenderPlan& plan, const platform::gpu::Device& device,
 namespace {
 
 // The texture of the picture painted last: a picture is uploaded once, at its first frame.
+// Kept beside the device's batch pipelines, it goes with them and their device.
 struct PictureTexture {
+  // Painters run on the UI thread; the lock only keeps a second window's painter honest.
+  std::mutex mutex;
   std::weak_ptr<const PlanPicture> picture;
-  platform::gpu::Device device;
   platform::gpu::Texture texture;
   platform::gpu::TextureView view;
   std::uint32_t width = 0, height = 0;
 };
 
-const platform::gpu::TextureView& picture_texture(const std::shared_ptr<const PlanPicture>& picture,
-                                                  const platform::gpu::Device& device,
-                                                  const platform::gpu::Queue& queue) {
+platform::gpu::TextureView picture_texture(const std::shared_ptr<const PlanPicture>& picture,
+                                           const tavok_raster::gpu::GpuPipelines& pipelines,
+                                           const platform::gpu::Queue& queue) {
   namespace g = platform::gpu;
-  // Painters run on the UI thread; the lock only keeps a second window's painter honest.
-  static std::mutex mutex;
-  static PictureTexture cell;
-  std::lock_guard lock(mutex);
+  auto& cell = pipelines.state<PictureTexture>();
+  std::lock_guard lock(cell.mutex);
   const auto& a = picture->area;
-  const bool same_device = cell.device.m_impl == device.m_impl;
-  if (same_device && cell.picture.lock() == picture)
+  if (cell.picture.lock() == picture)
     return cell.view;
-  if (!same_device || cell.width != a.width || cell.height != a.height) {
-    cell.texture = device.create_texture({"velmorin-canvas-picture",
-                                          {a.width, a.height, 1},
-                                          1,
-                                          1,
-                                          g::TextureDimension::D2,
-                                          g::TextureFormat::Rgba8Unorm,
-                                          g::TextureUsage::CopyDst | g::TextureUsage::TextureBinding});
+  if (!cell.texture || cell.width != a.width || cell.height != a.height) {
+    cell.texture = pipelines.device.create_texture(
+        {"velmorin-canvas-picture",
+         {a.width, a.height, 1},
+         1,
+         1,
+         g::TextureDimension::D2,
+         g::TextureFormat::Rgba8Unorm,
+         g::TextureUsage::CopyDst | g::TextureUsage::TextureBinding});
     cell.view = cell.texture.create_view();
-    cell.device = device;
     cell.width = a.width;
     cell.height = a.height;
   }
@@ -318,10 +317,11 @@ bool paint_picture(const std::shared_ptr<const PlanPicture>& picture, const Rend
       return true;
     at = {std::int32_t(x0), std::int32_t(y0), std::uint32_t(x1 - x0), std::uint32_t(y1 - y0)};
   }
-  const auto& view = picture_texture(picture, device, queue);
-  tavok_raster::gpu::composite_texture(*pipelines_for(device), device, queue, encoder, target,
-                                       surface_width, surface_height, view, at.x, at.y,
-                                       at.width, at.height, *clip);
+  const auto pipelines = pipelines_for(device);
+  const auto view = picture_texture(picture, *pipelines, queue);
+  tavok_raster::gpu::composite_texture(*pipelines, device, queue, encoder, target, surface_width,
+                                       surface_height, view, at.x, at.y, at.width, at.height,
+                                       *clip);
   return true;
 }
 

@@ -4,12 +4,13 @@
 #include <memory>
 #include <variant>
 
-#include <tavok_testing/gpu.h>
 #include "platform/vector/cairo_rasterizer.h"
 #include "platform/vector/scene.h"
 #include "tavok_text/typesetter.h"
 #include "velmorin_canvas_tavok/canvas_view.h"
 #include "velmorin_canvas_tavok/picture.h"
+#include <platform/gpu/testing.h>
+#include <tavok_testing/gpu.h>
 
 namespace velmorin_canvas_tavok {
 namespace {
@@ -61,22 +62,30 @@ TEST(CanvasViewArc, PathChosenByTheEnvironmentAtEveryCall) {
   EXPECT_EQ(plan.use_count(), 1);
 }
 
+// Runs the node's GPU painter onto a white target of w x h and reads it back.
+g::Image paint_node(const tavok_hal::Hal& hal, const tavok_compositor::View<Msg>& view,
+                    CanvasRect rect, std::uint32_t w, std::uint32_t h) {
+  auto target = make_target(hal.device, w, h);
+  auto tv = target.create_view();
+  clear(hal, tv, kWhite);
+  auto enc = hal.device.create_command_encoder();
+  (*view.node().rare_or_default().gpu_painter)(hal.device, hal.queue, enc, tv, rect, w, h);
+  hal.queue.submit(enc.finish());
+  auto img = g::read_texture(hal.device, hal.queue, target);
+  EXPECT_TRUE(img.has_value());
+  return img ? *img : g::Image{};
+}
+
 struct GpuCanvas : ::testing::Test {
   tavok_hal::Hal hal = make_hal();
+  // Held as the runtime drawing with the device holds them.
+  std::shared_ptr<const tavok_raster::gpu::GpuPipelines> pipelines =
+      hal.device ? pipelines_for(hal.device) : nullptr;
   void SetUp() override { ASSERT_TRUE(hal.device); }
 
-  // Runs the node's GPU painter onto a white target of w x h and reads it back.
   g::Image run(const tavok_compositor::View<Msg>& view, CanvasRect rect, std::uint32_t w,
                std::uint32_t h) {
-    auto target = make_target(hal.device, w, h);
-    auto tv = target.create_view();
-    clear(hal, tv, kWhite);
-    auto enc = hal.device.create_command_encoder();
-    (*view.node().rare_or_default().gpu_painter)(hal.device, hal.queue, enc, tv, rect, w, h);
-    hal.queue.submit(enc.finish());
-    auto img = g::read_texture(hal.device, hal.queue, target);
-    EXPECT_TRUE(img.has_value());
-    return img ? *img : g::Image{};
+    return paint_node(hal, view, rect, w, h);
   }
 };
 
@@ -202,6 +211,30 @@ TEST_F(GpuCanvas, PipelinesFollowTheDevice) {
   const auto second = pipelines_for(other.device);
   EXPECT_TRUE(second->belongs_to(other.device));
   EXPECT_FALSE(second->belongs_to(hal.device));
+}
+
+// The picture's texture is kept beside the device's batch pipelines: once they and the device
+// are let go, nothing keeps either alive for the process's exit to tear down.
+TEST(GpuCanvasLifetime, ThePicturesTextureGoesWithTheDevice) {
+  ::unsetenv("VELMORIN_RENDER_LEGACY");
+  ::setenv("VELMORIN_MAP_RASTER", "cpu", 1);
+  const auto devices = g::testing::live_devices();
+  {
+    const tavok_hal::Hal hal = make_hal();
+    ASSERT_TRUE(hal.device);
+    const auto pipelines = pipelines_for(hal.device);
+    auto plan = std::make_shared<RenderPlan>();
+    plan->quads = {{kRed, 0, 0, 40, 40, 0}};
+    plan->bounds = {0, 0, 40, 40};
+    const auto picture =
+        std::make_shared<const PlanPicture>(draw_pane_picture(*plan, {0, 0, 40, 40}, 0, 0));
+    const auto view = canvas_view_arc<Msg>(plan, picture, std::nullopt, 0, 0);
+    for (int frame = 0; frame < 2; ++frame)
+      EXPECT_TRUE(
+          near(px(paint_node(hal, view, {0, 0, 40, 40}, 40, 40), 20, 20), {255, 0, 0, 255}));
+  }
+  ::unsetenv("VELMORIN_MAP_RASTER");
+  EXPECT_EQ(g::testing::live_devices(), devices);
 }
 
 } // namespace

@@ -7,14 +7,14 @@ Epoch classify(const WorldStats& stats) {
     return Epoch::Colapso;
   const float n = static_cast<float>(stats.population);
   const float energy = stats.total_energy / n;
-  const float materia = stats.layer_totals[0] / n;
-  if (energy < 8.0f && materia < 30.0f)
+  const float matter = stats.layer_totals[0] / n;
+  if (energy < 8.0f && matter < 30.0f)
     return Epoch::Hambruna;
   if (stats.gini > 0.55f)
     return Epoch::Imperio;
-  if (energy > 25.0f && materia > 60.0f && stats.gini < 0.35f)
+  if (energy > 25.0f && matter > 60.0f && stats.gini < 0.35f)
     return Epoch::EdadDeOro;
-  if (materia > 80.0f)
+  if (matter > 80.0f)
     return Epoch::Auge;
   return Epoch::Equilibrio;
 }

@@ -94,7 +94,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 // A concept of pack.json as the program writes it: one key per line, "id" first.
 struct SavedConcept {
-  float x = NAN, y = NAN, materia = NAN;
+  float x = NAN, y = NAN, matter = NAN;
 };
 std::optional<SavedConcept> saved_concept(const std::string& pack, const std::string& id) {
   const auto at = pack.find("\"id\": \"" + id + "\"");
@@ -523,7 +523,7 @@ TEST_F(FirstSession, AConceptIsPlacedShapedSavedFoundAfterARestartAndDeleted) {
       << "the materia slider did not move";
   pack = save_pack(*session, pack, "edited");
   ASSERT_TRUE(saved_concept(pack, "nuevo-9"));
-  EXPECT_GT(saved_concept(pack, "nuevo-9")->materia, 0.5f) << pack;
+  EXPECT_GT(saved_concept(pack, "nuevo-9")->matter, 0.5f) << pack;
 
   // Renaming: the name button opens the text field, the typed name replaces the id.
   const auto unnamed = session->screenshot();
@@ -695,13 +695,13 @@ TEST_F(FirstSession, APanPlacesNothingAClickPlacesAConceptItsIconSelectsItAndDra
   ASSERT_NO_FATAL_FAILURE(slide("drag 1"));
   pack = save_pack(*session, pack, "slider-1");
   ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
-  const float once = saved_concept(pack, "nuevo-9")->materia;
+  const float once = saved_concept(pack, "nuevo-9")->matter;
   ASSERT_GT(once, 0.0f) << pack;
   ASSERT_NO_FATAL_FAILURE(slide("drag 2"));
   ASSERT_NO_FATAL_FAILURE(slide("drag 3"));
   pack = save_pack(*session, pack, "slider-3");
   ASSERT_TRUE(saved_concept(pack, "nuevo-9")) << pack;
-  EXPECT_NEAR(saved_concept(pack, "nuevo-9")->materia, 3 * once, 0.01f) << pack;
+  EXPECT_NEAR(saved_concept(pack, "nuevo-9")->matter, 3 * once, 0.01f) << pack;
   close(*session);
 }
 

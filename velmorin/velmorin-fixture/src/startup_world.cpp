@@ -4,33 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "velmorin_core/fnv1a.h"
 #include "velmorin_core/worldgen.h"
 
 namespace velmorin_fixture {
-
-namespace {
-
-class Fnv1a {
-public:
-  void bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      m_hash ^= p[i];
-      m_hash *= 0x100000001b3ull;
-    }
-  }
-  template <typename T> void list(const std::vector<T>& values) {
-    const std::uint64_t size = values.size();
-    bytes(&size, sizeof size);
-    bytes(values.data(), values.size() * sizeof(T));
-  }
-  [[nodiscard]] std::uint64_t value() const { return m_hash; }
-
-private:
-  std::uint64_t m_hash = 0xcbf29ce484222325ull;
-};
-
-} // namespace
 
 velmorin_core::SimParams startup_params() {
   using velmorin_core::ActionPolicy;
@@ -118,7 +95,7 @@ velmorin_core::World startup_world() {
 }
 
 std::uint64_t world_checksum(const velmorin_core::World& world) {
-  Fnv1a h;
+  velmorin_core::Fnv1a h;
   const std::uint64_t dims[3] = {world.grid.width, world.grid.height, world.tick};
   h.bytes(dims, sizeof dims);
   for (std::size_t l = 0; l < 5; ++l)

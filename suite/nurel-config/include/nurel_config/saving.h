@@ -5,8 +5,8 @@
 //
 // Every file is replaced through a uniquely named temporary file in the same folder, flushed
 // to disk and renamed over the target; the layer and credentials files are created readable
-// by their owner only. An existing "credenciales.json" that a save would leave without
-// secrets is moved aside ("credenciales.json.anterior-XXXXXXXXXX", owner-only), never deleted.
+// by their owner only. A save that finds no secret deletes "credenciales.json": a key the user
+// cleared does not stay on disk.
 
 #include <platform/json/json.h>
 

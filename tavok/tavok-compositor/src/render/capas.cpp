@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "medicion_detail.h"
 #include "pintado_detail.h"
-#include "probe_detail.h"
 
 namespace tavok_compositor::render::capas {
 namespace {
 
 // A NaN in one operand yields the other.
-float min_of(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
-float max_of(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+float min_of(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
+}
+float max_of(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
+}
 
 void widen(Region& box, const Shadow& s) {
   const double e = 3 * s.blur + s.spread;
@@ -32,7 +36,7 @@ Region bounds_under(const Region& box, const platform::geom::Affine& t) {
   Region out{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
              -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
   for (const auto& [x, y] : {std::pair{box.x0, box.y0}, std::pair{box.x1, box.y0},
-                            std::pair{box.x0, box.y1}, std::pair{box.x1, box.y1}}) {
+                             std::pair{box.x0, box.y1}, std::pair{box.x1, box.y1}}) {
     const platform::geom::Point p = t.apply({x, y});
     out.x0 = min_of(out.x0, static_cast<float>(p.x));
     out.y0 = min_of(out.y0, static_cast<float>(p.y));
@@ -48,37 +52,45 @@ std::string debug_number(float v) {
   char buf[48];
   for (int precision = 1; precision <= 9; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v || std::isnan(v)) break;
+    if (std::strtof(buf, nullptr) == v || std::isnan(v))
+      break;
   }
   std::string s = buf;
-  if (s == "nan") return "NaN";
-  if (s == "inf") return "inf";
-  if (s == "-inf") return "-inf";
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  if (s == "nan")
+    return "NaN";
+  if (s == "inf")
+    return "inf";
+  if (s == "-inf")
+    return "-inf";
+  if (s.find_first_of(".e") == std::string::npos)
+    s += ".0";
   return s;
 }
 
 std::string debug_rect(const std::optional<Rect>& r) {
-  if (!r) return "None";
+  if (!r)
+    return "None";
   return "Some(Rect { x: " + debug_number(r->x) + ", y: " + debug_number(r->y) +
          ", w: " + debug_number(r->w) + ", h: " + debug_number(r->h) + " })";
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
-                                const ComputedLayout& layout) {
+std::optional<Region> over_bbox(std::span<const MountedNode> nodes, const ComputedLayout& layout) {
   std::optional<Region> out;
   auto take = [&](const MountedNode& n, const Rect& r, pintado::detail::Offset shift,
                   const std::optional<platform::geom::Affine>& placement) {
     Region box{r.x + shift.dx, r.y + shift.dy, r.x + r.w + shift.dx, r.y + r.h + shift.dy};
     if (n.rare) {
-      if (n.rare->shadow) widen(box, *n.rare->shadow);
+      if (n.rare->shadow)
+        widen(box, *n.rare->shadow);
       for (const Effect& e : n.rare->effects) {
-        if (e.kind == Effect::kDropShadow) widen(box, e.shadow);
+        if (e.kind == Effect::kDropShadow)
+          widen(box, e.shadow);
       }
     }
-    if (placement) box = bounds_under(box, *placement);
+    if (placement)
+      box = bounds_under(box, *placement);
     if (!out) {
       out = box;
     } else {
@@ -90,7 +102,8 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
   // Over painters draw at their nodes' layout rectangles.
   for (const MountedNode& n : nodes) {
     if (!n.over_layer && n.rare && n.rare->over_painter) {
-      if (const auto r = layout.get(n.node_id)) take(n, *r, {}, std::nullopt);
+      if (const auto r = layout.get(n.node_id))
+        take(n, *r, {}, std::nullopt);
     }
   }
   // Over-flagged subtrees, placed as the over pass paints them: moved by what their
@@ -112,7 +125,8 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
             saved.pop_back();
           }
           const auto r = layout.get(m.node_id);
-          if (!r) continue;
+          if (!r)
+            continue;
           if (m.rare && m.rare->sticky) {
             const pintado::detail::Offset o = containers.offsets(*m.rare->sticky, *r);
             if (o.dx != 0 || o.dy != 0) {
@@ -124,7 +138,8 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes,
           take(m, *r, shift, placement);
         }
       });
-  if (!out) return std::nullopt;
+  if (!out)
+    return std::nullopt;
   return Region{out->x0 - 8, out->y0 - 8, out->x1 + 8, out->y1 + 8};
 }
 
@@ -140,16 +155,15 @@ bool paint_over_layers_at(Scene& scene, std::span<const MountedNode> nodes,
                           const ComputedLayout& layout, tavok_text::Typesetter& ts,
                           NodeIndex hovered, NodeIndex pressed, float origin_x, float origin_y) {
   const bool debug = debug_over_enabled();
-  const platform::geom::Affine shift =
-      platform::geom::Affine::translate(-static_cast<double>(origin_x),
-                                        -static_cast<double>(origin_y));
+  const platform::geom::Affine shift = platform::geom::Affine::translate(
+      -static_cast<double>(origin_x), -static_cast<double>(origin_y));
   std::size_t painted = 0;
   pintado::detail::for_each_over_subtree(
       nodes, layout,
       [&](std::size_t from, std::size_t to, const pintado::detail::Surroundings& around) {
         if (debug) {
-          std::fprintf(stderr, "[over] capa #%zu idx=%zu subtree_end=%zu rect=%s\n", painted,
-                       from, nodes[from].subtree_end,
+          std::fprintf(stderr, "[over] capa #%zu idx=%zu subtree_end=%zu rect=%s\n", painted, from,
+                       nodes[from].subtree_end,
                        debug_rect(layout.get(nodes[from].node_id)).c_str());
         }
         pintado::detail::paint_over_subtree(scene, nodes, layout, ts, hovered, pressed, from, to,
@@ -168,22 +182,24 @@ namespace {
 // Whether the node puts anything on the frame itself, or makes its subtree one group (alpha,
 // blend, masks, filters, animations) that the over pass must take whole.
 bool draws_of_its_own(const MountedNode& n) {
-  if (n.text || n.fill || n.hover_fill || n.painter || n.alpha || n.underlay) return true;
-  if (!n.rare) return false;
+  if (n.text || n.fill || n.hover_fill || n.painter || n.alpha || n.underlay)
+    return true;
+  if (!n.rare)
+    return false;
   const ViewRare& r = *n.rare;
   return r.shadow || r.border || !r.effects.empty() || r.gradient || r.pressed_fill || r.image ||
-         r.mask_image || !r.mask_layers.empty() || r.blend || r.over_painter ||
-         r.backdrop_blur || !r.filters.empty() || r.enter_exit || r.hero || r.ripple;
+         r.mask_image || !r.mask_layers.empty() || r.blend || r.over_painter || r.backdrop_blur ||
+         !r.filters.empty() || r.enter_exit || r.hero || r.ripple;
 }
 
 bool overlaps(const Rect& a, const Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t raise_over_gpu_painters(std::span<MountedNode> nodes, const ComputedLayout& layout) {
-  std::vector<Rect> painters;  // rectangles of the GPU painters met so far
+  std::vector<Rect> painters; // rectangles of the GPU painters met so far
   std::size_t raised = 0;
   std::size_t i = 0;
   while (i < nodes.size()) {
@@ -203,7 +219,8 @@ std::size_t raise_over_gpu_painters(std::span<MountedNode> nodes, const Computed
       i = after;
       continue;
     }
-    if (r && gpu) painters.push_back(*r);
+    if (r && gpu)
+      painters.push_back(*r);
     ++i;
   }
   return raised;
@@ -224,9 +241,11 @@ bool paint_over_at(Scene& scene, std::span<const MountedNode> nodes, const Compu
                    tavok_text::Typesetter& ts, float origin_x, float origin_y) {
   bool called = false;
   for (const MountedNode& n : nodes) {
-    if (!n.rare || !n.rare->over_painter) continue;
+    if (!n.rare || !n.rare->over_painter)
+      continue;
     const auto r = layout.get(n.node_id);
-    if (!r) continue;
+    if (!r)
+      continue;
     (*n.rare->over_painter)(scene, ts, PaintRect{r->x - origin_x, r->y - origin_y, r->w, r->h});
     called = true;
   }
@@ -239,9 +258,11 @@ bool paint_gpu(std::span<const MountedNode> nodes, const ComputedLayout& layout,
                std::uint32_t surface_width, std::uint32_t surface_height) {
   bool called = false;
   for (const MountedNode& n : nodes) {
-    if (!n.rare || !n.rare->gpu_painter) continue;
+    if (!n.rare || !n.rare->gpu_painter)
+      continue;
     const auto r = layout.get(n.node_id);
-    if (!r) continue;
+    if (!r)
+      continue;
     (*n.rare->gpu_painter)(device, queue, encoder, target, PaintRect{r->x, r->y, r->w, r->h},
                            surface_width, surface_height);
     called = true;
@@ -249,4 +270,4 @@ bool paint_gpu(std::span<const MountedNode> nodes, const ComputedLayout& layout,
   return called;
 }
 
-}  // namespace tavok_compositor::render::capas
+} // namespace tavok_compositor::render::capas

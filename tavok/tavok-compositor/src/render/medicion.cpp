@@ -1,79 +1,150 @@
-// Measuring leaves for the layout engine: text leaves through the typesetter, leaves of
-// intrinsic size by their size.
+// The layer probe's process-wide state and its once-a-second report.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "tavok_compositor/render/montaje.h"
-#include "tavok_text/measure.h"
-#include "tavok_text/typesetter.h"
+#include "medicion_detail.h"
+#include "platform/unicode/utf8.h"
+#include "tavok_compositor/render/medicion.h"
 
-namespace tavok_compositor::render::montaje {
+namespace tavok_compositor::render::medicion {
+namespace {
 
-std::pair<float, float> measure_text_node(tavok_text::Typesetter& ts, const TextMeasure& m,
-                                          std::optional<float> known_width,
-                                          AvailableSpace available_width) {
-  // 1. Maximum width.
-  std::optional<float> max_width;
-  if (!m.no_wrap) {
-    if (known_width) {
-      // One pixel of slack: a width measured at max-content and handed back as the known
-      // width must not wrap the text it was measured from.
-      max_width = *known_width + 1.0f;
-    } else {
-      switch (available_width.kind) {
-      case AvailableSpace::Kind::Definite: max_width = available_width.value; break;
-      case AvailableSpace::Kind::MinContent: max_width = 0.0f; break;
-      case AvailableSpace::Kind::MaxContent: break;
-      }
-    }
-  }
+using Clock = std::chrono::steady_clock;
 
-  // 2-3. Rich text, or the clamped plain layout.
-  const std::span<const TextSpan> spans =
-      m.spans ? std::span<const TextSpan>(*m.spans) : std::span<const TextSpan>();
-  const tavok_text::Layout layout =
-      tavok_text::measure_layout(ts, m.text, m, spans, m.max_lines, max_width);
-  // 4.
-  return {max_width ? layout.width : layout.full_width, layout.height};
+constexpr const char* kMarker = "/tmp/tavok-capas";
+constexpr const char* kLog = "/tmp/tavok-capas.txt";
+
+using detail::Forma;
+
+struct MarkerCheck {
+  bool present = false;
+  Clock::time_point at;
+};
+
+std::mutex g_cent_mutex; // CENT
+std::optional<MarkerCheck> g_cent;
+std::mutex g_shapes_mutex; // FORMAS, and ULTIMO_MS with it
+std::vector<Forma> g_shapes;
+std::atomic<std::size_t> g_peak{0}; // PICO
+std::uint64_t g_last_ms = 0;
+
+// Unset, not valid text, or exactly "0": off.
+bool env_switch() {
+  static const bool on = [] {
+    const char* v = std::getenv("TAVOK_DEBUG_CAPAS");
+    return v != nullptr && detail::is_valid_utf8(v) && std::string_view(v) != "0";
+  }();
+  return on;
 }
 
-ContentSize measure_intrinsic(IntrinsicSize size, KnownSize known, AvailableSize available) {
-  const float iw = std::max(size.width, 0.0f);
-  const float ih = std::max(size.height, 0.0f);
-  float width = 0;
-  if (known.width) {
-    width = *known.width;
-  } else {
-    switch (available.width.kind) {
-    case AvailableSpace::Kind::MaxContent: width = iw; break;
-    case AvailableSpace::Kind::MinContent: width = 0; break;
-    case AvailableSpace::Kind::Definite:
-      width = std::max(std::min(available.width.value, iw), 0.0f);
-      break;
-    }
-  }
-  float height = 0;
-  if (known.height) {
-    height = *known.height;
-  } else if (iw > 0) {
-    height = ih > 0 ? ih / iw * width : 0.0f;
-  } else {
-    height = ih;
-  }
-  return {width, height};
+Clock::time_point t0() {
+  static const Clock::time_point start = Clock::now();
+  return start;
 }
 
-ContentSize LeafMeasure::operator()(NodeId node, KnownSize known, AvailableSize available) const {
-  if (const TextMeasure* m = mounted.text_measures.find(node)) {
-    const auto [w, h] = measure_text_node(ts, *m, known.width, available.width);
-    return {w, h};
+} // namespace
+
+namespace detail {
+
+void accumulate(std::vector<Forma>& shapes, const Forma& r) {
+  auto it = std::find_if(shapes.begin(), shapes.end(),
+                         [&](const Forma& f) { return f.nodos == r.nodos; });
+  if (it == shapes.end()) {
+    shapes.push_back({r.nodos, 1, r.img_pintadas, r.img_total, r.prof});
+    return;
   }
-  if (intrinsic == ConsultIntrinsic::Yes) {
-    if (const IntrinsicSize* s = mounted.intrinsic_sizes.find(node)) {
-      return measure_intrinsic(*s, known, available);
-    }
-  }
-  return {0, 0};
+  ++it->veces;
+  it->img_pintadas += r.img_pintadas;
+  it->img_total += r.img_total;
+  it->prof = std::max(it->prof, r.prof);
 }
 
-}  // namespace tavok_compositor::render::montaje
+std::string report_line(std::vector<Forma> shapes, std::size_t peak) {
+  std::stable_sort(shapes.begin(), shapes.end(),
+                   [](const Forma& a, const Forma& b) { return a.veces > b.veces; });
+  std::string joined;
+  for (const Forma& f : shapes) {
+    if (!joined.empty())
+      joined += " | ";
+    joined += std::to_string(f.nodos) + "n×" + std::to_string(f.veces) + " img " +
+              std::to_string(f.img_pintadas) + "/" + std::to_string(f.img_total) + " prof " +
+              std::to_string(f.prof);
+  }
+  return "tavok-capas · en 1s por árbol: " + joined + " · pico histórico " + std::to_string(peak);
+}
+
+// In the shared temp folder anyone could plant a marker or a link in place of the log.
+bool own_marker(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0)
+    return false;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool append_line(const char* path, const std::string& line) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+  bool written = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    const std::string text = line + "\n";
+    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  ::close(fd);
+  return written;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  return platform::unicode::valid_utf8(s);
+}
+
+} // namespace detail
+
+bool sonda_capas_activa() {
+  if (env_switch())
+    return true;
+  const std::lock_guard lock(g_cent_mutex);
+  const Clock::time_point now = Clock::now();
+  if (g_cent && now - g_cent->at < std::chrono::seconds(1))
+    return g_cent->present;
+  g_cent = MarkerCheck{detail::own_marker(kMarker), now};
+  return g_cent->present;
+}
+
+void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_total,
+                    std::size_t nodos) {
+  const std::lock_guard lock(g_shapes_mutex);
+  // 1.
+  detail::accumulate(g_shapes, {nodos, 1, img_pintadas, img_total, prof});
+  // 2.
+  std::size_t seen = g_peak.load();
+  while (seen < prof && !g_peak.compare_exchange_weak(seen, prof)) {
+  }
+  // 3-4.
+  const auto since = Clock::now() - t0();
+  const std::uint64_t now_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  const std::uint64_t elapsed = now_ms > g_last_ms ? now_ms - g_last_ms : 0;
+  if (elapsed <= 999)
+    return;
+  g_last_ms = now_ms;
+  const std::string line = detail::report_line(std::move(g_shapes), g_peak.load());
+  std::fprintf(stderr, "%s\n", line.c_str());
+  detail::append_line(kLog, line);
+  g_shapes.clear();
+}
+
+} // namespace tavok_compositor::render::medicion

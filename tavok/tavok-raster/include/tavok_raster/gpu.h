@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/geom/color.h"
@@ -20,7 +22,8 @@ struct AtlasTextura;
 }
 namespace tavok_raster::gpu::detail {
 class Recycler;
-}
+class States;
+} // namespace tavok_raster::gpu::detail
 
 namespace tavok_raster::gpu {
 
@@ -43,13 +46,26 @@ struct GpuPipelines {
   g::BindGroupLayout batch_bgl, atlas_bgl, composite_bgl;
   g::Sampler atlas_sampler, composite_sampler;
   std::shared_ptr<detail::Recycler> recycler;
+  std::shared_ptr<detail::States> states;
 
   [[nodiscard]] static GpuPipelines create(const g::Device& device, g::TextureFormat format);
   [[nodiscard]] bool belongs_to(const g::Device& d) const { return device.m_impl == d.m_impl; }
+
+  // A caller's own T kept beside the pipelines (a texture uploaded once, say), one per
+  // pipelines, made on first use: it goes with them, never outliving their device's owner.
+  // The caller guards its use across threads.
+  template <class T> [[nodiscard]] T& state() const {
+    return *static_cast<T*>(
+        state_of(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }).get());
+  }
+  [[nodiscard]] std::shared_ptr<void> state_of(std::type_index type,
+                                               std::shared_ptr<void> (*make)()) const;
 };
 
-// Pipelines kept for the process: built on first use and built again when asked for
-// another device (a rebuilt one after a device loss) or format.
+// The pipelines for the device and format, shared by all who draw with them, made on first
+// use. Nothing process-wide keeps them: they live, and keep their device, as long as someone
+// holds them (the runtime drawing with the device holds its own), and are made again for a
+// device that has none (a rebuilt one after a device loss).
 [[nodiscard]] std::shared_ptr<const GpuPipelines> pipelines_for(const g::Device& device,
                                                                 g::TextureFormat format);
 

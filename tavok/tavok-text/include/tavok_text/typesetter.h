@@ -48,8 +48,7 @@ struct ColorRun {
 // Every argument of a plain layout, its texts held as `Text`: owned in the cache's keys,
 // borrowed to look a key up without copying them. Floats compare by their bit patterns, so
 // 0.0 and -0.0 are different keys.
-template <class Text>
-struct BasicShapeKey {
+template <class Text> struct BasicShapeKey {
   Text text;
   float size = 0;
   std::optional<float> max_width;
@@ -97,12 +96,20 @@ struct ShapeKeyEq {
 
 using ShapeMap = std::unordered_map<ShapeKey, Layout, ShapeKeyHash, ShapeKeyEq>;
 
-// Two generations of plain layouts: a key unused for a whole generation is dropped.
+// Two generations of plain layouts: a key unused for a whole generation is dropped. A
+// generation is retired when it holds `capacity` entries or when the next entry would take
+// it past `byte_budget` bytes, so the cache never holds much more than two budgets; a layout
+// that alone takes more than an eighth of the budget (tens of thousands of glyphs) is built
+// anew each time rather than kept.
 struct ShapeCache {
   static constexpr std::size_t kCapacity = 512;
+  static constexpr std::size_t kByteBudget = std::size_t{4} << 20;
   ShapeMap hot;
   ShapeMap cold;
   std::size_t capacity = kCapacity;
+  std::size_t byte_budget = kByteBudget;
+  std::size_t hot_bytes = 0;
+  std::size_t cold_bytes = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
 
@@ -112,6 +119,13 @@ struct ShapeCache {
   // Stores a new layout, retiring the hot generation first when it is full.
   void insert(const ShapeKeyView& key, const Layout& layout);
   void clear();
+  // The bytes both generations hold.
+  [[nodiscard]] std::size_t bytes() const { return hot_bytes + cold_bytes; }
+  // What one entry holds: its key's texts, the layout's lines, runs and glyphs, and the
+  // map's node.
+  [[nodiscard]] static std::size_t entry_bytes(const ShapeKeyView& key, const Layout& layout);
+  // Whether a layout this large is kept at all.
+  [[nodiscard]] bool keeps(std::size_t bytes) const { return bytes <= byte_budget / 8; }
 };
 
 // One character of a shaped text: its advance, and whether it starts a cluster (the glyphs
@@ -200,6 +214,7 @@ public:
   struct Engine; // Pango objects; defined in the source
 
 private:
+  Layout lines_enough(ShapeKeyView& key, std::size_t max_lines);
   std::optional<Layout> fill_last_line(ShapeKeyView key, const Layout& full, std::size_t max_lines,
                                        std::size_t cut);
 

@@ -15,7 +15,7 @@ namespace tavok_ui {
 inline constexpr int kFatalCode = 101;
 
 struct FatalInfo {
-  std::string mensaje;
+  std::string message;
   std::source_location where;
 };
 using Reporter = std::function<void(const FatalInfo&)>;
@@ -31,7 +31,7 @@ Reporter swap_reporter(Reporter fresh);
 void install_fatal_hook();
 
 // Reports and ends the process: with 101 after `install_fatal_hook`, by abort before.
-[[noreturn]] void fatal(std::string_view mensaje,
+[[noreturn]] void fatal(std::string_view message,
                         std::source_location where = std::source_location::current());
 
 } // namespace tavok_ui

@@ -33,15 +33,15 @@ std::shared_ptr<const Geometria> geometria();
 // Publications so far.
 std::uint64_t frames_published();
 
-// Collects the keyed nodes of a frame and publishes them. `clave(i)` gives node i's geometry
+// Collects the keyed nodes of a frame and publishes them. `key_at(i)` gives node i's geometry
 // key, `rect(i)` its rectangle in the layout. Until some node has carried a key, this only
 // walks the list; once something was published, every frame publishes, an empty set included,
 // so a node that loses its key stops being findable at the next frame.
 template <typename KeyOf, typename Rect>
-void publish_nodes(std::size_t node_count, KeyOf&& clave, Rect&& rect) {
+void publish_nodes(std::size_t node_count, KeyOf&& key_at, Rect&& rect) {
   std::vector<Medido> medidos;
   for (std::size_t i = 0; i < node_count; ++i) {
-    const std::optional<std::uint64_t> k = clave(i);
+    const std::optional<std::uint64_t> k = key_at(i);
     if (!k)
       continue;
     const std::optional<std::array<float, 4>> r = rect(i);

@@ -11,7 +11,7 @@ using Action = AccessibilityEvent::Action;
 
 constexpr std::uint8_t kGenericRole = 32;
 
-bool clicable(const MountedNode& n) {
+bool clickable(const MountedNode& n) {
   return n.on_click.has_value() || n.rare_or_default().on_click_at != nullptr;
 }
 
@@ -19,7 +19,7 @@ bool clicable(const MountedNode& n) {
 
 std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std::size_t idx) {
   const MountedNode& node = m.nodes[idx];
-  if (clicable(node))
+  if (clickable(node))
     return idx;
   if (!node.semantics || node.semantics->role == kGenericRole)
     return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<std::size_t> click_target(const tavok_compositor::Mounted& m, std:
   for (std::size_t i = idx + 1; i < end; ++i) {
     const MountedNode& d = m.nodes[i];
     const bool plain = !d.semantics || d.semantics->role == kGenericRole;
-    if (plain && clicable(d)) {
+    if (plain && clickable(d)) {
       if (only)
         return std::nullopt; // two or more: the node stands for none of them
       only = i;

@@ -12,8 +12,8 @@ namespace tavok_ui::a11y {
 class Adapter {
 public:
   virtual ~Adapter() = default;
-  // Calls `construir` and takes its tree only when an assistive technology is active.
-  virtual void update_if_active(const std::function<Update()>& construir) = 0;
+  // Calls `build` and takes its tree only when an assistive technology is active.
+  virtual void update_if_active(const std::function<Update()>& build) = 0;
 };
 
 } // namespace tavok_ui::a11y

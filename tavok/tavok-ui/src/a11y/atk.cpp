@@ -16,12 +16,12 @@
 namespace tavok_ui::a11y {
 namespace {
 
-struct Puente;
+struct Bridge;
 
 // One published node: an AtkObject whose children are looked up by id in the bridge's map.
 struct TavokNode {
   AtkObject parent;
-  Puente* puente;
+  Bridge* bridge;
   Node* node; // owned by the bridge's current tree
 };
 struct TavokNodeClass {
@@ -29,7 +29,7 @@ struct TavokNodeClass {
 };
 
 // The process-wide bridge: one GLib thread, the application root and the current tree.
-struct Puente {
+struct Bridge {
   std::mutex mutex; // guards `send` and `sender`
   std::function<void(AccessibilityEvent)> send;
   std::uint64_t sender = 0; // the adapter that set `send`: the newest one
@@ -100,7 +100,7 @@ AtkObject* ref_child(AtkObject* o, gint i) {
   auto* t = as_node(o);
   if (!t->node || i < 0 || static_cast<std::size_t>(i) >= t->node->children.size())
     return nullptr;
-  auto* h = t->puente->object(t->node->children[static_cast<std::size_t>(i)]);
+  auto* h = t->bridge->object(t->node->children[static_cast<std::size_t>(i)]);
   return h ? ATK_OBJECT(g_object_ref(h)) : nullptr;
 }
 
@@ -108,10 +108,10 @@ gint index_in_parent(AtkObject* o) {
   auto* t = as_node(o);
   if (!t->node)
     return -1;
-  const auto it = t->puente->parents.find(t->node->id);
-  if (it == t->puente->parents.end())
+  const auto it = t->bridge->parents.find(t->node->id);
+  if (it == t->bridge->parents.end())
     return -1;
-  if (it->second == t->puente->app)
+  if (it->second == t->bridge->app)
     return 0;
   const Node* p = as_node(it->second)->node;
   for (std::size_t i = 0; p && i < p->children.size(); ++i)
@@ -149,7 +149,7 @@ AtkStateSet* ref_states(AtkObject* o) {
     atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
   if (n->supports(kFocus))
     atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
-  if (n->id == as_node(o)->puente->tree.foco)
+  if (n->id == as_node(o)->bridge->tree.focus)
     atk_state_set_add_state(s, ATK_STATE_FOCUSED);
   return s;
 }
@@ -180,7 +180,7 @@ gboolean grab_focus_cb(AtkComponent* c) {
   auto* t = as_node(c);
   if (!t->node || !t->node->supports(kFocus))
     return FALSE;
-  t->puente->action(t->node->id, AccessibilityEvent::Action::Focus);
+  t->bridge->action(t->node->id, AccessibilityEvent::Action::Focus);
   return TRUE;
 }
 void component_iface(AtkComponentIface* i) {
@@ -202,7 +202,7 @@ gboolean do_action(AtkAction* a, gint i) {
   const AtkActionEntry* x = t->node ? action_n(*t->node, i) : nullptr;
   if (!x)
     return FALSE;
-  t->puente->action(t->node->id, x->action);
+  t->bridge->action(t->node->id, x->action);
   return TRUE;
 }
 const gchar* action_name(AtkAction* a, gint i) {
@@ -248,15 +248,15 @@ static void tavok_node_class_init(TavokNodeClass* k) {
   o->get_role = role;
 }
 static void tavok_node_init(TavokNode* t) {
-  t->puente = nullptr;
+  t->bridge = nullptr;
   t->node = nullptr;
 }
 
 // The application object: its only child is the window root.
-Puente* g_puente = nullptr;
+Bridge* g_bridge = nullptr;
 
 AtkObject* atk_root() {
-  return g_puente ? g_puente->app : nullptr;
+  return g_bridge ? g_bridge->app : nullptr;
 }
 const gchar* toolkit_name() {
   return "tavok";
@@ -266,10 +266,10 @@ const gchar* toolkit_version() {
 }
 
 gint app_n_children(AtkObject*) {
-  return g_puente && g_puente->object(kRootId) ? 1 : 0;
+  return g_bridge && g_bridge->object(kRootId) ? 1 : 0;
 }
 AtkObject* app_ref_child(AtkObject*, gint i) {
-  auto* r = g_puente && i == 0 ? g_puente->object(kRootId) : nullptr;
+  auto* r = g_bridge && i == 0 ? g_bridge->object(kRootId) : nullptr;
   return r ? ATK_OBJECT(g_object_ref(r)) : nullptr;
 }
 
@@ -288,22 +288,22 @@ void hold_parent(AtkObject* child, AtkObject* parent) {
 }
 
 // Runs on the bridge's thread: the new tree replaces the old one, objects kept by id.
-void Puente::publish(Update fresh) {
+void Bridge::publish(Update fresh) {
   // What listeners have seen, to tell them what changed.
   std::unordered_map<std::uint64_t, Node> before;
-  for (const auto& n : tree.nodos)
+  for (const auto& n : tree.nodes)
     before.emplace(n.id, n);
-  const std::uint64_t focus_before = tree.foco;
+  const std::uint64_t focus_before = tree.focus;
   tree = std::move(fresh);
 
   std::unordered_map<std::uint64_t, TavokNode*> next_objects;
-  for (auto& n : tree.nodos) {
+  for (auto& n : tree.nodes) {
     TavokNode* t = object(n.id);
     if (t) {
       objects.erase(n.id);
     } else {
       t = static_cast<TavokNode*>(g_object_new(tavok_node_get_type(), nullptr));
-      t->puente = this;
+      t->bridge = this;
       atk_object_initialize(ATK_OBJECT(t), nullptr);
     }
     t->node = &n;
@@ -320,7 +320,7 @@ void Puente::publish(Update fresh) {
     parents[kRootId] = app;
     hold_parent(ATK_OBJECT(r), app);
   }
-  for (const auto& n : tree.nodos)
+  for (const auto& n : tree.nodes)
     for (const std::uint64_t h : n.children)
       if (auto* t = object(h)) {
         parents[h] = ATK_OBJECT(object(n.id));
@@ -335,7 +335,7 @@ void Puente::publish(Update fresh) {
     if (auto* r = object(kRootId))
       g_signal_emit_by_name(app, "children-changed::add", 0, r);
   }
-  for (const auto& n : tree.nodos) {
+  for (const auto& n : tree.nodes) {
     AtkObject* o = ATK_OBJECT(object(n.id));
     const auto it = before.find(n.id);
     if (it == before.end())
@@ -363,8 +363,8 @@ void Puente::publish(Update fresh) {
                                 object(n.children[k]));
     }
   }
-  if (tree.foco != focus_before || before.empty()) {
-    if (auto* f = object(tree.foco)) {
+  if (tree.focus != focus_before || before.empty()) {
+    if (auto* f = object(tree.focus)) {
       atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       atk_focus_tracker_notify(ATK_OBJECT(f));
@@ -378,11 +378,11 @@ bool bus_present() {
 }
 
 // Brings the bridge up on its own thread, once; none when it cannot reach the bus.
-Puente* puente() {
-  static Puente* p = []() -> Puente* {
+Bridge* bridge() {
+  static Bridge* p = []() -> Bridge* {
     if (!bus_present())
       return nullptr;
-    auto* fresh = new Puente; // lives for the process, as the bridge does
+    auto* fresh = new Bridge; // lives for the process, as the bridge does
     std::mutex m;
     std::condition_variable ready;
     bool done = false;
@@ -390,7 +390,7 @@ Puente* puente() {
       GMainContext* ctx = g_main_context_default();
       g_main_context_acquire(ctx);
       fresh->context = ctx;
-      g_puente = fresh;
+      g_bridge = fresh;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
       util->get_root = atk_root;
       util->get_toolkit_name = toolkit_name;
@@ -433,20 +433,20 @@ Puente* puente() {
 
 class AtkAdapter : public Adapter {
 public:
-  AtkAdapter(Puente* p, std::uint64_t id) : m_puente(p), m_id(id) {}
+  AtkAdapter(Bridge* p, std::uint64_t id) : m_bridge(p), m_id(id) {}
   // The bridge outlives its adapters and may still take an action (a reader's call that gave
   // up waiting is still carried out): it must not reach a sender that is gone.
   ~AtkAdapter() override {
-    std::lock_guard lock(m_puente->mutex);
-    if (m_puente->sender == m_id)
-      m_puente->send = nullptr;
+    std::lock_guard lock(m_bridge->mutex);
+    if (m_bridge->sender == m_id)
+      m_bridge->send = nullptr;
   }
-  void update_if_active(const std::function<Update()>& construir) override {
-    auto* data = new std::pair<Puente*, Update>(m_puente, construir());
+  void update_if_active(const std::function<Update()>& build) override {
+    auto* data = new std::pair<Bridge*, Update>(m_bridge, build());
     g_main_context_invoke(
-        m_puente->context,
+        m_bridge->context,
         [](gpointer d) -> gboolean {
-          auto* x = static_cast<std::pair<Puente*, Update>*>(d);
+          auto* x = static_cast<std::pair<Bridge*, Update>*>(d);
           x->first->publish(std::move(x->second));
           delete x;
           return G_SOURCE_REMOVE;
@@ -455,14 +455,14 @@ public:
   }
 
 private:
-  Puente* m_puente;
+  Bridge* m_bridge;
   std::uint64_t m_id;
 };
 
 } // namespace
 
 std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEvent)> send) {
-  Puente* p = puente();
+  Bridge* p = bridge();
   if (!p)
     return nullptr;
   std::lock_guard lock(p->mutex);

@@ -14,9 +14,9 @@ void push_a11y_tree(eventloop::HandlerContext& rt) {
   const RenderCache& cache = *state.render_cache;
   std::optional<std::size_t> focused;
   if (state.focus) {
-    const auto& nodos = cache.mounted.nodes;
-    for (std::size_t i = 0; i < nodos.size(); ++i)
-      if (nodos[i].rare_or_default().focus_key == state.focus) {
+    const auto& nodes = cache.mounted.nodes;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].rare_or_default().focus_key == state.focus) {
         focused = i;
         break;
       }

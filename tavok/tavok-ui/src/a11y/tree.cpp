@@ -31,10 +31,10 @@ Role external_role(std::optional<std::uint8_t> code) {
   return static_cast<Role>(*code);
 }
 
-const Node* Update::buscar(std::uint64_t id) const {
+const Node* Update::find(std::uint64_t id) const {
   const auto it =
-      std::find_if(nodos.begin(), nodos.end(), [&](const Node& n) { return n.id == id; });
-  return it == nodos.end() ? nullptr : &*it;
+      std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.id == id; });
+  return it == nodes.end() ? nullptr : &*it;
 }
 
 void apply_semantics(Node& node, const tavok_compositor::SemanticsSpec& s) {
@@ -55,7 +55,7 @@ void apply_semantics(Node& node, const tavok_compositor::SemanticsSpec& s) {
   node.required = node.required || s.required == true;
 }
 
-std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
+std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodes, std::size_t host,
                                               const tavok_compositor::ArbolAccesible& external,
                                               float hx, float hy, bool with_external_action) {
   const std::size_t n = external.nodes.size();
@@ -101,7 +101,7 @@ std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::siz
     for (const std::uint32_t c : e.children)
       if (c > k && c < n)
         node.children.push_back(grafted_id(host, c));
-    nodos.push_back(std::move(node));
+    nodes.push_back(std::move(node));
   }
   if (external.focus && *external.focus < n && reachable[*external.focus])
     return grafted_id(host, *external.focus);
@@ -123,7 +123,7 @@ Update build_tree(const tavok_compositor::Mounted& m,
   root.label = title;
   if (total > 0 && !hidden(list[0]))
     root.children.push_back(kMountedBase);
-  u.nodos.push_back(std::move(root));
+  u.nodes.push_back(std::move(root));
 
   std::optional<std::size_t> semantic_focus;
   // The external focus of each host that reported one, in pre-order.
@@ -168,24 +168,24 @@ Update build_tree(const tavok_compositor::Mounted& m,
       const float hx = rect ? rect->x : 0.0f;
       const float hy = rect ? rect->y : 0.0f;
       if (auto f =
-              injertar_externo(u.nodos, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
+              injertar_externo(u.nodes, i, *raro.a11y_subtree, hx, hy, raro.a11y_action != nullptr))
         external_focuses.emplace_back(i, *f);
       node.children.push_back(grafted_id(i, 0));
     }
     if (!semantic_focus && mn.semantics && mn.semantics->focused == true)
       semantic_focus = i;
-    u.nodos.push_back(std::move(node));
+    u.nodes.push_back(std::move(node));
     ++i;
   }
 
   const std::optional<std::size_t> base = focused ? focused : semantic_focus;
   if (base) {
-    u.foco = kMountedBase + *base;
+    u.focus = kMountedBase + *base;
     for (const auto& [host, id] : external_focuses)
       if (host == *base)
-        u.foco = id;
+        u.focus = id;
   } else if (!external_focuses.empty()) {
-    u.foco = external_focuses.front().second;
+    u.focus = external_focuses.front().second;
   }
   return u;
 }

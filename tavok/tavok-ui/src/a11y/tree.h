@@ -95,12 +95,12 @@ struct Node {
 // A complete tree: the root first, then the main-tree nodes in pre-order, each preceded by the
 // nodes grafted below it.
 struct Update {
-  std::vector<Node> nodos;
+  std::vector<Node> nodes;
   std::uint64_t root = kRootId;
   std::uint64_t tree_id = 0; // the same for every update of one window
-  std::uint64_t foco = kRootId;
+  std::uint64_t focus = kRootId;
 
-  const Node* buscar(std::uint64_t id) const;
+  const Node* find(std::uint64_t id) const;
 };
 
 Update build_tree(const tavok_compositor::Mounted& mounted,
@@ -112,7 +112,7 @@ void apply_semantics(Node& node, const tavok_compositor::SemanticsSpec& s);
 
 // Appends the reachable nodes of `externo` grafted at main node `host` whose rectangle starts
 // at (hx, hy); the id of the external focus when it is set and reachable.
-std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodos, std::size_t host,
+std::optional<std::uint64_t> injertar_externo(std::vector<Node>& nodes, std::size_t host,
                                               const tavok_compositor::ArbolAccesible& external,
                                               float hx, float hy, bool with_external_action);
 

@@ -28,24 +28,24 @@ void Samples::add(Sample m) {
   m_data[m_n++] = m;
 }
 
-std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now) {
-  if (muestras.empty())
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> samples, Instant now) {
+  if (samples.empty())
     return {0, 0};
   const auto minimum = Instant::min() + kSpeedWindow;
   const Instant cutoff = now >= minimum ? now - kSpeedWindow : now;
-  std::optional<Instant> primera;
+  std::optional<Instant> first;
   double sx = 0, sy = 0;
-  for (const auto& m : muestras) {
+  for (const auto& m : samples) {
     if (m.when < cutoff)
       continue;
-    if (!primera)
-      primera = m.when;
+    if (!first)
+      first = m.when;
     sx += m.dx;
     sy += m.dy;
   }
-  if (!primera)
+  if (!first)
     return {0, 0};
-  const float span = std::chrono::duration<float>(now - *primera).count();
+  const float span = std::chrono::duration<float>(now - *first).count();
   if (span < 0.001f)
     return {0, 0};
   return {static_cast<float>(sx) / span, static_cast<float>(sy) / span};
@@ -54,16 +54,16 @@ std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, 
 std::optional<std::size_t> paso_del_resorte(Spring& r, std::optional<std::size_t> target,
                                             Instant now) {
   if (!target) {
-    r.desde.reset();
+    r.since.reset();
     return std::nullopt;
   }
-  if (!r.desde || r.target != *target) {
-    r.desde = now;
+  if (!r.since || r.target != *target) {
+    r.since = now;
     r.target = *target;
     r.fired = false;
     return std::nullopt;
   }
-  if (!r.fired && now - *r.desde > kSpringDelay) {
+  if (!r.fired && now - *r.since > kSpringDelay) {
     r.fired = true;
     return r.target;
   }
@@ -102,7 +102,7 @@ GestureStep rotation_step(GesturePhase phase, double degrees) {
 std::pair<float, float> wheel_lines(const ev::Wheel& r) {
   const auto policy = tavok_entrada::politica_rueda();
   return r.in_pixels ? tavok_entrada::wheel_lines_from_pixels(r.x, r.y, policy)
-                      : tavok_entrada::wheel_lines_from_lines(r.x, r.y, policy);
+                     : tavok_entrada::wheel_lines_from_lines(r.x, r.y, policy);
 }
 
 float zoom_factor(float dy) {

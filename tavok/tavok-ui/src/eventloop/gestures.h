@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 inline constexpr double kClickCancelSlop = tavok_compositor::kClickSlop; // farther drops the click
 inline constexpr double kLongPressSlop = 8;  // px from the press: farther drops a long press
 inline constexpr double kDoubleTapDist = 16; // px between the two taps, inclusive
-inline constexpr std::chrono::milliseconds kDoubleTap{400};  // between the two taps, inclusive
-inline constexpr std::chrono::milliseconds kLongPress{500};      // press to long press
+inline constexpr std::chrono::milliseconds kDoubleTap{400}; // between the two taps, inclusive
+inline constexpr std::chrono::milliseconds kLongPress{500}; // press to long press
 inline constexpr std::chrono::milliseconds kSpeedWindow{100};
 inline constexpr std::chrono::nanoseconds kSpringDelay{
     549'999'999}; // a hover longer than this springs
@@ -60,11 +60,11 @@ private:
 };
 // Pixels per second over the steps of the last 100 ms; (0, 0) without steps there or when they
 // span under a millisecond.
-std::pair<float, float> compute_drag_velocity(std::span<const Sample> muestras, Instant now);
+std::pair<float, float> compute_drag_velocity(std::span<const Sample> samples, Instant now);
 
 // The spring hover of a drag over a drop target.
 struct Spring {
-  std::optional<Instant> desde; // when the pointer came over `target`
+  std::optional<Instant> since; // when the pointer came over `target`
   std::size_t target = 0;
   bool fired = false;
 };

@@ -58,7 +58,7 @@ const platform::geom::Color kTransparent{0, 0, 0, 0};
 // compile on the first frame.
 void copy_raster(Graphics& g) {
   auto encoder = g.hal.device.create_command_encoder({"tavok-ui-raster-copia"});
-  encoder.copy_texture_to_texture({&g.raster->texture}, {&g.cuadro->target_texture},
+  encoder.copy_texture_to_texture({&g.raster->texture}, {&g.frame->target_texture},
                                   {g.raster->width, g.raster->height, 1});
   g.hal.queue.submit(encoder.finish());
   g.target_is_raster = true;
@@ -75,21 +75,21 @@ std::optional<tavok_hal::SurfaceError> acquire_frame(Graphics& g) {
   auto frame = g.surface->acquire();
   if (!frame)
     return frame.error();
-  g.cuadro = std::move(*frame);
+  g.frame = std::move(*frame);
   return std::nullopt;
 }
 
 void release(Graphics& g) {
-  g.cuadro.reset();
+  g.frame.reset();
 }
 
-std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g) {
-  return {g.cuadro->width, g.cuadro->height};
+std::pair<std::uint32_t, std::uint32_t> frame_size(const Graphics& g) {
+  return {g.frame->width, g.frame->height};
 }
 
 std::expected<void, std::string> render_main(Graphics& g, const platform::vector::Scene& e,
                                              std::optional<std::uint64_t> scene_hash) {
-  const auto [w, h] = tamano(g);
+  const auto [w, h] = frame_size(g);
   if (scene_hash && g.raster && g.raster->scene_hash == scene_hash && g.raster->width == w &&
       g.raster->height == h) {
     if (!g.target_is_raster)
@@ -131,7 +131,7 @@ std::expected<void, std::string> render_main(Graphics& g, const platform::vector
 }
 
 std::expected<void, std::string> render_retained(Graphics& g, const platform::vector::Scene& e) {
-  const auto [w, h] = tamano(g);
+  const auto [w, h] = frame_size(g);
   if (g.raster && g.raster->current && g.raster->width == w && g.raster->height == h) {
     // The frame texture outlives the present: when it still holds the raster, nothing to do.
     if (!g.target_is_raster)
@@ -142,8 +142,8 @@ std::expected<void, std::string> render_retained(Graphics& g, const platform::ve
 }
 
 std::expected<void, std::string> render_overlay(Graphics& g, const platform::vector::Scene& e) {
-  const auto [w, h] = tamano(g);
-  if (auto r = g.renderer->render_to_view(g.hal, e, g.cuadro->overlay_view, w, h, kTransparent); !r)
+  const auto [w, h] = frame_size(g);
+  if (auto r = g.renderer->render_to_view(g.hal, e, g.frame->overlay_view, w, h, kTransparent); !r)
     return std::unexpected(r.error().display());
   return {};
 }
@@ -156,8 +156,8 @@ void forget_raster(Graphics& g) {
 
 void present(Graphics& g, const std::function<void()>& before) {
   before();
-  g.surface->present(std::move(*g.cuadro), g.hal);
-  g.cuadro.reset();
+  g.surface->present(std::move(*g.frame), g.hal);
+  g.frame.reset();
 }
 
 namespace {
@@ -180,7 +180,7 @@ void walk(const tavok_compositor::Mounted& m, const tavok_compositor::ComputedLa
   }
 }
 
-bool tiene_over(const tavok_compositor::Mounted& m) {
+bool has_over(const tavok_compositor::Mounted& m) {
   for (const auto& n : m.nodes)
     if (n.over_layer || n.rare_or_default().over_painter)
       return true;
@@ -190,35 +190,34 @@ bool tiene_over(const tavok_compositor::Mounted& m) {
 // The over-layer stage, after the GPU painters.
 void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, GpuResult& r) {
   namespace capas = tavok_compositor::render::capas;
-  const bool with_overlay_over = e.overlay && tiene_over(e.overlay->mounted);
-  if (helpers::over_off() || !(tiene_over(e.main) || with_overlay_over))
+  const bool with_overlay_over = e.overlay && has_over(e.overlay->mounted);
+  if (helpers::over_off() || !(has_over(e.main) || with_overlay_over))
     return;
-  const auto& f = *g.cuadro;
-  const auto t0 = e.medir ? Clock::now() : Clock::time_point{};
+  const auto& f = *g.frame;
+  const auto t0 = e.measure ? Clock::now() : Clock::time_point{};
 
   auto box = capas::over_bbox(e.main.nodes, e.layout);
   if (e.overlay)
-    box =
-        over::merge(box, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
+    box = over::merge(box, capas::over_bbox(e.overlay->mounted.nodes, e.overlay->computed_layout));
   const auto rect = over::rectangle(box, f.width, f.height, helpers::over_fullframe());
   if (helpers::over_debug() && rect.clipped)
     tavok_hal::aviso::write_line(over::clip_line(rect, f.width, f.height));
 
   platform::vector::Scene scene;
-  bool pintado = capas::paint_over_at(scene, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
-  pintado |= capas::paint_over_layers_at(scene, e.main.nodes, e.layout, e.ts, e.hover, e.drop,
+  bool painted = capas::paint_over_at(scene, e.main.nodes, e.layout, e.ts, rect.x0, rect.y0);
+  painted |= capas::paint_over_layers_at(scene, e.main.nodes, e.layout, e.ts, e.hover, e.drop,
                                          rect.x0, rect.y0);
   if (e.overlay) {
-    pintado |= capas::paint_over_at(scene, e.overlay->mounted.nodes, e.overlay->computed_layout,
+    painted |= capas::paint_over_at(scene, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, rect.x0, rect.y0);
-    pintado |=
+    painted |=
         capas::paint_over_layers_at(scene, e.overlay->mounted.nodes, e.overlay->computed_layout,
                                     e.ts, e.overlay->hover, std::nullopt, rect.x0, rect.y0);
   }
-  const auto t1 = e.medir ? Clock::now() : Clock::time_point{};
-  if (e.medir)
+  const auto t1 = e.measure ? Clock::now() : Clock::time_point{};
+  if (e.measure)
     r.over_paint_us = perf::us(t0, t1);
-  if (!pintado)
+  if (!painted)
     return;
 
   const auto [tw, th] = over::texture_size(rect.w, rect.h);
@@ -247,8 +246,8 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
   }
   if (!o.over_texture)
     fatal("scratch recién puesta");
-  const auto t2 = e.medir ? Clock::now() : Clock::time_point{};
-  if (e.medir)
+  const auto t2 = e.measure ? Clock::now() : Clock::time_point{};
+  if (e.measure)
     r.over_tex_us = perf::us(t1, t2);
   if (!cache_hit) {
     ++g.over_renders;
@@ -261,7 +260,7 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
       o.over_fingerprint.reset();
     }
   }
-  if (e.medir)
+  if (e.measure)
     r.over_raster_us = perf::us(t2, Clock::now());
   r.over_cache = cache_hit;
   g.overlay_compositor->composite_rect(g.hal.device, g.hal.queue, encoder, f.target_view,
@@ -275,7 +274,7 @@ void over_stage(Graphics& g, pg::CommandEncoder& encoder, const GpuInput& e, Gpu
 GpuResult run_passes(Graphics& g, const GpuInput& e) {
   namespace capas = tavok_compositor::render::capas;
   GpuResult r;
-  const auto& f = *g.cuadro;
+  const auto& f = *g.frame;
   const auto& dev = g.hal.device;
   const auto& queue = g.hal.queue;
   auto encoder = dev.create_command_encoder({"tavok-ui-gpu-paint"});
@@ -305,8 +304,8 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
       });
 
   // GPU painters: the main tree into the frame, the overlay's into its own view when separate.
-  r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, queue, encoder, f.target_view, f.width,
-                                 f.height);
+  r.did_work |= capas::paint_gpu(e.main.nodes, e.layout, dev, queue, encoder, f.target_view,
+                                 f.width, f.height);
   if (e.overlay)
     r.did_work |=
         capas::paint_gpu(e.overlay->mounted.nodes, e.overlay->computed_layout, dev, queue, encoder,
@@ -318,7 +317,7 @@ GpuResult run_passes(Graphics& g, const GpuInput& e) {
     g.overlay_compositor->composite(dev, queue, encoder, f.target_view, f.overlay_view);
     r.did_work = true;
   }
-  if (e.medir)
+  if (e.measure)
     r.composite_end = Clock::now();
   if (r.did_work) {
     queue.submit(encoder.finish());

@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 // Holds the frame on success.
 std::optional<tavok_hal::SurfaceError> acquire_frame(Graphics& g);
 void release(Graphics& g);
-std::pair<std::uint32_t, std::uint32_t> tamano(const Graphics& g);
+std::pair<std::uint32_t, std::uint32_t> frame_size(const Graphics& g);
 
 // The scene into the frame: a copy of the kept raster when it holds the same fingerprint at
 // the frame's size, else a rasterisation that is kept.
@@ -41,7 +41,7 @@ struct GpuInput {
   bool detached = false;
   NodeIndex hover, drop;
   tavok_text::Typesetter& ts;
-  bool medir = false;
+  bool measure = false;
 };
 
 struct GpuResult {

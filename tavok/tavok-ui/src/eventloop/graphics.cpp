@@ -20,25 +20,25 @@ void DeleteGraphics::operator()(Graphics* g) const noexcept {
 
 namespace {
 
-// The 2D batch's pipelines are built (ahead, on the device's compile thread), and one
-// triangle drawn (`batch`) or one texture composited (`composite`) here: a driver compiles a
-// pipeline's code at its first draw, and the first frame that draws with it would otherwise
-// wait for it.
-void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
+// One triangle drawn (`batch`) or one texture composited (`composite`) with the 2D batch's
+// pipelines: a driver compiles a pipeline's code at its first draw, and the first frame that
+// draws with it would otherwise wait for it.
+void warm_gpu_batch(const tavok_hal::Hal& hal,
+                    const std::shared_ptr<const tavok_raster::gpu::GpuPipelines>& pipelines,
+                    bool batch, bool composite) {
   namespace g = platform::gpu;
   namespace raster_gpu = tavok_raster::gpu;
-  auto pipelines = raster_gpu::pipelines_for(hal.device, g::TextureFormat::Rgba8Unorm);
   if (!batch && !composite)
     return;
   const auto texture = [&] {
-    return hal.device.create_texture({"tavok-ui-calentar-lote",
-                                      {2, 2, 1},
-                                      1,
-                                      1,
-                                      g::TextureDimension::D2,
-                                      g::TextureFormat::Rgba8Unorm,
-                                      g::TextureUsage::RenderAttachment |
-                                          g::TextureUsage::TextureBinding});
+    return hal.device.create_texture(
+        {"tavok-ui-calentar-lote",
+         {2, 2, 1},
+         1,
+         1,
+         g::TextureDimension::D2,
+         g::TextureFormat::Rgba8Unorm,
+         g::TextureUsage::RenderAttachment | g::TextureUsage::TextureBinding});
   };
   auto target = texture(), source = texture();
   auto view = target.create_view(), source_view = source.create_view();
@@ -53,6 +53,12 @@ void warm_gpu_batch(const tavok_hal::Hal& hal, bool batch, bool composite) {
     raster_gpu::composite_texture(*pipelines, hal.device, hal.queue, encoder, view, 2, 2,
                                   source_view, 0, 0, 2, 2, {0, 0, 2, 2});
   hal.queue.submit(encoder.finish());
+}
+
+// Built ahead, on the device's compile thread, and kept with the device for its painters.
+std::shared_ptr<const tavok_raster::gpu::GpuPipelines>
+batch_pipelines_for(const tavok_hal::Hal& hal) {
+  return tavok_raster::gpu::pipelines_for(hal.device, platform::gpu::TextureFormat::Rgba8Unorm);
 }
 
 } // namespace
@@ -87,7 +93,8 @@ GraphicsPtr start_graphics(const tavok_hal::Window& window) {
       platform::gpu::adapter_type(g->hal.device) == platform::gpu::DeviceType::Cpu;
   // After the overlay compositor, whose code the first frame needs first.
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
-  warm_gpu_batch(g->hal, !g->batch_warm_pending, !g->batch_warm_pending);
+  g->batch_pipelines = batch_pipelines_for(g->hal);
+  warm_gpu_batch(g->hal, g->batch_pipelines, !g->batch_warm_pending, !g->batch_warm_pending);
   timing_hito("resumed:lote-gpu-listo");
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
@@ -98,7 +105,7 @@ void warm_when_idle(Graphics& g) {
   if (!g.batch_warm_pending || !g.presented)
     return;
   g.batch_warm_pending = false;
-  warm_gpu_batch(g.hal, true, false);
+  warm_gpu_batch(g.hal, g.batch_pipelines, true, false);
 }
 
 void resize_surface(Graphics& g, std::uint32_t width, std::uint32_t height) {
@@ -112,7 +119,7 @@ std::pair<std::uint32_t, std::uint32_t> surface_size(const Graphics& g) {
 }
 
 bool rebuild_graphics(Graphics& g) {
-  g.cuadro.reset();
+  g.frame.reset();
   // The platform's surface for the window must be free before a new one is made.
   g.surface->soltar_vk_surface();
   std::expected<std::pair<tavok_hal::Hal, tavok_hal::WindowSurface>, tavok_hal::HalError> fresh =
@@ -142,6 +149,7 @@ bool rebuild_graphics(Graphics& g) {
   g.surface.emplace(std::move(fresh->second));
   g.renderer.emplace(std::move(*renderer));
   g.hal = std::move(fresh->first);
+  g.batch_pipelines = batch_pipelines_for(g.hal);
   // Textures of the lost device hold nothing valid and belong to no live context.
   g.over = {};
   g.raster.reset();

@@ -5,10 +5,12 @@
 
 #include <tavok_hal/compositors.h>
 #include <tavok_hal/surface.h>
+#include <tavok_raster/gpu.h>
 #include <tavok_raster/renderer.h>
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,9 @@ struct Graphics {
   std::optional<tavok_hal::OverlayCompositor> overlay_compositor;
   std::optional<tavok_hal::BlurCompositor> blur_compositor;
   std::optional<tavok_hal::ColorFilterCompositor> color_filter_compositor;
+  // The 2D batch's pipelines for the device: the painters that ask for them share these, and
+  // they go with the window's graphics.
+  std::shared_ptr<const tavok_raster::gpu::GpuPipelines> batch_pipelines;
 
   // The triangle batch's code is still to be built (when idle after the first frame).
   bool batch_warm_pending = false;
@@ -58,7 +63,7 @@ struct Graphics {
   bool presented = false;
 
   // The frame held from acquisition to present.
-  std::optional<tavok_hal::Frame> cuadro;
+  std::optional<tavok_hal::Frame> frame;
   // The surface's frame texture still holds exactly the kept raster: nothing was drawn over
   // it since it was copied there, and it was neither resized nor rebuilt.
   bool target_is_raster = false;

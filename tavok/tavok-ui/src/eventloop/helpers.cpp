@@ -22,21 +22,21 @@ bool valid_text(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t siguen = 0; // continuation bytes after the lead byte
+    std::size_t continuation = 0; // continuation bytes after the lead byte
     if (c >= 0xF0 && c <= 0xF4)
-      siguen = 3;
+      continuation = 3;
     else if (c >= 0xE0 && c < 0xF0)
-      siguen = 2;
+      continuation = 2;
     else if (c >= 0xC2 && c < 0xE0)
-      siguen = 1;
+      continuation = 1;
     else if (c >= 0x80)
       return false;
-    if (s.size() - i <= siguen)
+    if (s.size() - i <= continuation)
       return false;
-    for (std::size_t k = 1; k <= siguen; ++k)
+    for (std::size_t k = 1; k <= continuation; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
         return false;
-    i += siguen + 1;
+    i += continuation + 1;
   }
   return true;
 }

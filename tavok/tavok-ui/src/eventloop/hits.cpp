@@ -28,30 +28,30 @@ Tree principal(const RenderCache& cache) {
   return {&cache.mounted, &cache.computed_layout};
 }
 
-std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx) {
+std::optional<Hit> hit_of(Tree tree, std::optional<std::size_t> idx) {
   if (!idx || *idx >= tree.mounted->nodes.size())
     return std::nullopt;
   const auto& n = tree.mounted->nodes[*idx];
   return Hit{*idx, &n, tree.layout->get(n.node_id)};
 }
 
-std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y) {
-  return en(tree, probe(tree.mounted->nodes, *tree.layout, x, y));
+std::optional<Hit> hit_at(Tree tree, HitProbe probe, float x, float y) {
+  return hit_of(tree, probe(tree.mounted->nodes, *tree.layout, x, y));
 }
 
 std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
-  const auto h = buscar(tree, hit::hit_test_click, x, y);
+  const auto h = hit_at(tree, hit::hit_test_click, x, y);
   if (!h)
     return std::nullopt;
   const auto& r = h->raro();
-  return ClickHit{h->node->on_click, r.on_click_at, r.on_press_at, r.on_drag,      r.on_drag_at,
-                  r.on_drag_fling,   r.gesture,     r.drag_key,    r.drag_payload, h->rect};
+  return ClickHit{tavok_compositor::press::PressHandlers::of(*h->node), r.on_press_at, r.drag_key,
+                  r.drag_payload, h->rect};
 }
 
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
-                            std::optional<tavok_compositor::ViewNode> overlay,
-                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                            std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
+                    std::optional<tavok_compositor::ViewNode> overlay,
+                    std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                    std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
   auto previous = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
@@ -94,9 +94,9 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
   using tavok_hal::aviso::write_line;
   const std::string cursor = point_text(px, py);
   write_line("[click-diag] handle_left_press cursor=" + cursor +
-                 " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
+             " cache=" + (cache_current ? "vigente" : "frío→reconstruido"));
   const Tree tree = from_click(cache);
-  if (auto h = buscar(tree, hit::hit_test_click, px, py)) {
+  if (auto h = hit_at(tree, hit::hit_test_click, px, py)) {
     std::string rect = "None";
     if (h->rect)
       rect = "Some(" + no_decimals(h->rect->x) + ", " + no_decimals(h->rect->y) + ", " +
@@ -108,15 +108,15 @@ void diagnose_click(const RenderCache& cache, float px, float py, bool cache_cur
   } else {
     write_line("[click-diag] cursor=" + cursor + " sin hit");
   }
-  const auto& nodos = tree.mounted->nodes;
-  for (std::size_t i = 0; i < nodos.size(); ++i) {
-    if (!nodos[i].over_layer)
+  const auto& nodes = tree.mounted->nodes;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].over_layer)
       continue;
-    const auto r = tree.layout->get(nodos[i].node_id);
+    const auto r = tree.layout->get(nodes[i].node_id);
     if (!r || !(r->x <= px && px < r->x + r->w && r->y <= py && py < r->y + r->h))
       continue;
     write_line("[click-diag]   over idx=" + std::to_string(i) +
-               " subtree_end=" + std::to_string(nodos[i].subtree_end) + " rect=(" +
+               " subtree_end=" + std::to_string(nodes[i].subtree_end) + " rect=(" +
                no_decimals(r->x) + "," + no_decimals(r->y) + "," + no_decimals(r->w) + "," +
                no_decimals(r->h) + ") → contiene el cursor");
   }

@@ -5,6 +5,7 @@
 
 #include "runtime_state.h"
 
+#include <tavok_compositor/press.h>
 #include <tavok_compositor/render/hit.h>
 
 #include <cstddef>
@@ -41,22 +42,17 @@ struct Hit {
 using HitProbe = tavok_compositor::render::hit::NodeIndex (*)(
     tavok_compositor::render::hit::Nodes, const tavok_compositor::ComputedLayout&, float, float);
 // The winning node of a hit test in that tree, with its rectangle.
-std::optional<Hit> buscar(Tree tree, HitProbe probe, float x, float y);
+std::optional<Hit> hit_at(Tree tree, HitProbe probe, float x, float y);
 // The node at that index (none past the end).
-std::optional<Hit> en(Tree tree, std::optional<std::size_t> idx);
+std::optional<Hit> hit_of(Tree tree, std::optional<std::size_t> idx);
 
 // What a press needs of the topmost clickable node, copied out of the tree (a message applied
 // during the press hands the tree back to the state).
 struct ClickHit {
-  tavok_compositor::AnyMsg on_click;
-  tavok_compositor::PointHandler on_click_at;
+  tavok_compositor::press::PressHandlers handlers;
   tavok_compositor::PointHandler on_press_at; // the screen click
-  tavok_compositor::DragHandler on_drag;
-  tavok_compositor::DragAtHandler on_drag_at;
-  tavok_compositor::DragHandler on_drag_fling;
-  tavok_compositor::GestureMaker gesture;
   std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedDragPayload carga;
+  tavok_compositor::SharedDragPayload payload;
   std::optional<Rect> rect;
 };
 std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
@@ -65,9 +61,9 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
 // retained layout tree and laid out at the frame size, the overlay in its own tree with its
 // hovered node. The next redraw takes the full path.
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
-                            std::optional<tavok_compositor::ViewNode> overlay,
-                            std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                            std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
+                    std::optional<tavok_compositor::ViewNode> overlay,
+                    std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
+                    std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
 
 // Whether a node takes a kind of interaction, as the hit tests ask it.
 bool has_double_tap(const MountedNode& n);

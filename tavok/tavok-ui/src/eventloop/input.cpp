@@ -171,7 +171,7 @@ void handle_primary_window_event(HandlerContext& rt, ActiveLoop& loop, WindowEve
           if (!v.won)
             drag_at_focus_loss(rt, loop);
         } else if constexpr (std::is_same_v<T, ev::Wheel>) {
-          rueda(rt, loop, v);
+          wheel(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Pinch>) {
           pinch(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::Rotation>) {

@@ -35,15 +35,14 @@ struct XkbKeyboard::Impl {
   }
 };
 
-std::optional<XkbKeyboard> XkbKeyboard::create(const Names& nombres) {
+std::optional<XkbKeyboard> XkbKeyboard::create(const Names& names) {
   auto impl = std::make_unique<Impl>();
   impl->context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!impl->context)
     return std::nullopt;
   auto or_null = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-  const xkb_rule_names rmlvo{or_null(nombres.rules), or_null(nombres.model),
-                             or_null(nombres.layout), or_null(nombres.variant),
-                             or_null(nombres.options)};
+  const xkb_rule_names rmlvo{or_null(names.rules), or_null(names.model), or_null(names.layout),
+                             or_null(names.variant), or_null(names.options)};
   impl->keymap = xkb_keymap_new_from_names(impl->context, &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!impl->keymap)
     return std::nullopt;
@@ -92,16 +91,16 @@ std::optional<XkbKeyboard::Names> x_server_names() {
   Display* x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return std::nullopt;
-  std::optional<XkbKeyboard::Names> nombres;
+  std::optional<XkbKeyboard::Names> names;
   const Atom property = XInternAtom(x, "_XKB_RULES_NAMES", True);
   Atom kind = None;
-  int formato = 0;
+  int format = 0;
   unsigned long n = 0, rest = 0;
   unsigned char* data = nullptr;
   if (property != None &&
       XGetWindowProperty(x, DefaultRootWindow(x), property, 0, 1024, False, XA_STRING, &kind,
-                         &formato, &n, &rest, &data) == Success &&
-      data != nullptr && formato == 8) {
+                         &format, &n, &rest, &data) == Success &&
+      data != nullptr && format == 8) {
     // Five NUL-separated strings: rules, model, layout, variant, options.
     std::string parts[5];
     std::size_t i = 0;
@@ -112,12 +111,12 @@ std::optional<XkbKeyboard::Names> x_server_names() {
         parts[i] += static_cast<char>(data[k]);
       }
     }
-    nombres = XkbKeyboard::Names{parts[0], parts[1], parts[2], parts[3], parts[4]};
+    names = XkbKeyboard::Names{parts[0], parts[1], parts[2], parts[3], parts[4]};
   }
   if (data != nullptr)
     XFree(data);
   XCloseDisplay(x);
-  return nombres;
+  return names;
 }
 
 namespace {

@@ -28,7 +28,7 @@ public:
   };
   // A keymap from these names; empty names take the environment's (XKB_DEFAULT_*), else the
   // library's defaults. Absent when no keymap can be compiled.
-  static std::optional<XkbKeyboard> create(const Names& nombres = {});
+  static std::optional<XkbKeyboard> create(const Names& names = {});
   ~XkbKeyboard();
   XkbKeyboard(XkbKeyboard&&) noexcept;
   XkbKeyboard& operator=(XkbKeyboard&&) noexcept;

@@ -15,7 +15,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   using Kind = eventloop::LogicalKey::Kind;
   struct Pair {
     std::string_view platform_name;
-    NamedKey clave;
+    NamedKey key;
   };
   static constexpr Pair kTable[] = {
       {"Enter", NamedKey::Enter},
@@ -60,7 +60,7 @@ tavok_entrada::Key tecla_de_ventana(const eventloop::LogicalKey& logical) {
   case Kind::Named:
     for (const auto& p : kTable)
       if (p.platform_name == logical.value)
-        return p.clave;
+        return p.key;
     return tavok_entrada::Unidentified{};
   }
   return tavok_entrada::Unidentified{};
@@ -112,7 +112,7 @@ std::string debug_text(const eventloop::LogicalKey& l) {
 } // namespace
 
 std::string probe_line(const eventloop::PlatformKey& t, const tavok_entrada::Modifiers& m,
-                           std::int64_t epoch_ms) {
+                       std::int64_t epoch_ms) {
   std::ostringstream out;
   out << "tavok-key: t=" << epoch_ms << " state=" << (t.pressed ? "Pressed" : "Released")
       << " repeat=" << (t.repeat ? "true" : "false") << " logical=" << debug_text(t.logical)

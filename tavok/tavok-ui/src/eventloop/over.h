@@ -28,7 +28,7 @@ struct OverBounds {
 std::optional<Region> merge(std::optional<Region> a, std::optional<Region> b);
 // The box snapped outward to 32 pixels and clipped to the frame; the whole frame without a
 // box, with `fullscreen`, or when the snapped box is empty.
-OverBounds rectangle(std::optional<Region> caja, std::uint32_t fw, std::uint32_t fh,
+OverBounds rectangle(std::optional<Region> box, std::uint32_t fw, std::uint32_t fh,
                      bool fullscreen);
 // The scratch texture's size: at least 1, truncated and saturated to u32.
 std::pair<std::uint32_t, std::uint32_t> texture_size(float w, float h);

@@ -129,9 +129,9 @@ namespace {
 // "[tavok-perf] n=… nodes=… View=…B rare=…/…(…%)": the window, its largest tree, the size of a
 // view node and the one-time census of nodes with rare fields.
 std::string section_header(std::span<const FrameSample> m) {
-  std::uint64_t nodos = 0;
+  std::uint64_t most_nodes = 0;
   for (const auto& s : m)
-    nodos = std::max(nodos, s.nodos);
+    most_nodes = std::max(most_nodes, s.nodos);
   std::string rare_text;
   const std::uint64_t census = g_census_total.load();
   if (census != 0) {
@@ -140,7 +140,7 @@ std::string section_header(std::span<const FrameSample> m) {
                 integer(static_cast<double>(rare_count) * 100.0 / static_cast<double>(census)) +
                 "%)";
   }
-  return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(nodos) +
+  return "[tavok-perf] n=" + std::to_string(m.size()) + " nodes=" + std::to_string(most_nodes) +
          " View=" + std::to_string(g_view_bytes.load()) + "B" + rare_text;
 }
 
@@ -175,8 +175,9 @@ std::string section_wall(std::span<const FrameSample> m) {
 // How many frames re-used the layout, recycled the mount, recycled the layout.
 std::string section_reuse(std::span<const FrameSample> m) {
   const std::string ns = std::to_string(m.size());
-  return " | layout-reuso " + std::to_string(node_count(m, [](auto& x) { return x.layout_reuso; })) +
-         "/" + ns + " mount-reciclo " +
+  return " | layout-reuso " +
+         std::to_string(node_count(m, [](auto& x) { return x.layout_reuso; })) + "/" + ns +
+         " mount-reciclo " +
          std::to_string(node_count(m, [](auto& x) { return x.mount_reciclo; })) + "/" + ns +
          " layout-reciclo " +
          std::to_string(node_count(m, [](auto& x) { return x.layout_reciclo; })) + "/" + ns;
@@ -248,21 +249,21 @@ std::string section_alloc(std::span<const FrameSample> m) {
 } // namespace
 
 std::string report_line(std::span<const FrameSample> m) {
-  std::string linea = section_header(m);
-  linea += section_phases(m);
-  linea += section_wall(m);
-  linea += section_reuse(m);
-  linea += section_skipped(m);
-  linea += section_boundary(m);
-  linea += section_over(m);
-  linea += section_alloc(m);
-  return linea;
+  std::string line = section_header(m);
+  line += section_phases(m);
+  line += section_wall(m);
+  line += section_reuse(m);
+  line += section_skipped(m);
+  line += section_boundary(m);
+  line += section_over(m);
+  line += section_alloc(m);
+  return line;
 }
 
-void report(std::span<const FrameSample> muestras) {
-  if (muestras.empty())
+void report(std::span<const FrameSample> samples) {
+  if (samples.empty())
     return;
-  tavok_hal::aviso::write_line(report_line(muestras));
+  tavok_hal::aviso::write_line(report_line(samples));
 }
 
 std::optional<std::string>
@@ -276,24 +277,24 @@ block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundar
   t_hint_frames = 0;
   if (hints.empty())
     return std::nullopt;
-  std::uint64_t nodos = 0;
+  std::uint64_t total_nodes = 0;
   for (const auto& s : hints)
-    nodos += s.nodes;
-  std::string bloque = "\n[tavok] " + std::to_string(hints.size()) + " subárbol(es) quieto(s), " +
-                       std::to_string(nodos) +
-                       " nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n";
+    total_nodes += s.nodes;
+  std::string block = "\n[tavok] " + std::to_string(hints.size()) + " subárbol(es) quieto(s), " +
+                      std::to_string(total_nodes) +
+                      " nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n";
   for (const auto& s : hints)
-    bloque += tavok_compositor::sugerencia::describir(s) + "\n";
-  return bloque;
+    block += tavok_compositor::sugerencia::describir(s) + "\n";
+  return block;
 }
 
 void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints) {
   const auto n = boundary_hint();
   if (!n)
     return;
-  if (auto bloque = block_boundaries(hints, *n)) {
+  if (auto block = block_boundaries(hints, *n)) {
     // Straight to standard output: a write that fails loses the hints, nothing else.
-    std::fwrite(bloque->data(), 1, bloque->size(), stdout);
+    std::fwrite(block->data(), 1, block->size(), stdout);
     std::fflush(stdout);
   }
 }
@@ -302,8 +303,8 @@ void set_tam_view(std::uint64_t bytes) {
   g_view_bytes.store(bytes);
 }
 
-void set_censo(std::uint64_t nodos, std::uint64_t rare_count) {
-  g_census_total.store(nodos);
+void set_censo(std::uint64_t nodes, std::uint64_t rare_count) {
+  g_census_total.store(nodes);
   g_census_rare.store(rare_count);
 }
 

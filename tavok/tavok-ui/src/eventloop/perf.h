@@ -74,8 +74,8 @@ std::optional<std::uint64_t> boundary_hint();
 void submit(const FrameSample& sample);
 // The summary line of a window of at least one sample. Advances the retained and occluded
 // counts of the previous report.
-std::string report_line(std::span<const FrameSample> muestras);
-void report(std::span<const FrameSample> muestras);
+std::string report_line(std::span<const FrameSample> samples);
+void report(std::span<const FrameSample> samples);
 
 // Mean and 95th percentile (index min(floor(n × 0.95), n − 1) of the sorted values).
 struct Statistic {
@@ -92,7 +92,7 @@ block_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundar
 void reportar_boundaries(std::span<const tavok_compositor::sugerencia::SugerenciaBoundary> hints);
 
 void set_tam_view(std::uint64_t bytes);
-void set_censo(std::uint64_t nodos, std::uint64_t rare_count);
+void set_censo(std::uint64_t nodes, std::uint64_t rare_count);
 // Microseconds since the end of the last presented frame; 0 before the first.
 double hueco();
 void sellar_fin();

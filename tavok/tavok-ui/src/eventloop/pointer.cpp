@@ -30,7 +30,7 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
     return *s.render_cache;
   const auto [w, h] = redraw::frame_size(s, loop);
   auto view = helpers::resolve_layout_builders(rt, static_cast<float>(w), static_cast<float>(h),
-                                                *s.typesetter);
+                                               *s.typesetter);
   std::optional<tavok_compositor::ViewNode> overlay = rt.timed_view_overlay();
   std::vector<tavok_compositor::render::memo::MemoBuilder> memos;
   tavok_compositor::render::memo::take_memo_builders(view, memos);
@@ -40,7 +40,7 @@ RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop) {
 }
 
 // Applies a handler's message, if it gave one.
-void despachar(HandlerContext& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
+void dispatch(HandlerContext& rt, ActiveLoop& loop, const AnyMsg& m, std::source_location where) {
   rt.apply(loop, m, where);
 }
 
@@ -54,10 +54,10 @@ void invalidate(HandlerContext& rt, ActiveLoop& loop) {
 namespace {
 
 // A node's gesture: its message when it has one, else its handler at the pointer.
-GestureResolved gesture_of(const AnyMsg& mensaje, const tavok_compositor::PointHandler& f,
+GestureResolved gesture_of(const AnyMsg& message, const tavok_compositor::PointHandler& f,
                            const hits::Hit& h, float px, float py) {
-  if (mensaje)
-    return {mensaje};
+  if (message)
+    return {message};
   return {f, h.lx(px), h.ly(py), h.w(), h.h()};
 }
 
@@ -100,7 +100,7 @@ bool selection_start(HandlerContext& rt, float px, float py) {
                                       [&](const tavok_compositor::MountedNode& n) {
                                         return selection::is_selectable(n, *tree.layout);
                                       });
-    if (auto h = hits::en(tree, i)) {
+    if (auto h = hits::hit_of(tree, i)) {
       const std::size_t c = selection::nearest_cursor(*s.typesetter, *h->node->text, h->w(), h->h(),
                                                       h->lx(px), h->ly(py));
       s.selection = Selection{c, c, *h->raro().selectable, true};
@@ -162,9 +162,9 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   // 4. Focus.
   {
     const auto tree = hits::from_click(*s.render_cache);
-    const auto clave = hit::hit_test_focusable(tree.mounted->nodes, *tree.layout, px, py);
-    if (clave && clave != s.focus) {
-      s.focus = clave;
+    const auto focus_key = hit::hit_test_focusable(tree.mounted->nodes, *tree.layout, px, py);
+    if (focus_key && focus_key != s.focus) {
+      s.focus = focus_key;
       repaint = true;
     }
   }
@@ -172,34 +172,33 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   repaint = selection_start(rt, px, py) || repaint;
   // 6. Double tap.
   const Instant now = loop.now();
-  std::optional<Instant> vence;
+  std::optional<Instant> deadline;
   bool suppressed = false;
   if (s.render_cache) {
     if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px, py)) {
+            hits::hit_at(hits::from_click(*s.render_cache), hit::hit_test_double_tap, px, py)) {
       const bool defer = h->raro().double_tap_mode != 0;
       if (s.pointer.double_tap.press(now, p)) {
         if (defer)
           s.pending_click = {};
-        const auto g =
-            gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
+        const auto g = gesture_of(h->raro().double_tap_msg, h->raro().on_double_tap_at, *h, px, py);
         rt.apply(loop, g.resolver());
         suppressed = defer;
       } else {
         if (defer)
-          vence = now + gestures::kDoubleTap;
+          deadline = now + gestures::kDoubleTap;
       }
     }
   }
   // 7. Long press.
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
+    if (auto h = hits::hit_at(hits::from_click(*s.render_cache), hit::hit_test_long_press, px, py))
       s.long_press.press(
           now, gesture_of(h->raro().long_press_msg, h->raro().on_long_press_at, *h, px, py), p);
   }
   // 8. Ripple.
   if (s.render_cache) {
-    if (auto h = hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
+    if (auto h = hits::hit_at(hits::from_click(*s.render_cache), hit::hit_test_ripple, px, py)) {
       const auto& r = *h->raro().ripple;
       s.ripples.trigger(r.key, h->lx(px), h->ly(py), r.colour, r.duration, now);
       repaint = true;
@@ -210,11 +209,12 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   std::optional<ActiveDrag> drag;
   if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
-        *c, p, {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(vence)});
+        *c, p,
+        {.clicks_wait = true, .suppressed = suppressed, .double_tap_window = bool(deadline)});
     if (out.now)
-      despachar(rt, loop, out.now);
+      dispatch(rt, loop, out.now);
     if (out.pending)
-      s.pending_click = {vence, false, out.pending, p};
+      s.pending_click = {deadline, false, out.pending, p};
     drag = std::move(out.drag);
     // A keyed delta drag knows its drop target from the press on.
     if (drag && drag->manejador.kind == DragHandlerKind::Kind::Delta && drag->clave &&
@@ -247,7 +247,7 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
                 dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
     if (dx != 0 || dy != 0)
-      despachar(rt, loop, move_drag(d, dx, dy, now));
+      dispatch(rt, loop, move_drag(d, dx, dy, now));
   }
   if (!s.pointer.arrastre)
     return;
@@ -259,8 +259,8 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
     if (changed)
       cache.drop_target = target;
     if (auto t = gestures::paso_del_resorte(s.pointer.arrastre->resorte, target, now)) {
-      if (auto h = hits::en(hits::principal(cache), *t))
-        despachar(rt, loop, AnyMsg(h->raro().spring_msg));
+      if (auto h = hits::hit_of(hits::principal(cache), *t))
+        dispatch(rt, loop, AnyMsg(h->raro().spring_msg));
     }
     namespace cur = tavok_compositor::cursor;
     const std::uint8_t code = s.modifiers.ctrl ? cur::kCopy
@@ -279,10 +279,14 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   const auto [w, h] = redraw::frame_size(s, loop);
   const bool outside = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
   if (!s.pointer.delivered && outside && d.carga && !d.carga->paths.empty()) {
-    aviso_error("tavok: arrastre entregado al compositor — " +
-                std::to_string(d.carga->paths.size()) + " archivo(s)");
-    // No desktop drag bridge exists on this platform: the files stay in the window.
-    aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
+    // The notice tells where the files went: to the desktop's bridge, or nowhere.
+    if (s.puente) {
+      aviso_error("tavok: arrastre entregado al compositor — " +
+                  std::to_string(d.carga->paths.size()) + " archivo(s)");
+      s.puente->arrastrar({d.carga->paths.begin(), d.carga->paths.end()});
+    } else {
+      aviso_error("tavok: …pero no hay puente (¿X11?), se queda adentro");
+    }
     s.pointer.delivered = true;
     d.carga.reset();
     if (s.drag)
@@ -304,15 +308,15 @@ void hover_step(HandlerContext& rt, ActiveLoop& loop) {
   if (hovered == s.pointer.hover)
     return;
   AnyMsg leave, enter;
-  if (auto h = hits::en(tree, s.pointer.hover))
+  if (auto h = hits::hit_of(tree, s.pointer.hover))
     leave = h->raro().pointer_leave_msg;
-  if (auto h = hits::en(tree, hovered))
+  if (auto h = hits::hit_of(tree, hovered))
     enter = h->raro().pointer_enter_msg;
   cursor_under_pointer(s, loop);
   s.pointer.hover = hovered;
   invalidate(rt, loop);
-  despachar(rt, loop, leave);
-  despachar(rt, loop, enter);
+  dispatch(rt, loop, leave);
+  dispatch(rt, loop, enter);
 }
 
 } // namespace
@@ -339,10 +343,10 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   // 6. The pointer-move handler, during drags too.
   if (s.render_cache) {
     if (auto h =
-            hits::buscar(hits::from_click(*s.render_cache), hit::hit_test_pointer_move, px, py);
+            hits::hit_at(hits::from_click(*s.render_cache), hit::hit_test_pointer_move, px, py);
         h && h->rect) {
       const AnyMsg m = (*h->raro().on_pointer_move)(h->lx(px), h->ly(py), h->w(), h->h());
-      despachar(rt, loop, m);
+      dispatch(rt, loop, m);
     }
   }
   if (repaint)
@@ -379,13 +383,13 @@ void handle_left_release(HandlerContext& rt, ActiveLoop& loop) {
   if (d->clave) {
     auto& cache = build_hit_cache(rt, loop);
     const auto tree = hits::principal(cache);
-    if (auto h = hits::buscar(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
+    if (auto h = hits::hit_at(tree, hit::hit_test_drop, static_cast<float>(s.cursor_x),
                               static_cast<float>(s.cursor_y))) {
       const auto drop_handler = h->raro().on_drop;
-      despachar(rt, loop, (*drop_handler)(d->carga));
+      dispatch(rt, loop, (*drop_handler)(d->carga));
     }
   }
-  despachar(rt, loop, drag_end(*d, now, true));
+  dispatch(rt, loop, drag_end(*d, now, true));
   invalidate(rt, loop);
 }
 
@@ -397,7 +401,7 @@ void handle_right_press(HandlerContext& rt, ActiveLoop& loop) {
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   auto h =
-      hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_right_click, px, py);
+      hits::hit_at(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_right_click, px, py);
   if (!h)
     return;
   const auto& r = h->raro();
@@ -424,10 +428,10 @@ void handle_middle_press(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   auto& s = *rt.state;
-  if (auto h = hits::buscar(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_middle_click,
+  if (auto h = hits::hit_at(hits::from_click(build_hit_cache(rt, loop)), hit::hit_test_middle_click,
                             static_cast<float>(s.cursor_x), static_cast<float>(s.cursor_y))) {
     const AnyMsg m = h->raro().middle_click_msg;
-    despachar(rt, loop, m);
+    dispatch(rt, loop, m);
   }
 }
 
@@ -438,7 +442,7 @@ void drag_at_focus_loss(HandlerContext& rt, ActiveLoop& loop) {
   if (!rt.state)
     return;
   if (auto d = take_drag(*rt.state, loop)) {
-    despachar(rt, loop, drag_end(*d, loop.now(), false));
+    dispatch(rt, loop, drag_end(*d, loop.now(), false));
     invalidate(rt, loop);
   }
 }

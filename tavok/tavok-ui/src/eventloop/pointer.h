@@ -15,8 +15,8 @@ namespace tavok_ui::eventloop::input {
 // The render cache, rebuilt from the views when a message discarded it.
 RenderCache& build_hit_cache(HandlerContext& rt, ActiveLoop& loop);
 // Applies a handler's message, if it gave one.
-void despachar(HandlerContext& rt, ActiveLoop& loop, const tavok_compositor::AnyMsg& m,
-               std::source_location where = std::source_location::current());
+void dispatch(HandlerContext& rt, ActiveLoop& loop, const tavok_compositor::AnyMsg& m,
+              std::source_location where = std::source_location::current());
 // The mounted tree is discarded so the next frame paints what changed (a focus, a ripple, a
 // selection, a hover), and a frame is asked for.
 void invalidate(HandlerContext& rt, ActiveLoop& loop);

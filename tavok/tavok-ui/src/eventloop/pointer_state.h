@@ -61,8 +61,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now,
-                                                bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -92,7 +91,7 @@ struct Selection {
 
 // Wheel steps summed, in lines, while no tree exists to scroll.
 struct PendingWheel {
-  bool pendiente = false;
+  bool pending = false;
   float dx = 0, dy = 0;
 };
 
@@ -102,7 +101,7 @@ struct PointerInput {
   std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
   bool delivered = false; // the drag's files went to the desktop; cleared at release
-  PendingWheel rueda;
+  PendingWheel wheel;
 };
 
 } // namespace tavok_ui::eventloop

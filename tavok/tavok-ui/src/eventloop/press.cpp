@@ -7,37 +7,39 @@ namespace tavok_ui::eventloop::press {
 using tavok_compositor::AnyMsg;
 
 PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const PressRules& rules) {
+  namespace shared = tavok_compositor::press;
+  auto answer = shared::answer(c.handlers, c.rect, static_cast<float>(pointer.x),
+                               static_cast<float>(pointer.y));
   PressOutcome out;
-  const float px = static_cast<float>(pointer.x), py = static_cast<float>(pointer.y);
-  const float lx = c.rect ? px - c.rect->x : px, ly = c.rect ? py - c.rect->y : py;
-  const float w = c.rect ? c.rect->w : 0, h = c.rect ? c.rect->h : 0;
-  auto start = [&](DragHandlerKind handler) {
-    out.drag = ActiveDrag{
-        .clave = c.drag_key, .manejador = std::move(handler), .ultima = pointer, .carga = c.carga};
-  };
-  // `may_take_now`: the click may go at the press in a window whose clicks wait.
-  auto click = [&](AnyMsg m, bool may_take_now) {
-    if (rules.suppressed)
-      return;
-    if (!rules.clicks_wait || (may_take_now && !c.drag_key && !rules.double_tap_window))
-      out.now = std::move(m);
+  if (answer.click && !rules.suppressed) {
+    // Only a drag's own click may go at the press in a window whose clicks wait.
+    if (!rules.clicks_wait ||
+        (answer.click_starts_drag() && !c.drag_key && !rules.double_tap_window))
+      out.now = std::move(answer.click);
     else
-      out.pending = std::move(m);
+      out.pending = std::move(answer.click);
+  }
+  auto start = [&](DragHandlerKind handler) {
+    out.drag = ActiveDrag{.clave = c.drag_key,
+                          .manejador = std::move(handler),
+                          .ultima = pointer,
+                          .carga = c.payload};
   };
-  if (c.on_drag_fling) {
-    start({DragHandlerKind::Kind::Fling, c.on_drag_fling});
-  } else if (c.gesture && c.rect) {
-    DragHandlerKind handler{.kind = DragHandlerKind::Kind::Gesture, .gesture = (*c.gesture)()};
-    click(handler.gesture->press(lx, ly, w, h), true);
-    start(std::move(handler));
-  } else if (c.on_drag_at && c.rect) {
-    if (c.on_click_at)
-      click((*c.on_click_at)(lx, ly, w, h), true);
-    start({DragHandlerKind::Kind::At, {}, c.on_drag_at, lx, ly});
-  } else if (!c.on_drag) {
-    click(c.on_click_at && c.rect ? (*c.on_click_at)(lx, ly, w, h) : c.on_click, false);
-  } else {
-    start({DragHandlerKind::Kind::Delta, c.on_drag});
+  switch (answer.kind) {
+  case shared::PressKind::Fling:
+    start({DragHandlerKind::Kind::Fling, c.handlers.on_drag_fling});
+    break;
+  case shared::PressKind::Gesture:
+    start({.kind = DragHandlerKind::Kind::Gesture, .gesture = std::move(answer.gesture)});
+    break;
+  case shared::PressKind::Positional:
+    start({DragHandlerKind::Kind::At, {}, c.handlers.on_drag_at, answer.x, answer.y});
+    break;
+  case shared::PressKind::Click:
+    break;
+  case shared::PressKind::Delta:
+    start({DragHandlerKind::Kind::Delta, c.handlers.on_drag});
+    break;
   }
   return out;
 }

@@ -29,11 +29,10 @@ struct PressOutcome {
   tavok_compositor::AnyMsg pending; // the pending click, for the release
 };
 
-// The first rule that applies: a fling drag; a gesture (its press answers the click); a
-// positional drag (with the node's on_click_at as the click); a plain click without a drag
-// handler; else a delta drag. A gesture's or positional drag's click is taken at the press
-// when nothing may still claim it (no drag key, no double-tap window): a text field places its
-// caret before the drag that selects.
+// The press answered as tavok_compositor::press decides (fling, gesture, positional drag, plain
+// click, delta drag), made into the window's drag and click. A gesture's or positional drag's
+// click is taken at the press when nothing may still claim it (no drag key, no double-tap
+// window): a text field places its caret before the drag that selects.
 PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const PressRules& rules);
 
 } // namespace tavok_ui::eventloop::press

@@ -7,8 +7,8 @@
 #include <tavok_ui/notice.h>
 #include <tavok_ui/timing.h>
 
-#include "gpu_frame.h"
 #include "eventloop/lay_out.h"
+#include "gpu_frame.h"
 
 #include "eventloop/selection.h"
 #include "fantasma.h"
@@ -36,9 +36,9 @@ const platform::geom::Color kBlack{0, 0, 0, 1};
 void paint_all(platform::vector::Scene& scene, const tavok_compositor::Mounted& m,
                const tavok_compositor::ComputedLayout& layout, tavok_text::Typesetter& ts,
                NodeIndex hover) {
-  platform::geom::Affine identidad;
+  platform::geom::Affine identity;
   pintado::paint_range(scene, m.nodes, layout, ts, hover, std::nullopt, 0, m.nodes.size(),
-                       identidad);
+                       identity);
 }
 
 void present(WindowState& s, ActiveLoop& loop) {
@@ -87,9 +87,9 @@ void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode
     auto underlay = std::move(n.underlay);
     n.underlay = {};
     platform::vector::Scene snapshot;
-    platform::geom::Affine identidad;
+    platform::geom::Affine identity;
     pintado::paint_range(snapshot, nodes, layout, *s.typesetter, std::nullopt, std::nullopt,
-                         alive.index, alive.subtree_end, identidad);
+                         alive.index, alive.subtree_end, identity);
     n.underlay = std::move(underlay);
     s.anims.store_live_exit_en(alive.key, std::move(snapshot), cx, cy, *spec, frame_time);
   }
@@ -100,7 +100,7 @@ void paint_exit_ghosts(WindowState& s, std::vector<tavok_compositor::MountedNode
 // Seam: the translucent blue behind the selected text of a selectable node, once the text
 // selection exists; nothing is highlighted until then.
 void paint_selection(WindowState& s, const tavok_compositor::Mounted& m,
-                      const tavok_compositor::ComputedLayout& layout) {
+                     const tavok_compositor::ComputedLayout& layout) {
   if (s.selection)
     selection::paint_selection(s.scene, *s.typesetter, m, layout, *s.selection);
 }
@@ -177,7 +177,7 @@ std::pair<std::uint32_t, std::uint32_t> frame_size(const WindowState& s, ActiveL
     return loop.physical_size(s.window.id);
   // A frame exists only between acquire and present; input between frames lays out at the
   // size the surface is configured for, which the next frame will have.
-  return s.graphics->cuadro ? gpu_frame::tamano(*s.graphics) : surface_size(*s.graphics);
+  return s.graphics->frame ? gpu_frame::frame_size(*s.graphics) : surface_size(*s.graphics);
 }
 
 namespace {
@@ -265,7 +265,7 @@ bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool 
                     static_cast<float>(s.cursor_y), size.first, size.second, ts);
   if (cache.overlay && !detached)
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
-                cache.overlay->hover);
+              cache.overlay->hover);
   return ripples;
 }
 
@@ -295,7 +295,7 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const 
   if (detached) {
     s.scene.reset();
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,
-                cache.overlay->hover);
+              cache.overlay->hover);
     gpu_frame::forget_raster(g);
     if (auto r = gpu_frame::render_overlay(g, s.scene); !r)
       aviso_error("render overlay error: " + r.error());
@@ -308,7 +308,7 @@ gpu_frame::GpuResult render_and_present(WindowState& s, ActiveLoop& loop, const 
                                              .hover = hover,
                                              .drop = cache.drop_target,
                                              .ts = ts,
-                                             .medir = m.active});
+                                             .measure = m.active});
   m.mark(t.gpu_end);
   present(s, loop);
   m.mark(t.present_end);

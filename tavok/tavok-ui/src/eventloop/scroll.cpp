@@ -24,9 +24,9 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
   const auto tree = hits::from_click(*s.render_cache);
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
-    if (auto h = hits::buscar(tree, hit::hit_test_scale, px, py)) {
+    if (auto h = hits::hit_at(tree, hit::hit_test_scale, px, py)) {
       const AnyMsg m = (*h->raro().on_scale)(1, gestures::zoom_factor(dy), h->lx(px), h->ly(py));
-      despachar(rt, loop, m);
+      dispatch(rt, loop, m);
       return;
     }
   }
@@ -34,7 +34,7 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
   const auto chain = hit::hit_test_scroll_chain(tree.mounted->nodes, *tree.layout, px, py);
   const auto messages = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
   for (const auto& m : messages)
-    despachar(rt, loop, m);
+    dispatch(rt, loop, m);
   if (!messages.empty())
     invalidate(rt, loop);
 }
@@ -43,13 +43,13 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r) {
+void wheel(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r) {
   auto& s = *rt.state;
   const auto [dx, dy] = gestures::wheel_lines(r);
   if (!s.render_cache) {
-    s.pointer.rueda.pendiente = true;
-    s.pointer.rueda.dx += dx;
-    s.pointer.rueda.dy += dy;
+    s.pointer.wheel.pending = true;
+    s.pointer.wheel.dx += dx;
+    s.pointer.wheel.dy += dy;
     loop.request_redraw(s.window.id);
     return;
   }
@@ -58,9 +58,9 @@ void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r) {
 
 // After a frame: the wheel that waited for a tree, as one step.
 void pending_wheel(HandlerContext& rt, ActiveLoop& loop) {
-  if (!rt.state || !rt.state->render_cache || !rt.state->pointer.rueda.pendiente)
+  if (!rt.state || !rt.state->render_cache || !rt.state->pointer.wheel.pending)
     return;
-  const auto r = std::exchange(rt.state->pointer.rueda, PendingWheel{});
+  const auto r = std::exchange(rt.state->pointer.wheel, PendingWheel{});
   process_wheel(rt, loop, r.dx, r.dy);
 }
 
@@ -68,17 +68,17 @@ namespace {
 
 // A pinch or rotation step to the node under the pointer that asks for it.
 void continuous_gesture(HandlerContext& rt, ActiveLoop& loop, hits::HitProbe probe,
-                        tavok_compositor::GestureHandler tavok_compositor::ViewRare::*manejador,
+                        tavok_compositor::GestureHandler tavok_compositor::ViewRare::*handler,
                         gestures::GestureStep step) {
   auto& s = *rt.state;
   if (!s.render_cache)
     return;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
-  auto h = hits::buscar(hits::from_click(*s.render_cache), probe, px, py);
+  auto h = hits::hit_at(hits::from_click(*s.render_cache), probe, px, py);
   if (!h)
     return;
-  const auto f = h->raro().*manejador;
-  despachar(rt, loop, (*f)(step.phase, step.value, h->lx(px), h->ly(py)));
+  const auto f = h->raro().*handler;
+  dispatch(rt, loop, (*f)(step.phase, step.value, h->lx(px), h->ly(py)));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace tavok_ui::eventloop::input {
 
 // A platform wheel step in lines under the wheel policy; kept for the next frame while no
 // tree exists.
-void rueda(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r);
+void wheel(HandlerContext& rt, ActiveLoop& loop, const ev::Wheel& r);
 // After a frame: the wheel that waited for a tree, as one step.
 void pending_wheel(HandlerContext& rt, ActiveLoop& loop);
 // A pinch or rotation step to the node under the pointer that asks for it.

@@ -83,7 +83,7 @@ struct SdlLoop::Impl : ActiveLoop {
   Uint32 wake_kind = 0;
   std::shared_ptr<SdlWaker> waker;
   std::optional<XkbKeyboard> keyboard;
-  Handler* manejador = nullptr;
+  Handler* handler = nullptr;
   std::vector<WindowId> windows; // in creation order; the first is the main window
   std::set<WindowId> redraws;
   tavok_entrada::Modifiers last_mods;
@@ -125,7 +125,7 @@ struct SdlLoop::Impl : ActiveLoop {
 
   // --- ActiveLoop
   std::expected<PlatformWindow, std::string> create_window(std::string_view title, double width,
-                                                    double height) override {
+                                                           double height) override {
     const std::string t(title);
     ScreenRect at{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                   static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
@@ -135,9 +135,9 @@ struct SdlLoop::Impl : ActiveLoop {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && !is_invisible(driver) && SDL_GetDisplayUsableBounds(0, &usable) == 0)
       at = place_window(at.w, at.h, {usable.x, usable.y, usable.w, usable.h}).value_or(at);
-    SDL_Window* w = SDL_CreateWindow(
-        t.c_str(), at.x, at.y, at.w, at.h,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    SDL_Window* w = SDL_CreateWindow(t.c_str(), at.x, at.y, at.w, at.h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                         SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (w == nullptr)
       return std::unexpected(std::string(SDL_GetError()));
     const WindowId id = SDL_GetWindowID(w);
@@ -220,7 +220,7 @@ struct SdlLoop::Impl : ActiveLoop {
     if (id == 0)
       id = main_window();
     if (id != 0)
-      manejador->window_event(*this, id, std::move(user_event));
+      handler->window_event(*this, id, std::move(user_event));
   }
 
   void key(const SDL_KeyboardEvent& k) {
@@ -232,8 +232,8 @@ struct SdlLoop::Impl : ActiveLoop {
     PlatformKey t;
     if (keyboard) {
       ModifierState m{(k.keysym.mod & KMOD_SHIFT) != 0, (k.keysym.mod & KMOD_CTRL) != 0,
-                            (k.keysym.mod & KMOD_CAPS) != 0, (k.keysym.mod & KMOD_NUM) != 0,
-                            (k.keysym.mod & KMOD_MODE) != 0};
+                      (k.keysym.mod & KMOD_CAPS) != 0, (k.keysym.mod & KMOD_NUM) != 0,
+                      (k.keysym.mod & KMOD_MODE) != 0};
       t = keyboard->translate(evdev_from_hid(static_cast<std::uint32_t>(k.keysym.scancode)), m,
                               k.state == SDL_PRESSED, k.repeat != 0);
     } else {
@@ -289,7 +289,7 @@ struct SdlLoop::Impl : ActiveLoop {
       if (e.motion.which == SDL_TOUCH_MOUSEID)
         return;
       to_window(e.motion.windowID, ev::CursorMoved{e.motion.x * scale_of(e.motion.windowID),
-                                                    e.motion.y * scale_of(e.motion.windowID)});
+                                                   e.motion.y * scale_of(e.motion.windowID)});
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -375,35 +375,35 @@ struct SdlLoop::Impl : ActiveLoop {
   }
 
   std::expected<void, std::string> run() {
-    manejador->resumed(*this);
+    handler->resumed(*this);
     Flow flow;
     while (!quitting) {
       SDL_Event e;
-      auto hay = wait_event(flow, e);
-      if (!hay)
-        return std::unexpected(hay.error());
-      bool hubo = *hay;
-      while (hubo && !quitting) {
+      auto waited = wait_event(flow, e);
+      if (!waited)
+        return std::unexpected(waited.error());
+      bool got_event = *waited;
+      while (got_event && !quitting) {
         handle_event(e);
-        hubo = SDL_PollEvent(&e) == 1;
+        got_event = SDL_PollEvent(&e) == 1;
       }
       if (quitting)
         break;
-      manejador->user_events(*this);
+      handler->user_events(*this);
       if (quitting)
         break;
       const std::set<WindowId> pending = std::exchange(redraws, {});
       for (WindowId id : pending) {
         if (SDL_GetWindowFromID(id) != nullptr)
-          manejador->window_event(*this, id, ev::RedrawRequested{});
+          handler->window_event(*this, id, ev::RedrawRequested{});
         if (quitting)
           break;
       }
       if (quitting)
         break;
-      flow = manejador->about_to_wait(*this);
+      flow = handler->about_to_wait(*this);
     }
-    manejador->exiting(*this);
+    handler->exiting(*this);
     return {};
   }
 };
@@ -427,9 +427,9 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::create() {
   // runtime folder to look for a compositor in, prints an error of its own before failing.
   // There it is left out of the turn.
   const bool without_wayland =
-      requested.empty() && !wayland_reachable(std::getenv("WAYLAND_SOCKET"),
-                                              std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("XDG_RUNTIME_DIR"));
+      requested.empty() &&
+      !wayland_reachable(std::getenv("WAYLAND_SOCKET"), std::getenv("WAYLAND_DISPLAY"),
+                         std::getenv("XDG_RUNTIME_DIR"));
   if (without_wayland) {
     std::vector<std::string> drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
@@ -448,7 +448,8 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::create() {
   // would run unseen for ever. Such a driver is taken only when asked for by name.
   if (const char* chosen = SDL_GetCurrentVideoDriver();
       chosen != nullptr && is_invisible(chosen) && !asked_for(requested, chosen)) {
-    std::string error = std::string("ningún display respondió; SDL solo ofrece el driver ") + chosen;
+    std::string error =
+        std::string("ningún display respondió; SDL solo ofrece el driver ") + chosen;
     SDL_Quit();
     return std::unexpected(std::move(error));
   }
@@ -464,10 +465,10 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::create() {
   impl->waker = std::make_shared<SdlWaker>(kind);
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
-  std::optional<XkbKeyboard::Names> nombres;
+  std::optional<XkbKeyboard::Names> names;
   if (driver == "x11")
-    nombres = x_server_names();
-  impl->keyboard = XkbKeyboard::create(nombres.value_or(XkbKeyboard::Names{}));
+    names = x_server_names();
+  impl->keyboard = XkbKeyboard::create(names.value_or(XkbKeyboard::Names{}));
   if (driver == "offscreen" || driver == "dummy") {
     impl->waiting_own = true;
     SDL_AddEventWatch(Impl::watch_events, impl.get());
@@ -479,10 +480,10 @@ std::shared_ptr<Waker> SdlLoop::waker() const {
   return m_impl->waker;
 }
 
-std::expected<void, std::string> SdlLoop::run(Handler& manejador) {
-  m_impl->manejador = &manejador;
+std::expected<void, std::string> SdlLoop::run(Handler& handler) {
+  m_impl->handler = &handler;
   auto r = m_impl->run();
-  m_impl->manejador = nullptr;
+  m_impl->handler = nullptr;
   return r;
 }
 

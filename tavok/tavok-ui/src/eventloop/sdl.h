@@ -4,8 +4,8 @@
 // not also arrive as mouse events.
 #pragma once
 
-#include <tavok_ui/queue.h>
 #include "eventloop/platform.h"
+#include <tavok_ui/queue.h>
 
 #include <expected>
 #include <memory>
@@ -29,7 +29,7 @@ public:
   std::shared_ptr<Waker> waker() const;
 
   // Runs until the runtime asks to exit; the error's text when the loop itself failed.
-  std::expected<void, std::string> run(Handler& manejador);
+  std::expected<void, std::string> run(Handler& handler);
 
 private:
   struct Impl;

@@ -81,9 +81,10 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop
     scripted = g.secondary_surface_scripted.front();
     g.secondary_surface_scripted.pop_front();
   }
-  auto surface = scripted ? std::expected<tavok_hal::WindowSurface, tavok_hal::HalError>(
-                                std::unexpect, *scripted)
-                          : tavok_hal::WindowSurface::create(g.hal, s.window.native);
+  auto surface =
+      scripted
+          ? std::expected<tavok_hal::WindowSurface, tavok_hal::HalError>(std::unexpect, *scripted)
+          : tavok_hal::WindowSurface::create(g.hal, s.window.native);
   // On failure the old surface stays: a later rebuild may replace it yet.
   if (!surface) {
     tavok_hal::aviso::escribir(
@@ -96,7 +97,7 @@ void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop
   loop.request_redraw(s.window.id);
 }
 
-void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height) {
+void resize(SecondaryState& s, std::uint32_t width, std::uint32_t height) {
   if (s.surface)
     s.surface->surface.resize(width, height);
 }
@@ -104,7 +105,7 @@ void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height)
 void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
            tavok_compositor::ViewNode view) {
   namespace montaje = tavok_compositor::render::montaje;
-  std::optional<tavok_hal::Frame> cuadro;
+  std::optional<tavok_hal::Frame> frame;
   std::pair<std::uint32_t, std::uint32_t> tam;
   Graphics* g = principal.graphics.get();
   if (s.surface && g) {
@@ -127,8 +128,8 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
       }
       }
     }
-    cuadro = std::move(*f);
-    tam = {cuadro->width, cuadro->height};
+    frame = std::move(*f);
+    tam = {frame->width, frame->height};
   } else {
     tam = loop.physical_size(s.window.id);
   }
@@ -139,31 +140,31 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
   built.layout =
       lay_out(*s.layout, built.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
 
-  const auto& nodos = built.mounted.nodes;
+  const auto& nodes = built.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
-  s.hover = hit::hit_test_hover(nodos, built.layout, cx, cy);
+  s.hover = hit::hit_test_hover(nodes, built.layout, cx, cy);
   hit::NodeIndex target;
   if (s.drag && s.drag->clave)
-    target = hit::hit_test_drop(nodos, built.layout, cx, cy);
+    target = hit::hit_test_drop(nodes, built.layout, cx, cy);
 
   s.scene.reset();
-  platform::geom::Affine identidad;
-  tavok_compositor::render::pintado::paint_range(s.scene, nodos, built.layout, *s.typesetter,
-                                                 s.hover, target, 0, nodos.size(), identidad);
-  if (cuadro) {
+  platform::geom::Affine identity;
+  tavok_compositor::render::pintado::paint_range(s.scene, nodes, built.layout, *s.typesetter,
+                                                 s.hover, target, 0, nodes.size(), identity);
+  if (frame) {
     const platform::geom::Color black{0, 0, 0, 1};
-    if (auto r = g->renderer->render_to_view(g->hal, s.scene, cuadro->target_view, tam.first,
+    if (auto r = g->renderer->render_to_view(g->hal, s.scene, frame->target_view, tam.first,
                                              tam.second, black);
         !r)
       tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
     auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
-    if (tavok_compositor::render::capas::paint_gpu(nodos, built.layout, g->hal.device, g->hal.queue,
-                                                   encoder, cuadro->target_view, tam.first,
+    if (tavok_compositor::render::capas::paint_gpu(nodes, built.layout, g->hal.device, g->hal.queue,
+                                                   encoder, frame->target_view, tam.first,
                                                    tam.second))
       g->hal.queue.submit(encoder.finish());
     if (notify_present_active())
       loop.before_present(s.window.id);
-    s.surface->surface.present(std::move(*cuadro), g->hal);
+    s.surface->surface.present(std::move(*frame), g->hal);
   }
   s.last_frame = std::move(built);
 }
@@ -250,7 +251,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   return r;
 }
 
-std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& e) {
+std::vector<AnyMsg> wheel(const SecondaryState& s, const ev::Wheel& e) {
   if (!s.last_frame)
     return {};
   const auto [dx, dy] = gestures::wheel_lines(e);
@@ -263,7 +264,7 @@ std::vector<AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& e) {
 namespace test_hooks {
 
 std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
-                                                             const WindowState& principal) {
+                                                            const WindowState& principal) {
   if (!s.surface || !principal.graphics)
     return std::unexpected(std::string("sin superficie"));
   const auto& hal = principal.graphics->hal;

@@ -63,7 +63,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
 // and a render; when the surface cannot be made, a notice, and the window keeps its old one.
 void rebuild_surface(SecondaryState& s, WindowState& principal, ActiveLoop& loop);
 
-void redimensionar(SecondaryState& s, std::uint32_t width, std::uint32_t height);
+void resize(SecondaryState& s, std::uint32_t width, std::uint32_t height);
 
 // What an input event asks for: messages to apply in order, and whether to render after.
 struct Reaction {
@@ -72,12 +72,12 @@ struct Reaction {
 };
 Reaction cursor_moved(SecondaryState& s, double x, double y, Instant now);
 Reaction left_button(SecondaryState& s, bool pressed, Instant now);
-std::vector<tavok_compositor::AnyMsg> rueda(const SecondaryState& s, const ev::Wheel& r);
+std::vector<tavok_compositor::AnyMsg> wheel(const SecondaryState& s, const ev::Wheel& r);
 
 namespace test_hooks {
 // The window's last frame as drawn, read back from its surface.
 std::expected<platform::gpu::Image, std::string> read_frame(SecondaryState& s,
-                                                             const WindowState& principal);
+                                                            const WindowState& principal);
 } // namespace test_hooks
 
 } // namespace tavok_ui::eventloop::secondary

@@ -74,7 +74,7 @@ void handle_secondary_event(HandlerContext& rt, ActiveLoop& loop, std::size_t i,
         using T = std::decay_t<decltype(v)>;
         auto& s = rt.secondaries[i];
         if constexpr (std::is_same_v<T, ev::Resized>) {
-          redimensionar(s, v.width, v.height);
+          resize(s, v.width, v.height);
           render_secondary(rt, loop, i);
         } else if constexpr (std::is_same_v<T, ev::ScaleChanged> ||
                              std::is_same_v<T, ev::RedrawRequested>) {
@@ -99,7 +99,7 @@ void handle_secondary_event(HandlerContext& rt, ActiveLoop& loop, std::size_t i,
           apply_reaction(rt, loop, i, cursor_moved(s, v.x, v.y, loop.now()));
         } else if constexpr (std::is_same_v<T, ev::Wheel>) {
           const std::uint64_t id = s.id;
-          for (auto& m : rueda(s, v))
+          for (auto& m : wheel(s, v))
             if (m)
               dispatch_and_render_secondary(rt, loop, id, m);
         } else if constexpr (std::is_same_v<T, ev::Button>) {

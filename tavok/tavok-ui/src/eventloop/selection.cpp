@@ -10,9 +10,9 @@ bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout&
          layout.get(n.node_id).has_value();
 }
 
-std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave) {
+std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t key) {
   for (const auto& n : tree.mounted->nodes) {
-    if (!n.rare || n.rare->selectable != clave)
+    if (!n.rare || n.rare->selectable != key)
       continue;
     if (!is_selectable(n, *tree.layout))
       return std::nullopt;
@@ -21,18 +21,18 @@ std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave)
   return std::nullopt;
 }
 
-std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t clave) {
+std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t key) {
   if (cache.overlay) {
     if (auto n =
-            selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, clave))
+            selectable_node_in({&cache.overlay->mounted, &cache.overlay->computed_layout}, key))
       return n;
   }
-  return selectable_node_in(hits::principal(cache), clave);
+  return selectable_node_in(hits::principal(cache), key);
 }
 
 namespace {
 
-std::optional<std::string_view> familia(const tavok_compositor::TextSpec& t) {
+std::optional<std::string_view> family_of(const tavok_compositor::TextSpec& t) {
   if (t.family)
     return std::string_view(*t.family);
   return std::nullopt;
@@ -44,7 +44,7 @@ float width_of(tavok_text::Typesetter& ts, const tavok_compositor::TextSpec& t,
   if (piece.empty())
     return 0;
   return ts
-      .layout_inner(piece, t.size, std::nullopt, 0, t.line_height, t.italic, familia(t), t.weight,
+      .layout_inner(piece, t.size, std::nullopt, 0, t.line_height, t.italic, family_of(t), t.weight,
                     t.underline, t.strikethrough, t.letter_spacing, t.word_spacing, false,
                     t.features, t.variations, t.width)
       .full_width;
@@ -60,7 +60,7 @@ tavok_text::Layout build_selectable_layout(tavok_text::Typesetter& ts,
                                            const tavok_compositor::TextSpec& t, float width) {
   // Painting wraps at the node's width plus one pixel; the same here, so lines break alike.
   const std::optional<float> max = t.no_wrap ? std::nullopt : std::optional<float>(width + 1.0f);
-  return ts.layout_clamped(t.text, t.size, max, t.align, t.line_height, t.italic, familia(t),
+  return ts.layout_clamped(t.text, t.size, max, t.align, t.line_height, t.italic, family_of(t),
                            t.weight, t.max_lines, t.ellipsis, t.underline, t.strikethrough,
                            t.letter_spacing, t.word_spacing, t.break_anywhere, t.features,
                            t.variations, t.width);
@@ -106,23 +106,23 @@ std::size_t nearest_cursor(tavok_text::Typesetter& ts, const tavok_compositor::T
   if (layout.lines.empty())
     return 0;
   y -= centring_offset(t, layout, height);
-  const tavok_text::LineInfo* linea = &layout.lines.front();
+  const tavok_text::LineInfo* line = &layout.lines.front();
   for (const auto& l : layout.lines)
     if (y >= l.y)
-      linea = &l;
-  const auto edges = edges_of(t.text, *linea, linea == &layout.lines.back());
+      line = &l;
+  const auto edges = edges_of(t.text, *line, line == &layout.lines.back());
   // Positions grow along the line: the first boundary at or past x, or the one before it.
   std::size_t lo = 0, hi = edges.size() - 1;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (x_of(ts, t, *linea, edges[mid]) < x) {
+    if (x_of(ts, t, *line, edges[mid]) < x) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo > 0 && std::abs(x_of(ts, t, *linea, edges[lo - 1]) - x) <=
-                    std::abs(x_of(ts, t, *linea, edges[lo]) - x))
+  if (lo > 0 && std::abs(x_of(ts, t, *line, edges[lo - 1]) - x) <=
+                    std::abs(x_of(ts, t, *line, edges[lo]) - x))
     --lo;
   return edges[lo];
 }

@@ -22,9 +22,9 @@ struct SelectableNode {
   const tavok_compositor::TextSpec* text = nullptr;
   Rect rect;
 };
-std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t clave);
+std::optional<SelectableNode> selectable_node_in(Tree tree, std::uint64_t key);
 // The overlay tree first, then the main tree.
-std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t clave);
+std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t key);
 // Whether a node is selectable text with a layout.
 bool is_selectable(const MountedNode& n, const tavok_compositor::ComputedLayout& layout);
 

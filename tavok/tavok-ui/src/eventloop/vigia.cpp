@@ -32,16 +32,16 @@ std::optional<std::string> register_with(Vigia& v, std::string_view site, double
   if (it == v.peor.end())
     it = v.peor.emplace(std::string(site), Peor{}).first;
   Peor& p = it->second;
-  const std::uint32_t before = p.veces;
-  ++p.veces;
+  const std::uint32_t before = p.slow_calls;
+  ++p.slow_calls;
   if (before == 0) {
-    p.peor_ms = ms;
+    p.worst_ms = ms;
     return first();
   }
-  if (ms <= p.peor_ms)
+  if (ms <= p.worst_ms)
     return std::nullopt;
-  p.peor_ms = ms;
-  return new_worst(p.veces);
+  p.worst_ms = ms;
+  return new_worst(p.slow_calls);
 }
 
 void print(const std::optional<std::string>& text) {
@@ -82,9 +82,10 @@ std::optional<std::string> Vigia::registrar(std::string_view site, double ms, do
         return "tavok: update bloqueó el hilo de UI " + fixed_point(ms, 0) + " ms (" +
                std::string(site) + ") — el trabajo pesado va a un worker " + kNote;
       },
-      [&](std::uint32_t veces) {
+      [&](std::uint32_t slow_calls) {
         return "tavok: update bloqueó el hilo de UI " + fixed_point(ms, 0) + " ms (" +
-               std::string(site) + ") — peor de " + std::to_string(veces) + " veces en este sitio";
+               std::string(site) + ") — peor de " + std::to_string(slow_calls) +
+               " veces en este sitio";
       });
 }
 
@@ -100,9 +101,9 @@ std::optional<std::string> Vigia::registrar_vista(std::string_view site, double 
                fixed_point(fps, 0) +
                " fps; el trabajo pesado se precomputa en `update` o va a un worker " + kNote;
       },
-      [&](std::uint32_t veces) {
+      [&](std::uint32_t slow_calls) {
         return "tavok: " + std::string(site) + " tardó " + fixed_point(ms, 1) + " ms (techo " +
-               fixed_point(fps, 0) + " fps) — peor de " + std::to_string(veces) + " cuadros";
+               fixed_point(fps, 0) + " fps) — peor de " + std::to_string(slow_calls) + " cuadros";
       });
 }
 

@@ -25,8 +25,8 @@ double umbral_view_ms();
 double read_threshold(const char* value, double by_default);
 
 struct Peor {
-  double peor_ms = 0.0;
-  std::uint32_t veces = 0; // every slow call at the site, also those that did not warn
+  double worst_ms = 0.0;
+  std::uint32_t slow_calls = 0; // every slow call at the site, also those that did not warn
 };
 
 // Worst times by site. Update sites and view sites share the map; their names never coincide.

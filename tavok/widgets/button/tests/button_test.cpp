@@ -120,5 +120,54 @@ TEST(Button, StyledKeepsTheCallersStyle) {
   EXPECT_EQ(lo.node(*lo.with_text("Archivo")).text->align, 0);
 }
 
+// A caller's form of the button: as tall as two lines of its label need, 30 at least.
+V two_line_button(const std::string& label) {
+  Style s = standard_style();
+  s.size.height = tavok_compositor::Dimension::auto_();
+  s.min_size.height = tavok_compositor::pt(30);
+  s.padding = {tavok_compositor::pt(6), tavok_compositor::pt(6), tavok_compositor::pt(3),
+               tavok_compositor::pt(3)};
+  auto button = button_styled<int>(label, s, 1, kPalette, 1);
+  for (auto& part : button.node().children)
+    if (part.text)
+      part.text->max_lines = 2;
+  return button;
+}
+
+// Painted, no pixel of the label falls outside the button, whatever its words and however
+// narrow the button: long single words, words wider than the box, a box narrower than "…".
+TEST(Button, NoLabelPixelFallsOutsideTheButton) {
+  const std::string word = "Supercalifragilisticoespialidosoextraordinario";
+  const std::string labels[] = {
+      word,
+      "\xe2\x80\xa2 " + word + "  (\xe2\x9c\x8e renombrar)",
+      std::string(60, 'W'),
+      "pack: mesopotamia (\xe2\x96\xb8 ciclar) y un texto que no cabe en una sola l\xc3\xadnea",
+  };
+  for (const bool two_lines : {false, true})
+    for (const float width : {212.0f, 90.0f, 18.0f, 6.0f})
+      for (const auto& label : labels) {
+        std::vector<V> kids;
+        kids.push_back(two_lines ? two_line_button(label) : button_view<int>(label, kPalette, 1));
+        const LaidOut lo(V{}.column()
+                             .padding(20)
+                             .size(tavok_compositor::pt(width + 40), tavok_compositor::pct(100))
+                             .children(std::move(kids)),
+                         width + 40, 100);
+        ASSERT_TRUE(lo.ok);
+        const auto button = lo.with_label(label);
+        ASSERT_TRUE(button);
+        const auto ink = lo.text_ink(*button, lo.node(*button).subtree_end, 0, 0,
+                                     static_cast<std::uint32_t>(width) + 40, 100);
+        const auto [outside, inside] = ink.outside_inside(lo.rect(*button));
+        const std::string what =
+            (two_lines ? "two lines, " : "one line, ") + std::to_string(width) + " px: " + label;
+        EXPECT_EQ(outside, 0u) << what;
+        if (width > 60) {
+          EXPECT_GT(inside, 100u) << what; // the label is drawn
+        }
+      }
+}
+
 } // namespace
 } // namespace tavok_widget_button

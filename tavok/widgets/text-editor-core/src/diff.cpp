@@ -2,7 +2,6 @@
 
 #include "lexing.h"
 
-#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 
 namespace tavok_widget_text_editor_core::sintaxis {
@@ -11,24 +10,20 @@ using namespace detail;
 
 namespace {
 
-LexState diff_line(const void*, LexState, std::string_view line, std::u32string_view,
+LexState diff_line(const void*, LexState, std::string_view raw, std::u32string_view line,
                    SpanLine& out) {
-  {
-    SpanKind kind = SpanKind::Plain;
-    if (line.empty())
-      kind = SpanKind::Plain;
-    else if (line.starts_with("+++") || line.starts_with("---"))
-      kind = SpanKind::Keyword;
-    else if (line.starts_with("@@"))
-      kind = SpanKind::Function;
-    else if (line.starts_with("+"))
-      kind = SpanKind::String;
-    else if (line.starts_with("-"))
-      kind = SpanKind::Number;
-    else if (line.starts_with("diff ") || line.starts_with("index "))
-      kind = SpanKind::Type;
-    out.assign(1, {0, count_chars(line), kind});
-  }
+  SpanKind kind = SpanKind::Plain;
+  if (raw.starts_with("+++") || raw.starts_with("---"))
+    kind = SpanKind::Keyword;
+  else if (raw.starts_with("@@"))
+    kind = SpanKind::Function;
+  else if (raw.starts_with("+"))
+    kind = SpanKind::String;
+  else if (raw.starts_with("-"))
+    kind = SpanKind::Number;
+  else if (raw.starts_with("diff ") || raw.starts_with("index "))
+    kind = SpanKind::Type;
+  out.assign(1, {0, line.size(), kind});
   return 0;
 }
 

@@ -87,14 +87,15 @@ std::vector<Match> all_matches(const Buffer& b, const FindQuery& q) {
          at = text.find(pattern, at + pattern.size()))
       bytes.emplace_back(at, at + pattern.size());
   } else {
-    const Lowered hay = lower(text);
+    const Lowered haystack = lower(text);
     const std::string needle = lower(pattern).text;
     if (needle.empty())
       return out;
-    for (std::size_t at = hay.text.find(needle); at != std::string::npos;
-         at = hay.text.find(needle, at + needle.size())) {
-      const auto range = hay.edits.hasChanges() ? source_range(hay.edits, at, at + needle.size())
-                                                : std::pair{at, at + needle.size()};
+    for (std::size_t at = haystack.text.find(needle); at != std::string::npos;
+         at = haystack.text.find(needle, at + needle.size())) {
+      const auto range = haystack.edits.hasChanges()
+                             ? source_range(haystack.edits, at, at + needle.size())
+                             : std::pair{at, at + needle.size()};
       // A match that starts inside the previous one's last character is dropped: matches
       // never overlap in the buffer either.
       if (!bytes.empty() && range.first < bytes.back().second)

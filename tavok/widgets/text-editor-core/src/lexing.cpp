@@ -3,7 +3,6 @@
 #include "tavok_widget_text_editor_core/chars.h"
 
 #include "platform/rope/rope.h"
-#include "platform/unicode/utf8.h"
 
 #include <unicode/uchar.h>
 
@@ -12,15 +11,9 @@ namespace tavok_widget_text_editor_core::sintaxis::detail {
 void decode_line(std::string_view line, std::u32string& out) {
   out.clear();
   for (std::size_t i = 0; i < line.size();) {
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (b < 0x80) {
-      out += b;
-      ++i;
-      continue;
-    }
-    const auto d = platform::unicode::decode(line, i);
-    out += d.length == 0 ? U'\uFFFD' : d.code_point;
-    i += d.length == 0 ? (d.bad == 0 ? 1 : d.bad) : d.length;
+    const LineChar c = char_at(line, i);
+    out += c.code_point;
+    i += c.bytes;
   }
 }
 
@@ -66,9 +59,11 @@ SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
 
 namespace {
 
-LexState plain_line(const void*, LexState, std::string_view raw, std::u32string_view,
+// The decoded line's length, as every other lexer measures it: counting lead bytes would
+// stop short on invalid UTF-8, whose each maximal bad subpart is one character.
+LexState plain_line(const void*, LexState, std::string_view, std::u32string_view line,
                     SpanLine& spans) {
-  spans.assign(1, {0, count_chars(raw), SpanKind::Plain});
+  spans.assign(1, {0, line.size(), SpanKind::Plain});
   return 0;
 }
 

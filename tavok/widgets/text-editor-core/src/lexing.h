@@ -4,6 +4,8 @@
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/spans.h"
 
+#include "platform/unicode/utf8.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +13,23 @@
 
 namespace tavok_widget_text_editor_core::sintaxis::detail {
 
-// Decodes a line into `out` (cleared first).
+// The character at byte `at` (< line.size()) and its bytes: a valid sequence, or one maximal
+// invalid subpart read as U+FFFD, as the buffer stores it. Columns count these characters.
+struct LineChar {
+  char32_t code_point = 0;
+  std::size_t bytes = 0;
+};
+[[nodiscard]] inline LineChar char_at(std::string_view line, std::size_t at) {
+  const auto b = static_cast<unsigned char>(line[at]);
+  if (b < 0x80)
+    return {b, 1};
+  const auto d = platform::unicode::decode(line, at);
+  if (d.length == 0)
+    return {U'\uFFFD', d.bad == 0 ? 1 : d.bad};
+  return {d.code_point, d.length};
+}
+
+// Decodes a line into `out` (cleared first); its size is the line's length in columns.
 void decode_line(std::string_view line, std::u32string& out);
 
 [[nodiscard]] bool is_letter(char32_t c); // Alphabetic

@@ -3,7 +3,6 @@
 #include "lexing.h"
 
 #include "platform/unicode/utf8.h"
-#include "tavok_widget_text_editor_core/chars.h"
 
 #include <unicode/uchar.h>
 
@@ -237,10 +236,7 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 }
 
 SpanLines plain_lines(std::string_view text) {
-  SpanLines out;
-  for (std::string_view line : iterate_lines(text))
-    out.push_back({{0, count_chars(line), SpanKind::Plain}});
-  return out;
+  return sintaxis::detail::lex_all(text, sintaxis::detail::plain_lexer());
 }
 
 SpanLine fill_gaps(SpanLine spans, std::size_t line_len) {

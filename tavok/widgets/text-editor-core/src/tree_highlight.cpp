@@ -2,7 +2,6 @@
 // left to right, classify each with the language's kind map, and place its span on the
 // buffer's lines by byte offset, so every kind of line break splits lines as the buffer does.
 
-#include "tavok_widget_text_editor_core/chars.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 
 #include "lexing.h"
@@ -120,9 +119,11 @@ public:
       m_byte = m_starts[m_line];
       m_col = 0;
     }
+    // Characters as decode_line reads them; an offset inside one falls after it.
+    const std::string_view line = m_text.substr(0, m_ends[m_line]);
     const std::size_t stop = std::min(b, m_ends[m_line]);
-    for (; m_byte < stop; ++m_byte)
-      m_col += is_lead(m_text[m_byte]) ? 1 : 0;
+    for (; m_byte < stop; ++m_col)
+      m_byte += sintaxis::detail::char_at(line, m_byte).bytes;
     return {m_region.first_row + m_line, m_col};
   }
 
@@ -160,8 +161,11 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   const std::size_t n = region.lines.size();
   const std::size_t first = region.first_row;
   std::vector<std::size_t> lengths(n);
-  for (std::size_t i = 0; i < n; ++i)
-    lengths[i] = count_chars(region.lines[i]);
+  std::u32string chars;
+  for (std::size_t i = 0; i < n; ++i) {
+    sintaxis::detail::decode_line(region.lines[i], chars);
+    lengths[i] = chars.size();
+  }
   std::vector<SpanLine> rows(n);
   LinePlacer place(text, region);
 

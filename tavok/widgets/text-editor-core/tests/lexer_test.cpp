@@ -1,4 +1,4 @@
-#include "tavok_widget_text_editor_core/chars.h"
+#include "tavok_widget_text_editor_core/buffer.h"
 #include "tavok_widget_text_editor_core/highlight.h"
 #include "tavok_widget_text_editor_core/sintaxis.h"
 #include "tavok_widget_text_editor_core/undo.h"
@@ -146,15 +146,22 @@ TEST(Lexers, Goldens) {
     EXPECT_EQ(lexed(g.language, g.text), g.spans) << g.name;
 }
 
-// Every language returns one line per buffer line, each sorted and covering the line.
+// Every language returns one line per buffer line, each sorted and covering the line to the
+// length the buffer gives it, also where its bytes are not valid UTF-8 (in a comment, a
+// string, a key, at the line's end).
 TEST(Lexers, EveryLanguageCoversEveryLine) {
   const std::string sample = "fn x(a) { // c\r\n  \"s\\\"\" 'q' 1.5 #x @y $z\n"
-                             "/* open\u2028 */ <a b=\"c\"> ; ---\rk: v\v\tñ `t`\u2029end";
+                             "/* open\u2028 */ <a b=\"c\"> ; ---\rk: v\v\tñ `t`\u2029end\n"
+                             "// a\x80"
+                             "b \xc0\xaf\n"
+                             "+\"x\xed\xa0\x80\" \xff \xe0\x80\xaf /*\x9f\n"
+                             "k\xf4\x90\x80\x80 = <\xbf\xe2\x82";
+  const Buffer buffer = Buffer::from_str(sample);
+  ASSERT_EQ(buffer.len_lines(), 10u);
   for (int l = 0; l < kLanguageCount; ++l) {
     const auto language = static_cast<Language>(l);
     const SpanLines lines = Highlighter(language).highlight(sample);
-    const auto source = iterate_lines(sample);
-    ASSERT_EQ(lines.size(), 7u) << rotulo(language);
+    ASSERT_EQ(lines.size(), buffer.len_lines()) << rotulo(language);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_FALSE(lines[i].empty()) << rotulo(language) << " line " << i;
       std::size_t at = 0;
@@ -163,8 +170,61 @@ TEST(Lexers, EveryLanguageCoversEveryLine) {
         EXPECT_GE(s.end, s.start);
         at = s.end;
       }
-      EXPECT_GE(at, count_chars(source[i])) << rotulo(language) << " line " << i;
+      EXPECT_EQ(at, buffer.line_len_chars(i)) << rotulo(language) << " line " << i;
     }
+  }
+}
+
+// Invalid UTF-8 counts one character for each maximal bad subpart, as the lexers decode it:
+// each producer of one span per line (the plain lexer, plain_lines, the diff lexer) covers the
+// whole line whatever the bytes, up to where a lexer that tokenizes the line ends too.
+TEST(Lexers, PlainSpansCoverLinesOfInvalidBytes) {
+  const struct {
+    const char* name;
+    std::string_view line;
+    std::size_t chars;
+  } cases[] = {
+      {"empty", "", 0},
+      {"valid", "\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80", 3},
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       3},
+      {"continuation bytes alone", "\x80\xbf\x9f", 3},
+      {"an overlong slash", "\xc0\xaf", 2},
+      {"an overlong three-byte form", "\xe0\x80\xaf", 3},
+      {"an encoded surrogate", "x\xed\xa0\x80", 4},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", 4},
+      {"a bad lead byte", "\xff\xfe", 2},
+      {"a sequence cut at the end", "x\xe2\x82", 2},
+  };
+  const auto one_span_producers = [](std::string_view text) {
+    return std::vector<std::pair<const char*, SpanLines>>{
+        {"text", Highlighter(Language::Text).highlight(text)},
+        {"plain_lines", plain_lines(text)},
+        {"diff", Highlighter(Language::Diff).highlight(text)},
+    };
+  };
+  std::string all;
+  std::vector<std::size_t> widths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [producer, lines] : one_span_producers(c.line))
+      EXPECT_EQ(lines, (SpanLines{{{0, c.chars, SpanKind::Plain}}})) << producer;
+    const SpanLines tokens = Highlighter(Language::C).highlight(c.line);
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].back().end, c.chars);
+    if (!widths.empty())
+      all += '\n';
+    all += c.line;
+    widths.push_back(c.chars);
+  }
+  // The same lines in one text.
+  for (const auto& [producer, lines] : one_span_producers(all)) {
+    ASSERT_EQ(lines.size(), widths.size()) << producer;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+      EXPECT_EQ(lines[i], (SpanLine{{0, widths[i], SpanKind::Plain}}))
+          << producer << ", " << cases[i].name;
   }
 }
 

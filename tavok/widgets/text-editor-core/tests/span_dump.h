@@ -44,12 +44,9 @@ inline std::string dump(std::string_view text, const SpanLines& lines) {
   const auto source = tavok_widget_text_editor_core::iterate_lines(text);
   std::string out;
   for (std::size_t l = 0; l < lines.size(); ++l) {
-    std::u32string chars;
-    for (std::size_t i = 0; l < source.size() && i < source[l].size();) {
-      const auto d = platform::unicode::decode(source[l], i);
-      chars += d.code_point;
-      i += d.length == 0 ? 1 : d.length;
-    }
+    // As the buffer holds the line: each invalid UTF-8 subpart one U+FFFD.
+    const std::u32string chars =
+        l < source.size() ? platform::unicode::to_utf32(source[l]) : std::u32string();
     if (l > 0)
       out += '\n';
     bool first = true;

@@ -55,6 +55,15 @@ TEST(TreeHighlight, Goldens) {
        "String[\\n] String[\"] Punctuation[)] Punctuation[;] Punctuation[}]"},
       {"rust non-ascii columns", Language::Rust, "let ñandú = 1; // é",
        "Keyword[let] Identifier[ñandú] Operator[=] Number[1] Punctuation[;] Comment[// é]"},
+      // Each invalid UTF-8 subpart is one column, as the buffer holds it.
+      {"rust invalid bytes", Language::Rust,
+       "let s = \"\xc0\xaf\x80\"; // \xed\xa0\x80"
+       "b",
+       "Keyword[let] Identifier[s] Operator[=] String[\"] String[\uFFFD\uFFFD\uFFFD] String[\"] "
+       "Punctuation[;] Comment[// \uFFFD\uFFFD\uFFFDb]"},
+      {"python invalid bytes", Language::Python, "x\xff = 1 # \xe2\x82\ny = 2",
+       "Identifier[x] Plain[\uFFFD ] Operator[=] Number[1] Comment[# \uFFFD]\nIdentifier[y] "
+       "Operator[=] Number[2]"},
       {"python decorator", Language::Python, "@dec\ndef f(): pass",
        "Operator[@] Function[dec]\nKeyword[def] Function[f] Punctuation[(] Punctuation[)] "
        "Punctuation[:] Keyword[pass]"},

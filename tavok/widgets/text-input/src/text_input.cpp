@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <immintrin.h>
+#include <limits>
 
 namespace tavok_widget_text_input {
 
@@ -144,43 +145,61 @@ std::string TextInputState::display_text() const {
   return bullets;
 }
 
-namespace {
+LineGeometry& TextInputState::geometry(std::string_view display) const {
+  if (!geometry_cache || geometry_cache->text() != display)
+    geometry_cache = std::make_shared<LineGeometry>(std::string(display));
+  return *geometry_cache;
+}
 
-// The horizontal scroll that keeps the caret in a box `box` wide, for a text of `count`
-// characters whose first k characters are width(k) wide.
-template <class Width>
-float scroll_for(float box, std::size_t count, std::size_t caret_col, Width width) {
+float TextInputState::scroll_x(std::string_view display) const {
+  const float box = ancho_caja->get();
   if (!(box > 1))
     return 0;
   const float avail = box - 22;
-  const float text_w = width(count);
-  if (avail <= 1 || text_w <= avail)
+  if (avail <= 1)
     return 0;
-  const float caret_x = width(std::min(count, caret_col));
+  LineGeometry& g = geometry(display);
+  const auto text_w = static_cast<float>(g.x_of(g.chars(), 0));
+  if (text_w <= avail)
+    return 0;
+  const auto caret_x = static_cast<float>(g.x_of(editor.cursor().caret.col, 0));
   return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
 }
 
-} // namespace
-
-float TextInputState::scroll_x(std::string_view display) const {
-  return scroll_for(ancho_caja->get(), count_chars(display), editor.cursor().caret.col,
-                    [&](std::size_t k) { return prefix_width(display, k); });
+ShownText TextInputState::shown_text(std::string_view display, bool focused) const {
+  // Past the scroll, at least this much of the text is laid out, so that a box that grew
+  // since the width was reported still shows text to its end.
+  constexpr double kShownAtLeast = 2048;
+  LineGeometry& g = geometry(display);
+  const float box = ancho_caja->get();
+  const std::size_t caret = std::min(editor.cursor().caret.col, g.chars());
+  const PieceScroll s = focused ? g.scroll(caret, box) : PieceScroll{};
+  const PieceRun run = g.cover(s.origin, s.scroll, s.scroll + std::max<double>(box, kShownAtLeast));
+  ShownText out;
+  const std::size_t from = g.byte_of_piece(run.first);
+  out.text = display.substr(from, g.byte_of_piece(run.end) - from);
+  out.offset = static_cast<float>(run.x - s.scroll);
+  const auto at = [&](std::size_t col) {
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    if (col < g.col_of(run.first))
+      return -kFar;
+    if (col > g.col_of(run.end))
+      return kFar;
+    return static_cast<float>(run.x + g.x_of(col, run.first) - s.scroll);
+  };
+  if (focused) {
+    out.caret = at(caret);
+    const auto [start, end] = editor.cursor().selection_range(editor.buffer());
+    out.sel_start = at(start);
+    out.sel_end = at(end);
+  }
+  return out;
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
-  std::string display = display_text();
-  if (!prefix_widths_cache || prefix_widths_cache->text != display) {
-    std::optional<std::vector<float>> widths = prefix_widths_m(display, Metricas{});
-    if (!widths)
-      return col_from_x_pad_m(display, x + scroll_x(display), 11, Metricas{});
-    prefix_widths_cache =
-        std::make_shared<const PrefixWidths>(PrefixWidths{std::move(display), std::move(*widths)});
-  }
-  // scroll_x with the measured widths.
-  const std::vector<float>& w = prefix_widths_cache->widths;
-  const float scroll = scroll_for(ancho_caja->get(), w.size() - 1, editor.cursor().caret.col,
-                                  [&](std::size_t k) { return w[k]; });
-  return col_from_x_pad_widths(w, x + scroll, 11);
+  LineGeometry& g = geometry(display_text());
+  const PieceScroll s = g.scroll(editor.cursor().caret.col, ancho_caja->get());
+  return g.nearest_col(static_cast<double>(x + s.scroll - 11), s.origin);
 }
 
 void TextInputState::pointer_click(float x) {

@@ -27,34 +27,28 @@ void SheenPainter::operator()(vector::Scene& scene, tavok_text::Typesetter&,
              geom::RoundedRect::from_rect(geom::Rect{r.x, r.y, r.x + r.w, r.y + r.h}, rad));
 }
 
-void CaretPainter::operator()(vector::Scene& scene, tavok_text::Typesetter& ts,
+void CaretPainter::operator()(vector::Scene& scene, tavok_text::Typesetter&,
                               tavok_compositor::PaintRect r) const {
   if (ancho_caja)
     ancho_caja->set(r.w);
   const float left = r.x + 10;
   const float right = r.x + r.w - 10;
   // A box narrower than its insets keeps everything at its left inset.
-  const auto clamp = [&](float v) { return std::max(left, std::min(v, right)); };
-  const float base = left - scroll;
-  const float caret_dx = prefix.empty() ? 0 : ancho_con_ts(ts, prefix);
+  const auto clamp = [&](float dx) { return std::max(left, std::min(left + dx, right)); };
   const auto fill = [&](Color c, float x0, float y0, float x1, float y1) {
     scene.fill(vector::Fill::NonZero, geom::Affine::identity(), c, std::nullopt,
                geom::Rect{x0, y0, x1, y1});
   };
   if (has_sel) {
-    const auto width_of = [&](std::size_t n) {
-      return n == 0 ? 0.0f
-                    : ancho_con_ts(ts, std::string_view(display).substr(0, byte_of(display, n)));
-    };
-    const float x0 = clamp(base + width_of(sel_start));
-    const float x1 = clamp(base + width_of(sel_end));
+    const float x0 = clamp(sel_start);
+    const float x1 = clamp(sel_end);
     if (x1 > x0) {
       const float top = r.y + (r.h - 16) / 2;
       fill(selection, x0, top, x1, top + 16);
     }
   }
   if (show_caret) {
-    const float cx = clamp(base + caret_dx);
+    const float cx = clamp(caret_x);
     fill(caret, cx, r.y + r.h / 2 - 8, cx + 1.5f, r.y + r.h / 2 + 8);
   }
 }

@@ -23,6 +23,19 @@ KeyEvent ctrl(const char* c) {
   return e;
 }
 
+KeyEvent typed(const char* c) {
+  KeyEvent e;
+  e.key = std::string(c);
+  e.text = c;
+  return e;
+}
+
+KeyEvent named(NamedKey k) {
+  KeyEvent e;
+  e.key = k;
+  return e;
+}
+
 TEST(Measure, PrefixWidthsAndColumns) {
   const Metricas m;
   EXPECT_EQ(prefix_width("abc", 0), 0);
@@ -266,19 +279,32 @@ TEST(Pointer, ColumnUnderXEqualsTheOnePrefixMeasurementsGive) {
   EXPECT_EQ(s.col_at_x(far), 4u + (far - 11 > prefix_width("iiiiiiii", 5) ? 1u : 0u));
 }
 
+// A name repeated to 320,000 characters, as a long paste brings it.
+const std::string& long_line() {
+  static const std::string line = [] {
+    std::string out;
+    while (out.size() < 320000)
+      out += "Concepto Nuevo ";
+    out.resize(320000);
+    return out;
+  }();
+  return line;
+}
+
+// A field into which `text` was pasted through the clipboard, its caret at the end.
+TextInputState with_pasted(const std::string& text, MemClipboard& clip) {
+  TextInputState s;
+  clip.set(text);
+  EXPECT_TRUE(s.handle_at(Key{ctrl("v")}, clip, tavok_widget_text_editor::TimePoint{} + 10s));
+  return s;
+}
+
 // A pasted line of 320,000 characters lies past 2^31 Pango units (2.1 M px): its prefixes
 // still measure finite and growing, the scroll holds the caret at the box's end, and a click
 // finds the columns under it from there.
 TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
-  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
-  std::string pasted;
-  while (pasted.size() < 320000)
-    pasted += "Concepto Nuevo ";
-  pasted.resize(320000);
-  TextInputState s;
   MemClipboard clip;
-  clip.set(pasted);
-  ASSERT_TRUE(s.handle_at(Key{ctrl("v")}, clip, t));
+  TextInputState s = with_pasted(long_line(), clip);
   const std::string display = s.display_text();
   ASSERT_EQ(count_chars(display), 320000u);
   float last = 0;
@@ -302,6 +328,43 @@ TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
   EXPECT_GT(start, 320000u - 60u); // 178 px hold a few dozen characters
   s.editor.set_caret_at(0, 0);
   EXPECT_EQ(s.scroll_x(display), 0);
+}
+
+// Keys into a pasted line of 320,000 characters measure and lay out only the pieces around
+// what shows, however long the line, and the field still shows its end with the caret at the
+// box's end; once the field is emptied it holds nothing of the long line.
+TEST(LongLine, AKeyMeasuresOnlyThePiecesThatShow) {
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
+  MemClipboard clip;
+  TextInputState s = with_pasted(long_line(), clip);
+  const float box = 212;
+  s.fijar_ancho_caja(box);
+  for (int key = 0; key <= 20; ++key) {
+    SCOPED_TRACE(key);
+    if (key > 0) {
+      ASSERT_TRUE(s.handle_at(Key{typed("k")}, clip, t));
+    }
+    const std::string display = s.display_text();
+    const ShownText shown = s.shown_text(display, true);
+    ASSERT_LE(s.geometry_cache->measured(), 4u);
+    ASSERT_LE(shown.text.size(), 3 * tavok_text::kMaxPieceChars);
+    ASSERT_TRUE(display.ends_with(shown.text));
+    ASSERT_FLOAT_EQ(shown.caret, box - 22); // the caret ends the line: drawn at the box's end
+    ASSERT_LT(shown.offset, -(box - 22) * 2);
+  }
+  // A click finds the column under it from the pieces measured already.
+  EXPECT_EQ(s.col_at_x(11 + box - 22), 320020u);
+  EXPECT_LE(s.geometry_cache->measured(), 6u);
+  // Unfocused, the line's start shows.
+  const ShownText start = s.shown_text(s.display_text(), false);
+  EXPECT_EQ(start.offset, 0);
+  EXPECT_TRUE(long_line().starts_with(start.text));
+  EXPECT_LE(start.text.size(), 3 * tavok_text::kMaxPieceChars);
+
+  ASSERT_TRUE(s.handle_at(Key{ctrl("a")}, clip, t));
+  ASSERT_TRUE(s.handle_at(Key{named(NamedKey::Backspace)}, clip, t));
+  EXPECT_EQ(s.shown_text("nombre", true).text, "nombre");
+  EXPECT_EQ(s.geometry_cache->text(), "nombre");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tavok_widget_text_input/view.h"
 
+#include <platform/vector/cairo_rasterizer.h>
 #include <tavok_widget_testkit/laid_out.h>
 
 #include <gtest/gtest.h>
@@ -116,12 +117,12 @@ TEST(View, CaretAndSelectionPainter) {
   // The caret at the text area's left edge: x + 10, 1.5 px wide, 16 px tall, centred.
   EXPECT_NE(dump.find("M20,27 L21.5,27 L21.5,43 L20,43 Z"), std::string::npos) << dump;
 
+  // "hola mundo" selected whole, with the caret at its end, scrolled 20 px.
+  const float scroll = 20, end = prefix_width("hola mundo", 10);
   CaretPainter sel{.has_sel = true,
-                   .sel_start = 0,
-                   .sel_end = 10,
-                   .prefix = "hola mundo",
-                   .display = "hola mundo",
-                   .scroll = 20,
+                   .sel_start = 0 - scroll,
+                   .sel_end = end - scroll,
+                   .caret_x = end - scroll,
                    .selection = Color::rgba(0, 0, 1, 0.4f),
                    .caret = Color::rgba(1, 1, 1),
                    .show_caret = false,
@@ -146,6 +147,68 @@ TEST(View, UnfocusedFieldHasNoCaretNorScroll) {
   EXPECT_FALSE(lo.node(*leaf).rare_or_default().transform);
   const LaidOut focused = field(s, "", true);
   EXPECT_TRUE(focused.node(*leaf).rare_or_default().transform);
+}
+
+// The focused field 240 px wide, 100 px from the left of a 400 × 40 panel, painted and
+// rasterised.
+struct PaintedField {
+  static constexpr std::uint32_t kWidth = 400, kHeight = 40;
+  LaidOut lo;
+  platform::vector::CairoRasterizer raster{1};
+  platform::vector::RasterImage image;
+
+  PaintedField(const TextInputState& s, const TextInputPalette& p)
+      : lo(
+            [&] {
+              std::vector<V> field;
+              field.push_back(text_input_view_full<Msg>(s, "", true, p, [](Msg m) { return m; }));
+              std::vector<V> row;
+              row.push_back(V{}.width(tavok_compositor::pt(240)).children(std::move(field)));
+              return V{}
+                  .row()
+                  .size(tavok_compositor::pt(kWidth), tavok_compositor::pt(kHeight))
+                  .padding(3, 0, 3, 100)
+                  .children(std::move(row));
+            }(),
+            kWidth, kHeight) {
+    platform::vector::Scene scene;
+    platform::geom::Affine start;
+    tavok_compositor::render::pintado::paint_range(scene, lo.m.nodes, lo.layout,
+                                                   tavok_widget_testkit::typesetter(), std::nullopt,
+                                                   std::nullopt, 0, lo.m.nodes.size(), start);
+    image = *raster.render(scene, {kWidth, kHeight, Color::rgba(0, 0, 0, 0)});
+  }
+};
+
+// A scrolled name is drawn only inside the field's inner box: nothing of it over the frame or
+// the panel around the field.
+TEST(View, ScrolledTextStaysInsideTheInnerBox) {
+  TextInputState s;
+  s.set_text("laboratorio-rebelde-de-la-costa-norte-2024x"); // 43 characters, caret at the end
+  TextInputPalette p;
+  const auto inner_of = [](const LaidOut& lo) {
+    return lo.rect(*lo.parent(*lo.find([](const auto& n) { return n.text.has_value(); })));
+  };
+  // The width the painter reports, from a first frame.
+  s.fijar_ancho_caja(inner_of(PaintedField(s, p).lo).w);
+  ASSERT_GT(s.scroll_x(s.display_text()), 20);
+  const PaintedField with_text(s, p);
+  p.text = p.text.with_alpha(0);
+  const PaintedField without_text(s, p);
+  const auto inner = inner_of(with_text.lo);
+  std::size_t text_pixels = 0, at_left_edge = 0;
+  for (std::uint32_t y = 0; y < PaintedField::kHeight; ++y) {
+    for (std::uint32_t x = 0; x < PaintedField::kWidth; ++x) {
+      if (with_text.image.rgba_at(x, y) == without_text.image.rgba_at(x, y))
+        continue;
+      ++text_pixels;
+      ASSERT_TRUE(x >= inner.x && x < inner.x + inner.w && y >= inner.y && y < inner.y + inner.h)
+          << "text drawn at (" << x << ", " << y << ") outside the inner box";
+      at_left_edge += x < inner.x + 2;
+    }
+  }
+  EXPECT_GT(text_pixels, 100u);
+  EXPECT_GT(at_left_edge, 0u); // the scrolled name is cut at the box's left edge
 }
 
 } // namespace

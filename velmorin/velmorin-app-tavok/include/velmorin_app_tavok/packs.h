@@ -48,12 +48,13 @@ inline constexpr std::uint32_t kMaxPopulation = 20000;
 // Why a scenario file gave no scenario. Every cause but Absent is a file that is there and
 // unusable: it is reported when read and kept aside by the next save.
 enum class NotLoaded {
-  Absent,     // no configuration folder, no file, or an empty one
-  Malformed,  // neither a scenario nor a bare concept pack (truncated, not JSON, too deep)
-  TooLarge,   // more than kMaxFileBytes
-  Folder,     // a folder in the file's place
-  NotAFile,   // a FIFO, device or socket in the file's place (a link to one too)
-  Unreadable, // it could not be opened or read (permissions, I/O, a loop of links)
+  Absent,         // no configuration folder, no file, or an empty one
+  Malformed,      // neither a scenario nor a bare concept pack (truncated, not JSON, too deep)
+  TooLarge,       // more than kMaxFileBytes
+  Folder,         // a folder in the file's place
+  NotAFile,       // a FIFO, device or socket in the file's place (a link to one too)
+  Unreadable,     // it could not be opened or read (permissions, I/O, a loop of links)
+  NoTargetFolder, // a symbolic link into a folder that does not exist: no save could go there
 };
 
 // The file's bytes as this window last read or wrote them, so that a save can tell whether
@@ -94,6 +95,7 @@ struct Saved {
 enum class NotSaved {
   NoConfigFolder, // no per-user configuration folder on this platform
   NoFolder,       // the file's folder could not be created
+  Folder,         // a folder in the file's place (never replaced: its content may be anyone's)
   NotKept,        // what was there could not be kept (moved aside or copied)
   NotWritten,     // writing or renaming the new file failed
 };
@@ -101,9 +103,10 @@ enum class NotSaved {
 // Writes the scenario through a temporary file and a rename, creating the folder private
 // (0700) when it is missing. A symbolic link at `path` stays: the file at the end of its
 // chain is replaced, in that file's folder. Nothing there is lost: a file that does not load
-// is first moved aside under a name of its own (a link to something that is no regular file
-// is moved aside itself), and when `last_seen` is given, a file that loads and whose bytes
-// differ from it is copied to "<name>.bak" (the newest such copy is kept).
+// is first moved aside under a name of its own (a link to something that is no regular file,
+// or into a folder that does not exist, is moved aside itself), and when `last_seen` is
+// given, a file that loads and whose bytes differ from it is copied to "<name>.bak" (the
+// newest such copy is kept). A folder at `path` is never replaced: the save fails.
 [[nodiscard]] std::expected<Saved, NotSaved>
 save_scenario_file(const std::filesystem::path& path, const Escenario& scenario,
                    const std::optional<SeenText>& last_seen);

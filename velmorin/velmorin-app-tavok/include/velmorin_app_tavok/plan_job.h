@@ -14,7 +14,7 @@ namespace velmorin_app_tavok {
 
 struct Model;
 
-// 64-bit FNV-1a over whole values (each widened to 64 bits) of everything the plan shows.
+// 64-bit FNV-1a over the bits of everything the plan shows.
 [[nodiscard]] std::uint64_t render_fingerprint(const Model& model);
 
 struct RecetaPlan {

@@ -37,8 +37,11 @@ inline constexpr float kStatusBarHeight = 34.0f;
 inline constexpr float kHintBarHeight = 28.0f;
 inline constexpr float kSidePanelWidth = 240.0f;
 
-// Small builders shared by the panel's tabs.
+// Small builders shared by the bars and the panel's tabs.
 [[nodiscard]] View label_view(std::string text, float size, platform::geom::Color color);
+// One left-aligned line of text in a row, taking the width the row's other cells leave (none
+// at the least).
+[[nodiscard]] View growing_label(std::string text, float size, platform::geom::Color color);
 [[nodiscard]] View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme);
 [[nodiscard]] View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
                                const tavok_theme::Theme& theme);
@@ -111,7 +114,8 @@ struct SelectionInk {
 
 // The side panel and its tabs.
 [[nodiscard]] View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
-                              const velmorin_core::PsiMetrics& psi, const tavok_theme::Theme& theme);
+                              const velmorin_core::PsiMetrics& psi,
+                              const tavok_theme::Theme& theme);
 void append_mundo_tab(std::vector<View>& out, const Model& model,
                       const velmorin_core::WorldStats& stats, const tavok_theme::Theme& theme,
                       const ButtonPalette& buttons, const SliderPalette& sliders);
@@ -137,9 +141,10 @@ void append_stability_switch(std::vector<View>& out, const Model& model,
 [[nodiscard]] std::string epoch_label(const velmorin_core::WorldStats& stats);
 
 // The menubar's inputs for a menu; `menu` and `theme` must outlive the returned record.
-[[nodiscard]] tavok_widget_menubar::MenuBarSpec<Msg>
-menubar_spec(const app_bus::AppMenu& menu, std::optional<std::size_t> open,
-             const tavok_theme::Theme& theme, float window_w, float window_h);
+[[nodiscard]] tavok_widget_menubar::MenuBarSpec<Msg> menubar_spec(const app_bus::AppMenu& menu,
+                                                                  std::optional<std::size_t> open,
+                                                                  const tavok_theme::Theme& theme,
+                                                                  float window_w, float window_h);
 
 // The opening progress of a tween now.
 [[nodiscard]] float tween_progress(const tavok_motion::Tween<float>& tween);

@@ -65,9 +65,9 @@ void paint_sprites(const RenderPlan& plan, platform::vector::Scene& scene, doubl
 void paint_glyphs(const RenderPlan& plan, platform::vector::Scene& scene,
                   tavok_text::Typesetter& ts, double ox, double oy);
 
-// The batch pipelines for the device (the frame's Rgba8Unorm target), shared for the
-// process and made again for a new device, so a device rebuilt after a loss never gets
-// pipelines of the lost one.
+// The batch pipelines for the device (the frame's Rgba8Unorm target), shared with whoever
+// holds them (the runtime drawing with the device does) and made again for a new device, so
+// a device rebuilt after a loss never gets pipelines of the lost one.
 [[nodiscard]] std::shared_ptr<const tavok_raster::gpu::GpuPipelines>
 pipelines_for(const platform::gpu::Device& device);
 

@@ -6,6 +6,7 @@
 #include <platform/gpu/gpu.h>
 #include <platform/gpu/readback.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ void lose_device(const Device& device, const std::string& message);
 std::uint64_t program_links(const Device& device);
 // Texture storages made so far on the device's compile thread.
 std::uint64_t textures_made_ahead(const Device& device);
+// Devices of the process not yet destroyed, each with its context and compile thread: none may
+// be left once their owners are gone, as nothing may tear one down after main returns.
+std::size_t live_devices();
 // True when the device's context was made with reset notification (robust access).
 bool is_robust(const Device& device);
 // Reads the GL reset status; a reset loses the device as above. Returns whether it is lost.

@@ -1,7 +1,7 @@
 #pragma once
 // A push button: a rounded box with a background, a hover background, a soft drop shadow, a
-// thin border derived from the background, a gloss over the background and a one-line label.
-// A click sends the message given at build time.
+// thin border derived from the background, a gloss over the background and a one-line label
+// that never draws outside the button. A click sends the message given at build time.
 
 #include <platform/geom/color.h>
 #include <tavok_compositor/codes.h>
@@ -60,8 +60,7 @@ button_styled(std::string label, Style style, std::uint8_t align, const ButtonPa
   using V = tavok_compositor::View<Msg>;
   std::vector<V> text;
   // One line: a label longer than the button ends in "…" instead of running past its edges.
-  text.push_back(V{}
-                     .text_aligned(label, label_size, label_ink(palette), align)
+  text.push_back(V{}.text_aligned(label, label_size, label_ink(palette), align)
                      .text_max_lines(1, true)
                      .text_break_anywhere()
                      .min_width(tavok_compositor::pt(0))
@@ -75,6 +74,9 @@ button_styled(std::string label, Style style, std::uint8_t align, const ButtonPa
       .border(1, border_color(palette.bg))
       .paint_with(button_gloss(palette))
       .children(std::move(text))
+      // What no cut can fit, a box narrower than "…" or a caller's own line count, stays
+      // within the button.
+      .clip_children()
       .role(tavok_compositor::role::kButton)
       .aria_label(label)
       .on_click(std::move(on_click))

@@ -1,15 +1,20 @@
 #pragma once
 // A view mounted, laid out and painted through the compositor, with the pointer questions
 // the tests ask of it: which node a press at a point reaches, and what it and the drag after
-// it send.
+// it send, found and decided as the runtime does.
 
+#include <platform/vector/cairo_rasterizer.h>
 #include <platform/vector/dump.h>
 #include <platform/vector/scene.h>
+#include <tavok_compositor/press.h>
+#include <tavok_compositor/render/hit.h>
 #include <tavok_compositor/render/montaje.h>
 #include <tavok_compositor/render/pintado.h>
 #include <tavok_text/typesetter.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,14 +31,38 @@ inline tavok_text::Typesetter& typesetter() {
   return ts;
 }
 
+// The pixels some texts add to a painted tree, in an image of `width` × `height` pixels whose
+// top-left corner shows the layout point (x0, y0).
+struct TextInk {
+  double x0 = 0, y0 = 0;
+  std::uint32_t width = 0, height = 0;
+  std::vector<bool> inked; // row by row
+
+  // The inked pixels outside `box` (layout coordinates, widened to whole pixels) and inside it.
+  [[nodiscard]] std::pair<std::size_t, std::size_t> outside_inside(const Rect& box) const {
+    const double left = std::floor(box.x) - x0, right = std::ceil(box.x + box.w) - x0;
+    const double top = std::floor(box.y) - y0, bottom = std::ceil(box.y + box.h) - y0;
+    std::size_t out = 0, in = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x)
+        if (inked[std::size_t{y} * width + x])
+          ++((x >= left && x < right && y >= top && y < bottom) ? in : out);
+    return {out, in};
+  }
+};
+
 struct LaidOut {
   LayoutTree tree;
   Mounted m;
   ComputedLayout layout;
   bool ok = false; // the layout succeeded
-  // The gesture the last press started on a node that declares one, kept as the runtime
-  // keeps it until its release.
-  mutable std::shared_ptr<GestureRecord> held;
+  // The node's handlers and the answer of the last press, kept as the runtime keeps its drag
+  // until the release.
+  struct Press {
+    press::PressHandlers handlers;
+    press::PressAnswer answer;
+  };
+  mutable std::optional<Press> held;
 
   template <class Msg> LaidOut(View<Msg> view, float w, float h) {
     m = render::montaje::mount(tree, std::move(view));
@@ -64,58 +93,56 @@ struct LaidOut {
     });
   }
 
-  // The innermost node under (x, y) that takes a click: the last in pre-order, a clipping
-  // node hiding the parts of its subtree outside its box.
+  // The node a press at (x, y) reaches, as the runtime finds it.
   [[nodiscard]] std::optional<std::size_t> hit(float x, float y) const {
-    std::optional<std::size_t> found;
-    std::vector<std::pair<std::size_t, Rect>> clips;
-    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-      while (!clips.empty() && clips.back().first <= i)
-        clips.pop_back();
-      const MountedNode& n = m.nodes[i];
-      const Rect r = rect(i);
-      auto inside = [&](const Rect& b) {
-        return x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h;
-      };
-      bool visible = true;
-      for (const auto& c : clips)
-        visible = visible && inside(c.second);
-      const auto& rare = n.rare_or_default();
-      if (visible && inside(r) && (n.on_click || rare.on_click_at || rare.gesture))
-        found = i;
-      if (n.clip_children)
-        clips.emplace_back(n.subtree_end, r);
-    }
-    return found;
+    return render::hit::hit_test_click(m.nodes, layout, x, y);
   }
 
-  // What a primary press at (x, y) sends; on a node with a gesture, the gesture starts there.
+  // What a primary press at (x, y) sends, decided as the runtime decides it; the drag it starts
+  // (a gesture's included) is kept for drag().
   template <class Msg> [[nodiscard]] std::optional<Msg> click(float x, float y) const {
     held.reset();
     const auto i = hit(x, y);
     if (!i)
       return std::nullopt;
-    const MountedNode& n = m.nodes[*i];
-    const Rect r = rect(*i);
-    // As in the runtime, a gesture takes the press before any click handler.
-    if (const auto& gesture = n.rare_or_default().gesture) {
-      held = (*gesture)();
-      return take_msg<Msg>(held->press(x - r.x, y - r.y, r.w, r.h));
-    }
-    if (n.on_click)
-      return take_msg<Msg>(n.on_click);
-    return take_msg<Msg>((*n.rare_or_default().on_click_at)(x - r.x, y - r.y, r.w, r.h));
+    Press p{press::PressHandlers::of(m.nodes[*i]), {}};
+    p.answer = press::answer(p.handlers, layout.get(m.nodes[*i].node_id), x, y);
+    auto click = std::move(p.answer.click);
+    if (p.answer.kind != press::PressKind::Click)
+      held = std::move(p);
+    return take_msg<Msg>(std::move(click));
   }
-  // What the gesture the last press started sends for a pointer step, or at its end (which
-  // drops it); none without one.
+  // What the drag the last press started sends for a pointer step, or at its end (which drops
+  // it); none without one. A fling ends at rest: the kit keeps no velocity samples.
   template <class Msg>
   [[nodiscard]] std::optional<Msg> drag(float dx, float dy,
                                         DragPhase phase = DragPhase::Move) const {
     if (!held)
       return std::nullopt;
-    if (phase == DragPhase::Move)
-      return take_msg<Msg>(held->move(dx, dy));
-    return take_msg<Msg>(std::exchange(held, nullptr)->release());
+    if (phase == DragPhase::End) {
+      dx = dy = 0;
+    }
+    const Press& p = *held;
+    AnyMsg out;
+    switch (p.answer.kind) {
+    case press::PressKind::Fling:
+      out = (*p.handlers.on_drag_fling)(phase, dx, dy);
+      break;
+    case press::PressKind::Gesture:
+      out = phase == DragPhase::Move ? p.answer.gesture->move(dx, dy) : p.answer.gesture->release();
+      break;
+    case press::PressKind::Positional:
+      out = (*p.handlers.on_drag_at)(phase, dx, dy, p.answer.x, p.answer.y);
+      break;
+    case press::PressKind::Click:
+      break;
+    case press::PressKind::Delta:
+      out = (*p.handlers.on_drag)(phase, dx, dy);
+      break;
+    }
+    if (phase == DragPhase::End)
+      held.reset();
+    return take_msg<Msg>(std::move(out));
   }
 
   // Where node i's text is drawn: the union of its line boxes, laid out and placed as the
@@ -156,6 +183,42 @@ struct LaidOut {
     return platform::vector::dump(scene);
   }
   [[nodiscard]] std::string paint() const { return paint(0, m.nodes.size()); }
+  // What the texts of nodes [from, to) add to the whole tree as the Cairo painter draws it:
+  // painted with those texts and every other in a transparent ink, and again with all of them
+  // transparent.
+  [[nodiscard]] TextInk text_ink(std::size_t from, std::size_t to, double x0, double y0,
+                                 std::uint32_t width, std::uint32_t height) const {
+    auto behind = m.nodes;
+    for (auto& n : behind)
+      if (n.text)
+        n.text->color.a = 0;
+    auto drawn = behind;
+    for (std::size_t i = from; i < to; ++i)
+      if (drawn[i].text)
+        drawn[i].text->color = m.nodes[i].text->color;
+    static platform::vector::CairoRasterizer raster(1);
+    auto pixels = [&](const std::vector<MountedNode>& nodes) {
+      platform::vector::Scene scene;
+      auto shift = platform::geom::Affine::translate(-x0, -y0);
+      render::pintado::paint_range(scene, nodes, layout, typesetter(), std::nullopt, std::nullopt,
+                                   0, nodes.size(), shift);
+      std::vector<std::uint32_t> out;
+      const auto image = raster.render(scene, {width, height, {0, 0, 0, 1}});
+      if (!image)
+        return out;
+      for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+          out.push_back(image->rgba_at(x, y));
+      return out;
+    };
+    const auto with = pixels(drawn), without = pixels(behind);
+    TextInk ink{x0, y0, width, height, {}};
+    ink.inked.resize(std::size_t{width} * height, false);
+    for (std::size_t k = 0; k < with.size() && k < without.size(); ++k)
+      ink.inked[k] = with[k] != without[k];
+    return ink;
+  }
+
   // Just the node itself, without its subtree.
   [[nodiscard]] std::string paint_one(std::size_t i) const { return paint(i, i + 1); }
 };

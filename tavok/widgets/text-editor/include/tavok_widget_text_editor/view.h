@@ -100,7 +100,7 @@ struct EditorPalette {
   Color indent_guide = Color::rgba8(0x36, 0x40, 0x56);
   Color active_guide = Color::rgba8(0x36, 0x40, 0x56);
   Color error = Color::rgba8(0xdc, 0x6e, 0x6e);
-  Color aviso = Color::rgba8(0xe5, 0xc0, 0x7b);
+  Color warning = Color::rgba8(0xe5, 0xc0, 0x7b);
   Color info = Color::rgba8(0x61, 0xaf, 0xef);
   Color fold = Color::rgba8(0x8c, 0x98, 0xaa);
   friend bool operator==(const EditorPalette&, const EditorPalette&) = default;

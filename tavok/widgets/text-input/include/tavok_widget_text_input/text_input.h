@@ -4,6 +4,7 @@
 // measuring metrics, an activity clock for the caret, and cells through which painters
 // captured in earlier views report the box width and read the scroll after the state moved.
 
+#include "tavok_widget_text_input/line_geometry.h"
 #include "tavok_widget_text_input/metricas.h"
 
 #include <tavok_entrada/ime.h>
@@ -53,7 +54,7 @@ private:
 
 // Where a painter's chasing caret is drawn and where it heads; all zero at rest.
 struct CaretAnim {
-  double x = 0, y = 0;                 // drawn position
+  double x = 0, y = 0;               // drawn position
   double target_x = 0, target_y = 0; // target
   bool in_progress = false;
   std::uint64_t last_ms = 0; // time of the last step
@@ -103,11 +104,14 @@ struct Drag {
 using AreaEvent = std::variant<area_event::Key, area_event::Ime, area_event::Click,
                                area_event::Drag, area_event::DragEnd, area_event::RightClick>;
 
-// The prefix widths of one display text at the default metrics: widths[k] is the width of its
-// first k characters.
-struct PrefixWidths {
+// What a field lays out of its display text and where, x's from the text area's left edge:
+// the whole text when it is short, else the pieces of it that show.
+struct ShownText {
   std::string text;
-  std::vector<float> widths;
+  float offset = 0; // where `text` starts
+  float caret = 0;
+  float sel_start = 0; // the selection's ends; minus or plus infinity beyond `text`
+  float sel_end = 0;
 };
 
 struct TextInputState {
@@ -122,8 +126,8 @@ struct TextInputState {
   std::pair<float, float> drag_pos{0, 0}; // where the running drag has reached
   bool masked = false;                    // shown as one "•" per character
   bool dragging = false;
-  // The display text's prefix widths, measured once per text for hit tests.
-  mutable std::shared_ptr<const PrefixWidths> prefix_widths_cache;
+  // Where the display text's characters lie, kept while the display text stays the same.
+  mutable std::shared_ptr<LineGeometry> geometry_cache;
 
   TextInputState();
   // A field whose text is shown masked.
@@ -152,6 +156,10 @@ struct TextInputState {
   // Horizontal scroll of the shown text, recomputed from the caret.
   [[nodiscard]] float scroll_x(std::string_view display) const;
   [[nodiscard]] std::string display_text() const;
+  // What the field shows of `display` (the display text, or the placeholder) in the box
+  // width the painter last reported: scrolled to the caret when focused.
+  [[nodiscard]] ShownText shown_text(std::string_view display, bool focused) const;
+  [[nodiscard]] LineGeometry& geometry(std::string_view display) const;
 
   // --- Events: whether the field changed.
   bool handle(TextInputEvent event, Clipboard& clipboard);

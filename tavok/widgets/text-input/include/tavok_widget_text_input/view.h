@@ -46,13 +46,12 @@ struct SheenPainter {
                   tavok_compositor::PaintRect r) const;
 };
 
-// Selection and caret of a focused field; reports the inner box width into the state.
+// Selection and caret of a focused field; reports the inner box width into the state. The
+// x's are measured from the text area's left edge with the scroll applied.
 struct CaretPainter {
   bool has_sel = false;
-  std::size_t sel_start = 0, sel_end = 0;
-  std::string prefix;  // shown characters before the caret
-  std::string display; // shown text
-  float scroll = 0;
+  float sel_start = 0, sel_end = 0;
+  float caret_x = 0;
   Color selection;
   Color caret;
   bool show_caret = true;
@@ -73,27 +72,29 @@ template <class Msg, class F>
   const auto to_msg = std::make_shared<const std::function<Msg(TextInputEvent)>>(std::move(make));
 
   const std::string text = state.text();
-  const std::string display = text.empty() ? placeholder : state.display_text();
+  const std::string display =
+      text.empty() ? placeholder : (state.masked ? state.display_text() : text);
   const Color text_color = text.empty() ? p.placeholder : p.text;
 
-  V leaf = V{}.text_aligned(display, 13, text_color, 0);
+  // Only what shows of a long text is laid out; the inner box clips it to its frame.
+  ShownText shown = state.shown_text(display, focused);
+  V leaf = V{}.text_aligned(std::move(shown.text), 13, text_color, 0);
+  if (shown.offset != 0)
+    leaf = std::move(leaf).transform(platform::geom::Affine::translate(shown.offset, 0));
   V inner = V{}.size(pct(100), pct(100))
                 .padding(0, 10, 0, 10)
                 .align_items(AlignItems::Center)
                 .corner_radius(p.radius - 1)
-                .fill(focused ? p.bg_focus : p.bg);
+                .fill(focused ? p.bg_focus : p.bg)
+                .clip_children();
   if (p.elevated)
     inner = std::move(inner).paint_with(
         SheenPainter{p.radius, sheen_alpha(focused ? p.bg_focus : p.bg)});
   if (focused) {
     const auto [start, end] = state.editor.cursor().selection_range(state.editor.buffer());
-    const std::size_t caret_col = state.editor.cursor().caret.col;
-    const float s = state.scroll_x(display);
-    if (s > 0)
-      leaf = std::move(leaf).transform(platform::geom::Affine::translate(-s, 0));
-    inner = std::move(inner).paint_over(CaretPainter{
-        start != end, start, end, display.substr(0, byte_of(display, caret_col)), display, s,
-        p.selection.with_alpha(0.4f), p.caret, p.show_caret, state.ancho_caja});
+    inner = std::move(inner).paint_over(CaretPainter{start != end, shown.sel_start, shown.sel_end,
+                                                     shown.caret, p.selection.with_alpha(0.4f),
+                                                     p.caret, p.show_caret, state.ancho_caja});
   }
   std::vector<V> leaf_list;
   leaf_list.push_back(std::move(leaf));

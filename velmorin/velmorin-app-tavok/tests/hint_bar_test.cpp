@@ -1,0 +1,122 @@
+// The hint bar as a user meets it at every window size: one 28 px row that nothing of it
+// leaves, the hint on one line cut at its box, the close button inside its box and pressable.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "fixture.h"
+#include "platform/vector/cairo_rasterizer.h"
+#include "solvu_localize/localize.h"
+#include "tavok_widget_testkit/laid_out.h"
+#include "velmorin_app_tavok/views.h"
+
+namespace velmorin_app_tavok {
+namespace {
+
+using solvu_localize::t;
+using tavok_compositor::Rect;
+using tavok_widget_testkit::LaidOut;
+using testing::feed;
+using testing::small_model;
+
+const std::string kClose = "\xe2\x9c\x95";
+
+constexpr std::array<std::pair<float, float>, 3> kWindows = {
+    std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}, std::pair{480.0f, 360.0f}};
+
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+std::string show(const Rect& r) {
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
+         " x " + std::to_string(r.h) + ")";
+}
+
+// The pixels the nodes [from, to) paint, alone over nothing, outside `box` (whole pixels).
+std::size_t painted_outside(const LaidOut& l, std::size_t from, std::size_t to, const Rect& box,
+                            std::uint32_t width, std::uint32_t height) {
+  platform::vector::Scene scene;
+  platform::geom::Affine at;
+  tavok_compositor::render::pintado::paint_range(scene, l.m.nodes, l.layout,
+                                                 tavok_widget_testkit::typesetter(), std::nullopt,
+                                                 std::nullopt, from, to, at);
+  static platform::vector::CairoRasterizer raster(1);
+  const auto image = raster.render(scene, {width, height, {0, 0, 0, 0}});
+  if (!image)
+    return std::size_t(-1);
+  std::size_t out = 0;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x)
+      if ((image->rgba_at(x, y) & 0xffu) != 0 &&
+          !(x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h))
+        ++out;
+  return out;
+}
+
+// The bar laid out and painted in a window of w × h.
+void check_window(float w, float h) {
+  const auto m = feed(small_model(), {Msg::WindowResized{w, h}});
+  const LaidOut l(Velmorin::view(m), w, h);
+  ASSERT_TRUE(l.ok);
+  const auto hint = l.with_text(t("velmorin-map-hint"));
+  const auto close = l.with_label(kClose);
+  ASSERT_TRUE(hint && close);
+  // The bar: the hint's nearest ancestor as wide as the window.
+  auto bar = l.parent(*hint);
+  while (bar && l.rect(*bar).w < w)
+    bar = l.parent(*bar);
+  ASSERT_TRUE(bar);
+  const Rect row = l.rect(*bar);
+  EXPECT_EQ(row.y, kMenuBarHeight + kStatusBarHeight);
+  EXPECT_EQ(row.h, kHintBarHeight);
+
+  // Everything the bar paints, its button's shadow included, lies in its row.
+  const auto W = static_cast<std::uint32_t>(w), H = static_cast<std::uint32_t>(h);
+  EXPECT_EQ(painted_outside(l, *bar, l.node(*bar).subtree_end, row, W, H), 0u);
+
+  // The hint: one line, its ink inside the box that cuts it, which ends before the close box.
+  const auto lines = tavok_compositor::render::pintado::place_text(
+      tavok_widget_testkit::typesetter(), *l.node(*hint).text, l.rect(*hint));
+  EXPECT_EQ(lines.layout.lines.size(), 1u);
+  const auto cut = l.parent(*hint).value();
+  const Rect box = l.node(cut).clip_children ? l.rect(cut) : l.rect(*hint);
+  const auto [outside, inside] = l.text_ink(*hint, *hint + 1, 0, 0, W, H).outside_inside(box);
+  EXPECT_EQ(outside, 0u) << "hint box " << show(box);
+  EXPECT_GT(inside, 200u);
+  EXPECT_TRUE(within(box, row)) << show(box) << " in " << show(row);
+
+  // The close button: inside its box and the row, its "✕" drawn, a press at its centre.
+  const Rect button = l.rect(*close);
+  const Rect close_box = l.rect(l.parent(*close).value());
+  EXPECT_EQ(close_box.w, 28);
+  EXPECT_TRUE(within(button, close_box)) << show(button) << " in " << show(close_box);
+  EXPECT_TRUE(within(close_box, row)) << show(close_box) << " in " << show(row);
+  EXPECT_LE(box.x + box.w, close_box.x);
+  const auto [mark_out, mark_in] =
+      l.text_ink(*close, l.node(*close).subtree_end, 0, 0, W, H).outside_inside(button);
+  EXPECT_EQ(mark_out, 0u);
+  EXPECT_GT(mark_in, 10u);
+  const auto msg = l.click<Msg>(button.x + button.w / 2, button.y + button.h / 2);
+  EXPECT_TRUE(msg && std::holds_alternative<Msg::DismissHint>(msg->v));
+}
+
+// In every language, whose hints differ in length: at 1120 × 720 some fit whole, at 480 × 360
+// none does.
+TEST(HintBar, StaysInItsRowWithTheHintOnOneLineAndTheCloseButtonPressable) {
+  const std::string previous = solvu_localize::current_locale();
+  for (const char* lang : {"es-PE", "qu-PE", "en-US"}) {
+    ASSERT_TRUE(solvu_localize::set_locale(lang));
+    for (const auto& [w, h] : kWindows) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+      check_window(w, h);
+    }
+  }
+  ASSERT_TRUE(solvu_localize::set_locale(previous));
+}
+
+} // namespace
+} // namespace velmorin_app_tavok
