@@ -1,6 +1,8 @@
 // Timed sessions of the real `velmorin` program in an X window (default 60 s each, set
 // VELMORIN_BENCH_SECONDS): the 2D map as it starts, the 3D voxel view, and the lab tab with the
-// ensemble on. Needs an X server: VELMORIN_BENCH_X_DISPLAY, else DISPLAY, e.g.
+// ensemble on (the lab's tab and switch are found in the window's accessibility tree, which that
+// run publishes on a bus of the benchmark's own). Needs an X server: VELMORIN_BENCH_X_DISPLAY,
+// else DISPLAY, e.g.
 //   Xvfb :57 -screen 0 1280x800x24 -nolisten tcp &
 //   VELMORIN_BENCH_X_DISPLAY=:57 build/bin/bench_session
 // VELMORIN_BENCH_ENV="NAME=value ..." adds variables to the program's environment only.
@@ -20,7 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -43,6 +47,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using velmorin_e2e::AccessibleNode;
 using velmorin_e2e::Image;
 using velmorin_e2e::Rect;
 using velmorin_e2e::Session;
@@ -51,19 +56,11 @@ using velmorin_e2e::Session;
 constexpr auto kStart = 120s;
 constexpr auto kChange = 30s;
 
-// Window coordinates of the 1120x720 window's fixed chrome.
+// Window coordinates of the 1120x720 window's fixed chrome, for the 3D view's menu.
 constexpr int kWindowW = 1120, kWindowH = 720;
 constexpr int kMenubarY = 15, kViewMenuX = 242;
 constexpr int kVoxelItemX = 327, kVoxelItemY = 79; // "Vista voxel 3D" in the open "Ver" menu
 constexpr Rect kUnderViewMenu{232, 100, 230, 160}; // the open "Ver" menu, over the map
-constexpr int kTabsY = 148, kLabTabX = 1043;
-constexpr Rect kPanelBody{880, 250, 240, 470};
-// Ten notches down bring the lab tab's ensemble switch into view; the phase rows above it
-// are still while no sweep runs, so they show when the scroll has settled.
-constexpr int kPanelX = 1000, kPanelY = 450, kNotchesToEnsemble = 10;
-constexpr Rect kPhaseRows{895, 100, 210, 380};
-constexpr int kEnsembleX = 1000, kEnsembleY = 520;
-constexpr Rect kEnsembleSwitchStart{900, 506, 40, 28};
 
 std::filesystem::path program() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velmorin";
@@ -130,7 +127,9 @@ double ui_thread_cpu_s(int pid) {
 }
 
 // The program's CPU time so far (all its threads), in seconds.
-double cpu_seconds(int pid) { return stat_cpu_s("/proc/" + std::to_string(pid) + "/stat"); }
+double cpu_seconds(int pid) {
+  return stat_cpu_s("/proc/" + std::to_string(pid) + "/stat");
+}
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -212,15 +211,6 @@ bool is_text(std::uint32_t rgb) {
   return ((rgb >> 16) & 0xff) > 150 && ((rgb >> 8) & 0xff) > 150 && (rgb & 0xff) > 150;
 }
 
-// Waits until `area` changes from `before` in more than `fraction` of its pixels.
-bool changes(Session& session, const Image& before, Rect area, double fraction) {
-  return session
-      .wait_for(
-          [&](const Image& now) { return velmorin_e2e::difference(before, now, area) > fraction; },
-          kChange)
-      .has_value();
-}
-
 // Waits until `area` has stayed the same for `still`.
 bool settles(Session& session, Rect area, std::chrono::milliseconds still) {
   std::optional<Image> last;
@@ -240,13 +230,15 @@ bool settles(Session& session, Rect area, std::chrono::milliseconds still) {
 
 // What a run does once the world shows and before it measures. `enter` brings the program to
 // the state to measure and gives the time from its last input to the program showing it, or
-// nothing when the program did not follow.
+// the step where the program did not follow.
+using Entered = std::expected<double, std::string>;
 struct Scenario {
-  std::optional<double> (*enter)(Session&) = nullptr;
+  Entered (*enter)(Session&) = nullptr;
   // The part of the map, in a window w × h, whose change after a new tick gives the
   // status-to-map delay.
   Rect (*map)(int w, int h) = nullptr;
-  bool inputs = false; // time a wheel zoom and a pan after watching
+  bool inputs = false;     // time a wheel zoom and a pan after watching
+  bool accessible = false; // the program publishes its accessibility tree, for `enter`
 };
 
 // The map's pane: left of the 240 px side panel, under the menubar, status and hint bars.
@@ -263,13 +255,15 @@ Rect pane_middle(int w, int h) {
   return middle(map_pane(w, h));
 }
 
-std::optional<double> open_3d_view(Session& session) {
+Entered open_3d_view(Session& session) {
+  if (session.width() != kWindowW || session.height() != kWindowH)
+    return std::unexpected("the window is not 1120x720: the clicks would miss");
   session.click(kViewMenuX, kMenubarY);
   const auto menu_open = [](const Image& now) {
     return velmorin_e2e::share(now, kUnderViewMenu, velmorin_e2e::is_dark) > 0.6;
   };
   if (!session.wait_for(menu_open, kChange))
-    return std::nullopt;
+    return std::unexpected("the Ver menu did not open");
   const auto clicked = Clock::now();
   session.click(kVoxelItemX, kVoxelItemY);
   // The 2D map leaves the pane's corners to the dark background; the 3D scene fills it with sky.
@@ -278,28 +272,88 @@ std::optional<double> open_3d_view(Session& session) {
     return velmorin_e2e::share(now, map_pane(now.width, now.height), velmorin_e2e::is_dark) < 0.01;
   };
   if (!session.wait_for(scene, kChange))
-    return std::nullopt;
+    return std::unexpected("\"Vista voxel 3D\" did not bring the 3D view");
   return ms_since(clicked);
 }
 
-std::optional<double> switch_ensemble_on(Session& session) {
-  const Image world = session.screenshot();
-  session.click(kLabTabX, kTabsY);
-  if (!changes(session, world, kPanelBody, 0.2))
+bool is_lab_tab(const AccessibleNode& node) {
+  // The selected tab's name carries a marker before it.
+  return node.role == "push button" && (node.name == "Lab" || node.name.ends_with(" Lab"));
+}
+bool is_ensemble_switch(const AccessibleNode& node) {
+  return node.role == "push button" && node.name.find("Banda \xcf\x83:") != std::string::npos;
+}
+bool inside(Rect area, int height) {
+  return area.h > 0 && area.y >= height / 4 && area.y + area.h <= height - 8;
+}
+
+// Where `node` lies once the tree has shown it at the same place twice, 200 ms apart.
+std::optional<Rect> settled_place(Session& session, bool (*node)(const AccessibleNode&)) {
+  std::optional<Rect> last;
+  const auto end = Clock::now() + kChange;
+  while (Clock::now() < end && session.running()) {
+    const auto now = session.wait_for_node(node, kChange);
+    if (!now)
+      return std::nullopt;
+    const Rect b = now->bounds;
+    if (last && last->x == b.x && last->y == b.y && last->w == b.w && last->h == b.h)
+      return b;
+    last = b;
+    std::this_thread::sleep_for(200ms);
+  }
+  return std::nullopt;
+}
+
+// Wheels the side panel, over `node`'s column, until the node lies wholly in the window's lower
+// three quarters; its place then. The first notch gives the distance a notch scrolls.
+std::optional<Rect> scroll_into_view(Session& session, bool (*node)(const AccessibleNode&)) {
+  auto place = settled_place(session, node);
+  double per_notch = 0;
+  for (int round = 0; place && !inside(*place, session.height()) && round < 6; ++round) {
+    const int h = session.height();
+    const int middle = place->y + place->h / 2;
+    const int target = (h / 4 + h - 8) / 2;
+    const int away = middle - target; // > 0: below, the content must move up
+    int notches = per_notch > 0 ? static_cast<int>(std::lround(away / per_notch)) : 0;
+    if (notches == 0)
+      notches = away > 0 ? 1 : -1;
+    session.wheel(place->x + place->w / 2, std::clamp(middle, h / 4, h - 20), -notches);
+    const auto moved = settled_place(session, node);
+    if (moved && per_notch == 0 && moved->y != place->y)
+      per_notch = std::abs(moved->y - place->y) / static_cast<double>(std::abs(notches));
+    place = moved;
+  }
+  if (!place || !inside(*place, session.height()))
     return std::nullopt;
-  const Image top = session.screenshot();
-  session.wheel(kPanelX, kPanelY, -kNotchesToEnsemble);
-  if (!changes(session, top, kPhaseRows, 0.05) || !settles(session, kPhaseRows, 500ms))
-    return std::nullopt;
+  return place;
+}
+
+Entered switch_ensemble_on(Session& session) {
+  const auto tab = session.wait_for_node(is_lab_tab, kChange);
+  if (!tab)
+    return std::unexpected("no Lab tab in the window's accessibility tree");
+  session.click(tab->bounds.x + tab->bounds.w / 2, tab->bounds.y + tab->bounds.h / 2);
+  if (!session.wait_for_node(is_ensemble_switch, kChange))
+    return std::unexpected("the Lab tab did not show the ensemble switch");
+  const auto place = scroll_into_view(session, is_ensemble_switch);
+  if (!place)
+    return std::unexpected("the wheel did not bring the ensemble switch into view");
+  if (!settles(session, *place, 500ms))
+    return std::unexpected("the ensemble switch kept changing");
   const auto clicked = Clock::now();
-  session.click(kEnsembleX, kEnsembleY);
+  session.click(place->x + place->w / 2, place->y + place->h / 2);
   // "○  Banda σ: OFF" is centred; "✓  Banda σ: ON  (ensemble ×6)" reaches the switch's left end.
-  const auto on = [](const Image& now) {
-    return velmorin_e2e::share(now, kEnsembleSwitchStart, is_text) > 0.02;
-  };
+  const Rect start{place->x + 6, place->y + 1, 40, place->h - 2};
+  const auto on = [&](const Image& now) { return velmorin_e2e::share(now, start, is_text) > 0.02; };
   if (!session.wait_for(on, kChange))
-    return std::nullopt;
-  return ms_since(clicked);
+    return std::unexpected("the ensemble switch did not turn on");
+  const double switch_ms = ms_since(clicked);
+  const auto says_on = [](const AccessibleNode& node) {
+    return is_ensemble_switch(node) && node.name.find(": ON") != std::string::npos;
+  };
+  if (!session.wait_for_node(says_on, kChange))
+    return std::unexpected("the ensemble switch looks on but its name does not say so");
+  return switch_ms;
 }
 
 struct TickFigures {
@@ -468,7 +522,8 @@ void read_start_marks(Started& run, Clock::time_point launched) {
 // not get as far as showing the world.
 std::optional<Started> start_program(benchmark::State& state, const std::string& x,
                                      std::vector<std::pair<std::string, std::string>> env,
-                                     std::optional<std::filesystem::path> home = std::nullopt) {
+                                     std::optional<std::filesystem::path> home = std::nullopt,
+                                     bool accessible = false) {
   char pattern[] = "/tmp/velmorin-bench-XXXXXX";
   if (!home && mkdtemp(pattern) == nullptr) {
     state.SkipWithError("no temporary folder");
@@ -478,8 +533,11 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
   const bool marks =
       std::ranges::any_of(env, [](const auto& v) { return v.first == "TAVOK_PERF"; });
   const auto started = Clock::now();
-  run.session = Session::launch(
-      {.program = program(), .display = x, .home = run.home, .extra_env = std::move(env)});
+  run.session = Session::launch({.program = program(),
+                                 .display = x,
+                                 .home = run.home,
+                                 .extra_env = std::move(env),
+                                 .accessible = accessible});
   if (run.session == nullptr) {
     give_up(state, run.home, "the program did not start");
     return std::nullopt;
@@ -506,7 +564,7 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
-    auto run = start_program(state, x, env);
+    auto run = start_program(state, x, env, std::nullopt, scenario.accessible);
     if (!run)
       return;
     // The 2D session starts the program a second time in the same home and goes on with that
@@ -528,11 +586,10 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     const double first_world_ms = run->first_world_ms;
 
     if (scenario.enter != nullptr) {
-      if (session->width() != kWindowW || session->height() != kWindowH)
-        return fail("the window is not 1120x720: the clicks would miss");
       const auto switch_ms = scenario.enter(*session);
       if (!switch_ms)
-        return fail("the program did not follow the clicks" + ended(*session));
+        return fail("the program did not follow the clicks: " + switch_ms.error() +
+                    ended(*session));
       state.counters["switch_ms"] = *switch_ms;
     }
     // The 2D run keeps its start-up frames: they are 2D frames too, and at a few frames a
@@ -593,7 +650,7 @@ void BM_Session3d(benchmark::State& state) {
   measure_session(state, {.enter = open_3d_view, .map = pane_middle});
 }
 void BM_SessionLab(benchmark::State& state) {
-  measure_session(state, {.enter = switch_ensemble_on, .map = window_middle});
+  measure_session(state, {.enter = switch_ensemble_on, .map = window_middle, .accessible = true});
 }
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "velmorin_e2e/session.h"
 
+#include "accessible.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -209,6 +211,14 @@ std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
     env.push_back("LANG=" + *options.lang);
   for (const auto& [name, value] : options.extra_env)
     env.push_back(name + "=" + value);
+  if (options.accessible) {
+    if (const auto address = accessible::bus_address()) {
+      // The program publishes on the first address it finds: ours, not an inherited one.
+      std::erase_if(env, [](const std::string& e) { return e.starts_with("AT_SPI_BUS_ADDRESS="); });
+      env.push_back("AT_SPI_BUS_ADDRESS=" + *address);
+      session->m_accessible = true;
+    }
+  }
   session->m_log = home / "output.log";
   const auto pid = spawn_logged(options.program, env, session->m_log);
   if (!pid)
@@ -407,6 +417,25 @@ void Session::type(const std::string& text) {
     const std::string keysym = c == '-' ? "minus" : c == ' ' ? "space" : std::string(1, c);
     key(keysym);
   }
+}
+
+std::vector<AccessibleNode> Session::accessible_nodes() {
+  if (!m_accessible || !running())
+    return {};
+  return accessible::tree_of(m_pid);
+}
+
+std::optional<AccessibleNode>
+Session::wait_for_node(const std::function<bool(const AccessibleNode&)>& ok,
+                       std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (m_accessible && Clock::now() < end && running()) {
+    for (auto& node : accessible_nodes())
+      if (ok(node))
+        return std::move(node);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
 }
 
 void Session::close_window() {

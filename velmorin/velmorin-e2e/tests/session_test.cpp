@@ -908,5 +908,41 @@ TEST_F(FirstSession, TheLanguageComesFromTheSuiteConfigurationNotFromLang) {
     EXPECT_GT(text_difference(*spanish, *english, area), 0.02) << "at x " << area.x;
 }
 
+// A tab's name in the accessibility tree is its label; the selected one's carries a marker
+// before it.
+bool tab_named(const AccessibleNode& node, const std::string& label, bool selected) {
+  return node.role == "push button" &&
+         (selected ? node.name.size() > label.size() && node.name.ends_with(" " + label)
+                   : node.name == label);
+}
+
+// The places the accessibility tree gives are where the program draws and hits its controls
+// (window pixels, not screen ones): a click in the middle of the Lab tab's place selects it.
+TEST_F(FirstSession, AClickInTheMiddleOfATabsAccessiblePlaceSelectsThatTab) {
+  auto session = Session::launch(
+      {.program = VELMORIN_E2E_BIN, .display = m_display, .home = m_home, .accessible = true});
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(session->wait_for_window(kStart)) << "no window";
+  ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();
+  const auto lab = session->wait_for_node(
+      [](const AccessibleNode& n) { return tab_named(n, "Lab", false); }, kChange);
+  ASSERT_TRUE(lab) << "no Lab tab in the tree";
+  const Rect b = lab->bounds;
+  ASSERT_GT(b.w, 10);
+  ASSERT_GT(b.h, 10);
+  ASSERT_TRUE(session->wait_for_node(
+      [](const AccessibleNode& n) { return tab_named(n, "Mundo", true); }, kChange))
+      << "Mundo is not the tab selected at start";
+
+  session->click(b.x + b.w / 2, b.y + b.h / 2);
+  EXPECT_TRUE(session->wait_for_node(
+      [](const AccessibleNode& n) { return tab_named(n, "Lab", true); }, kChange))
+      << "the click did not select the Lab tab";
+  EXPECT_TRUE(session->wait_for_node(
+      [](const AccessibleNode& n) { return tab_named(n, "Mundo", false); }, kChange))
+      << "Mundo is still selected";
+  close(*session);
+}
+
 } // namespace
 } // namespace velmorin_e2e

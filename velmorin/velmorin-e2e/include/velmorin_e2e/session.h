@@ -67,6 +67,16 @@ struct LaunchOptions {
   std::filesystem::path home;      // HOME and the XDG folders live under it
   std::optional<std::string> lang; // LANG; unset when empty
   std::vector<std::pair<std::string, std::string>> extra_env;
+  // Publishes the program's accessibility tree on an accessibility bus of this process's own,
+  // for Session::accessible_nodes.
+  bool accessible = false;
+};
+
+// A node of the program's accessibility tree, as a screen reader reads it.
+struct AccessibleNode {
+  std::string role; // the role's name, e.g. "push button"
+  std::string name;
+  Rect bounds; // in window pixels
 };
 
 // One run of the program. The destructor kills it if it is still running.
@@ -105,6 +115,14 @@ public:
   // Types `text` key by key; only lower-case letters, digits, '-' and ' ' are known.
   void type(const std::string& text);
 
+  // The window's accessibility tree, depth first, as the program last published it; empty
+  // while it has published none, when launched without `accessible`, or when no accessibility
+  // bus could be started here (standard error says why, once).
+  std::vector<AccessibleNode> accessible_nodes();
+  // Polls the tree until a node that `ok` accepts shows: that node, or nothing on timeout.
+  std::optional<AccessibleNode> wait_for_node(const std::function<bool(const AccessibleNode&)>& ok,
+                                              std::chrono::milliseconds deadline);
+
   // Asks the window to close as a window manager would.
   void close_window();
   // The exit status once the program has ended, or nothing when it is still running.
@@ -119,6 +137,7 @@ private:
   struct X;
   std::unique_ptr<X> m_x;
   int m_pid = -1;
+  bool m_accessible = false;
   std::optional<int> m_status;
   bool m_end_reported = false;
   std::filesystem::path m_log;
