@@ -162,8 +162,9 @@ struct SdlLoop::Impl : ActiveLoop {
 
   void wait_on_bell() {
     waiting_own = true;
+    // Setting it empties SDL's queue: nothing the loop reads has been queued yet.
     SDL_SetEventFilter(admit_event, this);
-    // Only SDL's handlers are taken over: a signal ignored or left to its default stays so.
+    // The handlers SDL set are taken over; a signal ignored or left to its default stays so.
     sdl_handlers = {{{SIGINT, {}}, {SIGTERM, {}}}};
     for (auto& [sig, previous] : sdl_handlers) {
       if (sigaction(sig, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
