@@ -435,7 +435,7 @@ struct SdlLoop::Impl : ActiveLoop {
     return true;
   }
 
-  // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
+  // Waits as `flow` says, never longer while a redraw is pending; true when `e` holds one.
   std::expected<bool, std::string> wait_event(const Flow& flow, SDL_Event& e) {
     const bool no_wait = !redraws.empty() || flow.kind == Flow::Kind::Poll;
     if (waiting_own)
