@@ -11,30 +11,83 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace tavok_ui::eventloop {
 namespace {
 
 std::atomic<bool> LOOP_CREATED{false};
 
+// The own wait's bell: an eventfd, so a ring stays pending until the loop takes it, whether the
+// loop sleeps already or has yet to. One per process, as is the loop, and never closed, so a
+// signal handler still running on another thread never writes into a reused descriptor.
+int bell() {
+  static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd;
+}
+// Async-signal-safe.
+void ring_bell() {
+  const std::uint64_t one = 1;
+  (void)!write(bell(), &one, sizeof one);
+}
+void take_rings() {
+  std::uint64_t rings = 0;
+  (void)!read(bell(), &rings, sizeof rings);
+}
+// Until a ring, or until `deadline` when it has one; a signal may end it early.
+void sleep_on_bell(std::optional<Instant> deadline) {
+  pollfd p{bell(), POLLIN, 0};
+  if (!deadline) {
+    (void)poll(&p, 1, -1);
+    return;
+  }
+  const auto left = std::max(*deadline - std::chrono::steady_clock::now(), Instant::duration{});
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+  const timespec limit{static_cast<time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+  (void)ppoll(&p, 1, &limit, nullptr);
+}
+
+// SIGINT and SIGTERM under the own wait: SDL's handler only marks a quit for its next pump,
+// which a sleeping loop never reaches; this one also rings.
+std::atomic<bool> TERMINATION_ASKED{false};
+void on_termination(int) {
+  const int saved = errno;
+  TERMINATION_ASKED.store(true);
+  ring_bell();
+  errno = saved;
+}
+
 class SdlWaker : public Waker {
 public:
-  explicit SdlWaker(Uint32 kind) : m_kind(kind) {}
+  SdlWaker(Uint32 kind, bool rings) : m_kind(kind), m_rings(rings) {}
   bool wake() override {
     SDL_Event e{};
     e.type = m_kind;
-    return SDL_PushEvent(&e) == 1;
+    if (!m_rings)
+      return SDL_PushEvent(&e) == 1;
+    // Queued before the ring, so the loop the ring wakes finds it.
+    if (SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0) != 1)
+      return false;
+    ring_bell();
+    return true;
   }
 
 private:
   Uint32 m_kind;
+  bool m_rings;
 };
 
 tavok_entrada::Modifiers modifiers_of(Uint16 mod) {
@@ -90,23 +143,41 @@ struct SdlLoop::Impl : ActiveLoop {
   bool quitting = false;
 
   // Drivers with no blocking wait of their own (offscreen, dummy) would make SDL poll every
-  // millisecond; there the loop sleeps on this condition, which every pushed event signals.
+  // millisecond; there the loop sleeps on the bell. SDL calls its watchers and filter before it
+  // queues an event, so a ring from there could wake the loop before the event is in the queue
+  // and be spent on finding nothing. Events pushed from other threads are therefore queued by
+  // the filter itself, then rung; SDL is told to drop its own copy. The loop's own pushes are
+  // queued before it next looks.
   bool waiting_own = false;
-  std::mutex wait_mutex;
-  std::condition_variable wait_cv;
-  bool event_arrived = false;
+  const std::thread::id loop_thread = std::this_thread::get_id();
+  std::array<std::pair<int, struct sigaction>, 2> sdl_handlers{};
 
-  static int watch_events(void* data, SDL_Event* e) {
-    // Every poll pushes a sentinel of its own; it is no news.
-    if (e->type == SDL_POLLSENTINEL)
+  static int admit_event(void* data, SDL_Event* e) {
+    if (std::this_thread::get_id() == static_cast<Impl*>(data)->loop_thread)
       return 1;
-    auto* impl = static_cast<Impl*>(data);
-    {
-      std::lock_guard lock(impl->wait_mutex);
-      impl->event_arrived = true;
+    if (SDL_PeepEvents(e, 1, SDL_ADDEVENT, 0, 0) == 1)
+      ring_bell();
+    return 0;
+  }
+
+  void wait_on_bell() {
+    waiting_own = true;
+    // Setting it empties SDL's queue: nothing the loop reads has been queued yet.
+    SDL_SetEventFilter(admit_event, this);
+    // The handlers SDL set are taken over; a signal ignored or left to its default stays so.
+    sdl_handlers = {{{SIGINT, {}}, {SIGTERM, {}}}};
+    for (auto& [sig, previous] : sdl_handlers) {
+      if (sigaction(sig, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+          previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN) {
+        sig = 0;
+        continue;
+      }
+      struct sigaction own {};
+      own.sa_handler = on_termination;
+      sigemptyset(&own.sa_mask);
+      own.sa_flags = SA_RESTART;
+      sigaction(sig, &own, nullptr);
     }
-    impl->wait_cv.notify_one();
-    return 1;
   }
 
   // The platform cursors, made on first use.
@@ -117,8 +188,13 @@ struct SdlLoop::Impl : ActiveLoop {
     for (SDL_Cursor* c : cursors)
       if (c != nullptr)
         SDL_FreeCursor(c);
-    if (waiting_own)
-      SDL_DelEventWatch(watch_events, this);
+    if (waiting_own) {
+      SDL_SetEventFilter(nullptr, nullptr);
+      // Given back before SDL_Quit, which restores the default only over its own handler.
+      for (const auto& [sig, previous] : sdl_handlers)
+        if (sig != 0)
+          sigaction(sig, &previous, nullptr);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_Quit();
   }
@@ -157,7 +233,7 @@ struct SdlLoop::Impl : ActiveLoop {
   void request_redraw(WindowId id) override { redraws.insert(id); }
   // Posted messages wake the loop through SDL's queue, so it holds them too.
   bool work_waiting() override {
-    return !redraws.empty() ||
+    return !redraws.empty() || TERMINATION_ASKED.load() ||
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
   void minimize(WindowId id, bool si) override {
@@ -337,28 +413,35 @@ struct SdlLoop::Impl : ActiveLoop {
     }
   }
 
-  bool wait_own(const Flow& flow, SDL_Event& e) {
-    if (SDL_PollEvent(&e) == 1)
+  // Rings are taken before the queue is looked at: whatever is queued later rings later, and
+  // that ring ends the sleep below at once.
+  bool wait_own(const Flow& flow, bool may_sleep, SDL_Event& e) {
+    take_rings();
+    if (termination(e) || SDL_PollEvent(&e) == 1)
       return true;
-    {
-      std::unique_lock lock(wait_mutex);
-      auto arrived = [&] { return event_arrived; };
-      if (flow.kind == Flow::Kind::Until) {
-        wait_cv.wait_until(lock, flow.until, arrived);
-      } else {
-        wait_cv.wait(lock, arrived);
-      }
-      event_arrived = false;
-    }
-    return SDL_PollEvent(&e) == 1;
+    if (!may_sleep)
+      return false;
+    sleep_on_bell(flow.kind == Flow::Kind::Until ? std::optional(flow.until) : std::nullopt);
+    return termination(e) || SDL_PollEvent(&e) == 1;
   }
 
-  // Waits as `flujo` says, never longer while a redraw is pending; true when `e` holds one.
+  // The quit event SDL would have made of the signal.
+  static bool termination(SDL_Event& e) {
+    if (!TERMINATION_ASKED.exchange(false))
+      return false;
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    e.quit.timestamp = SDL_GetTicks();
+    return true;
+  }
+
+  // Waits as `flow` says, never longer while a redraw is pending; true when `e` holds one.
   std::expected<bool, std::string> wait_event(const Flow& flow, SDL_Event& e) {
-    if (!redraws.empty() || flow.kind == Flow::Kind::Poll)
-      return SDL_PollEvent(&e) == 1;
+    const bool no_wait = !redraws.empty() || flow.kind == Flow::Kind::Poll;
     if (waiting_own)
-      return wait_own(flow, e);
+      return wait_own(flow, !no_wait, e);
+    if (no_wait)
+      return SDL_PollEvent(&e) == 1;
     if (flow.kind == Flow::Kind::Until) {
       const auto remaining = flow.until - now();
       if (remaining <= Instant::duration::zero())
@@ -462,17 +545,16 @@ std::expected<std::unique_ptr<SdlLoop>, std::string> SdlLoop::create() {
   }
   auto impl = std::make_unique<Impl>();
   impl->wake_kind = kind;
-  impl->waker = std::make_shared<SdlWaker>(kind);
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // On X11 the keymap follows the server's keyboard layout; elsewhere the environment's.
   std::optional<XkbKeyboard::Names> names;
   if (driver == "x11")
     names = x_server_names();
   impl->keyboard = XkbKeyboard::create(names.value_or(XkbKeyboard::Names{}));
-  if (driver == "offscreen" || driver == "dummy") {
-    impl->waiting_own = true;
-    SDL_AddEventWatch(Impl::watch_events, impl.get());
-  }
+  // Without a bell, SDL's own wait, polling, still misses nothing.
+  if ((driver == "offscreen" || driver == "dummy") && bell() >= 0)
+    impl->wait_on_bell();
+  impl->waker = std::make_shared<SdlWaker>(kind, impl->waiting_own);
   return std::unique_ptr<SdlLoop>(new SdlLoop(std::move(impl)));
 }
 

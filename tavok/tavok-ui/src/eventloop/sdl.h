@@ -1,7 +1,9 @@
 // The event loop on SDL. SDL's own queue is bounded, so user events travel in the runtime's
 // queue (queue.h) and SDL only carries one coalesced wake-up. The platform input method stays
 // off (SDL turns text input on by default), key text comes from the key itself, and touch does
-// not also arrive as mouse events.
+// not also arrive as mouse events. On drivers that show nothing the loop keeps its own wait;
+// there an event another thread pushes is queued by the loop's filter, and SDL_PushEvent
+// reports it as filtered (0).
 #pragma once
 
 #include "eventloop/platform.h"
