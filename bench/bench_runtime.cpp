@@ -305,17 +305,6 @@ struct QuietApp {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
-      // Under the offscreen driver the loop may sleep through that push: SDL signals its event
-      // watch, which wakes the loop, before it queues the event. While the quit waits in the
-      // queue, an event the loop ignores signals it again.
-      SDL_Event nudge{};
-      nudge.type = SDL_LOCALECHANGED;
-      for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(100ms);
-        if (!SDL_HasEvent(SDL_QUIT))
-          break;
-        SDL_PushEvent(&nudge);
-      }
     }).detach();
     return {};
   }
