@@ -109,10 +109,10 @@ void BM_HandleLatency(benchmark::State& state) {
     while (b.received.load() == before)
       std::this_thread::yield();
   }
-  state.counters["latencia_us"] =
+  state.counters["latency_us"] =
       b.received > 0 ? b.latency_ns.load() / static_cast<double>(b.received) / 1000.0 : 0;
 }
-BENCHMARK(BM_HandleLatency)->Name("handle/latencia_1")->UseRealTime();
+BENCHMARK(BM_HandleLatency)->Name("handle/latency_1")->UseRealTime();
 
 double cpu_seconds() {
   timespec t{};
@@ -272,8 +272,8 @@ void frame_bench(benchmark::State& state, bool changes) {
       redraw();
       hal.device.poll_wait();
     }
-    state.counters["nodos"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
-    state.counters["rasterizados"] = static_cast<double>(
+    state.counters["nodes"] = static_cast<double>(rt.state->render_cache->mounted.nodes.size());
+    state.counters["rasterized"] = static_cast<double>(
         tavok_ui::eventloop::test_hooks::rasterizations(*rt.state->graphics) - rasterized_before);
   });
 }
@@ -331,7 +331,7 @@ void BM_IdleCpu(benchmark::State& state) {
     setenv("XDG_CONFIG_HOME", dir, 1);
   for (auto _ : state)
     tavok_ui::run<QuietApp>();
-  state.counters["cpu_pct_de_un_nucleo"] = QuietApp::cpu_pct;
+  state.counters["cpu_pct_of_one_core"] = QuietApp::cpu_pct;
 }
 // The event loop exists once per process: one run only.
 BENCHMARK(BM_IdleCpu)->Name("runtime/idle_cpu_2s")->Iterations(1)->Unit(benchmark::kSecond);
