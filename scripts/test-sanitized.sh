@@ -26,7 +26,16 @@ VELMORIN_BUILD_DIR=$build "$root/scripts/build.sh" -DVELMORIN_SANITIZE="$mode" -
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
+# intercept_tls_get_addr=0: LeakSanitizer's own record of each thread's dynamic TLS blocks
+# (those of libraries loaded at run time, such as libLLVM under the GL driver) crashes it at
+# exit ("Tracer caught signal 11"). GCC 12's runtime takes a block that starts 16 bytes into a
+# page for one laid out as glibc 2.19 did and reads its bounds from the 16 bytes before it;
+# glibc 2.36 keeps no header there, so it reads the allocator's own chunk header and scans from
+# a wild address. Every other block gets no bounds, so the record never adds to the scan: the
+# blocks are still found as the dynamic loader's allocations, which the check keeps as roots,
+# and static TLS is scanned as before. Whether a block starts there (for 32-byte ones, one in
+# 128) hangs on every allocation before it, so the option holds for every test.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
 source "$root/scripts/test-display.sh"
