@@ -1,5 +1,5 @@
 // What long texts cost the typesetter: the layout cache is bounded by bytes, a clamped text is
-// laid out only as far as its kept lines need, and a long line cuts into pieces that measure
+// laid out only as far as its kept lines need, and a long line cuts into segments that measure
 // as the line does.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "tavok_text/line_pieces.h"
+#include "tavok_text/line_segments.h"
 #include "tavok_text/typesetter.h"
 
 using namespace tavok_text;
@@ -153,73 +153,76 @@ TEST(Clamped, ALongTextIsLaidOutOnlyAsDeepAsItsKeptLines) {
   }
 }
 
-TEST(LinePieces, PiecesAreLongEnoughAndNeverSplitACluster) {
+TEST(LineSegments, SegmentsAreLongEnoughAndNeverSplitACluster) {
   const struct {
     const char* name;
     std::string text;
-    std::size_t fewest, most; // characters of any piece but the last
+    std::size_t fewest, most; // characters of any segment but the last
   } cases[] = {
-      {"words", words(200000), kMinPieceChars, kMaxPieceChars + 10},
-      {"a repeated name", repeated("Concepto Nuevo ", 200000), kMinPieceChars, kMaxPieceChars + 15},
-      {"no white space", repeated("abcdefghij", 200000), 2 * kMaxPieceChars, 2 * kMaxPieceChars},
-      {"accents as combining marks", repeated("e\xcc\x81", 3 * 60000), 2 * kMaxPieceChars,
-       2 * kMaxPieceChars + 1},
+      {"words", words(200000), kMinSegmentChars, kMaxSegmentChars + 10},
+      {"a repeated name", repeated("Concepto Nuevo ", 200000), kMinSegmentChars,
+       kMaxSegmentChars + 15},
+      {"no white space", repeated("abcdefghij", 200000), 2 * kMaxSegmentChars,
+       2 * kMaxSegmentChars},
+      {"accents as combining marks", repeated("e\xcc\x81", 3 * 60000), 2 * kMaxSegmentChars,
+       2 * kMaxSegmentChars + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LinePieces pieces = line_pieces(c.text);
-    ASSERT_GT(pieces.starts.size(), 10u);
-    EXPECT_EQ(pieces.starts.front(), (LinePiece{0, 0}));
-    for (std::size_t i = 0; i + 1 < pieces.starts.size(); ++i) {
-      const std::size_t chars = pieces.starts[i + 1].col - pieces.starts[i].col;
+    const LineSegments segments = line_segments(c.text);
+    ASSERT_GT(segments.starts.size(), 10u);
+    EXPECT_EQ(segments.starts.front(), (LineSegment{0, 0}));
+    for (std::size_t i = 0; i + 1 < segments.starts.size(); ++i) {
+      const std::size_t chars = segments.starts[i + 1].col - segments.starts[i].col;
       ASSERT_GE(chars, c.fewest) << i;
       ASSERT_LE(chars, c.most) << i;
-      // No piece begins with a combining mark.
-      ASSERT_NE(static_cast<unsigned char>(c.text[pieces.starts[i + 1].byte]), 0xcc) << i;
+      // No segment begins with a combining mark.
+      ASSERT_NE(static_cast<unsigned char>(c.text[segments.starts[i + 1].byte]), 0xcc) << i;
     }
   }
-  EXPECT_EQ(line_pieces(repeated("a b ", kMinPieceChars)).starts.size(), 1u);
-  EXPECT_EQ(line_pieces("").chars, 0u);
+  EXPECT_EQ(line_segments(repeated("a b ", kMinSegmentChars)).starts.size(), 1u);
+  EXPECT_EQ(line_segments("").chars, 0u);
 }
 
-// One character typed into a long paragraph: a few pieces after it, every cut is the old one,
+// One character typed into a long paragraph: a few segments after it, every cut is the old one,
 // one character further.
-TEST(LinePieces, AnEditMovesOnlyTheCutsNearIt) {
+TEST(LineSegments, AnEditMovesOnlyTheCutsNearIt) {
   const std::string text = words(300000);
-  const LinePieces before = line_pieces(text);
+  const LineSegments before = line_segments(text);
   for (const std::size_t at : {std::size_t{10}, text.size() / 3, text.size() / 2}) {
     SCOPED_TRACE(at);
     std::string edited = text;
     edited.insert(at, "k");
-    const LinePieces after = line_pieces(edited);
+    const LineSegments after = line_segments(edited);
     // The cuts before the edit stay where they were.
     const auto first_after = std::find_if(before.starts.begin(), before.starts.end(),
-                                          [&](const LinePiece& p) { return p.byte > at; });
+                                          [&](const LineSegment& p) { return p.byte > at; });
     ASSERT_TRUE(std::equal(before.starts.begin(), first_after, after.starts.begin()));
     ASSERT_GT(before.starts.end() - first_after, 10);
     std::size_t moved = 0;
     for (auto it = first_after + 4; it != before.starts.end(); ++it) {
-      const LinePiece shifted{it->byte + 1, it->col + 1};
+      const LineSegment shifted{it->byte + 1, it->col + 1};
       moved += std::find(after.starts.begin(), after.starts.end(), shifted) != after.starts.end();
     }
     EXPECT_EQ(moved, static_cast<std::size_t>(before.starts.end() - (first_after + 4)));
   }
 }
 
-// Pieces cut after white space measure, summed, exactly as the whole line does.
-TEST(LinePieces, PiecesMeasureAsTheLine) {
+// Segments cut after white space measure, summed, exactly as the whole line does.
+TEST(LineSegments, SegmentsMeasureAsTheLine) {
   Typesetter ts;
   for (const std::string& text :
        {repeated("Concepto Nuevo ", 30000), repeated("el nombre, más largo; ", 30000)}) {
-    const LinePieces pieces = line_pieces(text);
-    ASSERT_GT(pieces.starts.size(), 10u);
+    const LineSegments segments = line_segments(text);
+    ASSERT_GT(segments.starts.size(), 10u);
     double sum = 0;
-    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
-      const std::size_t from = pieces.starts[i].byte;
-      const std::size_t to = i + 1 < pieces.starts.size() ? pieces.starts[i + 1].byte : text.size();
-      std::string piece = text.substr(from, to - from);
+    for (std::size_t i = 0; i < segments.starts.size(); ++i) {
+      const std::size_t from = segments.starts[i].byte;
+      const std::size_t to =
+          i + 1 < segments.starts.size() ? segments.starts[i + 1].byte : text.size();
+      std::string segment = text.substr(from, to - from);
       // Trailing spaces count: measured before a "0", less the "0".
-      sum += width_of(ts, piece + "0").width - width_of(ts, "0").width;
+      sum += width_of(ts, segment + "0").width - width_of(ts, "0").width;
     }
     EXPECT_EQ(sum, width_of(ts, text + "0").width - width_of(ts, "0").width) << text.substr(0, 30);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The layer probe's pieces that do not depend on its process-wide state.
+// The layer probe's parts that do not depend on its process-wide state.
 
 #include <cstddef>
 #include <string>

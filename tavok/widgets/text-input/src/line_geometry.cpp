@@ -8,54 +8,55 @@ namespace tavok_widget_text_input {
 
 namespace {
 
-// Hit tests keep the prefix widths of at most this many characters (a few pieces) in all.
+// Hit tests keep the prefix widths of at most this many characters (a few segments) in all.
 constexpr std::size_t kMostPrefixWidths = std::size_t{16} << 10;
 
 } // namespace
 
 LineGeometry::LineGeometry(std::string text)
-    : m_text(std::move(text)), m_pieces(tavok_text::line_pieces(m_text)),
-      m_widths(m_pieces.starts.size(), -1.0) {}
+    : m_text(std::move(text)), m_segments(tavok_text::line_segments(m_text)),
+      m_widths(m_segments.starts.size(), -1.0) {}
 
-std::size_t LineGeometry::piece_of(std::size_t col) const {
-  const auto& starts = m_pieces.starts;
+std::size_t LineGeometry::segment_of(std::size_t col) const {
+  const auto& starts = m_segments.starts;
   const auto it = std::upper_bound(starts.begin(), starts.end(), col,
                                    [](std::size_t c, const auto& p) { return c < p.col; });
   return static_cast<std::size_t>(it - starts.begin()) - 1;
 }
 
-std::size_t LineGeometry::col_of(std::size_t piece) const {
-  return piece < pieces() ? m_pieces.starts[piece].col : chars();
+std::size_t LineGeometry::col_of(std::size_t segment) const {
+  return segment < segments() ? m_segments.starts[segment].col : chars();
 }
 
-std::size_t LineGeometry::byte_of_piece(std::size_t piece) const {
-  return piece < pieces() ? m_pieces.starts[piece].byte : m_text.size();
+std::size_t LineGeometry::byte_of_segment(std::size_t segment) const {
+  return segment < segments() ? m_segments.starts[segment].byte : m_text.size();
 }
 
-double LineGeometry::width(std::size_t piece) {
-  double& w = m_widths[piece];
+double LineGeometry::width(std::size_t segment) {
+  double& w = m_widths[segment];
   if (w < 0) {
-    const std::size_t from = byte_of_piece(piece);
-    w = prefix_width(std::string_view(m_text).substr(from, byte_of_piece(piece + 1) - from),
-                     col_of(piece + 1) - col_of(piece));
+    const std::size_t from = byte_of_segment(segment);
+    w = prefix_width(std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from),
+                     col_of(segment + 1) - col_of(segment));
     ++m_measured;
   }
   return w;
 }
 
-double LineGeometry::within(std::size_t piece, std::size_t n) {
-  const std::size_t count = col_of(piece + 1) - col_of(piece);
+double LineGeometry::within(std::size_t segment, std::size_t n) {
+  const std::size_t count = col_of(segment + 1) - col_of(segment);
   if (n == 0)
     return 0;
   if (n >= count)
-    return width(piece);
-  const std::size_t from = byte_of_piece(piece);
-  return prefix_width(std::string_view(m_text).substr(from, byte_of_piece(piece + 1) - from), n);
+    return width(segment);
+  const std::size_t from = byte_of_segment(segment);
+  return prefix_width(std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from),
+                      n);
 }
 
 double LineGeometry::x_of(std::size_t col, std::size_t origin) {
   col = std::min(col, chars());
-  const std::size_t p = piece_of(col);
+  const std::size_t p = segment_of(col);
   double x = within(p, col - col_of(p));
   for (std::size_t q = origin; q < p; ++q)
     x += width(q);
@@ -64,27 +65,27 @@ double LineGeometry::x_of(std::size_t col, std::size_t origin) {
   return x;
 }
 
-PieceScroll LineGeometry::scroll(std::size_t caret, float box) {
+SegmentScroll LineGeometry::scroll(std::size_t caret, float box) {
   if (!(box > 1))
     return {};
   const float avail = box - 22;
   if (avail <= 1)
     return {};
   caret = std::min(caret, chars());
-  const std::size_t cp = piece_of(caret);
-  // The pieces before the caret's, from the start, while they fit in the box: past it the
-  // caret is beyond the box's width, and everything is measured from its own piece.
+  const std::size_t cp = segment_of(caret);
+  // The segments before the caret's, from the start, while they fit in the box: past it the
+  // caret is beyond the box's width, and everything is measured from its own segment.
   double start = 0;
   std::size_t p = 0;
   while (p < cp && start <= avail)
     start += width(p++);
   const std::size_t origin = p == cp ? 0 : cp;
-  const double piece_x = p == cp ? start : 0;
-  const double caret_x = piece_x + within(cp, caret - col_of(cp));
+  const double segment_x = p == cp ? start : 0;
+  const double caret_x = segment_x + within(cp, caret - col_of(cp));
   // What follows the caret, measured until it is 8 px wide or the line ends.
-  double rest = piece_x + width(cp) - caret_x;
+  double rest = segment_x + width(cp) - caret_x;
   std::size_t next = cp + 1;
-  while (rest < 8 && next < pieces())
+  while (rest < 8 && next < segments())
     rest += width(next++);
   float s = static_cast<float>(caret_x) - avail + 8;
   if (rest < 8) { // the line ends within 8 px of the caret: its width is known
@@ -96,16 +97,16 @@ PieceScroll LineGeometry::scroll(std::size_t caret, float box) {
   return {origin, origin == 0 ? std::max(s, 0.0f) : s};
 }
 
-PieceRun LineGeometry::cover(std::size_t origin, double from, double to) {
+SegmentRun LineGeometry::cover(std::size_t origin, double from, double to) {
   std::size_t p = origin;
   double x = 0;
   while (p > 0 && from < x)
     x -= width(--p);
-  while (p + 1 < pieces() && x + width(p) <= from)
+  while (p + 1 < segments() && x + width(p) <= from)
     x += width(p++);
-  PieceRun run{p, p + 1, x};
+  SegmentRun run{p, p + 1, x};
   double end_x = x + width(p);
-  while (run.end < pieces() && end_x < to)
+  while (run.end < segments() && end_x < to)
     end_x += width(run.end++);
   return run;
 }
@@ -119,22 +120,22 @@ std::size_t LineGeometry::nearest_col(double a, std::size_t origin) {
     x -= width(--p);
   if (p == 0 && !(a - x > 0))
     return 0;
-  while (p + 1 < pieces() && a >= x + width(p))
+  while (p + 1 < segments() && a >= x + width(p))
     x += width(p++);
   return col_of(p) + col_from_x_pad_widths(prefix_widths(p), static_cast<float>(a - x), 0);
 }
 
-const std::vector<float>& LineGeometry::prefix_widths(std::size_t piece) {
-  if (auto it = m_prefixes.find(piece); it != m_prefixes.end())
+const std::vector<float>& LineGeometry::prefix_widths(std::size_t segment) {
+  if (auto it = m_prefixes.find(segment); it != m_prefixes.end())
     return it->second;
-  const std::size_t from = byte_of_piece(piece);
+  const std::size_t from = byte_of_segment(segment);
   const std::string_view text =
-      std::string_view(m_text).substr(from, byte_of_piece(piece + 1) - from);
+      std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from);
   std::vector<float> widths;
   if (std::optional<std::vector<float>> measured = prefix_widths_m(text, Metricas{})) {
     widths = std::move(*measured);
   } else { // characters that cannot be told apart: each prefix measured on its own
-    const std::size_t count = col_of(piece + 1) - col_of(piece);
+    const std::size_t count = col_of(segment + 1) - col_of(segment);
     for (std::size_t k = 0; k <= count; ++k)
       widths.push_back(prefix_width(text, k));
   }
@@ -143,7 +144,7 @@ const std::vector<float>& LineGeometry::prefix_widths(std::size_t piece) {
     m_prefix_floats = 0;
   }
   m_prefix_floats += widths.size();
-  return m_prefixes.emplace(piece, std::move(widths)).first->second;
+  return m_prefixes.emplace(segment, std::move(widths)).first->second;
 }
 
 } // namespace tavok_widget_text_input

@@ -173,11 +173,12 @@ ShownText TextInputState::shown_text(std::string_view display, bool focused) con
   LineGeometry& g = geometry(display);
   const float box = ancho_caja->get();
   const std::size_t caret = std::min(editor.cursor().caret.col, g.chars());
-  const PieceScroll s = focused ? g.scroll(caret, box) : PieceScroll{};
-  const PieceRun run = g.cover(s.origin, s.scroll, s.scroll + std::max<double>(box, kShownAtLeast));
+  const SegmentScroll s = focused ? g.scroll(caret, box) : SegmentScroll{};
+  const SegmentRun run =
+      g.cover(s.origin, s.scroll, s.scroll + std::max<double>(box, kShownAtLeast));
   ShownText out;
-  const std::size_t from = g.byte_of_piece(run.first);
-  out.text = display.substr(from, g.byte_of_piece(run.end) - from);
+  const std::size_t from = g.byte_of_segment(run.first);
+  out.text = display.substr(from, g.byte_of_segment(run.end) - from);
   out.offset = static_cast<float>(run.x - s.scroll);
   const auto at = [&](std::size_t col) {
     constexpr float kFar = std::numeric_limits<float>::infinity();
@@ -198,7 +199,7 @@ ShownText TextInputState::shown_text(std::string_view display, bool focused) con
 
 std::size_t TextInputState::col_at_x(float x) const {
   LineGeometry& g = geometry(display_text());
-  const PieceScroll s = g.scroll(editor.cursor().caret.col, ancho_caja->get());
+  const SegmentScroll s = g.scroll(editor.cursor().caret.col, ancho_caja->get());
   return g.nearest_col(static_cast<double>(x + s.scroll - 11), s.origin);
 }
 

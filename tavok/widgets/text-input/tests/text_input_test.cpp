@@ -330,10 +330,10 @@ TEST(Pointer, APasteOfThreeHundredTwentyThousandCharactersMeasuresWhole) {
   EXPECT_EQ(s.scroll_x(display), 0);
 }
 
-// Keys into a pasted line of 320,000 characters measure and lay out only the pieces around
+// Keys into a pasted line of 320,000 characters measure and lay out only the segments around
 // what shows, however long the line, and the field still shows its end with the caret at the
 // box's end; once the field is emptied it holds nothing of the long line.
-TEST(LongLine, AKeyMeasuresOnlyThePiecesThatShow) {
+TEST(LongLine, AKeyMeasuresOnlyTheSegmentsThatShow) {
   const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
   MemClipboard clip;
   TextInputState s = with_pasted(long_line(), clip);
@@ -347,19 +347,19 @@ TEST(LongLine, AKeyMeasuresOnlyThePiecesThatShow) {
     const std::string display = s.display_text();
     const ShownText shown = s.shown_text(display, true);
     ASSERT_LE(s.geometry_cache->measured(), 4u);
-    ASSERT_LE(shown.text.size(), 3 * tavok_text::kMaxPieceChars);
+    ASSERT_LE(shown.text.size(), 3 * tavok_text::kMaxSegmentChars);
     ASSERT_TRUE(display.ends_with(shown.text));
     ASSERT_FLOAT_EQ(shown.caret, box - 22); // the caret ends the line: drawn at the box's end
     ASSERT_LT(shown.offset, -(box - 22) * 2);
   }
-  // A click finds the column under it from the pieces measured already.
+  // A click finds the column under it from the segments measured already.
   EXPECT_EQ(s.col_at_x(11 + box - 22), 320020u);
   EXPECT_LE(s.geometry_cache->measured(), 6u);
   // Unfocused, the line's start shows.
   const ShownText start = s.shown_text(s.display_text(), false);
   EXPECT_EQ(start.offset, 0);
   EXPECT_TRUE(long_line().starts_with(start.text));
-  EXPECT_LE(start.text.size(), 3 * tavok_text::kMaxPieceChars);
+  EXPECT_LE(start.text.size(), 3 * tavok_text::kMaxSegmentChars);
 
   ASSERT_TRUE(s.handle_at(Key{ctrl("a")}, clip, t));
   ASSERT_TRUE(s.handle_at(Key{named(NamedKey::Backspace)}, clip, t));

@@ -105,7 +105,7 @@ using AreaEvent = std::variant<area_event::Key, area_event::Ime, area_event::Cli
                                area_event::Drag, area_event::DragEnd, area_event::RightClick>;
 
 // What a field lays out of its display text and where, x's from the text area's left edge:
-// the whole text when it is short, else the pieces of it that show.
+// the whole text when it is short, else the segments of it that show.
 struct ShownText {
   std::string text;
   float offset = 0; // where `text` starts

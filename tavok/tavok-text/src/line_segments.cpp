@@ -1,4 +1,4 @@
-#include "tavok_text/line_pieces.h"
+#include "tavok_text/line_segments.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -24,7 +24,7 @@ constexpr std::array<std::uint64_t, 256> kGear = [] {
   return out;
 }();
 
-// About one white space in sixteen ends a piece.
+// About one white space in sixteen ends a segment.
 constexpr int kCutBits = 4;
 
 // Whether a cluster may end before `c`, the character after `prev`.
@@ -44,13 +44,13 @@ bool starts_cluster(UChar32 prev, UChar32 c) {
 
 } // namespace
 
-LinePieces line_pieces(std::string_view text) {
-  LinePieces out;
+LineSegments line_segments(std::string_view text) {
+  LineSegments out;
   out.starts.push_back({0, 0});
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto size = static_cast<std::int32_t>(text.size());
   std::uint64_t hash = 0;
-  std::size_t in_piece = 0; // characters since the last cut
+  std::size_t in_segment = 0; // characters since the last cut
   UChar32 prev = -1;
   const auto continues = [&](std::int32_t b) { return (bytes[b] & 0xC0) == 0x80; };
   std::int32_t i = 0;
@@ -67,18 +67,18 @@ LinePieces line_pieces(std::string_view text) {
     if (probe != i)
       c = -1;
     // A cut before c: after white space the hash picks, after any white space once the
-    // piece is long, anywhere once it is twice as long.
+    // segment is long, anywhere once it is twice as long.
     const bool after_space = prev >= 0 && u_isUWhiteSpace(prev) &&
-                             ((in_piece >= kMinPieceChars && (hash >> (64 - kCutBits)) == 0) ||
-                              in_piece >= kMaxPieceChars);
-    if ((after_space || in_piece >= 2 * kMaxPieceChars) && starts_cluster(prev, c)) {
+                             ((in_segment >= kMinSegmentChars && (hash >> (64 - kCutBits)) == 0) ||
+                              in_segment >= kMaxSegmentChars);
+    if ((after_space || in_segment >= 2 * kMaxSegmentChars) && starts_cluster(prev, c)) {
       out.starts.push_back({static_cast<std::size_t>(at), out.chars});
-      in_piece = 0;
+      in_segment = 0;
     }
     for (std::int32_t b = at; b < i; ++b)
       hash = (hash << 1) + kGear[bytes[b]];
     ++out.chars;
-    ++in_piece;
+    ++in_segment;
     prev = c;
   }
   return out;
