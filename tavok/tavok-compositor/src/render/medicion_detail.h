@@ -29,4 +29,4 @@ bool append_line(const char* path, const std::string& line);
 // An environment value counts when it is valid UTF-8.
 [[nodiscard]] bool is_valid_utf8(std::string_view s);
 
-}  // namespace tavok_compositor::render::medicion::detail
+} // namespace tavok_compositor::render::medicion::detail
