@@ -137,15 +137,6 @@ bool ScaledFontKey::same_as(const ScaledFontKey& other) const {
          cairo_font_options_equal(options, other.options);
 }
 
-ScaledFontLease& ScaledFontLease::operator=(ScaledFontLease&& other) noexcept {
-  if (this != &other) {
-    give_back();
-    m_entry = other.m_entry;
-    other.m_entry = nullptr;
-  }
-  return *this;
-}
-
 cairo_scaled_font_t* ScaledFontLease::font() const {
   return m_entry ? m_entry->font : nullptr;
 }
@@ -154,12 +145,10 @@ const ScaledFontKey& ScaledFontLease::key() const {
   return m_entry->key;
 }
 
-void ScaledFontLease::give_back() {
-  // Released: whatever this thread's Cairo objects did with the font happens before the
-  // cache may let it go.
-  if (m_entry)
-    m_entry->leases.fetch_sub(1, std::memory_order_release);
-  m_entry = nullptr;
+// Released: whatever this thread's Cairo objects did with the font happens before the cache
+// may let it go.
+void ScaledFontLease::GiveBack::operator()(ScaledFontEntry* entry) const {
+  entry->leases.fetch_sub(1, std::memory_order_release);
 }
 
 ScaledFontLease lease_scaled_font(const ScaledFontKey& key) {
