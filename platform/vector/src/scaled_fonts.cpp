@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/vector/hash.h"
 
 namespace platform::vector::detail {
 
@@ -27,14 +28,13 @@ bool same_bits(const double* a, const double* b, std::size_t count) {
 
 struct KeyHash {
   std::size_t operator()(const ScaledFontKey& k) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
-    mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(k.face)));
+    Hasher h;
+    h.write_u64(std::uint64_t(reinterpret_cast<std::uintptr_t>(k.face)));
     for (double v : {k.font_matrix.xx, k.font_matrix.yx, k.font_matrix.xy, k.font_matrix.yy,
                      k.font_matrix.x0, k.font_matrix.y0, k.ctm[0], k.ctm[1], k.ctm[2], k.ctm[3]})
-      mix(std::bit_cast<std::uint64_t>(v));
-    mix(k.options_hash);
-    return std::size_t(h);
+      h.write_f64(v);
+    h.write_u64(k.options_hash);
+    return std::size_t(h.finish());
   }
 };
 
@@ -137,15 +137,6 @@ bool ScaledFontKey::same_as(const ScaledFontKey& other) const {
          cairo_font_options_equal(options, other.options);
 }
 
-ScaledFontLease& ScaledFontLease::operator=(ScaledFontLease&& other) noexcept {
-  if (this != &other) {
-    give_back();
-    m_entry = other.m_entry;
-    other.m_entry = nullptr;
-  }
-  return *this;
-}
-
 cairo_scaled_font_t* ScaledFontLease::font() const {
   return m_entry ? m_entry->font : nullptr;
 }
@@ -154,12 +145,10 @@ const ScaledFontKey& ScaledFontLease::key() const {
   return m_entry->key;
 }
 
-void ScaledFontLease::give_back() {
-  // Released: whatever this thread's Cairo objects did with the font happens before the
-  // cache may let it go.
-  if (m_entry)
-    m_entry->leases.fetch_sub(1, std::memory_order_release);
-  m_entry = nullptr;
+// Released: whatever this thread's Cairo objects did with the font happens before the cache
+// may let it go.
+void ScaledFontLease::GiveBack::operator()(ScaledFontEntry* entry) const {
+  entry->leases.fetch_sub(1, std::memory_order_release);
 }
 
 ScaledFontLease lease_scaled_font(const ScaledFontKey& key) {

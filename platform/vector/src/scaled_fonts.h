@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform::vector::detail {
 
@@ -37,13 +38,6 @@ class ScaledFontLease {
 public:
   ScaledFontLease() = default;
   explicit ScaledFontLease(ScaledFontEntry* entry) : m_entry(entry) {}
-  ScaledFontLease(ScaledFontLease&& other) noexcept : m_entry(other.m_entry) {
-    other.m_entry = nullptr;
-  }
-  ScaledFontLease& operator=(ScaledFontLease&& other) noexcept;
-  ScaledFontLease(const ScaledFontLease&) = delete;
-  ScaledFontLease& operator=(const ScaledFontLease&) = delete;
-  ~ScaledFontLease() { give_back(); }
 
   // Null when Cairo cannot make the font.
   [[nodiscard]] cairo_scaled_font_t* font() const;
@@ -51,9 +45,10 @@ public:
   [[nodiscard]] const ScaledFontKey& key() const;
 
 private:
-  void give_back();
-
-  ScaledFontEntry* m_entry = nullptr;
+  struct GiveBack {
+    void operator()(ScaledFontEntry* entry) const;
+  };
+  std::unique_ptr<ScaledFontEntry, GiveBack> m_entry;
 };
 
 // The font of the key, made when the cache has none.

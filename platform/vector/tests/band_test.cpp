@@ -4,9 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,10 +19,13 @@
 #include "platform/vector/scene.h"
 #include "platform/vector/testing.h"
 
+#include "glyphs_of.h"
+
 using namespace platform::vector;
 using platform::geom::Circle;
 using platform::geom::Ellipse;
 using platform::geom::RoundedRect;
+using platform::vector::testing::glyphs_of;
 
 namespace {
 
@@ -41,25 +41,6 @@ const Affine kId;
 // Every shape of a scene reaches across the rows where 2, 3 or 4 bands meet (about 129, 172,
 // 258, 345, 388).
 constexpr double kTop = 101.3, kBottom = 415.7;
-
-// Glyph ids of `text`'s characters, laid out from (x, y) at a fixed advance.
-std::vector<Glyph> glyphs_of(const Font& font, const std::string& text, float x, float y,
-                             float advance) {
-  FT_Library lib;
-  FT_Face face;
-  std::vector<Glyph> out;
-  if (FT_Init_FreeType(&lib) != 0)
-    return out;
-  if (FT_New_Memory_Face(lib, font.data.data(), FT_Long(font.data.size()), 0, &face) == 0) {
-    for (char c : text) {
-      out.push_back({FT_Get_Char_Index(face, FT_ULong(c)), x, y});
-      x += advance;
-    }
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return out;
-}
 
 Image checker_image(std::uint32_t side) {
   std::vector<std::uint8_t> px(std::size_t(side) * side * 4);

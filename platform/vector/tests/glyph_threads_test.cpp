@@ -9,9 +9,6 @@
 // (the suite's default is short; 2000 is the long form).
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +24,11 @@
 
 #include "../src/font_faces.h"
 #include "../src/scaled_fonts.h"
+#include "glyphs_of.h"
 
 using namespace platform::vector;
 namespace detail = platform::vector::detail;
+using platform::vector::testing::glyphs_of;
 
 namespace {
 
@@ -44,21 +43,6 @@ int rounds() {
   return kDefaultRounds;
 }
 
-std::vector<std::uint32_t> glyph_ids(const Font& font, const std::string& text) {
-  std::vector<std::uint32_t> ids;
-  FT_Library lib;
-  if (FT_Init_FreeType(&lib) != 0)
-    return ids;
-  FT_Face face;
-  if (FT_New_Memory_Face(lib, font.data.data(), FT_Long(font.data.size()), 0, &face) == 0) {
-    for (char c : text)
-      ids.push_back(FT_Get_Char_Index(face, FT_ULong(c)));
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return ids;
-}
-
 // 64 lines of three words each at 9 to 15 px: 192 glyph runs, enough to be drawn in bands,
 // every size in every band.
 Scene lines_of_text(const Font& font) {
@@ -69,12 +53,8 @@ Scene lines_of_text(const Font& font) {
     const float size = 9 + float(line % 7);
     float x = 3;
     for (const char* word : words) {
-      std::vector<Glyph> glyphs;
-      for (std::uint32_t id : glyph_ids(font, word)) {
-        glyphs.push_back({id, x, y});
-        x += size * 0.62f;
-      }
-      x += size * 0.5f;
+      const std::vector<Glyph> glyphs = glyphs_of(font, word, x, y, size * 0.62f);
+      x += float(glyphs.size()) * size * 0.62f + size * 0.5f;
       s.draw_glyphs(font)
           .font_size(size)
           .brush(Color{0.1f, 0.1f, 0.15f, 1})
@@ -148,12 +128,9 @@ TEST(GlyphThreads, GlyphBoxesMeasuredOnManyThreadsAtOnce) {
   if (!font)
     GTEST_SKIP() << "DejaVu Sans not installed";
   constexpr int kMeasurers = 64, kMeasures = 200'000;
-  const std::vector<std::uint32_t> ids = glyph_ids(*font, "Gini 0.31 people");
+  const std::vector<Glyph> glyphs = glyphs_of(*font, "Gini 0.31 people", 4, 20, 7.5f);
   std::vector<Scene> scenes;
   for (int size = 0; size < kMeasurers / 2; ++size) {
-    std::vector<Glyph> glyphs;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      glyphs.push_back({ids[i], 4 + 7.5f * float(i), 20});
     Scene s;
     s.draw_glyphs(*font).font_size(8 + 0.25f * float(size)).draw(Fill::NonZero, glyphs);
     scenes.push_back(std::move(s));
@@ -191,7 +168,6 @@ TEST(GlyphThreads, EveryRunIsDrawnWithTheFontTheCacheKeeps) {
   auto font = platform::vector::testing::system_dejavu_sans();
   if (!font)
     GTEST_SKIP() << "DejaVu Sans not installed";
-  const std::vector<std::uint32_t> ids = glyph_ids(*font, "Wave 7");
   struct Placement {
     const char* name;
     Affine transform;
@@ -225,9 +201,8 @@ TEST(GlyphThreads, EveryRunIsDrawnWithTheFontTheCacheKeeps) {
     else if (p.layer == 2)
       scene.push_luminance_mask_layer(0.8f, Affine{}, row);
     for (int word = 0; word < 6; ++word) {
-      std::vector<Glyph> glyphs;
-      for (std::size_t i = 0; i < ids.size(); ++i)
-        glyphs.push_back({ids[i], 4.5f + float(word % 2) * 70 + float(i) * 9, y - float(word / 2)});
+      const std::vector<Glyph> glyphs =
+          glyphs_of(*font, "Wave 7", 4.5f + float(word % 2) * 70, y - float(word / 2), 9);
       auto run = scene.draw_glyphs(*font)
                      .font_size(10.5f + float(word))
                      .transform(Affine::translate(0, y) * p.transform * Affine::translate(0, -y))
