@@ -296,7 +296,7 @@ std::optional<Rect> settled_place(Session& session, bool (*node)(const Accessibl
     if (!now)
       return std::nullopt;
     const Rect b = now->bounds;
-    if (last && last->x == b.x && last->y == b.y && last->w == b.w && last->h == b.h)
+    if (last == b)
       return b;
     last = b;
     std::this_thread::sleep_for(200ms);

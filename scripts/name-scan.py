@@ -245,7 +245,7 @@ class Language:
             return False  # the short Spanish words are judged by place, in foreign_words
         if word in self.english:
             return (word in self.spanish or word in IRREGULAR) and word not in ENGLISH_READINGS
-        if len(word) < 3 or word in self.english_any and word not in self.spanish:
+        if word in self.english_any and word not in self.spanish:
             return False
         if self._spanish_form(word):
             return True
@@ -300,13 +300,13 @@ def foreign_words(identifier, words, marks, language):
 LIBRARIES = re.compile(r"velmorin_library\(\s*([a-z_0-9]+)")
 
 
-def glossary_rows(libraries):
+def glossary_rows(glossary, libraries):
     """(terms, places, homes) of every table row: the identifiers in backticks in its first
     column; every part of the names in backticks in its third column (namespaces, modules,
     types, and the stems of file names); and the libraries that hold a term directly
     (`orlith_geom::dentro`)."""
     rows = []
-    for line in GLOSSARY.read_text(encoding="utf-8").splitlines():
+    for line in glossary.splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) < 3 or not line.startswith("|") or set(cells[0]) <= {"-"}:
             continue
@@ -329,10 +329,9 @@ def glossary_rows(libraries):
     return rows
 
 
-def glossary_terms(rows=None):
-    text = GLOSSARY.read_text(encoding="utf-8")
+def glossary_terms(glossary):
     terms = set()
-    for span in re.findall(r"`([^`\n]+)`", text):
+    for span in re.findall(r"`([^`\n]+)`", glossary):
         terms.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", span))
     return terms
 
@@ -409,6 +408,15 @@ def tracked(*patterns):
     return [p for p in listing.split("\n") if p]
 
 
+def index_of(sequences):
+    """The terms' word sequences by their first word, for covered()."""
+    index = collections.defaultdict(list)
+    for seq in set(sequences):
+        if seq:
+            index[seq[0]].append(seq)
+    return index
+
+
 def covered(words, term_index):
     """Marks the words that glossary terms span; returns the marks and the terms used."""
     marks = [False] * len(words)
@@ -457,19 +465,18 @@ def main():
         return 1
     language = Language(read_list(ENGLISH_LIST), read_list(SPANISH_LIST))
     folders = library_folders()
-    rows = glossary_rows(set(folders))
-    terms = glossary_terms()
+    glossary = GLOSSARY.read_text(encoding="utf-8")
+    rows = glossary_rows(glossary, set(folders))
+    terms = glossary_terms(glossary)
     places, homes = term_places(rows, set(folders))
-    term_index = collections.defaultdict(list)
-    for seq in {tuple(split_words(t)) for t in terms}:
-        if seq:
-            term_index[seq[0]].append(seq)
+    term_index = index_of(tuple(split_words(t)) for t in terms)
 
     uses = Uses()
     misused = Uses()
+    identifiers_of = {}  # each source's identifiers, for the file names' check
     for path in tracked("*.h", "*.cpp"):
         code = code_of((ROOT / path).read_text(encoding="utf-8", errors="replace"))
-        code_words = set(IDENTIFIER.findall(code))
+        code_words = identifiers_of[path] = set(IDENTIFIER.findall(code))
         for number, line in enumerate(code.split("\n"), 1):
             for match in IDENTIFIER.finditer(line):
                 identifier = match.group(0)
@@ -505,15 +512,12 @@ def main():
             variants.append(identifier)
 
     # File names the glossary gives (source `render/geometria.cpp`).
-    given_files = {span for span in re.findall(r"`([^`\n]+)`", GLOSSARY.read_text(
-        encoding="utf-8")) if re.fullmatch(r"[\w/.-]+\.(?:h|cpp)", span)}
+    given_files = {span for span in re.findall(r"`([^`\n]+)`", glossary)
+                   if re.fullmatch(r"[\w/.-]+\.(?:h|cpp)", span)}
     foreign_files, misplaced_files = [], []
     # File names are written in lower case: `despachador.h` holds `Despachador`.
     lower_terms = {t.lower() for t in terms}
-    lower_index = collections.defaultdict(list)
-    for seq in {tuple(w.lower() for w in split_words(t)) for t in terms}:
-        if seq:
-            lower_index[seq[0]].append(seq)
+    lower_index = index_of(tuple(w.lower() for w in split_words(t)) for t in terms)
     for path in tracked():
         name = Path(path).name.split(".")[0]
         words = [w.lower() for w in split_words(name.replace("-", "_"))]
@@ -522,8 +526,7 @@ def main():
             foreign_files.append(path)
         elif name in places and path.endswith((".h", ".cpp")) and not any(
                 path.startswith(folders[lib]) for lib in homes[name]):
-            code = code_of((ROOT / path).read_text(encoding="utf-8", errors="replace"))
-            identifiers = set(IDENTIFIER.findall(code))
+            identifiers = identifiers_of[path]
             words = {w.lower() for i in identifiers for w in split_words(i)}
             if name not in words and not places[name] & identifiers and not any(
                     path.endswith("/" + f) for f in given_files):

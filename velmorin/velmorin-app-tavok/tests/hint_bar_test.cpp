@@ -2,7 +2,6 @@
 // leaves, the hint on one line cut at its box, the close button inside its box and pressable.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "solvu_localize/localize.h"
 #include "tavok_widget_testkit/laid_out.h"
 #include "velmorin_app_tavok/views.h"
+#include "window_rects.h"
 
 namespace velmorin_app_tavok {
 namespace {
@@ -19,22 +19,12 @@ using solvu_localize::t;
 using tavok_compositor::Rect;
 using tavok_widget_testkit::LaidOut;
 using testing::feed;
+using testing::kWindows;
+using testing::show;
 using testing::small_model;
+using testing::within;
 
 const std::string kClose = "\xe2\x9c\x95";
-
-constexpr std::array<std::pair<float, float>, 3> kWindows = {
-    std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}, std::pair{480.0f, 360.0f}};
-
-bool within(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
-
-std::string show(const Rect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-         " x " + std::to_string(r.h) + ")";
-}
 
 // The pixels the nodes [from, to) paint, alone over nothing, outside `box` (whole pixels).
 std::size_t painted_outside(const LaidOut& l, std::size_t from, std::size_t to, const Rect& box,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "fixture.h"
 #include "nurel_config/accent.h"
@@ -14,6 +13,7 @@
 #include "tavok_widget_menubar/menubar.h"
 #include "tavok_widget_testkit/laid_out.h"
 #include "velmorin_app_tavok/views.h"
+#include "window_rects.h"
 
 namespace velmorin_app_tavok {
 namespace {
@@ -24,6 +24,7 @@ using tavok_theme::Theme;
 using tavok_widget_testkit::LaidOut;
 using testing::feed;
 using testing::make_concept;
+using testing::show;
 using testing::small_model;
 
 constexpr std::array kTabs = {PanelTab::Mundo, PanelTab::Conceptos, PanelTab::Psi, PanelTab::Lab,
@@ -92,12 +93,6 @@ bool inside(const Rect& inner, const Rect& outer, float slack = 1.0f) {
 bool overlap(const Rect& a, const Rect& b, float slack = 0.5f) {
   return a.x + a.w > b.x + slack && b.x + b.w > a.x + slack && a.y + a.h > b.y + slack &&
          b.y + b.h > a.y + slack;
-}
-
-std::string show(const Rect& r) {
-  std::ostringstream s;
-  s << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
-  return s.str();
 }
 
 // A text drawn in a transparent ink shows nothing, and has nothing to fit or to read.

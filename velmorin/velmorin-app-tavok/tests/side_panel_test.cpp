@@ -7,6 +7,7 @@
 #include "tavok_text/draw.h"
 #include "tavok_widget_testkit/laid_out.h"
 #include "velmorin_app_tavok/views.h"
+#include "window_rects.h"
 
 namespace velmorin_app_tavok {
 namespace {
@@ -14,11 +15,11 @@ namespace {
 using tavok_compositor::Rect;
 using tavok_widget_testkit::LaidOut;
 using testing::feed;
+using testing::kWindows;
 using testing::make_concept;
+using testing::show;
 using testing::small_model;
-
-constexpr std::array<std::pair<float, float>, 3> kWindows = {
-    std::pair{1120.0f, 720.0f}, std::pair{800.0f, 600.0f}, std::pair{480.0f, 360.0f}};
+using testing::within;
 
 // The panel: the node whose wheel handler scrolls it.
 std::optional<std::size_t> panel_node(const LaidOut& l) {
@@ -35,16 +36,6 @@ std::optional<std::size_t> name_field(const LaidOut& l) {
   return l.find([](const tavok_compositor::MountedNode& n) {
     return n.semantics && n.semantics->role == tavok_compositor::role::kTextInput;
   });
-}
-
-bool within(const Rect& inner, const Rect& outer) {
-  return inner.y >= outer.y && inner.y + inner.h <= outer.y + outer.h && inner.x >= outer.x &&
-         inner.x + inner.w <= outer.x + outer.w;
-}
-
-std::string show(const Rect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
-         " x " + std::to_string(r.h) + ")";
 }
 
 // Twelve concepts, the last selected, its editor long with a behaviour hack.

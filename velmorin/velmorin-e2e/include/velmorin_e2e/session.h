@@ -24,6 +24,7 @@ struct Image {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
 };
 
 // Share of the pixels of `area` that `test` accepts (0 for an empty area).
