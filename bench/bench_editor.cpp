@@ -371,12 +371,10 @@ struct LongFieldApp {
   static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
 
-tavok_entrada::KeyEvent key_with(const char* key, bool ctrl) {
+tavok_entrada::KeyEvent ctrl_key(const char* key) {
   tavok_entrada::KeyEvent e = typed(key);
-  if (ctrl) {
-    e.modifiers.ctrl = true;
-    e.text.reset();
-  }
+  e.modifiers.ctrl = true;
+  e.text.reset();
   return e;
 }
 
@@ -386,15 +384,14 @@ tavok_entrada::KeyEvent named_key(tavok_entrada::NamedKey key) {
   return e;
 }
 
-double resident_mb() {
+// The heap in use and the resident set, in MB, as counters named after `when`.
+void count_memory(benchmark::State& state, const std::string& when) {
   std::ifstream statm("/proc/self/statm");
   std::size_t pages = 0, resident = 0;
   statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-double heap_mb() {
-  return static_cast<double>(heap_in_use()) / (1 << 20);
+  state.counters["heap_MB_" + when] = static_cast<double>(heap_in_use()) / (1 << 20);
+  state.counters["rss_MB_" + when] =
+      static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 // Each iteration: one key typed at the end of a 320,000-character line, then the next frame.
@@ -410,24 +407,21 @@ void key_into_long_field(benchmark::State& state) {
     };
     for (int i = 0; i < 3; ++i)
       frame();
-    state.counters["heap_MB_before"] = heap_mb();
-    state.counters["rss_MB_before"] = resident_mb();
+    count_memory(state, "before");
     std::string line;
     while (line.size() < 320'000)
       line += "concepto largo ";
     line.resize(320'000);
     field_clipboard().set(line);
-    key(key_with("v", true));
+    key(ctrl_key("v"));
     frame(); // the box width the first frame reported
     for (auto _ : state)
       key(typed("k"));
-    state.counters["heap_MB_after_keys"] = heap_mb();
-    state.counters["rss_MB_after_keys"] = resident_mb();
-    key(key_with("a", true));
+    count_memory(state, "after_keys");
+    key(ctrl_key("a"));
     key(named_key(tavok_entrada::NamedKey::Backspace));
     frame();
-    state.counters["heap_MB_emptied"] = heap_mb();
-    state.counters["rss_MB_emptied"] = resident_mb();
+    count_memory(state, "emptied");
   });
 }
 

@@ -32,26 +32,30 @@ std::size_t LineGeometry::byte_of_segment(std::size_t segment) const {
   return segment < segments() ? m_segments.starts[segment].byte : m_text.size();
 }
 
+std::string_view LineGeometry::segment_text(std::size_t segment) const {
+  const std::size_t from = byte_of_segment(segment);
+  return std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from);
+}
+
+std::size_t LineGeometry::segment_chars(std::size_t segment) const {
+  return col_of(segment + 1) - col_of(segment);
+}
+
 double LineGeometry::width(std::size_t segment) {
   double& w = m_widths[segment];
   if (w < 0) {
-    const std::size_t from = byte_of_segment(segment);
-    w = prefix_width(std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from),
-                     col_of(segment + 1) - col_of(segment));
+    w = prefix_width(segment_text(segment), segment_chars(segment));
     ++m_measured;
   }
   return w;
 }
 
 double LineGeometry::within(std::size_t segment, std::size_t n) {
-  const std::size_t count = col_of(segment + 1) - col_of(segment);
   if (n == 0)
     return 0;
-  if (n >= count)
+  if (n >= segment_chars(segment))
     return width(segment);
-  const std::size_t from = byte_of_segment(segment);
-  return prefix_width(std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from),
-                      n);
+  return prefix_width(segment_text(segment), n);
 }
 
 double LineGeometry::x_of(std::size_t col, std::size_t origin) {
@@ -128,15 +132,12 @@ std::size_t LineGeometry::nearest_col(double a, std::size_t origin) {
 const std::vector<float>& LineGeometry::prefix_widths(std::size_t segment) {
   if (auto it = m_prefixes.find(segment); it != m_prefixes.end())
     return it->second;
-  const std::size_t from = byte_of_segment(segment);
-  const std::string_view text =
-      std::string_view(m_text).substr(from, byte_of_segment(segment + 1) - from);
+  const std::string_view text = segment_text(segment);
   std::vector<float> widths;
   if (std::optional<std::vector<float>> measured = prefix_widths_m(text, Metricas{})) {
     widths = std::move(*measured);
   } else { // characters that cannot be told apart: each prefix measured on its own
-    const std::size_t count = col_of(segment + 1) - col_of(segment);
-    for (std::size_t k = 0; k <= count; ++k)
+    for (std::size_t k = 0, count = segment_chars(segment); k <= count; ++k)
       widths.push_back(prefix_width(text, k));
   }
   if (m_prefix_floats + widths.size() > kMostPrefixWidths) {

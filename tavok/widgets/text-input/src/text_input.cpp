@@ -152,18 +152,9 @@ LineGeometry& TextInputState::geometry(std::string_view display) const {
 }
 
 float TextInputState::scroll_x(std::string_view display) const {
-  const float box = ancho_caja->get();
-  if (!(box > 1))
-    return 0;
-  const float avail = box - 22;
-  if (avail <= 1)
-    return 0;
   LineGeometry& g = geometry(display);
-  const auto text_w = static_cast<float>(g.x_of(g.chars(), 0));
-  if (text_w <= avail)
-    return 0;
-  const auto caret_x = static_cast<float>(g.x_of(editor.cursor().caret.col, 0));
-  return std::clamp(caret_x - avail + 8, 0.0f, text_w - avail);
+  const SegmentScroll s = g.scroll(editor.cursor().caret.col, ancho_caja->get());
+  return static_cast<float>(g.x_of(g.col_of(s.origin), 0) + s.scroll);
 }
 
 ShownText TextInputState::shown_text(std::string_view display, bool focused) const {

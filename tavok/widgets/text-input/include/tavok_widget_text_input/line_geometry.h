@@ -60,6 +60,8 @@ public:
   [[nodiscard]] std::size_t measured() const { return m_measured; }
 
 private:
+  [[nodiscard]] std::string_view segment_text(std::size_t segment) const;
+  [[nodiscard]] std::size_t segment_chars(std::size_t segment) const;
   [[nodiscard]] const std::vector<float>& prefix_widths(std::size_t segment);
 
   std::string m_text;

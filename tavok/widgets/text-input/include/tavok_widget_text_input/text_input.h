@@ -153,7 +153,8 @@ struct TextInputState {
   void pointer_click(float x);
   void pointer_click_at(float x, TimePoint when);
   void pointer_drag(float x);
-  // Horizontal scroll of the shown text, recomputed from the caret.
+  // Horizontal scroll of the shown text from the line's start, recomputed from the caret: the
+  // field's own scroll (LineGeometry::scroll) with the segments before its origin added.
   [[nodiscard]] float scroll_x(std::string_view display) const;
   [[nodiscard]] std::string display_text() const;
   // What the field shows of `display` (the display text, or the placeholder) in the box
