@@ -6,6 +6,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELMORIN_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+# The session benchmark drives the real program in an X window: with no display of our own, it
+# gets the Xvfb the tests use.
+if [ -z "${VELMORIN_BENCH_X_DISPLAY:-}${DISPLAY:-}" ]; then
+  source "$root/scripts/test-display.sh"
+  [ -n "${VELMORIN_TEST_X_DISPLAY:-}" ] && export VELMORIN_BENCH_X_DISPLAY=$VELMORIN_TEST_X_DISPLAY
+fi
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 for exe in "$build"/bin/bench_*; do
   [ -x "$exe" ] || continue
