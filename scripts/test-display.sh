@@ -1,10 +1,23 @@
 # Sourced by the test scripts: no display for the tests (GUI tests draw offscreen), and an
 # Xvfb for the few that need an X server ($VELMORIN_TEST_X_DISPLAY), stopped on exit.
-unset DISPLAY WAYLAND_DISPLAY
+#
+# Beside it a session bus, as a desktop session has, in a runtime folder of the run's own
+# ($XDG_RUNTIME_DIR/bus, where libdbus looks when no address is given). A program that starts
+# SDL on an X display with no session bus to reach has libdbus fork to launch one; under
+# ThreadSanitizer that fork can deadlock the child in the sanitizer's allocator. No
+# DBUS_SESSION_BUS_ADDRESS is set: that would switch the programs' accessibility bridge on.
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export SDL_VIDEODRIVER=offscreen
 
 xvfb_pid=
-stop_test_display() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+bus_pid=
+runtime_dir=
+stop_test_display() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+  [ -n "$runtime_dir" ] && rm -rf "$runtime_dir"
+  true
+}
 trap stop_test_display EXIT
 if command -v Xvfb >/dev/null 2>&1; then
   number_file=$(mktemp)
@@ -15,4 +28,16 @@ if command -v Xvfb >/dev/null 2>&1; then
     export VELMORIN_TEST_X_DISPLAY=":$(head -n1 "$number_file")"
   fi
   rm -f "$number_file"
+fi
+if command -v dbus-daemon >/dev/null 2>&1; then
+  runtime_dir=$(mktemp -d)
+  address_file=$runtime_dir/address
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime_dir/bus" \
+    --print-address=3 3>"$address_file" >/dev/null 2>&1 &
+  bus_pid=$!
+  for _ in $(seq 100); do [ -s "$address_file" ] && break; sleep 0.05; done
+  if [ -s "$address_file" ]; then
+    export XDG_RUNTIME_DIR=$runtime_dir
+  fi
+  rm -f "$address_file"
 fi

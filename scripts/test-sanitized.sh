@@ -36,6 +36,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # and static TLS is scanned as before. Whether a block starts there (for 32-byte ones, one in
 # 128) hangs on every allocation before it, so the option holds for every test.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0}
+# GLib 2.74's slice allocator moves a freed block to another thread through its own futex-based
+# locks, which neither sanitizer sees: a Pango line the UI thread lays out in a block the
+# accessibility bridge's thread used before reads as a race. With always-malloc every slice is
+# a plain malloc, which they track.
+export G_SLICE=always-malloc
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
 source "$root/scripts/test-display.sh"

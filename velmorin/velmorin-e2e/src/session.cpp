@@ -43,7 +43,11 @@ bool starts_with(const char* s, const char* prefix) {
 }
 
 // Variables the child must not inherit: they choose the display, the folders and the language.
+// The runtime folder stays: it is the desktop session's, not the home's, and holds its session
+// bus (without one, libdbus under SDL forks at start-up to launch one).
 bool replaced(const char* entry) {
+  if (starts_with(entry, "XDG_RUNTIME_DIR="))
+    return false;
   for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOME=", "XDG_",
                            "LANG=", "LANGUAGE=", "LC_"})
     if (starts_with(entry, name))

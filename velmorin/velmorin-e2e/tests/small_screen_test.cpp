@@ -96,7 +96,9 @@ protected:
 using NoDisplay = Folder;
 TEST_F(NoDisplay, OnlyTheNoticeIsPrinted) {
   auto env = inherited_environment();
-  std::erase_if(env, [](const std::string& e) { return e.starts_with("WAYLAND_SOCKET="); });
+  std::erase_if(env, [](const std::string& e) {
+    return e.starts_with("WAYLAND_SOCKET=") || e.starts_with("XDG_RUNTIME_DIR=");
+  });
   env.push_back("HOME=" + m_home.string());
   const auto ended = run_to_end(VELMORIN_E2E_BIN, env, m_home / "output.log", kStart);
   ASSERT_TRUE(ended.status) << "still running without a display";

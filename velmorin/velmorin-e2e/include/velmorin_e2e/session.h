@@ -49,7 +49,7 @@ Rect canvas(int width, int height);
 bool shows_world(const Image& image);
 
 // The environment a program started here inherits: this process's, without the variables
-// that choose the display, the folders and the language.
+// that choose the display, the folders (the runtime folder excepted) and the language.
 std::vector<std::string> inherited_environment();
 
 // A program run to its end: its exit status (none when it did not end in time and was killed)
