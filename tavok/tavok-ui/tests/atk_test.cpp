@@ -150,8 +150,11 @@ public:
     unsetenv("DISPLAY");
   }
   ~PrivateBus() {
+    // The forked daemon leads a process group of its own, which the accessibility bus and
+    // registry it started share: ended together, none is left behind should one miss the
+    // others' going.
     if (m_pid > 0)
-      kill(m_pid, SIGTERM);
+      kill(-m_pid, SIGTERM);
     std::error_code ignored;
     if (!m_runtime.empty())
       std::filesystem::remove_all(m_runtime, ignored);
