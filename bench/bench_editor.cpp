@@ -326,7 +326,7 @@ MemClipboard& field_clipboard() {
 
 // A side panel with the field and a list row that shows the field's text on one line, as
 // the simulator's concept list shows a name while it is being typed.
-struct LongFieldApp {
+struct LongFieldApp : hidden_window::UnusedHooks<ti::TextInputEvent> {
   struct Model {
     ti::TextInputState field;
   };
@@ -359,13 +359,6 @@ struct LongFieldApp {
                           .clip_children()
                           .children(std::move(panel)));
     return V{}.row().size(tc::pct(100), tc::pct(100)).children(std::move(columns));
-  }
-  static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
-  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
-    return std::nullopt;
-  }
-  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
-    return std::nullopt;
   }
   static std::string title() { return "campo"; }
   static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }

@@ -134,7 +134,7 @@ const tc::Color kAccent{0.35f, 0.55f, 0.95f, 1};
 
 // Menubar and tabs of buttons, a side panel of labels and sliders, the world canvas and a
 // status bar whose tick changes with every message.
-struct SimulatorApp {
+struct SimulatorApp : hidden_window::UnusedHooks<int> {
   struct Model {
     int tick = 0;
   };
@@ -245,13 +245,6 @@ struct SimulatorApp {
         .fill(tc::Color{0.08f, 0.08f, 0.1f, 1})
         .children(std::move(frame_box));
   }
-  static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
-  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
-    return std::nullopt;
-  }
-  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
-    return std::nullopt;
-  }
   static std::string title() { return "cuadro"; }
   static tavok_ui::LogicalSize initial_size() { return {1120, 720}; }
 };
@@ -289,7 +282,7 @@ BENCHMARK(BM_FrameUnchanged)->Name("frame/unchanged")->Unit(benchmark::kMillisec
 
 // An application that does nothing; a watcher thread measures 2 s of idleness, then closes
 // the window.
-struct QuietApp {
+struct QuietApp : hidden_window::UnusedHooks<int> {
   struct Model {};
   using Msg = int;
   static inline double cpu_pct = -1;
@@ -310,15 +303,6 @@ struct QuietApp {
   }
   static Model update(Model m, Msg, const tavok_ui::Handle<Msg>&) { return m; }
   static tavok_compositor::View<Msg> view(const Model&) { return {}; }
-  static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model&) {
-    return std::nullopt;
-  }
-  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
-    return std::nullopt;
-  }
-  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
-    return std::nullopt;
-  }
   static std::string title() { return "reposo"; }
   static tavok_ui::LogicalSize initial_size() { return {320, 200}; }
 };

@@ -4,17 +4,39 @@
 
 #include "eventloop/window_runtime.h"
 
+#include <tavok_compositor/view.h>
+#include <tavok_entrada/key.h>
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <expected>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace hidden_window {
+
+// The hooks a benchmark's application leaves unused: no overlay, and keys and dropped files
+// ignored. `Msg` is the application's message type.
+template <class Msg> struct UnusedHooks {
+  template <class Model>
+  static std::optional<tavok_compositor::View<Msg>> view_overlay(const Model&) {
+    return std::nullopt;
+  }
+  template <class Model>
+  static std::optional<Msg> on_key(const Model&, const tavok_entrada::KeyEvent&) {
+    return std::nullopt;
+  }
+  template <class Model>
+  static std::optional<Msg> on_file_drop(const Model&, std::filesystem::path) {
+    return std::nullopt;
+  }
+};
 
 class Loop : public tavok_ui::eventloop::ActiveLoop {
 public:
