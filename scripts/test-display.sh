@@ -19,11 +19,13 @@ stop_test_display() {
   true
 }
 trap stop_test_display EXIT
+# Waits up to 5 s for a starting server to write its first line (its display or address).
+wait_for_line() { for _ in $(seq 100); do [ -s "$1" ] && return; sleep 0.05; done; }
 if command -v Xvfb >/dev/null 2>&1; then
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.05; done
+  wait_for_line "$number_file"
   if [ -s "$number_file" ]; then
     export VELMORIN_TEST_X_DISPLAY=":$(head -n1 "$number_file")"
   fi
@@ -35,7 +37,7 @@ if command -v dbus-daemon >/dev/null 2>&1; then
   dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime_dir/bus" \
     --print-address=3 3>"$address_file" >/dev/null 2>&1 &
   bus_pid=$!
-  for _ in $(seq 100); do [ -s "$address_file" ] && break; sleep 0.05; done
+  wait_for_line "$address_file"
   if [ -s "$address_file" ]; then
     export XDG_RUNTIME_DIR=$runtime_dir
   fi
