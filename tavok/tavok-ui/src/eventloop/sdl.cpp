@@ -42,6 +42,13 @@ void ring_bell() {
   const std::uint64_t one = 1;
   (void)!write(bell(), &one, sizeof one);
 }
+// Queued before the ring, so the loop the ring wakes finds it.
+bool queue_and_ring(SDL_Event* e) {
+  if (SDL_PeepEvents(e, 1, SDL_ADDEVENT, 0, 0) != 1)
+    return false;
+  ring_bell();
+  return true;
+}
 void take_rings() {
   std::uint64_t rings = 0;
   (void)!read(bell(), &rings, sizeof rings);
@@ -76,13 +83,7 @@ public:
   bool wake() override {
     SDL_Event e{};
     e.type = m_kind;
-    if (!m_rings)
-      return SDL_PushEvent(&e) == 1;
-    // Queued before the ring, so the loop the ring wakes finds it.
-    if (SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0) != 1)
-      return false;
-    ring_bell();
-    return true;
+    return m_rings ? queue_and_ring(&e) : SDL_PushEvent(&e) == 1;
   }
 
 private:
@@ -155,8 +156,7 @@ struct SdlLoop::Impl : ActiveLoop {
   static int admit_event(void* data, SDL_Event* e) {
     if (std::this_thread::get_id() == static_cast<Impl*>(data)->loop_thread)
       return 1;
-    if (SDL_PeepEvents(e, 1, SDL_ADDEVENT, 0, 0) == 1)
-      ring_bell();
+    (void)queue_and_ring(e);
     return 0;
   }
 
