@@ -66,7 +66,7 @@ std::uint64_t render_fingerprint(const Model& model) {
       f.add(v);
   }
   if (std::holds_alternative<render_mode::Tribes>(cfg.mode))
-    f.list(sim.labels);
+    f.packed(sim.labels);
   return f.value();
 }
 

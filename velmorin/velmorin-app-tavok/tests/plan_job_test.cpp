@@ -169,6 +169,37 @@ TEST(PlanRequest, FingerprintFollowsWhatThePlanShows) {
   EXPECT_NE(render_fingerprint(swapped), f0);
 }
 
+// Every fingerprinted value set by hand; the expected number folds the same values, in the
+// same order, one whole value at a time (floats as their bit patterns) from FNV-1a's basis.
+TEST(PlanRequest, FingerprintOfAModelSetByHand) {
+  velmorin_core::Conceptos pack;
+  auto c = make_concept("a", 10, 20, 5);
+  c.sprite_id = 3;
+  c.mods = {0.1f, 0.2f, -0.3f, 0.4f};
+  (void)pack.add(c);
+  auto m = small_model(pack);
+  m.sim.ticks = 5;
+  m.sim.epoch = 2;
+  m.sim.scrub = 0;
+  m.zweights = {1.0f, 0.5f, 0.25f, 2.0f, -1.0f};
+  m.projector.scale = 10.0f;
+  m.projector.z_scale = 0.5f;
+  auto& cfg = m.plan_config;
+  cfg.radius_scale = 3.0f;
+  cfg.agent_size = 1.5f;
+  cfg.agent_lift = 0.25f;
+  cfg.sprite_size = 4.0f;
+  cfg.sprite_lift = 2.0f;
+  cfg.shadow_dir = {0.5f, -0.5f};
+  cfg.terrace_levels = 4;
+  cfg.terrace_threshold = 0.75f;
+  cfg.texture = true;
+  cfg.mode = velmorin_render_plan::render_mode::Tribes{};
+  m.trails = false;
+  m.sim.labels = {0, 1, 2, 0, 1, 2, 0, 1, 2};
+  EXPECT_EQ(render_fingerprint(m), 0x8028310500ee60c2ull);
+}
+
 TEST(PlanRecipe, TrailsOnlyWhileLive) {
   auto m = small_model();
   m.trails = true;

@@ -14,7 +14,8 @@ namespace velmorin_app_tavok {
 
 struct Model;
 
-// 64-bit FNV-1a over the bits of everything the plan shows.
+// 64-bit FNV-1a over everything the plan shows, folded a whole value at a time (each widened
+// to 64 bits), not byte by byte.
 [[nodiscard]] std::uint64_t render_fingerprint(const Model& model);
 
 struct RecetaPlan {
