@@ -1,5 +1,6 @@
 #include "tavok_widget_text_input/line_geometry.h"
 
+#include "tavok_widget_text_input/insets.h"
 #include "tavok_widget_text_input/metricas.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ double LineGeometry::x_of(std::size_t col, std::size_t origin) {
 SegmentScroll LineGeometry::scroll(std::size_t caret, float box) {
   if (!(box > 1))
     return {};
-  const float avail = box - 22;
+  const float avail = scroll_width(box);
   if (avail <= 1)
     return {};
   caret = std::min(caret, chars());
@@ -86,13 +87,13 @@ SegmentScroll LineGeometry::scroll(std::size_t caret, float box) {
   const std::size_t origin = p == cp ? 0 : cp;
   const double segment_x = p == cp ? start : 0;
   const double caret_x = segment_x + within(cp, caret - col_of(cp));
-  // What follows the caret, measured until it is 8 px wide or the line ends.
+  // What follows the caret, measured until it is kCaretLead wide or the line ends.
   double rest = segment_x + width(cp) - caret_x;
   std::size_t next = cp + 1;
-  while (rest < 8 && next < segments())
+  while (rest < kCaretLead && next < segments())
     rest += width(next++);
-  float s = static_cast<float>(caret_x) - avail + 8;
-  if (rest < 8) { // the line ends within 8 px of the caret: its width is known
+  float s = static_cast<float>(caret_x) - avail + kCaretLead;
+  if (rest < kCaretLead) { // the line ends within kCaretLead of the caret: its width is known
     const auto text_w = static_cast<float>(caret_x + rest);
     if (origin == 0 && text_w <= avail)
       return {};

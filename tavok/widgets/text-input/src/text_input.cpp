@@ -1,5 +1,7 @@
 #include "tavok_widget_text_input/text_input.h"
 
+#include "tavok_widget_text_input/insets.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -190,8 +192,11 @@ ShownText TextInputState::shown_text(std::string_view display, bool focused) con
 
 std::size_t TextInputState::col_at_x(float x) const {
   LineGeometry& g = geometry(display_text());
-  const SegmentScroll s = g.scroll(editor.cursor().caret.col, ancho_caja->get());
-  return g.nearest_col(static_cast<double>(x + s.scroll - 11), s.origin);
+  const SegmentScroll s = drawn == Drawn::Unfocused
+                              ? SegmentScroll{}
+                              : g.scroll(editor.cursor().caret.col, ancho_caja->get());
+  return g.nearest_col(static_cast<double>(x + s.scroll - text_left(drawn == Drawn::Focused)),
+                       s.origin);
 }
 
 void TextInputState::pointer_click(float x) {

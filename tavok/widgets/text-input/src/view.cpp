@@ -31,8 +31,8 @@ void CaretPainter::operator()(vector::Scene& scene, tavok_text::Typesetter&,
                               tavok_compositor::PaintRect r) const {
   if (ancho_caja)
     ancho_caja->set(r.w);
-  const float left = r.x + 10;
-  const float right = r.x + r.w - 10;
+  const float left = r.x + kTextPadding;
+  const float right = r.x + r.w - kTextPadding;
   // A box narrower than its insets keeps everything at its left inset.
   const auto clamp = [&](float dx) { return std::max(left, std::min(left + dx, right)); };
   const auto fill = [&](Color c, float x0, float y0, float x1, float y1) {

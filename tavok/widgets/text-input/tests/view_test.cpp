@@ -2,6 +2,7 @@
 
 #include <platform/vector/cairo_rasterizer.h>
 #include <tavok_widget_testkit/laid_out.h>
+#include <tavok_widget_text_editor_core/clipboard.h>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,71 @@ TEST(View, UnfocusedFieldHasNoCaretNorScroll) {
   EXPECT_TRUE(focused.node(*leaf).rare_or_default().transform);
 }
 
+// Where the field draws character k of its text: the advance of its glyph in window x, as the
+// painter places the text leaf (its transform applied).
+struct GlyphSpan {
+  float left = 0, right = 0;
+};
+GlyphSpan drawn_glyph(const LaidOut& lo, std::size_t k) {
+  const std::size_t leaf = *lo.find([](const auto& n) { return n.text.has_value(); });
+  const auto& n = lo.node(leaf);
+  const auto placed = tavok_compositor::render::pintado::place_text(
+      tavok_widget_testkit::typesetter(), *n.text, lo.rect(leaf));
+  const auto& transform = n.rare_or_default().transform;
+  const float x = lo.rect(leaf).x + (transform ? static_cast<float>(transform->coeffs()[4]) : 0);
+  const auto& glyphs = placed.layout.glyphs;
+  const float right = k + 1 < glyphs.size() ? glyphs[k + 1].x : placed.layout.full_width;
+  return {x + glyphs[k].x, x + right};
+}
+
+// A click on the left half of a drawn glyph puts the caret before it, one on its right half
+// after it, wherever the field draws its text: in the thin frame of an unfocused field, the
+// thicker one of a focused field, scrolled to the caret or not.
+TEST(View, AClickFindsTheGlyphWhereItIsDrawn) {
+  enum class Half { Left, Right };
+  struct Case {
+    const char* name;
+    bool focused;
+    const char* text;
+    bool box_known; // the box width a focused paint reported: a long text scrolls
+    std::size_t glyph;
+    Half half;
+  };
+  const char* const kLong = "laboratorio-rebelde-de-la-costa-norte-2024x"; // caret at the end
+  const Case cases[] = {
+      {"unfocused, left half", false, "nodo", false, 2, Half::Left},
+      {"unfocused, right half", false, "nodo", false, 2, Half::Right},
+      {"focused, left half", true, "nodo", false, 2, Half::Left},
+      {"focused, right half", true, "nodo", false, 2, Half::Right},
+      {"focused, first glyph", true, "nodo", false, 0, Half::Left},
+      {"focused scrolled, left half", true, kLong, true, 38, Half::Left},
+      {"focused scrolled, right half", true, kLong, true, 38, Half::Right},
+      {"unfocused after a scroll, left half", false, kLong, true, 5, Half::Left},
+      {"unfocused after a scroll, right half", false, kLong, true, 5, Half::Right},
+  };
+  // Within this much of a glyph's middle, either side of it.
+  constexpr float kNearMiddle = 0.4f;
+  for (const Case& c : cases) {
+    TextInputState s;
+    s.set_text(c.text);
+    if (c.box_known)
+      s.fijar_ancho_caja(field(s, "", true).rect(kInner).w);
+    const LaidOut lo = field(s, "", c.focused);
+    ASSERT_TRUE(lo.with_text(c.text)) << c.name; // the whole text is laid out
+    const GlyphSpan g = drawn_glyph(lo, c.glyph);
+    ASSERT_GT(g.right - g.left, 4 * kNearMiddle) << c.name;
+    const float middle = (g.left + g.right) / 2;
+    const float x = c.half == Half::Left ? middle - kNearMiddle : middle + kNearMiddle;
+    const auto click = lo.click<Msg>(x, lo.rect(kInner).y + lo.rect(kInner).h / 2);
+    ASSERT_TRUE(click) << c.name;
+    tavok_widget_text_editor_core::MemClipboard clipboard;
+    s.handle_at(*click, clipboard, tavok_widget_text_editor::TimePoint{});
+    EXPECT_EQ(s.editor.cursor().caret.col, c.glyph + (c.half == Half::Left ? 0 : 1))
+        << c.name << ": click at " << x << " on the glyph drawn over [" << g.left << ", " << g.right
+        << ")";
+  }
+}
+
 // The focused field 240 px wide, 100 px from the left of a 400 × 40 panel, painted and
 // rasterised.
 struct PaintedField {
@@ -180,35 +246,48 @@ struct PaintedField {
   }
 };
 
-// A scrolled name is drawn only inside the field's inner box: nothing of it over the frame or
-// the panel around the field.
-TEST(View, ScrolledTextStaysInsideTheInnerBox) {
-  TextInputState s;
-  s.set_text("laboratorio-rebelde-de-la-costa-norte-2024x"); // 43 characters, caret at the end
-  TextInputPalette p;
-  const auto inner_of = [](const LaidOut& lo) {
-    return lo.rect(*lo.parent(*lo.find([](const auto& n) { return n.text.has_value(); })));
+// A name is drawn only inside the field's text area, scrolled or not: nothing of it over the
+// inner box's padding, the frame or the panel around the field, and its first visible glyph
+// starts (or is cut) at the padding, as an unscrolled name's first glyph starts there.
+TEST(View, TextStaysInsideTheTextAreaScrolledOrNot) {
+  struct Case {
+    const char* name;
+    const char* text; // the caret at its end
   };
-  // The width the painter reports, from a first frame.
-  s.fijar_ancho_caja(inner_of(PaintedField(s, p).lo).w);
-  ASSERT_GT(s.scroll_x(s.display_text()), 20);
-  const PaintedField with_text(s, p);
-  p.text = p.text.with_alpha(0);
-  const PaintedField without_text(s, p);
-  const auto inner = inner_of(with_text.lo);
-  std::size_t text_pixels = 0, at_left_edge = 0;
-  for (std::uint32_t y = 0; y < PaintedField::kHeight; ++y) {
-    for (std::uint32_t x = 0; x < PaintedField::kWidth; ++x) {
-      if (with_text.image.rgba_at(x, y) == without_text.image.rgba_at(x, y))
-        continue;
-      ++text_pixels;
-      ASSERT_TRUE(x >= inner.x && x < inner.x + inner.w && y >= inner.y && y < inner.y + inner.h)
-          << "text drawn at (" << x << ", " << y << ") outside the inner box";
-      at_left_edge += x < inner.x + 2;
+  const Case cases[] = {
+      {"unscrolled", "nodo"},
+      {"scrolled", "laboratorio-rebelde-de-la-costa-norte-2024x"},
+  };
+  for (const Case& c : cases) {
+    TextInputState s;
+    s.set_text(c.text);
+    TextInputPalette p;
+    const auto inner_of = [](const LaidOut& lo) {
+      return lo.rect(*lo.parent(*lo.find([](const auto& n) { return n.text.has_value(); })));
+    };
+    // The width the painter reports, from a first frame.
+    s.fijar_ancho_caja(inner_of(PaintedField(s, p).lo).w);
+    ASSERT_EQ(s.scroll_x(s.display_text()) > 20, std::string_view(c.name) == "scrolled") << c.name;
+    const PaintedField with_text(s, p);
+    p.text = p.text.with_alpha(0);
+    const PaintedField without_text(s, p);
+    const auto inner = inner_of(with_text.lo);
+    const float left = inner.x + kTextPadding, right = inner.x + inner.w - kTextPadding;
+    std::size_t text_pixels = 0;
+    std::uint32_t first_column = PaintedField::kWidth;
+    for (std::uint32_t y = 0; y < PaintedField::kHeight; ++y) {
+      for (std::uint32_t x = 0; x < PaintedField::kWidth; ++x) {
+        if (with_text.image.rgba_at(x, y) == without_text.image.rgba_at(x, y))
+          continue;
+        ++text_pixels;
+        first_column = std::min(first_column, x);
+        ASSERT_TRUE(x >= left && x < right && y >= inner.y && y < inner.y + inner.h)
+            << c.name << ": text drawn at (" << x << ", " << y << ") outside the text area";
+      }
     }
+    EXPECT_GT(text_pixels, 60u) << c.name;
+    EXPECT_LE(first_column, left + 2) << c.name;
   }
-  EXPECT_GT(text_pixels, 100u);
-  EXPECT_GT(at_left_edge, 0u); // the scrolled name is cut at the box's left edge
 }
 
 } // namespace

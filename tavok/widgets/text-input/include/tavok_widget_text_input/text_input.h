@@ -114,6 +114,11 @@ struct ShownText {
   float sel_end = 0;
 };
 
+// How the field's last view drew it, which places its text under the pointer: unfocused in
+// the thin frame and unscrolled, focused in the thick frame and scrolled to the caret. Before
+// any view a pointer x is taken in the thin frame, with the caret's scroll.
+enum class Drawn : std::uint8_t { NotYet, Unfocused, Focused };
+
 struct TextInputState {
   EditorState editor;
   std::optional<float> x_preferida; // caret x kept by the area's vertical moves
@@ -126,6 +131,7 @@ struct TextInputState {
   std::pair<float, float> drag_pos{0, 0}; // where the running drag has reached
   bool masked = false;                    // shown as one "•" per character
   bool dragging = false;
+  mutable Drawn drawn = Drawn::NotYet; // set by each view built from the state
   // Where the display text's characters lie, kept while the display text stays the same.
   mutable std::shared_ptr<LineGeometry> geometry_cache;
 

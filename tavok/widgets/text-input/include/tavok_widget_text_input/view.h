@@ -3,6 +3,7 @@
 // for the selection and the caret, and pointer handlers that wrap TextInputEvent values in
 // the caller's message type.
 
+#include "tavok_widget_text_input/insets.h"
 #include "tavok_widget_text_input/text_input.h"
 
 #include <platform/geom/color.h>
@@ -76,17 +77,21 @@ template <class Msg, class F>
       text.empty() ? placeholder : (state.masked ? state.display_text() : text);
   const Color text_color = text.empty() ? p.placeholder : p.text;
 
-  // Only what shows of a long text is laid out; the inner box clips it to its frame.
+  // Pointer x's are mapped to the text where this view draws it.
+  state.drawn = focused ? Drawn::Focused : Drawn::Unfocused;
+  // Only what shows of a long text is laid out; the inner box clips it to the text area, so
+  // a scrolled text keeps the same padding as one that is not.
   ShownText shown = state.shown_text(display, focused);
   V leaf = V{}.text_aligned(std::move(shown.text), 13, text_color, 0);
   if (shown.offset != 0)
     leaf = std::move(leaf).transform(platform::geom::Affine::translate(shown.offset, 0));
   V inner = V{}.size(pct(100), pct(100))
-                .padding(0, 10, 0, 10)
+                .padding(0, kTextPadding, 0, kTextPadding)
                 .align_items(AlignItems::Center)
                 .corner_radius(p.radius - 1)
                 .fill(focused ? p.bg_focus : p.bg)
-                .clip_children();
+                .clip_children()
+                .clip_padding(Insets{0, kTextPadding, 0, kTextPadding});
   if (p.elevated)
     inner = std::move(inner).paint_with(
         SheenPainter{p.radius, sheen_alpha(focused ? p.bg_focus : p.bg)});
@@ -101,7 +106,7 @@ template <class Msg, class F>
   inner = std::move(inner).children(std::move(leaf_list));
 
   V outer = V{}.size(pct(100), pt(p.height))
-                .padding(focused ? 2.0f : 1.0f)
+                .padding(frame_width(focused))
                 .corner_radius(p.radius)
                 .fill(focused ? p.border_focus : p.border);
   if (p.elevated) {
