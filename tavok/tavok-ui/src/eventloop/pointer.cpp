@@ -296,11 +296,14 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   }
 }
 
-// Hover enter and leave and the cursor, when the hovered node changes.
-void hover_step(HandlerContext& rt, ActiveLoop& loop) {
+// Whether the frame on screen already shows the node under the pointer hovered.
+enum class HoverShown : std::uint8_t { No, Yes };
+
+// Hover enter and leave and the cursor, when the node under the pointer with a hover fill is
+// another than the stored one. The render cache must be present.
+void follow_hover(HandlerContext& rt, ActiveLoop& loop, HoverShown shown) {
   auto& s = *rt.state;
-  if (!s.render_cache)
-    return;
+  s.pointer.hover_pending = false;
   const auto tree = hits::from_click(*s.render_cache);
   const auto hovered =
       hit::hit_test_hover(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
@@ -314,9 +317,20 @@ void hover_step(HandlerContext& rt, ActiveLoop& loop) {
     enter = h->raro().pointer_enter_msg;
   cursor_under_pointer(s, loop);
   s.pointer.hover = hovered;
-  invalidate(rt, loop);
+  if (shown == HoverShown::No)
+    invalidate(rt, loop);
   dispatch(rt, loop, leave);
   dispatch(rt, loop, enter);
+}
+
+// The hover at a move. Without a tree it waits for the next frame, which paints whatever is
+// under the pointer: left unchanged, it would leave no difference for the next move to see.
+void hover_step(HandlerContext& rt, ActiveLoop& loop) {
+  if (!rt.state->render_cache) {
+    rt.state->pointer.hover_pending = true;
+    return;
+  }
+  follow_hover(rt, loop, HoverShown::No);
 }
 
 } // namespace
@@ -351,6 +365,12 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   }
   if (repaint)
     invalidate(rt, loop);
+}
+
+void hover_after_frame(HandlerContext& rt, ActiveLoop& loop) {
+  auto& s = *rt.state;
+  if (s.pointer.hover_pending && s.render_cache && !s.pointer.arrastre)
+    follow_hover(rt, loop, HoverShown::Yes);
 }
 
 // ---------------------------------------------------------------- left release

@@ -97,6 +97,9 @@ struct PendingWheel {
 
 struct PointerInput {
   std::optional<std::size_t> hover; // in the tree clicks look at
+  // A wheel step moved the tree under the pointer, or a move found no tree to hit-test: the
+  // frame paints whatever is under the pointer then, and the stored hover must follow it.
+  bool hover_pending = false;
   DoubleTap double_tap;
   std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
