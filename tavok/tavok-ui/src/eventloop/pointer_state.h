@@ -1,7 +1,7 @@
 // What the main window's pointer handling keeps between events: the hovered node, the last
-// tap, the drag in progress with its velocity samples and spring hover, the drag cursor, the
-// text selection and the wheel that waits for a tree. A drag's move and end steps are shared
-// with the secondary windows.
+// tap, the drag cursor, the text selection and the wheel that waits for a tree; and the record
+// of a drag in progress with its velocity samples and spring hover, whose move and end steps
+// are shared with the secondary windows.
 #pragma once
 
 #include "eventloop/gestures.h"
@@ -101,7 +101,6 @@ struct PointerInput {
   // frame paints whatever is under the pointer then, and the stored hover must follow it.
   bool hover_pending = false;
   DoubleTap double_tap;
-  std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
   bool delivered = false; // the drag's files went to the desktop; cleared at release
   PendingWheel wheel;
