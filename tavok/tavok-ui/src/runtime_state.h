@@ -117,7 +117,7 @@ struct WindowState {
 
   // The drag in progress: the pointer steps it, the frame looks for its drop target and
   // paints the ghost of its payload.
-  std::optional<eventloop::ActiveDrag> drag;
+  std::optional<eventloop::DragState> drag;
   double cursor_x = 0, cursor_y = 0;
 
   // Pointer, selection and wheel state of the input handlers; the frame paints the

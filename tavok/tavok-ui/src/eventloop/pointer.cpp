@@ -78,7 +78,7 @@ void cursor_under_pointer(WindowState& s, ActiveLoop& loop) {
 }
 
 // Takes the drag out of the state, its cursor included.
-std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
+std::optional<DragState> take_drag(WindowState& s, ActiveLoop& loop) {
   auto d = std::exchange(s.drag, std::nullopt);
   if (s.pointer.drag_cursor) {
     s.pointer.drag_cursor.reset();
@@ -205,7 +205,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  std::optional<ActiveDrag> drag;
+  std::optional<DragState> drag;
   if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
         *c, p,

@@ -31,7 +31,8 @@ struct DragHandlerKind {
   std::shared_ptr<tavok_compositor::GestureRecord> gesture;
 };
 
-struct ActiveDrag {
+// A drag in progress, from its press to the left release or a focus loss.
+struct DragState {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
   gestures::Samples muestras;         // Fling only
   DragHandlerKind manejador;
@@ -42,7 +43,7 @@ struct ActiveDrag {
 };
 
 // The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
-inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Instant now) {
+inline tavok_compositor::AnyMsg move_drag(DragState& d, float dx, float dy, Instant now) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -61,7 +62,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const DragState& d, Instant now, bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
