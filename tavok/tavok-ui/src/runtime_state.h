@@ -73,13 +73,6 @@ struct RenderCache {
   tavok_compositor::ComputedLayout computed_layout;
 };
 
-// A drag in progress, as the frame sees it: its key (a keyed drag looks for drop targets)
-// and the payload the ghost shows.
-struct FrameDrag {
-  std::optional<std::uint64_t> drag_key;
-  tavok_compositor::SharedDragPayload payload;
-};
-
 // The fingerprint of the last full frame's main scene and the frame size it was made for.
 struct SceneFingerprint {
   std::uint64_t scene_hash = 0;
@@ -122,7 +115,9 @@ struct WindowState {
   std::optional<SceneFingerprint> scene_fingerprint;
   bool device_lost = false;
 
-  std::optional<FrameDrag> drag;
+  // The drag in progress: the pointer steps it, the frame looks for its drop target and
+  // paints the ghost of its payload.
+  std::optional<eventloop::DragState> drag;
   double cursor_x = 0, cursor_y = 0;
 
   // Pointer, selection and wheel state of the input handlers; the frame paints the

@@ -507,8 +507,8 @@ TEST_F(GLFrame, DragGhostFollowsThePointer) {
   runtime.state->cursor_x = 20;
   runtime.state->cursor_y = 20;
   runtime.state->drag =
-      FrameDrag{std::nullopt, std::make_shared<const tavok_compositor::CargaArrastre>(
-                                  tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
+      eventloop::DragState{.carga = std::make_shared<const tavok_compositor::CargaArrastre>(
+                               tavok_compositor::CargaArrastre{"ab", {"/a", "/b"}})};
   redraw_now();
   auto img = draw_frame();
   // The box sits at (34, 34), 26 high: its dark fill just inside the left border.

@@ -168,7 +168,7 @@ TEST(GestureSteps, DragAndFling) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    ActiveDrag drag{.manejador = c.handler};
+    DragState drag{.manejador = c.handler};
     (void)move_drag(drag, 10, 0, T0);
     (void)move_drag(drag, 10, 0, T0 + 10ms);
     (void)drag_end(drag, T0 + 20ms, c.with_velocity);

@@ -78,7 +78,7 @@ TEST_F(PointerTest, AScreenClickTakesThePressAlone) {
   });
   move_to(150, 110);
   press();
-  EXPECT_FALSE(s().pointer.arrastre);
+  EXPECT_FALSE(s().drag);
   EXPECT_FALSE(runtime.state->long_press.pending);
   EXPECT_EQ(runtime.state->focus, std::nullopt);
   move_to(152, 112);
@@ -213,13 +213,12 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   drag_and_target();
   move_to(20, 20);
   press();
-  ASSERT_TRUE(s().pointer.arrastre);
   ASSERT_TRUE(s().drag);
-  EXPECT_EQ(s().drag->drag_key, 7u);
+  EXPECT_EQ(s().drag->clave, 7u);
   at(10ms);
   move_to(220, 20);
   EXPECT_EQ(s().render_cache->drop_target, 2u);
-  EXPECT_TRUE(s().pointer.arrastre->sobre_destino);
+  EXPECT_TRUE(s().drag->sobre_destino);
   at(300ms);
   move_to(225, 20);
   EXPECT_TRUE(messages().empty());
@@ -250,7 +249,6 @@ TEST_F(PointerTest, ADragOverATargetSpringsOnceSetsItsCursorsAndDrops) {
   release();
   EXPECT_EQ(messages(), (Messages{"resorte", "resorte", "soltado", "fin"}));
   EXPECT_EQ(loop.cursors.back(), cur::kDefault);
-  EXPECT_FALSE(s().pointer.arrastre);
   EXPECT_FALSE(s().drag);
 }
 
@@ -282,8 +280,7 @@ TEST_F(PointerTest, FilesDraggedOutOfTheWindowAreHandedOverOnce) {
     move_to(-5, 20);
     move_to(-30, 25);
     move_to(1200, 25);
-    EXPECT_FALSE(s().pointer.arrastre->carga);
-    EXPECT_FALSE(s().drag->payload);
+    EXPECT_FALSE(s().drag->carga);
     release();
     EXPECT_EQ(output.text(), c.notice);
     EXPECT_FALSE(s().pointer.delivered);
@@ -314,9 +311,9 @@ TEST_F(PointerTest, AFlingEndsWithItsVelocityAndAFocusLossEndsADragWithout) {
   at(1010ms);
   move_to(80, 20);
   user_event(ev::Focus{true});
-  EXPECT_TRUE(s().pointer.arrastre);
+  EXPECT_TRUE(s().drag);
   user_event(ev::Focus{false});
-  EXPECT_FALSE(s().pointer.arrastre);
+  EXPECT_FALSE(s().drag);
   EXPECT_EQ(messages().back(), "fin 0,0");
   release();
   EXPECT_EQ(messages().size(), 2u);

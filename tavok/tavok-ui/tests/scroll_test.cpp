@@ -1,9 +1,11 @@
 // Wheel, Ctrl+wheel zoom, pinch and rotation in the main window: line and pixel steps under
-// the wheel policy, steps summed while no tree exists, zoom steps of pinch nodes, and the
-// phases the gesture handlers receive.
+// the wheel policy, steps summed while no tree exists, zoom steps of pinch nodes, the phases
+// the gesture handlers receive, and the hover of rows that a wheel moves under the pointer.
 #include "input_fixture.h"
 
 #include <tavok_entrada/rueda.h>
+
+#include <algorithm>
 
 namespace tavok_ui {
 namespace {
@@ -147,6 +149,79 @@ TEST_F(Wheel, PinchAndRotationReachTheNodeUnderThePointer) {
   user_event(ev::Pinch{F::Change, 0.1});
   EXPECT_EQ(messages().size(), 6u);
 }
+
+// A list of rows 20 px high below a 40 px title, scrolled one row a notch, each row with a
+// hover fill and enter and leave messages; beside it, a plain view where nothing hovers.
+struct HoverCase {
+  enum class Change : std::uint8_t {
+    Wheel,           // a notch while the pointer stays over the list
+    MoveWithoutTree, // the pointer reaches the list just after a message took the tree
+  };
+  const char* name;
+  Change change;
+  double y;          // where the pointer is over the list
+  Messages expected; // once the pointer has moved on to the plain view
+};
+
+class HoverUnderWheel : public Wheel, public ::testing::WithParamInterface<HoverCase> {
+protected:
+  void SetUp() override {
+    Wheel::SetUp();
+    view([](const TestApp::Model& m) {
+      const auto offset = std::ranges::count_if(
+          m.messages, [](const std::string& msg) { return msg.starts_with("scroll"); });
+      const platform::geom::Color grey{0.5f, 0.5f, 0.5f, 1};
+      std::vector<V> rows;
+      for (int i = 0; i < 10; ++i)
+        rows.push_back(box(0, float(40 + 20 * (i - offset)), 200, 20)
+                           .hover_fill(grey)
+                           .on_pointer_enter("entra " + std::to_string(i))
+                           .on_pointer_leave("sale " + std::to_string(i)));
+      return std::vector<V>{box(0, 0, 200, 240)
+                                .clip_children()
+                                .children(std::move(rows))
+                                .on_scroll([](float dx, float dy) {
+                                  return std::optional<Msg>("scroll " + num(dx) + "," + num(dy));
+                                }),
+                            box(600, 0, 400, 400).fill(grey)};
+    });
+  }
+};
+
+TEST_P(HoverUnderWheel, TheHoverIsWhatIsUnderThePointerAndEndsOffTheList) {
+  const auto& c = GetParam();
+  move_to(800, 100);
+  full_frame();
+  if (c.change == HoverCase::Change::MoveWithoutTree)
+    runtime.dispatch_model(loop, "m");
+  move_to(100, c.y);
+  full_frame();
+  if (c.change == HoverCase::Change::Wheel) {
+    wheel(false, 0, -1);
+    full_frame();
+  }
+  move_to(800, 100);
+  full_frame();
+  EXPECT_EQ(messages(), c.expected);
+  EXPECT_EQ(s().pointer.hover, std::nullopt);
+}
+
+using Change = HoverCase::Change;
+INSTANTIATE_TEST_SUITE_P(Cases, HoverUnderWheel,
+                         ::testing::Values(HoverCase{"TheNextRowArrives",
+                                                     Change::Wheel,
+                                                     50,
+                                                     {"entra 0", "scroll 0,1", "sale 0", "entra 1",
+                                                      "sale 1"}},
+                                           HoverCase{"ARowArrivesUnderTheTitle",
+                                                     Change::Wheel,
+                                                     30,
+                                                     {"scroll 0,1", "entra 0", "sale 0"}},
+                                           HoverCase{"NoTreeWhenThePointerArrives",
+                                                     Change::MoveWithoutTree,
+                                                     50,
+                                                     {"m", "entra 0", "sale 0"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavok_ui

@@ -178,6 +178,9 @@ void handle_primary_window_event(HandlerContext& rt, ActiveLoop& loop, WindowEve
           rotation(rt, loop, v);
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
           redraw::handle_redraw(rt, loop);
+          // The frame's tree decides a pending hover before a waiting wheel moves it again.
+          if (rt.state)
+            hover_after_frame(rt, loop);
           if (rt.state)
             pending_wheel(rt, loop);
           if (rt.state && rt.state->device_lost)

@@ -77,10 +77,9 @@ void cursor_under_pointer(WindowState& s, ActiveLoop& loop) {
   loop.set_cursor(s.window.id, code);
 }
 
-// Takes the drag out of the state, the frame's view of it and its cursor included.
-std::optional<ActiveDrag> take_drag(WindowState& s, ActiveLoop& loop) {
-  auto d = std::exchange(s.pointer.arrastre, std::nullopt);
-  s.drag.reset();
+// Takes the drag out of the state, its cursor included.
+std::optional<DragState> take_drag(WindowState& s, ActiveLoop& loop) {
+  auto d = std::exchange(s.drag, std::nullopt);
   if (s.pointer.drag_cursor) {
     s.pointer.drag_cursor.reset();
     cursor_under_pointer(s, loop);
@@ -206,7 +205,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   }
   // 9. Click and drag on the topmost clickable node (the tree is rebuilt when a double tap
   // applied a message).
-  std::optional<ActiveDrag> drag;
+  std::optional<DragState> drag;
   if (const auto c = hits::lookup_click_hit(hits::from_click(build_hit_cache(rt, loop)), px, py)) {
     auto out = press::decide(
         *c, p,
@@ -224,8 +223,7 @@ void handle_left_press(HandlerContext& rt, ActiveLoop& loop) {
   }
   // 10.
   if (drag) {
-    s.drag = FrameDrag{drag->clave, drag->carga};
-    s.pointer.arrastre = std::move(drag);
+    s.drag = std::move(drag);
     loop.request_redraw(s.window.id);
   }
   if (repaint)
@@ -242,23 +240,23 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
   auto& s = *rt.state;
   const gestures::Point p = pointer(s);
   {
-    auto& d = *s.pointer.arrastre;
+    auto& d = *s.drag;
     const float dx = static_cast<float>(p.x - d.ultima.x),
                 dy = static_cast<float>(p.y - d.ultima.y);
     d.ultima = p;
     if (dx != 0 || dy != 0)
       dispatch(rt, loop, move_drag(d, dx, dy, now));
   }
-  if (!s.pointer.arrastre)
+  if (!s.drag)
     return;
-  if (s.pointer.arrastre->clave) {
+  if (s.drag->clave) {
     auto& cache = build_hit_cache(rt, loop);
     const auto target = hit::hit_test_drop(cache.mounted.nodes, cache.computed_layout,
                                            static_cast<float>(p.x), static_cast<float>(p.y));
     const bool changed = target != cache.drop_target;
     if (changed)
       cache.drop_target = target;
-    if (auto t = gestures::paso_del_resorte(s.pointer.arrastre->resorte, target, now)) {
+    if (auto t = gestures::paso_del_resorte(s.drag->resorte, target, now)) {
       if (auto h = hits::hit_of(hits::principal(cache), *t))
         dispatch(rt, loop, AnyMsg(h->raro().spring_msg));
     }
@@ -270,12 +268,12 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
       s.pointer.drag_cursor = code;
       loop.set_cursor(s.window.id, code);
     }
-    s.pointer.arrastre->sobre_destino = target.has_value();
-    if (changed || s.pointer.arrastre->carga)
+    s.drag->sobre_destino = target.has_value();
+    if (changed || s.drag->carga)
       loop.request_redraw(s.window.id);
   }
   // Files dragged out of the window.
-  auto& d = *s.pointer.arrastre;
+  auto& d = *s.drag;
   const auto [w, h] = redraw::frame_size(s, loop);
   const bool outside = p.x < 0 || p.y < 0 || p.x >= w || p.y >= h;
   if (!s.pointer.delivered && outside && d.carga && !d.carga->paths.empty()) {
@@ -289,18 +287,19 @@ void drag_step(HandlerContext& rt, ActiveLoop& loop, Instant now) {
     }
     s.pointer.delivered = true;
     d.carga.reset();
-    if (s.drag)
-      s.drag->payload.reset();
     if (std::exchange(s.pointer.drag_cursor, std::nullopt))
       loop.set_cursor(s.window.id, tavok_compositor::cursor::kDefault);
   }
 }
 
-// Hover enter and leave and the cursor, when the hovered node changes.
-void hover_step(HandlerContext& rt, ActiveLoop& loop) {
+// Whether the frame on screen already shows the node under the pointer hovered.
+enum class HoverShown : std::uint8_t { No, Yes };
+
+// Hover enter and leave and the cursor, when the node under the pointer with a hover fill is
+// another than the stored one. The render cache must be present.
+void follow_hover(HandlerContext& rt, ActiveLoop& loop, HoverShown shown) {
   auto& s = *rt.state;
-  if (!s.render_cache)
-    return;
+  s.pointer.hover_pending = false;
   const auto tree = hits::from_click(*s.render_cache);
   const auto hovered =
       hit::hit_test_hover(tree.mounted->nodes, *tree.layout, static_cast<float>(s.cursor_x),
@@ -314,9 +313,20 @@ void hover_step(HandlerContext& rt, ActiveLoop& loop) {
     enter = h->raro().pointer_enter_msg;
   cursor_under_pointer(s, loop);
   s.pointer.hover = hovered;
-  invalidate(rt, loop);
+  if (shown == HoverShown::No)
+    invalidate(rt, loop);
   dispatch(rt, loop, leave);
   dispatch(rt, loop, enter);
+}
+
+// The hover at a move. Without a tree it waits for the next frame, which paints whatever is
+// under the pointer: left unchanged, it would leave no difference for the next move to see.
+void hover_step(HandlerContext& rt, ActiveLoop& loop) {
+  if (!rt.state->render_cache) {
+    rt.state->pointer.hover_pending = true;
+    return;
+  }
+  follow_hover(rt, loop, HoverShown::No);
 }
 
 } // namespace
@@ -335,7 +345,7 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   s.pending_click.move(p);
   s.pending_right_click.move(p);
   // 4-5. The drag, or else the hover.
-  if (s.pointer.arrastre) {
+  if (s.drag) {
     drag_step(rt, loop, now);
   } else {
     hover_step(rt, loop);
@@ -351,6 +361,12 @@ void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double 
   }
   if (repaint)
     invalidate(rt, loop);
+}
+
+void hover_after_frame(HandlerContext& rt, ActiveLoop& loop) {
+  auto& s = *rt.state;
+  if (s.pointer.hover_pending && s.render_cache && !s.drag)
+    follow_hover(rt, loop, HoverShown::Yes);
 }
 
 // ---------------------------------------------------------------- left release

@@ -23,6 +23,10 @@ void invalidate(HandlerContext& rt, ActiveLoop& loop);
 
 void handle_left_press(HandlerContext& rt, ActiveLoop& loop);
 void handle_cursor_moved(HandlerContext& rt, ActiveLoop& loop, double x, double y);
+// After a full frame, outside a drag: a hover left pending (a wheel step moved the tree under
+// the pointer, or a move found no tree) becomes the node the frame shows hovered, with its
+// leave and enter messages and its cursor, so the next move that leaves that node ends it.
+void hover_after_frame(HandlerContext& rt, ActiveLoop& loop);
 void handle_left_release(HandlerContext& rt, ActiveLoop& loop);
 void handle_right_press(HandlerContext& rt, ActiveLoop& loop);
 void handle_right_release(HandlerContext& rt, ActiveLoop& loop);

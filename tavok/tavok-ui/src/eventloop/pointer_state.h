@@ -1,7 +1,7 @@
 // What the main window's pointer handling keeps between events: the hovered node, the last
-// tap, the drag in progress with its velocity samples and spring hover, the drag cursor, the
-// text selection and the wheel that waits for a tree. A drag's move and end steps are shared
-// with the secondary windows.
+// tap, the drag cursor, the text selection and the wheel that waits for a tree; and the record
+// of a drag in progress with its velocity samples and spring hover, whose move and end steps
+// are shared with the secondary windows.
 #pragma once
 
 #include "eventloop/gestures.h"
@@ -31,7 +31,8 @@ struct DragHandlerKind {
   std::shared_ptr<tavok_compositor::GestureRecord> gesture;
 };
 
-struct ActiveDrag {
+// A drag in progress, from its press to the left release or a focus loss.
+struct DragState {
   std::optional<std::uint64_t> clave; // a keyed drag looks for drop targets
   gestures::Samples muestras;         // Fling only
   DragHandlerKind manejador;
@@ -42,7 +43,7 @@ struct ActiveDrag {
 };
 
 // The drag's handler for a pointer step of (dx, dy); a fling also keeps the step as a sample.
-inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Instant now) {
+inline tavok_compositor::AnyMsg move_drag(DragState& d, float dx, float dy, Instant now) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -61,7 +62,7 @@ inline tavok_compositor::AnyMsg move_drag(ActiveDrag& d, float dx, float dy, Ins
 
 // Calls the drag's handler at its end: with the release velocity for a fling, (0, 0) when
 // `with_speed` is off.
-inline tavok_compositor::AnyMsg drag_end(const ActiveDrag& d, Instant now, bool with_speed) {
+inline tavok_compositor::AnyMsg drag_end(const DragState& d, Instant now, bool with_speed) {
   using tavok_compositor::DragPhase;
   const auto& m = d.manejador;
   switch (m.kind) {
@@ -97,8 +98,10 @@ struct PendingWheel {
 
 struct PointerInput {
   std::optional<std::size_t> hover; // in the tree clicks look at
+  // A wheel step moved the tree under the pointer, or a move found no tree to hit-test: the
+  // frame paints whatever is under the pointer then, and the stored hover must follow it.
+  bool hover_pending = false;
   DoubleTap double_tap;
-  std::optional<ActiveDrag> arrastre;
   std::optional<std::uint8_t> drag_cursor; // the last cursor the drag set
   bool delivered = false; // the drag's files went to the desktop; cleared at release
   PendingWheel wheel;

@@ -20,10 +20,10 @@ PressOutcome decide(const hits::ClickHit& c, gestures::Point pointer, const Pres
       out.pending = std::move(answer.click);
   }
   auto start = [&](DragHandlerKind handler) {
-    out.drag = ActiveDrag{.clave = c.drag_key,
-                          .manejador = std::move(handler),
-                          .ultima = pointer,
-                          .carga = c.payload};
+    out.drag = DragState{.clave = c.drag_key,
+                         .manejador = std::move(handler),
+                         .ultima = pointer,
+                         .carga = c.payload};
   };
   switch (answer.kind) {
   case shared::PressKind::Fling:

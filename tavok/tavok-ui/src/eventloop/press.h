@@ -24,7 +24,7 @@ struct PressRules {
 };
 
 struct PressOutcome {
-  std::optional<ActiveDrag> drag;
+  std::optional<DragState> drag;
   tavok_compositor::AnyMsg now;     // to apply at the press
   tavok_compositor::AnyMsg pending; // the pending click, for the release
 };

@@ -239,7 +239,7 @@ NodeIndex mount_overlay_and_hover(WindowState& s, RenderCache& cache,
     cache.overlay = mount_overlay(s, std::move(*overlay_view_), size, px, py);
   else
     hover = hit::hit_test_hover(nodes, cache.computed_layout, px, py);
-  if (s.drag && s.drag->drag_key)
+  if (s.drag && s.drag->clave)
     cache.drop_target = hit::hit_test_drop(nodes, cache.computed_layout, px, py);
   return hover;
 }
@@ -260,8 +260,8 @@ bool paint_main_scene(WindowState& s, RenderCache& cache, NodeIndex hover, bool 
   paint_exit_ghosts(s, cache.mounted.nodes, layout, frame_time, size);
   paint_selection(s, mounted, layout);
   const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, frame_time);
-  if (s.drag && s.drag->payload)
-    fantasma::paint(s.scene, *s.drag->payload, static_cast<float>(s.cursor_x),
+  if (s.drag && s.drag->carga)
+    fantasma::paint(s.scene, *s.drag->carga, static_cast<float>(s.cursor_x),
                     static_cast<float>(s.cursor_y), size.first, size.second, ts);
   if (cache.overlay && !detached)
     paint_all(s.scene, cache.overlay->mounted, cache.overlay->computed_layout, ts,

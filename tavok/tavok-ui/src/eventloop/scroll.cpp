@@ -22,10 +22,14 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
   auto& s = *rt.state;
   const float px = static_cast<float>(s.cursor_x), py = static_cast<float>(s.cursor_y);
   const auto tree = hits::from_click(*s.render_cache);
+  // A step that applied a message may have moved the tree under the still pointer: the next
+  // frame decides the hover.
   // 1. Zoom: the step ends here, message or not.
   if (s.modifiers.ctrl) {
     if (auto h = hits::hit_at(tree, hit::hit_test_scale, px, py)) {
       const AnyMsg m = (*h->raro().on_scale)(1, gestures::zoom_factor(dy), h->lx(px), h->ly(py));
+      if (m)
+        s.pointer.hover_pending = true;
       dispatch(rt, loop, m);
       return;
     }
@@ -35,8 +39,10 @@ void process_wheel(HandlerContext& rt, ActiveLoop& loop, float dx, float dy) {
   const auto messages = hit::consume_scroll_chain(tree.mounted->nodes, chain, dx, dy);
   for (const auto& m : messages)
     dispatch(rt, loop, m);
-  if (!messages.empty())
+  if (!messages.empty()) {
+    s.pointer.hover_pending = true;
     invalidate(rt, loop);
+  }
 }
 
 } // namespace

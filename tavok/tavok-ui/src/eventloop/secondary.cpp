@@ -238,7 +238,7 @@ Reaction left_button(SecondaryState& s, bool pressed, Instant now) {
   }
   if (!s.drag)
     return r;
-  const ActiveDrag d = std::move(*s.drag);
+  const DragState d = std::move(*s.drag);
   s.drag.reset();
   if (d.clave && s.last_frame) {
     const auto& f = *s.last_frame;

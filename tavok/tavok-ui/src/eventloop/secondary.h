@@ -44,7 +44,7 @@ struct SecondaryState {
   std::unique_ptr<tavok_compositor::LayoutTree> layout;
   std::optional<SecRenderCache> last_frame;
   std::optional<std::size_t> hover;
-  std::optional<ActiveDrag> drag; // the main window's drag state; no spring hover here
+  std::optional<DragState> drag; // the main window's drag state; no spring hover here
   double cursor_x = 0, cursor_y = 0;
   tavok_entrada::Modifiers modifiers;
 };
