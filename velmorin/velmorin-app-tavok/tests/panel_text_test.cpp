@@ -126,15 +126,11 @@ std::vector<std::string> misfits(const LaidOut& l) {
     if (!box || unseen(l.node(i)))
       continue;
     const std::string& text = l.node(i).text->text;
-    // The hint keeps to one line, cut at the right edge of its clipping box where the window
-    // is too narrow for it (the hint bar's own test holds it there); what shows must fit.
-    if (const auto p = l.parent(i);
-        p && l.node(*p).clip_children && text == solvu_localize::t("velmorin-map-hint")) {
-      const Rect cut = l.rect(*p);
-      box->w = std::min(box->x + box->w, cut.x + cut.w) - box->x;
-    }
+    // The hint keeps to one line, ending in "…" where the window is too narrow for it (the
+    // hint bar's own test holds it there); what shows must fit.
+    const bool hint = text == solvu_localize::t("velmorin-map-hint");
     const Rect own = l.rect(i);
-    if (cut_short(l, i))
+    if (!hint && cut_short(l, i))
       out.push_back("\"" + text + "\" is cut short in its box " + show(own));
     if (!inside(*box, own))
       out.push_back("\"" + text + "\" " + show(*box) + " runs out of its box " + show(own));
