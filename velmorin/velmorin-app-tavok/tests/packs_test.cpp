@@ -565,7 +565,7 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
       {"a link into a folder that does not exist",
        [](const fs::path& f) { fs::create_symlink("../nowhere/pack.json", f); },
        packs::NotLoaded::NoTargetFolder, "nowhere/pack.json, cuya carpeta no existe",
-       "pack.json apunta a una carpeta ausente", "Apuntaba a una carpeta ausente \xe2\x86\x92 ",
+       "pack.json apunta a una carpeta ausente", "Carpeta ausente \xe2\x86\x92 ",
        "pack.json apunta a una carpeta que no existe; el enlace queda aparte en "},
   };
   const fs::path folder = file().parent_path();

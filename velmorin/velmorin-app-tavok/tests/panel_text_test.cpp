@@ -31,7 +31,7 @@ constexpr std::array kTabs = {PanelTab::Mundo, PanelTab::Conceptos, PanelTab::Ps
                               PanelTab::Vista};
 
 // A model that shows the most text: concepts with a selected one and its behaviour hack, the
-// stability loop on, lab samples, a toast of each kind.
+// stability loop on, lab samples, a toast of each kind, the warning one a save's longest.
 Model busy_model() {
   velmorin_core::Conceptos pack;
   pack.items = {make_concept("iglesia-del-valle", 10, 10, 4), make_concept("banco", 20, 20, 3)};
@@ -48,6 +48,13 @@ Model busy_model() {
   m.toasts = {Toast::info(1, "guardado en concepts.json", std::chrono::hours(1)),
               Toast::success(2, "pack cargado", std::chrono::hours(1)),
               Toast::error(3, "no se pudo leer el archivo", std::chrono::hours(1))};
+  auto kept = Toast::success(4,
+                             solvu_localize::t_args("velmorin-pack-aside-no-target-folder",
+                                                    {{"file", "pack.json.corrupt-0123456789"}}),
+                             std::chrono::hours(1));
+  kept.kind = ToastKind::Warning;
+  kept.title = solvu_localize::t("velmorin-pack-saved");
+  m.toasts.push_back(std::move(kept));
   return m;
 }
 
