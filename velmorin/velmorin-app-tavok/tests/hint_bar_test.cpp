@@ -49,11 +49,11 @@ std::size_t painted_outside(const LaidOut& l, std::size_t from, std::size_t to, 
 }
 
 // The glyph of "…" in the hint's font.
-std::uint32_t ellipsis_glyph(tavok_compositor::TextSpec spec) {
-  spec.text = "\xe2\x80\xa6";
-  spec.max_lines.reset();
+std::uint32_t ellipsis_glyph(tavok_compositor::TextSpec text) {
+  text.text = "\xe2\x80\xa6";
+  text.max_lines.reset();
   const auto placed = tavok_compositor::render::pintado::place_text(
-      tavok_widget_testkit::typesetter(), spec, Rect{0, 0, 100, 100});
+      tavok_widget_testkit::typesetter(), text, Rect{0, 0, 100, 100});
   return placed.layout.glyphs.at(0).id;
 }
 
@@ -84,15 +84,15 @@ bool check_window(float w, float h) {
 
   // The hint: one line, its ink inside its own box, which ends before the close box. It is
   // drawn whole when its one line fits the box, else cut to end in "…".
-  const auto& spec = *l.node(*hint).text;
+  const auto& text = *l.node(*hint).text;
   const Rect box = l.rect(*hint);
   const auto drawn =
-      tavok_compositor::render::pintado::place_text(tavok_widget_testkit::typesetter(), spec, box)
+      tavok_compositor::render::pintado::place_text(tavok_widget_testkit::typesetter(), text, box)
           .layout;
-  auto whole_spec = spec;
-  whole_spec.max_lines.reset();
+  auto whole_text = text;
+  whole_text.max_lines.reset();
   const auto whole = tavok_compositor::render::pintado::place_text(
-                         tavok_widget_testkit::typesetter(), whole_spec, Rect{0, 0, 1e6f, box.h})
+                         tavok_widget_testkit::typesetter(), whole_text, Rect{0, 0, 1e6f, box.h})
                          .layout;
   EXPECT_EQ(drawn.lines.size(), 1u);
   const bool cut = whole.width > box.w;
@@ -100,7 +100,7 @@ bool check_window(float w, float h) {
     EXPECT_LT(drawn.glyphs.size(), whole.glyphs.size());
     EXPECT_FALSE(drawn.glyphs.empty());
     if (!drawn.glyphs.empty()) {
-      EXPECT_EQ(drawn.glyphs.back().id, ellipsis_glyph(spec));
+      EXPECT_EQ(drawn.glyphs.back().id, ellipsis_glyph(text));
     }
   } else {
     EXPECT_EQ(drawn.glyphs, whole.glyphs);
