@@ -84,6 +84,7 @@ velmorin-map-drag-hint = Drag the map to move · wheel = zoom
 velmorin-map-hint = Empty click → create concept · Click → select · Drag (map) → move camera · Drag (concept) → move it · Wheel → zoom · R → recentre
 velmorin-n-now = N now
 velmorin-pack-aside = Unreadable → { $file }
+velmorin-pack-aside-no-target-folder = Missing folder → { $file }
 velmorin-pack-backup = It had changed; copy in { $file }
 velmorin-pack-builtin = Using the built-in pack
 velmorin-pack-folder = { $file } is a folder

@@ -86,6 +86,7 @@ velmorin-map-drag-hint = Arrastra el mapa para mover · rueda = zoom
 velmorin-map-hint = Click vacío → crea concepto · Click → selecciona · Drag (mapa) → mover cámara · Drag (concepto) → moverlo · Rueda → zoom · R → recentrar
 velmorin-n-now = N ahora
 velmorin-pack-aside = Ilegible → { $file }
+velmorin-pack-aside-no-target-folder = Carpeta ausente → { $file }
 velmorin-pack-backup = Había cambiado; copia en { $file }
 velmorin-pack-builtin = Se usa el pack incorporado
 velmorin-pack-folder = { $file } es una carpeta

@@ -87,6 +87,7 @@ velmorin-map-drag-hint = Mapata aysay kuyuchinapaq · muyu = zoom
 velmorin-map-hint = Ch'usaq ñit'iy → yuyayta ruray · Ñit'iy → akllay · Drag (mapa) → cámarata kuyuchiy · Drag (yuyay) → kuyuchiy · Muyu → zoom · R → chawpiman kutichiy
 velmorin-n-now = N kunan
 velmorin-pack-aside = Mana ñawinchana → { $file }
+velmorin-pack-aside-no-target-folder = Mana kaq carpeta → { $file }
 velmorin-pack-backup = Hukniraymi karqan; copia { $file }-pi
 velmorin-pack-builtin = Ukhupi kaq pack-wan llamk'achkan
 velmorin-pack-folder = { $file } carpetam

@@ -76,11 +76,11 @@ TEST(Catalogs, TableOrderAndHeaders) {
 
 TEST(Catalogs, SameIdsAndSectionsInEveryLocale) {
   const CatalogView es = view_of(text_of("es-PE"));
-  EXPECT_EQ(es.ids.size(), 136u);
+  EXPECT_EQ(es.ids.size(), 137u);
   const auto velmorin = std::count_if(es.ids.begin(), es.ids.end(), [](const std::string& id) {
     return id.starts_with("velmorin-");
   });
-  EXPECT_EQ(velmorin, 86);
+  EXPECT_EQ(velmorin, 87);
   EXPECT_EQ(std::set<std::string>(es.ids.begin(), es.ids.end()).size(), es.ids.size());
   EXPECT_EQ(es.section_lines.back(), "# === velmorin (simulador de campo medio) ===");
   for (const char* locale : {"qu-PE", "en-US"}) {

@@ -296,7 +296,10 @@ void apply(Model& model, Msg::SavePack&, const Handle& handle) {
   if (saved->backup)
     kept = solvu_localize::t_args("velmorin-pack-backup", {{"file", shown_path(*saved->backup)}});
   else if (saved->aside)
-    kept = solvu_localize::t_args("velmorin-pack-aside", {{"file", shown_path(*saved->aside)}});
+    kept = solvu_localize::t_args(saved->aside->why == packs::NotLoaded::NoTargetFolder
+                                      ? "velmorin-pack-aside-no-target-folder"
+                                      : "velmorin-pack-aside",
+                                  {{"file", shown_path(saved->aside->file)}});
   if (kept.empty()) {
     push_toast(model, handle,
                Toast::success(id, solvu_localize::t("velmorin-pack-saved"), kToastLife));

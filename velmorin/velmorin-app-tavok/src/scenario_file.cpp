@@ -141,16 +141,22 @@ ScenarioReading read_scenario(const fs::path& path, Report report) {
   return {scenario_from_text(*bytes, path, report), seen_of(*bytes)};
 }
 
-// Moves `entry` to a unique name beside it; false (reported) when it stays.
-bool move_aside(const fs::path& entry, Saved& saved) {
+// Moves `entry`, which did not load for `why`, to a unique name beside it; false (reported)
+// when it stays.
+bool move_aside(const fs::path& entry, NotLoaded why, Saved& saved) {
   auto aside = platform::dirs::move_aside(entry, "corrupt");
   if (!aside) {
     std::fprintf(stderr, "%sno pude apartar %s: %s\n", kTag, entry.c_str(),
                  aside.error().message().c_str());
     return false;
   }
-  std::fprintf(stderr, "%spack corrupto guardado aparte en %s\n", kTag, aside->c_str());
-  saved.aside = std::move(*aside);
+  // A link into a missing folder is no corrupt pack: it is named as start-up names it.
+  if (why == NotLoaded::NoTargetFolder)
+    std::fprintf(stderr, "%s%s apunta a una carpeta que no existe; el enlace queda aparte en %s\n",
+                 kTag, entry.c_str(), aside->c_str());
+  else
+    std::fprintf(stderr, "%spack corrupto guardado aparte en %s\n", kTag, aside->c_str());
+  saved.aside = Aside{std::move(*aside), why};
   return true;
 }
 
@@ -163,40 +169,40 @@ bool move_aside(const fs::path& entry, Saved& saved) {
 std::expected<Saved, NotSaved> keep_what_is_there(const fs::path& path,
                                                   const std::optional<SeenText>& last_seen) {
   Saved saved;
-  const auto entry_aside = [&]() -> std::expected<Saved, NotSaved> {
+  const auto entry_aside = [&](NotLoaded why) -> std::expected<Saved, NotSaved> {
     saved.written = path;
-    if (!move_aside(path, saved))
+    if (!move_aside(path, why, saved))
       return std::unexpected(NotSaved::NotKept);
     return saved;
   };
   const auto target = end_of_links(path);
   if (!target)
-    return entry_aside();
+    return entry_aside(cause_of(target.error(), path, Report::No));
   saved.written = *target;
   auto bytes = platform::dirs::read_regular_file(*target, kMaxFileBytes);
   if (!bytes) {
     switch (bytes.error()) {
     case ENOENT:
       if (links_nowhere(path, target))
-        return entry_aside();
+        return entry_aside(NotLoaded::NoTargetFolder);
       return saved;
     case EISDIR:
       if (*target != path)
-        return entry_aside();
+        return entry_aside(NotLoaded::Folder);
       std::fprintf(stderr, "%sno se guarda el escenario: %s es una carpeta\n", kTag, path.c_str());
       return std::unexpected(NotSaved::Folder);
     case EINVAL:
-      return entry_aside();
+      return entry_aside(NotLoaded::NotAFile);
     default:
-      if (!move_aside(*target, saved))
+      if (!move_aside(*target, cause_of(bytes.error(), *target, Report::No), saved))
         return std::unexpected(NotSaved::NotKept);
       return saved;
     }
   }
   if (bytes->empty())
     return saved;
-  if (!scenario_from_text(*bytes, *target, Report::No)) {
-    if (!move_aside(*target, saved))
+  if (const auto loaded = scenario_from_text(*bytes, *target, Report::No); !loaded) {
+    if (!move_aside(*target, loaded.error(), saved))
       return std::unexpected(NotSaved::NotKept);
     return saved;
   }

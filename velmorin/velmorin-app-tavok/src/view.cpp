@@ -53,21 +53,11 @@ View onboarding_bar(const tavok_theme::Theme& theme) {
   style.size.height = pct(100);
   close.push_back(tavok_widget_button::button_styled<Msg>(
       "\xe2\x9c\x95", style, 1, panel_button_palette(theme), Msg::DismissHint{}));
-  // One line however narrow the window: the hint's box cuts what runs past it, as a toast's
-  // column cuts a long text.
-  std::vector<View> hint;
-  hint.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .text_aligned(t("velmorin-map-hint"), 11.5f, accent_ink(theme), 0)
-                     .text_no_wrap());
   std::vector<View> kids;
-  kids.push_back(View{}
-                     .size(pct(100), pct(100))
-                     .flex_grow(1)
-                     .flex_shrink(1)
-                     .min_width(pt(0))
-                     .clip_children()
-                     .children(std::move(hint)));
+  // One line however narrow the window; what does not fit ends in "…" inside the hint's own
+  // box, so the close button never covers a cut word.
+  kids.push_back(
+      growing_label(t("velmorin-map-hint"), 11.5f, accent_ink(theme)).text_max_lines(1, true));
   kids.push_back(View{}.size(pt(28), pct(100)).flex_shrink(0).children(std::move(close)));
   // The button's shadow is cut at the row's edge rather than drawn over the panel below.
   return View{}

@@ -23,13 +23,16 @@ View label_view(std::string text, float size, platform::geom::Color color) {
       .text_aligned(std::move(text), size, color, 0);
 }
 
-View growing_label(std::string text, float size, platform::geom::Color color) {
+// From a zero basis: the row's fixed cells keep their widths, which a basis of the row's whole
+// width would have them shrink from.
+View growing_label(std::string text, float size, platform::geom::Color color, std::uint8_t align) {
   return View{}
       .size(pct(100), pct(100))
+      .flex_basis(pt(0))
       .flex_grow(1)
       .flex_shrink(1)
       .min_width(pt(0))
-      .text_aligned(std::move(text), size, color, 0);
+      .text_aligned(std::move(text), size, color, align);
 }
 
 View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme) {
@@ -56,8 +59,7 @@ View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& pa
   };
   std::vector<View> kids;
   kids.push_back(small("\xe2\x88\x92", std::move(minus)));
-  kids.push_back(View{}.height(pct(100)).flex_basis(pt(0)).flex_grow(1).text_aligned(
-      std::move(label), 11, theme.fg_text, 1));
+  kids.push_back(growing_label(std::move(label), 11, theme.fg_text, 1));
   kids.push_back(small("+", std::move(plus)));
   return View{}
       .row()

@@ -1,5 +1,6 @@
 // The hint bar as a user meets it at every window size: one 28 px row that nothing of it
-// leaves, the hint on one line cut at its box, the close button inside its box and pressable.
+// leaves, the hint on one line, whole or ending in "…" inside its own box, the close button
+// inside its box and pressable.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,19 +48,32 @@ std::size_t painted_outside(const LaidOut& l, std::size_t from, std::size_t to, 
   return out;
 }
 
-// The bar laid out and painted in a window of w × h.
-void check_window(float w, float h) {
+// The glyph of "…" in the hint's font.
+std::uint32_t ellipsis_glyph(tavok_compositor::TextSpec text) {
+  text.text = "\xe2\x80\xa6";
+  text.max_lines.reset();
+  const auto placed = tavok_compositor::render::pintado::place_text(
+      tavok_widget_testkit::typesetter(), text, Rect{0, 0, 100, 100});
+  return placed.layout.glyphs.at(0).id;
+}
+
+// The bar laid out and painted in a window of w × h; whether the hint was cut.
+bool check_window(float w, float h) {
   const auto m = feed(small_model(), {Msg::WindowResized{w, h}});
   const LaidOut l(Velmorin::view(m), w, h);
-  ASSERT_TRUE(l.ok);
+  EXPECT_TRUE(l.ok);
   const auto hint = l.with_text(t("velmorin-map-hint"));
   const auto close = l.with_label(kClose);
-  ASSERT_TRUE(hint && close);
+  EXPECT_TRUE(l.ok && hint && close);
+  if (!l.ok || !hint || !close)
+    return false;
   // The bar: the hint's nearest ancestor as wide as the window.
   auto bar = l.parent(*hint);
   while (bar && l.rect(*bar).w < w)
     bar = l.parent(*bar);
-  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar);
+  if (!bar)
+    return false;
   const Rect row = l.rect(*bar);
   EXPECT_EQ(row.y, kMenuBarHeight + kStatusBarHeight);
   EXPECT_EQ(row.h, kHintBarHeight);
@@ -68,12 +82,29 @@ void check_window(float w, float h) {
   const auto W = static_cast<std::uint32_t>(w), H = static_cast<std::uint32_t>(h);
   EXPECT_EQ(painted_outside(l, *bar, l.node(*bar).subtree_end, row, W, H), 0u);
 
-  // The hint: one line, its ink inside the box that cuts it, which ends before the close box.
-  const auto lines = tavok_compositor::render::pintado::place_text(
-      tavok_widget_testkit::typesetter(), *l.node(*hint).text, l.rect(*hint));
-  EXPECT_EQ(lines.layout.lines.size(), 1u);
-  const auto cut = l.parent(*hint).value();
-  const Rect box = l.node(cut).clip_children ? l.rect(cut) : l.rect(*hint);
+  // The hint: one line, its ink inside its own box, which ends before the close box. It is
+  // drawn whole when its one line fits the box, else cut to end in "…".
+  const auto& text = *l.node(*hint).text;
+  const Rect box = l.rect(*hint);
+  const auto drawn =
+      tavok_compositor::render::pintado::place_text(tavok_widget_testkit::typesetter(), text, box)
+          .layout;
+  auto whole_text = text;
+  whole_text.max_lines.reset();
+  const auto whole = tavok_compositor::render::pintado::place_text(
+                         tavok_widget_testkit::typesetter(), whole_text, Rect{0, 0, 1e6f, box.h})
+                         .layout;
+  EXPECT_EQ(drawn.lines.size(), 1u);
+  const bool cut = whole.width > box.w;
+  if (cut) {
+    EXPECT_LT(drawn.glyphs.size(), whole.glyphs.size());
+    EXPECT_FALSE(drawn.glyphs.empty());
+    if (!drawn.glyphs.empty()) {
+      EXPECT_EQ(drawn.glyphs.back().id, ellipsis_glyph(text));
+    }
+  } else {
+    EXPECT_EQ(drawn.glyphs, whole.glyphs);
+  }
   const auto [outside, inside] = l.text_ink(*hint, *hint + 1, 0, 0, W, H).outside_inside(box);
   EXPECT_EQ(outside, 0u) << "hint box " << show(box);
   EXPECT_GT(inside, 200u);
@@ -92,19 +123,29 @@ void check_window(float w, float h) {
   EXPECT_GT(mark_in, 10u);
   const auto msg = l.click<Msg>(button.x + button.w / 2, button.y + button.h / 2);
   EXPECT_TRUE(msg && std::holds_alternative<Msg::DismissHint>(msg->v));
+  return cut;
 }
 
-// In every language, whose hints differ in length: at 1120 × 720 some fit whole, at 480 × 360
-// none does.
+// In every language, whose hints differ in length: at 1120 × 720 the Spanish one fits whole,
+// at 800 × 600 it ends in "…", at 480 × 360 none fits.
 TEST(HintBar, StaysInItsRowWithTheHintOnOneLineAndTheCloseButtonPressable) {
   const std::string previous = solvu_localize::current_locale();
+  std::size_t whole = 0;
   for (const char* lang : {"es-PE", "qu-PE", "en-US"}) {
     ASSERT_TRUE(solvu_localize::set_locale(lang));
     for (const auto& [w, h] : kWindows) {
       SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
-      check_window(w, h);
+      const bool cut = check_window(w, h);
+      whole += cut ? 0 : 1;
+      if (std::string(lang) == "es-PE" && w != 480) {
+        EXPECT_EQ(cut, w == 800);
+      }
+      if (w == 480) {
+        EXPECT_TRUE(cut);
+      }
     }
   }
+  EXPECT_GT(whole, 0u);
   ASSERT_TRUE(solvu_localize::set_locale(previous));
 }
 

@@ -517,50 +517,56 @@ using Plant = std::function<void(const fs::path& file)>;
 
 // Each kind of unusable file at start: the built-in pack, a line on stderr and a toast naming
 // the file and why, which the load menu names too; the file stays as it is until a save, which
-// moves it aside and says where, or fails and says why.
+// moves it aside and says where and why, or fails and says why.
 TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
   const auto text = [](std::string bytes) {
     return [bytes](const fs::path& f) { std::ofstream(f, std::ios::binary) << bytes; };
   };
+  const char* unreadable = "Ilegible \xe2\x86\x92 ";
+  const char* corrupt = "velmorin \xc2\xb7 pack corrupto guardado aparte en ";
   const struct {
     const char* name;
     Plant plant;
     packs::NotLoaded cause;
     const char* stderr_line; // a part of the line on standard error
     const char* title;       // the start toast's first line
-    bool moved_by_save;      // false: the save fails and leaves it
+    // The save's toast before the name it moved the file to, and the start of its line on
+    // standard error; none: the save fails and leaves the file.
+    const char* kept_as;
+    const char* save_line;
   } cases[] = {
       {"truncated", text(R"({"params": null, "conceptos": {"items": [{"id": "a",)"),
-       packs::NotLoaded::Malformed,
-       "velmorin \xc2\xb7 pack corrupto: ", "pack.json no es un escenario v\xc3\xa1lido", true},
+       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
+       "pack.json no es un escenario v\xc3\xa1lido", unreadable, corrupt},
       {"random bytes", text(std::string("\x89PNG\r\n\x1a\n\xff\xfe\0\x01garbage", 19)),
-       packs::NotLoaded::Malformed,
-       "velmorin \xc2\xb7 pack corrupto: ", "pack.json no es un escenario v\xc3\xa1lido", true},
+       packs::NotLoaded::Malformed, "velmorin \xc2\xb7 pack corrupto: ",
+       "pack.json no es un escenario v\xc3\xa1lido", unreadable, corrupt},
       {"too deep", text(R"({"conceptos": )" + std::string(300, '[') + std::string(300, ']') + "}"),
        packs::NotLoaded::Malformed, "recursion limit exceeded",
-       "pack.json no es un escenario v\xc3\xa1lido", true},
+       "pack.json no es un escenario v\xc3\xa1lido", unreadable, corrupt},
       {"50 MB",
        [](const fs::path& f) {
          std::ofstream(f) << "{";
          fs::resize_file(f, 50u << 20);
        },
        packs::NotLoaded::TooLarge, "velmorin \xc2\xb7 escenario demasiado grande",
-       "pack.json es demasiado grande", true},
+       "pack.json es demasiado grande", unreadable, corrupt},
       {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
        packs::NotLoaded::NotAFile, "no es un archivo regular", "pack.json no es un archivo regular",
-       true},
+       unreadable, corrupt},
       {"a folder", [](const fs::path& f) { fs::create_directories(f / "mine"); },
-       packs::NotLoaded::Folder, "es una carpeta", "pack.json es una carpeta", false},
+       packs::NotLoaded::Folder, "es una carpeta", "pack.json es una carpeta", nullptr, nullptr},
       {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
        packs::NotLoaded::NotAFile, "no es un archivo regular", "pack.json no es un archivo regular",
-       true},
+       unreadable, corrupt},
       {"a loop of links", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
        packs::NotLoaded::Unreadable,
-       "velmorin \xc2\xb7 escenario ilegible: ", "No se puede leer pack.json", true},
+       "velmorin \xc2\xb7 escenario ilegible: ", "No se puede leer pack.json", unreadable, corrupt},
       {"a link into a folder that does not exist",
        [](const fs::path& f) { fs::create_symlink("../nowhere/pack.json", f); },
        packs::NotLoaded::NoTargetFolder, "nowhere/pack.json, cuya carpeta no existe",
-       "pack.json apunta a una carpeta ausente", true},
+       "pack.json apunta a una carpeta ausente", "Carpeta ausente \xe2\x86\x92 ",
+       "pack.json apunta a una carpeta que no existe; el enlace queda aparte en "},
   };
   const fs::path folder = file().parent_path();
   for (const auto& c : cases) {
@@ -591,10 +597,12 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     EXPECT_EQ(m.toasts.back().text, c.title);
     EXPECT_EQ(m.sim.world.conceptos, packs::default_conceptos());
 
+    ::testing::internal::CaptureStderr();
     m = feed(std::move(m), {Msg::SavePack{}});
+    const std::string save_errors = ::testing::internal::GetCapturedStderr();
     const auto aside = names_starting(folder, "pack.json.corrupt-");
     const auto& toast = m.toasts.back();
-    if (!c.moved_by_save) {
+    if (!c.kept_as) {
       EXPECT_EQ(toast.kind, ToastKind::Error);
       EXPECT_EQ(toast.title, "No se pudo guardar el pack");
       EXPECT_EQ(toast.text, c.title);
@@ -605,7 +613,9 @@ TEST_F(ScenarioFile, AnUnusableFileAtStartIsToldAndKeptUntilASaveMovesItAside) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(toast.kind, ToastKind::Warning);
     EXPECT_EQ(toast.title, "Pack de usuario guardado");
-    EXPECT_EQ(toast.text, "Ilegible \xe2\x86\x92 " + aside[0]);
+    EXPECT_EQ(toast.text, c.kept_as + aside[0]);
+    EXPECT_NE(save_errors.find(c.save_line + (folder / aside[0]).string()), std::string::npos)
+        << save_errors;
     // What was there is kept whole, the new file is a regular one that loads.
     EXPECT_EQ(fs::symlink_status(folder / aside[0]).type(), planted);
     if (planted == fs::file_type::regular) {

@@ -31,7 +31,7 @@ constexpr std::array kTabs = {PanelTab::Mundo, PanelTab::Conceptos, PanelTab::Ps
                               PanelTab::Vista};
 
 // A model that shows the most text: concepts with a selected one and its behaviour hack, the
-// stability loop on, lab samples, a toast of each kind.
+// stability loop on, lab samples, a toast of each kind, the warning one a save's longest.
 Model busy_model() {
   velmorin_core::Conceptos pack;
   pack.items = {make_concept("iglesia-del-valle", 10, 10, 4), make_concept("banco", 20, 20, 3)};
@@ -48,6 +48,13 @@ Model busy_model() {
   m.toasts = {Toast::info(1, "guardado en concepts.json", std::chrono::hours(1)),
               Toast::success(2, "pack cargado", std::chrono::hours(1)),
               Toast::error(3, "no se pudo leer el archivo", std::chrono::hours(1))};
+  auto kept = Toast::success(4,
+                             solvu_localize::t_args("velmorin-pack-aside-no-target-folder",
+                                                    {{"file", "pack.json.corrupt-0123456789"}}),
+                             std::chrono::hours(1));
+  kept.kind = ToastKind::Warning;
+  kept.title = solvu_localize::t("velmorin-pack-saved");
+  m.toasts.push_back(std::move(kept));
   return m;
 }
 
@@ -126,15 +133,11 @@ std::vector<std::string> misfits(const LaidOut& l) {
     if (!box || unseen(l.node(i)))
       continue;
     const std::string& text = l.node(i).text->text;
-    // The hint keeps to one line, cut at the right edge of its clipping box where the window
-    // is too narrow for it (the hint bar's own test holds it there); what shows must fit.
-    if (const auto p = l.parent(i);
-        p && l.node(*p).clip_children && text == solvu_localize::t("velmorin-map-hint")) {
-      const Rect cut = l.rect(*p);
-      box->w = std::min(box->x + box->w, cut.x + cut.w) - box->x;
-    }
+    // The hint keeps to one line, ending in "…" where the window is too narrow for it (the
+    // hint bar's own test holds it there); what shows must fit.
+    const bool hint = text == solvu_localize::t("velmorin-map-hint");
     const Rect own = l.rect(i);
-    if (cut_short(l, i))
+    if (!hint && cut_short(l, i))
       out.push_back("\"" + text + "\" is cut short in its box " + show(own));
     if (!inside(*box, own))
       out.push_back("\"" + text + "\" " + show(*box) + " runs out of its box " + show(own));

@@ -81,14 +81,20 @@ read_scenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_scenario_from(const std::filesystem::path& path);
 [[nodiscard]] std::optional<Escenario> load_user_escenario();
 
+// A file that did not load, moved aside by a save, and why it did not load.
+struct Aside {
+  std::filesystem::path file; // its new name ("<name>.corrupt-XXXXXXXXXX")
+  NotLoaded why;
+};
+
 // What a save kept of the file it replaced, beside writing.
 struct Saved {
   std::filesystem::path written; // the file written: `path`, or the end of its chain of links
   SeenText seen;                 // what the file holds now
   // The file replaced, which loaded but had changed since `last_seen`: "<name>.bak" beside it.
   std::optional<std::filesystem::path> backup;
-  // The file that did not load, under a name of its own ("<name>.corrupt-XXXXXXXXXX").
-  std::optional<std::filesystem::path> aside;
+  // The file that did not load, under a name of its own.
+  std::optional<Aside> aside;
 };
 
 // Why a save wrote nothing; each is reported on standard error.

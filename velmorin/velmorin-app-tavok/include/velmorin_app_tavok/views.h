@@ -39,9 +39,11 @@ inline constexpr float kSidePanelWidth = 240.0f;
 
 // Small builders shared by the bars and the panel's tabs.
 [[nodiscard]] View label_view(std::string text, float size, platform::geom::Color color);
-// One left-aligned line of text in a row, taking the width the row's other cells leave (none
-// at the least).
-[[nodiscard]] View growing_label(std::string text, float size, platform::geom::Color color);
+// A text cell in a row, taking the width the row's other cells leave (none at the least);
+// `align` 0 left, 1 centred, 2 right. A caller that must keep it to one line chains
+// `text_max_lines`.
+[[nodiscard]] View growing_label(std::string text, float size, platform::geom::Color color,
+                                 std::uint8_t align = 0);
 [[nodiscard]] View stat_row(std::string label, std::string value, const tavok_theme::Theme& theme);
 [[nodiscard]] View stepper_row(std::string label, Msg minus, Msg plus, const ButtonPalette& palette,
                                const tavok_theme::Theme& theme);
