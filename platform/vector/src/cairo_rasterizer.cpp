@@ -758,7 +758,7 @@ struct Replay {
   // keep from another thread's reach.
   void check_font(cairo_scaled_font_t* leased) {
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_get_scaled_font(cr) != leased)
-      detail::note_glyph_run_drawn_unleased();
+      detail::note_glyph_run_drawn_without_lease();
   }
 
   void glyph_run(const GlyphRun& run, DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset,
