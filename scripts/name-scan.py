@@ -18,7 +18,11 @@ splits each identifier into its words (snake_case, CamelCase) and reports:
    module or type in the row's third column), or a term that names only a module used as a
    plain name there;
 4. tracked file names (any extension) with a Spanish word that no term covers, or named after
-   a term in a file that mentions none of its row's places.
+   a term in a file that mentions none of its row's places;
+5. glossary names that nothing in the code uses: an identifier in backticks that no identifier,
+   file or folder name or string of the C++ is, a file named in backticks that git does not
+   track, a pattern (`k_<lang>_claves`) that no identifier matches. A stale term would let
+   the scan accept new names built on it.
 
 A word is Spanish when
 - the Spanish list knows it, or a form it may come from (plural, gerund, participle, a tense,
@@ -34,8 +38,8 @@ Abbreviations and technical words are left alone: the scan is a reading aid, not
 always exits 0 once it has run.
 
 Needs the Debian word lists: apt-get install wamerican wspanish.
-Output: one section per check, one line per name (uses, name, first use, number of files), and
-the totals.
+Output: one section per check, one line per name (uses, name, first use, number of files), the
+totals of each check, and last the total of all findings: 0 when there is none.
 """
 
 import collections
@@ -383,15 +387,21 @@ LITERAL_OR_COMMENT = re.compile(
     r"//[^\n]*|/\*.*?\*/|(?:u8|[uUL])?\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", re.S)
 
 
-def code_of(source):
-    """The source with comments and literals blanked (line numbers kept); shaders stay."""
+def code_of(source, literals=None):
+    """The source with comments and literals blanked (line numbers kept); shaders stay. The
+    texts of the string literals blanked are added to `literals` when it is given."""
     def raw(match):
         body = match.group(2)
         if match.group(1) == "GLSL" or SHADER.search(body):
             return " " + body + " "
+        if literals is not None:
+            literals.append(body)
         return "\n" * match.group(0).count("\n")
 
     def blank(match):
+        text = match.group(0)
+        if literals is not None and not text.startswith(("//", "/*")) and text.endswith('"'):
+            literals.append(text)
         return "\n" * match.group(0).count("\n") + " "
 
     # Raw strings first, comments and quoted literals after; a comment that quotes a raw
@@ -451,6 +461,31 @@ class Uses:
                   f"  ({len(self.files[name])} files)")
 
 
+WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
+def unused_terms(glossary, used, paths):
+    """The glossary's names in backticks that nothing in the code uses, each with the line of
+    its first mention: an identifier that is not in `used` (the identifiers, string words and
+    file and folder names of the code), a file that is not among the tracked `paths`, a pattern
+    whose `<…>` stand for any word characters that no name of `used` matches."""
+    out = {}
+    for number, line in enumerate(glossary.splitlines(), 1):
+        for span in re.findall(r"`([^`\n]+)`", line):
+            if "<" in span:
+                pattern = re.compile("".join(
+                    "[A-Za-z0-9_]+" if part.startswith("<") else re.escape(part)
+                    for part in re.split(r"(<[^>]*>)", span)))
+                unused = [] if any(pattern.fullmatch(w) for w in used) else [span]
+            elif re.fullmatch(r"[\w/.-]+\.[a-z]+", span):
+                unused = [] if any(p == span or p.endswith("/" + span) for p in paths) else [span]
+            else:
+                unused = [w for w in WORD.findall(span) if w not in used]
+            for term in unused:
+                out.setdefault(term, number)
+    return out
+
+
 def in_place(code_words, path, places):
     """Whether a file names one of the places: in its code, or as its own name."""
     stem = Path(path).stem
@@ -474,8 +509,9 @@ def main():
     uses = Uses()
     misused = Uses()
     identifiers_of = {}  # each source's identifiers, for the file names' check
+    literals = []  # the texts of the string literals, for the unused terms
     for path in tracked("*.h", "*.cpp"):
-        code = code_of((ROOT / path).read_text(encoding="utf-8", errors="replace"))
+        code = code_of((ROOT / path).read_text(encoding="utf-8", errors="replace"), literals)
         code_words = identifiers_of[path] = set(IDENTIFIER.findall(code))
         for number, line in enumerate(code.split("\n"), 1):
             for match in IDENTIFIER.finditer(line):
@@ -518,7 +554,8 @@ def main():
     # File names are written in lower case: `despachador.h` holds `Despachador`.
     lower_terms = {t.lower() for t in terms}
     lower_index = index_of(tuple(w.lower() for w in split_words(t)) for t in terms)
-    for path in tracked():
+    paths = tracked()
+    for path in paths:
         name = Path(path).name.split(".")[0]
         words = [w.lower() for w in split_words(name.replace("-", "_"))]
         marks, _ = covered(words, lower_index)
@@ -531,6 +568,15 @@ def main():
             if name not in words and not places[name] & identifiers and not any(
                     path.endswith("/" + f) for f in given_files):
                 misplaced_files.append(path)
+
+    # Names of the code a glossary term may stand for: identifiers, the words of strings, and
+    # the names of files and folders (`tavok-entrada` holds `tavok_entrada`).
+    used = set(uses.count) | {w for text in literals for w in WORD.findall(text)}
+    for path in paths:
+        for part in path.split("/"):
+            stem = part.split(".")[0]
+            used |= {stem, stem.replace("-", "_")}
+    unused = unused_terms(glossary, used, paths)
 
     uses.report(foreign)
     print(f"{len(foreign)} identifiers ({sum(uses.count[i] for i in foreign)} uses) are neither "
@@ -551,6 +597,14 @@ def main():
             print(f"  {path}  (named after a term its code does not hold)")
         print(f"{len(foreign_files)} in Spanish, {len(misplaced_files)} named after a term their "
               "code does not hold.")
+    if unused:
+        print("\nGlossary terms that no identifier, file name or string of the code uses:")
+        for term, number in sorted(unused.items(), key=lambda item: item[1]):
+            print(f"  {term:40}  {GLOSSARY.relative_to(ROOT)}:{number}")
+        print(f"{len(unused)} terms.")
+    total = (len(foreign) + len(variants) + len(misused.count) + len(foreign_files) +
+             len(misplaced_files) + len(unused))
+    print(f"{total} findings in all.")
     return 0
 
 

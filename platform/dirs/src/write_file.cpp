@@ -170,4 +170,25 @@ move_aside(const std::filesystem::path& target, std::string_view tag) {
   return aside;
 }
 
+std::expected<void, std::error_code> append_to_private_file(const std::filesystem::path& target,
+                                                            std::string_view text) {
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return std::unexpected(last_error());
+  std::expected<void, std::error_code> result;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    result = std::unexpected(last_error());
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    result = std::unexpected(std::make_error_code(std::errc::operation_not_permitted));
+  } else if (const ssize_t n = ::write(fd, text.data(), text.size()); n < 0) {
+    result = std::unexpected(last_error());
+  } else if (static_cast<std::size_t>(n) != text.size()) {
+    result = std::unexpected(std::make_error_code(std::errc::io_error));
+  }
+  ::close(fd);
+  return result;
+}
+
 } // namespace platform::dirs

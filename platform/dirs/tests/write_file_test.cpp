@@ -100,4 +100,26 @@ TEST_F(WriteFile, SetAsideUnderAUniqueNameForTheOwnerOnly) {
   EXPECT_FALSE(fs::exists(m_root / "pack.json"));
 }
 
+// A log in a folder others may write in: appended line by line, created for its owner alone
+// whatever the umask, and never written through a planted link or into a folder.
+TEST_F(WriteFile, AppendsOwnerOnlyAndNeverThroughALink) {
+  const fs::path log = m_root / "capas.txt";
+  const mode_t old = ::umask(0);
+  const auto first = platform::dirs::append_to_private_file(log, "uno\n");
+  ::umask(old);
+  ASSERT_TRUE(first.has_value()) << first.error().message();
+  ASSERT_TRUE(platform::dirs::append_to_private_file(log, "dos\n"));
+  EXPECT_EQ(content_of(log), "uno\ndos\n");
+  EXPECT_EQ(mode_of(log), 0600u);
+
+  std::ofstream(m_root / "otro.txt") << "intacto\n";
+  fs::create_symlink(m_root / "otro.txt", m_root / "enlace.txt");
+  const auto through_link = platform::dirs::append_to_private_file(m_root / "enlace.txt", "tres\n");
+  ASSERT_FALSE(through_link.has_value());
+  EXPECT_EQ(through_link.error(), std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  EXPECT_EQ(content_of(m_root / "otro.txt"), "intacto\n");
+  fs::create_directory(m_root / "folder");
+  EXPECT_FALSE(platform::dirs::append_to_private_file(m_root / "folder", "cuatro\n"));
+}
+
 } // namespace

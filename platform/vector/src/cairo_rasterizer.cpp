@@ -758,20 +758,18 @@ struct Replay {
   // keep from another thread's reach.
   void check_font(cairo_scaled_font_t* leased) {
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_get_scaled_font(cr) != leased)
-      detail::note_glyph_run_drawn_unleased();
+      detail::note_glyph_run_drawn_without_lease();
   }
 
   void glyph_run(const GlyphRun& run, DrawTag tag, const std::uint32_t* dd, std::uint32_t dd_offset,
                  const Affine& t, std::size_t& next_patch) {
-    // A run reaching past the glyph table draws nothing, as glyph_reach measures nothing.
-    if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > enc.resources.glyphs.size())
+    const std::span<const Glyph> run_glyphs = detail::drawn_glyphs(enc, run);
+    if (run_glyphs.empty())
       return;
     cairo_font_face_t* face = detail::font_face_for(run.font);
     if (!face)
       return;
-    Affine fm = Affine::scale(run.font_size);
-    if (run.glyph_transform)
-      fm = fm * run.glyph_transform->to_affine();
+    const Affine fm = detail::run_font_matrix(run);
     if (!maps_onto_plane(fm))
       return;
     const cairo_matrix_t cfm = to_cairo(fm);
@@ -779,21 +777,17 @@ struct Replay {
     cairo_set_font_options(cr, detail::glyph_font_options());
     cairo_set_font_matrix(cr, &cfm);
     cairo_scaled_font_t* leased = fonts.lease_for(cr, face, cfm, detail::glyph_font_options());
-    std::size_t n = run.glyphs_end - run.glyphs_start;
-    std::vector<cairo_glyph_t> glyphs(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Glyph& g = enc.resources.glyphs[run.glyphs_start + i];
-      glyphs[i] = {g.id, g.x, g.y};
-    }
+    const std::vector<cairo_glyph_t> glyphs = detail::cairo_glyphs(run_glyphs);
+    const int n = int(glyphs.size());
     cairo_new_path(cr);
     bool solid_fill = tag == DrawTag::Color && !run.style.is_stroke();
     if (solid_fill) {
       cairo_set_source_rgba(cr, word_f(dd[0]), word_f(dd[1]), word_f(dd[2]), word_f(dd[3]));
-      cairo_show_glyphs(cr, glyphs.data(), int(n));
+      cairo_show_glyphs(cr, glyphs.data(), n);
       check_font(leased);
       return;
     }
-    cairo_glyph_path(cr, glyphs.data(), int(n));
+    cairo_glyph_path(cr, glyphs.data(), n);
     check_font(leased);
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/vector/encoding.h"
 
@@ -78,6 +79,23 @@ template <class OnObject> void walk_draw_steps(const Encoding& e, OnObject&& on_
     }
     }
   }
+}
+
+// The glyphs a run draws: none when it has none or reaches past the glyph table, so that the
+// replay draws nothing of such a run and the bounds hold nothing.
+inline std::span<const Glyph> drawn_glyphs(const Encoding& e, const GlyphRun& run) {
+  const std::vector<Glyph>& glyphs = e.resources.glyphs;
+  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > glyphs.size())
+    return {};
+  return std::span(glyphs).subspan(run.glyphs_start, run.glyphs_end - run.glyphs_start);
+}
+
+// A run's font matrix: its size, then its glyph transform.
+inline geom::Affine run_font_matrix(const GlyphRun& run) {
+  geom::Affine fm = geom::Affine::scale(run.font_size);
+  if (run.glyph_transform)
+    fm = fm * run.glyph_transform->to_affine();
+  return fm;
 }
 
 // The patch of the brush at draw-data word `dd_offset`. Patches are met in draw-data order,

@@ -5,9 +5,12 @@
 #include <cairo.h>
 
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/geom/shapes.h"
 #include "platform/vector/brush.h"
+#include "platform/vector/encoding.h"
 
 namespace platform::vector::detail {
 
@@ -19,5 +22,13 @@ std::optional<geom::Rect> font_em_box(const Font& font);
 // Grey antialiasing, no hinting: what every glyph is drawn and measured with. Made once for the
 // process and only read.
 const cairo_font_options_t* glyph_font_options();
+
+// Glyphs as Cairo draws and measures them.
+inline std::vector<cairo_glyph_t> cairo_glyphs(std::span<const Glyph> glyphs) {
+  std::vector<cairo_glyph_t> out(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    out[i] = {glyphs[i].id, glyphs[i].x, glyphs[i].y};
+  return out;
+}
 
 } // namespace platform::vector::detail

@@ -130,19 +130,25 @@ geom::Rect blur_bounds(const Encoding& e, const DrawObject& o) {
   return to_device(transform_of(e, o.transform), r.inflate(3 * sd + 2, 3 * sd + 2));
 }
 
-geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
+// The glyph run of a glyph object; none when the object names no run of the scene or its run
+// draws no glyphs.
+const GlyphRun* drawn_run(const Encoding& e, const DrawObject& o) {
   const auto& runs = e.resources.glyph_runs;
   if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
-    return {};
+    return nullptr;
   const GlyphRun& run = runs[std::size_t(o.glyph_run)];
-  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > e.resources.glyphs.size())
+  return detail::drawn_glyphs(e, run).empty() ? nullptr : &run;
+}
+
+geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
+  const GlyphRun* found = drawn_run(e, o);
+  if (!found)
     return {};
+  const GlyphRun& run = *found;
   cairo_font_face_t* face = detail::font_face_for(run.font);
   if (!face)
     return {};
-  geom::Affine fm = geom::Affine::scale(run.font_size);
-  if (run.glyph_transform)
-    fm = fm * run.glyph_transform->to_affine();
+  const geom::Affine fm = detail::run_font_matrix(run);
   const geom::Affine t = transform_of(e, o.transform);
   const cairo_matrix_t font_matrix{fm.a, fm.b, fm.c, fm.d, fm.e, fm.f};
   const cairo_matrix_t ctm{t.a, t.b, t.c, t.d, t.e, t.f};
@@ -151,14 +157,9 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   cairo_scaled_font_t* font = lease.font();
   if (!font)
     return kEverywhere;
-  const std::size_t n = run.glyphs_end - run.glyphs_start;
-  std::vector<cairo_glyph_t> glyphs(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Glyph& g = e.resources.glyphs[run.glyphs_start + i];
-    glyphs[i] = {g.id, g.x, g.y};
-  }
+  const std::vector<cairo_glyph_t> glyphs = detail::cairo_glyphs(detail::drawn_glyphs(e, run));
   cairo_text_extents_t ext{};
-  cairo_scaled_font_glyph_extents(font, glyphs.data(), int(n), &ext);
+  cairo_scaled_font_glyph_extents(font, glyphs.data(), int(glyphs.size()), &ext);
   const bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
   if (!ok)
     return kEverywhere;
@@ -176,22 +177,16 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
 
 // Every glyph's origin with the font's em box around it.
 geom::Rect glyph_reach(const Encoding& e, const DrawObject& o) {
-  const auto& runs = e.resources.glyph_runs;
-  if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
+  const GlyphRun* found = drawn_run(e, o);
+  if (!found)
     return {};
-  const GlyphRun& run = runs[std::size_t(o.glyph_run)];
-  if (run.glyphs_end <= run.glyphs_start || run.glyphs_end > e.resources.glyphs.size())
-    return {};
+  const GlyphRun& run = *found;
   const std::optional<geom::Rect> em = detail::font_em_box(run.font);
   if (!em)
     return {};
-  geom::Affine fm = geom::Affine::scale(run.font_size);
-  if (run.glyph_transform)
-    fm = fm * run.glyph_transform->to_affine();
-  const geom::Rect glyph = geom::transform_rect_bbox(fm, *em);
+  const geom::Rect glyph = geom::transform_rect_bbox(detail::run_font_matrix(run), *em);
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (std::size_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
-    const Glyph& g = e.resources.glyphs[i];
+  for (const Glyph& g : detail::drawn_glyphs(e, run)) {
     x0 = std::min(x0, double(g.x));
     y0 = std::min(y0, double(g.y));
     x1 = std::max(x1, double(g.x));

@@ -42,7 +42,7 @@ struct KeyEqual {
   bool operator()(const ScaledFontKey& a, const ScaledFontKey& b) const { return a.same_as(b); }
 };
 
-std::atomic<std::uint64_t> g_unleased_runs{0};
+std::atomic<std::uint64_t> g_runs_without_lease{0};
 
 class Cache {
 public:
@@ -159,12 +159,12 @@ std::size_t scaled_fonts_kept() {
   return cache().size();
 }
 
-std::uint64_t glyph_runs_drawn_unleased() {
-  return g_unleased_runs.load(std::memory_order_relaxed);
+std::uint64_t glyph_runs_drawn_without_lease() {
+  return g_runs_without_lease.load(std::memory_order_relaxed);
 }
 
-void note_glyph_run_drawn_unleased() {
-  g_unleased_runs.fetch_add(1, std::memory_order_relaxed);
+void note_glyph_run_drawn_without_lease() {
+  g_runs_without_lease.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace platform::vector::detail

@@ -66,7 +66,7 @@ inline constexpr std::size_t kMostScaledFonts = 256;
 // How many glyph runs Cairo drew with a scaled font other than the one leased for them (its
 // key worked out differently from Cairo's own), since the process started: never, where the
 // replay works the key out as Cairo does.
-[[nodiscard]] std::uint64_t glyph_runs_drawn_unleased();
-void note_glyph_run_drawn_unleased();
+[[nodiscard]] std::uint64_t glyph_runs_drawn_without_lease();
+void note_glyph_run_drawn_without_lease();
 
 } // namespace platform::vector::detail

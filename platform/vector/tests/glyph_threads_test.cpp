@@ -92,7 +92,7 @@ TEST(GlyphThreads, RasterizersOnManyThreadsDrawAndMeasureTheSameRuns) {
   std::vector<DrawObject> objects;
   list_draw_objects(scene.encoding(), objects);
   const int n = rounds();
-  const std::uint64_t unleased = detail::glyph_runs_drawn_unleased();
+  const std::uint64_t runs_without_lease = detail::glyph_runs_drawn_without_lease();
   std::atomic<int> failed{0}, differing{0}, unbounded{0};
   {
     std::vector<std::jthread> threads;
@@ -118,7 +118,7 @@ TEST(GlyphThreads, RasterizersOnManyThreadsDrawAndMeasureTheSameRuns) {
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(differing.load(), 0);
   EXPECT_EQ(unbounded.load(), 0);
-  EXPECT_EQ(detail::glyph_runs_drawn_unleased(), unleased);
+  EXPECT_EQ(detail::glyph_runs_drawn_without_lease(), runs_without_lease);
 }
 
 // Glyph boxes measured on 64 threads, two to each font size, so that a font often goes to no
@@ -218,7 +218,7 @@ TEST(GlyphThreads, EveryRunIsDrawnWithTheFontTheCacheKeeps) {
       scene.pop_layer();
   }
   const RenderParams params{kWidth, kHeight, {1, 1, 1, 1}};
-  const std::uint64_t unleased = detail::glyph_runs_drawn_unleased();
+  const std::uint64_t runs_without_lease = detail::glyph_runs_drawn_without_lease();
   for (std::size_t bands : {1, 4}) {
     CairoRasterizer raster(bands);
     ASSERT_TRUE(raster.render(scene, params));
@@ -226,7 +226,7 @@ TEST(GlyphThreads, EveryRunIsDrawnWithTheFontTheCacheKeeps) {
     const std::vector<std::uint8_t> all(scene.encoding().draw_tags.size(), 1);
     ASSERT_TRUE(raster.render_within(scene, params, boxes, all));
   }
-  EXPECT_EQ(detail::glyph_runs_drawn_unleased(), unleased);
+  EXPECT_EQ(detail::glyph_runs_drawn_without_lease(), runs_without_lease);
 }
 
 detail::ScaledFontKey key_of_size(cairo_font_face_t* face, double size) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/vector/cairo_rasterizer.h"
+#include "platform/vector/objects.h"
 #include "platform/vector/scene.h"
 #include "platform/vector/testing.h"
 
@@ -422,6 +423,37 @@ TEST(CairoRaster, GlyphRunsDrawOutlines) {
                       {121, 35, {255, 0, 0, 255}, 10},
                       {71, 35, {255, 255, 255, 255}},
                       {195, 95, {0, 0, 255, 255}}});
+}
+
+// A run whose glyph range is empty or reaches past the scene's glyph table draws nothing, so it
+// has no box; the same run over its own glyphs has one.
+TEST(CairoRaster, GlyphRunsOutsideTheGlyphTableHaveNoBounds) {
+  const auto dejavu = platform::vector::testing::system_dejavu_sans();
+  if (!dejavu)
+    GTEST_SKIP() << "DejaVu Sans not installed";
+  Scene s;
+  const Glyph glyphs[] = {{36, 10, 80}, {37, 60, 80}};
+  s.draw_glyphs(*dejavu).font_size(40).brush(kBlack).draw(Fill::NonZero, glyphs);
+  const struct {
+    const char* what;
+    std::uint32_t start, end;
+    bool bounded;
+  } cases[] = {
+      {"its own glyphs", 0, 2, true},      {"the last glyph", 1, 2, true},
+      {"one past the table", 0, 3, false}, {"no glyph", 1, 1, false},
+      {"reversed", 2, 1, false},
+  };
+  for (const auto& c : cases) {
+    Encoding e = s.encoding();
+    ASSERT_EQ(e.resources.glyph_runs.size(), 1u);
+    e.resources.glyph_runs[0].glyphs_start = c.start;
+    e.resources.glyph_runs[0].glyphs_end = c.end;
+    std::vector<DrawObject> objects;
+    list_draw_objects(e, objects);
+    ASSERT_EQ(objects.size(), 1u) << c.what;
+    BoundsCache cache;
+    EXPECT_EQ(!ObjectBounds(e, objects, cache)(0).is_empty(), c.bounded) << c.what;
+  }
 }
 
 TEST(CairoRaster, RejectsAnEmptyTarget) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include "paint_fixture.h"
@@ -84,6 +85,22 @@ TEST(OverLayers, Region) {
     const Painted p(ts, c.view(), 300, 200);
     EXPECT_EQ(over_bbox(p.mounted.nodes, p.layout), c.expected);
   }
+}
+
+// A coordinate that is not a number, on either side, gives way to the other side's.
+TEST(OverLayers, UnionTakesTheOuterCornersAndPassesOverNaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    Region a, b, expected;
+  } cases[] = {
+      {"overlapping", {10, 20, 30, 40}, {5, 25, 50, 35}, {5, 20, 50, 40}},
+      {"apart", {0, 0, 1, 1}, {8, 9, 10, 12}, {0, 0, 10, 12}},
+      {"NaN on the left", {nan, 20, nan, 40}, {5, 25, 50, 35}, {5, 20, 50, 40}},
+      {"NaN on the right", {10, 20, 30, 40}, {5, nan, 50, nan}, {5, 20, 50, 40}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(union_of(c.a, c.b), c.expected) << c.name;
 }
 
 std::string over_dump(tavok_text::Typesetter& ts, const Painted& p, float ox, float oy,

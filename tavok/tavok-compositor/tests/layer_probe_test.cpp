@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "../src/render/medicion_detail.h"
 
@@ -22,13 +21,6 @@ struct TempDir {
   }
   ~TempDir() { fs::remove_all(path); }
 };
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(LayerProbe, LineListsTreeSizesBusiestFirst) {
   std::vector<Forma> shapes;
@@ -53,24 +45,6 @@ TEST(LayerProbe, MarkerCountsOnlyAsARegularFileOfThisUser) {
   fs::create_symlink(marker, link);
   EXPECT_FALSE(own_marker(link.c_str()));
   EXPECT_FALSE(own_marker(dir.path.c_str()));
-}
-
-TEST(LayerProbe, LogIsOwnerOnlyAndNeverWrittenThroughALink) {
-  TempDir dir;
-  const fs::path log = dir.path / "capas.txt";
-  EXPECT_TRUE(append_line(log.c_str(), "uno"));
-  EXPECT_TRUE(append_line(log.c_str(), "dos"));
-  EXPECT_EQ(read(log), "uno\ndos\n");
-  struct stat st {};
-  ASSERT_EQ(::stat(log.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-  const fs::path target = dir.path / "otro.txt";
-  std::ofstream(target) << "intacto\n";
-  const fs::path link = dir.path / "enlace.txt";
-  fs::create_symlink(target, link);
-  EXPECT_FALSE(append_line(link.c_str(), "tres"));
-  EXPECT_EQ(read(target), "intacto\n");
 }
 
 TEST(LayerProbe, EnvironmentValuesMustBeValidText) {

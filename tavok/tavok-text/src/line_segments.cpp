@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/vector/hash.h"
+
 namespace tavok_text {
 namespace {
 
@@ -13,14 +15,9 @@ namespace {
 // 64-bit hash, decide whether a cut falls after it.
 constexpr std::array<std::uint64_t, 256> kGear = [] {
   std::array<std::uint64_t, 256> out{};
-  std::uint64_t x = 0x9e3779b97f4a7c15ULL;
-  for (auto& g : out) {
-    x += 0x9e3779b97f4a7c15ULL;
-    std::uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    g = z ^ (z >> 31);
-  }
+  platform::vector::SplitMix64 stream{0x9e3779b97f4a7c15ULL};
+  for (auto& g : out)
+    g = stream.next();
   return out;
 }();
 

@@ -47,7 +47,7 @@ TEST_F(GLFrame, UnchangedFramesArePresentedWithoutViewOrRaster) {
 
   // A resize forces the full path without a message.
   SDL_SetWindowSize(loop.window.get(), 200, 150);
-  loop.tam = {200, 150};
+  loop.size = {200, 150};
   runtime.window_event(loop, 1, ev::Resized{200, 150});
   redraw_now();
   EXPECT_EQ(g_views, 3);
@@ -130,7 +130,7 @@ TEST_F(GLFrame, InputBetweenFramesUsesTheResizedSurface) {
   };
   redraw_now();
   SDL_SetWindowSize(loop.window.get(), 320, 240);
-  loop.tam = {320, 240};
+  loop.size = {320, 240};
   runtime.window_event(loop, 1, ev::Resized{320, 240});
   runtime.dispatch_model(loop, "m");
   runtime.window_event(loop, 1, ev::CursorMoved{300, 200});

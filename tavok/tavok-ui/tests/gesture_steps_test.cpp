@@ -49,9 +49,9 @@ TEST(GestureSteps, Click) {
   };
   for (const auto& c : cases) {
     PendingClick click;
-    click.msg = AnyMsg::of(std::string("click"));
+    click.mensaje = AnyMsg::of(std::string("click"));
     if (c.window)
-      click.deadline = T0 + *c.window;
+      click.vence = T0 + *c.window;
     std::vector<std::string> fired;
     for (const auto& e : c.events) {
       AnyMsg m;

@@ -31,7 +31,9 @@ inline constexpr int kWidth = 160, kHeight = 120;
 // Windows are real, hidden SDL windows that the GPU presents into; copied texts are recorded.
 class GLLoop : public FakeLoop {
 public:
-  std::pair<std::uint32_t, std::uint32_t> tam{kWidth, kHeight};
+  // The drawable size is the window's until a test resizes it.
+  GLLoop() { size = {kWidth, kHeight}; }
+
   std::vector<std::string> clipboard;
   std::expected<eventloop::PlatformWindow, std::string> create_window(std::string_view, double,
                                                                       double) override {
@@ -42,9 +44,6 @@ public:
       return std::unexpected(std::string(SDL_GetError()));
     window = w;
     return eventloop::PlatformWindow{next_id++, w};
-  }
-  std::pair<std::uint32_t, std::uint32_t> physical_size(eventloop::WindowId) override {
-    return tam;
   }
   void copy_to_clipboard(const std::string& text) override { clipboard.push_back(text); }
   tavok_hal::Window window;

@@ -40,7 +40,7 @@ protected:
   // The window takes the size; a message follows, and no frame.
   void resize(std::uint32_t w, std::uint32_t h) {
     SDL_SetWindowSize(loop.window.get(), int(w), int(h));
-    loop.tam = {w, h};
+    loop.size = {w, h};
     runtime.window_event(loop, 1, ev::Resized{w, h});
     runtime.dispatch_model(loop, "tamaño");
   }

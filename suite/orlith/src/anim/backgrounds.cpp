@@ -4,6 +4,7 @@
 #include "orlith/anim/backgrounds.h"
 
 #include "pixels.h"
+#include "platform/vector/hash.h"
 
 #include <array>
 #include <cmath>
@@ -15,18 +16,10 @@ namespace {
 using detail::at_least_one;
 using detail::channel;
 
-struct SplitMix64 {
-  std::uint64_t state;
-
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, 1) from the top 24 bits.
-  double unit() { return static_cast<double>(next() >> 40) * 0x1p-24; }
-};
+// Uniform in [0, 1) from the top 24 bits of the stream's next word.
+double unit(platform::vector::SplitMix64& stream) {
+  return static_cast<double>(stream.next() >> 40) * 0x1p-24;
+}
 
 struct Wave {
   double theta = 0;     // direction, radians
@@ -88,15 +81,15 @@ Image fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std::
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
   // 1-2. Five waves from the seed's stream.
-  SplitMix64 rng{seed ^ 0x5eed1234abcd0001ULL};
+  platform::vector::SplitMix64 rng{seed ^ 0x5eed1234abcd0001ULL};
   std::array<Wave, 5> waves;
   double total_amplitude = 0;
   for (Wave& wave : waves) {
-    wave.theta = kTwoPi * rng.unit();
-    wave.frequency = 1.7 + 3.1 * rng.unit();
-    wave.speed = 0.0016 + 0.0047 * rng.unit();
-    wave.phase = kTwoPi * rng.unit();
-    wave.amplitude = 0.6 + 0.4 * rng.unit();
+    wave.theta = kTwoPi * unit(rng);
+    wave.frequency = 1.7 + 3.1 * unit(rng);
+    wave.speed = 0.0016 + 0.0047 * unit(rng);
+    wave.phase = kTwoPi * unit(rng);
+    wave.amplitude = 0.6 + 0.4 * unit(rng);
     total_amplitude += wave.amplitude;
   }
 

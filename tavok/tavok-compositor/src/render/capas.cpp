@@ -14,14 +14,6 @@
 namespace tavok_compositor::render::capas {
 namespace {
 
-// A NaN in one operand yields the other.
-float min_of(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
-}
-float max_of(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
-}
-
 void widen(Region& box, const Shadow& s) {
   const double e = 3 * s.blur + s.spread;
   const auto x0 = static_cast<float>(box.x0 + s.offset_x - e);
@@ -38,10 +30,8 @@ Region bounds_under(const Region& box, const platform::geom::Affine& t) {
   for (const auto& [x, y] : {std::pair{box.x0, box.y0}, std::pair{box.x1, box.y0},
                              std::pair{box.x0, box.y1}, std::pair{box.x1, box.y1}}) {
     const platform::geom::Point p = t.apply({x, y});
-    out.x0 = min_of(out.x0, static_cast<float>(p.x));
-    out.y0 = min_of(out.y0, static_cast<float>(p.y));
-    out.x1 = max_of(out.x1, static_cast<float>(p.x));
-    out.y1 = max_of(out.y1, static_cast<float>(p.y));
+    const auto px = static_cast<float>(p.x), py = static_cast<float>(p.y);
+    out = union_of(out, {px, py, px, py});
   }
   return out;
 }
@@ -76,6 +66,16 @@ std::string debug_rect(const std::optional<Rect>& r) {
 
 } // namespace
 
+Region union_of(const Region& a, const Region& b) {
+  const auto min_of = [](float u, float v) {
+    return std::isnan(u) ? v : std::isnan(v) ? u : std::min(u, v);
+  };
+  const auto max_of = [](float u, float v) {
+    return std::isnan(u) ? v : std::isnan(v) ? u : std::max(u, v);
+  };
+  return {min_of(a.x0, b.x0), min_of(a.y0, b.y0), max_of(a.x1, b.x1), max_of(a.y1, b.y1)};
+}
+
 std::optional<Region> over_bbox(std::span<const MountedNode> nodes, const ComputedLayout& layout) {
   std::optional<Region> out;
   auto take = [&](const MountedNode& n, const Rect& r, pintado::detail::Offset shift,
@@ -91,12 +91,7 @@ std::optional<Region> over_bbox(std::span<const MountedNode> nodes, const Comput
     }
     if (placement)
       box = bounds_under(box, *placement);
-    if (!out) {
-      out = box;
-    } else {
-      out = Region{min_of(out->x0, box.x0), min_of(out->y0, box.y0), max_of(out->x1, box.x1),
-                   max_of(out->y1, box.y1)};
-    }
+    out = out ? union_of(*out, box) : box;
   };
 
   // Over painters draw at their nodes' layout rectangles.

@@ -1,6 +1,5 @@
 // The layer probe's process-wide state and its once-a-second report.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "medicion_detail.h"
+#include "platform/dirs/write_file.h"
 #include "platform/unicode/utf8.h"
 #include "tavok_compositor/render/medicion.h"
 
@@ -93,20 +93,6 @@ bool own_marker(const char* path) {
   return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-bool append_line(const char* path, const std::string& line) {
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
-  bool written = false;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-    const std::string text = line + "\n";
-    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
-  ::close(fd);
-  return written;
-}
-
 bool is_valid_utf8(std::string_view s) {
   return platform::unicode::valid_utf8(s);
 }
@@ -143,7 +129,8 @@ void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_
   g_last_ms = now_ms;
   const std::string line = detail::report_line(std::move(g_shapes), g_peak.load());
   std::fprintf(stderr, "%s\n", line.c_str());
-  detail::append_line(kLog, line);
+  // The log lies in the shared temporary folder: a planted link or file is not written.
+  (void)platform::dirs::append_to_private_file(kLog, line + "\n");
   g_shapes.clear();
 }
 

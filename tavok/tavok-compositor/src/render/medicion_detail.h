@@ -23,9 +23,6 @@ void accumulate(std::vector<Forma>& shapes, const Forma& report);
 [[nodiscard]] std::string report_line(std::vector<Forma> shapes, std::size_t peak);
 // Whether `path` is a regular file owned by this user (a link is not followed).
 [[nodiscard]] bool own_marker(const char* path);
-// Appends the line to the log at `path`: never through a link, created owner-only, and not
-// written when the file is not a regular file of this user. Returns whether it was written.
-bool append_line(const char* path, const std::string& line);
 // An environment value counts when it is valid UTF-8.
 [[nodiscard]] bool is_valid_utf8(std::string_view s);
 

@@ -51,7 +51,7 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y) {
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
                     std::optional<tavok_compositor::ViewNode> overlay,
                     std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                    std::pair<std::uint32_t, std::uint32_t> tam, float px, float py) {
+                    std::pair<std::uint32_t, std::uint32_t> size, float px, float py) {
   namespace retenido = tavok_compositor::render::retenido;
   auto previous = std::exchange(s.mounted, std::nullopt);
   auto previous_layout = std::exchange(s.computed_layout, std::nullopt);
@@ -59,9 +59,9 @@ void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
                                                         std::move(s.retained), std::move(previous));
   s.retained = std::move(mounted.retained);
   RenderCache cache{.mounted = std::move(mounted.mounted)};
-  lay_out_main(s, cache, std::move(memos), tam, std::move(previous_layout));
+  lay_out_main(s, cache, std::move(memos), size, std::move(previous_layout));
   if (overlay)
-    cache.overlay = mount_overlay(s, std::move(*overlay), tam, px, py);
+    cache.overlay = mount_overlay(s, std::move(*overlay), size, px, py);
   // This tree was never painted: the kept scene is older than it.
   s.last_gpu_work.reset();
   s.render_cache = std::move(cache);

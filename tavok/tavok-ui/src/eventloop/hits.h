@@ -63,7 +63,7 @@ std::optional<ClickHit> lookup_click_hit(Tree tree, float x, float y);
 void fill_hit_cache(WindowState& s, tavok_compositor::ViewNode view,
                     std::optional<tavok_compositor::ViewNode> overlay,
                     std::vector<tavok_compositor::render::memo::MemoBuilder> memos,
-                    std::pair<std::uint32_t, std::uint32_t> tam, float px, float py);
+                    std::pair<std::uint32_t, std::uint32_t> size, float px, float py);
 
 // Whether a node takes a kind of interaction, as the hit tests ask it.
 bool has_double_tap(const MountedNode& n);

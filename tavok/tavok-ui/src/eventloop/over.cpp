@@ -10,14 +10,6 @@ namespace tavok_ui::eventloop::over {
 
 namespace {
 
-// The smaller (or larger) of two coordinates; a NaN on one side gives the other side's.
-float min_of(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
-}
-float max_of(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
-}
-
 std::string compact(float v) {
   char b[32];
   const auto [end, ec] = std::to_chars(b, b + sizeof b, v);
@@ -39,8 +31,7 @@ std::optional<Region> merge(std::optional<Region> a, std::optional<Region> b) {
     return b;
   if (!b)
     return a;
-  return Region{min_of(a->x0, b->x0), min_of(a->y0, b->y0), max_of(a->x1, b->x1),
-                max_of(a->y1, b->y1)};
+  return tavok_compositor::render::capas::union_of(*a, *b);
 }
 
 OverBounds rectangle(std::optional<Region> box, std::uint32_t fw, std::uint32_t fh,

@@ -30,8 +30,8 @@ struct GestureResolved {
 };
 
 struct PendingLongPress {
-  eventloop::Instant deadline;
-  GestureResolved outcome;
+  eventloop::Instant vence;          // the deadline
+  GestureResolved gesto;             // what fires when it is due
   eventloop::gestures::Point origen; // the press; a move of more than 8 px drops it
 };
 
@@ -51,47 +51,45 @@ struct LongPress {
   void release() { pending.reset(); }
   // The outcome once due; it fires once.
   std::optional<GestureResolved> idle(eventloop::Instant now) {
-    if (!pending || now < pending->deadline)
+    if (!pending || now < pending->vence)
       return std::nullopt;
-    return std::exchange(pending, std::nullopt)->outcome;
+    return std::exchange(pending, std::nullopt)->gesto;
   }
   std::optional<eventloop::Instant> wake_at() const {
-    return pending ? std::optional(pending->deadline) : std::nullopt;
+    return pending ? std::optional(pending->vence) : std::nullopt;
   }
 };
 
 // Empty, or a message with or without a deadline; fires at the deadline while armed.
 struct PendingClick {
-  std::optional<eventloop::Instant> deadline;
-  bool armed = false;
-  tavok_compositor::AnyMsg msg;
+  std::optional<eventloop::Instant> vence; // the deadline, while the double-tap window runs
+  bool armado = false;                     // set at the release; the idle step fires it when due
+  tavok_compositor::AnyMsg mensaje;
   eventloop::gestures::Point origen; // the press; a move of more than 6 px drops it
 
   // A pointer that wandered off the press drops the click.
   void move(eventloop::gestures::Point p) {
-    if (msg && eventloop::gestures::distance(p, origen) > eventloop::gestures::kClickCancelSlop)
+    if (mensaje && eventloop::gestures::distance(p, origen) > eventloop::gestures::kClickCancelSlop)
       *this = {};
   }
   // The release: the message to apply now, or none while the click waits for its double-tap
   // window (it is armed for the idle step then).
   tavok_compositor::AnyMsg release(eventloop::Instant now) {
-    if (!msg)
+    if (!mensaje)
       return {};
-    if (deadline && now < *deadline) {
-      armed = true;
+    if (vence && now < *vence) {
+      armado = true;
       return {};
     }
-    return std::exchange(*this, {}).msg;
+    return std::exchange(*this, {}).mensaje;
   }
   // The message once an armed click is due; it fires once.
   tavok_compositor::AnyMsg idle(eventloop::Instant now) {
-    if (!deadline || !armed || now < *deadline)
+    if (!vence || !armado || now < *vence)
       return {};
-    return std::exchange(*this, {}).msg;
+    return std::exchange(*this, {}).mensaje;
   }
-  std::optional<eventloop::Instant> wake_at() const {
-    return armed ? deadline : std::nullopt;
-  }
+  std::optional<eventloop::Instant> wake_at() const { return armado ? vence : std::nullopt; }
 };
 
 // The taps on double-tap nodes: the first is remembered, a second within 400 ms and 16 px

@@ -236,18 +236,18 @@ struct SdlLoop::Impl : ActiveLoop {
     return !redraws.empty() || TERMINATION_ASKED.load() ||
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
-  void minimize(WindowId id, bool si) override {
+  void minimize(WindowId id, bool minimize) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) {
-      if (si) {
+      if (minimize) {
         SDL_MinimizeWindow(w);
       } else {
         SDL_RestoreWindow(w);
       }
     }
   }
-  void fullscreen(WindowId id, bool si) override {
+  void fullscreen(WindowId id, bool enable) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id))
-      SDL_SetWindowFullscreen(w, si ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      SDL_SetWindowFullscreen(w, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   void before_present(WindowId) override {}
   // SDL has one pointer for all windows; the toolkit's 21 codes map onto its 12 system shapes.

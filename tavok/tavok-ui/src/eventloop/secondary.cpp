@@ -106,7 +106,7 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
            tavok_compositor::ViewNode view) {
   namespace montaje = tavok_compositor::render::montaje;
   std::optional<tavok_hal::Frame> frame;
-  std::pair<std::uint32_t, std::uint32_t> tam;
+  std::pair<std::uint32_t, std::uint32_t> size;
   Graphics* g = principal.graphics.get();
   if (s.surface && g) {
     auto f = s.surface->surface.acquire();
@@ -129,16 +129,16 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
       }
     }
     frame = std::move(*f);
-    tam = {frame->width, frame->height};
+    size = {frame->width, frame->height};
   } else {
-    tam = loop.physical_size(s.window.id);
+    size = loop.physical_size(s.window.id);
   }
 
   s.layout->clear();
   SecRenderCache built;
   built.mounted = montaje::mount(*s.layout, std::move(view));
   built.layout =
-      lay_out(*s.layout, built.mounted, *s.typesetter, tam, std::nullopt, "layout secundario");
+      lay_out(*s.layout, built.mounted, *s.typesetter, size, std::nullopt, "layout secundario");
 
   const auto& nodes = built.mounted.nodes;
   const float cx = static_cast<float>(s.cursor_x), cy = static_cast<float>(s.cursor_y);
@@ -153,14 +153,14 @@ void paint(SecondaryState& s, WindowState& principal, ActiveLoop& loop,
                                                  s.hover, target, 0, nodes.size(), identity);
   if (frame) {
     const platform::geom::Color black{0, 0, 0, 1};
-    if (auto r = g->renderer->render_to_view(g->hal, s.scene, frame->target_view, tam.first,
-                                             tam.second, black);
+    if (auto r = g->renderer->render_to_view(g->hal, s.scene, frame->target_view, size.first,
+                                             size.second, black);
         !r)
       tavok_hal::aviso::escribir("render secundario error: ", r.error().display());
     auto encoder = g->hal.device.create_command_encoder({"tavok-ui-sec-gpu"});
     if (tavok_compositor::render::capas::paint_gpu(nodes, built.layout, g->hal.device, g->hal.queue,
-                                                   encoder, frame->target_view, tam.first,
-                                                   tam.second))
+                                                   encoder, frame->target_view, size.first,
+                                                   size.second))
       g->hal.queue.submit(encoder.finish());
     if (notify_present_active())
       loop.before_present(s.window.id);

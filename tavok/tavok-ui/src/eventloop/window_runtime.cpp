@@ -26,8 +26,8 @@ void WindowRuntime::resumed(ActiveLoop& loop) {
   if (state)
     return;
   timing_hito("resumed:entrada");
-  const LogicalSize tam = m_app.initial_size();
-  auto window = loop.create_window(m_app.title(), tam.width, tam.height);
+  const LogicalSize size = m_app.initial_size();
+  auto window = loop.create_window(m_app.title(), size.width, size.height);
   if (!window)
     fatal("create window: " + window.error());
   m_app.require_loop_handle();

@@ -98,13 +98,13 @@ Next whitespace(std::u32string_view line, std::size_t p, SpanLine& spans) {
 }
 
 // Before line comments, so "--[[" and "#[" open blocks.
-Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
+Next block_comment(std::u32string_view line, std::size_t p, const Reglas& r, Pending& pendiente,
                    SpanLine& spans) {
   if (!r.bloque || !starts_at(line, p, r.bloque->opener))
     return std::nullopt;
   if (const auto k = buscar(line, p + r.bloque->opener.size(), r.bloque->closer))
     return push(spans, p, *k + r.bloque->closer.size(), SpanKind::Comment);
-  state.kind = Pending::Kind::Block;
+  pendiente.kind = Pending::Kind::Block;
   return push(spans, p, line.size(), SpanKind::Comment);
 }
 
@@ -115,7 +115,7 @@ Next line_comment(std::u32string_view line, std::size_t p, const Reglas& r, Span
   return std::nullopt;
 }
 
-Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
+Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pending& pendiente,
             SpanLine& spans) {
   const char32_t c = line[p];
   if (!contains(r.comillas, c))
@@ -125,7 +125,7 @@ Next string(std::u32string_view line, std::size_t p, const Reglas& r, Pending& s
     const std::u32string triple(3, c);
     if (const auto k = buscar(line, p + 3, triple))
       return push(spans, p, *k + 3, SpanKind::String);
-    state = {Pending::Kind::Triple, c};
+    pendiente = {Pending::Kind::Triple, c};
     return push(spans, p, end, SpanKind::String);
   }
   return push(spans, p, quoted_end(line, p), SpanKind::String);
@@ -189,17 +189,17 @@ std::size_t single_character(std::u32string_view line, std::size_t p, SpanLine& 
 
 // One line: the spans from position p on, with the state carried into the next line. The
 // rules are tried in order at each position.
-void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pending& state,
+void lex_line(std::u32string_view line, std::size_t p, const Reglas& r, Pending& pendiente,
               SpanLine& spans) {
   bool directive_allowed = true;
   while (p < line.size()) {
     Next next = whitespace(line, p, spans);
     if (!next)
-      next = block_comment(line, p, r, state, spans);
+      next = block_comment(line, p, r, pendiente, spans);
     if (!next)
       next = line_comment(line, p, r, spans);
     if (!next)
-      next = string(line, p, r, state, spans);
+      next = string(line, p, r, pendiente, spans);
     if (!next)
       next = number(line, p, spans);
     if (!next)
@@ -228,11 +228,12 @@ Pending unpack(LexState s) {
   return {static_cast<Pending::Kind>(s & 3), static_cast<char32_t>(s >> 2)};
 }
 
-void tokenizar_spans(const Reglas& r, Pending& state, std::u32string_view line, SpanLine& spans) {
+void tokenizar_spans(const Reglas& r, Pending& pendiente, std::u32string_view line,
+                     SpanLine& spans) {
   const std::size_t end = line.size();
   std::size_t p = 0;
   // 1. What the line before left open.
-  if (state.kind == Pending::Kind::Block) {
+  if (pendiente.kind == Pending::Kind::Block) {
     const auto k = buscar(line, 0, r.bloque->closer);
     if (!k) {
       spans.assign(1, {0, end, SpanKind::Comment});
@@ -240,27 +241,27 @@ void tokenizar_spans(const Reglas& r, Pending& state, std::u32string_view line, 
     }
     p = *k + r.bloque->closer.size();
     spans.push_back({0, p, SpanKind::Comment});
-    state = {};
-  } else if (state.kind == Pending::Kind::Triple) {
-    const auto k = buscar(line, 0, std::u32string(3, state.delimiter));
+    pendiente = {};
+  } else if (pendiente.kind == Pending::Kind::Triple) {
+    const auto k = buscar(line, 0, std::u32string(3, pendiente.delimiter));
     if (!k) {
       spans.assign(1, {0, end, SpanKind::String});
       return;
     }
     p = *k + 3;
     spans.push_back({0, p, SpanKind::String});
-    state = {};
+    pendiente = {};
   }
   // 2. The rest of the line.
-  lex_line(line, p, r, state, spans);
+  lex_line(line, p, r, pendiente, spans);
   spans = fill_gaps(std::move(spans), end);
 }
 
 LexState tokenizar_line(const void* context, LexState state, std::string_view,
                         std::u32string_view line, SpanLine& spans) {
-  Pending open = unpack(state);
-  tokenizar_spans(*static_cast<const Reglas*>(context), open, line, spans);
-  return pack(open);
+  Pending pendiente = unpack(state);
+  tokenizar_spans(*static_cast<const Reglas*>(context), pendiente, line, spans);
+  return pack(pendiente);
 }
 
 // json and ron: spans of `from` whose next non-space character is ":" are keys.

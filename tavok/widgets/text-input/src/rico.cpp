@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/dirs/write_file.h"
 
 namespace tavok_widget_text_input::rico {
 
@@ -41,21 +39,6 @@ namespace {
 
 std::atomic<std::uint32_t> g_jitter_lines{0};
 
-// The log lies in the shared temporary folder, where another user could have planted a
-// link or a file: it is opened without following links, created owner-only, and written
-// only when it is a regular file of ours.
-void write_line(const std::filesystem::path& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written; // failures are ignored
-  }
-  ::close(fd);
-}
-
 } // namespace
 
 void warn_unstable_width_at(const std::filesystem::path& path, float p, float q) {
@@ -67,7 +50,9 @@ void warn_unstable_width_at(const std::filesystem::path& path, float p, float q)
   char buf[96];
   std::snprintf(buf, sizeof buf, "#%u ancho %.1f -> %.1f\n", n, static_cast<double>(p),
                 static_cast<double>(q));
-  write_line(path, buf);
+  // The log lies in the shared temporary folder, where a planted link or file is not written;
+  // failures are ignored.
+  (void)platform::dirs::append_to_private_file(path, buf);
 }
 
 void avisar_ancho_inestable(float p, float q) {

@@ -3,7 +3,8 @@
 // flushed to disk, then renamed over the target. Two writers never share a temporary file,
 // and a reader sees either the old or the new content. The configuration's files and the
 // applications' own saved files share it, so each save also clears what a killed one left.
-// Beside it, setting a file aside under a new unique name, for a save that must not lose it.
+// Beside it, setting a file aside under a new unique name, for a save that must not lose it,
+// and appending to a log of the user's own.
 
 #include <expected>
 #include <filesystem>
@@ -28,5 +29,14 @@ write_atomically(const std::filesystem::path& target, std::string_view text, Fil
 // it readable by its owner only. Returns the new path.
 [[nodiscard]] std::expected<std::filesystem::path, std::error_code>
 move_aside(const std::filesystem::path& target, std::string_view tag);
+
+// Appends `text` to the file at `target`, created owner-only (0600) when missing: for logs in
+// a folder other users may write in (the shared temporary folder), where one could have
+// planted a link or a file of theirs. A link is never followed, and only a regular file of
+// this user is written. The text goes in one write, so lines of concurrent writers do not
+// interleave. Fails with the open's or the write's errno, EPERM when the file is not a regular
+// file of this user, EIO when only part of the text was written.
+[[nodiscard]] std::expected<void, std::error_code>
+append_to_private_file(const std::filesystem::path& target, std::string_view text);
 
 } // namespace platform::dirs

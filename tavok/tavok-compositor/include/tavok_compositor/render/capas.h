@@ -24,6 +24,10 @@ struct Region {
   bool operator==(const Region&) const = default;
 };
 
+// The smallest region holding both: the smaller first corner and the larger second corner,
+// coordinate by coordinate, where a coordinate that is not a number gives way to the other's.
+[[nodiscard]] Region union_of(const Region& a, const Region& b);
+
 // The region of every over painter's node and every node of an over-flagged subtree, each
 // widened by its shadows and moved by the sticky offsets it is painted with, grown by 8 on
 // every side; absent when there is none. Node transforms are not applied.
