@@ -117,7 +117,7 @@ TEST(ShapeCache, ALongLayoutIsBuiltEachTimeAndNotKept) {
   EXPECT_EQ(longest_key(ts), 5u);
 }
 
-// A text clamped to a few lines of a narrow box is laid out only a few thousand bytes deep,
+// A text clamped to a few lines of a narrow box is laid out only a few hundred bytes deep,
 // and it looks exactly as the same text cut short does.
 TEST(Clamped, ALongTextIsLaidOutOnlyAsDeepAsItsKeptLines) {
   const std::string spaced = repeated("concepto largo ", 320000);
@@ -144,7 +144,7 @@ TEST(Clamped, ALongTextIsLaidOutOnlyAsDeepAsItsKeptLines) {
     };
     const Layout whole = clamp(*c.text);
     EXPECT_LE(whole.lines.size(), c.max_lines);
-    EXPECT_LE(longest_key(ts), 4096u + 4);
+    EXPECT_LE(longest_key(ts), 1024u);
     const Layout cut_short = clamp(std::string_view(*c.text).substr(0, 20000));
     ASSERT_EQ(whole.glyphs.size(), cut_short.glyphs.size());
     EXPECT_EQ(whole.width, cut_short.width);
