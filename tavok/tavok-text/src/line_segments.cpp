@@ -67,10 +67,11 @@ LineSegments line_segments(std::string_view text) {
     if (probe != i)
       c = -1;
     // A cut before c: after white space the hash picks, after any white space once the
-    // segment is long, anywhere once it is twice as long.
-    const bool after_space = prev >= 0 && u_isUWhiteSpace(prev) &&
-                             ((in_segment >= kMinSegmentChars && (hash >> (64 - kCutBits)) == 0) ||
-                              in_segment >= kMaxSegmentChars);
+    // segment is long, anywhere once it is twice as long. The white space is looked up last:
+    // most characters are in segments too short for a cut.
+    const bool after_space = in_segment >= kMinSegmentChars &&
+                             ((hash >> (64 - kCutBits)) == 0 || in_segment >= kMaxSegmentChars) &&
+                             prev >= 0 && u_isUWhiteSpace(prev);
     if ((after_space || in_segment >= 2 * kMaxSegmentChars) && starts_cluster(prev, c)) {
       out.starts.push_back({static_cast<std::size_t>(at), out.chars});
       in_segment = 0;
