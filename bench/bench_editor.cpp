@@ -1,8 +1,10 @@
 // Editor core: edits and index conversions on large buffers, typing with undo.
-// field/: keys into a single-line field holding a 320,000-character paste, each followed by
-// the next frame of a real runtime on a hidden window (view, mount, layout, paint,
-// rasterisation, present), with the heap and resident set after 50 keys and after the field
-// is emptied.
+// field/: keys into a single-line field holding a 320,000-character paste, with a space every
+// 15 characters or none, at its start, in its middle and at its end, each followed by the next
+// frame of a real runtime on a hidden window (view, mount, layout, paint, rasterisation,
+// present), with the heap the keys added and the heap and resident set after 50 keys and
+// after the field is emptied; and the paste itself, and Home and End right after it, each with
+// its frame.
 
 #include "tavok_widget_text_editor/state.h"
 #include "tavok_widget_text_editor/view.h"
@@ -25,6 +27,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -324,18 +328,27 @@ MemClipboard& field_clipboard() {
   return clipboard;
 }
 
+// Puts the field's caret at a column, as a click there would.
+struct PlaceCaret {
+  std::size_t col = 0;
+};
+using FieldMsg = std::variant<ti::TextInputEvent, PlaceCaret>;
+
 // A side panel with the field and a list row that shows the field's text on one line, as
 // the simulator's concept list shows a name while it is being typed.
-struct LongFieldApp : hidden_window::UnusedHooks<ti::TextInputEvent> {
+struct LongFieldApp : hidden_window::UnusedHooks<FieldMsg> {
+  using Msg = FieldMsg;
   struct Model {
     ti::TextInputState field;
   };
-  using Msg = ti::TextInputEvent;
   using V = tc::View<Msg>;
 
   static Model init(const tavok_ui::Handle<Msg>&) { return {}; }
   static Model update(Model m, Msg msg, const tavok_ui::Handle<Msg>&) {
-    (void)m.field.handle(std::move(msg), field_clipboard());
+    if (auto* place = std::get_if<PlaceCaret>(&msg))
+      m.field.editor.set_caret_at(0, place->col);
+    else
+      (void)m.field.handle(std::get<ti::TextInputEvent>(std::move(msg)), field_clipboard());
     return m;
   }
   static V view(const Model& m) {
@@ -348,7 +361,7 @@ struct LongFieldApp : hidden_window::UnusedHooks<ti::TextInputEvent> {
                         .text_max_lines(1, true)
                         .text_break_anywhere());
     panel.push_back(ti::text_input_view_full<Msg>(m.field, "nombre", true, ti::TextInputPalette{},
-                                                  [](ti::TextInputEvent e) { return e; }));
+                                                  [](ti::TextInputEvent e) { return Msg{e}; }));
     std::vector<V> columns;
     columns.push_back(V{}.flex_grow(1));
     columns.push_back(V{}.column()
@@ -387,36 +400,149 @@ void count_memory(benchmark::State& state, const std::string& when) {
       static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-// Each iteration: one key typed at the end of a 320,000-character line, then the next frame.
-void key_into_long_field(benchmark::State& state) {
-  hidden_window::with_runtime<LongFieldApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
-    auto frame = [&] {
-      rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{});
-      tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics).device.poll_wait();
-    };
-    auto key = [&](tavok_entrada::KeyEvent k) {
-      rt.dispatch_model(loop, ti::TextInputEvent{ti::text_input_event::Key{std::move(k)}});
-      frame();
-    };
-    for (int i = 0; i < 3; ++i)
-      frame();
-    count_memory(state, "before");
-    std::string line;
-    while (line.size() < 320'000)
-      line += "concepto largo ";
-    line.resize(320'000);
-    field_clipboard().set(line);
+// The name pasted into the field: 320,000 characters, with a space every 15 or none (one
+// cluster after another, as a pasted identifier or a line of base64 is).
+enum class Spacing { Spaced, Solid };
+constexpr std::size_t kLongName = 320'000;
+
+std::string long_name(Spacing spacing) {
+  const std::string word = spacing == Spacing::Spaced ? "concepto largo " : "conceptoLargo7_";
+  std::string line;
+  while (line.size() < kLongName)
+    line += word;
+  line.resize(kLongName);
+  return line;
+}
+
+// The field's frames driven by hand: keys and caret moves, each followed by the next frame.
+struct FieldDriver {
+  tavok_ui::eventloop::PairedRuntime<LongFieldApp>& rt;
+  hidden_window::Loop& loop;
+
+  void frame() {
+    rt.window_event(loop, 1, tavok_ui::eventloop::ev::RedrawRequested{});
+    tavok_ui::eventloop::test_hooks::hal(*rt.state->graphics).device.poll_wait();
+  }
+  void key(tavok_entrada::KeyEvent k) {
+    rt.dispatch_model(loop, ti::TextInputEvent{ti::text_input_event::Key{std::move(k)}});
+    frame();
+  }
+  void place_caret(std::size_t col) {
+    rt.dispatch_model(loop, PlaceCaret{col});
+    frame();
+  }
+  // The field emptied, then `name` pasted into it, and the frame after that.
+  void paste_into_empty(const std::string& name) {
+    empty();
+    field_clipboard().set(name);
     key(ctrl_key("v"));
-    frame(); // the box width the first frame reported
-    for (auto _ : state)
-      key(typed("k"));
-    count_memory(state, "after_keys");
+  }
+  void empty() {
     key(ctrl_key("a"));
     key(named_key(tavok_entrada::NamedKey::Backspace));
-    frame();
+  }
+};
+
+template <class Body> void with_field(benchmark::State& state, Body&& body) {
+  hidden_window::with_runtime<LongFieldApp>(state, [&](auto& rt, hidden_window::Loop& loop) {
+    FieldDriver field{rt, loop};
+    for (int i = 0; i < 3; ++i)
+      field.frame();
+    body(field);
+  });
+}
+
+enum class Place { Start, Middle, End };
+
+// Each iteration: one key typed at the start, in the middle or at the end of a
+// 320,000-character line, then the next frame. The heap and resident set are counted before
+// the paste, after the keys and after the field is emptied: the keys must not add to them.
+void key_into_long_field(benchmark::State& state, Spacing spacing, Place place) {
+  with_field(state, [&](FieldDriver& field) {
+    count_memory(state, "before");
+    field.paste_into_empty(long_name(spacing));
+    field.frame(); // the box width the first frame reported
+    switch (place) {
+    case Place::Start:
+      field.key(named_key(tavok_entrada::NamedKey::Home));
+      break;
+    case Place::Middle:
+      field.place_caret(kLongName / 2);
+      break;
+    case Place::End:
+      break;
+    }
+    const auto heap_at_first_key = static_cast<double>(heap_in_use());
+    for (auto _ : state)
+      field.key(typed("k"));
+    state.counters["heap_KB_per_key"] = (static_cast<double>(heap_in_use()) - heap_at_first_key) /
+                                        1024 / static_cast<double>(state.iterations());
+    count_memory(state, "after_keys");
+    field.empty();
+    field.frame();
     count_memory(state, "emptied");
   });
 }
+
+// What a move or a paste costs right after a paste: each iteration empties the field and
+// pastes the line (for Paste, only puts it on the clipboard), then presses Home (for
+// EndAfterHome) untimed, then times the step's key and its frame.
+enum class Step { Paste, Home, EndAfterHome };
+
+void step_after_paste(benchmark::State& state, Spacing spacing, Step step) {
+  using tavok_entrada::NamedKey;
+  with_field(state, [&](FieldDriver& field) {
+    const std::string name = long_name(spacing);
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (step == Step::Paste) {
+        field.empty();
+        field_clipboard().set(name);
+      } else {
+        field.paste_into_empty(name);
+      }
+      if (step == Step::EndAfterHome)
+        field.key(named_key(NamedKey::Home));
+      state.ResumeTiming();
+      switch (step) {
+      case Step::Paste:
+        field.key(ctrl_key("v"));
+        break;
+      case Step::Home:
+        field.key(named_key(NamedKey::Home));
+        break;
+      case Step::EndAfterHome:
+        field.key(named_key(NamedKey::End));
+        break;
+      }
+    }
+  });
+}
+
+// Every place of a key and every step after a paste, in both kinds of text, one run: the
+// ratios between them are what the field promises.
+const bool kFieldBenchmarks = [] {
+  const std::pair<Spacing, std::string> spacings[] = {{Spacing::Spaced, "spaced"},
+                                                      {Spacing::Solid, "solid"}};
+  const std::pair<Place, std::string> places[] = {
+      {Place::Start, "start"}, {Place::Middle, "middle"}, {Place::End, "end"}};
+  const std::pair<Step, std::string> steps[] = {{Step::Paste, "paste_320k_next_frame"},
+                                                {Step::Home, "home_after_paste"},
+                                                {Step::EndAfterHome, "end_after_paste_and_home"}};
+  for (const auto& [spacing, spaced] : spacings)
+    for (const auto& [place, where] : places)
+      benchmark::RegisterBenchmark(("field/key_320k_next_frame/" + spaced + "/" + where).c_str(),
+                                   key_into_long_field, spacing, place)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(50);
+  for (const auto& [spacing, spaced] : spacings)
+    for (const auto& [step, what] : steps)
+      benchmark::RegisterBenchmark(("field/" + what + "/" + spaced).c_str(), step_after_paste,
+                                   spacing, step)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
+  return true;
+}();
 
 } // namespace
 
@@ -475,10 +601,6 @@ BENCHMARK(rust_flat_first_key)
     ->Iterations(12);
 BENCHMARK(c_10mb_key)->Name("highlight/c_10mb_key")->Unit(benchmark::kMillisecond);
 BENCHMARK(layout_all_folded)->Name("fold/layout_all_folded_100k")->Unit(benchmark::kMillisecond);
-BENCHMARK(key_into_long_field)
-    ->Name("field/key_320k_next_frame")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
 BENCHMARK(col_at_x_50k)->Name("input/col_at_x_50k")->Unit(benchmark::kMillisecond);
 BENCHMARK(rust_cold)->Name("highlight/rust_cold")->Unit(benchmark::kMillisecond);
 BENCHMARK(table_mb)->Name("lexer/table_mb")->Unit(benchmark::kMillisecond);

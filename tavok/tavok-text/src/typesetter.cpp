@@ -249,11 +249,21 @@ Layout Typesetter::layout_key(const ShapeKeyView& key) {
 
 // The lines kept of a long wrapped text break as they do in the whole text once a prefix of
 // it has two lines more than are kept: prefixes four times longer each are laid out until one
-// has, or it is the whole text. `key.text` becomes the text laid out.
+// has, or it is the whole text. The first is about as long as those lines at half an em a
+// byte, as most text is: Pango wraps a long word broken anywhere at a cost far above its
+// length, so a prefix much deeper than the kept lines made every frame of a changing name
+// slow. `key.text` becomes the text laid out.
 Layout Typesetter::lines_enough(ShapeKeyView& key, std::size_t max_lines) {
-  constexpr std::size_t kFirstPrefix = 4096;
+  constexpr std::size_t kShortestPrefix = 64;
   const std::string_view text = key.text;
-  for (std::size_t len = kFirstPrefix; key.max_width && len < text.size(); len *= 4) {
+  if (!key.max_width)
+    return layout_key(key);
+  const double ems = double(max_lines + 2) * std::max(*key.max_width, 0.0f) /
+                     std::max(double(std::min(key.size, kMaxFontSize)), 1.0);
+  std::size_t len = kShortestPrefix;
+  if (std::isfinite(ems) && 2 * ems > double(kShortestPrefix))
+    len = 2 * ems < double(text.size()) ? std::size_t(2 * ems) : text.size();
+  for (; len < text.size(); len *= 4) {
     std::size_t cut = len;
     while (cut > 0 && !is_char_boundary(text, cut))
       --cut;
@@ -297,18 +307,33 @@ std::optional<Layout> Typesetter::fill_last_line(ShapeKeyView key, const Layout&
       cuts.push_back(i);
   std::optional<Layout> best;
   std::string attempt;
-  std::size_t lo = 0, hi = cuts.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    attempt = std::string(text.substr(0, cuts[mid])) + "\u2026";
+  const auto fits = [&](std::size_t i) {
+    attempt = std::string(text.substr(0, cuts[i])) + "\u2026";
     key.text = attempt;
     Layout l = layout_key(key);
-    if (l.lines.size() <= max_lines) {
-      best = std::move(l);
-      lo = mid + 1;
-    } else {
-      hi = mid;
+    if (l.lines.size() > max_lines)
+      return false;
+    best = std::move(l);
+    return true;
+  };
+  // Every cut before lo fits and none from hi on. The answer lies about a line past the word's
+  // start, so steps doubling from there bracket it before it is halved: each attempt lays out
+  // about as much as is kept, not the whole word.
+  std::size_t lo = 0, hi = cuts.size();
+  for (std::size_t step = 1; lo < hi; step *= 2) {
+    const std::size_t probe = std::min(lo + step, hi) - 1;
+    if (!fits(probe)) {
+      hi = probe;
+      break;
     }
+    lo = probe + 1;
+  }
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (fits(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return best;
 }

@@ -63,6 +63,17 @@ std::string words(std::size_t bytes) {
   return out;
 }
 
+// Letters and digits without white space, as a pasted identifier or a line of base64 has them.
+std::string letters(std::size_t bytes) {
+  std::mt19937 rng(23);
+  const std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  while (out.size() < bytes)
+    out += alphabet[rng() % alphabet.size()];
+  return out;
+}
+
 } // namespace
 
 TEST(ShapeCache, HoldsAtMostTwoByteBudgets) {
@@ -117,7 +128,7 @@ TEST(ShapeCache, ALongLayoutIsBuiltEachTimeAndNotKept) {
   EXPECT_EQ(longest_key(ts), 5u);
 }
 
-// A text clamped to a few lines of a narrow box is laid out only a few thousand bytes deep,
+// A text clamped to a few lines of a narrow box is laid out only a few hundred bytes deep,
 // and it looks exactly as the same text cut short does.
 TEST(Clamped, ALongTextIsLaidOutOnlyAsDeepAsItsKeptLines) {
   const std::string spaced = repeated("concepto largo ", 320000);
@@ -144,7 +155,7 @@ TEST(Clamped, ALongTextIsLaidOutOnlyAsDeepAsItsKeptLines) {
     };
     const Layout whole = clamp(*c.text);
     EXPECT_LE(whole.lines.size(), c.max_lines);
-    EXPECT_LE(longest_key(ts), 4096u + 4);
+    EXPECT_LE(longest_key(ts), 1024u);
     const Layout cut_short = clamp(std::string_view(*c.text).substr(0, 20000));
     ASSERT_EQ(whole.glyphs.size(), cut_short.glyphs.size());
     EXPECT_EQ(whole.width, cut_short.width);
@@ -162,10 +173,12 @@ TEST(LineSegments, SegmentsAreLongEnoughAndNeverSplitACluster) {
       {"words", words(200000), kMinSegmentChars, kMaxSegmentChars + 10},
       {"a repeated name", repeated("Concepto Nuevo ", 200000), kMinSegmentChars,
        kMaxSegmentChars + 15},
-      {"no white space", repeated("abcdefghij", 200000), 2 * kMaxSegmentChars,
+      {"no white space", letters(200000), kMaxSegmentChars + kMinSegmentChars,
        2 * kMaxSegmentChars},
-      {"accents as combining marks", repeated("e\xcc\x81", 3 * 60000), 2 * kMaxSegmentChars,
-       2 * kMaxSegmentChars + 1},
+      {"no white space, repeating", repeated("abcdefghij", 200000),
+       kMaxSegmentChars + kMinSegmentChars, 2 * kMaxSegmentChars},
+      {"accents as combining marks", repeated("e\xcc\x81", 3 * 60000),
+       kMaxSegmentChars + kMinSegmentChars, 2 * kMaxSegmentChars + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +218,66 @@ TEST(LineSegments, AnEditMovesOnlyTheCutsNearIt) {
       moved += std::find(after.starts.begin(), after.starts.end(), shifted) != after.starts.end();
     }
     EXPECT_EQ(moved, static_cast<std::size_t>(before.starts.end() - (first_after + 4)));
+  }
+}
+
+// Cutting a line anew after an edit gives its segments exactly, keeps the old ones before the
+// edit and, unless the line repeats a few bytes (whose cuts may all fall by count), moves the
+// old ones from a few segments after it, whether the edit is at the start, in the middle or at
+// the end.
+TEST(LineSegments, AnEditedLineIsCutAsAFreshOneNearTheEditOnly) {
+  const struct {
+    std::string text;
+    bool repeats;
+  } lines[] = {{words(200000), false},
+               {letters(200000), false},
+               {repeated("Concepto Nuevo ", 200000), true},
+               {repeated("conceptoLargo7_", 200000), true},
+               {repeated("e\xcc\x81\xc3\xb1", 200000), true}};
+  const struct {
+    const char* name;
+    double at; // where, as a share of the text
+    std::size_t erase;
+    std::string insert;
+  } edits[] = {
+      {"a key at the start", 0, 0, "k"},    {"a delete at the start", 0, 1, ""},
+      {"a key in the middle", 0.5, 0, "k"}, {"a word replaced", 0.5, 9, "nuevo \xc3\xa9"},
+      {"a key at the end", 1, 0, "k"},      {"a paste in the middle", 0.3, 0, words(5000)},
+      {"a cut of a third", 0.2, 70000, ""}, {"a mark at the start", 0, 0, "\xcc\x81"},
+  };
+  const auto segment_text = [](std::string_view line, const LineSegments& s, std::size_t i) {
+    const std::size_t from = s.starts[i].byte;
+    const std::size_t to = i + 1 < s.starts.size() ? s.starts[i + 1].byte : line.size();
+    return line.substr(from, to - from);
+  };
+  for (const auto& [text, repeats] : lines) {
+    const LineSegments old = line_segments(text);
+    for (const auto& e : edits) {
+      SCOPED_TRACE(text.substr(0, 20) + " / " + e.name);
+      std::size_t at = static_cast<std::size_t>(e.at * static_cast<double>(text.size()));
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        ++at;
+      std::string edited = text;
+      edited.replace(at, e.erase, e.insert);
+      const EditedSegments got = line_segments_after_edit(edited, text, old);
+      const LineSegments fresh = line_segments(edited);
+      ASSERT_EQ(got.segments.starts, fresh.starts);
+      ASSERT_EQ(got.segments.chars, fresh.chars);
+      ASSERT_LE(got.kept, got.moved);
+      ASSERT_LE(got.moved, fresh.starts.size());
+      for (std::size_t i = 0; i < got.kept; ++i)
+        ASSERT_EQ(segment_text(edited, fresh, i), segment_text(text, old, i)) << i;
+      for (std::size_t i = got.moved; i < fresh.starts.size(); ++i)
+        ASSERT_EQ(segment_text(edited, fresh, i),
+                  segment_text(text, old, i - got.moved + got.old_moved))
+            << i;
+      if (repeats)
+        continue;
+      const auto before_edit = static_cast<std::size_t>(std::count_if(
+          old.starts.begin(), old.starts.end(), [&](const LineSegment& p) { return p.byte < at; }));
+      EXPECT_GE(got.kept + 2, before_edit);
+      EXPECT_LE(got.moved - got.kept, 4u + e.insert.size() / kMinSegmentChars);
+    }
   }
 }
 

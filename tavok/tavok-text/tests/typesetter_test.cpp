@@ -182,14 +182,20 @@ TEST(Typesetter, AWordWiderThanTheLineIsCutByCharacterBeforeTheEllipsis) {
   // only the bullet. The kept text is the longest prefix whose "…" still fits on the line.
   Typesetter ts;
   const std::string name = "LaboratorioDeInvestigacionAvanzada";
+  std::string pasted; // a name hundreds of lines long, as a paste makes it
+  while (pasted.size() < 40000)
+    pasted += "conceptoLargo7_";
   struct Case {
-    std::string text;
+    std::string bullet;
+    const std::string* name;
     bool break_anywhere;
   };
-  const Case cases[] = {{"\u00b7  " + name, false}, {"\u2022 " + name, true}};
+  const Case cases[] = {
+      {"\u00b7  ", &name, false}, {"\u2022 ", &name, true}, {"\u00b7  ", &pasted, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    Layout l = ts.layout_clamped(c.text, 12, 180.0f, 0, 1.2f, false, std::nullopt, 400, 1, true,
+    const std::string text = c.bullet + *c.name;
+    SCOPED_TRACE(text.substr(0, 40));
+    Layout l = ts.layout_clamped(text, 12, 180.0f, 0, 1.2f, false, std::nullopt, 400, 1, true,
                                  false, false, 0, 0, c.break_anywhere, {}, {}, 100);
     ASSERT_EQ(l.lines.size(), 1u);
     EXPECT_LE(l.width, 180.0f);
@@ -198,16 +204,16 @@ TEST(Typesetter, AWordWiderThanTheLineIsCutByCharacterBeforeTheEllipsis) {
       if (layout.glyphs.size() == l.glyphs.size() && layout.width == l.width &&
           key.text.ends_with("\u2026") && key.max_width == 180.0f &&
           key.break_anywhere == c.break_anywhere &&
-          c.text.rfind(key.text.substr(0, key.text.size() - 3), 0) == 0 &&
+          text.rfind(key.text.substr(0, key.text.size() - 3), 0) == 0 &&
           (shown == nullptr || key.text.size() > shown->size()))
         shown = &key.text;
     ASSERT_NE(shown, nullptr);
     // More than the bullet, less than the whole name, and one more character would not fit.
     const std::size_t kept = shown->size() - 3;
-    EXPECT_GT(kept, c.text.size() - name.size() + 5);
-    EXPECT_LT(kept, c.text.size());
+    EXPECT_GT(kept, c.bullet.size() + 5);
+    EXPECT_LT(kept, text.size());
     Layout longer =
-        ts.layout_inner(c.text.substr(0, kept + 1) + "\u2026", 12, 180.0f, 0, 1.2f, false,
+        ts.layout_inner(text.substr(0, kept + 1) + "\u2026", 12, 180.0f, 0, 1.2f, false,
                         std::nullopt, 400, false, false, 0, 0, c.break_anywhere, {}, {}, 100);
     EXPECT_GT(longer.lines.size(), 1u);
   }

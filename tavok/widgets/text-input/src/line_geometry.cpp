@@ -18,6 +18,18 @@ LineGeometry::LineGeometry(std::string text)
     : m_text(std::move(text)), m_segments(tavok_text::line_segments(m_text)),
       m_widths(m_segments.starts.size(), -1.0) {}
 
+LineGeometry::LineGeometry(std::string text, const LineGeometry& before) : m_text(std::move(text)) {
+  tavok_text::EditedSegments edited =
+      tavok_text::line_segments_after_edit(m_text, before.m_text, before.m_segments);
+  m_segments = std::move(edited.segments);
+  m_widths.assign(m_segments.starts.size(), -1.0);
+  // The segments the edit left as they were keep their widths.
+  const auto old_widths = before.m_widths.begin();
+  std::copy(old_widths, old_widths + static_cast<std::ptrdiff_t>(edited.kept), m_widths.begin());
+  std::copy(old_widths + static_cast<std::ptrdiff_t>(edited.old_moved), before.m_widths.end(),
+            m_widths.begin() + static_cast<std::ptrdiff_t>(edited.moved));
+}
+
 std::size_t LineGeometry::segment_of(std::size_t col) const {
   const auto& starts = m_segments.starts;
   const auto it = std::upper_bound(starts.begin(), starts.end(), col,

@@ -148,8 +148,10 @@ std::string TextInputState::display_text() const {
 }
 
 LineGeometry& TextInputState::geometry(std::string_view display) const {
-  if (!geometry_cache || geometry_cache->text() != display)
+  if (!geometry_cache)
     geometry_cache = std::make_shared<LineGeometry>(std::string(display));
+  else if (geometry_cache->text() != display)
+    geometry_cache = std::make_shared<LineGeometry>(std::string(display), *geometry_cache);
   return *geometry_cache;
 }
 

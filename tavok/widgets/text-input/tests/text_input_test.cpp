@@ -367,5 +367,52 @@ TEST(LongLine, AKeyMeasuresOnlyTheSegmentsThatShow) {
   EXPECT_EQ(s.geometry_cache->text(), "nombre");
 }
 
+// Keys, deletes and selections at the start and in the middle of a pasted line without white
+// space: the geometry carried from edit to edit cuts, shows and places the caret and the
+// selection exactly as one made afresh does, and measures only the segments around the edit.
+TEST(LongLine, EditsAwayFromTheEndShowAsAFreshFieldDoes) {
+  const auto t = tavok_widget_text_editor::TimePoint{} + 10s;
+  std::string solid;
+  while (solid.size() < 320000)
+    solid += "conceptoLargo7_";
+  MemClipboard clip;
+  for (const std::size_t place : {std::size_t{0}, std::size_t{160000}}) {
+    SCOPED_TRACE(place);
+    TextInputState s = with_pasted(solid, clip);
+    s.fijar_ancho_caja(212);
+    s.editor.set_caret_at(0, place);
+    (void)s.shown_text(s.display_text(), true);
+    for (int edit = 0; edit < 12; ++edit) {
+      SCOPED_TRACE(edit);
+      ASSERT_TRUE(s.handle_at(Key{edit % 3 == 2 ? named(NamedKey::Delete) : typed("k")}, clip, t));
+      if (edit % 4 == 3) {
+        const std::size_t col = s.editor.cursor().caret.col;
+        s.editor.extend_selection_to(0, col >= 5 ? col - 5 : col + 5);
+      }
+      const std::string display = s.display_text();
+      const ShownText shown = s.shown_text(display, true);
+      ASSERT_LE(s.geometry_cache->measured(), 3u);
+      TextInputState fresh = s;
+      fresh.geometry_cache.reset();
+      const ShownText expected = fresh.shown_text(display, true);
+      ASSERT_EQ(shown.text, expected.text);
+      ASSERT_EQ(shown.offset, expected.offset);
+      ASSERT_EQ(shown.caret, expected.caret);
+      ASSERT_EQ(shown.sel_start, expected.sel_start);
+      ASSERT_EQ(shown.sel_end, expected.sel_end);
+      LineGeometry& carried = *s.geometry_cache;
+      LineGeometry& made = *fresh.geometry_cache;
+      ASSERT_EQ(carried.segments(), made.segments());
+      for (std::size_t i = 0; i < made.segments(); ++i)
+        ASSERT_EQ(carried.byte_of_segment(i), made.byte_of_segment(i)) << i;
+      // The widths carried over around the caret are those of the segments' texts now.
+      const std::size_t at = made.segment_of(s.editor.cursor().caret.col);
+      for (std::size_t i = at > 2 ? at - 2 : 0; i < std::min(at + 3, made.segments()); ++i)
+        ASSERT_EQ(carried.width(i), made.width(i)) << i;
+      ASSERT_EQ(s.col_at_x(11 + 100), fresh.col_at_x(11 + 100));
+    }
+  }
+}
+
 } // namespace
 } // namespace tavok_widget_text_input

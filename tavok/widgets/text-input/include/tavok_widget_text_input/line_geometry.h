@@ -30,6 +30,9 @@ struct SegmentRun {
 class LineGeometry {
 public:
   explicit LineGeometry(std::string text);
+  // The geometry of `text`, an edit of `before`'s: the segments the edit left alone keep their
+  // cuts and widths, so an edit anywhere costs about the segments around it.
+  LineGeometry(std::string text, const LineGeometry& before);
 
   [[nodiscard]] const std::string& text() const { return m_text; }
   [[nodiscard]] std::size_t chars() const { return m_segments.chars; }

@@ -82,7 +82,7 @@ template <class Msg, class F>
   // Only what shows of a long text is laid out; the inner box clips it to the text area, so
   // a scrolled text keeps the same padding as one that is not.
   ShownText shown = state.shown_text(display, focused);
-  V leaf = V{}.text_aligned(std::move(shown.text), 13, text_color, 0);
+  V leaf = V{}.text_aligned(std::move(shown.text), 13, text_color, 0).text_no_wrap();
   if (shown.offset != 0)
     leaf = std::move(leaf).transform(platform::geom::Affine::translate(shown.offset, 0));
   V inner = V{}.size(pct(100), pct(100))
