@@ -27,9 +27,9 @@ gboolean racy_write(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The bridge's shape: a thread of ours runs a GLib loop, another thread hands it work through
-// g_main_context_invoke and then writes what the work writes. A context of its own, never
-// this thread's, so the invoke always queues the callback for the loop's thread.
+// A thread of ours runs a GLib loop, as the bridge does; another thread queues it a callback
+// through g_main_context_invoke and then writes what the callback writes. A context of its
+// own, never this thread's, so the invoke always queues the callback for the loop's thread.
 [[maybe_unused]] void race_under_main_loop() {
   GMainContext* context = g_main_context_new();
   Shared shared{.loop = g_main_loop_new(context, FALSE)};
