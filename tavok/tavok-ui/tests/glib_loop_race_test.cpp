@@ -2,10 +2,13 @@
 // callbacks through GObject. The thread sanitizer's suppressions must leave a race in such a
 // callback reported, so a child process runs a deliberately racy one under the options of the
 // sanitized run and must fail with the race's report.
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -20,23 +23,30 @@ struct Shared {
 };
 
 // Dispatched by g_main_loop_run on the loop's thread, as the bridge's publish is.
-gboolean racy_write(gpointer data) {
+gboolean racy_write(gint, GIOCondition, gpointer data) {
   auto* shared = static_cast<Shared*>(data);
   shared->value = 2;
   g_main_loop_quit(shared->loop);
   return G_SOURCE_REMOVE;
 }
 
-// A thread of ours runs a GLib loop, as the bridge does; another thread queues it a callback
-// through g_main_context_invoke and then writes what the callback writes. A context of its
-// own, never this thread's, so the invoke always queues the callback for the loop's thread.
+// The bridge's shape: a thread of ours runs a GLib loop that watches an eventfd; another
+// thread writes to it and then writes what the callback writes. The loop and its source are
+// made before the thread starts and freed after it ends, so only the value races.
 [[maybe_unused]] void race_under_main_loop() {
   GMainContext* context = g_main_context_new();
   Shared shared{.loop = g_main_loop_new(context, FALSE)};
+  const int wake = eventfd(0, EFD_CLOEXEC);
+  GSource* source = g_unix_fd_source_new(wake, G_IO_IN);
+  g_source_set_callback(source, G_SOURCE_FUNC(racy_write), &shared, nullptr);
+  g_source_attach(source, context);
   std::thread loop([&shared] { g_main_loop_run(shared.loop); });
-  g_main_context_invoke(context, racy_write, &shared);
+  eventfd_write(wake, 1);
   shared.value = 1;
   loop.join();
+  g_source_destroy(source);
+  g_source_unref(source);
+  close(wake);
   g_main_loop_unref(shared.loop);
   g_main_context_unref(context);
 }
