@@ -72,7 +72,7 @@ TECHNICAL = {
     "serde", "codec", "fcntl", "pollfd", "getuid", "mkdir", "unicode", "emoji", "tavok", "orlith",
     "nurel", "solvu", "vintrel", "zozuda", "brastel", "dastel", "lemmings", "sdl", "xkb", "atk",
     "ime", "vulkan", "tuple", "orvel", "rdbuf", "setfl", "dlsym", "stdin", "popen", "exe",
-    "centres", "getppid", "sched_getcpu", "getcpu",
+    "centres", "getppid", "sched_getcpu", "getcpu", "recurse",
 }
 
 # Words both lists hold that read as English here. Any other word both lists hold reads as

@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libx11-dev libxtst-dev
   libcairo2-dev libpango1.0-dev fonts-inter fonts-liberation2 fonts-dejavu-core
-  libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev at-spi2-core dbus libicu-dev libxkbcommon-dev libglm-dev
+  libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev at-spi2-core dbus libdbus-1-dev libicu-dev libxkbcommon-dev libglm-dev
   nlohmann-json3-dev libtomlplusplus-dev libtree-sitter-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick mesa-utils ccache

@@ -2,13 +2,16 @@
 
 #include <iostream>
 
-#ifdef VELMORIN_E2E_GIO
-#include <gio/gio.h>
+#ifdef VELMORIN_E2E_DBUS
+#include <dbus/dbus.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -17,11 +20,11 @@
 
 namespace velmorin_e2e::accessible {
 
-#ifndef VELMORIN_E2E_GIO
+#ifndef VELMORIN_E2E_DBUS
 
 std::optional<std::string> bus_address() {
   static const bool said = [] {
-    std::cerr << "velmorin_e2e: built without GIO (libglib2.0-dev): no accessibility tree\n";
+    std::cerr << "velmorin_e2e: built without libdbus (libdbus-1-dev): no accessibility tree\n";
     return true;
   }();
   (void)said;
@@ -41,10 +44,12 @@ constexpr const char* kRegistry = "/usr/libexec/at-spi2-registryd";
 constexpr const char* kConfig = "/usr/share/defaults/at-spi2/accessibility.conf";
 constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
+constexpr const char* kBusName = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
 constexpr int kCallTimeoutMs = 10000;
 
 // Starts `argv` with `env` as a child that the kernel ends should this process die, its
-// output discarded.
+// output discarded; -1 (said on standard error) when it cannot be started.
 pid_t spawn_tied(std::vector<std::string> argv, std::vector<std::string> env) {
   std::vector<char*> args, envp;
   for (auto& a : argv)
@@ -68,8 +73,12 @@ pid_t spawn_tied(std::vector<std::string> argv, std::vector<std::string> env) {
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  const int fork_error = errno;
   if (null_fd >= 0)
     close(null_fd);
+  if (pid < 0)
+    std::cerr << "velmorin_e2e: cannot start " << argv[0] << ": " << std::strerror(fork_error)
+              << "\n";
   return pid;
 }
 
@@ -80,11 +89,53 @@ void end(pid_t pid) {
   }
 }
 
-GVariant* call(GDBusConnection* bus, const char* name, const char* path, const char* interface,
-               const char* method, GVariant* parameters, const char* reply) {
-  return g_dbus_connection_call_sync(bus, name, path, interface, method, parameters,
-                                     G_VARIANT_TYPE(reply), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                     kCallTimeoutMs, nullptr, nullptr);
+struct MessageRelease {
+  void operator()(DBusMessage* m) const { dbus_message_unref(m); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+
+// A method call answered with a reply of `signature`; none on an error, a timeout or another
+// reply. `args` are libdbus's (type, pointer) pairs. libdbus waits for the reply on this thread,
+// so every message stays on the thread that made it.
+template <class... Args>
+Message call(DBusConnection* bus, const char* name, const char* path, const char* interface,
+             const char* method, const char* signature, Args... args) {
+  Message request(dbus_message_new_method_call(name, path, interface, method));
+  if (!request)
+    return nullptr;
+  dbus_message_set_auto_start(request.get(), FALSE);
+  if (!dbus_message_append_args(request.get(), args..., DBUS_TYPE_INVALID))
+    return nullptr;
+  DBusError error;
+  dbus_error_init(&error);
+  Message reply(
+      dbus_connection_send_with_reply_and_block(bus, request.get(), kCallTimeoutMs, &error));
+  dbus_error_free(&error);
+  if (!reply || !dbus_message_has_signature(reply.get(), signature))
+    return nullptr;
+  return reply;
+}
+
+// The first argument of a reply that has exactly one of a basic type.
+template <class T> T first_of(DBusMessage* reply) {
+  T value{};
+  DBusMessageIter it;
+  dbus_message_iter_init(reply, &it);
+  dbus_message_iter_get_basic(&it, &value);
+  return value;
+}
+
+// The strings (or object paths) of an array, in order.
+std::vector<std::string> strings_of(DBusMessageIter* array) {
+  std::vector<std::string> out;
+  DBusMessageIter it;
+  dbus_message_iter_recurse(array, &it);
+  for (; dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_INVALID; dbus_message_iter_next(&it)) {
+    const char* text = nullptr;
+    dbus_message_iter_get_basic(&it, &text);
+    out.emplace_back(text);
+  }
+  return out;
 }
 
 // An accessibility bus of this process's own: a dbus-daemon with the accessibility bus's
@@ -100,8 +151,11 @@ public:
       return;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "velmorin-a11y-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
+    if (mkdtemp(folder.data()) == nullptr) {
+      std::cerr << "velmorin_e2e: no accessibility bus: cannot make " << folder << ": "
+                << std::strerror(errno) << "\n";
       return;
+    }
     m_folder = folder;
     const std::string address = "unix:path=" + folder + "/bus";
     std::vector<std::string> env;
@@ -113,6 +167,8 @@ public:
     m_daemon = spawn_tied(
         {kDaemon, std::string("--config-file=") + kConfig, "--address=" + address, "--nofork"},
         env);
+    if (m_daemon < 0)
+      return;
     m_bus = connect(address);
     if (m_bus == nullptr) {
       std::cerr << "velmorin_e2e: the accessibility bus did not start\n";
@@ -120,6 +176,8 @@ public:
     }
     // Started here rather than on demand by the bus, so that it is this process's child too.
     m_registry = spawn_tied({kRegistry}, env);
+    if (m_registry < 0)
+      return;
     if (!has_owner(kRegistryName)) {
       std::cerr << "velmorin_e2e: the accessibility registry did not start\n";
       return;
@@ -127,8 +185,10 @@ public:
     m_address = address;
   }
   ~Bus() {
-    if (m_bus != nullptr)
-      g_object_unref(m_bus);
+    if (m_bus != nullptr) {
+      dbus_connection_close(m_bus);
+      dbus_connection_unref(m_bus);
+    }
     end(m_registry);
     end(m_daemon);
     std::error_code ignored;
@@ -139,19 +199,22 @@ public:
   Bus& operator=(const Bus&) = delete;
 
   const std::optional<std::string>& address() const { return m_address; }
-  GDBusConnection* connection() const { return m_address ? m_bus : nullptr; }
+  DBusConnection* connection() const { return m_address ? m_bus : nullptr; }
 
 private:
   // The daemon listens a moment after it starts: tries for a few seconds.
-  static GDBusConnection* connect(const std::string& address) {
+  static DBusConnection* connect(const std::string& address) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
-      auto flags =
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-      if (GDBusConnection* c = g_dbus_connection_new_for_address_sync(address.c_str(), flags,
-                                                                      nullptr, nullptr, nullptr))
-        return c;
+      DBusError error;
+      dbus_error_init(&error);
+      if (DBusConnection* c = dbus_connection_open_private(address.c_str(), &error)) {
+        if (dbus_bus_register(c, &error))
+          return c;
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+      }
+      dbus_error_free(&error);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return nullptr;
@@ -160,15 +223,10 @@ private:
   bool has_owner(const char* name) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
-      if (GVariant* r =
-              call(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                   "NameHasOwner", g_variant_new("(s)", name), "(b)")) {
-        gboolean owned = FALSE;
-        g_variant_get(r, "(b)", &owned);
-        g_variant_unref(r);
-        if (owned)
+      if (const Message r = call(m_bus, kBusName, kBusPath, kBusName, "NameHasOwner", "b",
+                                 DBUS_TYPE_STRING, &name))
+        if (first_of<dbus_bool_t>(r.get()))
           return true;
-      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return false;
@@ -176,7 +234,7 @@ private:
 
   pid_t m_daemon = -1, m_registry = -1;
   std::filesystem::path m_folder;
-  GDBusConnection* m_bus = nullptr;
+  DBusConnection* m_bus = nullptr;
   std::optional<std::string> m_address;
 };
 
@@ -186,85 +244,81 @@ Bus& bus() {
 }
 
 // The unique name on the bus of the connection that process `pid` holds, if any.
-std::optional<std::string> name_of_process(GDBusConnection* c, int pid) {
-  GVariant* names = call(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "ListNames", nullptr, "(as)");
-  if (names == nullptr)
+std::optional<std::string> name_of_process(DBusConnection* c, int pid) {
+  const Message names = call(c, kBusName, kBusPath, kBusName, "ListNames", "as");
+  if (!names)
     return std::nullopt;
-  std::optional<std::string> found;
-  GVariantIter* it = nullptr;
-  const gchar* name = nullptr;
-  g_variant_get(names, "(as)", &it);
-  while (!found && g_variant_iter_next(it, "&s", &name)) {
+  DBusMessageIter it;
+  dbus_message_iter_init(names.get(), &it);
+  for (const std::string& name : strings_of(&it)) {
     if (name[0] != ':')
       continue;
-    if (GVariant* r =
-            call(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                 "GetConnectionUnixProcessID", g_variant_new("(s)", name), "(u)")) {
-      guint32 owner = 0;
-      g_variant_get(r, "(u)", &owner);
-      g_variant_unref(r);
-      if (static_cast<int>(owner) == pid)
-        found = name;
-    }
+    const char* text = name.c_str();
+    if (const Message r = call(c, kBusName, kBusPath, kBusName, "GetConnectionUnixProcessID", "u",
+                               DBUS_TYPE_STRING, &text))
+      if (static_cast<int>(first_of<dbus_uint32_t>(r.get())) == pid)
+        return name;
   }
-  g_variant_iter_free(it);
-  g_variant_unref(names);
-  return found;
+  return std::nullopt;
 }
 
 struct Object {
   std::string name, path;
 };
 
-std::vector<Object> children_of(GDBusConnection* c, const Object& o) {
+std::vector<Object> children_of(DBusConnection* c, const Object& o) {
   std::vector<Object> children;
-  GVariant* r = call(c, o.name.c_str(), o.path.c_str(), "org.a11y.atspi.Accessible", "GetChildren",
-                     nullptr, "(a(so))");
-  if (r == nullptr)
+  const Message r =
+      call(c, o.name.c_str(), o.path.c_str(), "org.a11y.atspi.Accessible", "GetChildren", "a(so)");
+  if (!r)
     return children;
-  GVariantIter* it = nullptr;
-  const gchar *name = nullptr, *path = nullptr;
-  g_variant_get(r, "(a(so))", &it);
-  while (g_variant_iter_next(it, "(&s&o)", &name, &path))
+  DBusMessageIter it, array, pair;
+  dbus_message_iter_init(r.get(), &it);
+  dbus_message_iter_recurse(&it, &array);
+  for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT;
+       dbus_message_iter_next(&array)) {
+    const char *name = nullptr, *path = nullptr;
+    dbus_message_iter_recurse(&array, &pair);
+    dbus_message_iter_get_basic(&pair, &name);
+    dbus_message_iter_next(&pair);
+    dbus_message_iter_get_basic(&pair, &path);
     children.push_back({name, path});
-  g_variant_iter_free(it);
-  g_variant_unref(r);
+  }
   return children;
 }
 
-std::string text_of(GVariant* r, const char* format) {
-  std::string s;
-  if (r != nullptr) {
-    const gchar* text = nullptr;
-    g_variant_get(r, format, &text);
-    s = text != nullptr ? text : "";
-    g_variant_unref(r);
-  }
-  return s;
-}
-
-void walk(GDBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) {
+void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) {
   const char* name = o.name.c_str();
   const char* path = o.path.c_str();
   AccessibleNode n;
-  n.role = text_of(call(c, name, path, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)"),
-                   "(&s)");
-  GVariant* label = call(c, name, path, "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)");
-  if (label != nullptr) {
-    GVariant* inner = nullptr;
-    g_variant_get(label, "(v)", &inner);
-    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_STRING))
-      n.name = g_variant_get_string(inner, nullptr);
-    g_variant_unref(inner);
-    g_variant_unref(label);
+  if (const Message r = call(c, name, path, "org.a11y.atspi.Accessible", "GetRoleName", "s"))
+    n.role = first_of<const char*>(r.get());
+  const char* interface = "org.a11y.atspi.Accessible";
+  const char* property = "Name";
+  if (const Message r = call(c, name, path, "org.freedesktop.DBus.Properties", "Get", "v",
+                             DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property)) {
+    DBusMessageIter it, inner;
+    dbus_message_iter_init(r.get(), &it);
+    dbus_message_iter_recurse(&it, &inner);
+    if (dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRING) {
+      const char* label = nullptr;
+      dbus_message_iter_get_basic(&inner, &label);
+      n.name = label;
+    }
   }
   // Coordinates relative to the window (ATSPI_COORD_TYPE_WINDOW).
-  if (GVariant* r = call(c, name, path, "org.a11y.atspi.Component", "GetExtents",
-                         g_variant_new("(u)", 1u), "((iiii))")) {
-    g_variant_get(r, "((iiii))", &n.bounds.x, &n.bounds.y, &n.bounds.w, &n.bounds.h);
-    g_variant_unref(r);
+  const dbus_uint32_t window = 1;
+  if (const Message r = call(c, name, path, "org.a11y.atspi.Component", "GetExtents", "(iiii)",
+                             DBUS_TYPE_UINT32, &window)) {
+    DBusMessageIter it, box;
+    dbus_message_iter_init(r.get(), &it);
+    dbus_message_iter_recurse(&it, &box);
+    for (int* field : {&n.bounds.x, &n.bounds.y, &n.bounds.w, &n.bounds.h}) {
+      dbus_int32_t v = 0;
+      dbus_message_iter_get_basic(&box, &v);
+      *field = v;
+      dbus_message_iter_next(&box);
+    }
   }
   out.push_back(std::move(n));
   for (const auto& child : children_of(c, o))
@@ -279,7 +333,7 @@ std::optional<std::string> bus_address() {
 
 std::vector<AccessibleNode> tree_of(int pid) {
   std::vector<AccessibleNode> nodes;
-  GDBusConnection* c = bus().connection();
+  DBusConnection* c = bus().connection();
   if (c == nullptr)
     return nodes;
   const auto program = name_of_process(c, pid);

@@ -2,10 +2,13 @@
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <glib-unix.h>
+#include <sys/eventfd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -38,7 +41,13 @@ struct Bridge {
   std::unordered_map<std::uint64_t, TavokNode*> objects;
   std::unordered_map<std::uint64_t, AtkObject*> parents;
   bool alive = false;
-  GMainContext* context = nullptr;
+  // Trees handed over by other threads, oldest first. A thread queues one and then writes to
+  // `wake`, an eventfd the bridge's loop watches, so it never calls into GLib: GLib's own
+  // locks are invisible to the thread sanitizer, which would take a source made on one thread
+  // and freed on the loop's as a race.
+  std::mutex queue_mutex; // guards `queued`
+  std::deque<Update> queued;
+  int wake = -1;
 
   TavokNode* object(std::uint64_t id) {
     const auto it = objects.find(id);
@@ -50,6 +59,15 @@ struct Bridge {
       send({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
   }
   void publish(Update fresh);
+  void publish_queued() {
+    std::deque<Update> trees;
+    {
+      std::lock_guard lock(queue_mutex);
+      trees.swap(queued);
+    }
+    for (auto& t : trees)
+      publish(std::move(t));
+  }
 };
 
 AtkRole atk_role(Role r) {
@@ -389,7 +407,6 @@ Bridge* bridge() {
     std::thread([fresh, &m, &ready, &done] {
       GMainContext* ctx = g_main_context_default();
       g_main_context_acquire(ctx);
-      fresh->context = ctx;
       g_bridge = fresh;
       AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
       util->get_root = atk_root;
@@ -411,7 +428,18 @@ Bridge* bridge() {
       atk_object_initialize(fresh->app, nullptr);
       atk_object_set_role(fresh->app, ATK_ROLE_APPLICATION);
       atk_object_set_name(fresh->app, "tavok");
-      fresh->alive = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+      fresh->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      fresh->alive = fresh->wake >= 0 && atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+      if (fresh->alive)
+        g_unix_fd_add(
+            fresh->wake, G_IO_IN,
+            [](gint fd, GIOCondition, gpointer bridge) -> gboolean {
+              eventfd_t count = 0;
+              eventfd_read(fd, &count);
+              static_cast<Bridge*>(bridge)->publish_queued();
+              return G_SOURCE_CONTINUE;
+            },
+            fresh);
       {
         // Notified under the lock: the waiting thread owns `m` and `ready` and drops them as
         // soon as it returns, which it cannot do before this scope has let the lock go.
@@ -442,16 +470,12 @@ public:
       m_bridge->send = nullptr;
   }
   void update_if_active(const std::function<Update()>& build) override {
-    auto* data = new std::pair<Bridge*, Update>(m_bridge, build());
-    g_main_context_invoke(
-        m_bridge->context,
-        [](gpointer d) -> gboolean {
-          auto* x = static_cast<std::pair<Bridge*, Update>*>(d);
-          x->first->publish(std::move(x->second));
-          delete x;
-          return G_SOURCE_REMOVE;
-        },
-        data);
+    Update fresh = build();
+    {
+      std::lock_guard lock(m_bridge->queue_mutex);
+      m_bridge->queued.push_back(std::move(fresh));
+    }
+    eventfd_write(m_bridge->wake, 1);
   }
 
 private:

@@ -3,8 +3,9 @@
 //
 // That thread is detached by design: ATK's bridge can be set up only once per process and
 // lives as long as it. It touches only the bridge's record, which is never destroyed, GLib's
-// default context and, under the record's lock, the sender of the latest adapter (which owns
-// its queue through a shared reference and fails quietly once the queue is closed).
+// default context and, under the record's locks, the trees other threads queue for it and the
+// sender of the latest adapter (which owns its queue through a shared reference and fails
+// quietly once the queue is closed). Other threads hand it trees without calling into GLib.
 #pragma once
 
 #include "a11y/adapter.h"
