@@ -297,7 +297,8 @@ std::optional<Layout> Typesetter::fill_last_line(ShapeKeyView key, const Layout&
   ShapeKeyView word = key;
   word.text = text.substr(word_start, word_end - word_start);
   word.max_width = std::nullopt;
-  if (layout_key(word).width <= *key.max_width)
+  const float word_width = layout_key(word).width;
+  if (word_width <= *key.max_width)
     return std::nullopt;
   // Cut points inside the word; the number of lines grows with the prefix, so the longest
   // fitting one is found by halving.
@@ -316,10 +317,24 @@ std::optional<Layout> Typesetter::fill_last_line(ShapeKeyView key, const Layout&
     best = std::move(l);
     return true;
   };
-  // Every cut before lo fits and none from hi on. The answer lies about a line past the word's
-  // start, so steps doubling from there bracket it before it is halved: each attempt lays out
-  // about as much as is kept, not the whole word.
+  // Every cut before lo fits and none from hi on. The answer lies about where the room left
+  // on the last kept line, at the word's mean advance a character, runs out: a guess there
+  // that fits moves lo past it, one that does not moves hi to it. Steps doubling from lo then
+  // bracket the answer before it is halved, so each attempt lays out about as much as is
+  // kept, not the whole word, and a good guess leaves a couple of attempts.
   std::size_t lo = 0, hi = cuts.size();
+  if (!cuts.empty()) {
+    const double advance = double(word_width) / double(cuts.size() + 1);
+    const double room = double(*key.max_width) - double(full.lines[max_lines - 1].width);
+    const double chars = advance > 0 ? std::floor(room / advance) - 1 : 0;
+    if (chars >= 2) {
+      const std::size_t guess = std::min(std::size_t(chars) - 1, cuts.size() - 1);
+      if (fits(guess))
+        lo = guess + 1;
+      else
+        hi = guess;
+    }
+  }
   for (std::size_t step = 1; lo < hi; step *= 2) {
     const std::size_t probe = std::min(lo + step, hi) - 1;
     if (!fits(probe)) {
