@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <span>
 
 #include "draw_walk.h"
 #include "font_faces.h"
@@ -130,21 +132,29 @@ geom::Rect blur_bounds(const Encoding& e, const DrawObject& o) {
   return to_device(transform_of(e, o.transform), r.inflate(3 * sd + 2, 3 * sd + 2));
 }
 
-// The glyph run of a glyph object; none when the object names no run of the scene or its run
-// draws no glyphs.
-const GlyphRun* drawn_run(const Encoding& e, const DrawObject& o) {
+// The glyph run of a glyph object with the glyphs it draws; none when the object names no run
+// of the scene or its run draws no glyphs.
+struct DrawnRun {
+  const GlyphRun& run;
+  std::span<const Glyph> glyphs;
+};
+
+std::optional<DrawnRun> drawn_run(const Encoding& e, const DrawObject& o) {
   const auto& runs = e.resources.glyph_runs;
   if (o.glyph_run < 0 || std::size_t(o.glyph_run) >= runs.size())
-    return nullptr;
+    return std::nullopt;
   const GlyphRun& run = runs[std::size_t(o.glyph_run)];
-  return detail::drawn_glyphs(e, run).empty() ? nullptr : &run;
+  const std::span<const Glyph> glyphs = detail::drawn_glyphs(e, run);
+  if (glyphs.empty())
+    return std::nullopt;
+  return DrawnRun{run, glyphs};
 }
 
 geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
-  const GlyphRun* found = drawn_run(e, o);
-  if (!found)
+  const std::optional<DrawnRun> drawn = drawn_run(e, o);
+  if (!drawn)
     return {};
-  const GlyphRun& run = *found;
+  const GlyphRun& run = drawn->run;
   cairo_font_face_t* face = detail::font_face_for(run.font);
   if (!face)
     return {};
@@ -157,7 +167,7 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
   cairo_scaled_font_t* font = lease.font();
   if (!font)
     return kEverywhere;
-  const std::vector<cairo_glyph_t> glyphs = detail::cairo_glyphs(detail::drawn_glyphs(e, run));
+  const std::vector<cairo_glyph_t> glyphs = detail::cairo_glyphs(drawn->glyphs);
   cairo_text_extents_t ext{};
   cairo_scaled_font_glyph_extents(font, glyphs.data(), int(glyphs.size()), &ext);
   const bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
@@ -177,16 +187,16 @@ geom::Rect glyph_bounds(const Encoding& e, const DrawObject& o) {
 
 // Every glyph's origin with the font's em box around it.
 geom::Rect glyph_reach(const Encoding& e, const DrawObject& o) {
-  const GlyphRun* found = drawn_run(e, o);
-  if (!found)
+  const std::optional<DrawnRun> drawn = drawn_run(e, o);
+  if (!drawn)
     return {};
-  const GlyphRun& run = *found;
+  const GlyphRun& run = drawn->run;
   const std::optional<geom::Rect> em = detail::font_em_box(run.font);
   if (!em)
     return {};
   const geom::Rect glyph = geom::transform_rect_bbox(detail::run_font_matrix(run), *em);
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Glyph& g : detail::drawn_glyphs(e, run)) {
+  for (const Glyph& g : drawn->glyphs) {
     x0 = std::min(x0, double(g.x));
     y0 = std::min(y0, double(g.y));
     x1 = std::max(x1, double(g.x));
