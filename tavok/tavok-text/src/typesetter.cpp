@@ -300,8 +300,8 @@ std::optional<Layout> Typesetter::fill_last_line(ShapeKeyView key, const Layout&
   const float word_width = layout_key(word).width;
   if (word_width <= *key.max_width)
     return std::nullopt;
-  // Cut points inside the word; the number of lines grows with the prefix, so the longest
-  // fitting one is found by halving.
+  // Cut points inside the word; the number of lines grows with the prefix, so whether a cut
+  // fits is monotonic and the longest fitting one can be searched for.
   std::vector<std::size_t> cuts;
   for (std::size_t i = word_start + 1; i < word_end; ++i)
     if (is_char_boundary(text, i))
