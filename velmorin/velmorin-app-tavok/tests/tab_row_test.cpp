@@ -82,14 +82,16 @@ Strip paint_panel(const LaidOut& l, std::size_t panel, const Rect& area,
 
 // The runs of columns [first, second) along row y that differ from the panel's ground.
 std::vector<std::pair<int, int>> runs_off_ground(const Strip& s, int y, std::uint32_t ground) {
+  const auto off = [&](int x) { return !near(s.at(x, y), ground, 12); };
+  const int end = int(s.area.x + s.area.w);
   std::vector<std::pair<int, int>> runs;
-  for (int x = int(s.area.x); x < int(s.area.x + s.area.w); ++x) {
-    if (near(s.at(x, y), ground, 12))
+  for (int x = int(s.area.x); x < end; ++x) {
+    if (!off(x))
       continue;
-    if (runs.empty() || runs.back().second != x)
-      runs.emplace_back(x, x + 1);
-    else
-      runs.back().second = x + 1;
+    const int first = x;
+    while (x + 1 < end && off(x + 1))
+      ++x;
+    runs.emplace_back(first, x + 1);
   }
   return runs;
 }
