@@ -1,9 +1,71 @@
 #include "velmorin_app_tavok/model.h"
 
+#include <array>
+#include <type_traits>
+#include <variant>
+
 #include "tavok_theme/motion.h"
 #include "velmorin_canvas_tavok/picture.h"
 
 namespace velmorin_app_tavok {
+
+namespace {
+
+// The place of message T in Msg::Variant (the variant's size when it is not there).
+template <class T, class... Ts> consteval std::size_t place_in(const std::variant<Ts...>*) {
+  constexpr bool same[] = {std::is_same_v<T, Ts>...};
+  for (std::size_t i = 0; i < sizeof...(Ts); ++i)
+    if (same[i])
+      return i;
+  return sizeof...(Ts);
+}
+template <class T>
+constexpr std::size_t place = place_in<T>(static_cast<const Msg::Variant*>(nullptr));
+
+// The simulator's messages by number: entry n is where message number n stands.
+// clang-format off
+constexpr std::array<std::size_t, 78> kNumbered = {
+    /*  0 */ place<Msg::PsiReady>, place<Msg::PlanReady>, place<Msg::Tick>,
+    /*  3 */ place<Msg::TogglePlay>, place<Msg::Reseed>, place<Msg::ToggleStability>,
+    /*  6 */ place<Msg::TargetDelta>, place<Msg::ClearConcepts>, place<Msg::SeedPack>,
+    /*  9 */ place<Msg::SelectConcept>, place<Msg::DeselectConcept>, place<Msg::ModDelta>,
+    /* 12 */ place<Msg::RadiusDelta>, place<Msg::DeleteConcept>, place<Msg::ParamDelta>,
+    /* 15 */ place<Msg::ZWeightDelta>, place<Msg::SavePack>, place<Msg::LoadPack>,
+    /* 18 */ place<Msg::CreateConcept>, place<Msg::MapClick>, place<Msg::SyncRelief>,
+    /* 21 */ place<Msg::ToggleAndina>, place<Msg::ToggleHack>, place<Msg::CycleTrigger>,
+    /* 24 */ place<Msg::CycleAction>, place<Msg::HackValueDelta>, place<Msg::HackDurationDelta>,
+    /* 27 */ place<Msg::CycleSprite>, place<Msg::MoveConcept>, place<Msg::Pan>,
+    /* 30 */ place<Msg::Zoom>, place<Msg::ResetCamera>, place<Msg::StartRename>,
+    /* 33 */ place<Msg::EndRename>, place<Msg::RenameKey>, place<Msg::IdField>,
+    /* 36 */ place<Msg::NextScenario>, place<Msg::LoadScenario>, place<Msg::CycleRenderMode>,
+    /* 39 */ place<Msg::ToggleTrails>, place<Msg::ToggleTexture>, place<Msg::ScrubDelta>,
+    /* 42 */ place<Msg::RewindHome>, place<Msg::ConfigChanged>, place<Msg::ToggleBigFive>,
+    /* 45 */ place<Msg::TogglePsiPolicy>, place<Msg::SelectTab>, place<Msg::ScrollPanel>,
+    /* 48 */ place<Msg::ToggleMode3d>, place<Msg::Orbit>, place<Msg::Zoom3d>,
+    /* 51 */ place<Msg::DismissHint>, place<Msg::MenuOpen>, place<Msg::MenuCommand>,
+    /* 54 */ place<Msg::MenuNav>, place<Msg::MenuActivate>, place<Msg::Noop>,
+    /* 57 */ place<Msg::EditMenuStep>, place<Msg::EditMenuActivate>, place<Msg::OpenEditMenu>,
+    /* 60 */ place<Msg::EditMenuAction>, place<Msg::CloseMenus>, place<Msg::ToastExpire>,
+    /* 63 */ place<Msg::PhaseAxisX>, place<Msg::PhaseAxisY>, place<Msg::PhaseOrder>,
+    /* 66 */ place<Msg::PhaseSteps>, place<Msg::PhaseTicks>, place<Msg::PhaseReps>,
+    /* 69 */ place<Msg::PhaseView>, place<Msg::PhaseLiveConcepts>, place<Msg::PhaseFreeze>,
+    /* 72 */ place<Msg::PhaseClearBaseline>, place<Msg::ToggleEnsemble>, place<Msg::BandReady>,
+    /* 75 */ place<Msg::PhaseRun>, place<Msg::PhaseProgress>, place<Msg::PhaseResult>,
+};
+// clang-format on
+
+// The first number whose message stands elsewhere; 78 when every one is in its place.
+consteval std::size_t first_misplaced() {
+  for (std::size_t n = 0; n < kNumbered.size(); ++n)
+    if (kNumbered[n] != n)
+      return n;
+  return kNumbered.size();
+}
+static_assert(first_misplaced() == 78, "a message is not at its number");
+// After them, the application's own four.
+static_assert(std::variant_size_v<Msg::Variant> == 78 + 4);
+
+} // namespace
 
 float panel_scroll_limit(PanelTab tab) {
   switch (tab) {
@@ -70,7 +132,9 @@ velmorin_core::SimParams start_params() {
   return p;
 }
 
-velmorin_iso::ZWeights start_zweights() { return {0.02f, -0.075f, 0.4f, 0.0f, 1.3f}; }
+velmorin_iso::ZWeights start_zweights() {
+  return {0.02f, -0.075f, 0.4f, 0.0f, 1.3f};
+}
 
 tavok_motion::Tween<float> finished_tween() {
   tavok_motion::Tween<float> t;
@@ -82,8 +146,7 @@ tavok_motion::Tween<float> finished_tween() {
   return t;
 }
 
-Model make_model(velmorin_sim::Sim sim, velmorin_iso::ZWeights weights,
-                 tavok_theme::Theme theme) {
+Model make_model(velmorin_sim::Sim sim, velmorin_iso::ZWeights weights, tavok_theme::Theme theme) {
   Model m{.sim = std::move(sim)};
   m.menu_anim = finished_tween();
   m.edit_menu_anim = finished_tween();

@@ -17,11 +17,12 @@ using tavok_compositor::pt;
 
 namespace {
 
-// Every tab is as wide as its label reads when selected, "▸ " included, so no width changes
-// with the selection; the ψ tab is widened to a target a pointer finds. Five such tabs need
-// more than the padded 212 px at the buttons' sizes: the labels are smaller and the row takes
-// the panel's whole width, its side padding included.
-constexpr float kTabLabelSize = 11;
+// Every tab is as wide as its label reads when selected, "▸ " included, so no box moves with
+// the selection; a tab narrower than a pointer's target (ψ, Lab) is widened to one. Five such
+// boxes fit the panel's 212 px content box only with small labels: with 3 px beside each label
+// and 2 px between the tabs they take 209 px at 9 px, already 217 at 9.5 px. The labels'
+// widths, not equal shares, set the boxes; what is left is shared out.
+constexpr float kTabLabelSize = 9;
 constexpr float kTabPadding = 3;
 constexpr float kTabGap = 2;
 constexpr float kTabMinWidth = 32;
@@ -298,9 +299,8 @@ View side_panel(const Model& model, const velmorin_core::WorldStats& stats,
   column.push_back(label_view(t("velmorin-header-sim"), 11, theme.fg_muted));
   column.push_back(View{}
                        .row()
-                       .width(tavok_compositor::Dimension::auto_())
+                       .width(pct(100))
                        .height(pt(26))
-                       .margin(0, -kPanelPadding, 0, -kPanelPadding)
                        .gap(kTabGap, 0)
                        .children(tab_bar_view(model, buttons)));
   column.push_back(panel_button(t(model.sim.running ? "velmorin-btn-pause" : "velmorin-btn-resume"),

@@ -421,8 +421,9 @@ TEST(SidePanel, TabsKeepTheirBoxesWhicheverIsSelected) {
         ASSERT_TRUE(is<Msg::SelectTab>(msg)) << label;
         EXPECT_EQ(std::get<Msg::SelectTab>(msg->v).tab, static_cast<PanelTab>(i)) << label;
       }
-      EXPECT_GE(boxes[0].x, -kSidePanelWidth);
-      EXPECT_LE(boxes[4].x + boxes[4].w, 0.0f);
+      // Within the panel's content box, inset 14 px from both its edges.
+      EXPECT_GE(boxes[0].x, -kSidePanelWidth + 14);
+      EXPECT_LE(boxes[4].x + boxes[4].w, -14.0f);
       if (!first) {
         first = boxes;
         continue;

@@ -54,7 +54,8 @@ enum class PanelTab : std::uint8_t { Mundo = 0, Conceptos = 1, Psi = 2, Lab = 3,
 // An unsigned index whose largest value means "no item".
 inline constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
 
-// Every message, in declaration order (the index of each alternative is its number).
+// Every message. A message's number is its index in `Variant`: the simulator's 78 come first
+// in their fixed order (model.cpp checks each one's place), the application's own after them.
 struct Msg {
   struct PsiReady {
     std::uint64_t seq = 0;
@@ -163,11 +164,6 @@ struct Msg {
     float d = 0; // wheel steps
   };
   struct ToggleMode3d {};
-  // The 3D view the job started by the first ToggleMode3d made.
-  struct View3dReady {
-    std::shared_ptr<view3d::View3d> view;
-    std::uint64_t epoch = 0, ticks = 0; // of the world it shows
-  };
   struct Orbit {
     float dx = 0, dy = 0;
   };
@@ -175,11 +171,6 @@ struct Msg {
     float v = 0;
   };
   struct DismissHint {};
-  struct ShowHint {}; // the help menu's guide: the hint bar back
-  // The window's inner size, as the main view is laid out in it.
-  struct WindowResized {
-    float w = 0, h = 0;
-  };
   struct MenuOpen {
     std::optional<std::size_t> menu;
   };
@@ -233,9 +224,22 @@ struct Msg {
     velmorin_sim::phase::PhaseMatrix matrix;
     std::optional<std::string> error; // the sweep failed: its message, and no matrix
   };
+
+  // The application's own messages, numbered after the 78 above.
+
+  // The 3D view the job started by the first ToggleMode3d made.
+  struct View3dReady {
+    std::shared_ptr<view3d::View3d> view;
+    std::uint64_t epoch = 0, ticks = 0; // of the world it shows
+  };
   // The 3D view's grid and column cache back from the job that revoxelised them.
   struct View3dRevoxelized {
     std::shared_ptr<view3d::LentColumns> columns;
+  };
+  struct ShowHint {}; // the help menu's guide: the hint bar back
+  // The window's inner size, as the main view is laid out in it.
+  struct WindowResized {
+    float w = 0, h = 0;
   };
 
   using Variant = std::variant<
@@ -243,24 +247,25 @@ struct Msg {
       SeedPack, SelectConcept, DeselectConcept, ModDelta, RadiusDelta, DeleteConcept, ParamDelta,
       ZWeightDelta, SavePack, LoadPack, CreateConcept, MapClick, SyncRelief, ToggleAndina,
       ToggleHack, CycleTrigger, CycleAction, HackValueDelta, HackDurationDelta, CycleSprite,
-      MoveConcept, Pan, Zoom, ResetCamera, StartRename, EndRename, RenameKey, IdField,
-      NextScenario, LoadScenario, CycleRenderMode, ToggleTrails, ToggleTexture, ScrubDelta,
-      RewindHome, ConfigChanged, ToggleBigFive, TogglePsiPolicy, SelectTab, ScrollPanel,
-      ToggleMode3d, View3dReady, Orbit, Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate,
-      Noop, EditMenuStep, EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus,
-      ToastExpire, PhaseAxisX, PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps,
-      PhaseView, PhaseLiveConcepts, PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady,
-      PhaseRun, PhaseProgress, PhaseResult, ShowHint, WindowResized, View3dRevoxelized>;
+      MoveConcept, Pan, Zoom, ResetCamera, StartRename, EndRename, RenameKey, IdField, NextScenario,
+      LoadScenario, CycleRenderMode, ToggleTrails, ToggleTexture, ScrubDelta, RewindHome,
+      ConfigChanged, ToggleBigFive, TogglePsiPolicy, SelectTab, ScrollPanel, ToggleMode3d, Orbit,
+      Zoom3d, DismissHint, MenuOpen, MenuCommand, MenuNav, MenuActivate, Noop, EditMenuStep,
+      EditMenuActivate, OpenEditMenu, EditMenuAction, CloseMenus, ToastExpire, PhaseAxisX,
+      PhaseAxisY, PhaseOrder, PhaseSteps, PhaseTicks, PhaseReps, PhaseView, PhaseLiveConcepts,
+      PhaseFreeze, PhaseClearBaseline, ToggleEnsemble, BandReady, PhaseRun, PhaseProgress,
+      PhaseResult,
+      // The application's own.
+      View3dReady, View3dRevoxelized, ShowHint, WindowResized>;
 
   Variant v;
 
   Msg() : v(Noop{}) {}
   template <class T>
-    requires std::is_constructible_v<Variant, T&&> &&
-             (!std::is_same_v<std::remove_cvref_t<T>, Msg>)
-  Msg(T&& alternative) : v(std::forward<T>(alternative)) {}
+  requires std::is_constructible_v<Variant, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, Msg>)Msg(T&& alternative)
+      : v(std::forward<T>(alternative)) {}
 };
-static_assert(std::variant_size_v<Msg::Variant> == 82);
 
 using Toast = tavok_widget_toast::Toast<Msg>;
 using tavok_widget_toast::ToastKind;
