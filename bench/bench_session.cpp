@@ -662,9 +662,9 @@ void BM_Session3d(benchmark::State& state) {
   measure_session(state, {.enter = open_3d_view, .map = pane_middle});
 }
 void BM_SessionLab(benchmark::State& state) {
-  measure_session(state, {.enter = switch_ensemble_on,
-                          .map = window_middle,
-                          .accessibility = Accessibility::Reader});
+  measure_session(
+      state,
+      {.enter = switch_ensemble_on, .map = window_middle, .accessibility = Accessibility::Reader});
 }
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

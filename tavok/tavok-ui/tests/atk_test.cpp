@@ -188,7 +188,8 @@ public:
   // empty when it is set.
   std::string set_status(const std::string& property, bool on) const {
     const std::string command =
-        "dbus-send --bus='" + m_address + "' --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+        "dbus-send --bus='" + m_address +
+        "' --print-reply --dest=org.a11y.Bus /org/a11y/bus "
         "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:" +
         property + " variant:boolean:" + (on ? "true" : "false") + " 2>&1";
     FILE* f = popen(command.c_str(), "r");
@@ -334,13 +335,9 @@ Update toolbar_window(const std::string& volume) {
 
 // The reader's lines for the tool bar window with the slider at `volume`.
 std::vector<std::string> toolbar_lines(const std::string& volume) {
-  return {
-      std::string("0|frame|") + kTitle + "|1||",
-      "1|tool bar|panel|3||",
-      "2|push button|Guardar|0|click,|",
-      "2|check box|Activa|0||",
-      "2|slider|Volumen|0||" + volume,
-  };
+  const std::string window = std::string("0|frame|") + kTitle + "|1||";
+  return {window, "1|tool bar|panel|3||", "2|push button|Guardar|0|click,|",
+          "2|check box|Activa|0||", "2|slider|Volumen|0||" + volume};
 }
 
 // The tree a reader reads: the "NODO" lines of a Dump run.

@@ -168,8 +168,8 @@ Reply say_a_reader_listens(DBusConnection* bus) {
 
 // The accessibility bus's address, from its launcher (started when it is not running yet).
 std::expected<std::string, std::string> a11y_address(DBusConnection* bus) {
-  Message request(dbus_message_new_method_call(kStatusOwner, kStatusPath, "org.a11y.Bus",
-                                               "GetAddress"));
+  Message request(
+      dbus_message_new_method_call(kStatusOwner, kStatusPath, "org.a11y.Bus", "GetAddress"));
   if (!request)
     return std::unexpected("out of memory");
   const auto reply = exchange(bus, request.get(), "s");
@@ -336,7 +336,7 @@ std::optional<std::string> name_of_process(DBusConnection* c, int pid) {
       continue;
     const char* text = name.c_str();
     if (const auto r = call(c, kBusName, kBusPath, kBusName, "GetConnectionUnixProcessID", "u",
-                               DBUS_TYPE_STRING, &text))
+                            DBUS_TYPE_STRING, &text))
       if (static_cast<int>(first_of<dbus_uint32_t>(r->get())) == pid)
         return name;
   }
@@ -377,7 +377,7 @@ void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) 
   const char* interface = "org.a11y.atspi.Accessible";
   const char* property = "Name";
   if (const auto r = call(c, name, path, "org.freedesktop.DBus.Properties", "Get", "v",
-                             DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property)) {
+                          DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property)) {
     DBusMessageIter it, inner;
     dbus_message_iter_init(r->get(), &it);
     dbus_message_iter_recurse(&it, &inner);
@@ -390,7 +390,7 @@ void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) 
   // Coordinates relative to the window (ATSPI_COORD_TYPE_WINDOW).
   const dbus_uint32_t window = 1;
   if (const auto r = call(c, name, path, "org.a11y.atspi.Component", "GetExtents", "(iiii)",
-                             DBUS_TYPE_UINT32, &window)) {
+                          DBUS_TYPE_UINT32, &window)) {
     DBusMessageIter it, box;
     dbus_message_iter_init(r->get(), &it);
     dbus_message_iter_recurse(&it, &box);

@@ -49,9 +49,9 @@ bool starts_with(const char* s, const char* prefix) {
 bool replaced(const char* entry) {
   if (starts_with(entry, "XDG_RUNTIME_DIR="))
     return false;
-  for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
-                           "DBUS_SESSION_BUS_ADDRESS=", "AT_SPI_BUS_ADDRESS=", "HOME=", "XDG_",
-                           "LANG=", "LANGUAGE=", "LC_"})
+  for (const char* name :
+       {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "DBUS_SESSION_BUS_ADDRESS=",
+        "AT_SPI_BUS_ADDRESS=", "HOME=", "XDG_", "LANG=", "LANGUAGE=", "LC_"})
     if (starts_with(entry, name))
       return true;
   return false;

@@ -16,8 +16,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -66,13 +66,10 @@ struct Bridge {
     const auto it = objects.find(id);
     return it == objects.end() ? nullptr : it->second;
   }
-  void tell(AccessibilityEvent e) {
+  void action(std::uint64_t id, AccessibilityEvent::Action a) {
     std::lock_guard lock(mutex);
     if (send)
-      send(std::move(e));
-  }
-  void action(std::uint64_t id, AccessibilityEvent::Action a) {
-    tell({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
+      send({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
   }
   // On the bridge's thread, as the status changes. Once active, the runtime is asked for the
   // tree at once rather than at its next frame.
@@ -549,8 +546,8 @@ std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEven
   // With an assistive technology listening already, the window's first tree is wanted at once;
   // otherwise it is asked for when one starts.
   if (p->active)
-    p->send(
-        {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other, std::nullopt});
+    p->send({AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other,
+             std::nullopt});
   return a;
 }
 

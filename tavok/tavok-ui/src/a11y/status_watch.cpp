@@ -47,9 +47,9 @@ std::string text_of(const DBusError& error) {
 struct StatusWatch::State {
   DBusConnection* bus = nullptr;
   std::function<void(bool)> changed;
-  bool enabled = false;       // "IsEnabled"
-  bool screen_reader = false; // "ScreenReaderEnabled"
-  bool active = false;        // as last reported through `changed`
+  bool enabled = false;          // "IsEnabled"
+  bool screen_reader = false;    // "ScreenReaderEnabled"
+  bool active = false;           // as last reported through `changed`
   dbus_uint32_t read_serial = 0; // of the request for the status, until it is answered
 
   ~State() {
@@ -151,10 +151,10 @@ StatusWatch::start(std::function<void(bool)> changed) {
   dbus_bus_add_match(bus, kChangesRule, nullptr);
   DBusMessage* read =
       dbus_message_new_method_call(kStatusOwner, kStatusPath, kProperties, "GetAll");
-  const bool asked = read != nullptr &&
-                     dbus_message_append_args(read, DBUS_TYPE_STRING, &kStatusInterface,
-                                              DBUS_TYPE_INVALID) &&
-                     dbus_connection_send(bus, read, &state->read_serial);
+  const bool asked =
+      read != nullptr &&
+      dbus_message_append_args(read, DBUS_TYPE_STRING, &kStatusInterface, DBUS_TYPE_INVALID) &&
+      dbus_connection_send(bus, read, &state->read_serial);
   if (read != nullptr)
     dbus_message_unref(read);
   if (!asked)
