@@ -72,9 +72,11 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
       dump(h, depth + 1, output, click);
 }
 
-// The application of the process that started this one, as the desktop lists it; none when it
-// does not show within a few seconds (it registers when its bridge comes up).
+// The application of the process that started this one, as a reader finds it on the desktop;
+// none when it does not show within a few seconds (it registers when its bridge comes up).
 AtspiAccessible* parents_application() {
+  if (atspi_init() != 0)
+    return nullptr;
   const auto parent = static_cast<guint>(getppid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -94,7 +96,6 @@ AtspiAccessible* parents_application() {
 TEST(AtspiReader, Dump) {
   if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
-  ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* app = parents_application();
   ASSERT_TRUE(app);
   AtspiAccessible* window = atspi_accessible_get_child_at_index(app, 0, nullptr);
@@ -114,7 +115,6 @@ TEST(AtspiReader, Dump) {
 TEST(AtspiReader, Application) {
   if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
-  ASSERT_EQ(atspi_init(), 0);
   AtspiAccessible* app = parents_application();
   ASSERT_TRUE(app);
   std::printf("APPLICATION %d\n", atspi_accessible_get_child_count(app, nullptr));
