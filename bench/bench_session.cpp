@@ -18,7 +18,8 @@
 // of one core the UI thread (the program's main thread) was busy while watched, the program's peak
 // resident memory, and in the 2D session the time from an injected wheel zoom and from a pan (a
 // drag) to the first screenshot showing it. A fourth run pauses the world and reports the program's
-// CPU at rest.
+// CPU at rest; a fifth sets the UI thread's busy share with a desktop session bus where no screen
+// reader listens beside the share without any bus.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using velmorin_e2e::Accessibility;
 using velmorin_e2e::AccessibleNode;
 using velmorin_e2e::Image;
 using velmorin_e2e::Rect;
@@ -129,6 +131,15 @@ double ui_thread_cpu_s(int pid) {
 // The program's CPU time so far (all its threads), in seconds.
 double cpu_seconds(int pid) {
   return stat_cpu_s("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The share of one core that `cpu_s` (a CPU-seconds reading) grows by over `seconds` of waiting.
+double cpu_share_over(const std::function<double()>& cpu_s, double seconds) {
+  const double before = cpu_s();
+  const auto from = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+  return (cpu_s() - before) / wall;
 }
 
 double ms_since(Clock::time_point t) {
@@ -237,8 +248,9 @@ struct Scenario {
   // The part of the map, in a window w × h, whose change after a new tick gives the
   // status-to-map delay.
   Rect (*map)(int w, int h) = nullptr;
-  bool inputs = false;     // time a wheel zoom and a pan after watching
-  bool accessible = false; // the program publishes its accessibility tree, for `enter`
+  bool inputs = false; // time a wheel zoom and a pan after watching
+  // Reader: the program publishes its accessibility tree, for `enter`.
+  Accessibility accessibility = Accessibility::Off;
 };
 
 // The map's pane: left of the 240 px side panel, under the menubar, status and hint bars.
@@ -523,7 +535,7 @@ void read_start_marks(Started& run, Clock::time_point launched) {
 std::optional<Started> start_program(benchmark::State& state, const std::string& x,
                                      std::vector<std::pair<std::string, std::string>> env,
                                      std::optional<std::filesystem::path> home = std::nullopt,
-                                     bool accessible = false) {
+                                     Accessibility accessibility = Accessibility::Off) {
   char pattern[] = "/tmp/velmorin-bench-XXXXXX";
   if (!home && mkdtemp(pattern) == nullptr) {
     state.SkipWithError("no temporary folder");
@@ -537,7 +549,7 @@ std::optional<Started> start_program(benchmark::State& state, const std::string&
                                  .display = x,
                                  .home = run.home,
                                  .extra_env = std::move(env),
-                                 .accessible = accessible});
+                                 .accessibility = accessibility});
   if (run.session == nullptr) {
     give_up(state, run.home, "the program did not start");
     return std::nullopt;
@@ -564,7 +576,7 @@ void measure_session(benchmark::State& state, const Scenario& scenario) {
     auto env = child_env();
     env.emplace_back("TAVOK_PERF", "60");
     env.emplace_back("TAVOK_UI_SLOW_MS", "30");
-    auto run = start_program(state, x, env, std::nullopt, scenario.accessible);
+    auto run = start_program(state, x, env, std::nullopt, scenario.accessibility);
     if (!run)
       return;
     // The 2D session starts the program a second time in the same home and goes on with that
@@ -650,7 +662,9 @@ void BM_Session3d(benchmark::State& state) {
   measure_session(state, {.enter = open_3d_view, .map = pane_middle});
 }
 void BM_SessionLab(benchmark::State& state) {
-  measure_session(state, {.enter = switch_ensemble_on, .map = window_middle, .accessible = true});
+  measure_session(
+      state,
+      {.enter = switch_ensemble_on, .map = window_middle, .accessibility = Accessibility::Reader});
 }
 BENCHMARK(BM_Session2d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Session3d)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -679,18 +693,52 @@ void BM_SessionPausedIdle(benchmark::State& state) {
     if (!settles(*session, {0, 0, kWindowW, kWindowH}, 3000ms))
       return fail("the screen kept changing after Pausar" + ended(*session));
     const double seconds = std::min(seconds_to_run(), 20.0);
-    const double cpu_before = cpu_seconds(session->pid());
-    const auto from = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
-    const double cpu = cpu_seconds(session->pid()) - cpu_before;
+    const double cpu = cpu_share_over([&] { return cpu_seconds(session->pid()); }, seconds);
     session->close_window();
     session->wait_exit(kChange);
-    state.counters["paused_cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["paused_cpu_percent"] = 100.0 * cpu;
     std::filesystem::remove_all(home);
   }
 }
 BENCHMARK(BM_SessionPausedIdle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The UI thread's busy share in the 2D map as it starts and runs, with a desktop session bus
+// where no screen reader listens beside none at all: the accessibility bridge comes up on the
+// bus but builds no tree, so the two shares should be equal within noise. Each is watched for
+// VELMORIN_BENCH_SECONDS (at most 30 s) after the world shows, twice, in the order none, bus,
+// bus, none, so that a change in the machine's load weighs on both alike.
+void BM_Session2dQuietAccessibilityBus(benchmark::State& state) {
+  const auto x = display();
+  if (x.empty()) {
+    state.SkipWithError("no X display: set VELMORIN_BENCH_X_DISPLAY (e.g. an Xvfb)");
+    return;
+  }
+  for (auto _ : state) {
+    double no_bus = 0, quiet_bus = 0;
+    for (const auto mode :
+         {Accessibility::Off, Accessibility::Quiet, Accessibility::Quiet, Accessibility::Off}) {
+      auto run = start_program(state, x, child_env(), std::nullopt, mode);
+      if (!run)
+        return;
+      auto& session = run->session;
+      const double busy = cpu_share_over([&] { return ui_thread_cpu_s(session->pid()); },
+                                         std::min(seconds_to_run(), 30.0));
+      if (!session->running())
+        return give_up(state, run->home, "the program ended while watched" + ended(*session));
+      (mode == Accessibility::Off ? no_bus : quiet_bus) += busy / 2;
+      session->close_window();
+      session->wait_exit(kChange);
+      std::filesystem::remove_all(run->home);
+    }
+    state.counters["ui_thread_busy_pct_no_bus"] = 100.0 * no_bus;
+    state.counters["ui_thread_busy_pct_quiet_bus"] = 100.0 * quiet_bus;
+    state.counters["quiet_bus_over_no_bus"] = no_bus > 0 ? quiet_bus / no_bus : 0;
+  }
+}
+BENCHMARK(BM_Session2dQuietAccessibilityBus)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 #endif

@@ -1,7 +1,7 @@
 // The tree on the accessibility bus, read back as a screen reader does: the test runs its own
-// session bus (which starts the accessibility bus on demand), publishes a tree through ATK's
-// bridge, and runs itself again as a libatspi client that walks the tree and clicks a node.
-#ifdef TAVOK_UI_ATSPI
+// session bus (which starts the accessibility bus on demand), says there that a screen reader
+// listens as one does, publishes a tree through ATK's bridge, and runs itself again as a
+// libatspi client that walks the tree and clicks a node.
 #include "a11y/atk.h"
 
 #include <tavok_compositor/render/montaje.h>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,29 +72,33 @@ void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** 
       dump(h, depth + 1, output, click);
 }
 
-// The screen reader's side, run only in the child process.
+// The application of the process that started this one, as a reader finds it on the desktop;
+// none when it does not show within a few seconds (it registers when its bridge comes up).
+AtspiAccessible* parents_application() {
+  if (atspi_init() != 0)
+    return nullptr;
+  const auto parent = static_cast<guint>(getppid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    const int apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < apps; ++i) {
+      AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+      if (app && atspi_accessible_get_process_id(app, nullptr) == parent)
+        return app;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+// The screen reader's side, run only in the child process: the window's tree, one line a node,
+// and a click on "Guardar".
 TEST(AtspiReader, Dump) {
   if (!std::getenv(kReader) || std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
-  ASSERT_EQ(atspi_init(), 0);
-  AtspiAccessible* window = nullptr;
-  // The application registers when its bridge comes up; look for it a bounded number of times.
-  for (int attempt = 0; attempt < 100 && !window; ++attempt) {
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    const int apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < apps && !window; ++i) {
-      AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (!app || atspi_accessible_get_child_count(app, nullptr) < 1)
-        continue;
-      AtspiAccessible* v = atspi_accessible_get_child_at_index(app, 0, nullptr);
-      gchar* name = v ? atspi_accessible_get_name(v, nullptr) : nullptr;
-      if (name && std::string(name) == kTitle)
-        window = v;
-      g_free(name);
-    }
-    if (!window)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  AtspiAccessible* app = parents_application();
+  ASSERT_TRUE(app);
+  AtspiAccessible* window = atspi_accessible_get_child_at_index(app, 0, nullptr);
   ASSERT_TRUE(window);
   std::string output;
   AtspiAccessible* click = nullptr;
@@ -103,6 +108,16 @@ TEST(AtspiReader, Dump) {
     atspi_action_do_action(act, 0, nullptr);
   }
   std::fputs(output.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// A reader's look before it says it listens: the application and how many children it shows.
+TEST(AtspiReader, Application) {
+  if (!std::getenv(kReader) || std::getenv(kCycle))
+    GTEST_SKIP() << "runs inside AtkBridge only";
+  AtspiAccessible* app = parents_application();
+  ASSERT_TRUE(app);
+  std::printf("APPLICATION %d\n", atspi_accessible_get_child_count(app, nullptr));
   std::fflush(stdout);
 }
 
@@ -118,7 +133,7 @@ std::string first_line(FILE* f) {
 }
 
 bool bus_tools_installed() {
-  return access("/usr/bin/dbus-daemon", X_OK) == 0 &&
+  return access("/usr/bin/dbus-daemon", X_OK) == 0 && access("/usr/bin/dbus-send", X_OK) == 0 &&
          access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0;
 }
 
@@ -135,7 +150,15 @@ public:
       return;
     m_runtime = runtime;
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    FILE* f = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    // The accessibility bus's address is also published on the X display's root window,
+    // which tests running at once share: without a display (here, and in the launcher the bus
+    // starts with this environment) each finds its own bus.
+    unsetenv("DISPLAY");
+    // The bus's launcher keeps the accessibility status in GSettings: in memory, a reader
+    // saying it listens here leaves the user's settings alone.
+    FILE* f = popen("GSETTINGS_BACKEND=memory "
+                    "dbus-daemon --session --fork --print-address=1 --print-pid=1",
+                    "r");
     if (!f)
       return;
     m_address = first_line(f);
@@ -145,9 +168,6 @@ public:
       return;
     setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
     unsetenv("AT_SPI_BUS_ADDRESS");
-    // The accessibility bus's address is also published on the X display's root window,
-    // which tests running at once share: without a display each finds its own bus.
-    unsetenv("DISPLAY");
   }
   ~PrivateBus() {
     // The forked daemon leads a process group of its own, which the accessibility bus and
@@ -162,6 +182,25 @@ public:
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
   bool up() const { return !m_address.empty() && m_pid > 0; }
+
+  // Sets a property of the desktop's accessibility status ("IsEnabled",
+  // "ScreenReaderEnabled") as a screen reader does when it starts or stops; what went wrong,
+  // empty when it is set.
+  std::string set_status(const std::string& property, bool on) const {
+    const std::string command =
+        "dbus-send --bus='" + m_address +
+        "' --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+        "org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:" +
+        property + " variant:boolean:" + (on ? "true" : "false") + " 2>&1";
+    FILE* f = popen(command.c_str(), "r");
+    if (!f)
+      return "cannot run dbus-send";
+    std::string output;
+    char chunk[512];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, f))
+      output.append(chunk, n);
+    return pclose(f) == 0 ? std::string() : "dbus-send failed: " + output;
+  }
 
 private:
   std::string m_runtime;
@@ -211,67 +250,153 @@ protected:
     if (std::getenv(kReader) || std::getenv(kCycle))
       GTEST_SKIP();
     if (!bus_tools_installed())
-      GTEST_SKIP() << "dbus-daemon or at-spi2-core is not installed";
+      GTEST_SKIP() << "dbus-daemon, dbus-send or at-spi2-core is not installed";
     m_bus.emplace();
     ASSERT_TRUE(m_bus->up());
   }
 
-private:
   std::optional<PrivateBus> m_bus;
 };
 
-TEST_F(AtkBridge, AScreenReaderReadsTheTreeAndClicks) {
-  std::mutex m;
-  std::vector<AccessibilityEvent> received;
-  auto adapter = create_atk_adapter([&](AccessibilityEvent e) {
-    std::lock_guard lock(m);
-    received.push_back(std::move(e));
-  });
-  ASSERT_TRUE(adapter);
+// What the layer sends the runtime, from the bridge's thread, for the test to wait on.
+class Received {
+public:
+  std::function<void(AccessibilityEvent)> sender() {
+    return [this](AccessibilityEvent e) {
+      std::lock_guard lock(m_mutex);
+      m_events.push_back(std::move(e));
+      m_arrived.notify_all();
+    };
+  }
+  int count(AccessibilityEvent::Kind kind) {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
+                                          [&](const auto& e) { return e.kind == kind; }));
+  }
+  // Whether one more event of `kind` than `seen` has arrived within 20 s.
+  bool wait_for(AccessibilityEvent::Kind kind, int seen) {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::count_if(m_events.begin(), m_events.end(),
+                           [&](const auto& e) { return e.kind == kind; }) > seen;
+    });
+  }
+  bool has_click(std::uint64_t node) {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_events.begin(), m_events.end(), [&](const AccessibilityEvent& e) {
+      return e.kind == AccessibilityEvent::Kind::Action && e.node == node &&
+             e.action == AccessibilityEvent::Action::Click;
+    });
+  }
 
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::vector<AccessibilityEvent> m_events;
+};
+
+// Returns once the bridge's loop has handled every tree handed to it before: a call queued
+// on its context after the tree's wake runs after the wake's publish.
+bool bridge_caught_up() {
+  auto* done = new std::promise<void>;
+  auto caught_up = done->get_future();
+  g_main_context_invoke(
+      g_main_context_default(),
+      [](gpointer p) -> gboolean {
+        auto* promise = static_cast<std::promise<void>*>(p);
+        promise->set_value();
+        delete promise;
+        return G_SOURCE_REMOVE;
+      },
+      done);
+  return caught_up.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+}
+
+// The window of a tool bar with a button, a check box and a slider at `volume`, built as the
+// runtime builds it from the mounted view.
+Update toolbar_window(const std::string& volume) {
   tavok_compositor::LayoutTree tree;
   std::vector<V> children;
   children.push_back(V{}.size(pt(80), pt(20)).role(0).aria_label("Guardar").on_click("g"));
   children.push_back(V{}.size(pt(80), pt(20)).role(3).aria_label("Activa").aria_checked(true));
-  children.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value("7"));
+  children.push_back(V{}.size(pt(80), pt(20)).role(9).aria_label("Volumen").aria_value(volume));
   const auto mounted = tavok_compositor::render::montaje::mount(
       tree, V{}.column().aria_label("panel").role(12).children(std::move(children)));
   tavok_text::Typesetter ts;
   const auto layout = tree.compute_with_measure_reciclando(
       mounted.root, 200, 100, tavok_compositor::render::montaje::LeafMeasure{ts, mounted},
       std::nullopt);
-  ASSERT_TRUE(layout);
-  adapter->update_if_active([&] { return build_tree(mounted, *layout, std::nullopt, kTitle, 1); });
+  if (!layout) {
+    ADD_FAILURE() << "no layout";
+    return {};
+  }
+  return build_tree(mounted, *layout, std::nullopt, kTitle, 1);
+}
 
-  // The reader: this program again, running only the reader's test.
-  const auto [state, output] = run_self("AtspiReader.*", kReader, {}, false);
+// The reader's lines for the tool bar window with the slider at `volume`.
+std::vector<std::string> toolbar_lines(const std::string& volume) {
+  const std::string window = std::string("0|frame|") + kTitle + "|1||";
+  return {window, "1|tool bar|panel|3||", "2|push button|Guardar|0|click,|",
+          "2|check box|Activa|0||", "2|slider|Volumen|0||" + volume};
+}
 
+// The tree a reader reads: the "NODO" lines of a Dump run.
+std::vector<std::string> read_tree(const std::string& output) {
   std::vector<std::string> nodes;
   std::istringstream lines(output);
   for (std::string l; std::getline(lines, l);)
     if (l.rfind("NODO ", 0) == 0)
       nodes.push_back(l.substr(5));
-  EXPECT_EQ(nodes, (std::vector<std::string>{
-                       std::string("0|frame|") + kTitle + "|1||",
-                       "1|tool bar|panel|3||",
-                       "2|push button|Guardar|0|click,|",
-                       "2|check box|Activa|0||",
-                       "2|slider|Volumen|0||7",
-                   }))
-      << output;
+  return nodes;
+}
+
+// Nothing is built while no reader listens, though the application is on the bus for one to
+// find. A reader that then says it listens (as Orca does) gets the tree at once, reads it,
+// clicks in it and reads its changes; once no one listens, nothing is built again.
+TEST_F(AtkBridge, AReaderStartingLaterGetsTheTreeAndItsChanges) {
+  Received received;
+  auto adapter = create_atk_adapter(received.sender());
+  ASSERT_TRUE(adapter);
+  int builds = 0;
+  const auto counted = [&builds](const std::string& volume) {
+    return [&builds, volume] {
+      ++builds;
+      return toolbar_window(volume);
+    };
+  };
+  adapter->update_if_active(counted("7"));
+  const auto [looked, application] = run_self("AtspiReader.Application", kReader, {}, false);
+  EXPECT_TRUE(WIFEXITED(looked) && WEXITSTATUS(looked) == 0) << application;
+  EXPECT_NE(application.find("APPLICATION 0"), std::string::npos) << application;
+  adapter->update_if_active(counted("7"));
+  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(received.count(AccessibilityEvent::Kind::InitialTree), 0);
+
+  ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", true), "");
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree, 0));
+  adapter->update_if_active(counted("7"));
+  EXPECT_EQ(builds, 1);
+  ASSERT_TRUE(bridge_caught_up());
+  const auto [state, output] = run_self("AtspiReader.Dump", kReader, {}, false);
+  EXPECT_EQ(read_tree(output), toolbar_lines("7")) << output;
   EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
   // The reader's call may give up waiting on a loaded machine before the bridge carries it out.
-  const auto clicked = [&] {
-    std::lock_guard lock(m);
-    return std::any_of(received.begin(), received.end(), [](const AccessibilityEvent& e) {
-      return e.kind == AccessibilityEvent::Kind::Action && e.node == 1001 &&
-             e.action == AccessibilityEvent::Action::Click;
-    });
-  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!clicked() && std::chrono::steady_clock::now() < deadline)
+  while (!received.has_click(1001) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(clicked());
+  EXPECT_TRUE(received.has_click(1001));
+
+  adapter->update_if_active(counted("8"));
+  ASSERT_TRUE(bridge_caught_up());
+  const auto [state_after, output_after] = run_self("AtspiReader.Dump", kReader, {}, false);
+  EXPECT_EQ(read_tree(output_after), toolbar_lines("8")) << output_after;
+
+  // The bus's launcher turns "IsEnabled" on with "ScreenReaderEnabled" but not off with it.
+  ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", false), "");
+  ASSERT_EQ(m_bus->set_status("IsEnabled", false), "");
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::Disabled, 0));
+  adapter->update_if_active(counted("9"));
+  EXPECT_EQ(builds, 2);
 }
 
 // A window whose panel holds two fixed buttons and, every other update, a toast: the node of
@@ -310,7 +435,8 @@ Update window_with_toast(bool toast) {
 // GLib's CRITICAL and WARNING messages, from any thread.
 std::atomic<int> g_glib_complaints{0};
 
-// Runs only in the child process that NodesComeAndGoWithoutFreedObjects starts.
+// Runs only in the child process that NodesComeAndGoWithoutFreedObjects starts, where a
+// reader listens before the application starts.
 TEST(AtspiCycle, ToastsComeAndGo) {
   if (!std::getenv(kCycle))
     GTEST_SKIP() << "runs inside AtkBridge only";
@@ -321,26 +447,27 @@ TEST(AtspiCycle, ToastsComeAndGo) {
         std::fprintf(stderr, "glib %s: %s\n", domain ? domain : "", message);
       },
       nullptr);
-  auto adapter = create_atk_adapter([](AccessibilityEvent) {});
+  Received received;
+  auto adapter = create_atk_adapter(received.sender());
   ASSERT_TRUE(adapter);
-  for (int i = 0; i < 40; ++i)
-    adapter->update_if_active([i] { return window_with_toast(i % 2 == 1); });
-  // Queued behind the updates on the bridge's own loop: when it runs, they have all run.
-  std::promise<void> done;
-  g_main_context_invoke(
-      g_main_context_default(),
-      [](gpointer p) -> gboolean {
-        static_cast<std::promise<void>*>(p)->set_value();
-        return G_SOURCE_REMOVE;
-      },
-      &done);
-  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree, 0));
+  // Each tree published before the next is handed over, so that every one comes and goes.
+  int builds = 0;
+  for (int i = 0; i < 40; ++i) {
+    adapter->update_if_active([i, &builds] {
+      ++builds;
+      return window_with_toast(i % 2 == 1);
+    });
+    ASSERT_TRUE(bridge_caught_up());
+  }
+  EXPECT_EQ(builds, 40);
   EXPECT_EQ(g_glib_complaints.load(), 0);
 }
 
 // Each freed object is returned to the allocator at once (not kept in GLib's slices), so a
 // use after free is a report in the sanitizer build and a GLib complaint in any build.
 TEST_F(AtkBridge, NodesComeAndGoWithoutFreedObjects) {
+  ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", true), "");
   const auto [status, output] =
       run_self("AtspiCycle.*", kCycle, {{"G_SLICE", "always-malloc"}}, true);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
@@ -351,4 +478,3 @@ TEST_F(AtkBridge, NodesComeAndGoWithoutFreedObjects) {
 
 } // namespace
 } // namespace tavok_ui::a11y
-#endif

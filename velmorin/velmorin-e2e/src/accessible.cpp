@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <expected>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -22,9 +23,9 @@ namespace velmorin_e2e::accessible {
 
 #ifndef VELMORIN_E2E_DBUS
 
-std::optional<std::string> bus_address() {
+std::optional<Addresses> desktop_bus(Accessibility) {
   static const bool said = [] {
-    std::cerr << "velmorin_e2e: built without libdbus (libdbus-1-dev): no accessibility tree\n";
+    std::cerr << "velmorin_e2e: built without libdbus (libdbus-1-dev): no desktop bus\n";
     return true;
   }();
   (void)said;
@@ -40,12 +41,12 @@ std::vector<AccessibleNode> tree_of(int) {
 namespace {
 
 constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
-constexpr const char* kRegistry = "/usr/libexec/at-spi2-registryd";
-constexpr const char* kConfig = "/usr/share/defaults/at-spi2/accessibility.conf";
-constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
+constexpr const char* kLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kBusName = "org.freedesktop.DBus";
 constexpr const char* kBusPath = "/org/freedesktop/DBus";
+constexpr const char* kStatusOwner = "org.a11y.Bus";
+constexpr const char* kStatusPath = "/org/a11y/bus";
 constexpr int kCallTimeoutMs = 10000;
 
 // Starts `argv` with `env` as a child that the kernel ends should this process die, its
@@ -58,6 +59,9 @@ pid_t spawn_tied(std::vector<std::string> argv, std::vector<std::string> env) {
   for (auto& e : env)
     envp.push_back(e.data());
   envp.push_back(nullptr);
+  // Written by the child should it not become the program: made here, as the child may only
+  // call what is safe after a fork.
+  const std::string cannot_run = "velmorin_e2e: cannot start " + argv[0] + ": ";
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -65,12 +69,23 @@ pid_t spawn_tied(std::vector<std::string> argv, std::vector<std::string> env) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
       _exit(1);
+    // Standard error goes to /dev/null below; the failure is told on the one kept here, which
+    // the program does not inherit.
+    const int said = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     if (null_fd >= 0) {
       dup2(null_fd, STDIN_FILENO);
       dup2(null_fd, STDOUT_FILENO);
       dup2(null_fd, STDERR_FILENO);
     }
     execve(args[0], args.data(), envp.data());
+    if (said >= 0) {
+      // strerrordesc_np reads a constant table: no locale, no allocation, safe after a fork.
+      const char* why = strerrordesc_np(errno);
+      const auto ignored = [](ssize_t) {};
+      ignored(write(said, cannot_run.data(), cannot_run.size()));
+      ignored(write(said, why, std::strlen(why)));
+      ignored(write(said, "\n", 1));
+    }
     _exit(127);
   }
   const int fork_error = errno;
@@ -93,27 +108,76 @@ struct MessageRelease {
   void operator()(DBusMessage* m) const { dbus_message_unref(m); }
 };
 using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+// A call's reply, or why there is none: the D-Bus error's name and message.
+using Reply = std::expected<Message, std::string>;
 
-// A method call answered with a reply of `signature`; none on an error, a timeout or another
-// reply. `args` are libdbus's (type, pointer) pairs. libdbus waits for the reply on this thread,
-// so every message stays on the thread that made it.
-template <class... Args>
-Message call(DBusConnection* bus, const char* name, const char* path, const char* interface,
-             const char* method, const char* signature, Args... args) {
-  Message request(dbus_message_new_method_call(name, path, interface, method));
-  if (!request)
-    return nullptr;
-  dbus_message_set_auto_start(request.get(), FALSE);
-  if (!dbus_message_append_args(request.get(), args..., DBUS_TYPE_INVALID))
-    return nullptr;
+std::string text_of(const DBusError& error) {
+  return std::string(error.name) + ": " + error.message;
+}
+
+// Sends `request` and waits for a reply of `signature`. libdbus waits for the reply on this
+// thread, so every message stays on the thread that made it.
+Reply exchange(DBusConnection* bus, DBusMessage* request, const char* signature) {
   DBusError error;
   dbus_error_init(&error);
-  Message reply(
-      dbus_connection_send_with_reply_and_block(bus, request.get(), kCallTimeoutMs, &error));
-  dbus_error_free(&error);
-  if (!reply || !dbus_message_has_signature(reply.get(), signature))
-    return nullptr;
+  Message reply(dbus_connection_send_with_reply_and_block(bus, request, kCallTimeoutMs, &error));
+  if (!reply) {
+    std::string why = text_of(error);
+    dbus_error_free(&error);
+    return std::unexpected(why);
+  }
+  if (!dbus_message_has_signature(reply.get(), signature))
+    return std::unexpected(std::string("a reply of signature \"") +
+                           dbus_message_get_signature(reply.get()) + "\", not \"" + signature +
+                           "\"");
   return reply;
+}
+
+// A method call with libdbus's (type, pointer) pairs as `args`, answered with a reply of
+// `signature`. Never starts a service: what it reads is there or not.
+template <class... Args>
+Reply call(DBusConnection* bus, const char* name, const char* path, const char* interface,
+           const char* method, const char* signature, Args... args) {
+  Message request(dbus_message_new_method_call(name, path, interface, method));
+  if (!request || !dbus_message_append_args(request.get(), args..., DBUS_TYPE_INVALID))
+    return std::unexpected("out of memory");
+  dbus_message_set_auto_start(request.get(), FALSE);
+  return exchange(bus, request.get(), signature);
+}
+
+// Says on the accessibility status that a screen reader listens, as one does when it starts
+// (starting the status's owner, the accessibility bus's launcher, when it is not running yet).
+Reply say_a_reader_listens(DBusConnection* bus) {
+  Message request(dbus_message_new_method_call(kStatusOwner, kStatusPath,
+                                               "org.freedesktop.DBus.Properties", "Set"));
+  const char* interface = "org.a11y.Status";
+  const char* property = "ScreenReaderEnabled";
+  const dbus_bool_t on = TRUE;
+  DBusMessageIter it, value;
+  if (!request)
+    return std::unexpected("out of memory");
+  dbus_message_iter_init_append(request.get(), &it);
+  if (!dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &interface) ||
+      !dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &property) ||
+      !dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "b", &value) ||
+      !dbus_message_iter_append_basic(&value, DBUS_TYPE_BOOLEAN, &on) ||
+      !dbus_message_iter_close_container(&it, &value))
+    return std::unexpected("out of memory");
+  return exchange(bus, request.get(), "");
+}
+
+// The accessibility bus's address, from its launcher (started when it is not running yet).
+std::expected<std::string, std::string> a11y_address(DBusConnection* bus) {
+  Message request(
+      dbus_message_new_method_call(kStatusOwner, kStatusPath, "org.a11y.Bus", "GetAddress"));
+  if (!request)
+    return std::unexpected("out of memory");
+  const auto reply = exchange(bus, request.get(), "s");
+  if (!reply)
+    return std::unexpected(reply.error());
+  const char* address = nullptr;
+  dbus_message_get_args(reply->get(), nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID);
+  return std::string(address);
 }
 
 // The first argument of a reply that has exactly one of a basic type.
@@ -138,125 +202,142 @@ std::vector<std::string> strings_of(DBusMessageIter* array) {
   return out;
 }
 
-// An accessibility bus of this process's own: a dbus-daemon with the accessibility bus's
-// configuration listening in a folder of its own, and the registry that lists the programs on
-// it. Both are children of this process, ended when it exits and by the kernel should it die
-// first (so it is made on the thread that lives as long as the process).
-class Bus {
+// A connection to the bus at `address`, tried for a few seconds: a daemon listens a moment
+// after it starts.
+std::expected<DBusConnection*, std::string> connect(const std::string& address) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string why;
+  do {
+    DBusError error;
+    dbus_error_init(&error);
+    if (DBusConnection* c = dbus_connection_open_private(address.c_str(), &error)) {
+      if (dbus_bus_register(c, &error))
+        return c;
+      dbus_connection_close(c);
+      dbus_connection_unref(c);
+    }
+    why = text_of(error);
+    dbus_error_free(&error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return std::unexpected(why);
+}
+
+void disconnect(DBusConnection* c) {
+  if (c != nullptr) {
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+  }
+}
+
+// A desktop's buses of this process's own: a session bus in a folder of its own, whose
+// accessibility launcher (started on demand, as on a desktop) keeps the accessibility status
+// and starts the accessibility bus, where a registry lists the programs. The session bus is
+// this process's child, ended when it exits and by the kernel should it die first (so it is made
+// on the thread that lives as long as the process); the launcher and the buses it started end
+// with it.
+class DesktopBus {
 public:
-  Bus() {
-    if (access(kDaemon, X_OK) != 0 || access(kRegistry, X_OK) != 0 ||
-        !std::filesystem::exists(kConfig)) {
-      std::cerr << "velmorin_e2e: no accessibility bus: dbus and at-spi2-core are not installed\n";
+  explicit DesktopBus(Accessibility mode) {
+    if (access(kDaemon, X_OK) != 0 || access(kLauncher, X_OK) != 0) {
+      std::cerr << "velmorin_e2e: no desktop bus: dbus and at-spi2-core are not installed\n";
       return;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "velmorin-a11y-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
-      std::cerr << "velmorin_e2e: no accessibility bus: cannot make " << folder << ": "
+      std::cerr << "velmorin_e2e: no desktop bus: cannot make " << folder << ": "
                 << std::strerror(errno) << "\n";
       return;
     }
     m_folder = folder;
     const std::string address = "unix:path=" + folder + "/bus";
+    // The launcher starts with the daemon's environment. It keeps the accessibility bus's socket
+    // in the runtime folder, and the status in GSettings: in memory, the reader's status stays
+    // out of the user's settings. Without a display it publishes no address on the X server's
+    // root window, which every program on the display would read.
     std::vector<std::string> env;
     for (const auto& entry : inherited_environment())
-      if (!entry.starts_with("AT_SPI_BUS_ADDRESS=") &&
-          !entry.starts_with("DBUS_SESSION_BUS_ADDRESS="))
+      if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("GSETTINGS_BACKEND="))
         env.push_back(entry);
-    env.push_back("AT_SPI_BUS_ADDRESS=" + address);
-    m_daemon = spawn_tied(
-        {kDaemon, std::string("--config-file=") + kConfig, "--address=" + address, "--nofork"},
-        env);
+    env.push_back("XDG_RUNTIME_DIR=" + folder);
+    env.push_back("GSETTINGS_BACKEND=memory");
+    m_daemon = spawn_tied({kDaemon, "--session", "--address=" + address, "--nofork"}, env);
     if (m_daemon < 0)
       return;
-    m_bus = connect(address);
-    if (m_bus == nullptr) {
-      std::cerr << "velmorin_e2e: the accessibility bus did not start\n";
+    const auto session = connect(address);
+    if (!session) {
+      std::cerr << "velmorin_e2e: the session bus did not start: " << session.error() << "\n";
       return;
     }
-    // Started here rather than on demand by the bus, so that it is this process's child too.
-    m_registry = spawn_tied({kRegistry}, env);
-    if (m_registry < 0)
-      return;
-    if (!has_owner(kRegistryName)) {
-      std::cerr << "velmorin_e2e: the accessibility registry did not start\n";
+    m_session = *session;
+    if (mode == Accessibility::Reader) {
+      if (const auto said = say_a_reader_listens(m_session); !said) {
+        std::cerr << "velmorin_e2e: a reader cannot say it listens: " << said.error() << "\n";
+        return;
+      }
+    }
+    const auto a11y = a11y_address(m_session);
+    if (!a11y) {
+      std::cerr << "velmorin_e2e: the accessibility bus did not start: " << a11y.error() << "\n";
       return;
     }
-    m_address = address;
+    if (mode == Accessibility::Reader) {
+      const auto reader = connect(*a11y);
+      if (!reader) {
+        std::cerr << "velmorin_e2e: the accessibility bus cannot be reached: " << reader.error()
+                  << "\n";
+        return;
+      }
+      m_reader = *reader;
+    }
+    m_addresses = Addresses{"DBUS_SESSION_BUS_ADDRESS=" + address, "AT_SPI_BUS_ADDRESS=" + *a11y};
   }
-  ~Bus() {
-    if (m_bus != nullptr) {
-      dbus_connection_close(m_bus);
-      dbus_connection_unref(m_bus);
-    }
-    end(m_registry);
+  ~DesktopBus() {
+    disconnect(m_reader);
+    disconnect(m_session);
     end(m_daemon);
     std::error_code ignored;
     if (!m_folder.empty())
       std::filesystem::remove_all(m_folder, ignored);
   }
-  Bus(const Bus&) = delete;
-  Bus& operator=(const Bus&) = delete;
+  DesktopBus(const DesktopBus&) = delete;
+  DesktopBus& operator=(const DesktopBus&) = delete;
 
-  const std::optional<std::string>& address() const { return m_address; }
-  DBusConnection* connection() const { return m_address ? m_bus : nullptr; }
+  const std::optional<Addresses>& addresses() const { return m_addresses; }
+  // The reader's connection to the accessibility bus; none on a bus where no reader listens.
+  DBusConnection* reader() const { return m_addresses ? m_reader : nullptr; }
 
 private:
-  // The daemon listens a moment after it starts: tries for a few seconds.
-  static DBusConnection* connect(const std::string& address) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      DBusError error;
-      dbus_error_init(&error);
-      if (DBusConnection* c = dbus_connection_open_private(address.c_str(), &error)) {
-        if (dbus_bus_register(c, &error))
-          return c;
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
-      }
-      dbus_error_free(&error);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-  }
-
-  bool has_owner(const char* name) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      if (const Message r = call(m_bus, kBusName, kBusPath, kBusName, "NameHasOwner", "b",
-                                 DBUS_TYPE_STRING, &name))
-        if (first_of<dbus_bool_t>(r.get()))
-          return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-
-  pid_t m_daemon = -1, m_registry = -1;
+  pid_t m_daemon = -1;
   std::filesystem::path m_folder;
-  DBusConnection* m_bus = nullptr;
-  std::optional<std::string> m_address;
+  DBusConnection* m_session = nullptr;
+  DBusConnection* m_reader = nullptr;
+  std::optional<Addresses> m_addresses;
 };
 
-Bus& bus() {
-  static Bus b;
-  return b;
+DesktopBus& bus(Accessibility mode) {
+  if (mode == Accessibility::Reader) {
+    static DesktopBus reader(Accessibility::Reader);
+    return reader;
+  }
+  static DesktopBus quiet(Accessibility::Quiet);
+  return quiet;
 }
 
 // The unique name on the bus of the connection that process `pid` holds, if any.
 std::optional<std::string> name_of_process(DBusConnection* c, int pid) {
-  const Message names = call(c, kBusName, kBusPath, kBusName, "ListNames", "as");
+  const auto names = call(c, kBusName, kBusPath, kBusName, "ListNames", "as");
   if (!names)
     return std::nullopt;
   DBusMessageIter it;
-  dbus_message_iter_init(names.get(), &it);
+  dbus_message_iter_init(names->get(), &it);
   for (const std::string& name : strings_of(&it)) {
     if (name[0] != ':')
       continue;
     const char* text = name.c_str();
-    if (const Message r = call(c, kBusName, kBusPath, kBusName, "GetConnectionUnixProcessID", "u",
-                               DBUS_TYPE_STRING, &text))
-      if (static_cast<int>(first_of<dbus_uint32_t>(r.get())) == pid)
+    if (const auto r = call(c, kBusName, kBusPath, kBusName, "GetConnectionUnixProcessID", "u",
+                            DBUS_TYPE_STRING, &text))
+      if (static_cast<int>(first_of<dbus_uint32_t>(r->get())) == pid)
         return name;
   }
   return std::nullopt;
@@ -268,12 +349,12 @@ struct Object {
 
 std::vector<Object> children_of(DBusConnection* c, const Object& o) {
   std::vector<Object> children;
-  const Message r =
+  const auto r =
       call(c, o.name.c_str(), o.path.c_str(), "org.a11y.atspi.Accessible", "GetChildren", "a(so)");
   if (!r)
     return children;
   DBusMessageIter it, array, pair;
-  dbus_message_iter_init(r.get(), &it);
+  dbus_message_iter_init(r->get(), &it);
   dbus_message_iter_recurse(&it, &array);
   for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT;
        dbus_message_iter_next(&array)) {
@@ -291,14 +372,14 @@ void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) 
   const char* name = o.name.c_str();
   const char* path = o.path.c_str();
   AccessibleNode n;
-  if (const Message r = call(c, name, path, "org.a11y.atspi.Accessible", "GetRoleName", "s"))
-    n.role = first_of<const char*>(r.get());
+  if (const auto r = call(c, name, path, "org.a11y.atspi.Accessible", "GetRoleName", "s"))
+    n.role = first_of<const char*>(r->get());
   const char* interface = "org.a11y.atspi.Accessible";
   const char* property = "Name";
-  if (const Message r = call(c, name, path, "org.freedesktop.DBus.Properties", "Get", "v",
-                             DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property)) {
+  if (const auto r = call(c, name, path, "org.freedesktop.DBus.Properties", "Get", "v",
+                          DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property)) {
     DBusMessageIter it, inner;
-    dbus_message_iter_init(r.get(), &it);
+    dbus_message_iter_init(r->get(), &it);
     dbus_message_iter_recurse(&it, &inner);
     if (dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRING) {
       const char* label = nullptr;
@@ -308,10 +389,10 @@ void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) 
   }
   // Coordinates relative to the window (ATSPI_COORD_TYPE_WINDOW).
   const dbus_uint32_t window = 1;
-  if (const Message r = call(c, name, path, "org.a11y.atspi.Component", "GetExtents", "(iiii)",
-                             DBUS_TYPE_UINT32, &window)) {
+  if (const auto r = call(c, name, path, "org.a11y.atspi.Component", "GetExtents", "(iiii)",
+                          DBUS_TYPE_UINT32, &window)) {
     DBusMessageIter it, box;
-    dbus_message_iter_init(r.get(), &it);
+    dbus_message_iter_init(r->get(), &it);
     dbus_message_iter_recurse(&it, &box);
     for (int* field : {&n.bounds.x, &n.bounds.y, &n.bounds.w, &n.bounds.h}) {
       dbus_int32_t v = 0;
@@ -327,13 +408,15 @@ void walk(DBusConnection* c, const Object& o, std::vector<AccessibleNode>& out) 
 
 } // namespace
 
-std::optional<std::string> bus_address() {
-  return bus().address();
+std::optional<Addresses> desktop_bus(Accessibility mode) {
+  if (mode == Accessibility::Off)
+    return std::nullopt;
+  return bus(mode).addresses();
 }
 
 std::vector<AccessibleNode> tree_of(int pid) {
   std::vector<AccessibleNode> nodes;
-  DBusConnection* c = bus().connection();
+  DBusConnection* c = bus(Accessibility::Reader).reader();
   if (c == nullptr)
     return nodes;
   const auto program = name_of_process(c, pid);

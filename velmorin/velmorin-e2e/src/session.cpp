@@ -42,14 +42,16 @@ bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-// Variables the child must not inherit: they choose the display, the folders and the language.
-// The runtime folder stays: it is the desktop session's, not the home's, and holds its session
-// bus (without one, libdbus under SDL forks at start-up to launch one).
+// Variables the child must not inherit: they choose the display, the buses its accessibility
+// bridge comes up on (only those a launch asks for), the folders and the language. The runtime
+// folder stays: it is the desktop session's, not the home's, and holds its session bus (without
+// one, libdbus under SDL forks at start-up to launch one).
 bool replaced(const char* entry) {
   if (starts_with(entry, "XDG_RUNTIME_DIR="))
     return false;
-  for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "HOME=", "XDG_",
-                           "LANG=", "LANGUAGE=", "LC_"})
+  for (const char* name :
+       {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "DBUS_SESSION_BUS_ADDRESS=",
+        "AT_SPI_BUS_ADDRESS=", "HOME=", "XDG_", "LANG=", "LANGUAGE=", "LC_"})
     if (starts_with(entry, name))
       return true;
   return false;
@@ -215,13 +217,13 @@ std::unique_ptr<Session> Session::launch(const LaunchOptions& options) {
     env.push_back("LANG=" + *options.lang);
   for (const auto& [name, value] : options.extra_env)
     env.push_back(name + "=" + value);
-  if (options.accessible) {
-    if (const auto address = accessible::bus_address()) {
-      // The program publishes on the first address it finds: ours, not an inherited one.
-      std::erase_if(env, [](const std::string& e) { return e.starts_with("AT_SPI_BUS_ADDRESS="); });
-      env.push_back("AT_SPI_BUS_ADDRESS=" + *address);
-      session->m_accessible = true;
-    }
+  if (options.accessibility != Accessibility::Off) {
+    const auto bus = accessible::desktop_bus(options.accessibility);
+    if (!bus)
+      return nullptr;
+    env.push_back(bus->session);
+    env.push_back(bus->a11y);
+    session->m_accessible = options.accessibility == Accessibility::Reader;
   }
   session->m_log = home / "output.log";
   const auto pid = spawn_logged(options.program, env, session->m_log);

@@ -919,8 +919,10 @@ bool tab_named(const AccessibleNode& node, const std::string& label, bool select
 // The places the accessibility tree gives are where the program draws and hits its controls
 // (window pixels, not screen ones): a click in the middle of the Lab tab's place selects it.
 TEST_F(FirstSession, AClickInTheMiddleOfATabsAccessiblePlaceSelectsThatTab) {
-  auto session = Session::launch(
-      {.program = VELMORIN_E2E_BIN, .display = m_display, .home = m_home, .accessible = true});
+  auto session = Session::launch({.program = VELMORIN_E2E_BIN,
+                                  .display = m_display,
+                                  .home = m_home,
+                                  .accessibility = Accessibility::Reader});
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(session->wait_for_window(kStart)) << "no window";
   ASSERT_TRUE(session->wait_for(shows_world, kStart)) << session->output();

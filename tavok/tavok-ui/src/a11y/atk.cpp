@@ -1,15 +1,23 @@
 #include "a11y/atk.h"
 
+#include "a11y/status_watch.h"
+
+#include <platform/log/log.h>
+
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <glib-unix.h>
 #include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -33,20 +41,25 @@ struct TavokNodeClass {
 
 // The process-wide bridge: one GLib thread, the application root and the current tree.
 struct Bridge {
-  std::mutex mutex; // guards `send` and `sender`
+  std::mutex mutex; // guards `send` and `sender`, and orders `active`'s changes with them
   std::function<void(AccessibilityEvent)> send;
   std::uint64_t sender = 0; // the adapter that set `send`: the newest one
   AtkObject* app = nullptr;
-  Update tree;
+  Update tree; // the last one published
   std::unordered_map<std::uint64_t, TavokNode*> objects;
   std::unordered_map<std::uint64_t, AtkObject*> parents;
   bool alive = false;
-  // Trees handed over by other threads, oldest first. A thread queues one and then writes to
-  // `wake`, an eventfd the bridge's loop watches, so it never calls into GLib: GLib's own
-  // locks are invisible to the thread sanitizer, which would take a source made on one thread
-  // and freed on the loop's as a race.
-  std::mutex queue_mutex; // guards `queued`
-  std::deque<Update> queued;
+  // Whether an assistive technology listens: until one does, no tree is built. Written on the
+  // bridge's thread under `mutex`, read by the thread that builds.
+  std::atomic<bool> active = false;
+  std::unique_ptr<StatusWatch> status;
+  // The newest tree handed over by another thread and not yet published: a newer one replaces
+  // it, since publishing tells listeners every change from the last published tree anyway. A
+  // thread sets it and then writes to `wake`, an eventfd the bridge's loop watches, so it never
+  // calls into GLib: GLib's own locks are invisible to the thread sanitizer, which would take a
+  // source made on one thread and freed on the loop's as a race.
+  std::mutex pending_mutex; // guards `pending`
+  std::optional<Update> pending;
   int wake = -1;
 
   TavokNode* object(std::uint64_t id) {
@@ -58,15 +71,28 @@ struct Bridge {
     if (send)
       send({AccessibilityEvent::Kind::Action, id, a, std::nullopt});
   }
-  void publish(Update fresh);
-  void publish_queued() {
-    std::deque<Update> trees;
-    {
-      std::lock_guard lock(queue_mutex);
-      trees.swap(queued);
+  // On the bridge's thread, as the status changes. Once active, the runtime is asked for the
+  // tree at once rather than at its next frame.
+  void set_active(bool on) {
+    std::lock_guard lock(mutex);
+    active = on;
+    if (!on) {
+      std::lock_guard pending_lock(pending_mutex);
+      pending.reset();
     }
-    for (auto& t : trees)
-      publish(std::move(t));
+    if (send)
+      send({on ? AccessibilityEvent::Kind::InitialTree : AccessibilityEvent::Kind::Disabled, 0,
+            AccessibilityEvent::Action::Other, std::nullopt});
+  }
+  void publish(Update fresh);
+  void publish_pending() {
+    std::optional<Update> newest;
+    {
+      std::lock_guard lock(pending_mutex);
+      newest.swap(pending);
+    }
+    if (newest)
+      publish(std::move(*newest));
   }
 };
 
@@ -391,6 +417,10 @@ void Bridge::publish(Update fresh) {
   }
 }
 
+std::string error_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
 bool bus_present() {
   return std::getenv("AT_SPI_BUS_ADDRESS") || std::getenv("DBUS_SESSION_BUS_ADDRESS");
 }
@@ -430,16 +460,24 @@ Bridge* bridge() {
       atk_object_set_name(fresh->app, "tavok");
       fresh->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       fresh->alive = fresh->wake >= 0 && atk_bridge_adaptor_init(nullptr, nullptr) == 0;
-      if (fresh->alive)
+      if (fresh->alive) {
         g_unix_fd_add(
             fresh->wake, G_IO_IN,
             [](gint fd, GIOCondition, gpointer bridge) -> gboolean {
               eventfd_t count = 0;
-              eventfd_read(fd, &count);
-              static_cast<Bridge*>(bridge)->publish_queued();
+              // Nothing to read (EAGAIN) means an earlier wake took the tree already; whatever
+              // the read says, a tree waiting is published.
+              if (eventfd_read(fd, &count) != 0 && errno != EAGAIN)
+                platform::log::warn("tavok_ui", "the accessibility bridge's wake cannot be read",
+                                    {{"error", error_text(errno)}});
+              static_cast<Bridge*>(bridge)->publish_pending();
               return G_SOURCE_CONTINUE;
             },
             fresh);
+      } else if (fresh->wake >= 0) {
+        close(fresh->wake);
+        fresh->wake = -1;
+      }
       {
         // Notified under the lock: the waiting thread owns `m` and `ready` and drops them as
         // soon as it returns, which it cannot do before this scope has let the lock go.
@@ -449,6 +487,13 @@ Bridge* bridge() {
       }
       if (!fresh->alive)
         return;
+      // After the creator has gone on: start-up does not wait on the session bus. The bridge
+      // itself stays registered meanwhile, so a reader that starts later finds the application.
+      if (auto watch = StatusWatch::start([fresh](bool on) { fresh->set_active(on); }))
+        fresh->status = std::move(*watch);
+      else
+        platform::log::warn("tavok_ui", "no accessibility status to follow: no tree is built",
+                            {{"error", watch.error()}});
       GMainLoop* loop = g_main_loop_new(ctx, FALSE);
       g_main_loop_run(loop);
     }).detach();
@@ -470,12 +515,18 @@ public:
       m_bridge->send = nullptr;
   }
   void update_if_active(const std::function<Update()>& build) override {
+    if (!m_bridge->active)
+      return;
     Update fresh = build();
     {
-      std::lock_guard lock(m_bridge->queue_mutex);
-      m_bridge->queued.push_back(std::move(fresh));
+      std::lock_guard lock(m_bridge->pending_mutex);
+      m_bridge->pending = std::move(fresh);
     }
-    eventfd_write(m_bridge->wake, 1);
+    // A full counter (EAGAIN) has a wake pending already, which takes this tree.
+    if (eventfd_write(m_bridge->wake, 1) != 0 && errno != EAGAIN)
+      platform::log::warn("tavok_ui",
+                          "the accessibility bridge was not woken: the tree waits for the next one",
+                          {{"error", error_text(errno)}});
   }
 
 private:
@@ -492,9 +543,11 @@ std::shared_ptr<Adapter> create_atk_adapter(std::function<void(AccessibilityEven
   std::lock_guard lock(p->mutex);
   p->send = std::move(send);
   auto a = std::make_shared<AtkAdapter>(p, ++p->sender);
-  // The layer asks for the first tree as soon as it is up.
-  p->send(
-      {AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other, std::nullopt});
+  // With an assistive technology listening already, the window's first tree is wanted at once;
+  // otherwise it is asked for when one starts.
+  if (p->active)
+    p->send({AccessibilityEvent::Kind::InitialTree, 0, AccessibilityEvent::Action::Other,
+             std::nullopt});
   return a;
 }
 

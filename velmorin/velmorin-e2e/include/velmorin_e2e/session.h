@@ -49,7 +49,8 @@ Rect canvas(int width, int height);
 bool shows_world(const Image& image);
 
 // The environment a program started here inherits: this process's, without the variables
-// that choose the display, the folders (the runtime folder excepted) and the language.
+// that choose the display, the session and accessibility buses, the folders (the runtime
+// folder excepted) and the language.
 std::vector<std::string> inherited_environment();
 
 // A program run to its end: its exit status (none when it did not end in time and was killed)
@@ -62,15 +63,26 @@ struct Ended {
 Ended run_to_end(const std::filesystem::path& program, const std::vector<std::string>& env,
                  const std::filesystem::path& log, std::chrono::milliseconds deadline);
 
+// What the program finds of a desktop's accessibility.
+enum class Accessibility {
+  // No session bus nor accessibility bus is named to it: its accessibility bridge stays down.
+  Off,
+  // A session bus of this process's own, with the accessibility bus its launcher starts, where
+  // no screen reader listens: the bridge comes up but no tree is built.
+  Quiet,
+  // The same where a screen reader has said it listens, as one does when it starts: the
+  // program publishes its tree, which Session::accessible_nodes reads.
+  Reader,
+};
+
 struct LaunchOptions {
   std::filesystem::path program;
   std::string display;             // e.g. ":57"
   std::filesystem::path home;      // HOME and the XDG folders live under it
   std::optional<std::string> lang; // LANG; unset when empty
   std::vector<std::pair<std::string, std::string>> extra_env;
-  // Publishes the program's accessibility tree on an accessibility bus of this process's own,
-  // for Session::accessible_nodes.
-  bool accessible = false;
+  // Launching fails (standard error says why) when the bus this asks for cannot be started.
+  Accessibility accessibility = Accessibility::Off;
 };
 
 // A node of the program's accessibility tree, as a screen reader reads it.
@@ -117,8 +129,7 @@ public:
   void type(const std::string& text);
 
   // The window's accessibility tree, depth first, as the program last published it; empty
-  // while it has published none, when launched without `accessible`, or when no accessibility
-  // bus could be started here (standard error says why, once).
+  // while it has published none, or when launched without Accessibility::Reader.
   std::vector<AccessibleNode> accessible_nodes();
   // Polls the tree until a node that `ok` accepts shows: that node, or nothing on timeout.
   std::optional<AccessibleNode> wait_for_node(const std::function<bool(const AccessibleNode&)>& ok,
