@@ -37,8 +37,9 @@ constexpr int kPauseX = 1000, kPauseY = 185;
 // Once the hint bar is closed its 28 px row no longer pushes the panel down.
 constexpr int kHintCloseX = 1100, kHintCloseY = 78;
 constexpr int kTabsNoHintY = 120, kPauseNoHintY = 157;
-// The tabs span the panel's width and keep their boxes whichever is active: their middles.
-constexpr int kTabX[] = {905, 969, 1024, 1059, 1099}; // Mundo, Conceptos, ψ, Lab, Vista
+// The tabs lie in the panel's content box and keep their boxes whichever is active: their
+// middles.
+constexpr int kTabX[] = {916, 969, 1017, 1052, 1088}; // Mundo, Conceptos, ψ, Lab, Vista
 constexpr int kConceptosTab = 1, kLabTab = 3;
 constexpr Rect kPanelBodyNoHint{880, 222, 240, 498};
 constexpr Rect kHintBar{0, 64, 860, 28};
