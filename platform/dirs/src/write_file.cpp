@@ -172,12 +172,14 @@ move_aside(const std::filesystem::path& target, std::string_view tag) {
 
 std::expected<void, std::error_code> append_to_private_file(const std::filesystem::path& target,
                                                             std::string_view text) {
-  const int fd =
-      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Without O_NONBLOCK, opening a FIFO planted at the name waits for a reader, maybe forever.
+  const int fd = ::open(target.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0)
     return std::unexpected(last_error());
   std::expected<void, std::error_code> result;
   struct stat st {};
+  // O_NONBLOCK is left set: it changes nothing for a regular file, the only kind written.
   if (::fstat(fd, &st) != 0) {
     result = std::unexpected(last_error());
   } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {

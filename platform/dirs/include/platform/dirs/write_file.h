@@ -33,7 +33,8 @@ move_aside(const std::filesystem::path& target, std::string_view tag);
 // Appends `text` to the file at `target`, created owner-only (0600) when missing: for logs in
 // a folder other users may write in (the shared temporary folder), where one could have
 // planted a link or a file of theirs. A link is never followed, and only a regular file of
-// this user is written. The text goes in one write, so lines of concurrent writers do not
+// this user is written, and the open never waits (a planted FIFO is refused at once, ENXIO
+// without a reader). The text goes in one write, so lines of concurrent writers do not
 // interleave. Fails with the open's or the write's errno, EPERM when the file is not a regular
 // file of this user, EIO when only part of the text was written.
 [[nodiscard]] std::expected<void, std::error_code>
