@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -191,6 +192,14 @@ std::expected<void, std::error_code> append_to_private_file(const std::filesyste
   }
   ::close(fd);
   return result;
+}
+
+void append_to_debug_log(const std::filesystem::path& target, std::string_view text,
+                         std::atomic_flag& refusal_said) {
+  const auto appended = append_to_private_file(target, text);
+  if (!appended && !refusal_said.test_and_set())
+    std::fprintf(stderr, "cannot append to %s: %s; later failures go unreported\n", target.c_str(),
+                 appended.error().message().c_str());
 }
 
 } // namespace platform::dirs

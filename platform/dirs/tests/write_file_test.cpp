@@ -160,4 +160,24 @@ TEST_F(WriteFile, RefusesAPlantedFifoWithoutWaitingForAReader) {
   }
 }
 
+// A debug log says its first refusal on standard error and no later one; a written line says
+// nothing.
+TEST_F(WriteFile, DebugLogSaysItsRefusalOnce) {
+  std::atomic_flag said;
+  fs::create_directory(m_root / "folder");
+  ::testing::internal::CaptureStderr();
+  platform::dirs::append_to_debug_log(m_root / "log.txt", "uno\n", said);
+  const std::string after_success = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i)
+    platform::dirs::append_to_debug_log(m_root / "folder", "dos\n", said);
+  platform::dirs::append_to_debug_log(m_root / "log.txt", "tres\n", said);
+  const std::string after_refusals = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(after_success, "");
+  EXPECT_EQ(after_refusals, "cannot append to " + (m_root / "folder").string() + ": " +
+                                std::make_error_code(std::errc::is_a_directory).message() +
+                                "; later failures go unreported\n");
+  EXPECT_EQ(content_of(m_root / "log.txt"), "uno\ntres\n");
+}
+
 } // namespace

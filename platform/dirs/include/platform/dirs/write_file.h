@@ -6,6 +6,7 @@
 // Beside it, setting a file aside under a new unique name, for a save that must not lose it,
 // and appending to a log of the user's own.
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -39,5 +40,11 @@ move_aside(const std::filesystem::path& target, std::string_view tag);
 // file of this user, EIO when only part of the text was written.
 [[nodiscard]] std::expected<void, std::error_code>
 append_to_private_file(const std::filesystem::path& target, std::string_view text);
+
+// The same for a debug log nobody waits on: a failure is not returned but said on standard
+// error, the first time only for its `refusal_said` (one flag per log, for the process's
+// life), so a file planted in the log's place is noticed without flooding the output.
+void append_to_debug_log(const std::filesystem::path& target, std::string_view text,
+                         std::atomic_flag& refusal_said);
 
 } // namespace platform::dirs
