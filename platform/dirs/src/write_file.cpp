@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -172,12 +173,14 @@ move_aside(const std::filesystem::path& target, std::string_view tag) {
 
 std::expected<void, std::error_code> append_to_private_file(const std::filesystem::path& target,
                                                             std::string_view text) {
-  const int fd =
-      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Without O_NONBLOCK, opening a FIFO planted at the name waits for a reader, maybe forever.
+  const int fd = ::open(target.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0)
     return std::unexpected(last_error());
   std::expected<void, std::error_code> result;
   struct stat st {};
+  // O_NONBLOCK is left set: it changes nothing for a regular file, the only kind written.
   if (::fstat(fd, &st) != 0) {
     result = std::unexpected(last_error());
   } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
@@ -189,6 +192,14 @@ std::expected<void, std::error_code> append_to_private_file(const std::filesyste
   }
   ::close(fd);
   return result;
+}
+
+void append_to_debug_log(const std::filesystem::path& target, std::string_view text,
+                         std::atomic_flag& refusal_said) {
+  const auto appended = append_to_private_file(target, text);
+  if (!appended && !refusal_said.test_and_set())
+    std::fprintf(stderr, "cannot append to %s: %s; later failures go unreported\n", target.c_str(),
+                 appended.error().message().c_str());
 }
 
 } // namespace platform::dirs

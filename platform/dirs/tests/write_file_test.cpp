@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +122,62 @@ TEST_F(WriteFile, AppendsOwnerOnlyAndNeverThroughALink) {
   EXPECT_EQ(content_of(m_root / "otro.txt"), "intacto\n");
   fs::create_directory(m_root / "folder");
   EXPECT_FALSE(platform::dirs::append_to_private_file(m_root / "folder", "cuatro\n"));
+}
+
+// A FIFO planted at the log's name must not hold the caller (the UI thread) in open() until
+// someone reads it; with a reader waiting, it is still not a regular file and gets nothing.
+TEST_F(WriteFile, RefusesAPlantedFifoWithoutWaitingForAReader) {
+  const fs::path fifo = m_root / "capas.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool reader;
+    std::errc error;
+  } cases[] = {
+      {"no reader", false, std::errc::no_such_device_or_address},
+      {"a reader waiting", true, std::errc::operation_not_permitted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    auto appended = std::async(std::launch::async, [&] {
+      return platform::dirs::append_to_private_file(fifo, "uno\n");
+    });
+    const bool returned = appended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // Still in open(): a reader lets it go on, so the test fails instead of hanging.
+    const int release = returned ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto result = appended.get();
+    EXPECT_TRUE(returned) << "blocked opening the FIFO";
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), std::make_error_code(c.error));
+    char buffer[8];
+    if (reader >= 0) {
+      EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+    }
+    for (const int fd : {reader, release})
+      if (fd >= 0)
+        ::close(fd);
+  }
+}
+
+// A debug log says its first refusal on standard error and no later one; a written line says
+// nothing.
+TEST_F(WriteFile, DebugLogSaysItsRefusalOnce) {
+  std::atomic_flag said;
+  fs::create_directory(m_root / "folder");
+  ::testing::internal::CaptureStderr();
+  platform::dirs::append_to_debug_log(m_root / "log.txt", "uno\n", said);
+  const std::string after_success = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i)
+    platform::dirs::append_to_debug_log(m_root / "folder", "dos\n", said);
+  platform::dirs::append_to_debug_log(m_root / "log.txt", "tres\n", said);
+  const std::string after_refusals = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(after_success, "");
+  EXPECT_EQ(after_refusals, "cannot append to " + (m_root / "folder").string() + ": " +
+                                std::make_error_code(std::errc::is_a_directory).message() +
+                                "; later failures go unreported\n");
+  EXPECT_EQ(content_of(m_root / "log.txt"), "uno\ntres\n");
 }
 
 } // namespace

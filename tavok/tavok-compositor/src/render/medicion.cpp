@@ -39,6 +39,7 @@ std::mutex g_shapes_mutex; // FORMAS, and ULTIMO_MS with it
 std::vector<Forma> g_shapes;
 std::atomic<std::size_t> g_peak{0}; // PICO
 std::uint64_t g_last_ms = 0;
+std::atomic_flag g_log_refusal_said;
 
 // Unset, not valid text, or exactly "0": off.
 bool env_switch() {
@@ -130,7 +131,7 @@ void reportar_capas(std::size_t prof, std::size_t img_pintadas, std::size_t img_
   const std::string line = detail::report_line(std::move(g_shapes), g_peak.load());
   std::fprintf(stderr, "%s\n", line.c_str());
   // The log lies in the shared temporary folder: a planted link or file is not written.
-  (void)platform::dirs::append_to_private_file(kLog, line + "\n");
+  platform::dirs::append_to_debug_log(kLog, line + "\n", g_log_refusal_said);
   g_shapes.clear();
 }
 

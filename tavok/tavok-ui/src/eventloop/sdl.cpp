@@ -236,9 +236,9 @@ struct SdlLoop::Impl : ActiveLoop {
     return !redraws.empty() || TERMINATION_ASKED.load() ||
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
-  void minimize(WindowId id, bool minimize) override {
+  void minimize(WindowId id, bool minimized) override {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) {
-      if (minimize) {
+      if (minimized) {
         SDL_MinimizeWindow(w);
       } else {
         SDL_RestoreWindow(w);

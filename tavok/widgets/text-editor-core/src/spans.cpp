@@ -246,10 +246,13 @@ SpanLine fill_gaps(SpanLine spans, std::size_t line_len) {
   out.reserve(spans.size() * 2 + 1);
   std::size_t cursor = 0;
   for (const Span& s : spans) {
-    if (s.start > cursor)
+    // The gap moves the cursor too, so an empty span right after it is dropped below.
+    if (s.start > cursor) {
       out.push_back({cursor, s.start, SpanKind::Plain});
+      cursor = s.start;
+    }
     if (s.end > cursor) {
-      out.push_back({std::max(s.start, cursor), s.end, s.kind});
+      out.push_back({cursor, s.end, s.kind}); // from its start or where an overlap ends
       cursor = s.end;
     }
   }

@@ -76,6 +76,8 @@ TEST(Spans, FillGapsSymbolCapitals) {
                       {2, 4, SpanKind::Keyword},
                       {4, 6, SpanKind::String},
                       {6, 8, SpanKind::Plain}}));
+  EXPECT_EQ(fill_gaps({{0, 2, SpanKind::Keyword}, {3, 3, SpanKind::String}}, 5),
+            (SpanLine{{0, 2, SpanKind::Keyword}, {2, 3, SpanKind::Plain}, {3, 5, SpanKind::Plain}}));
   EXPECT_EQ(fill_gaps({}, 0), (SpanLine{{0, 0, SpanKind::Plain}}));
   EXPECT_EQ(fill_gaps({{0, 0, SpanKind::Comment}}, 0), (SpanLine{{0, 0, SpanKind::Plain}}));
   EXPECT_EQ(fill_gaps({{0, 9, SpanKind::Comment}}, 3), (SpanLine{{0, 9, SpanKind::Comment}}));

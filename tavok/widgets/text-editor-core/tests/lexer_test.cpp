@@ -146,31 +146,50 @@ TEST(Lexers, Goldens) {
     EXPECT_EQ(lexed(g.language, g.text), g.spans) << g.name;
 }
 
-// Every language returns one line per buffer line, each sorted and covering the line to the
+// Every language returns one line per buffer line, each sorted, covering the line to the
 // length the buffer gives it, also where its bytes are not valid UTF-8 (in a comment, a
-// string, a key, at the line's end).
+// string, a key, at the line's end), and holding no zero-width span but an empty line's one.
 TEST(Lexers, EveryLanguageCoversEveryLine) {
-  const std::string sample = "fn x(a) { // c\r\n  \"s\\\"\" 'q' 1.5 #x @y $z\n"
-                             "/* open\u2028 */ <a b=\"c\"> ; ---\rk: v\v\tñ `t`\u2029end\n"
-                             "// a\x80"
-                             "b \xc0\xaf\n"
-                             "+\"x\xed\xa0\x80\" \xff \xe0\x80\xaf /*\x9f\n"
-                             "k\xf4\x90\x80\x80 = <\xbf\xe2\x82";
-  const Buffer buffer = Buffer::from_str(sample);
-  ASSERT_EQ(buffer.len_lines(), 10u);
-  for (int l = 0; l < kLanguageCount; ++l) {
-    const auto language = static_cast<Language>(l);
-    const SpanLines lines = Highlighter(language).highlight(sample);
-    ASSERT_EQ(lines.size(), buffer.len_lines()) << rotulo(language);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_FALSE(lines[i].empty()) << rotulo(language) << " line " << i;
-      std::size_t at = 0;
-      for (const Span& s : lines[i]) {
-        EXPECT_EQ(s.start, at) << rotulo(language) << " line " << i;
-        EXPECT_GE(s.end, s.start);
-        at = s.end;
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t lines;
+  } samples[] = {
+      {"a bit of every language",
+       "fn x(a) { // c\r\n  \"s\\\"\" 'q' 1.5 #x @y $z\n"
+       "/* open\u2028 */ <a b=\"c\"> ; ---\rk: v\v\tñ `t`\u2029end\n"
+       "// a\x80"
+       "b \xc0\xaf\n"
+       "+\"x\xed\xa0\x80\" \xff \xe0\x80\xaf /*\x9f\n"
+       "k\xf4\x90\x80\x80 = <\xbf\xe2\x82",
+       10},
+      // An empty span handed over right after a gap (fuzzed texts and their shortest kin).
+      {"an empty node after a control character", "-\nI\0\"\x01->\x02'z"s, 2},
+      {"an empty raw string", "r\"\"", 1},
+      {"an empty raw string line", "r\"\n\"", 2},
+      {"an empty node after a backslash", "* \\\0>>"s, 1},
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const Buffer buffer = Buffer::from_str(sample.text);
+    ASSERT_EQ(buffer.len_lines(), sample.lines);
+    for (int l = 0; l < kLanguageCount; ++l) {
+      const auto language = static_cast<Language>(l);
+      const SpanLines lines = Highlighter(language).highlight(sample.text);
+      ASSERT_EQ(lines.size(), buffer.len_lines()) << rotulo(language);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].empty()) << rotulo(language) << " line " << i;
+        std::size_t at = 0;
+        for (const Span& s : lines[i]) {
+          EXPECT_EQ(s.start, at) << rotulo(language) << " line " << i;
+          EXPECT_TRUE(s.end > s.start || (lines[i].size() == 1 && s.end == s.start &&
+                                           buffer.line_len_chars(i) == 0))
+              << rotulo(language) << " line " << i << " [" << s.start << ", " << s.end << ")";
+          at = s.end;
+        }
+        EXPECT_EQ(at, buffer.line_len_chars(i)) << rotulo(language) << " line " << i;
       }
-      EXPECT_EQ(at, buffer.line_len_chars(i)) << rotulo(language) << " line " << i;
     }
   }
 }

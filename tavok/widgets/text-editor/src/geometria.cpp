@@ -140,6 +140,9 @@ MapaAjuste con_piso(const MapaAjuste& mapa, std::span<const std::size_t> pisos) 
 }
 
 std::optional<std::size_t> ancho_ajuste_cols(float width, const EditorMetrics& m) {
+  // Not finite (inf / inf is NaN, which no size_t holds): no wrap width either.
+  if (!std::isfinite(width) || !std::isfinite(m.char_width))
+    return std::nullopt;
   const float w = width - 20.0f;
   if (!(w > 0.0f) || !(m.char_width > 0.01f))
     return std::nullopt;

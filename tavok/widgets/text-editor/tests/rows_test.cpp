@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -34,13 +36,38 @@ TEST(Wrap, Cuts) {
     EXPECT_EQ(cortes_de_linea(c.line, c.cols), c.cuts) << c.line;
 }
 
+// Any float may arrive; a non-finite one never reaches the conversion to a column count
+// (inf / inf is NaN, and converting NaN to size_t is undefined).
 TEST(Wrap, WidthInColumns) {
-  EditorMetrics m;
-  EXPECT_EQ(ancho_ajuste_cols(20, m), std::nullopt);
-  EXPECT_EQ(ancho_ajuste_cols(30, m), 8u);
-  EXPECT_EQ(ancho_ajuste_cols(20 + 7.2f * 40 + 1, m), 40u);
-  m.char_width = 0.01f;
-  EXPECT_EQ(ancho_ajuste_cols(500, m), std::nullopt);
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float cw = EditorMetrics{}.char_width;
+  const struct {
+    const char* name;
+    float width;
+    float char_width;
+    std::optional<std::size_t> cols;
+  } cases[] = {
+      {"no room past the margin", 20, cw, std::nullopt},
+      {"a narrow view", 30, cw, 8},
+      {"forty columns", 20 + cw * 40 + 1, cw, 40},
+      {"characters too thin", 500, 0.01f, std::nullopt},
+      {"a finite width past every count", std::numeric_limits<float>::max(), 0.02f,
+       std::numeric_limits<std::size_t>::max()},
+      {"an infinite width", inf, cw, std::nullopt},
+      {"an infinite character width", 500, inf, std::nullopt},
+      {"both infinite", inf, inf, std::nullopt},
+      {"a width of minus infinity", -inf, cw, std::nullopt},
+      {"a character width of minus infinity", 500, -inf, std::nullopt},
+      {"a NaN width", nan, cw, std::nullopt},
+      {"a NaN character width", 500, nan, std::nullopt},
+      {"an infinite width over NaN characters", inf, nan, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EditorMetrics m;
+    m.char_width = c.char_width;
+    EXPECT_EQ(ancho_ajuste_cols(c.width, m), c.cols) << c.name;
+  }
 }
 
 TEST(Wrap, MapAndFloors) {

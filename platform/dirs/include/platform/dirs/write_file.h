@@ -6,6 +6,7 @@
 // Beside it, setting a file aside under a new unique name, for a save that must not lose it,
 // and appending to a log of the user's own.
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -33,10 +34,17 @@ move_aside(const std::filesystem::path& target, std::string_view tag);
 // Appends `text` to the file at `target`, created owner-only (0600) when missing: for logs in
 // a folder other users may write in (the shared temporary folder), where one could have
 // planted a link or a file of theirs. A link is never followed, and only a regular file of
-// this user is written. The text goes in one write, so lines of concurrent writers do not
+// this user is written, and the open never waits (a planted FIFO is refused at once, ENXIO
+// without a reader). The text goes in one write, so lines of concurrent writers do not
 // interleave. Fails with the open's or the write's errno, EPERM when the file is not a regular
 // file of this user, EIO when only part of the text was written.
 [[nodiscard]] std::expected<void, std::error_code>
 append_to_private_file(const std::filesystem::path& target, std::string_view text);
+
+// The same for a debug log nobody waits on: a failure is not returned but said on standard
+// error, the first time only for its `refusal_said` (one flag per log, for the process's
+// life), so a file planted in the log's place is noticed without flooding the output.
+void append_to_debug_log(const std::filesystem::path& target, std::string_view text,
+                         std::atomic_flag& refusal_said);
 
 } // namespace platform::dirs

@@ -106,9 +106,9 @@ private:
 // character). An empty text, or one that ends with a break, has an empty last line.
 [[nodiscard]] std::vector<std::string_view> iterate_lines(std::string_view text);
 [[nodiscard]] SpanLines plain_lines(std::string_view text);
-// Completes sorted spans (gaps and overlaps allowed) into a cover of the line; spans that end
-// beyond the line are kept as they are. Never empty: an empty line whose only spans have no
-// width gets one Plain span.
+// Completes sorted spans (gaps and overlaps allowed) into a cover of the line; spans of no
+// width are dropped, and spans that end beyond the line are kept as they are. Never empty: an
+// empty line whose only spans have no width gets one Plain span.
 [[nodiscard]] SpanLine fill_gaps(SpanLine spans, std::size_t line_len);
 // Tokens made only of ASCII punctuation: Punctuation for brackets and separators, else Operator.
 [[nodiscard]] std::optional<SpanKind> simbolo(std::string_view token);

@@ -77,7 +77,8 @@ struct LineChange {
 // Start columns of the second and later rows of one line wrapped at `c` columns.
 [[nodiscard]] std::vector<std::size_t> cortes_de_linea(std::string_view line, std::size_t c);
 
-// The wrap width in columns for a view width; none when the view is too narrow to wrap.
+// The wrap width in columns for a view width; none when the view is too narrow to wrap or
+// the width or the character width is not finite.
 [[nodiscard]] std::optional<std::size_t> ancho_ajuste_cols(float width, const EditorMetrics& m);
 
 // One row: its line, its start column, and the next row's start when that row belongs to
