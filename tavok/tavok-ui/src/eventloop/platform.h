@@ -133,7 +133,7 @@ public:
   virtual std::pair<std::uint32_t, std::uint32_t> physical_size(WindowId id) = 0;
   // Coalesced: one redraw event is delivered after the events already queued.
   virtual void request_redraw(WindowId id) = 0;
-  virtual void minimize(WindowId id, bool minimize) = 0;
+  virtual void minimize(WindowId id, bool minimized) = 0;
   virtual void fullscreen(WindowId id, bool enable) = 0;
   // Called right before a frame of that window is presented.
   virtual void before_present(WindowId id) = 0;

@@ -38,7 +38,6 @@ Step perseguir(double a, double b, double c, double d, bool in_progress, float d
 namespace {
 
 std::atomic<std::uint32_t> g_jitter_lines{0};
-std::atomic_flag g_jitter_log_refusal_said;
 
 } // namespace
 
@@ -51,8 +50,9 @@ void warn_unstable_width_at(const std::filesystem::path& path, float p, float q)
   char buf[96];
   std::snprintf(buf, sizeof buf, "#%u ancho %.1f -> %.1f\n", n, static_cast<double>(p),
                 static_cast<double>(q));
-  // The log lies in the shared temporary folder, where a planted link or file is not written.
-  platform::dirs::append_to_debug_log(path, buf, g_jitter_log_refusal_said);
+  // The log lies in the shared temporary folder, where a planted link or file is not written;
+  // failures are ignored.
+  (void)platform::dirs::append_to_private_file(path, buf);
 }
 
 void avisar_ancho_inestable(float p, float q) {
