@@ -3,17 +3,12 @@
 #include <bit>
 #include <chrono>
 
+#include "platform/random/splitmix64.h"
+
 namespace tavok_layout {
 namespace {
 
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  x ^= x >> 31;
-  return x;
-}
+using platform::random::SplitMix64;
 
 // Slots for n entries at a load of at most 7/8.
 std::size_t slots_for(std::size_t n) {
@@ -24,15 +19,15 @@ std::size_t slots_for(std::size_t n) {
 }  // namespace
 
 ComputedLayout::ComputedLayout()
-    : m_seed(mix(static_cast<std::uint64_t>(
-                     std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                 reinterpret_cast<std::uintptr_t>(this))) {}
+    : m_seed(SplitMix64::mix(
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+          reinterpret_cast<std::uintptr_t>(this))) {}
 
 std::size_t ComputedLayout::capacity() const { return m_slots.size() / 8 * 7; }
 
 std::size_t ComputedLayout::index_of(std::uint64_t key) const {
   const std::size_t mask = m_slots.size() - 1;
-  std::size_t i = mix(key ^ m_seed) & mask;
+  std::size_t i = SplitMix64::mix(key ^ m_seed) & mask;
   while (m_slots[i].used && m_slots[i].key != key) i = (i + 1) & mask;
   return i;
 }

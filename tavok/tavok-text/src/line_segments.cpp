@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/vector/hash.h"
+#include "platform/random/splitmix64.h"
 
 namespace tavok_text {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // 64-bit hash, decide whether a cut may fall before it.
 constexpr std::array<std::uint64_t, 256> kGear = [] {
   std::array<std::uint64_t, 256> out{};
-  platform::vector::SplitMix64 stream{0x9e3779b97f4a7c15ULL};
+  platform::random::SplitMix64 stream{0x9e3779b97f4a7c15ULL};
   for (auto& g : out)
     g = stream.next();
   return out;

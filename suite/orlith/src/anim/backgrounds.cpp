@@ -4,7 +4,7 @@
 #include "orlith/anim/backgrounds.h"
 
 #include "pixels.h"
-#include "platform/vector/hash.h"
+#include "platform/random/splitmix64.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +17,7 @@ using detail::at_least_one;
 using detail::channel;
 
 // Uniform in [0, 1) from the top 24 bits of the stream's next word.
-double unit(platform::vector::SplitMix64& stream) {
+double unit(platform::random::SplitMix64& stream) {
   return static_cast<double>(stream.next() >> 40) * 0x1p-24;
 }
 
@@ -81,7 +81,7 @@ Image fondo_gradientes(float t, std::uint32_t width, std::uint32_t height, std::
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
   // 1-2. Five waves from the seed's stream.
-  platform::vector::SplitMix64 rng{seed ^ 0x5eed1234abcd0001ULL};
+  platform::random::SplitMix64 rng{seed ^ 0x5eed1234abcd0001ULL};
   std::array<Wave, 5> waves;
   double total_amplitude = 0;
   for (Wave& wave : waves) {

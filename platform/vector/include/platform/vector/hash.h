@@ -78,20 +78,6 @@ private:
   std::uint64_t m_state;
 };
 
-// SplitMix64 with its standard increment and mixing: each step adds the golden-ratio word to
-// the state and returns the sum mixed. A stream of well-spread words from any seed, the same
-// on every build; usable in constant expressions.
-struct SplitMix64 {
-  std::uint64_t state = 0;
-
-  constexpr std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-};
-
 // A seed for a new map, different for every call (address and counter mixed).
 [[nodiscard]] std::uint64_t fresh_seed();
 

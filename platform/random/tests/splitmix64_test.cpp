@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/vector/hash.h"
+#include "platform/random/splitmix64.h"
 
 namespace {
 
-using platform::vector::SplitMix64;
+using platform::random::SplitMix64;
 
 constexpr std::uint64_t first_word(std::uint64_t seed) {
   SplitMix64 stream{seed};
