@@ -6,11 +6,13 @@
 #
 # address (the default): AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, in
 # build-asan/. thread: ThreadSanitizer, in build-tsan/. Leaks inside fontconfig and the GL
-# driver are suppressed (scripts/lsan-suppressions.txt), and races ThreadSanitizer reports inside
-# the uninstrumented libraries' own bookkeeping (scripts/tsan-suppressions.txt: Pango, Cairo and
-# the GL driver by library, GLib and GObject by the functions that race, since they call our
-# code); every other report fails its test. tavok-ui's GlibLoopRace test checks that a race in a
-# callback GLib's main loop runs is still reported under these options.
+# driver are suppressed (scripts/lsan-suppressions.txt), and so are the reports that the
+# uninstrumented libraries' own hand-overs cause (scripts/tsan-suppressions.txt: fontconfig,
+# HarfBuzz, Cairo, the GL driver, LLVM and libdbus by library, GLib and GObject by the functions
+# that race, since they call our code). A line there drops every report with a frame it matches,
+# ours included; the file says per line what of ours it could hide. Every other report fails its
+# test. tavok-ui's GlibLoopRace test checks that a race in a callback GLib's main loop runs is
+# still reported under these options.
 # VELMORIN_JOBS limits the build's parallel jobs. Example:
 #   scripts/test-sanitized.sh thread -L velmorin_sim
 set -euo pipefail

@@ -92,6 +92,12 @@ std::optional<std::string> exceeded_limit(const Limits& want, const Limits& have
   return std::nullopt;
 }
 
+// Runs on the device's thread only, so `report` walks the error scopes without a lock as the
+// device's own calls do: it is set on the device's context alone (a callback is per-context
+// state; the compile thread's shared context has none), and with GL_DEBUG_OUTPUT_SYNCHRONOUS
+// the driver calls it inside the failing GL call, on the thread that made it; only the thread
+// that uses the device makes its context current. Synchronous output also keeps Mesa from moving
+// GL calls to a thread of its own, and llvmpipe's rasteriser and compiler threads never call it.
 void GLAPIENTRY on_gl_debug(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                             const GLchar* message, const void* user) {
   // Compile and link failures are reported with the stage and entry point by the pipeline.
@@ -253,7 +259,7 @@ Adapter::request_device(const DeviceDescriptor& descriptor) const {
   device->make_current();
 
   glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS); // keeps on_gl_debug on this thread
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
   glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
   glDebugMessageCallback(on_gl_debug, device.get());
