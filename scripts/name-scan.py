@@ -66,7 +66,7 @@ TECHNICAL = {
     "indir", "atof", "nocase", "mallinfo", "enotdir", "dejavu", "mkfifo", "menubar", "premul",
     "siginfo", "bilinear", "unichar", "gunichar", "gchar", "lchar", "zaxis", "yaxis", "xaxis",
     "separatei", "endif", "altgr", "testkit", "velmorin", "postfx", "protobuf", "terraform",
-    "errno", "alignof", "environ", "constexpr", "setenv", "micro", "redoable", "constructible",
+    "errno", "alignof", "environ", "constexpr", "consteval", "setenv", "micro", "redoable", "constructible",
     "nodelete", "dotfiles", "sigaction", "sigabrt", "filename", "flexbox", "localtime", "requestor",
     "pragma", "onlydir", "incbin", "inode", "pollin", "evdev", "execv", "atspi", "pango",
     "serde", "codec", "fcntl", "pollfd", "getuid", "mkdir", "unicode", "emoji", "tavok", "orlith",
