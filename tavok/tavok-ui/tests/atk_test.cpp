@@ -296,20 +296,33 @@ private:
 };
 
 // Returns once the bridge's loop has handled every tree handed to it before: a call queued
-// on its context after the tree's wake runs after the wake's publish.
+// on its context after the tree's wake runs after the wake's publish. GLib hands the call over
+// under locks the thread sanitizer cannot see, so the promise crosses under a mutex of ours;
+// holding it while the promise is set also keeps the promise alive until the call is done.
 bool bridge_caught_up() {
-  auto* done = new std::promise<void>;
-  auto caught_up = done->get_future();
+  static std::mutex handover;
+  static std::promise<void>* waiting = nullptr;
+  std::promise<void> done;
+  auto caught_up = done.get_future();
+  {
+    std::lock_guard lock(handover);
+    waiting = &done;
+  }
   g_main_context_invoke(
       g_main_context_default(),
-      [](gpointer p) -> gboolean {
-        auto* promise = static_cast<std::promise<void>*>(p);
-        promise->set_value();
-        delete promise;
+      [](gpointer) -> gboolean {
+        std::lock_guard lock(handover);
+        if (waiting != nullptr) {
+          waiting->set_value();
+          waiting = nullptr;
+        }
         return G_SOURCE_REMOVE;
       },
-      done);
-  return caught_up.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+      nullptr);
+  const bool ready = caught_up.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  std::lock_guard lock(handover);
+  waiting = nullptr;
+  return ready;
 }
 
 // The window of a tool bar with a button, a check box and a slider at `volume`, built as the
