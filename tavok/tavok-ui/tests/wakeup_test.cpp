@@ -77,6 +77,7 @@ struct StressApp : fakes::TestApp {
           std::fflush(stderr);
           _exit(2);
         }
+        alarm(60);
       }
       SDL_Event quit{};
       quit.type = SDL_QUIT;
@@ -113,7 +114,9 @@ int wake_rounds(const fakes::ChildHome& home, Waking waking) {
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   on_one_processor();
-  // A miss the rounds do not catch (the closing event) ends the child by this alarm.
+  // A miss the rounds do not catch (the closing event) ends the child by this alarm. Each
+  // answered round re-arms it, so it bounds a stall, not the whole run: on a loaded processor
+  // the idle-priority waking thread makes slow progress.
   alarm(60);
   if (waking == Waking::Signal) {
     run<SignalledApp>();
