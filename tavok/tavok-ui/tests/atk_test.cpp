@@ -270,26 +270,33 @@ public:
   }
   int count(AccessibilityEvent::Kind kind) {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
-                                          [&](const auto& e) { return e.kind == kind; }));
+    return count_held(kind);
   }
-  // Whether one more event of `kind` than `seen` has arrived within 20 s.
-  bool wait_for(AccessibilityEvent::Kind kind, int seen) {
-    std::unique_lock lock(m_mutex);
-    return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::count_if(m_events.begin(), m_events.end(),
-                           [&](const auto& e) { return e.kind == kind; }) > seen;
-    });
+  // Whether an event of `kind` has arrived within 20 s.
+  bool wait_for(AccessibilityEvent::Kind kind) {
+    return wait_until([&] { return count_held(kind) > 0; });
   }
-  bool has_click(std::uint64_t node) {
-    std::lock_guard lock(m_mutex);
-    return std::any_of(m_events.begin(), m_events.end(), [&](const AccessibilityEvent& e) {
-      return e.kind == AccessibilityEvent::Kind::Action && e.node == node &&
-             e.action == AccessibilityEvent::Action::Click;
+  // Whether a click on `node` has arrived within 20 s.
+  bool wait_for_click(std::uint64_t node) {
+    return wait_until([&] {
+      return std::any_of(m_events.begin(), m_events.end(), [&](const AccessibilityEvent& e) {
+        return e.kind == AccessibilityEvent::Kind::Action && e.node == node &&
+               e.action == AccessibilityEvent::Action::Click;
+      });
     });
   }
 
 private:
+  // With `m_mutex` held.
+  int count_held(AccessibilityEvent::Kind kind) const {
+    return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
+                                          [&](const auto& e) { return e.kind == kind; }));
+  }
+  template <class Done> bool wait_until(Done done) {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::seconds(20), done);
+  }
+
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<AccessibilityEvent> m_events;
@@ -386,7 +393,7 @@ TEST_F(AtkBridge, AReaderStartingLaterGetsTheTreeAndItsChanges) {
   EXPECT_EQ(received.count(AccessibilityEvent::Kind::InitialTree), 0);
 
   ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", true), "");
-  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree, 0));
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree));
   adapter->update_if_active(counted("7"));
   EXPECT_EQ(builds, 1);
   ASSERT_TRUE(bridge_caught_up());
@@ -394,10 +401,7 @@ TEST_F(AtkBridge, AReaderStartingLaterGetsTheTreeAndItsChanges) {
   EXPECT_EQ(read_tree(output), toolbar_lines("7")) << output;
   EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
   // The reader's call may give up waiting on a loaded machine before the bridge carries it out.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!received.has_click(1001) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(received.has_click(1001));
+  EXPECT_TRUE(received.wait_for_click(1001));
 
   adapter->update_if_active(counted("8"));
   ASSERT_TRUE(bridge_caught_up());
@@ -407,7 +411,7 @@ TEST_F(AtkBridge, AReaderStartingLaterGetsTheTreeAndItsChanges) {
   // The bus's launcher turns "IsEnabled" on with "ScreenReaderEnabled" but not off with it.
   ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", false), "");
   ASSERT_EQ(m_bus->set_status("IsEnabled", false), "");
-  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::Disabled, 0));
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::Disabled));
   adapter->update_if_active(counted("9"));
   EXPECT_EQ(builds, 2);
 }
@@ -463,7 +467,7 @@ TEST(AtspiCycle, ToastsComeAndGo) {
   Received received;
   auto adapter = create_atk_adapter(received.sender());
   ASSERT_TRUE(adapter);
-  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree, 0));
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree));
   // Each tree published before the next is handed over, so that every one comes and goes.
   int builds = 0;
   for (int i = 0; i < 40; ++i) {
