@@ -1,5 +1,6 @@
 #include "app_bus/launch.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app_bus/discovery.h"
@@ -16,40 +17,56 @@ SpawnResult started(std::expected<Process, StartError> result) {
   return std::optional<Process>(std::move(*result));
 }
 
-// What a token becomes: "%%" gives "%", a placeholder gives `value` where it may stand.
-// A placeholder may be the whole token, or end an option after "=" ("--open=%u"); anywhere
-// else a file name or URL could change what runs ("sh -c x%u"), so the token is refused.
-struct Expanded {
+// How an argument reads. "%%" right before a code is that code's literal text ("%%f" is
+// "%f"), so an entry can name a literal "%f"; a code ("%f") is a placeholder; every other
+// character, any other "%%" included, is passed as written. spawn and open read arguments
+// through this one function, so an argument without a placeholder runs the same way in both.
+struct Reading {
   std::string text;
-  bool placed = false; // the value stands in it
+  std::size_t placeholders = 0;
+  bool ends_option = false; // the last placeholder ends the argument, right after "="
 };
 
-std::expected<Expanded, MisplacedCode>
-expand_token(const std::string& token, std::string_view codes, std::string_view value) {
-  std::string out;
-  std::size_t placeholders = 0;
-  bool at_end_after_equals = false;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    const bool code_follows = token[i] == '%' && i + 1 < token.size();
-    if (code_follows && token[i + 1] == '%') {
-      out += '%';
+// `value` stands in for each placeholder; without a value, placeholders stay as written.
+Reading read_argument(std::string_view arg, std::string_view codes,
+                      std::optional<std::string_view> value) {
+  const auto code_at = [&](std::size_t i) {
+    return i < arg.size() && codes.find(arg[i]) != std::string_view::npos;
+  };
+  Reading out;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    if (arg[i] != '%') {
+      out.text += arg[i];
+    } else if (i + 1 < arg.size() && arg[i + 1] == '%') {
+      // Read as a pair, so "%%%u" is a "%%" and then a placeholder.
+      out.text += '%';
+      if (!code_at(i + 2))
+        out.text += '%';
       ++i;
-    } else if (code_follows && codes.find(token[i + 1]) != std::string_view::npos) {
-      ++placeholders;
-      at_end_after_equals = i + 2 == token.size() && i > 0 && token[i - 1] == '=';
-      out.append(value);
+    } else if (code_at(i + 1)) {
+      ++out.placeholders;
+      out.ends_option = i + 2 == arg.size() && i > 0 && arg[i - 1] == '=';
+      out.text.append(value ? *value : arg.substr(i, 2));
       ++i;
     } else {
-      out += token[i];
+      out.text += '%';
     }
   }
-  if (placeholders == 0)
-    return Expanded{std::move(out)};
+  return out;
+}
+
+// A placeholder may be the whole argument, or end an option after "=" ("--open=%u"); anywhere
+// else a file name or URL could change what runs ("sh -c x%u"), so the argument is refused.
+std::expected<Reading, MisplacedCode> expand_token(const std::string& token, std::string_view codes,
+                                                   std::string_view value) {
+  Reading read = read_argument(token, codes, value);
+  if (read.placeholders == 0)
+    return read;
   const bool whole = token.size() == 2;
-  const bool option_value = token.starts_with('-') && at_end_after_equals;
-  if (placeholders > 1 || !(whole || option_value))
+  const bool option_value = token.starts_with('-') && read.ends_option;
+  if (read.placeholders > 1 || !(whole || option_value))
     return std::unexpected(MisplacedCode{token});
-  return Expanded{std::move(out), true};
+  return read;
 }
 
 // `args` with their placeholders (one of `codes`) replaced by `value` in one pass, so a value
@@ -63,7 +80,7 @@ substitute(const std::vector<std::string>& args, std::string_view codes, std::st
     auto expanded = expand_token(arg, codes, value);
     if (!expanded)
       return std::unexpected(std::move(expanded.error()));
-    substituted = substituted || expanded->placed;
+    substituted = substituted || expanded->placeholders > 0;
     out.push_back(std::move(expanded->text));
   }
   if (!substituted)
@@ -71,24 +88,22 @@ substitute(const std::vector<std::string>& args, std::string_view codes, std::st
   return out;
 }
 
-StartError misplaced(std::string_view what, const MisplacedCode& code) {
-  return StartError{.os_error = 0,
-                    .message = std::string(what) + " rechazada: el argumento \"" + code.argument +
-                               "\" lleva un código de campo que no está solo ni al final de "
-                               "una opción tras \"=\""};
+std::string misplaced_reason(const MisplacedCode& code) {
+  return "el argumento \"" + code.argument +
+         "\" lleva un código de campo que no está solo ni al final de una opción tras \"=\"";
 }
 
-// An argument run without a target: a placeholder escaped as "%%f" or "%%u" (so that it
-// reads as literal text when a target is placed) is the literal "%f" or "%u".
-std::string without_escaped_placeholders(const std::string& arg) {
-  std::string out;
-  for (std::size_t i = 0; i < arg.size(); ++i) {
-    const bool escaped = arg.compare(i, 3, "%%f") == 0 || arg.compare(i, 3, "%%u") == 0;
-    if (escaped)
-      ++i;
-    out += arg[i];
-  }
-  return out;
+StartError misplaced(std::string_view what, const MisplacedCode& code) {
+  return StartError{.os_error = 0,
+                    .message = std::string(what) + " rechazada: " + misplaced_reason(code)};
+}
+
+// Names the piece and never the URL, which may carry a token.
+void report_skipped_piece(std::string_view piece, const MisplacedCode& code) {
+  const std::string line = "app-bus: se omite la orden de BROWSER \"" + std::string(piece) +
+                           "\": " + misplaced_reason(code) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 } // namespace
@@ -97,7 +112,7 @@ SpawnResult spawn(const AppEntry& entry) {
   if (const auto* exec = std::get_if<Exec>(&entry.launch)) {
     Command command{.program = exec->exec, .args = {}};
     for (const std::string& arg : exec->args)
-      command.args.push_back(without_escaped_placeholders(arg));
+      command.args.push_back(read_argument(arg, "fu", std::nullopt).text);
     asegurar_xdg_data_dirs(command);
     return started(start(command));
   }
@@ -145,7 +160,7 @@ std::expected<void, std::optional<std::string>> ProcessLauncher::launch(const Ap
   return {};
 }
 
-std::expected<std::vector<std::vector<std::string>>, MisplacedCode>
+std::vector<std::vector<std::string>>
 resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list) {
   std::vector<std::vector<std::string>> candidates;
   if (browser_list) {
@@ -154,8 +169,11 @@ resolve_open_command(std::string_view url, const std::optional<std::string>& bro
       if (trimmed.empty())
         continue;
       auto candidate = substitute(text::split_whitespace(trimmed), "s", url);
-      if (!candidate)
-        return std::unexpected(std::move(candidate.error()));
+      if (!candidate) {
+        // One unusable piece must not cost the rest of the list and the fixed openers.
+        report_skipped_piece(trimmed, candidate.error());
+        continue;
+      }
       candidates.push_back(std::move(*candidate));
     }
   }
@@ -182,10 +200,7 @@ std::expected<Process, StartError> open_url(std::string_view url,
   StartError last;
   const std::optional<std::string> list =
       browser_list && !browser_list->empty() ? browser_list : std::nullopt;
-  auto candidates = resolve_open_command(url, list);
-  if (!candidates)
-    return std::unexpected(misplaced("orden de BROWSER", candidates.error()));
-  for (const std::vector<std::string>& candidate : *candidates) {
+  for (const std::vector<std::string>& candidate : resolve_open_command(url, list)) {
     Command command{.program = candidate.front(),
                     .args = std::vector<std::string>(candidate.begin() + 1, candidate.end())};
     auto process = start(command);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app_bus/discovery.h"
@@ -32,7 +33,7 @@ TEST(ExpandTarget, PlacesOrAppendsTheTarget) {
       // "%%" is a literal percent sign, never the start of a placeholder.
       {{"%%f"}, "t", {"%f", "t"}},
       {{"100%%files", "--a=%%u"}, "t", {"100%files", "--a=%u", "t"}},
-      {{"--x=50%%", "%u"}, "t", {"--x=50%", "t"}},
+      {{"--x=50%%", "%u"}, "t", {"--x=50%%", "t"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(expand_target(c.args, c.target), c.expected) << c.target;
@@ -59,9 +60,39 @@ TEST(ResolveOpenCommand, BrowserPiecesThenTheFixedOpeners) {
                         {"xdg-open", "u"},
                         {"gio", "open", "u"}}));
   // A URL holding "%s" is placed once, not expanded again.
-  EXPECT_EQ(resolve_open_command(url, "b %s")->at(0), (Args{"b", url}));
-  EXPECT_EQ(resolve_open_command("u", "b 100%%s")->at(0), (Args{"b", "100%s", "u"}));
-  EXPECT_EQ(resolve_open_command("u", "ok : sh -c …%s"), std::unexpected(MisplacedCode{"…%s"}));
+  EXPECT_EQ(resolve_open_command(url, "b %s").at(0), (Args{"b", url}));
+  EXPECT_EQ(resolve_open_command("u", "b 100%%s").at(0), (Args{"b", "100%s", "u"}));
+  EXPECT_EQ(resolve_open_command("u", "b --x=50%%"),
+            (Candidates{{"b", "--x=50%%", "u"}, {"xdg-open", "u"}, {"gio", "open", "u"}}));
+}
+
+TEST(ResolveOpenCommand, SkipsARefusedPieceAndNamesItOnce) {
+  using Candidates = std::vector<Args>;
+  const std::string url = "https://t.example/?token=SECRET";
+  const Args xdg{"xdg-open", url};
+  const Args gio{"gio", "open", url};
+  const struct {
+    std::string browser;
+    Candidates expected;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"sh -c 'x %s'", {xdg, gio}, {"sh -c 'x %s'"}},
+      {"first : sh -c x%s : second --app=%s",
+       {{"first", url}, {"second", "--app=" + url}, xdg, gio},
+       {"sh -c x%s"}},
+      {" a%sb :ok: --b=%s%s ", {{"ok", url}, xdg, gio}, {"a%sb", "--b=%s%s"}},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const auto candidates = resolve_open_command(url, c.browser);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(candidates, c.expected) << c.browser;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), std::ssize(c.refused)) << said;
+    for (const std::string& piece : c.refused)
+      EXPECT_NE(said.find('"' + piece + '"'), std::string::npos) << said;
+    // The URL may carry a token; it is never printed.
+    EXPECT_EQ(said.find("SECRET"), std::string::npos) << said;
+  }
 }
 
 class Launching : public ::testing::Test {
@@ -168,10 +199,54 @@ TEST_F(Launching, ATargetOrUrlNeverChangesWhatRuns) {
   EXPECT_NE(opened.error().message.find("\"dump.desktop\""), std::string::npos)
       << opened.error().message;
 
-  auto browsed = open_url("https://x.example/;argdump${IFS}INJECTED", "sh -c argdump${IFS}%s");
-  ASSERT_FALSE(browsed.has_value());
-  EXPECT_NE(browsed.error().message.find("BROWSER"), std::string::npos);
+  // The BROWSER piece is skipped; the URL goes, as one word, to the next candidate.
+  fakes.add("xdg-open");
+  const std::string url = "https://x.example/;argdump${IFS}INJECTED";
+  ::testing::internal::CaptureStderr();
+  auto browsed = open_url(url, "sh -c argdump${IFS}%s");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("BROWSER"), std::string::npos);
+  ASSERT_TRUE(browsed.has_value()) << browsed.error().message;
+  (void)browsed->wait();
+  EXPECT_EQ(fakes.args("xdg-open"), (Args{url}));
   EXPECT_FALSE(fakes.ran("argdump"));
+}
+
+TEST_F(Launching, SpawnAndOpenPassPercentSignsAlike) {
+  fakes.add("prog");
+  const struct {
+    Args args;
+    Args passed; // by spawn as they are, by open with the target after them
+  } cases[] = {
+      {{"--x=50%%"}, {"--x=50%%"}},
+      {{"%%", "a%%b", "%%%%", "100%"}, {"%%", "a%%b", "%%%%", "100%"}},
+      // An escaped placeholder is its literal text either way.
+      {{"%%f", "--a=%%u", "100%%files"}, {"%f", "--a=%u", "100%files"}},
+  };
+  for (const auto& c : cases) {
+    const AppEntry entry{.launch = Exec{"prog", c.args}};
+    auto spawned = spawn(entry);
+    ASSERT_TRUE(spawned.has_value() && spawned->has_value());
+    (void)(*spawned)->wait();
+    EXPECT_EQ(fakes.args("prog"), c.passed);
+    fakes.forget("prog");
+    auto opened = open(entry, "/t");
+    ASSERT_TRUE(opened.has_value() && opened->has_value());
+    (void)(*opened)->wait();
+    Args with_target = c.passed;
+    with_target.push_back("/t");
+    EXPECT_EQ(fakes.args("prog"), with_target);
+    fakes.forget("prog");
+  }
+  // Both read "%%%u" as a "%%" and a placeholder: spawn passes it as written, open refuses
+  // the placeholder inside a longer argument.
+  const AppEntry paired{.launch = Exec{"prog", {"%%%u"}}};
+  auto spawned = spawn(paired);
+  ASSERT_TRUE(spawned.has_value() && spawned->has_value());
+  (void)(*spawned)->wait();
+  EXPECT_EQ(fakes.args("prog"), (Args{"%%%u"}));
+  auto opened = open(paired, "/t");
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_NE(opened.error().message.find("\"%%%u\""), std::string::npos);
 }
 
 TEST_F(Launching, AnEscapedPercentStaysLiteralWithAndWithoutATarget) {
@@ -227,6 +302,31 @@ TEST_F(Launching, OpenUrlTriesBrowserThenXdgOpenThenGio) {
   ASSERT_TRUE(opened.has_value());
   (void)opened->wait();
   EXPECT_EQ(fakes.args("mybrowser"), (Args{"--new-tab", "https://c.example/"}));
+}
+
+TEST(OpenUrl, TriesTheOtherCandidatesPastARefusedPiece) {
+  const std::string url = "https://f.example/";
+  const struct {
+    std::string browser;
+    std::string present; // the one program that can be started
+    Args received;
+  } cases[] = {
+      {"sh -c 'x %s'", "xdg-open", {url}},
+      {"sh -c 'x %s'", "gio", {"open", url}},
+      {"missing : sh -c x%s : mine --tab", "mine", {"--tab", url}},
+  };
+  for (const auto& c : cases) {
+    FakePrograms fakes;
+    fakes.isolate();
+    fakes.add(c.present);
+    ::testing::internal::CaptureStderr();
+    auto opened = open_url(url, c.browser);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened.has_value()) << c.browser << ": " << opened.error().message;
+    (void)opened->wait();
+    EXPECT_EQ(fakes.args(c.present), c.received) << c.browser;
+    EXPECT_NE(said.find("BROWSER"), std::string::npos) << said;
+  }
 }
 
 TEST_F(Launching, OpenUrlReadsBrowserFromTheEnvironment) {

@@ -15,8 +15,8 @@ namespace app_bus {
 // The started process; none when the entry's kind starts no process (an `Action`).
 using SpawnResult = std::expected<std::optional<Process>, StartError>;
 
-// Exec: the command with its arguments (an escaped placeholder "%%f" or "%%u" passed as the
-// literal "%f" or "%u") and a data-folder search path; Wasm: the module
+// Exec: the command with its arguments, read as `expand_target` reads them but with nothing
+// placed, and a data-folder search path; Wasm: the module
 // runner "tavok-wasm-open" with "--hash", "--grant" and "--name" as given; Action: nothing.
 [[nodiscard]] SpawnResult spawn(const AppEntry& entry);
 
@@ -32,9 +32,9 @@ struct MisplacedCode {
 };
 
 // "%f" or "%u" becomes the target where it is a whole argument or ends an option after "="
-// ("--open=%u"); one anywhere else is refused. "%%" is a literal "%", never a placeholder.
-// One pass, so a target holding codes is not rewritten itself; without any placeholder the
-// target is appended.
+// ("--open=%u"); one anywhere else is refused. "%%f" and "%%u" are the literal "%f" and "%u";
+// everything else, any other "%%" included, is passed as written. One pass, so a target
+// holding codes is not rewritten itself; without any placeholder the target is appended.
 [[nodiscard]] std::expected<std::vector<std::string>, MisplacedCode>
 expand_target(const std::vector<std::string>& args, std::string_view target);
 
@@ -55,12 +55,13 @@ public:
 
 // The commands that may open `url`, in order: each piece of the BROWSER list (":"-separated,
 // "%s" standing for the URL where `expand_target` lets a placeholder stand, else the URL
-// appended), then xdg-open, then gio open.
-[[nodiscard]] std::expected<std::vector<std::vector<std::string>>, MisplacedCode>
+// appended), then xdg-open, then gio open. A piece with a misplaced "%s" is skipped, with a
+// line on standard error naming it (not the URL).
+[[nodiscard]] std::vector<std::vector<std::string>>
 resolve_open_command(std::string_view url, const std::optional<std::string>& browser_list);
 
 // Starts the first candidate that can be started. A URL beginning with "-" is refused: no
-// candidate could tell it from an option; so is a BROWSER list with a misplaced "%s".
+// candidate could tell it from an option.
 [[nodiscard]] std::expected<Process, StartError> open_url(std::string_view url);
 [[nodiscard]] std::expected<Process, StartError>
 open_url(std::string_view url, const std::optional<std::string>& browser_list);
