@@ -66,11 +66,9 @@ Relexed relex(const LineLexer& lexer, std::string_view text, std::size_t from, L
       }
     }
     const sintaxis::detail::LineCut cut = sintaxis::detail::line_at(text, *at);
-    sintaxis::detail::decode_line(cut.line, chars);
-    spans.clear();
     out.starts.push_back(*at);
     out.states.push_back(state);
-    state = lexer.lex(lexer.context, state, cut.line, chars, spans);
+    state = sintaxis::detail::lex_line(lexer, state, cut, chars, spans);
     out.lines.push_back(spans);
     at = cut.next;
   }

@@ -35,9 +35,30 @@ LineCut line_at(std::string_view text, std::size_t from) {
   const auto brk = platform::rope::find_break(text, from);
   if (!brk)
     return {text.substr(from), std::nullopt};
-  // The line keeps its break but a final LF (the CR of a CR LF stays).
-  const std::size_t end = text[brk->second - 1] == '\n' ? brk->second - 1 : brk->second;
-  return {text.substr(from, end - from), brk->second};
+  // The line keeps its break but a final LF, as the buffer measures it (the CR of a CR LF
+  // stays and counts).
+  const bool lf = text[brk->second - 1] == '\n';
+  const std::size_t end = lf ? brk->second - 1 : brk->second;
+  return {text.substr(from, end - from), brk->second, lf && brk->second - brk->first == 2};
+}
+
+void cover_cr(SpanLine& spans, std::size_t length) {
+  if (spans.size() == 1 && spans.front().start == spans.front().end)
+    spans.clear();
+  const std::size_t end = spans.empty() ? 0 : spans.back().end;
+  if (end <= length)
+    spans.push_back({end, length + 1, SpanKind::Plain});
+}
+
+LexState lex_line(const LineLexer& lexer, LexState state, const LineCut& cut, std::u32string& chars,
+                  SpanLine& spans) {
+  const std::string_view text = cut.text();
+  decode_line(text, chars);
+  spans.clear();
+  state = lexer.lex(lexer.context, state, text, chars, spans);
+  if (cut.crlf)
+    cover_cr(spans, chars.size());
+  return state;
 }
 
 SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
@@ -48,9 +69,7 @@ SpanLines lex_all(std::string_view text, const LineLexer& lexer) {
   std::optional<std::size_t> at = 0;
   while (at) {
     const LineCut cut = line_at(text, *at);
-    decode_line(cut.line, chars);
-    spans.clear();
-    state = lexer.lex(lexer.context, state, cut.line, chars, spans);
+    state = lex_line(lexer, state, cut, chars, spans);
     out.push_back(spans);
     at = cut.next;
   }

@@ -60,6 +60,11 @@ void decode_line(std::string_view line, std::u32string& out);
 struct LineCut {
   std::string_view line;
   std::optional<std::size_t> next;
+  bool crlf = false; // `line` ends with the CR of a CR LF
+  // What a lexer reads: the line without the CR of a CR LF, which ends the line as its LF does.
+  [[nodiscard]] std::string_view text() const {
+    return crlf ? line.substr(0, line.size() - 1) : line;
+  }
 };
 [[nodiscard]] LineCut line_at(std::string_view text, std::size_t from);
 
@@ -75,6 +80,13 @@ struct LineLexer {
                   std::u32string_view line, SpanLine& spans) = nullptr;
   const void* context = nullptr;
 };
+// Lexes one line of a cut: the lexer sees `cut.text()`, decoded into `chars`; the CR of a
+// CR LF then gets a Plain span of its own, so the spans still cover the line's length.
+LexState lex_line(const LineLexer& lexer, LexState state, const LineCut& cut, std::u32string& chars,
+                  SpanLine& spans);
+// Extends the spans of a line ended by CR LF, which cover the `length` characters before
+// its CR, over the CR with a Plain span; an empty line's one zero-width span gives way to it.
+void cover_cr(SpanLine& spans, std::size_t length);
 [[nodiscard]] SpanLines lex_all(std::string_view text, const LineLexer& lexer);
 
 // A lexer without state whose line function appends spans to be completed by fill_gaps.

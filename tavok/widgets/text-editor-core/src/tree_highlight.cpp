@@ -138,20 +138,25 @@ private:
 };
 
 // A leaf from (row, column) `from` to `to` coloured on the rows it covers among the region's
-// (rows `first` on, of `lengths` characters).
+// (rows `first` on, of `lengths` characters before the CR of a CR LF, which no leaf colours:
+// a comment or string the grammar runs up to the LF stops before it, as it does before an LF).
 void add_leaf(std::vector<SpanLine>& rows, const std::vector<std::size_t>& lengths,
               std::size_t first, std::pair<std::size_t, std::size_t> from,
               std::pair<std::size_t, std::size_t> to, SpanKind kind) {
   const std::size_t n = rows.size();
   const auto [sr, sc] = from;
   const auto [er, ec] = to;
+  const auto in_row = [&](std::size_t r, std::size_t col) {
+    return std::min(col, lengths[r - first]);
+  };
   if (sr == er) {
     if (sr >= first && sr < first + n)
-      rows[sr - first].push_back({sc, ec, kind});
+      rows[sr - first].push_back({in_row(sr, sc), in_row(sr, ec), kind});
     return;
   }
   for (std::size_t r = std::max(sr, first); r <= er && r < first + n; ++r)
-    rows[r - first].push_back({r == sr ? sc : 0, r == er ? ec : lengths[r - first], kind});
+    rows[r - first].push_back(
+        {r == sr ? in_row(r, sc) : 0, r == er ? in_row(r, ec) : lengths[r - first], kind});
 }
 
 // Spans of the region's rows: the leaves that reach into it, depth first and left to right,
@@ -161,9 +166,13 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   const std::size_t n = region.lines.size();
   const std::size_t first = region.first_row;
   std::vector<std::size_t> lengths(n);
+  std::vector<bool> crlf(n);
   std::u32string chars;
   for (std::size_t i = 0; i < n; ++i) {
-    sintaxis::detail::decode_line(region.lines[i], chars);
+    const std::string_view line = region.lines[i];
+    const auto end = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+    crlf[i] = line.ends_with('\r') && end < text.size() && text[end] == '\n';
+    sintaxis::detail::decode_line(crlf[i] ? line.substr(0, line.size() - 1) : line, chars);
     lengths[i] = chars.size();
   }
   std::vector<SpanLine> rows(n);
@@ -211,7 +220,10 @@ SpanLines region_rows(TSTree* tree, std::string_view text, KindMap kind_map, con
   for (std::size_t i = 0; i < n; ++i) {
     std::stable_sort(rows[i].begin(), rows[i].end(),
                      [](const Span& a, const Span& b) { return a.start < b.start; });
-    out.push_back(fill_gaps(std::move(rows[i]), lengths[i]));
+    SpanLine spans = fill_gaps(std::move(rows[i]), lengths[i]);
+    if (crlf[i])
+      sintaxis::detail::cover_cr(spans, lengths[i]);
+    out.push_back(spans);
   }
   return out;
 }

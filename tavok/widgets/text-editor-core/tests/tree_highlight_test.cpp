@@ -82,9 +82,10 @@ TEST(TreeHighlight, Goldens) {
        "Keyword[def] Function[f] Punctuation[(] Punctuation[)] Punctuation[:]\n"
        "String[\"\"\"] String[a\\tb]\nString[    c] String[\"\"\"]"},
       // Lines split where the buffer splits them, also at breaks the parser does not count.
-      // The grammar ends a line comment only at LF; the spans still fall on buffer lines.
+      // The grammar ends a line comment only at LF; the spans still fall on buffer lines, and
+      // the CR of a CR LF ends the comment's line as an LF would.
       {"rust other breaks", Language::Rust, "// a\u2028b\rfn f() {}\r\nlet y;",
-       "Comment[// a\u2028]\nComment[b\r]\nComment[fn f() {}\r]\nKeyword[let] Identifier[y] "
+       "Comment[// a\u2028]\nComment[b\r]\nComment[fn f() {}]\nKeyword[let] Identifier[y] "
        "Punctuation[;]"},
   };
   for (const auto& c : cases)

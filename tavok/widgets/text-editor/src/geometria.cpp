@@ -49,10 +49,13 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::size_t c, std::size_t n,
   for (std::size_t i = 0; i < n; ++i) {
     m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));
     m.columnas.push_back(0);
+    // A line's length counts the CR of a CR LF, which no row shows: a line just that long
+    // is cut nowhere and does not make the document keep a map.
     if (i < lens.size() && lens[i] > c) {
-      for (std::size_t cut : cortes_de_linea(b.line(i), c))
+      for (std::size_t cut : cortes_de_linea(b.line(i), c)) {
         m.columnas.push_back(static_cast<std::uint32_t>(cut));
-      wrapped = true;
+        wrapped = true;
+      }
     }
   }
   m.primera_fila.push_back(static_cast<std::uint32_t>(m.columnas.size()));

@@ -99,6 +99,45 @@ TEST(ViewRowsWrap, RefreshFollowsTheTextAtTheLastWidth) {
   EXPECT_EQ(rows.disposicion(doc.buffer(), m).filas(), 3U);
 }
 
+// Rows show a line without its break, so a CR LF line is cut as the same line ended by LF:
+// the map kept across an edit (only the typed line cut again) is the one built afresh, and a
+// document whose lines all fit the width keeps none.
+TEST(ViewRowsWrap, CrLfLinesWrapAsLfLinesAfterAnEdit) {
+  const struct {
+    const char* line;
+    std::size_t rows; // of the line typed above "x", at 10 columns
+  } cases[] = {
+      {"abcdefghi", 2},    // below the width
+      {"abcdefghij", 2},   // at the width
+      {"abcdefghij k", 3}, // above it: one cut
+  };
+  const EditorMetrics m;
+  const float width = 20 + 7.2f * 10;
+  for (const auto& c : cases) {
+    for (const char* brk : {"\n", "\r\n"}) {
+      const std::string typed = std::string(c.line) + brk;
+      SCOPED_TRACE(typed);
+      Document doc;
+      doc.set_text("x");
+      ViewRows rows;
+      rows.set_ajuste(true);
+      rows.preparar_ajuste(doc, width, m);
+      doc.buffer().insert(0, typed);
+      rows.note_change(doc.buffer(), doc.note_change(0, "", typed));
+      doc.bump_revision();
+      rows.refresh(doc);
+      const Buffer& b = doc.buffer();
+      const auto full = MapaAjuste::construir(10, b.len_lines(), b.line_lens(), b);
+      ASSERT_EQ(rows.mapa_ajuste() != nullptr, full.has_value());
+      if (full) {
+        EXPECT_EQ(rows.mapa_ajuste()->primera_fila, full->primera_fila);
+        EXPECT_EQ(rows.mapa_ajuste()->columnas, full->columnas);
+      }
+      EXPECT_EQ(rows.disposicion(b, m).filas(), c.rows);
+    }
+  }
+}
+
 TEST(ViewRowsDrag, ContinuesWhileThePressPointStays) {
   const Buffer b = Buffer::from_str("abc\ndefgh\nij");
   EditorMetrics m;

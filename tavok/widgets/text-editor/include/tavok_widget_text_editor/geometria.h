@@ -45,7 +45,8 @@ struct MapaAjuste {
   std::size_t ancho_cols = std::numeric_limits<std::size_t>::max(); // max: identity map
   std::size_t lineas = 0;
 
-  // None when c or n is 0, or when no line is longer than c (such a document keeps no map).
+  // None when c or n is 0, or when no line is cut: no line's text, its break dropped, is
+  // longer than c (such a document keeps no map).
   [[nodiscard]] static std::optional<MapaAjuste>
   construir(std::size_t c, std::size_t n, std::span<const std::size_t> lens,
             const tavok_widget_text_editor_core::Buffer& b);
