@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace tavok_ui::a11y {
 namespace {
 
@@ -258,6 +260,77 @@ TEST(A11yPush, EveryFullFramePushesTheTreeWithTheFocusedNode) {
   runtime.dispatch_model(loop, "m");
   runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
   EXPECT_EQ(loop.adapter->built, 3);
+  TestApp::reset();
+}
+
+// Actions on grafted nodes, sent by the layer and routed by the runtime: which of them reach
+// the host's positioned click handler, at which point, and which reach nobody.
+TEST(A11yActions, GraftedNodesAnswerTheirActionsAtTheirCentreClampedIntoTheHost) {
+  using A = AccessibilityEvent::Action;
+  // Rectangles are in the host's coordinates; the host is 100 × 50.
+  auto external = std::make_shared<tavok_compositor::ArbolAccesible>();
+  external->nodes = {
+      {.children = {1, 2, 3, 4, 5, 6}, .w = 100, .h = 50},
+      {.x = 10, .y = 20, .w = 30, .h = 10, .clickable = true},                    // centre inside
+      {.x = -40, .y = 10, .w = 20, .h = 10, .focusable = true},                   // left of it
+      {.x = 150, .y = 0, .w = 20, .h = 20, .role = 1},                            // right of it
+      {.x = 40, .y = -30, .w = 20, .h = 10, .clickable = true, .expanded = true}, // above it
+      {.x = 40, .y = 80, .w = 20, .h = 10, .clickable = true, .expanded = false}, // below it
+      {.x = 0, .y = 0, .w = 10, .h = 10, .expanded = false}};
+  TestApp::reset();
+  TestApp::view_fn = [external](const TestApp::Model&) {
+    auto at = [](float x, float y, float w, float h) {
+      std::ostringstream o;
+      o << x << ',' << y << ',' << w << ',' << h;
+      return o.str();
+    };
+    auto shown = [](std::uint32_t k) { return "ver:" + std::to_string(k); };
+    return V{}.column().children(children(
+        V{}.size(pt(100), pt(50)).on_click_at(at).a11y_subtree(external).a11y_action(shown),
+        V{}.size(pt(100), pt(50)).a11y_subtree(external)));
+  };
+  using R = PairedRuntime<TestApp>;
+  R runtime{std::make_shared<R::MessageQueue>(nullptr)};
+  LoopWithA11y loop;
+  runtime.resumed(loop);
+  ASSERT_TRUE(loop.send);
+
+  struct Case {
+    std::size_t host, k;
+    A action;
+    std::optional<std::string> delivered;
+  };
+  const Case cases[] = {
+      {1, 1, A::Click, "25,25,100,50"},
+      {1, 2, A::Click, std::nullopt}, // focusable only
+      {1, 0, A::Click, std::nullopt},
+      {1, 2, A::Focus, "0,15,100,50"},
+      {1, 3, A::Focus, "100,10,100,50"}, // a text field takes the focus by a click
+      {1, 1, A::Focus, std::nullopt},
+      {1, 4, A::Collapse, "50,0,100,50"},
+      {1, 5, A::Collapse, std::nullopt},
+      {1, 1, A::Collapse, std::nullopt}, // no expanded state
+      {1, 5, A::Expand, "50,50,100,50"},
+      {1, 4, A::Expand, std::nullopt},
+      {1, 6, A::Expand, std::nullopt}, // collapsed but not clickable
+      {1, 6, A::ScrollIntoView, "ver:6"},
+      {1, 1, A::Other, std::nullopt},
+      {2, 1, A::Click, std::nullopt}, // the host has no positioned click handler
+      {2, 1, A::ScrollIntoView, std::nullopt},
+      {1, 7, A::Click, std::nullopt}, // past the grafted list
+      {3, 0, A::Click, std::nullopt}, // past the main tree
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "host " << c.host << ", node " << c.k << ", action "
+                                      << static_cast<int>(c.action));
+    // Ids resolve against the kept frame, which a delivered message discards.
+    runtime.window_event(loop, 1, eventloop::ev::RedrawRequested{});
+    runtime.model->messages.clear();
+    loop.send({AccessibilityEvent::Kind::Action, grafted(c.host, c.k), c.action});
+    runtime.user_events(loop);
+    EXPECT_EQ(runtime.model->messages,
+              c.delivered ? std::vector<std::string>{*c.delivered} : std::vector<std::string>{});
+  }
   TestApp::reset();
 }
 

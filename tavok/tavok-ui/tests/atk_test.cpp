@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,8 @@ using V = tavok_compositor::View<std::string>;
 constexpr const char* kReader = "TAVOK_LECTOR_ATSPI";
 constexpr const char* kCycle = "TAVOK_CICLO_ATSPI";
 constexpr const char* kTitle = "ventana de prueba a11y";
+// The line a reader child writes once it listens.
+constexpr const char* kReady = "READY\n";
 
 // One line per node, depth first: depth, role name, name, child count, action names.
 void dump(AtspiAccessible* a, int depth, std::string& output, AtspiAccessible** click) {
@@ -119,6 +122,112 @@ TEST(AtspiReader, Application) {
   ASSERT_TRUE(app);
   std::printf("APPLICATION %d\n", atspi_accessible_get_child_count(app, nullptr));
   std::fflush(stdout);
+}
+
+// What the reader of AtspiReader.Changes hears: its events, one line each, named by the node
+// they come from.
+struct Heard {
+  AtspiAccessible* window = nullptr;
+  std::vector<AtspiAccessible*> widgets; // ids 1001, 1002, …
+  std::vector<std::string> lines;
+  bool done = false;
+
+  std::string name_of(AtspiAccessible* a) const {
+    if (a == window)
+      return "window";
+    const auto it = std::find(widgets.begin(), widgets.end(), a);
+    return it == widgets.end() ? "other" : std::to_string(1001 + (it - widgets.begin()));
+  }
+};
+
+// The states a reader says of a widget, those a view change can turn.
+std::string states_said(AtspiAccessible* a) {
+  static constexpr std::pair<AtspiStateType, const char*> kSaid[] = {
+      {ATSPI_STATE_CHECKABLE, "checkable"},   {ATSPI_STATE_CHECKED, "checked"},
+      {ATSPI_STATE_EXPANDABLE, "expandable"}, {ATSPI_STATE_EXPANDED, "expanded"},
+      {ATSPI_STATE_FOCUSABLE, "focusable"},   {ATSPI_STATE_FOCUSED, "focused"},
+      {ATSPI_STATE_READ_ONLY, "read-only"},   {ATSPI_STATE_REQUIRED, "required"}};
+  AtspiStateSet* set = atspi_accessible_get_state_set(a);
+  std::string said;
+  for (const auto& [state, name] : kSaid)
+    if (atspi_state_set_contains(set, state))
+      said += std::string(said.empty() ? "" : ",") + name;
+  g_object_unref(set);
+  return said;
+}
+
+// The reader's side of AViewChangeTellsTheReaderWhatEachIdNowIs, run only in the child process:
+// it learns the window's widgets, listens to role and state changes, says it is ready, and
+// once the window's name changes (the parent's last step) writes what it heard and what the
+// widgets now are.
+TEST(AtspiReader, Changes) {
+  if (!std::getenv(kReader) || std::getenv(kCycle))
+    GTEST_SKIP() << "runs inside AtkBridge only";
+  AtspiAccessible* app = parents_application();
+  ASSERT_TRUE(app);
+  Heard heard;
+  heard.window = atspi_accessible_get_child_at_index(app, 0, nullptr);
+  ASSERT_TRUE(heard.window);
+  AtspiAccessible* panel = atspi_accessible_get_child_at_index(heard.window, 0, nullptr);
+  ASSERT_TRUE(panel);
+  const int n = atspi_accessible_get_child_count(panel, nullptr);
+  for (int i = 0; i < n; ++i) {
+    heard.widgets.push_back(atspi_accessible_get_child_at_index(panel, i, nullptr));
+    // Read as a reader that has shown the widget, so that what it keeps must be told again.
+    g_free(atspi_accessible_get_role_name(heard.widgets.back(), nullptr));
+    states_said(heard.widgets.back());
+  }
+
+  AtspiEventListener* listener = atspi_event_listener_new(
+      [](AtspiEvent* e, void* data) {
+        auto& h = *static_cast<Heard*>(data);
+        const std::string type = e->type ? e->type : "";
+        const std::string source = h.name_of(e->source);
+        if (type == "object:property-change:accessible-name" && source == "window")
+          h.done = true;
+        else if (type == "object:property-change:accessible-role")
+          h.lines.push_back(source + " role");
+        else if (type.rfind("object:state-changed:", 0) == 0)
+          h.lines.push_back(source + " " + type.substr(21) + " " + std::to_string(e->detail1));
+        g_boxed_free(ATSPI_TYPE_EVENT, e);
+      },
+      &heard, nullptr);
+  const char* const kinds[] = {"object:property-change:accessible-role",
+                               "object:property-change:accessible-name", "object:state-changed"};
+  for (const char* kind : kinds)
+    ASSERT_TRUE(atspi_event_listener_register(listener, kind, nullptr)) << kind;
+  // The registry tells the application of the listeners before it answers; a call to the
+  // application after that reaches it after the registry's word, so once answered, the
+  // application sends these events.
+  AtspiComponent* component = atspi_accessible_get_component_iface(heard.window);
+  ASSERT_TRUE(component);
+  g_free(atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr));
+  g_object_unref(component);
+  std::fputs(kReady, stdout);
+  std::fflush(stdout);
+
+  // A tick wakes the loop now and then, so that the limit ends the wait should the window's
+  // name never change.
+  const guint tick = g_timeout_add(
+      100, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!heard.done && std::chrono::steady_clock::now() < limit)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  EXPECT_TRUE(heard.done);
+
+  for (const auto& line : heard.lines)
+    std::printf("EVENT %s\n", line.c_str());
+  for (AtspiAccessible* w : heard.widgets) {
+    gchar* role = atspi_accessible_get_role_name(w, nullptr);
+    std::printf("NOW %s %s|%s\n", heard.name_of(w).c_str(), role ? role : "",
+                states_said(w).c_str());
+    g_free(role);
+  }
+  std::fflush(stdout);
+  for (const char* kind : kinds)
+    atspi_event_listener_deregister(listener, kind, nullptr);
+  g_object_unref(listener);
 }
 
 // The first line a command prints.
@@ -210,10 +319,12 @@ private:
 
 // Runs this program again with only `filter`, `variable` set to 1 and `extra` added to the
 // environment; returns its exit status and what it wrote to standard output (and to standard
-// error when `with_errors`).
+// error when `with_errors`). `on_ready` runs once, while the child goes on, when the child
+// writes the line kReady.
 std::pair<int, std::string> run_self(const char* filter, const char* variable,
                                      const std::vector<std::pair<const char*, const char*>>& extra,
-                                     bool with_errors) {
+                                     bool with_errors,
+                                     const std::function<void()>& on_ready = nullptr) {
   int fds[2];
   if (pipe(fds) != 0)
     return {-1, {}};
@@ -235,8 +346,14 @@ std::pair<int, std::string> run_self(const char* filter, const char* variable,
   std::string output;
   char chunk[4096];
   ssize_t n;
-  while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+  bool ready = false;
+  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) {
     output.append(chunk, static_cast<std::size_t>(n));
+    if (on_ready && !ready && output.find(kReady) != std::string::npos) {
+      ready = true;
+      on_ready();
+    }
+  }
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -414,6 +531,99 @@ TEST_F(AtkBridge, AReaderStartingLaterGetsTheTreeAndItsChanges) {
   ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::Disabled));
   adapter->update_if_active(counted("9"));
   EXPECT_EQ(builds, 2);
+}
+
+// A window of five widgets, ids 1001 to 1005, before and after a view change that keeps every
+// name but makes each id stand for a widget of another kind, or in another state: a label
+// turns check box, another turns tree item, a text field turns read-only and required and
+// stops taking the focus, and a plain box turns the focused button.
+Update reused_ids_window(bool changed, const std::string& title = "ventana") {
+  Update a;
+  a.tree_id = 7;
+  Node root;
+  root.id = kRootId;
+  root.role = Role::Window;
+  root.label = title;
+  root.children = {kMountedBase};
+  a.nodes.push_back(root);
+  Node panel;
+  panel.id = kMountedBase;
+  panel.role = Role::Group;
+  for (std::uint64_t k = 1; k <= 5; ++k)
+    panel.children.push_back(kMountedBase + k);
+  a.nodes.push_back(panel);
+  auto widget = [&](std::uint64_t k, Role role, const char* label) -> Node& {
+    Node n;
+    n.id = kMountedBase + k;
+    n.role = role;
+    n.label = label;
+    return a.nodes.emplace_back(std::move(n));
+  };
+  widget(1, Role::Button, "Guardar").actions = kClick;
+  if (changed)
+    widget(2, Role::CheckBox, "Nota").toggled = false;
+  else
+    widget(2, Role::Label, "Nota");
+  if (changed)
+    widget(3, Role::TreeItem, "Rama").expanded = false;
+  else
+    widget(3, Role::Label, "Rama");
+  Node& field = widget(4, Role::TextField, "Nombre");
+  if (changed) {
+    field.read_only = true;
+    field.required = true;
+  } else {
+    field.actions = kFocus;
+  }
+  if (changed)
+    widget(5, Role::Button, "Enviar").actions = kClick | kFocus;
+  else
+    widget(5, Role::Container, "Enviar");
+  a.focus = changed ? kMountedBase + 5 : kMountedBase + 1;
+  return a;
+}
+
+// The lines of `output` that start with `prefix`, without it.
+std::vector<std::string> lines_of(const std::string& output, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::istringstream lines(output);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind(prefix, 0) == 0)
+      found.push_back(l.substr(prefix.size()));
+  return found;
+}
+
+// Ids are positions, so after a view change an object a reader has read may stand for another
+// widget: the reader hears each new role, each state that differs (also one that was absent,
+// as checkable and expandable are for a node without a checked or expanded state), and the
+// old focus losing the focus before the new one gains it; and reads the new values back.
+TEST_F(AtkBridge, AViewChangeTellsTheReaderWhatEachIdNowIs) {
+  Received received;
+  auto adapter = create_atk_adapter(received.sender());
+  ASSERT_TRUE(adapter);
+  ASSERT_EQ(m_bus->set_status("ScreenReaderEnabled", true), "");
+  ASSERT_TRUE(received.wait_for(AccessibilityEvent::Kind::InitialTree));
+  adapter->update_if_active([] { return reused_ids_window(false); });
+  ASSERT_TRUE(bridge_caught_up());
+
+  // Each tree is published before the next is handed over: a newer one would replace it.
+  const auto [state, output] = run_self("AtspiReader.Changes", kReader, {}, false, [&] {
+    adapter->update_if_active([] { return reused_ids_window(true); });
+    EXPECT_TRUE(bridge_caught_up());
+    adapter->update_if_active([] { return reused_ids_window(true, "fin"); });
+  });
+  EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << output;
+  EXPECT_EQ(lines_of(output, "EVENT "),
+            (std::vector<std::string>{"1002 role", "1002 checkable 1", "1003 role",
+                                      "1003 expandable 1", "1004 focusable 0", "1004 required 1",
+                                      "1004 read-only 1", "1005 role", "1005 focusable 1",
+                                      "1001 focused 0", "1005 focused 1"}))
+      << output;
+  EXPECT_EQ(lines_of(output, "NOW "),
+            (std::vector<std::string>{"1001 push button|", "1002 check box|checkable",
+                                      "1003 tree item|expandable", "1004 entry|read-only,required",
+                                      "1005 push button|focusable,focused"}))
+      << output;
 }
 
 // A window whose panel holds two fixed buttons and, every other update, a toast: the node of

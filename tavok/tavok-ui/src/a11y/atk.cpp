@@ -164,38 +164,50 @@ gint index_in_parent(AtkObject* o) {
   return -1;
 }
 
+constexpr std::uint64_t state_bit(AtkStateType s) {
+  return std::uint64_t{1} << s;
+}
+static_assert(ATK_STATE_LAST_DEFINED <= 64, "a node's states fit one word");
+
+// The states a node shows, focus aside: that follows the tree, not the node. One word, so that
+// publishing can tell a reader every state that differs from the object's previous node.
+std::uint64_t states_of(const Node& n) {
+  std::uint64_t s = state_bit(ATK_STATE_VISIBLE) | state_bit(ATK_STATE_SHOWING);
+  if (!n.disabled)
+    s |= state_bit(ATK_STATE_ENABLED) | state_bit(ATK_STATE_SENSITIVE);
+  if (n.read_only)
+    s |= state_bit(ATK_STATE_READ_ONLY);
+  if (n.required)
+    s |= state_bit(ATK_STATE_REQUIRED);
+  if (n.toggled) {
+    s |= state_bit(ATK_STATE_CHECKABLE);
+    if (*n.toggled)
+      s |= state_bit(ATK_STATE_CHECKED);
+  }
+  if (n.expanded) {
+    s |= state_bit(ATK_STATE_EXPANDABLE);
+    if (*n.expanded)
+      s |= state_bit(ATK_STATE_EXPANDED);
+  }
+  if (n.role == Role::MultilineField)
+    s |= state_bit(ATK_STATE_MULTI_LINE);
+  if (n.supports(kFocus))
+    s |= state_bit(ATK_STATE_FOCUSABLE);
+  return s;
+}
+
 AtkStateSet* ref_states(AtkObject* o) {
-  AtkStateSet* s = atk_state_set_new();
+  AtkStateSet* set = atk_state_set_new();
   const Node* n = as_node(o)->node;
   if (!n)
-    return s;
-  atk_state_set_add_state(s, ATK_STATE_VISIBLE);
-  atk_state_set_add_state(s, ATK_STATE_SHOWING);
-  if (!n->disabled) {
-    atk_state_set_add_state(s, ATK_STATE_ENABLED);
-    atk_state_set_add_state(s, ATK_STATE_SENSITIVE);
-  }
-  if (n->read_only)
-    atk_state_set_add_state(s, ATK_STATE_READ_ONLY);
-  if (n->required)
-    atk_state_set_add_state(s, ATK_STATE_REQUIRED);
-  if (n->toggled) {
-    atk_state_set_add_state(s, ATK_STATE_CHECKABLE);
-    if (*n->toggled)
-      atk_state_set_add_state(s, ATK_STATE_CHECKED);
-  }
-  if (n->expanded) {
-    atk_state_set_add_state(s, ATK_STATE_EXPANDABLE);
-    if (*n->expanded)
-      atk_state_set_add_state(s, ATK_STATE_EXPANDED);
-  }
-  if (n->role == Role::MultilineField)
-    atk_state_set_add_state(s, ATK_STATE_MULTI_LINE);
-  if (n->supports(kFocus))
-    atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
+    return set;
+  const std::uint64_t s = states_of(*n);
+  for (int k = 0; k < ATK_STATE_LAST_DEFINED; ++k)
+    if (s & state_bit(static_cast<AtkStateType>(k)))
+      atk_state_set_add_state(set, static_cast<AtkStateType>(k));
   if (n->id == as_node(o)->bridge->tree.focus)
-    atk_state_set_add_state(s, ATK_STATE_FOCUSED);
-  return s;
+    atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+  return set;
 }
 
 const gchar* name(AtkObject* o) {
@@ -384,19 +396,24 @@ void Bridge::publish(Update fresh) {
     const auto it = before.find(n.id);
     if (it == before.end())
       continue;
+    // Ids are positions: after a view change the object may stand for another widget, so
+    // everything a reader keeps about it is told again when it differs.
     const Node& v = it->second;
+    if (v.role != n.role)
+      g_object_notify(G_OBJECT(o), "accessible-role");
     if (v.label != n.label)
       g_object_notify(G_OBJECT(o), "accessible-name");
     if (v.description != n.description)
       g_object_notify(G_OBJECT(o), "accessible-description");
     if (v.value != n.value)
       g_object_notify(G_OBJECT(o), "accessible-value");
-    if (v.toggled.value_or(false) != n.toggled.value_or(false))
-      atk_object_notify_state_change(o, ATK_STATE_CHECKED, n.toggled.value_or(false));
-    if (v.expanded.value_or(false) != n.expanded.value_or(false))
-      atk_object_notify_state_change(o, ATK_STATE_EXPANDED, n.expanded.value_or(false));
-    if (v.disabled != n.disabled)
-      atk_object_notify_state_change(o, ATK_STATE_ENABLED, !n.disabled);
+    const std::uint64_t states = states_of(n);
+    const std::uint64_t changed = states_of(v) ^ states;
+    for (int k = 0; k < ATK_STATE_LAST_DEFINED; ++k) {
+      const auto s = static_cast<AtkStateType>(k);
+      if (changed & state_bit(s))
+        atk_object_notify_state_change(o, s, (states & state_bit(s)) != 0);
+    }
     if (v.children != n.children) {
       for (std::size_t k = v.children.size(); k-- > 0;)
         if (std::find(n.children.begin(), n.children.end(), v.children[k]) == n.children.end())
@@ -408,6 +425,10 @@ void Bridge::publish(Update fresh) {
     }
   }
   if (tree.focus != focus_before || before.empty()) {
+    // The object that had the focus hears it lose it before the new one gains it.
+    if (!before.empty())
+      if (auto* f = object(focus_before))
+        atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, FALSE);
     if (auto* f = object(tree.focus)) {
       atk_object_notify_state_change(ATK_OBJECT(f), ATK_STATE_FOCUSED, TRUE);
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
