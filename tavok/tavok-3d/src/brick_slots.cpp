@@ -83,23 +83,73 @@ InitialBricks layout_bricks(const voxel::VoxelGrid& grid) {
   return out;
 }
 
-std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra) {
-  std::uint64_t slices = slots.atlas[2];
-  const std::uint64_t per_slice = std::uint64_t{slots.atlas[0]} * slots.atlas[1];
-  const std::uint64_t want = slots.capacity() - slots.free_slots.size() + extra;
+namespace {
+
+std::uint64_t capacity_of(Vec3u atlas) {
+  return std::uint64_t{atlas[0]} * atlas[1] * atlas[2];
+}
+
+// The depth, in slices, once `atlas` has been deepened step by step until it holds `want`.
+std::uint64_t deepened(Vec3u atlas, std::uint64_t want) {
+  std::uint64_t slices = atlas[2];
+  const std::uint64_t per_slice = std::uint64_t{atlas[0]} * atlas[1];
   while (per_slice * slices < want)
     slices += std::max<std::uint64_t>(slices / 2, 8);
-  return static_cast<std::uint32_t>(slices - slots.atlas[2]);
+  return slices;
+}
+
+} // namespace
+
+std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra) {
+  const std::uint64_t want = slots.capacity() - slots.free_slots.size() + extra;
+  return static_cast<std::uint32_t>(deepened(slots.atlas, want) - slots.atlas[2]);
 }
 
 void add_slices(BrickSlots& slots, std::uint32_t slices) {
-  if (slices == 0)
-    return;
+  resize_atlas(slots, {slots.atlas[0], slots.atlas[1], slots.atlas[2] + slices});
+}
+
+std::optional<Vec3u> atlas_holding(Vec3u atlas, std::uint64_t want, std::uint32_t max_slots) {
+  if (capacity_of(atlas) >= want)
+    return atlas;
+  if (const std::uint64_t slices = deepened(atlas, want); slices <= max_slots)
+    return Vec3u{atlas[0], atlas[1], static_cast<std::uint32_t>(slices)};
+  // A deeper column would pass the device's limit: spread the bricks over a wider side, with
+  // the headroom a new atlas gets.
+  const std::uint64_t cap = want + want / 2 + 64;
+  const std::uint64_t side = std::min<std::uint64_t>(atlas_for(want)[0], max_slots);
+  if (side == 0)
+    return std::nullopt;
+  const std::uint64_t slices = std::min<std::uint64_t>((cap + side * side - 1) / (side * side),
+                                                       max_slots);
+  if (side * side * slices < want)
+    return std::nullopt;
+  return Vec3u{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side),
+               static_cast<std::uint32_t>(slices)};
+}
+
+void resize_atlas(BrickSlots& slots, Vec3u atlas) {
   const auto old_cap = static_cast<std::uint32_t>(slots.capacity());
-  slots.atlas[2] += slices;
+  slots.atlas = atlas;
   const auto new_cap = static_cast<std::uint32_t>(slots.capacity());
   for (std::uint32_t slot = new_cap; slot-- > old_cap;)
     slots.free_slots.push_back(slot);
+}
+
+std::vector<TexelCopy> slot_copies(Vec3u from, Vec3u to) {
+  if (from[0] == to[0] && from[1] == to[1])
+    return {{{0, 0, 0}, {0, 0, 0}, {from[0] * kBrick, from[1] * kBrick, from[2] * kBrick}}};
+  std::vector<TexelCopy> copies;
+  const auto cap = static_cast<std::uint32_t>(capacity_of(from));
+  for (std::uint32_t slot = 0; slot < cap;) {
+    // Slots stay side by side up to the end of a row in either layout.
+    const std::uint32_t run =
+        std::min({from[0] - slot % from[0], to[0] - slot % to[0], cap - slot});
+    copies.push_back({slot_origin(slot, from), slot_origin(slot, to),
+                      {run * kBrick, kBrick, kBrick}});
+    slot += run;
+  }
+  return copies;
 }
 
 namespace {
@@ -140,7 +190,7 @@ SyncPlan plan_sync(BrickSlots& slots, const voxel::VoxelGrid& grid, const voxel:
     if (occupied(grid, b)) {
       if (entry == 0) {
         if (slots.free_slots.empty())
-          return; // unreachable when the caller grew the atlas first
+          return; // no pool the device allows holds it: left undrawn
         entry = slots.free_slots.back() + 1;
         slots.free_slots.pop_back();
       }

@@ -8,8 +8,11 @@ namespace tavok_3d::voxel {
 std::uint8_t encode_detail_channel(float v) {
   if (v > 1.0f)
     return 255;
-  const float scaled = std::round(std::max(v, 0.0f) * 254.0f);
-  return static_cast<std::uint8_t>(std::min(scaled, 254.0f) + 1.0f);
+  // A NaN fails this test as well and counts as 0, like a negative value: casting it to an
+  // integer would be undefined.
+  if (!(v > 0.0f))
+    return 1;
+  return static_cast<std::uint8_t>(std::min(std::round(v * 254.0f), 254.0f) + 1.0f);
 }
 
 Detail encode_detail(float roughness, float bevel) {
@@ -172,6 +175,10 @@ std::vector<std::uint8_t> VoxelGrid::coarse_region(std::uint32_t b, Vec3u origin
 }
 
 std::vector<std::uint8_t> VoxelGrid::extract_fine(Vec3u origin, Vec3u size) const {
+  // Summed in 64 bits, so a size near 2^32 cannot wrap back inside the grid.
+  for (int a = 0; a < 3; ++a)
+    if (std::uint64_t{origin[a]} + size[a] > m_dims[a])
+      return {};
   std::vector<std::uint8_t> out(std::size_t{size[0]} * size[1] * size[2] * 4, 0);
   std::size_t o = 0;
   for (std::uint32_t z = 0; z < size[2]; ++z)

@@ -277,17 +277,24 @@ void VoxelRenderer::make_bind_group(const gpu::Device& device) {
                                             {5, gpu::BufferBinding{&m_ubuf_ser}}}});
 }
 
-void VoxelRenderer::grow(std::uint32_t slices) {
-  if (slices == 0)
+void VoxelRenderer::grow(std::uint64_t want) {
+  // A pool past the device's largest 3D texture cannot be made, and the old one would be lost
+  // with it: when no atlas within that limit holds every brick, the old one stays and the
+  // bricks left without a slot go undrawn.
+  const auto atlas =
+      atlas_holding(m_slots.atlas, want, m_device.limits().max_texture_dimension_3d / kBrick);
+  if (!atlas || *atlas == m_slots.atlas)
     return;
   const gpu::Texture old_pool = m_pool, old_dpool = m_dpool;
-  add_slices(m_slots, slices);
+  const Vec3u old_atlas = m_slots.atlas;
+  resize_atlas(m_slots, *atlas);
   make_pools(m_device);
   gpu::CommandEncoder encoder = m_device.create_command_encoder({"tavok-3d-voxel-pool-grow"});
-  const gpu::Extent3d old_size{old_pool.width(), old_pool.height(),
-                               old_pool.depth_or_array_layers()};
-  encoder.copy_texture_to_texture({&old_pool}, {&m_pool}, old_size);
-  encoder.copy_texture_to_texture({&old_dpool}, {&m_dpool}, old_size);
+  for (const TexelCopy& c : slot_copies(old_atlas, *atlas)) {
+    const gpu::Origin3d from{c.from[0], c.from[1], c.from[2]}, to{c.to[0], c.to[1], c.to[2]};
+    encoder.copy_texture_to_texture({&old_pool, 0, from}, {&m_pool, 0, to}, extent(c.size));
+    encoder.copy_texture_to_texture({&old_dpool, 0, from}, {&m_dpool, 0, to}, extent(c.size));
+  }
   detail::queue_of(m_device).submit(encoder.finish());
   make_bind_group(m_device);
 }
@@ -326,8 +333,8 @@ std::uint32_t VoxelRenderer::sync(const gpu::Queue& queue, voxel::VoxelGrid& gri
   const auto box = grid.take_dirty();
   if (!box)
     return 0;
-  // A brick that finds no free slot would stay invisible: deepen the atlas first.
-  grow(slices_needed(m_slots, new_slots_needed(m_slots, grid, *box)));
+  // A brick that finds no free slot would stay invisible: grow the atlas first.
+  grow(m_slots.in_use() + new_slots_needed(m_slots, grid, *box));
   // 2.-5. Bricks of the box keep, take or return their slots; occupied ones are re-sent.
   const SyncPlan plan = plan_sync(m_slots, grid, *box);
   std::uint32_t bytes = 0;
@@ -391,7 +398,7 @@ std::uint32_t VoxelRenderer::scroll_to(const gpu::Device& device, const gpu::Que
   if (bricks == m_slots.scroll)
     return 0;
   m_device = device;
-  grow(slices_needed(m_slots, entering_occupied(m_slots, grid, bricks)));
+  grow(m_slots.in_use() + entering_occupied(m_slots, grid, bricks));
   std::uint32_t bytes = 0;
   for (const BrickWrite& w : plan_scroll(m_slots, grid, bricks))
     bytes += write_brick(queue, grid, w);

@@ -114,6 +114,88 @@ TEST(BrickSlots, GrowthMakesRoomSoNoNewBrickIsLeftWithoutASlot) {
   EXPECT_EQ(slices_needed(s, 0), 0u);
 }
 
+// Deepening stops at the device's largest 3D texture: past it the side widens, and when no
+// atlas within it holds the bricks there is none.
+TEST(BrickSlots, AtlasHoldingStaysWithinTheDeviceLimit) {
+  struct Case {
+    const char* name;
+    Vec3u atlas;
+    std::uint64_t want;
+    std::uint32_t max_slots;
+    std::optional<Vec3u> holding;
+  } cases[] = {
+      {"fits already", {4, 4, 4}, 64, 256, Vec3u{4, 4, 4}},
+      {"deeper", {4, 4, 4}, 144, 256, Vec3u{4, 4, 12}},
+      {"deeper up to the limit", {4, 4, 4}, 192, 12, Vec3u{4, 4, 12}},
+      // 4 → 12 slices would pass 10: a 7 × 7 side with 280 slots' worth of slices.
+      {"wider", {4, 4, 4}, 144, 10, Vec3u{7, 7, 6}},
+      // The filed case: every brick of a 240 × 48 × 240 grid (30 × 6 × 30 cells) on a device
+      // whose 3D textures reach 2048 texels, where a 4 × 4 side needs 338 slices (2704).
+      {"whole 240 × 48 × 240 grid", {4, 4, 4}, 5400, 256, Vec3u{21, 21, 19}},
+      {"wider, clamped", {4, 4, 4}, 144, 6, Vec3u{6, 6, 6}},
+      {"no atlas holds them", {4, 4, 4}, 144, 4, std::nullopt},
+      {"no slot fits a texture", {4, 4, 4}, 65, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = atlas_holding(c.atlas, c.want, c.max_slots);
+    EXPECT_EQ(got, c.holding) << c.name;
+    if (got) {
+      EXPECT_GE(std::uint64_t{(*got)[0]} * (*got)[1] * (*got)[2], c.want) << c.name;
+      EXPECT_LE(std::max({(*got)[0], (*got)[1], (*got)[2]}), c.max_slots) << c.name;
+    }
+  }
+}
+
+// After a resize every slot keeps its number, so its texels must land where that number lies
+// in the new layout.
+TEST(BrickSlots, SlotCopiesCarryEverySlotToItsNewPlace) {
+  struct Case {
+    Vec3u from, to;
+    std::size_t copies;
+  } cases[] = {
+      {{4, 4, 4}, {4, 4, 12}, 1},  // deeper: one copy of the whole pool
+      {{4, 4, 4}, {7, 7, 6}, 23},    // wider: runs break at every 4th and every 7th slot
+      {{5, 5, 3}, {21, 21, 19}, 18}, // 15 rows of 5, three of them split by a row of 21
+      {{4, 4, 6}, {6, 6, 6}, 32},    // 4 runs in every 12 slots
+  };
+  for (const Case& c : cases) {
+    const auto copies = slot_copies(c.from, c.to);
+    EXPECT_EQ(copies.size(), c.copies) << c.to[0];
+    const std::uint32_t cap = c.from[0] * c.from[1] * c.from[2];
+    for (std::uint32_t slot = 0; slot < cap; ++slot) {
+      const Vec3u at = slot_origin(slot, c.from);
+      int found = 0;
+      for (const TexelCopy& copy : copies) {
+        bool inside = true;
+        for (int a = 0; a < 3; ++a)
+          inside = inside && at[a] >= copy.from[a] && at[a] + kBrick <= copy.from[a] + copy.size[a];
+        if (!inside)
+          continue;
+        ++found;
+        Vec3u lands{};
+        for (int a = 0; a < 3; ++a)
+          lands[a] = copy.to[a] + at[a] - copy.from[a];
+        EXPECT_EQ(lands, slot_origin(slot, c.to)) << "slot " << slot;
+      }
+      EXPECT_EQ(found, 1) << "slot " << slot;
+    }
+  }
+}
+
+TEST(BrickSlots, ResizeKeepsSlotNumbersAndFreesTheNewOnes) {
+  VoxelGrid g({24, 8, 8});
+  g.set(0, 0, 0, {1, 1, 1});
+  g.set(16, 0, 0, {1, 1, 1});
+  InitialBricks init = layout_bricks(g);
+  BrickSlots& s = init.slots;
+  const auto indir = s.indir;
+  resize_atlas(s, {7, 7, 6});
+  EXPECT_EQ(s.indir, indir);
+  EXPECT_EQ(s.capacity(), 294u);
+  EXPECT_EQ(s.free_slots.back(), 75u); // past the 5 × 5 × 3 slots: the new ones, lowest first
+  expect_slots_consistent(s);
+}
+
 TEST(BrickSlots, ScrollMovesTheWindowAndRefillsEnteringCells) {
   VoxelGrid g({32, 8, 8}); // 4 × 1 × 1 cells
   g.set(0, 0, 0, {1, 1, 1});

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace tavok_3d::voxel {
 namespace {
 
@@ -42,6 +45,72 @@ TEST(VoxelGrid, DetailEncodingAndBrush) {
   g.clear(2, 1, 1);
   EXPECT_EQ(g.detail_at(2, 1, 1), (Detail{0, 0}));
   EXPECT_EQ(g.rgba(2, 1, 1)[3], 0);
+}
+
+// Casting a NaN to a byte is undefined: a NaN counts as 0, as a negative value does.
+TEST(VoxelGrid, DetailEncodingOfNonFiniteAndOutOfRangeValues) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float roughness, bevel;
+    Detail bytes;
+  } cases[] = {{kNan, kNan, {1, 1}},     {kNan, 0.5f, {1, 128}},   {0.75f, -kNan, {128, 1}},
+               {kInf, kInf, {255, 255}}, {-kInf, -kInf, {1, 1}},   {-0.1f, -0.0f, {1, 1}},
+               {1.6f, 1.01f, {255, 255}}, {0.3f, 0.25f, {52, 65}}, {1.5f, 1.0f, {255, 255}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(encode_detail(c.roughness, c.bevel), c.bytes) << c.roughness << " " << c.bevel;
+
+  VoxelGrid g({2, 2, 2});
+  g.set_detail(1, 1, 1, kNan, kNan);
+  EXPECT_EQ(g.detail_at(1, 1, 1), (Detail{1, 1}));
+  g.set_detail_brush(kNan, kInf);
+  g.set(0, 0, 0, {1, 1, 1});
+  EXPECT_EQ(g.detail_at(0, 0, 0), (Detail{1, 255}));
+}
+
+// A box that leaves the grid is refused whole rather than read past the colours' end.
+TEST(VoxelGrid, ExtractFineReadsOnlyBoxesInsideTheGrid) {
+  VoxelGrid g({4, 4, 4});
+  for (std::uint32_t z = 0; z < 4; ++z)
+    for (std::uint32_t y = 0; y < 4; ++y)
+      for (std::uint32_t x = 0; x < 4; ++x)
+        g.set_rgba(x, y, z, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                             static_cast<std::uint8_t>(z)},
+                   static_cast<std::uint8_t>(100 + x + 4 * y + 16 * z));
+  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+  struct Case {
+    const char* name;
+    Vec3u origin, size;
+    bool inside;
+  } cases[] = {
+      {"inside", {1, 1, 1}, {2, 2, 2}, true},
+      {"whole grid", {0, 0, 0}, {4, 4, 4}, true},
+      {"touching the far corner", {2, 3, 3}, {2, 1, 1}, true},
+      {"empty box", {4, 4, 4}, {0, 0, 0}, true},
+      {"crossing x", {2, 3, 3}, {4, 1, 1}, false},
+      {"crossing y", {0, 3, 0}, {1, 2, 1}, false},
+      {"crossing z", {1, 1, 3}, {1, 1, 2}, false},
+      {"wholly outside", {4, 0, 0}, {1, 1, 1}, false},
+      {"far outside", {9, 9, 9}, {2, 2, 2}, false},
+      {"origin plus size wraps to 0", {1, 0, 0}, {kMax, 1, 1}, false},
+      {"size wraps the byte count", {0, 0, 0}, {kMax, kMax, kMax}, false},
+      {"huge origin", {kMax, kMax, kMax}, {1, 1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    const auto fine = g.extract_fine(c.origin, c.size);
+    if (!c.inside) {
+      EXPECT_TRUE(fine.empty()) << c.name;
+      continue;
+    }
+    std::vector<std::uint8_t> expected;
+    for (std::uint32_t z = 0; z < c.size[2]; ++z)
+      for (std::uint32_t y = 0; y < c.size[1]; ++y)
+        for (std::uint32_t x = 0; x < c.size[0]; ++x) {
+          const auto p = g.rgba(c.origin[0] + x, c.origin[1] + y, c.origin[2] + z);
+          expected.insert(expected.end(), p.begin(), p.end());
+        }
+    EXPECT_EQ(fine, expected) << c.name;
+  }
 }
 
 TEST(VoxelGrid, HeightAndBrickExtracts) {

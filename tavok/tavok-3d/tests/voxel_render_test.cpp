@@ -142,6 +142,130 @@ TEST(VoxelRender, AtlasGrowsWhenNewBricksOutnumberFreeSlots) {
       EXPECT_NE(pixel(after, x, y), kMagentaPx) << x << "," << y;
 }
 
+// The pixel of voxel point `p` of a grid of `dims` in a `size` × `size` frame of `cam`; the
+// grid's centre sits at the world's origin.
+std::array<std::uint32_t, 2> pixel_of(const Camera3d& cam, Vec3u dims, glm::vec3 p,
+                                      std::uint32_t size) {
+  const glm::vec3 world = p - glm::vec3(dims[0], dims[1], dims[2]) * 0.5f;
+  const glm::vec4 c = camera::view_proj(cam, 1.0f) * glm::vec4(world, 1);
+  const float n = static_cast<float>(size);
+  return {static_cast<std::uint32_t>((c.x / c.w * 0.5f + 0.5f) * n),
+          static_cast<std::uint32_t>((0.5f - c.y / c.w * 0.5f) * n)};
+}
+
+// Fills the layers below `top` over the whole x, z extent.
+void fill_below(VoxelGrid& grid, std::uint32_t top, voxel::Rgb8 colour) {
+  const Vec3u d = grid.dims();
+  for (std::uint32_t z = 0; z < d[2]; ++z)
+    for (std::uint32_t y = 0; y < top; ++y)
+      for (std::uint32_t x = 0; x < d[0]; ++x)
+        grid.set(x, y, z, colour);
+}
+
+void expect_pool_matches_atlas(const VoxelRenderer& r) {
+  const Vec3u a = r.slots().atlas;
+  EXPECT_EQ(r.pool().width(), a[0] * kBrick);
+  EXPECT_EQ(r.pool().height(), a[1] * kBrick);
+  EXPECT_EQ(r.pool().depth_or_array_layers(), a[2] * kBrick);
+  EXPECT_EQ(r.detail_pool().depth_or_array_layers(), a[2] * kBrick);
+}
+
+// A grid empty when its renderer is made, then filled: its bricks would need a pool deeper
+// than the device's largest 3D texture, so the pool widens instead and every brick is drawn.
+TEST(VoxelRender, AFilledSparseGridWidensThePoolWithinTheDeviceLimit) {
+  Headless g;
+  SKIP_WITHOUT_GPU(g);
+  const std::uint32_t limit = g.device.limits().max_texture_dimension_3d;
+  VoxelGrid grid({240, 48, 240});
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  fill_below(grid, 36, {90, 160, 90});
+  ASSERT_GT(30u * 5 * 30 / (4 * 4) * kBrick, limit); // 4 × 4 slots a slice would not do
+  r.sync(g.queue, grid);
+  ASSERT_TRUE(g.errors.empty()) << g.errors.size() << " errors, the first: " << g.errors.front();
+  EXPECT_EQ(r.brick_usage().first, 30u * 5 * 30);
+  expect_pool_matches_atlas(r);
+  EXPECT_GT(r.slots().atlas[0], 4u);
+  EXPECT_LE(r.pool().depth_or_array_layers(), limit);
+
+  constexpr std::uint32_t kFrame = 128;
+  const Camera3d above = Camera3d::orbit({0, 12, 0}, 0, 1.6f, 230);
+  const auto image = draw_over_magenta(g, r, above, kFrame, kFrame);
+  for (std::uint32_t bz = 0; bz < 30; ++bz)
+    for (std::uint32_t bx = 0; bx < 30; ++bx) {
+      const auto [x, y] = pixel_of(above, grid.dims(), {8.0f * bx + 4, 36, 8.0f * bz + 4}, kFrame);
+      ASSERT_LT(std::max(x, y), kFrame);
+      EXPECT_NE(pixel(image, x, y), kMagentaPx) << "brick " << bx << ", " << bz;
+    }
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
+// The same on a device whose 3D textures reach 64 texels (8 slots a side): the bricks already
+// in the pool move to where their slot numbers lie in the wider one, and are still drawn.
+TEST(VoxelRender, WideningKeepsTheBricksAlreadyInThePool) {
+  gpu::Limits small;
+  small.max_texture_dimension_3d = 64;
+  Headless g(small);
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({96, 16, 96});
+  for (std::uint32_t z = 0; z < 8; ++z) // a red strip in the upper bricks of row z = 0
+    for (std::uint32_t x = 0; x < 96; ++x)
+      grid.set(x, 12, z, {230, 40, 40});
+  grid.take_dirty();
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  const Vec3u before = r.slots().atlas;
+  fill_below(grid, 1, {200, 200, 200}); // the floor's box leaves the strip's bricks alone
+  r.sync(g.queue, grid);
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+  EXPECT_GT(r.slots().atlas[0], before[0]);
+  EXPECT_EQ(r.brick_usage().first, 12u + 144);
+  expect_pool_matches_atlas(r);
+
+  constexpr std::uint32_t kFrame = 128;
+  const Camera3d above = Camera3d::orbit({0, 0, 0}, 0, 1.6f, 110);
+  const auto image = draw_over_magenta(g, r, above, kFrame, kFrame);
+  for (std::uint32_t bz = 0; bz < 12; ++bz)
+    for (std::uint32_t bx = 0; bx < 12; ++bx) {
+      const float top = bz == 0 ? 13.0f : 1.0f;
+      const auto [x, y] = pixel_of(above, grid.dims(), {8.0f * bx + 4, top, 8.0f * bz + 4}, kFrame);
+      const Rgba p = pixel(image, x, y);
+      EXPECT_NE(p, kMagentaPx) << "brick " << bx << ", " << bz;
+      if (bz == 0) {
+        EXPECT_GT(p[0], p[1] + 80) << "brick " << bx << ": " << p;
+      }
+    }
+}
+
+// On a device whose 3D textures reach 32 texels no pool holds more than 4 × 4 × 4 bricks: the
+// pool is kept, the bricks that found a slot are drawn and the rest are not.
+TEST(VoxelRender, WithMoreBricksThanAnyPoolTheOldPoolIsKept) {
+  gpu::Limits small;
+  small.max_texture_dimension_3d = 32;
+  Headless g(small);
+  SKIP_WITHOUT_GPU(g);
+  VoxelGrid grid({96, 8, 96}); // 144 cells, 64 slots when empty
+  VoxelRenderer r(g.device, g.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  const auto pool = r.pool().m_impl;
+  fill_below(grid, 1, {200, 200, 200});
+  r.sync(g.queue, grid);
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+  EXPECT_EQ(r.pool().m_impl, pool);
+  EXPECT_EQ(r.slots().atlas, (Vec3u{4, 4, 4}));
+  EXPECT_EQ(r.brick_usage().first, 64u);
+  EXPECT_TRUE(r.slots().free_slots.empty());
+
+  constexpr std::uint32_t kFrame = 128;
+  const Camera3d above = Camera3d::orbit({0, 0, 0}, 0, 1.6f, 110);
+  const auto image = draw_over_magenta(g, r, above, kFrame, kFrame);
+  for (std::uint32_t bz = 0; bz < 12; ++bz)
+    for (std::uint32_t bx = 0; bx < 12; ++bx) {
+      // Slots go to the bricks in z, then x order: rows 0 to 4 and four bricks of row 5.
+      const bool has_slot = bz * 12 + bx < 64;
+      const auto [x, y] = pixel_of(above, grid.dims(), {8.0f * bx + 4, 1, 8.0f * bz + 4}, kFrame);
+      EXPECT_EQ(pixel(image, x, y) != kMagentaPx, has_slot) << "brick " << bx << ", " << bz;
+    }
+  ASSERT_TRUE(g.errors.empty()) << g.errors.front();
+}
+
 TEST(VoxelRender, AReusedSlotGetsTheDetailOfItsNewBrick) {
   Headless g;
   SKIP_WITHOUT_GPU(g);

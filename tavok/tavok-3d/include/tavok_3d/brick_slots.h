@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tavok_3d::voxel_renderer {
@@ -58,12 +59,32 @@ std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra);
 // Deepens the atlas by `slices`, pushing the new slot numbers highest first.
 void add_slices(BrickSlots& slots, std::uint32_t slices);
 
+// The atlas that holds `want` slots with at most `max_slots` slots on any axis (the device's
+// largest 3D texture side over kBrick): `atlas` itself when it does already; else `atlas`
+// deepened by the steps of slices_needed, while its depth stays within the limit; else the
+// atlas a grid of `want` occupied bricks would be made with, clamped to the limit. None when
+// even that cannot hold them.
+std::optional<Vec3u> atlas_holding(Vec3u atlas, std::uint64_t want, std::uint32_t max_slots);
+// Gives the slots the shape `atlas`, which holds at least as many: every slot keeps its number
+// (so the indirection stays valid) and the new numbers go on free_slots, highest first.
+void resize_atlas(BrickSlots& slots, Vec3u atlas);
+// A box of texels to copy from one pool into another.
+struct TexelCopy {
+  Vec3u from{}, to{}, size{};
+  friend bool operator==(const TexelCopy&, const TexelCopy&) = default;
+};
+// The copies that bring every slot of a pool laid out as `from` to where the same slot number
+// lies in a pool laid out as `to`: the whole old pool when the side is unchanged, else runs of
+// slots that stay side by side in both.
+std::vector<TexelCopy> slot_copies(Vec3u from, Vec3u to);
+
 // The bricks of a dirty box: occupied bricks without a slot, to be taken by a sync.
 std::uint64_t new_slots_needed(const BrickSlots& slots, const voxel::VoxelGrid& grid,
                                const voxel::DirtyBox& box);
 // Brings the slots of the box's bricks up to date: occupied bricks keep or take a slot and are
 // written, emptied bricks give theirs back. The caller grows the atlas first
-// (new_slots_needed), so no occupied brick is left without a slot.
+// (new_slots_needed, atlas_holding); an occupied brick that still finds no free slot keeps an
+// empty cell and is not written.
 struct SyncPlan {
   std::vector<BrickWrite> writes;
   Vec3u min_brick{}, max_brick{}; // the box in bricks, inclusive

@@ -23,7 +23,8 @@ struct DirtyBox {
 // Voxel detail bytes: roughness, bevel. 0, 0 is "no authored detail"; authored values are 1..255.
 using Detail = std::array<std::uint8_t, 2>;
 
-// One value in 0..1 as a detail byte: 1 for 0, 255 for 1; above 1 saturates to 255.
+// One value in 0..1 as a detail byte: 1 for 0, 255 for 1; above 1 saturates to 255, and a
+// negative value or a NaN counts as 0.
 std::uint8_t encode_detail_channel(float v);
 // Roughness is given in 0..1.5, bevel in 0..1.
 Detail encode_detail(float roughness, float bevel);
@@ -60,7 +61,8 @@ public:
   CoarseOccupancy coarse_occupancy(std::uint32_t b) const;
   // Origin and size in coarse cells; cells past the grid read empty.
   std::vector<std::uint8_t> coarse_region(std::uint32_t b, Vec3u origin, Vec3u size) const;
-  // The box must lie inside the grid.
+  // Origin and size in voxels; size.x·size.y·size.z RGBA texels (x fastest). A box that does
+  // not lie wholly inside the grid gives no bytes at all.
   std::vector<std::uint8_t> extract_fine(Vec3u origin, Vec3u size) const;
 
   // Returns the box of changes since the last call and leaves it empty.

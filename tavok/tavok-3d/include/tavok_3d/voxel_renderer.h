@@ -127,7 +127,8 @@ public:
   [[nodiscard]] FeatureSet features_in_use() const;
 
   // Takes the grid's dirty box and re-sends the bricks it touches; the atlas grows when the
-  // box brings more new bricks than there are free slots. Returns the bytes written.
+  // box brings more new bricks than there are free slots, within the device's largest 3D
+  // texture. Bricks that still find no slot stay undrawn. Returns the bytes written.
   std::uint32_t sync(const gpu::Queue& queue, voxel::VoxelGrid& grid);
   // Writes the three uniform blocks for a camera.
   void upload(const gpu::Queue& queue, float aspect, const camera::Camera3d& camera);
@@ -162,7 +163,8 @@ private:
   const gpu::RenderPipeline& pipeline_for(FeatureSet features, FirstProgram when);
   void make_pools(const gpu::Device& device);
   void make_bind_group(const gpu::Device& device);
-  void grow(std::uint32_t slices);
+  // Makes room for `want` slots in use, if the device allows a pool that large.
+  void grow(std::uint64_t want);
   std::uint32_t write_brick(const gpu::Queue& queue, const voxel::VoxelGrid& grid,
                             const BrickWrite& write);
   std::uint32_t write_texels(const gpu::Queue& queue, std::uint32_t slot,
