@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
 
+#include "../src/render/capas_detail.h"
 #include "paint_fixture.h"
 #include "platform/gpu/gpu.h"
 #include "tavok_compositor/render/capas.h"
@@ -15,6 +18,7 @@ namespace {
 using namespace tavok_compositor;
 using namespace tavok_compositor::fixtures;
 using namespace tavok_compositor::render::capas;
+using tavok_compositor::render::capas::detail::debug_number;
 
 const Color kRed{1, 0, 0, 1};
 
@@ -278,6 +282,63 @@ TEST(OverLayers, DebugLines) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[over] capa #0 idx=1 subtree_end=2 rect=Some(Rect { x: 1.0, y: 3.0, w: 1.0, h: 2.0 })\n"
             "[over] total capas over pintadas: 1 (nodos=2)\n");
+}
+
+TEST(OverLayers, DebugLineOfAPlacedNode) {
+  setenv("TAVOK_DEBUG_OVER", "", 1);
+  if (!debug_over_enabled()) GTEST_SKIP() << "the switch was read before this test set it";
+  tavok_text::Typesetter ts;
+  const Painted p(ts, V{}.children(kids(placed().over_layer())), 300, 200);
+  ::testing::internal::CaptureStderr();
+  (void)over_dump(ts, p, 0, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[over] capa #0 idx=1 subtree_end=2 rect=Some(Rect { x: 10.0, y: 20.0, w: 100.0, h: "
+            "50.0 })\n"
+            "[over] total capas over pintadas: 1 (nodos=2)\n");
+}
+
+TEST(OverLayers, DebugNumbers) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {10, "10.0"},
+      {120, "120.0"},
+      {0.1f, "0.1"},
+      {0.5f, "0.5"},
+      {-2.25f, "-2.25"},
+      {0, "0.0"},
+      {-0.0f, "-0.0"},
+      {1e-4f, "0.0001"},
+      {9.5e-5f, "9.5e-5"},
+      {1e-7f, "1.0e-7"},
+      {1.4e-45f, "1.0e-45"},
+      {1.2345678e15f, "1234567800000000.0"}, // shortest digits, not the exact value
+      {1e16f, "1.0e16"},
+      {3.4e38f, "3.4e38"},
+      {-3.4028235e38f, "-3.4028235e38"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(debug_number(c.value), c.text) << c.text;
+}
+
+TEST(OverLayers, DebugNumbersReadBackExactly) {
+  // Bit patterns spread over every exponent, both signs and subnormals.
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 0x00b504f3u) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float v;
+    std::memcpy(&v, &pattern, sizeof v);
+    if (!std::isfinite(v))
+      continue;
+    const std::string text = debug_number(v);
+    EXPECT_NE(text.find('.'), std::string::npos) << text;
+    const float back = std::strtof(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
+  }
 }
 
 }  // namespace

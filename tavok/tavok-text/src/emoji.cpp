@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tavok_text {
 namespace emoji {
@@ -37,23 +38,29 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 81> kTable{{
     {0x1FAF0, 0x1FAF8},
 }};
 
-// Classifies one cluster [start, end) of the text by its characters.
+// Classifies one cluster [start, end) of the text by its characters. An emoji character is
+// one with the Unicode Emoji property (digits, '#' and '*' included, so keycaps stay emoji),
+// or one of the table, which holds emoji newer than the Unicode data of an older ICU. A
+// presentation selector only counts on a cluster that holds one, so "a" U+FE0F stays text.
 EmojiClass class_of(std::string_view text, std::size_t start, std::size_t end) {
   bool any_emoji = false;
+  std::optional<EmojiClass> selected; // by the cluster's first presentation selector
   std::int32_t i = std::int32_t(start);
   while (i < std::int32_t(end)) {
     UChar32 c;
     U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, std::int32_t(end), c);
     if (c < 0)
       continue;
-    if (c == 0xFE0E)
-      return EmojiClass::Text;
-    if (c == 0xFE0F)
-      return EmojiClass::Emoji;
-    if (u_hasBinaryProperty(c, UCHAR_EMOJI))
+    if (c == 0xFE0E && !selected)
+      selected = EmojiClass::Text;
+    else if (c == 0xFE0F && !selected)
+      selected = EmojiClass::Emoji;
+    else if (u_hasBinaryProperty(c, UCHAR_EMOJI) || presentacion_emoji(char32_t(c)))
       any_emoji = true;
   }
-  return any_emoji ? EmojiClass::Default : EmojiClass::NoEmoji;
+  if (!any_emoji)
+    return EmojiClass::NoEmoji;
+  return selected.value_or(EmojiClass::Default);
 }
 
 bool is_boundary(std::string_view text, std::size_t i) {

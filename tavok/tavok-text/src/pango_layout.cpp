@@ -438,9 +438,11 @@ Layout finish(Typesetter::Engine& engine, PangoLayout* pl, PangoAttrList* attrs,
 
 } // namespace
 
+// Replaces rather than adds: a span's family that starts inside an emoji range would
+// otherwise win over the rest of that range.
 void empujar_familia_emoji(PangoAttrList* attrs, std::string_view text) {
   for (const auto& r : rangos_emoji(text))
-    insert(attrs, pango_attr_family_new("emoji"), r.start, r.end);
+    override_range(attrs, pango_attr_family_new("emoji"), r.start, r.end);
 }
 
 // ---- the three builders --------------------------------------------------------------

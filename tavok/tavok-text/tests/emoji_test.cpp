@@ -44,6 +44,13 @@ TEST(EmojiRanges, FollowClustersTableAndSelectors) {
       {"thumbs up with skin tone", "\U0001F44D\U0001F3FD", {{0, 8}}},
       {"keycap", "1\uFE0F\u20E3", {{0, 7}}},
       {"flag", "\U0001F1F5\U0001F1EA", {{0, 8}}},
+      {"hash keycap", "#\uFE0F\u20E3", {{0, 7}}},
+      {"letter with FE0F", "a\uFE0F", {}},
+      {"letter with FE0F, then an emoji", "a\uFE0F\U0001F600", {{4, 8}}},
+      {"accented letter with FE0F", "e\u0301\uFE0F", {}},
+      {"FE0F alone", "\uFE0F", {}},
+      {"Unicode 16 emoji", "\U0001FAE9", {{0, 4}}},
+      {"Unicode 16 emoji with FE0F", "\U0001FAE9\uFE0F", {{0, 7}}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(rangos_emoji(c.text), c.want) << c.name;

@@ -298,6 +298,34 @@ TEST(Typesetter, HugeSizesAndLongLinesMeasureFiniteAndMonotonic) {
     ASSERT_EQ(line.glyphs[i].x, float(i) * x) << i;
 }
 
+TEST(Typesetter, AFamilySpanStartingInsideAnEmojiRangeLeavesItTheEmojiFamily) {
+  Typesetter ts;
+  if (!ts.hay_fuente_de_emoji())
+    GTEST_SKIP() << "no emoji font installed";
+  // One emoji range over both faces (bytes 0-4 and 4-8). The second is newer than the emoji
+  // data of some Pango releases, which then pick its font by the family alone.
+  const std::string text = "\U0001F600\U0001FAE9";
+  ASSERT_EQ(rangos_emoji(text), (std::vector<EmojiRange>{{0, 8}}));
+  auto font_at = [&](const std::vector<TextSpan>& spans, std::size_t byte) {
+    const Layout l = ts.layout_spans(text, 20, RunBrush{}, 400, 1.2f, false, std::nullopt, false,
+                                     false, spans, std::nullopt, 0);
+    for (const auto& r : l.runs)
+      if (r.text_start <= byte && byte < r.text_end)
+        return r.font;
+    return platform::vector::Font{};
+  };
+  const auto emoji_font = font_at({}, 4);
+  ASSERT_NE(emoji_font, platform::vector::Font{});
+  EXPECT_EQ(font_at({{.start = 4, .end = 8, .family = "DejaVu Sans"}}, 4), emoji_font);
+}
+
+TEST(Typesetter, ALetterWithAnEmojiSelectorKeepsItsTextFont) {
+  Typesetter ts;
+  const Layout l = plain(ts, "a\uFE0F");
+  ASSERT_FALSE(l.runs.empty());
+  EXPECT_TRUE(uses_embedded(l.runs[0], 0));
+}
+
 TEST(Typesetter, SpansAndRunsCarryTheirBrushes) {
   Typesetter ts;
   const RunBrush red{{1, 0, 0, 1}}, blue{{0, 0, 1, 0.5f}};

@@ -10,12 +10,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tavok_ui {
 namespace {
@@ -181,18 +183,35 @@ TEST(RunPreparation, LeavesTheAllocatorAlone) {
     }
 }
 
+// The labels of the timing marks among the notices, in the order they were written.
+std::vector<std::string> timing_labels(const std::string& notices) {
+  std::ifstream in(notices);
+  std::vector<std::string> labels;
+  const std::string mark = "[tavok-timing] ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(mark))
+      labels.push_back(line.substr(mark.size(), line.find(" epoch_ms=") - mark.size()));
+  }
+  return labels;
+}
+
 TEST_F(RunTest, OpensTheWindowPresentsAndEndsNormally) {
+  ASSERT_FALSE(home.path().empty());
+  const std::string notices = home.path() + "/notices";
   EXPECT_EXIT(
       {
         isolated_env(home);
-        output_to_stderr();
+        std::fflush(stdout);
+        dup2(open(notices.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
         setenv("TAVOK_TIMING", "1", 1);
         run<SmokeApp>();
         std::exit(SmokeApp::saw_job ? 0 : 7);
       },
-      ::testing::ExitedWithCode(0),
-      "run:entrada.*\n.*resumed:entrada.*\n.*resumed:antes-de-Hal.*\n.*resumed:Hal-listo(.|\n)*"
-      "resumed:renderer-listo(.|\n)*primer-present");
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(timing_labels(notices),
+            (std::vector<std::string>{"run:entrada", "resumed:entrada", "resumed:antes-de-Hal",
+                                      "resumed:Hal-listo", "resumed:renderer-listo",
+                                      "primer-present"}));
 }
 
 TEST_F(RunTest, KeysFromTheWindowingLayer) {

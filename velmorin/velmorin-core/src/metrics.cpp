@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "velmorin_core/detail/float_ops.h"
+
 namespace velmorin_core {
 
 float gini_of(std::span<const float> values) {
@@ -51,7 +53,10 @@ WorldStats WorldStats::from_world(const World& world) {
     const double count = static_cast<double>(n);
     for (std::size_t d = 0; d < kPsiTraits; ++d) {
       const double mean = psi_sum[d] / count;
-      s.psi_var[d] = static_cast<float>(std::max(psi_sumsq[d] / count - mean * mean, 0.0));
+      // An infinite or NaN trait leaves a NaN difference; it reads as no spread rather than
+      // carrying NaN into the lab. Narrowing before the max gives the same float as after it.
+      s.psi_var[d] =
+          detail::fmax(static_cast<float>(psi_sumsq[d] / count - mean * mean), 0.0f);
     }
     s.mean_age = static_cast<float>(static_cast<double>(age_sum) / count);
     s.total_energy = static_cast<float>(energy_sum);

@@ -74,6 +74,17 @@ TEST(WorldStats, CountsAndMoments) {
   EXPECT_FLOAT_EQ(s.gini, 0.25f);
 }
 
+TEST(WorldStats, TraitsThatAreNotFiniteGiveZeroVariance) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  World w = world_with_energies({1, 1});
+  auto& a = w.lemmings;
+  a.psi[0] = {nan, inf, -inf, 0};
+  a.psi[1] = {0.5f, 0.5f, 0.5f, 1};
+  const WorldStats s = WorldStats::from_world(w);
+  EXPECT_EQ(s.psi_var, (std::array<float, 4>{0, 0, 0, 0.25f}));
+}
+
 TEST(Epoch, Labels) {
   EXPECT_EQ(epoch::label(Epoch::Colapso), "colapso");
   EXPECT_EQ(epoch::label(Epoch::Hambruna), "hambruna");

@@ -1,13 +1,16 @@
 #include "tavok_compositor/render/capas.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "capas_detail.h"
 #include "medicion_detail.h"
 #include "pintado_detail.h"
 
@@ -36,35 +39,69 @@ Region bounds_under(const Region& box, const platform::geom::Affine& t) {
   return out;
 }
 
-// "Some(Rect { x: 1.0, ... })": each number in the shortest form that reads back exactly,
-// always with a decimal point.
-std::string debug_number(float v) {
-  char buf[48];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v || std::isnan(v))
-      break;
-  }
-  std::string s = buf;
-  if (s == "nan")
-    return "NaN";
-  if (s == "inf")
-    return "inf";
-  if (s == "-inf")
-    return "-inf";
-  if (s.find_first_of(".e") == std::string::npos)
-    s += ".0";
-  return s;
-}
-
 std::string debug_rect(const std::optional<Rect>& r) {
   if (!r)
     return "None";
-  return "Some(Rect { x: " + debug_number(r->x) + ", y: " + debug_number(r->y) +
-         ", w: " + debug_number(r->w) + ", h: " + debug_number(r->h) + " })";
+  return "Some(Rect { x: " + detail::debug_number(r->x) + ", y: " + detail::debug_number(r->y) +
+         ", w: " + detail::debug_number(r->w) + ", h: " + detail::debug_number(r->h) + " })";
 }
 
 } // namespace
+
+namespace detail {
+
+std::string debug_number(float v) {
+  if (std::isnan(v))
+    return "NaN";
+  if (std::isinf(v))
+    return v < 0 ? "-inf" : "inf";
+  // The shortest digits come from the scientific form, "d.ddde±XX"; fixed notation would
+  // spell out the float's exact value past its last significant digit instead of zeros.
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, static_cast<std::size_t>(end - buf));
+  std::string out;
+  if (s.front() == '-') {
+    out += '-';
+    s.remove_prefix(1);
+  }
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (const char c : s.substr(0, e)) {
+    if (c != '.')
+      digits += c;
+  }
+  const int exponent = std::stoi(std::string(s.substr(e + 1)));
+
+  const float magnitude = std::fabs(v);
+  if (v != 0 && (magnitude < 1e-4f || magnitude >= 1e16f)) {
+    out += digits.substr(0, 1);
+    out += '.';
+    out += digits.size() > 1 ? digits.substr(1) : "0";
+    out += 'e';
+    out += std::to_string(exponent);
+    return out;
+  }
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+    return out;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) {
+    out += digits;
+    out.append(whole - digits.size(), '0');
+    out += ".0";
+  } else {
+    out += digits.substr(0, whole);
+    out += '.';
+    out += digits.substr(whole);
+  }
+  return out;
+}
+
+} // namespace detail
 
 Region union_of(const Region& a, const Region& b) {
   const auto min_of = [](float u, float v) {

@@ -95,7 +95,6 @@ GraphicsPtr start_graphics(const tavok_hal::Window& window) {
   g->overlay_compositor.emplace(tavok_hal::OverlayCompositor::create(g->hal.device));
   g->batch_pipelines = batch_pipelines_for(g->hal);
   warm_gpu_batch(g->hal, g->batch_pipelines, !g->batch_warm_pending, !g->batch_warm_pending);
-  timing_hito("resumed:lote-gpu-listo");
   g->blur_compositor.emplace(tavok_hal::BlurCompositor::create(g->hal.device));
   g->color_filter_compositor.emplace(tavok_hal::ColorFilterCompositor::create(g->hal.device));
   return g;
