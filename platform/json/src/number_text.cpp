@@ -39,9 +39,8 @@ template <class F> Shortest shortest(F v) {
   return out;
 }
 
-template <class F> std::string layout(F v, int max_kk, int min_kk) {
-  if (!std::isfinite(v))
-    return "null";
+// Positional while kk, the exponent of Shortest, lies in (min_kk, max_kk].
+template <class F> std::string laid_out(F v, int min_kk, int max_kk, bool point_in_exponent) {
   if (v == 0)
     return std::signbit(v) ? "-0.0" : "0.0";
   const Shortest s = shortest(v);
@@ -66,6 +65,8 @@ template <class F> std::string layout(F v, int max_kk, int min_kk) {
     if (length > 1) {
       out += '.';
       out += s.digits.substr(1);
+    } else if (point_in_exponent) {
+      out += ".0";
     }
     out += 'e';
     out += std::to_string(kk - 1);
@@ -76,11 +77,15 @@ template <class F> std::string layout(F v, int max_kk, int min_kk) {
 } // namespace
 
 std::string format_f32(float v) {
-  return layout(v, 13, -6);
+  return std::isfinite(v) ? laid_out(v, -6, 13, false) : "null";
 }
 
 std::string format_f64(double v) {
-  return layout(v, 16, -5);
+  return std::isfinite(v) ? laid_out(v, -5, 16, false) : "null";
+}
+
+std::string format_shortest(float v, ShortestLayout layout) {
+  return laid_out(v, layout.min_exponent, layout.max_exponent, layout.point_in_exponent);
 }
 
 } // namespace platform::json

@@ -1,18 +1,17 @@
 #include "tavok_compositor/render/capas.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "capas_detail.h"
 #include "medicion_detail.h"
 #include "pintado_detail.h"
+#include "platform/json/json.h"
 
 namespace tavok_compositor::render::capas {
 namespace {
@@ -55,50 +54,8 @@ std::string debug_number(float v) {
     return "NaN";
   if (std::isinf(v))
     return v < 0 ? "-inf" : "inf";
-  // The shortest digits come from the scientific form, "d.ddde±XX"; fixed notation would
-  // spell out the float's exact value past its last significant digit instead of zeros.
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  std::string out;
-  if (s.front() == '-') {
-    out += '-';
-    s.remove_prefix(1);
-  }
-  const std::size_t e = s.find('e');
-  std::string digits;
-  for (const char c : s.substr(0, e)) {
-    if (c != '.')
-      digits += c;
-  }
-  const int exponent = std::stoi(std::string(s.substr(e + 1)));
-
-  const float magnitude = std::fabs(v);
-  if (v != 0 && (magnitude < 1e-4f || magnitude >= 1e16f)) {
-    out += digits.substr(0, 1);
-    out += '.';
-    out += digits.size() > 1 ? digits.substr(1) : "0";
-    out += 'e';
-    out += std::to_string(exponent);
-    return out;
-  }
-  if (exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out += digits;
-    return out;
-  }
-  const auto whole = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= whole) {
-    out += digits;
-    out.append(whole - digits.size(), '0');
-    out += ".0";
-  } else {
-    out += digits.substr(0, whole);
-    out += '.';
-    out += digits.substr(whole);
-  }
-  return out;
+  return platform::json::format_shortest(v, {.min_exponent = -4, .max_exponent = 16,
+                                             .point_in_exponent = true});
 }
 
 } // namespace detail

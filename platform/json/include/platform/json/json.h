@@ -265,6 +265,17 @@ private:
 [[nodiscard]] std::string format_f32(float v);
 [[nodiscard]] std::string format_f64(double v);
 
+// How the shortest digits of a finite float are laid out: positional, with ".0" on whole
+// values, while 10^min_exponent <= |v| < 10^max_exponent (and for zero, "0.0" or "-0.0");
+// else in exponent form, "1.5e-7", or "1.0e-7" for a single digit with `point_in_exponent`.
+// format_f32 is {-6, 13}.
+struct ShortestLayout {
+  int min_exponent = 0;
+  int max_exponent = 0;
+  bool point_in_exponent = false;
+};
+[[nodiscard]] std::string format_shortest(float v, ShortestLayout layout);
+
 // Writes a tree in the pretty form with its object keys in the chosen order.
 [[nodiscard]] std::string
 to_pretty(const Value& v, PrettyWriter::KeyOrder order = PrettyWriter::KeyOrder::AsStored);
