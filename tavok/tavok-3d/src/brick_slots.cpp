@@ -100,15 +100,6 @@ std::uint64_t deepened(Vec3u atlas, std::uint64_t want) {
 
 } // namespace
 
-std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra) {
-  const std::uint64_t want = slots.capacity() - slots.free_slots.size() + extra;
-  return static_cast<std::uint32_t>(deepened(slots.atlas, want) - slots.atlas[2]);
-}
-
-void add_slices(BrickSlots& slots, std::uint32_t slices) {
-  resize_atlas(slots, {slots.atlas[0], slots.atlas[1], slots.atlas[2] + slices});
-}
-
 std::optional<Vec3u> atlas_holding(Vec3u atlas, std::uint64_t want, std::uint32_t max_slots) {
   if (capacity_of(atlas) >= want)
     return atlas;

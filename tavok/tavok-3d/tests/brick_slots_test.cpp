@@ -103,15 +103,15 @@ TEST(BrickSlots, GrowthMakesRoomSoNoNewBrickIsLeftWithoutASlot) {
   const DirtyBox box = *g.take_dirty();
   const std::uint64_t needed = new_slots_needed(s, g, box);
   EXPECT_EQ(needed, 144u);
-  const std::uint32_t slices = slices_needed(s, needed);
-  EXPECT_EQ(slices, 8u); // 4 → 12 slices of 16 slots
-  add_slices(s, slices);
+  const auto atlas = atlas_holding(s.atlas, s.in_use() + needed, 256);
+  EXPECT_EQ(atlas, (Vec3u{4, 4, 12})); // 4 → 12 slices of 16 slots
+  resize_atlas(s, *atlas);
   EXPECT_EQ(s.free_slots.back(), 64u); // new slots go on top, lowest first
   const SyncPlan plan = plan_sync(s, g, box);
   EXPECT_EQ(plan.writes.size(), 144u);
   EXPECT_EQ(s.in_use(), 144u);
   expect_slots_consistent(s);
-  EXPECT_EQ(slices_needed(s, 0), 0u);
+  EXPECT_EQ(atlas_holding(s.atlas, s.in_use(), 256), s.atlas);
 }
 
 // Deepening stops at the device's largest 3D texture: past it the side widens, and when no

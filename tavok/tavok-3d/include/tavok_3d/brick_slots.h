@@ -53,17 +53,11 @@ struct InitialBricks {
 };
 InitialBricks layout_bricks(const voxel::VoxelGrid& grid);
 
-// Slices to add so that `extra` more slots can be taken; each growth step adds
-// max(slices / 2, 8) slices.
-std::uint32_t slices_needed(const BrickSlots& slots, std::uint64_t extra);
-// Deepens the atlas by `slices`, pushing the new slot numbers highest first.
-void add_slices(BrickSlots& slots, std::uint32_t slices);
-
 // The atlas that holds `want` slots with at most `max_slots` slots on any axis (the device's
 // largest 3D texture side over kBrick): `atlas` itself when it does already; else `atlas`
-// deepened by the steps of slices_needed, while its depth stays within the limit; else the
-// atlas a grid of `want` occupied bricks would be made with, clamped to the limit. None when
-// even that cannot hold them.
+// deepened step by step, max(slices / 2, 8) slices a step, while its depth stays within the
+// limit; else the atlas a grid of `want` occupied bricks would be made with, clamped to the
+// limit. None when even that cannot hold them.
 std::optional<Vec3u> atlas_holding(Vec3u atlas, std::uint64_t want, std::uint32_t max_slots);
 // Gives the slots the shape `atlas`, which holds at least as many: every slot keeps its number
 // (so the indirection stays valid) and the new numbers go on free_slots, highest first.
