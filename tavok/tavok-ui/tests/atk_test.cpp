@@ -477,14 +477,19 @@ std::vector<std::string> toolbar_lines(const std::string& volume) {
           "2|check box|Activa|0||", "2|slider|Volumen|0||" + volume};
 }
 
-// The tree a reader reads: the "NODO" lines of a Dump run.
-std::vector<std::string> read_tree(const std::string& output) {
-  std::vector<std::string> nodes;
+// The lines of `output` that start with `prefix`, without it.
+std::vector<std::string> lines_of(const std::string& output, const std::string& prefix) {
+  std::vector<std::string> found;
   std::istringstream lines(output);
   for (std::string l; std::getline(lines, l);)
-    if (l.rfind("NODO ", 0) == 0)
-      nodes.push_back(l.substr(5));
-  return nodes;
+    if (l.rfind(prefix, 0) == 0)
+      found.push_back(l.substr(prefix.size()));
+  return found;
+}
+
+// The tree a reader reads: the "NODO" lines of a Dump run.
+std::vector<std::string> read_tree(const std::string& output) {
+  return lines_of(output, "NODO ");
 }
 
 // Nothing is built while no reader listens, though the application is on the bus for one to
@@ -581,16 +586,6 @@ Update reused_ids_window(bool changed, const std::string& title = "ventana") {
     widget(5, Role::Container, "Enviar");
   a.focus = changed ? kMountedBase + 5 : kMountedBase + 1;
   return a;
-}
-
-// The lines of `output` that start with `prefix`, without it.
-std::vector<std::string> lines_of(const std::string& output, const std::string& prefix) {
-  std::vector<std::string> found;
-  std::istringstream lines(output);
-  for (std::string l; std::getline(lines, l);)
-    if (l.rfind(prefix, 0) == 0)
-      found.push_back(l.substr(prefix.size()));
-  return found;
 }
 
 // Ids are positions, so after a view change an object a reader has read may stand for another
